@@ -1,0 +1,66 @@
+# Shared build settings and the helpers every package directory uses.
+
+find_program(PENNON_CCACHE ccache)
+if(PENNON_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${PENNON_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PENNON_CCACHE})
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+if(PENNON_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  enable_testing()
+endif()
+
+# No contraction: results must not depend on whether the compiler fuses a*b+c.
+add_compile_options(-ffp-contract=off -fno-strict-aliasing)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wno-unused-parameter>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 warns about its own <expected> and <variant> in optimised builds.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+endif()
+
+# pennon_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library per directory; headers are included from the repository root.
+function(pennon_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# pennon_tests(NAME SOURCES ... [DEPS ...]): one GoogleTest executable per library.
+function(pennon_tests name)
+  if(NOT PENNON_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])
+# With PENNON_FUZZ (clang) it is a libFuzzer binary. Otherwise the same entry
+# point is linked with a small driver that replays the kept regression files, and
+# that replay runs as a test.
+function(pennon_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(PENNON_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE pennon_fuzz_driver)
+    if(PENNON_TESTS AND A_CORPUS)
+      add_test(NAME ${name}.regressions COMMAND ${name} ${A_CORPUS})
+    endif()
+  endif()
+endfunction()
