@@ -47,20 +47,14 @@ function(pennon_tests name)
 endfunction()
 
 # pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])
-# With PENNON_FUZZ (clang) it is a libFuzzer binary. Otherwise the same entry
-# point is linked with a small driver that replays the kept regression files, and
-# that replay runs as a test.
+# A fuzz entry point (LLVMFuzzerTestOneInput) linked with testlib's driver. Given
+# files it replays them: the kept regression files in CORPUS run as a test.
+# Given --fuzz=SECONDS it fuzzes; build with the "fuzz" preset for coverage.
 function(pennon_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
-  if(PENNON_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    target_link_libraries(${name} PRIVATE pennon_fuzz_driver)
-    if(PENNON_TESTS AND A_CORPUS)
-      add_test(NAME ${name}.regressions COMMAND ${name} ${A_CORPUS})
-    endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_fuzz_driver)
+  if(PENNON_TESTS AND A_CORPUS)
+    add_test(NAME ${name}.regressions COMMAND ${name} ${A_CORPUS})
   endif()
 endfunction()

@@ -1,0 +1,59 @@
+#include "platform/clock.hpp"
+
+#include <atomic>
+#include <ctime>
+
+namespace pennon_platform {
+
+namespace {
+
+// Plain atomics rather than a pointer to the ManualClock: a reader racing with a
+// ManualClock's destruction then reads a stale time, never freed memory.
+std::atomic<bool> manual_active{false};
+std::atomic<std::int64_t> manual_ns{0};
+
+std::int64_t system_ns() noexcept {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+MonotonicClock::time_point MonotonicClock::now() noexcept {
+    if (manual_active.load(std::memory_order_relaxed)) [[unlikely]]
+        return time_point(duration(manual_ns.load(std::memory_order_acquire)));
+    return time_point(duration(system_ns()));
+}
+
+ManualClock::ManualClock() : ManualClock(MonotonicClock::now()) {}
+
+ManualClock::ManualClock(Instant start)
+    : previous_active_(manual_active.load()) {
+    manual_ns.store(start.time_since_epoch().count(), std::memory_order_release);
+    manual_active.store(true, std::memory_order_release);
+}
+
+ManualClock::~ManualClock() {
+    // An enclosing ManualClock carries on from the time reached: going back to
+    // its old time would make the clock run backwards.
+    if (!previous_active_) manual_active.store(false, std::memory_order_release);
+}
+
+void ManualClock::advance(Duration step) noexcept {
+    if (step.count() > 0) manual_ns.fetch_add(step.count(), std::memory_order_acq_rel);
+}
+
+void ManualClock::advance_to(Instant to) noexcept {
+    std::int64_t target = to.time_since_epoch().count();
+    std::int64_t current = manual_ns.load(std::memory_order_acquire);
+    while (current < target &&
+           !manual_ns.compare_exchange_weak(current, target, std::memory_order_acq_rel)) {
+    }
+}
+
+Instant ManualClock::now() const noexcept {
+    return Instant(Duration(manual_ns.load(std::memory_order_acquire)));
+}
+
+}  // namespace pennon_platform
