@@ -29,6 +29,7 @@ struct OsRelease {
     std::string name;
     std::string version_id;
     std::string pretty_name;
+    bool operator==(const OsRelease&) const = default;
 };
 OsRelease parse_os_release(std::string_view text);
 

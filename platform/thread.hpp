@@ -16,7 +16,7 @@ inline constexpr std::size_t max_thread_name_length = 15;
 
 // The name as the system will keep it: at most 15 bytes, never cutting a UTF-8
 // character. A longer name keeps its head and its trailing index ("-12"), so
-// "raster-band-worker-12" becomes "raster-band-w-12". NUL bytes are dropped.
+// "filter-worker-pool-123" becomes "filter-work-123". NUL bytes are dropped.
 std::string shorten_thread_name(std::string_view name);
 
 struct ThreadError {
