@@ -3,6 +3,8 @@
 // a tag, a fixed message view and one shared payload.
 #include <fmt/core.h>
 
+#include "swf/fmt_plain.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -124,17 +126,17 @@ using Error = error::Error;
 }  // namespace swf
 
 template <>
-struct fmt::formatter<swf::error::Error> : fmt::formatter<std::string_view> {
+struct fmt::formatter<swf::error::Error> : swf_plain_formatter {
     template <class Ctx>
     auto format(const swf::error::Error& e, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
+        return fmt::format_to(ctx.out(), "{}", e.to_string());
     }
 };
 
 template <>
-struct fmt::formatter<swf::error::UnexpectedEof> : fmt::formatter<std::string_view> {
+struct fmt::formatter<swf::error::UnexpectedEof> : swf_plain_formatter {
     template <class Ctx>
     auto format(swf::error::UnexpectedEof, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format("unexpected end of SWF or tag", ctx);
+        return fmt::format_to(ctx.out(), "unexpected end of SWF or tag");
     }
 };

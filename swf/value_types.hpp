@@ -3,6 +3,8 @@
 // transforms and the stored affine matrix.
 #include <fmt/core.h>
 
+#include "swf/fmt_plain.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -150,21 +152,21 @@ using types::Twips;
 // Display forms. Twips and Fixed8 print their values; the debug forms live in
 // debug_string() below for tests and logs.
 template <>
-struct fmt::formatter<swf::types::Twips> : fmt::formatter<double> {
+struct fmt::formatter<swf::types::Twips> : swf_plain_formatter {
     template <class Ctx>
     auto format(swf::types::Twips t, Ctx& ctx) const {
         return fmt::format_to(ctx.out(), "{}", t.to_pixels());
     }
 };
 template <>
-struct fmt::formatter<swf::types::Fixed8> : fmt::formatter<double> {
+struct fmt::formatter<swf::types::Fixed8> : swf_plain_formatter {
     template <class Ctx>
     auto format(swf::types::Fixed8 f, Ctx& ctx) const {
         return fmt::format_to(ctx.out(), "{}", f.to_f64());
     }
 };
 template <>
-struct fmt::formatter<swf::types::Fixed16> : fmt::formatter<double> {
+struct fmt::formatter<swf::types::Fixed16> : swf_plain_formatter {
     template <class Ctx>
     auto format(swf::types::Fixed16 f, Ctx& ctx) const {
         return fmt::format_to(ctx.out(), "{}", f.to_f64());

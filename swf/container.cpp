@@ -1,0 +1,463 @@
+#include "swf/container.hpp"
+
+#include <lzma.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "base/log.hpp"
+#include "swf/read.hpp"
+#include "swf/try.hpp"
+
+namespace swf {
+
+std::string_view compression_name(Compression c) {
+    switch (c) {
+        case Compression::None:
+            return "None";
+        case Compression::Zlib:
+            return "Zlib";
+        case Compression::Lzma:
+            return "Lzma";
+    }
+    return "None";
+}
+
+}  // namespace swf
+
+namespace swf::read {
+namespace {
+
+constexpr const char* kTarget = "swf::read";
+constexpr std::string_view kBodyWhat = "a SWF's body";
+
+std::atomic<AdmissionHook> g_admission{nullptr};
+
+// Growth steps while filling reserved room: zero-filling small steps keeps the
+// fill in cache before the decoder overwrites it.
+constexpr std::size_t kFillStep = 256 * 1024;
+
+// Makes room for `extra` more bytes of capacity, exactly.
+bool reserve_exact(std::vector<std::uint8_t>& buf, std::size_t total) {
+    if (buf.capacity() >= total) return true;
+    try {
+        buf.reserve(total);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Grows `buf` toward `limit` capacity for bodies whose size the source cannot
+// bound: doubling, never beyond the admitted limit.
+bool grow_within(std::vector<std::uint8_t>& buf, std::size_t want, std::size_t limit) {
+    if (buf.capacity() >= want) return true;
+    std::size_t next = std::max<std::size_t>({want, buf.capacity() * 2, 64 * 1024});
+    return reserve_exact(buf, std::min(next, limit));
+}
+
+class ZlibReader final : public ByteSource {
+public:
+    explicit ZlibReader(std::unique_ptr<ByteSource> inner)
+        : inner_(std::move(inner)), in_(32 * 1024, 0) {
+        std::memset(&z_, 0, sizeof z_);
+    }
+    ~ZlibReader() override {
+        if (initialised_) inflateEnd(&z_);
+    }
+    bool init() {
+        initialised_ = inflateInit(&z_) == Z_OK;
+        return initialised_;
+    }
+
+    Result<std::size_t> read(std::span<std::uint8_t> out) override {
+        if (broken_) {
+            // A damaged stream reports its error on the read after its last good bytes.
+            broken_ = false;
+            done_ = true;
+            return std::unexpected(Error::io(error::IoErrorKind::Other, pending_error_));
+        }
+        if (done_ || out.empty()) return std::size_t{0};
+        z_.next_out = out.data();
+        z_.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size(), 1u << 30));
+        const uInt want = z_.avail_out;
+        while (z_.avail_out == want) {
+            if (z_.avail_in == 0 && !inner_ended_) {
+                auto n = inner_->read(in_);
+                if (!n) {
+                    if (n.error().io_kind() == error::IoErrorKind::Interrupted) continue;
+                    return std::unexpected(std::move(n).error());
+                }
+                if (*n == 0) inner_ended_ = true;
+                z_.next_in = in_.data();
+                z_.avail_in = static_cast<uInt>(*n);
+            }
+            int rc = inflate(&z_, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                done_ = true;
+                break;
+            }
+            if (rc == Z_BUF_ERROR && z_.avail_in == 0 && inner_ended_) {
+                // The input ended before the stream did: the body is cut short.
+                done_ = true;
+                break;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                done_ = true;
+                std::size_t produced = want - z_.avail_out;
+                if (produced > 0) {
+                    // Hand over what came before the damage; the next read reports it.
+                    pending_error_ = zlib_text(rc);
+                    broken_ = true;
+                    return produced;
+                }
+                return std::unexpected(Error::io(error::IoErrorKind::Other, zlib_text(rc)));
+            }
+        }
+        return static_cast<std::size_t>(want - z_.avail_out);
+    }
+
+    std::optional<std::uint64_t> max_remaining() const override {
+        if (done_) return 0;
+        auto inner = inner_->max_remaining();
+        if (!inner) return std::nullopt;
+        // Deflate expands at most 1032:1; a margin covers the stream's tail.
+        std::uint64_t in = *inner + z_.avail_in;
+        if (in > (UINT64_MAX - 4096) / 1032) return std::nullopt;
+        return in * 1032 + 4096;
+    }
+
+private:
+    std::string zlib_text(int rc) const {
+        if (z_.msg != nullptr) return z_.msg;
+        switch (rc) {
+            case Z_DATA_ERROR:
+                return "corrupt deflate stream";
+            case Z_MEM_ERROR:
+                return "insufficient memory";
+            case Z_NEED_DICT:
+                return "stream needs a preset dictionary";
+            default:
+                return "zlib error";
+        }
+    }
+
+private:
+    std::unique_ptr<ByteSource> inner_;
+    std::vector<std::uint8_t> in_;
+    z_stream z_;
+    bool initialised_ = false;
+    bool inner_ended_ = false;
+    bool done_ = false;
+    bool broken_ = false;
+    std::string pending_error_;
+};
+
+enum class Fill { Full, Ended, NoMemory };
+
+// Reads into buf until `limit` bytes in all or the end of the source. A failing
+// source is logged and counts as ended: the body is what arrived.
+Fill fill_from(ByteSource& source, std::vector<std::uint8_t>& buf, std::size_t limit) {
+    while (buf.size() < limit) {
+        std::size_t old = buf.size();
+        std::size_t step = std::min(limit - old, kFillStep);
+        if (buf.capacity() < old + step) {
+            // Room beyond the reservation: only for sources without a bound.
+            if (!grow_within(buf, old + step, limit)) return Fill::NoMemory;
+        }
+        buf.resize(old + step);
+        std::size_t got = 0;
+        bool ended = false;
+        while (got < step) {
+            auto n = source.read(std::span(buf.data() + old + got, step - got));
+            if (!n) {
+                if (n.error().io_kind() == error::IoErrorKind::Interrupted &&
+                    n.error().kind() == Error::Kind::IoError)
+                    continue;
+                PENNON_ERROR(kTarget, "Error decompressing SWF: {}", n.error());
+                ended = true;
+                break;
+            }
+            if (*n == 0) {
+                ended = true;
+                break;
+            }
+            got += *n;
+        }
+        buf.resize(old + got);
+        if (ended) return Fill::Ended;
+    }
+    return Fill::Full;
+}
+
+Error lzma_error(std::string_view what) {
+    return Error::invalid_data_owned(fmt::format("Unable to decompress LZMA SWF: {}", what));
+}
+
+std::string_view lzma_ret_text(lzma_ret rc) {
+    switch (rc) {
+        case LZMA_DATA_ERROR:
+            return "compressed data is corrupt";
+        case LZMA_BUF_ERROR:
+            return "compressed data ended too early";
+        case LZMA_OPTIONS_ERROR:
+            return "unsupported options";
+        case LZMA_MEM_ERROR:
+            return "cannot allocate memory";
+        case LZMA_FORMAT_ERROR:
+            return "file format not recognized";
+        default:
+            return "internal error";
+    }
+}
+
+// Reads exactly out.size() bytes unless the source ends first; the count read.
+Result<std::size_t> read_full(ByteSource& source, std::span<std::uint8_t> out) {
+    std::size_t got = 0;
+    while (got < out.size()) {
+        auto n = source.read(out.subspan(got));
+        if (!n) {
+            if (n.error().kind() == Error::Kind::IoError &&
+                n.error().io_kind() == error::IoErrorKind::Interrupted)
+                continue;
+            return std::unexpected(std::move(n).error());
+        }
+        if (*n == 0) break;
+        got += *n;
+    }
+    return got;
+}
+
+}  // namespace
+
+bool set_admission(AdmissionHook hook) {
+    AdmissionHook expected = nullptr;
+    return g_admission.compare_exchange_strong(expected, hook, std::memory_order_acq_rel);
+}
+
+AdmitFn admission() {
+    AdmissionHook hook = g_admission.load(std::memory_order_acquire);
+    if (hook == nullptr) return [](std::uint64_t) { return true; };
+    return hook;
+}
+
+Result<std::size_t> SliceSource::read(std::span<std::uint8_t> out) {
+    std::size_t n = std::min(out.size(), data_.size());
+    if (n > 0) std::memcpy(out.data(), data_.data(), n);
+    data_ = data_.subspan(n);
+    return n;
+}
+
+Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len,
+                                            const AdmitFn& admit) {
+    std::vector<std::uint8_t> buf;
+    while (buf.size() < body_len) {
+        std::uint64_t piece = std::min<std::uint64_t>(body_len - buf.size(), kBodyPiece);
+        // Never commit more than the source can still fill: a few bytes that
+        // declare a huge body reserve only what they could hold.
+        auto bound = source.max_remaining();
+        if (bound) piece = std::min(piece, *bound);
+        if (piece == 0) break;
+        if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+        std::size_t target = buf.size() + static_cast<std::size_t>(piece);
+        if (bound && !reserve_exact(buf, target))
+            return std::unexpected(Error::out_of_memory(kBodyWhat));
+        Fill fill = fill_from(source, buf, target);
+        if (fill == Fill::NoMemory) return std::unexpected(Error::out_of_memory(kBodyWhat));
+        if (fill == Fill::Ended) break;
+    }
+    return buf;
+}
+
+Result<std::unique_ptr<ByteSource>> make_zlib_reader(std::unique_ptr<ByteSource> source) {
+    auto reader = std::make_unique<ZlibReader>(std::move(source));
+    if (!reader->init()) return std::unexpected(Error::out_of_memory("a zlib decompressor"));
+    return std::unique_ptr<ByteSource>(std::move(reader));
+}
+
+Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len,
+                                            const AdmitFn& admit) {
+    std::uint8_t len_field[4];
+    auto got = SWF_TRY(read_full(source, len_field));
+    if (got < 4) return std::unexpected(Error::eof_fill());
+
+    std::uint8_t props[5];
+    got = SWF_TRY(read_full(source, props));
+    if (got < 5) return std::unexpected(lzma_error("compressed data ended too early"));
+    if (props[0] >= 225) return std::unexpected(lzma_error("invalid LZMA properties byte"));
+    std::uint32_t dict;
+    std::memcpy(&dict, props + 1, 4);
+
+    lzma_options_lzma opts{};
+    opts.dict_size = std::max<std::uint32_t>(dict, 4096);
+    opts.lc = props[0] % 9;
+    opts.lp = (props[0] / 9) % 5;
+    opts.pb = props[0] / 45;
+    opts.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+    lzma_set_ext_size(opts, UINT64_MAX);  // no unpacked size
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opts}, {LZMA_VLI_UNKNOWN, nullptr}};
+
+    lzma_stream strm = LZMA_STREAM_INIT;
+    lzma_ret rc = lzma_raw_decoder(&strm, filters);
+    if (rc != LZMA_OK) return std::unexpected(lzma_error(lzma_ret_text(rc)));
+    struct End {
+        lzma_stream* s;
+        ~End() { lzma_end(s); }
+    } end{&strm};
+
+    std::vector<std::uint8_t> in(8 * 1024);
+    std::vector<std::uint8_t> buf;
+    bool input_ended = false;
+    bool stream_ended = false;
+    // Decoded in admitted pieces, like the other bodies. The input gives no
+    // bound on the output, so room grows within each admitted piece.
+    while (!stream_ended && buf.size() < body_len) {
+        std::uint64_t piece = std::min<std::uint64_t>(body_len - buf.size(), kBodyPiece);
+        if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+        std::size_t limit = buf.size() + static_cast<std::size_t>(piece);
+        while (buf.size() < limit) {
+            std::size_t old = buf.size();
+            std::size_t step = std::min(limit - old, kFillStep);
+            if (!grow_within(buf, old + step, limit))
+                return std::unexpected(Error::out_of_memory(kBodyWhat));
+            buf.resize(old + step);
+            strm.next_out = buf.data() + old;
+            strm.avail_out = step;
+            while (strm.avail_out > 0) {
+                if (strm.avail_in == 0 && !input_ended) {
+                    auto n = read_full(source, in);
+                    if (!n) {
+                        buf.clear();
+                        return std::unexpected(lzma_error(n.error().to_string()));
+                    }
+                    if (*n == 0) input_ended = true;
+                    strm.next_in = in.data();
+                    strm.avail_in = *n;
+                }
+                rc = lzma_code(&strm, input_ended ? LZMA_FINISH : LZMA_RUN);
+                if (rc == LZMA_STREAM_END) {
+                    stream_ended = true;
+                    break;
+                }
+                if (rc != LZMA_OK) return std::unexpected(lzma_error(lzma_ret_text(rc)));
+                if (input_ended && strm.avail_in == 0 && strm.avail_out > 0) {
+                    // LZMA_FINISH without progress reports BUF_ERROR next time.
+                    continue;
+                }
+            }
+            buf.resize(old + (step - strm.avail_out));
+            if (stream_ended) break;
+        }
+    }
+    return buf;
+}
+
+Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const AdmitFn& admit) {
+    if (data.size() < 3) return std::unexpected(Error::eof_fill());
+    Compression compression;
+    auto sig = std::string_view(reinterpret_cast<const char*>(data.data()), 3);
+    if (sig == "FWS" || sig == "GFX") {
+        compression = Compression::None;
+    } else if (sig == "CWS" || sig == "CFX") {
+        compression = Compression::Zlib;
+    } else if (sig == "ZWS") {
+        compression = Compression::Lzma;
+    } else {
+        return std::unexpected(Error::invalid_data("Invalid SWF"));
+    }
+    if (data.size() < 8) return std::unexpected(Error::eof_fill());
+    std::uint8_t version = data[3];
+    std::uint32_t uncompressed_len;
+    std::memcpy(&uncompressed_len, data.data() + 4, 4);
+    if (version == 0) return std::unexpected(Error::invalid_data("Invalid SWF version"));
+    if (uncompressed_len < 8) return std::unexpected(Error::invalid_data("Malformed SWF length"));
+    std::uint32_t body_len = uncompressed_len - 8;
+
+    if (compression == Compression::Zlib && version < 6)
+        PENNON_WARN(kTarget, "zlib compressed SWF is version {} but minimum version is 6", version);
+    if (compression == Compression::Lzma && version < 13)
+        PENNON_WARN(kTarget, "LZMA compressed SWF is version {} but minimum version is 13",
+                    version);
+
+    auto rest = data.subspan(8);
+    std::vector<std::uint8_t> body;
+    switch (compression) {
+        case Compression::None: {
+            SliceSource src(rest);
+            body = SWF_TRY(read_body(src, body_len, admit));
+            break;
+        }
+        case Compression::Zlib: {
+            auto zr = SWF_TRY(make_zlib_reader(std::make_unique<SliceSource>(rest)));
+            body = SWF_TRY(read_body(*zr, body_len, admit));
+            break;
+        }
+        case Compression::Lzma: {
+            SliceSource src(rest);
+            body = SWF_TRY(lzma_body(src, body_len, admit));
+            break;
+        }
+    }
+
+    if (static_cast<std::uint64_t>(body.size()) + 8 != uncompressed_len)
+        PENNON_WARN(kTarget, "SWF length doesn't match header, may be corrupt");
+
+    Reader reader(body, version);
+    auto stage_size = SWF_TRY(reader.read_rectangle());
+    if (reader.remaining() < 4) return std::unexpected(Error::eof());
+    auto frame_rate = *reader.read_fixed8();
+    auto num_frames = *reader.read_u16();
+    std::size_t consumed = body.size() - reader.remaining();
+    body.erase(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(consumed));
+
+    SwfBuf out;
+    out.header.header = Header{compression, version, stage_size, frame_rate, num_frames};
+    out.header.uncompressed_len = static_cast<std::int32_t>(uncompressed_len);
+
+    // A look at the first tags for the file attributes and the background colour.
+    struct Tag {
+        std::uint16_t code;
+        std::span<const std::uint8_t> body;
+    };
+    std::span<const std::uint8_t> tags(body);
+    auto next_tag = [&]() -> std::optional<Tag> {
+        if (tags.size() < 2) return std::nullopt;
+        std::uint16_t word = static_cast<std::uint16_t>(tags[0] | (tags[1] << 8));
+        std::size_t pos = 2;
+        std::uint32_t len = word & 0x3F;
+        if (len == 0x3F) {
+            if (tags.size() < 6) return std::nullopt;
+            std::memcpy(&len, tags.data() + 2, 4);
+            pos = 6;
+        }
+        if (len > tags.size() - pos) return std::nullopt;
+        Tag t{static_cast<std::uint16_t>(word >> 6), tags.subspan(pos, len)};
+        tags = tags.subspan(pos + len);
+        return t;
+    };
+    auto current = next_tag();
+    if (current && current->code == 69 && current->body.size() >= 4) {
+        out.header.file_attributes = FileAttributes::from_bits_truncate(current->body[0]);
+        current = next_tag();
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (current && current->code == 9 && current->body.size() >= 3) {
+            out.header.background_color =
+                Color{current->body[0], current->body[1], current->body[2], 255};
+            break;
+        }
+        current = next_tag();
+    }
+
+    out.data = std::move(body);
+    return out;
+}
+
+Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data) {
+    return decompress_swf_admitted(data, admission());
+}
+
+}  // namespace swf::read

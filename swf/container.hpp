@@ -1,0 +1,118 @@
+#pragma once
+// The SWF container: the 8-byte file header, the stored, zlib or LZMA body
+// committed under the memory admission hook, and the rest of the movie header.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "swf/error.hpp"
+#include "swf/value_types.hpp"
+
+namespace swf {
+
+enum class Compression : std::uint8_t { None, Zlib, Lzma };
+
+std::string_view compression_name(Compression c);
+
+struct Header {
+    Compression compression = Compression::None;
+    std::uint8_t version = 0;
+    Rectangle<Twips> stage_size;
+    Fixed8 frame_rate;
+    std::uint16_t num_frames = 0;
+};
+
+// Flags of the FileAttributes tag that the player keeps.
+struct FileAttributes {
+    std::uint8_t bits = 0;
+
+    static constexpr std::uint8_t USE_NETWORK_SANDBOX = 0x01;
+    static constexpr std::uint8_t IS_ACTION_SCRIPT_3 = 0x08;
+    static constexpr std::uint8_t HAS_METADATA = 0x10;
+    static constexpr std::uint8_t USE_GPU = 0x20;
+    static constexpr std::uint8_t USE_DIRECT_BLIT = 0x40;
+    static constexpr std::uint8_t ALL = 0x79;
+
+    static constexpr FileAttributes from_bits_truncate(std::uint8_t b) {
+        return FileAttributes{static_cast<std::uint8_t>(b & ALL)};
+    }
+    constexpr bool contains(std::uint8_t flag) const { return (bits & flag) == flag; }
+    constexpr bool empty() const { return bits == 0; }
+    friend constexpr bool operator==(FileAttributes, FileAttributes) = default;
+};
+
+struct HeaderExt {
+    Header header;
+    FileAttributes file_attributes;
+    std::optional<Color> background_color;
+    // As declared in the file header, not as obtained.
+    std::int32_t uncompressed_len = 0;
+};
+
+// A decompressed movie: its header and the tag stream.
+struct SwfBuf {
+    HeaderExt header;
+    std::vector<std::uint8_t> data;
+};
+
+}  // namespace swf
+
+namespace swf::read {
+
+// Answers whether a body piece of this many bytes may be committed now.
+using AdmitFn = std::function<bool(std::uint64_t)>;
+using AdmissionHook = bool (*)(std::uint64_t);
+
+// The process-wide hook. Set once (the first call wins); false when it was
+// already set. Safe from any thread.
+bool set_admission(AdmissionHook hook);
+// The installed hook, or one that admits every count while none is installed.
+AdmitFn admission();
+
+// Most bytes committed per admission request.
+inline constexpr std::uint64_t kBodyPiece = 128ull * 1024 * 1024;
+
+// A source of body bytes: a slice, the zlib reader, or a download's chunks.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to out.size() bytes into out; 0 means the source has ended. An
+    // IoError of kind Interrupted asks the caller to read again.
+    virtual Result<std::size_t> read(std::span<std::uint8_t> out) = 0;
+    // The most bytes the source can still yield, when that is known. Body
+    // readers reserve no more than this.
+    virtual std::optional<std::uint64_t> max_remaining() const { return std::nullopt; }
+};
+
+class SliceSource final : public ByteSource {
+public:
+    explicit SliceSource(std::span<const std::uint8_t> data) : data_(data) {}
+    Result<std::size_t> read(std::span<std::uint8_t> out) override;
+    std::optional<std::uint64_t> max_remaining() const override { return data_.size(); }
+    std::span<const std::uint8_t> rest() const { return data_; }
+
+private:
+    std::span<const std::uint8_t> data_;
+};
+
+// Reads and decompresses a whole SWF file.
+Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const AdmitFn& admit);
+// The same with the process-wide hook.
+Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data);
+
+// At most body_len bytes of `source`, committed in admitted pieces.
+Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len,
+                                            const AdmitFn& admit);
+
+// `source` (the bytes after the file header) behind a zlib decompressor.
+Result<std::unique_ptr<ByteSource>> make_zlib_reader(std::unique_ptr<ByteSource> source);
+
+// The LZMA body starting at the compressed-length field (file offset 8).
+Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len,
+                                            const AdmitFn& admit);
+
+}  // namespace swf::read
