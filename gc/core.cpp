@@ -1,0 +1,275 @@
+#include "gc/core.hpp"
+
+#include "base/panic.hpp"
+#include "gc/gc.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace pennon_gc {
+
+namespace {
+constexpr std::uintptr_t kColour = GcHeader::kMark | GcHeader::kWeak;
+constexpr double kRootCost = 16;
+constexpr double kFinalizeCost = 16;
+constexpr double kSurvivorCost = 4;
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(GcHeader));
+
+void destroy_payload(GcHeader* h) noexcept {
+    if (h->type->destroy) h->type->destroy(h->payload());
+}
+}  // namespace
+
+std::string_view phase_name(CollectionPhase phase) noexcept {
+    switch (phase) {
+        case CollectionPhase::Sleeping: return "Sleeping";
+        case CollectionPhase::Marking: return "Marking";
+        case CollectionPhase::Marked: return "Marked";
+        case CollectionPhase::Sweeping: return "Sweeping";
+    }
+    return "Sleeping";
+}
+
+ArenaCore::ArenaCore() { gray_.reserve(4096); }
+
+ArenaCore::~ArenaCore() {
+    auto* h = reinterpret_cast<GcHeader*>(head_);
+    while (h) {
+        GcHeader* next = h->next();
+        if (!is_dead(h)) destroy_payload(h);
+        std::free(h);
+        h = next;
+    }
+}
+
+GcHeader* ArenaCore::allocate_raw(std::size_t payload_size) {
+    void* p = std::malloc(sizeof(GcHeader) + payload_size);
+    if (!p) throw std::bad_alloc();
+    return static_cast<GcHeader*>(p);
+}
+
+void ArenaCore::release_raw(GcHeader* header) noexcept { std::free(header); }
+
+void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
+    // New objects are unmarked, except while sweeping: the sweep must not free
+    // them, and their colour reads unmarked once the epoch flips at its end.
+    const std::uintptr_t colour = phase_ == Phase::Sweeping ? (epoch_ & kColour) : (~epoch_ & kColour);
+    h->type = type;
+    h->link = head_ | colour;
+    head_ = reinterpret_cast<std::uintptr_t>(h);
+    ++live_objects_;
+    ++allocations_;
+    const std::size_t bytes = sizeof(GcHeader) + type->size;
+    live_bytes_ += bytes;
+    allocated_since_ += static_cast<double>(bytes);
+}
+
+CollectionPhase ArenaCore::phase() const noexcept {
+    switch (phase_) {
+        case Phase::Sleeping: return CollectionPhase::Sleeping;
+        case Phase::Marking: return marking_done() ? CollectionPhase::Marked : CollectionPhase::Marking;
+        case Phase::Sweeping: return CollectionPhase::Sweeping;
+    }
+    return CollectionPhase::Sleeping;
+}
+
+double ArenaCore::natural_debt() const noexcept {
+    const double over = std::max(0.0, allocated_since_ - wake_);
+    return pacing_.pace * over - worked_since_;
+}
+
+double ArenaCore::allocation_debt() const noexcept {
+    if (allocations_ == 0) return 0.0;
+    return std::max(0.0, natural_debt() + artificial_);
+}
+
+void ArenaCore::enter(const char*) {
+    if (busy_) pennon::panic("arena already borrowed");
+    busy_ = true;
+}
+
+void ArenaCore::start_cycle() noexcept {
+    phase_ = Phase::Marking;
+    root_pending_ = true;
+    ephemerons_traced_ = false;
+    settled_ = false;
+}
+
+void ArenaCore::end_cycle(bool reset_debt) noexcept {
+    // What was not paid in this cycle stays owed.
+    const double leftover = natural_debt() + artificial_;
+    epoch_ ^= kColour;
+    phase_ = Phase::Sleeping;
+    sweep_prev_ = nullptr;
+    ++cycles_;
+    allocated_since_ = 0;
+    worked_since_ = 0;
+    wake_ = std::max(pacing_.min_wake, static_cast<double>(live_bytes_) * pacing_.wake_factor);
+    artificial_ = reset_debt ? 0.0 : std::max(leftover, 0.0);
+}
+
+double ArenaCore::trace_root() {
+    root_pending_ = false;
+    const double before = mark_work_;
+    if (trace_root_) {
+        Tracer tracer(*this);
+        trace_root_(root_ctx_, tracer);
+    }
+    return kRootCost + (mark_work_ - before);
+}
+
+double ArenaCore::mark_some(double budget) {
+    Tracer tracer(*this);
+    const double start = mark_work_;
+    while (!gray_.empty() && mark_work_ - start < budget) {
+        GcHeader* h = gray_.back();
+        gray_.pop_back();
+        h->link &= ~GcHeader::kQueued;
+        const TypeInfo* t = h->type;
+        mark_work_ += kHeaderCost + t->size;
+        t->trace(h->payload(), tracer);
+    }
+    return mark_work_ - start;
+}
+
+double ArenaCore::sweep_some(double budget) {
+    double done = 0;
+    const std::uintptr_t marked = epoch_ & kColour;
+    while (done < budget) {
+        auto* cur = reinterpret_cast<GcHeader*>(*sweep_prev_ & ~GcHeader::kFlags);
+        if (!cur) {
+            end_cycle(false);
+            return done + 1;
+        }
+        const std::uintptr_t l = cur->link;
+        const std::uint32_t size = cur->type->size;
+        if (((l ^ epoch_) & GcHeader::kMark) == 0) {
+            // Survivor: both colour bits read "marked" now, so "unmarked" once
+            // the epoch flips.
+            cur->link = (l & ~kColour) | marked;
+            sweep_prev_ = &cur->link;
+            done += kSurvivorCost;
+            continue;
+        }
+        if (((l ^ epoch_) & GcHeader::kWeak) == 0) {
+            // Only weak handles reach it: the payload dies, the header stays so
+            // that their identity cannot be reused.
+            if (!(l & GcHeader::kDead)) {
+                destroy_payload(cur);
+                --live_objects_;
+                done += size;
+            }
+            cur->link = (l & ~kColour) | marked | GcHeader::kDead;
+            sweep_prev_ = &cur->link;
+            done += kSurvivorCost;
+            continue;
+        }
+        *sweep_prev_ = (*sweep_prev_ & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
+        if (!(l & GcHeader::kDead)) {
+            destroy_payload(cur);
+            --live_objects_;
+        }
+        --allocations_;
+        live_bytes_ -= sizeof(GcHeader) + size;
+        std::free(cur);
+        done += kHeaderCost + size;
+    }
+    return done;
+}
+
+bool ArenaCore::run_finalizer(const std::function<void(Finalization&)>& fn) {
+    // Tables changed inside fn call unsettle() and so ask for another round.
+    settled_ = true;
+    {
+        Finalization fc(*this);
+        fn(fc);
+    }
+    if (marking_done() && settled_) {
+        settled_marks_ = marked_;
+        return true;
+    }
+    settled_ = false;
+    return false;
+}
+
+bool ArenaCore::finalize(const std::function<void(Finalization&)>& fn) {
+    if (phase() != CollectionPhase::Marked) pennon::panic("Finalisation needs marking to be finished");
+    return run_finalizer(fn);
+}
+
+void ArenaCore::begin_sweep() {
+    if (phase() != CollectionPhase::Marked) pennon::panic("Sweeping can only begin once marking has finished");
+    if (ephemerons_traced_ && !(settled_ && settled_marks_ == marked_))
+        pennon::panic("Ephemeron tables were traced in this cycle but not settled before sweeping");
+    phase_ = Phase::Sweeping;
+    sweep_prev_ = &head_;
+}
+
+ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
+    Outcome out;
+    auto spend = [&](double w) {
+        out.work += w;
+        worked_since_ += w;
+    };
+    if (stop == StopAt::Marked && phase() == CollectionPhase::Marked) {
+        out.stopped = true;
+        return out;
+    }
+    while (out.work < budget) {
+        switch (phase_) {
+            case Phase::Sleeping:
+                start_cycle();
+                break;
+            case Phase::Marking:
+                if (root_pending_) {
+                    spend(trace_root());
+                    break;
+                }
+                if (!gray_.empty()) {
+                    spend(mark_some(budget - out.work));
+                    break;
+                }
+                if (stop == StopAt::Marked) {
+                    out.stopped = true;
+                    return out;
+                }
+                if (finalizer_) {
+                    spend(kFinalizeCost);
+                    if (!run_finalizer(finalizer_)) break;
+                }
+                begin_sweep();
+                if (stop == StopAt::SweepBegun) {
+                    out.stopped = true;
+                    return out;
+                }
+                break;
+            case Phase::Sweeping:
+                spend(sweep_some(budget - out.work));
+                if (phase_ == Phase::Sleeping && stop == StopAt::Swept) {
+                    out.stopped = true;
+                    return out;
+                }
+                break;
+        }
+    }
+    return out;
+}
+
+void ArenaCore::collect_debt(StopAt stop) {
+    const double debt = allocation_debt();
+    if (debt > 0) work(debt, stop);
+}
+
+void ArenaCore::finish_cycle() {
+    if (phase_ == Phase::Sleeping) return;
+    work(1e300, StopAt::Swept);
+}
+
+void ArenaCore::collect_all() {
+    finish_cycle();
+    work(1e300, StopAt::Swept);
+    artificial_ = 0;
+}
+
+}  // namespace pennon_gc

@@ -1,0 +1,207 @@
+#pragma once
+// The type-independent part of an arena: the object list, colours, the gray
+// stack, barriers, pacing and the collection state machine. Arena<Root> wraps
+// it with a typed root; users normally see it only through Mutation.
+#include "gc/header.hpp"
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace pennon_gc {
+
+class Finalization;
+
+enum class CollectionPhase : std::uint8_t {
+    Sleeping,  // no cycle running
+    Marking,   // tracing from the root in budgeted steps
+    Marked,    // marking finished, sweeping not begun: the finalisation window
+    Sweeping,  // freeing what was not marked, in budgeted steps
+};
+
+std::string_view phase_name(CollectionPhase phase) noexcept;
+
+// Where a run of collection work stops early (besides running out of budget).
+enum class StopAt : std::uint8_t {
+    Marked,      // when marking has finished (the phase is Marked)
+    SweepBegun,  // right after sweeping has begun
+    Swept,       // when sweeping has finished (the cycle ended)
+    Never,       // only the budget stops it; cycles follow one another
+};
+
+// Pacing figures, in debt units (roughly bytes of object traced or swept).
+struct Pacing {
+    // Allocation after a cycle that does not yet cause debt: this share of the
+    // bytes that survived it, and at least min_wake bytes.
+    double wake_factor = 0.5;
+    double min_wake = 64.0 * 1024.0;
+    // Debt per byte allocated past the wake point.
+    double pace = 4.0;
+};
+
+class ArenaCore {
+public:
+    ArenaCore();
+    ~ArenaCore();
+    ArenaCore(const ArenaCore&) = delete;
+    ArenaCore& operator=(const ArenaCore&) = delete;
+
+    // --- allocation (used by Mutation::alloc) ---
+    GcHeader* allocate_raw(std::size_t payload_size);
+    void release_raw(GcHeader* header) noexcept;
+    void adopt(GcHeader* header, const TypeInfo* type) noexcept;
+
+    // --- colours ---
+    bool is_marked(const GcHeader* h) const noexcept {
+        return ((h->link ^ epoch_) & GcHeader::kMark) == 0;
+    }
+    static bool is_dead(const GcHeader* h) noexcept { return (h->link & GcHeader::kDead) != 0; }
+    // Whether a weak handle to h may still be upgraded: its payload exists and
+    // the running sweep will not free it.
+    bool upgradable(const GcHeader* h) const noexcept {
+        if (is_dead(h)) return false;
+        return phase_ != Phase::Sweeping || is_marked(h);
+    }
+
+    // Marks h (strongly) and queues it for tracing when its type holds handles.
+    void mark(GcHeader* h) noexcept {
+        std::uintptr_t l = h->link;
+        if (((l ^ epoch_) & GcHeader::kMark) == 0) return;
+        l ^= GcHeader::kMark;
+        ++marked_;
+        const TypeInfo* t = h->type;
+        mark_work_ += kHeaderCost + t->size;
+        if (t->trace) {
+            l |= GcHeader::kQueued;
+            gray_.push_back(h);
+        }
+        h->link = l;
+    }
+    void mark_weak(GcHeader* h) noexcept {
+        std::uintptr_t l = h->link;
+        if (((l ^ epoch_) & GcHeader::kWeak) != 0) h->link = l ^ GcHeader::kWeak;
+    }
+
+    // --- barriers ---
+    // h is about to be changed so that it may link other objects: when it was
+    // already traced in this cycle it is traced again.
+    void backward_barrier(GcHeader* h) noexcept {
+        if (phase_ != Phase::Marking) return;
+        std::uintptr_t l = h->link;
+        if (((l ^ epoch_) & GcHeader::kMark) != 0 || (l & GcHeader::kQueued) || !h->type->trace) return;
+        h->link = l | GcHeader::kQueued;
+        gray_.push_back(h);
+    }
+    // h is being linked from a place that is not traced again (a root set, a
+    // table's side entry): mark it now.
+    void forward_barrier(GcHeader* h) noexcept {
+        if (phase_ == Phase::Marking) mark(h);
+    }
+    void weak_barrier(GcHeader* h) noexcept {
+        if (phase_ == Phase::Marking) mark_weak(h);
+    }
+    // The root is about to be changed: when marking, it is traced again.
+    void root_barrier() noexcept {
+        if (phase_ == Phase::Marking) root_pending_ = true;
+    }
+    // An ephemeron table was traced in this cycle: sweeping must wait for a
+    // finalisation that settles it.
+    void note_ephemeron_traced() noexcept { ephemerons_traced_ = true; }
+    // A table's side entries changed since the last settling.
+    void unsettle() noexcept { settled_ = false; }
+
+    // --- readings ---
+    CollectionPhase phase() const noexcept;
+    double allocation_debt() const noexcept;
+    double artificial_debt() const noexcept { return artificial_; }
+    void add_artificial_debt(double amount) noexcept { artificial_ += amount; }
+    void sub_artificial_debt(double amount) noexcept { artificial_ -= amount; }
+    std::size_t live_objects() const noexcept { return live_objects_; }
+    std::size_t allocations() const noexcept { return allocations_; }
+    std::size_t live_bytes() const noexcept { return live_bytes_; }
+    std::uint64_t cycles_finished() const noexcept { return cycles_; }
+    std::uint64_t marked_count() const noexcept { return marked_; }
+    const Pacing& pacing() const noexcept { return pacing_; }
+    void set_pacing(const Pacing& pacing) noexcept { pacing_ = pacing; }
+
+    // --- work ---
+    struct Outcome {
+        double work = 0;       // debt units of work done
+        bool stopped = false;  // the stopping point was reached
+    };
+    Outcome work(double budget, StopAt stop);
+    void collect_debt(StopAt stop);
+    // In Marked only: runs fn in the finalisation window; true when marking is
+    // still finished afterwards (nothing new was marked, the root unchanged).
+    bool finalize(const std::function<void(Finalization&)>& fn);
+    void begin_sweep();
+    void finish_cycle();
+    void collect_all();
+
+    // --- set up by Arena ---
+    void set_root(void* ctx, void (*trace)(void*, class Tracer&)) noexcept {
+        root_ctx_ = ctx;
+        trace_root_ = trace;
+    }
+    void set_finalizer(std::function<void(Finalization&)> fn) { finalizer_ = std::move(fn); }
+    // Entry guard: mutate and collection never overlap or nest.
+    void enter(const char* what);
+    void leave() noexcept { busy_ = false; }
+
+    static constexpr double kHeaderCost = 16;
+
+private:
+    enum class Phase : std::uint8_t { Sleeping, Marking, Sweeping };
+
+    void start_cycle() noexcept;
+    void end_cycle(bool reset_debt) noexcept;
+    double trace_root();
+    double mark_some(double budget);
+    double sweep_some(double budget);
+    bool marking_done() const noexcept { return gray_.empty() && !root_pending_; }
+    bool run_finalizer(const std::function<void(Finalization&)>& fn);
+    double natural_debt() const noexcept;
+
+    Phase phase_ = Phase::Sleeping;
+    std::uintptr_t epoch_ = 0;  // kMark|kWeak pattern that means "marked" in this cycle
+    bool root_pending_ = false;
+    bool busy_ = false;
+    bool ephemerons_traced_ = false;
+    bool settled_ = false;
+    std::uint64_t settled_marks_ = 0;
+
+    std::uintptr_t head_ = 0;             // first object of the list (no flags)
+    std::uintptr_t* sweep_prev_ = nullptr;  // link word in front of the next object to sweep
+    std::vector<GcHeader*> gray_;
+
+    std::size_t live_objects_ = 0;  // objects whose payload exists
+    std::size_t allocations_ = 0;   // objects and tombstones
+    std::size_t live_bytes_ = 0;    // bytes of all allocations
+    std::uint64_t marked_ = 0;
+    std::uint64_t cycles_ = 0;
+    double mark_work_ = 0;
+
+    Pacing pacing_;
+    double allocated_since_ = 0;  // bytes allocated since the last cycle ended
+    double worked_since_ = 0;     // work done since the last cycle ended
+    double wake_ = 64.0 * 1024.0;
+    double artificial_ = 0;
+
+    void* root_ctx_ = nullptr;
+    void (*trace_root_)(void*, Tracer&) = nullptr;
+    std::function<void(Finalization&)> finalizer_;
+};
+
+}  // namespace pennon_gc
+
+template <>
+struct fmt::formatter<pennon_gc::CollectionPhase> : fmt::formatter<std::string_view> {
+    template <class Ctx>
+    auto format(pennon_gc::CollectionPhase phase, Ctx& ctx) const {
+        return fmt::formatter<std::string_view>::format(pennon_gc::phase_name(phase), ctx);
+    }
+};
