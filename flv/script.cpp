@@ -1,0 +1,147 @@
+#include "flv/script.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace flv_reader::script {
+
+using namespace detail;
+using error::Kind;
+
+namespace {
+
+error::Error eod() { return error::make(Kind::EndOfData); }
+
+// Position plus a length from the data, refused when it leaves the address range.
+Result<Bytes> take(Bytes in, std::uint64_t& pos, std::uint64_t n) {
+    if (pos > UINT64_MAX - n) return std::unexpected(error::make(Kind::LengthTooLarge));
+    if (!has(in, pos, n)) return std::unexpected(eod());
+    Bytes v = view(in, pos, n);
+    pos += n;
+    return v;
+}
+
+// Variables up to the object-end marker 0x00 0x00 0x09.
+Result<bool> variables(Bytes in, std::uint64_t& pos, std::size_t depth, std::vector<Variable>& out) {
+    for (;;) {
+        if (!has(in, pos, 3)) return std::unexpected(eod());
+        if (in[pos] == 0 && in[pos + 1] == 0 && in[pos + 2] == 9) {
+            pos += 3;
+            return true;
+        }
+        std::uint16_t len = u16(in, pos);
+        pos += 2;
+        auto name = take(in, pos, len);
+        if (!name) return std::unexpected(name.error());
+        auto value = Value::parse(in, pos, depth + 1);
+        if (!value) return std::unexpected(value.error());
+        out.push_back(Variable{*name, std::move(*value)});
+    }
+}
+
+std::size_t remaining(Bytes in, std::uint64_t pos) { return pos <= in.size() ? in.size() - pos : 0; }
+
+}  // namespace
+
+Result<Value> Value::parse(Bytes in, std::uint64_t& pos) { return parse(in, pos, 1); }
+
+Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
+    if (depth > MAX_DEPTH) return std::unexpected(error::make(Kind::NestingTooDeep));
+    if (!has(in, pos, 1)) return std::unexpected(eod());
+    std::uint8_t marker = in[pos++];
+    switch (marker) {
+        case 0x00: {
+            if (!has(in, pos, 8)) return std::unexpected(eod());
+            std::uint64_t bits = (std::uint64_t{u32(in, pos)} << 32) | u32(in, pos + 4);
+            pos += 8;
+            return Value{Number{std::bit_cast<double>(bits)}};
+        }
+        case 0x01:
+            if (!has(in, pos, 1)) return std::unexpected(eod());
+            return Value{Boolean{in[pos++] != 0}};
+        case 0x02:
+        case 0x04: {
+            if (!has(in, pos, 2)) return std::unexpected(eod());
+            std::uint16_t len = u16(in, pos);
+            pos += 2;
+            auto bytes = take(in, pos, len);
+            if (!bytes) return std::unexpected(bytes.error());
+            return marker == 0x02 ? Value{String{*bytes}} : Value{MovieClip{*bytes}};
+        }
+        case 0x03: {
+            Object o;
+            if (auto r = variables(in, pos, depth, o.variables); !r) return std::unexpected(r.error());
+            return Value{std::move(o)};
+        }
+        case 0x05: return Value{Null{}};
+        case 0x06: return Value{Undefined{}};
+        case 0x07: {
+            if (!has(in, pos, 2)) return std::unexpected(eod());
+            std::uint16_t r = u16(in, pos);
+            pos += 2;
+            return Value{Reference{r}};
+        }
+        case 0x08: {
+            if (!has(in, pos, 4)) return std::unexpected(eod());
+            std::uint32_t count = u32(in, pos);
+            pos += 4;
+            EcmaArray a;
+            a.variables.reserve(std::min<std::size_t>(count, remaining(in, pos)));
+            if (auto r = variables(in, pos, depth, a.variables); !r) return std::unexpected(r.error());
+            return Value{std::move(a)};
+        }
+        case 0x0A: {
+            if (!has(in, pos, 4)) return std::unexpected(eod());
+            std::uint32_t count = u32(in, pos);
+            pos += 4;
+            StrictArray a;
+            a.values.reserve(std::min<std::size_t>(count, remaining(in, pos)));
+            for (std::uint32_t i = 0; i < count; ++i) {
+                auto v = parse(in, pos, depth + 1);
+                if (!v) return std::unexpected(v.error());
+                a.values.push_back(std::move(*v));
+            }
+            return Value{std::move(a)};
+        }
+        case 0x0B: {
+            if (!has(in, pos, 10)) return std::unexpected(eod());
+            std::uint64_t bits = (std::uint64_t{u32(in, pos)} << 32) | u32(in, pos + 4);
+            auto offset = static_cast<std::int16_t>(u16(in, pos + 8));
+            pos += 10;
+            return Value{Date{std::bit_cast<double>(bits), offset}};
+        }
+        case 0x0C: {
+            if (!has(in, pos, 4)) return std::unexpected(eod());
+            std::uint32_t len = u32(in, pos);
+            pos += 4;
+            auto bytes = take(in, pos, len);
+            if (!bytes) return std::unexpected(bytes.error());
+            return Value{LongString{*bytes}};
+        }
+        default: return std::unexpected(error::make(Kind::UnknownValueType));
+    }
+}
+
+Result<ScriptData> ScriptData::parse(Bytes in, std::uint64_t& pos, std::uint32_t s) {
+    std::uint64_t q = pos;
+    if (!has(in, q, 1)) return std::unexpected(eod());
+    pos = q + 1;  // the first name's string marker, not read
+    ScriptData data;
+    while (pos - q < s) {
+        if (!has(in, pos, 3)) return std::unexpected(eod());
+        if (in[pos] == 0 && in[pos + 1] == 0 && in[pos + 2] == 9) {
+            pos += 3;
+            break;
+        }
+        std::uint16_t len = u16(in, pos);
+        pos += 2;
+        auto name = take(in, pos, len);
+        if (!name) return std::unexpected(name.error());
+        auto value = Value::parse(in, pos, 1);
+        if (!value) return std::unexpected(value.error());
+        data.variables.push_back(Variable{*name, std::move(*value)});
+    }
+    return data;
+}
+
+}  // namespace flv_reader::script

@@ -1,0 +1,306 @@
+#include "lso/amf3/write.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "lso/detail.hpp"
+
+namespace lso_codec::amf3 {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::int32_t MIN_INT = -(1 << 28);
+constexpr std::int32_t MAX_INT = (1 << 28) - 1;
+
+Error too_large(std::size_t n) {
+    return refused(fmt::format("{} is too large for an AMF3 length or index (at most {})", n, MAX_HEADER_VALUE));
+}
+
+}  // namespace
+
+Written AMF3Encoder::write_int(Buffer& buf, std::int32_t v) {
+    if (v < MIN_INT || v > MAX_INT) return std::unexpected(refused(fmt::format("{} does not fit an AMF3 integer", v)));
+    auto u = static_cast<std::uint32_t>(v);
+    std::uint32_t n = v < 0 ? static_cast<std::uint32_t>(v + (1 << 29)) : u;
+    auto b = [&](std::uint32_t x) { buf.push_back(static_cast<std::uint8_t>(x)); };
+    if (n < 0x80) {
+        b(u & 0x7F);
+    } else if (n < 0x4000) {
+        b((u >> 7) | 0x80);
+        b(u & 0x7F);
+    } else if (n < 0x200000) {
+        b((u >> 14) | 0x80);
+        b((u >> 7) | 0x80);
+        b(u & 0x7F);
+    } else {
+        b((u >> 22) | 0x80);
+        b((u >> 15) | 0x80);
+        b((u >> 8) | 0x80);
+        b(u & 0xFF);
+    }
+    return {};
+}
+
+Written AMF3Encoder::write_header(Buffer& buf, std::size_t count) {
+    if (count > MAX_HEADER_VALUE) return std::unexpected(too_large(count));
+    return write_int(buf, static_cast<std::int32_t>((count << 1) | 1));
+}
+
+Written AMF3Encoder::write_index(Buffer& buf, std::uint8_t marker, std::size_t index) {
+    if (index > MAX_HEADER_VALUE) return std::unexpected(too_large(index));
+    buf.push_back(marker);
+    return write_int(buf, static_cast<std::int32_t>(index << 1));
+}
+
+Written AMF3Encoder::write_byte_string(Buffer& buf, std::string_view bytes) {
+    if (bytes.empty()) {
+        buf.push_back(0x01);
+        return {};
+    }
+    if (auto found = string_index_.find(bytes); found != string_index_.end()) {
+        if (found->second > MAX_HEADER_VALUE) return std::unexpected(too_large(found->second));
+        return write_int(buf, static_cast<std::int32_t>(found->second << 1));
+    }
+    LSO_CHECK(write_header(buf, bytes.size()));
+    string_reference_table.emplace_back(bytes);
+    string_index_.emplace(string_reference_table.back().view(), string_reference_table.size() - 1);
+    put_bytes(buf, bytes);
+    return {};
+}
+
+std::size_t AMF3Encoder::enter(const Value& value) {
+    object_reference_table.push_back(value);
+    return object_reference_table.size() - 1;
+}
+
+std::expected<bool, Error> AMF3Encoder::reuse_equal(Buffer& buf, std::uint8_t marker, const Value& value, ObjectId id) {
+    for (std::size_t k = 0; k < object_reference_table.size(); ++k) {
+        if (object_reference_table[k] == value) {
+            if (id != ObjectId::INVALID) record(id, marker, k);
+            LSO_CHECK(write_index(buf, marker, k));
+            return true;
+        }
+    }
+    std::size_t k = enter(value);
+    if (id != ObjectId::INVALID) record(id, marker, k);
+    buf.push_back(marker);
+    return false;
+}
+
+struct AMF3Encoder::Writer {
+        AMF3Encoder& e;
+        Buffer& buf;
+        const Value& value;
+
+        Written operator()(const val::Number& v) {
+            buf.push_back(0x05);
+            putf64(buf, v.value);
+            return {};
+        }
+        Written operator()(const val::Bool& v) {
+            buf.push_back(v.value ? 0x03 : 0x02);
+            return {};
+        }
+        Written operator()(const val::String& v) {
+            buf.push_back(0x06);
+            return e.write_byte_string(buf, v.value);
+        }
+        Written operator()(const val::Object& v) {
+            return e.write_object_element(buf, value, v.id, v.elements, nullptr, v.class_def);
+        }
+        Written operator()(const val::Null&) {
+            buf.push_back(0x01);
+            return {};
+        }
+        Written operator()(const val::Undefined&) {
+            buf.push_back(0x00);
+            return {};
+        }
+        Written operator()(const val::ECMAArray& v) {
+            e.record(v.id, 0x09, e.enter(value));
+            buf.push_back(0x09);
+            LSO_CHECK(e.write_header(buf, v.dense.size()));
+            for (const Element& el : v.associative) {
+                // An empty key would read back as the end of the named part.
+                if (el.name.empty()) return std::unexpected(refused("an empty array key has no AMF3 form"));
+                LSO_CHECK(e.write_byte_string(buf, el.name));
+                LSO_CHECK(e.write_value(buf, *el.value));
+            }
+            buf.push_back(0x01);
+            for (const Shared& d : v.dense) LSO_CHECK(e.write_value(buf, *d));
+            return {};
+        }
+        Written operator()(const val::StrictArray& v) {
+            e.record(v.id, 0x09, e.enter(value));
+            buf.push_back(0x09);
+            LSO_CHECK(e.write_header(buf, v.values.size()));
+            buf.push_back(0x01);
+            for (const Shared& d : v.values) LSO_CHECK(e.write_value(buf, *d));
+            return {};
+        }
+        Written operator()(const val::Date& v) {
+            auto& e_ = e;
+            auto& buf_ = buf;
+            {
+                auto reused = e_.reuse_equal(buf_, 0x08, value, ObjectId::INVALID);
+                if (!reused) return std::unexpected(std::move(reused.error()));
+                if (*reused) return {};
+            }
+            buf.push_back(0x01);
+            putf64(buf, v.time);
+            return {};
+        }
+        Written operator()(const val::Unsupported&) {
+            buf.push_back(0x00);
+            return {};
+        }
+        Written operator()(const val::XML& v) {
+            e.enter(value);
+            buf.push_back(v.is_e4x ? 0x0B : 0x07);
+            LSO_CHECK(e.write_header(buf, v.content.size()));
+            put_bytes(buf, v.content);
+            return {};
+        }
+        Written operator()(const val::AMF3& v) { return e.write_value(buf, *v.value); }
+        Written operator()(const val::Integer& v) {
+            // Outside the 29-bit range an integer travels as a number.
+            if (v.value < MIN_INT || v.value > MAX_INT) {
+                buf.push_back(0x05);
+                putf64(buf, static_cast<double>(v.value));
+                return {};
+            }
+            buf.push_back(0x04);
+            return write_int(buf, v.value);
+        }
+        Written operator()(const val::ByteArray& v) {
+            {
+                auto reused = e.reuse_equal(buf, 0x0C, value, ObjectId::INVALID);
+                if (!reused) return std::unexpected(std::move(reused.error()));
+                if (*reused) return {};
+            }
+            LSO_CHECK(e.write_header(buf, v.bytes.size()));
+            buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
+            return {};
+        }
+        template <class Vec, class Put>
+        Written numeric(std::uint8_t marker, const Vec& v, Put put) {
+            {
+                auto reused = e.reuse_equal(buf, marker, value, ObjectId::INVALID);
+                if (!reused) return std::unexpected(std::move(reused.error()));
+                if (*reused) return {};
+            }
+            LSO_CHECK(e.write_header(buf, v.values.size()));
+            buf.push_back(v.fixed_length ? 1 : 0);
+            for (auto x : v.values) put(x);
+            return {};
+        }
+        Written operator()(const val::VectorInt& v) {
+            return numeric(0x0D, v, [&](std::int32_t x) { put32(buf, static_cast<std::uint32_t>(x)); });
+        }
+        Written operator()(const val::VectorUInt& v) {
+            return numeric(0x0E, v, [&](std::uint32_t x) { put32(buf, x); });
+        }
+        Written operator()(const val::VectorDouble& v) {
+            return numeric(0x0F, v, [&](double x) { putf64(buf, x); });
+        }
+        Written operator()(const val::VectorObject& v) {
+            {
+                auto reused = e.reuse_equal(buf, 0x10, value, v.id);
+                if (!reused) return std::unexpected(std::move(reused.error()));
+                if (*reused) return {};
+            }
+            LSO_CHECK(e.write_header(buf, v.values.size()));
+            buf.push_back(v.fixed_length ? 1 : 0);
+            LSO_CHECK(e.write_byte_string(buf, v.type_name));
+            for (const Shared& x : v.values) LSO_CHECK(e.write_value(buf, *x));
+            return {};
+        }
+        Written operator()(const val::Dictionary& v) {
+            {
+                auto reused = e.reuse_equal(buf, 0x11, value, v.id);
+                if (!reused) return std::unexpected(std::move(reused.error()));
+                if (*reused) return {};
+            }
+            LSO_CHECK(e.write_header(buf, v.entries.size()));
+            buf.push_back(v.weak_keys ? 1 : 0);
+            for (const auto& [k, x] : v.entries) {
+                LSO_CHECK(e.write_value(buf, *k));
+                LSO_CHECK(e.write_value(buf, *x));
+            }
+            return {};
+        }
+        Written operator()(const val::Custom& v) {
+            return e.write_object_element(buf, value, std::nullopt, v.standard_elements, &v.custom_elements,
+                                          v.class_def);
+        }
+        Written operator()(const val::Reference&) { return std::unexpected(refused("not implemented", IoErrorKind::Unsupported)); }
+        Written operator()(const val::Amf3ObjectReference& v) {
+            auto found = e.object_reference_map.find(v.id);
+            if (found == e.object_reference_map.end()) return std::unexpected(refused("Invalid reference", IoErrorKind::InvalidData));
+            return e.write_index(buf, found->second.first, found->second.second);
+        }
+    };
+
+Written AMF3Encoder::write_value(Buffer& buf, const Value& value) {
+    return std::visit(Writer{*this, buf, value}, value.kind);
+}
+
+Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::optional<ObjectId> id,
+                                          const std::vector<Element>& elements, const std::vector<Element>* custom,
+                                          const ClassDefPtr& class_def) {
+    record(id.value_or(ObjectId::INVALID), 0x0A, enter(value));
+    buf.push_back(0x0A);
+    static const ClassDefinition plain{SharedStr("Object"), {}, {}};
+    const ClassDefinition& def = class_def ? *class_def : plain;
+    auto known = std::find(trait_reference_table.begin(), trait_reference_table.end(), def);
+    if (known != trait_reference_table.end()) {
+        std::size_t k = static_cast<std::size_t>(known - trait_reference_table.begin());
+        if (k > (MAX_HEADER_VALUE >> 1)) return std::unexpected(too_large(k));
+        LSO_CHECK(write_int(buf, static_cast<std::int32_t>((k << 2) | 1)));
+    } else {
+        std::size_t sealed = def.static_properties.size();
+        if (sealed > (MAX_HEADER_VALUE >> 3)) return std::unexpected(too_large(sealed));
+        std::uint32_t header = static_cast<std::uint32_t>(sealed << 4) | 0b11;
+        if (def.attributes.has(Attribute::Dynamic)) header |= 0b1000;
+        if (def.attributes.has(Attribute::External)) header |= 0b100;
+        trait_reference_table.push_back(def);
+        LSO_CHECK(write_int(buf, static_cast<std::int32_t>(header)));
+        LSO_CHECK(write_byte_string(buf, def.name));
+        for (const SharedStr& name : def.static_properties) LSO_CHECK(write_byte_string(buf, name));
+    }
+    if (def.attributes.has(Attribute::External)) {
+        auto found = external_encoders.find(def.name.view());
+        if (found == external_encoders.end() || !found->second)
+            return std::unexpected(refused("not implemented", IoErrorKind::Unsupported));
+        static const std::vector<Element> none;
+        return found->second(buf, custom ? *custom : none);
+    }
+    std::unordered_set<std::string_view> sealed_names;
+    for (const SharedStr& name : def.static_properties) sealed_names.insert(name.view());
+    std::size_t sealed_written = 0;
+    for (const Element& el : elements) {
+        if (!sealed_names.contains(el.name.view())) continue;
+        LSO_CHECK(write_value(buf, *el.value));
+        ++sealed_written;
+    }
+    // The reader takes exactly one value per sealed name; anything else would shift every later value.
+    if (sealed_written != def.static_properties.size())
+        return std::unexpected(refused(fmt::format("an object of class \"{}\" has {} sealed values for {} sealed names",
+                                                   def.name.view(), sealed_written, def.static_properties.size())));
+    if (def.attributes.has(Attribute::Dynamic)) {
+        for (const Element& el : elements) {
+            if (sealed_names.contains(el.name.view())) continue;
+            if (el.name.empty()) return std::unexpected(refused("an empty member name has no AMF3 form"));
+            LSO_CHECK(write_byte_string(buf, el.name));
+            LSO_CHECK(write_value(buf, *el.value));
+        }
+        buf.push_back(0x01);
+    }
+    return {};
+}
+
+}  // namespace lso_codec::amf3

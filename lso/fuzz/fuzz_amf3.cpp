@@ -1,0 +1,27 @@
+// AMF3 reader and writer: reading never fails badly, and whatever reads
+// re-encodes to bytes that read back to the same encoding.
+#include <cstdlib>
+
+#include "lso/amf3/read.hpp"
+#include "lso/amf3/write.hpp"
+#include "lso/amf_guard.hpp"
+
+using namespace lso_codec;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes in(data, size);
+    Bytes scan = in;
+    amf_guard::Scan(amf_guard::default_budget()).value(scan, true);
+
+    amf3::AMF3Decoder decoder;
+    auto first = decoder.parse_single_element(in);
+    if (!first) return 0;
+    amf3::Buffer once;
+    if (!amf3::AMF3Encoder().write_value(once, *first->second)) return 0;
+    amf3::AMF3Decoder again;
+    auto second = again.parse_single_element(once);
+    if (!second || !second->first.empty()) std::abort();
+    amf3::Buffer twice;
+    if (!amf3::AMF3Encoder().write_value(twice, *second->second) || twice != once) std::abort();
+    return 0;
+}
