@@ -13,8 +13,14 @@ enum class Level : unsigned char { Trace, Debug, Info, Warn, Error, Off };
 // macros below ask before formatting anything.
 bool enabled(std::string_view target, Level level);
 
-// Writes one line (already formatted) to every installed writer.
+// Queues one line (already formatted) for every installed writer. Never waits
+// for a writer: when they fall behind, the oldest queued lines are dropped and
+// the drop is reported.
 void write(std::string_view target, Level level, std::string_view message);
+
+// Waits until the lines queued so far are written, at most about two seconds
+// (a stuck terminal must not hold up a panic or the exit).
+void flush();
 
 }  // namespace pennon::log
 

@@ -2,6 +2,8 @@
 // Panics: broken invariants. pennon::panic runs the process-wide hook and throws
 // Panic; only the places that are meant to survive a panic catch it.
 #include <exception>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,21 @@ private:
 };
 
 [[noreturn]] void panic(std::string_view message);
+
+// What the hook learns about a panic.
+struct PanicInfo {
+    std::string_view message;
+    std::span<void* const> backtrace;  // innermost first, starting at panic's caller
+};
+
+using PanicHook = std::function<void(const PanicInfo&)>;
+
+// Replaces the process-wide hook and gives back the one before (so a new hook can
+// call on to it). An empty hook means the default. Thread-safe.
+PanicHook set_panic_hook(PanicHook hook);
+
+// The default: logs "panic occurred: {message}" with the backtrace at error level
+// (target "pennon::panic") and flushes the log.
+void default_panic_hook(const PanicInfo& info);
 
 }  // namespace pennon
