@@ -11,6 +11,13 @@ namespace {
 
 using pennon::testing::ScopedCapture;
 
+// Switches are read once per process: a fresh name for each run of a test
+// (--gtest_repeat) keeps the runs apart.
+std::string fresh(const char* name) {
+    static int run = 0;
+    return std::string(name) + "_" + std::to_string(++run);
+}
+
 TEST(Switches, SwitchOnIsOnUnlessExactlyZero) {
     ScopedCapture capture;
     log::set_filter(log::Filter::default_filter());
@@ -25,29 +32,34 @@ TEST(Switches, SwitchOnIsOnUnlessExactlyZero) {
         {"PENNON_TEST_SW_OFF", "off", true},     {"PENNON_TEST_SW_EMPTY", "", true},
         {"PENNON_TEST_SW_SPACE", " 0", true},    {"PENNON_TEST_SW_ZEROZERO", "00", true},
     };
+    std::string zero_name;
     for (const auto& c : cases) {
-        if (c.value) setenv(c.name, c.value, 1);
-        else unsetenv(c.name);
-        EXPECT_EQ(switch_on(c.name), c.on) << c.name;
+        std::string name = fresh(c.name);
+        if (c.value) setenv(name.c_str(), c.value, 1);
+        else unsetenv(name.c_str());
+        EXPECT_EQ(switch_on(name), c.on) << name;
+        if (!c.on) zero_name = name;
     }
     auto lines = capture->lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].message, "PENNON_TEST_SW_ZERO=0: off");
+    EXPECT_EQ(lines[0].message, zero_name + "=0: off");
     EXPECT_EQ(lines[0].level, log::Level::Warn);
 }
 
 TEST(Switches, EachSwitchIsReadOnce) {
     ScopedCapture capture;
-    setenv("PENNON_TEST_SW_ONCE", "0", 1);
-    EXPECT_FALSE(switch_on("PENNON_TEST_SW_ONCE"));
-    setenv("PENNON_TEST_SW_ONCE", "1", 1);
-    EXPECT_FALSE(switch_on("PENNON_TEST_SW_ONCE"));
-    EXPECT_EQ(capture->count_containing("PENNON_TEST_SW_ONCE=0: off"), 1u);
+    std::string sw = fresh("PENNON_TEST_SW_ONCE");
+    setenv(sw.c_str(), "0", 1);
+    EXPECT_FALSE(switch_on(sw));
+    setenv(sw.c_str(), "1", 1);
+    EXPECT_FALSE(switch_on(sw));
+    EXPECT_EQ(capture->count_containing(sw + "=0: off"), 1u);
 
-    setenv("PENNON_TEST_FLAG_ONCE", "on", 1);
-    EXPECT_EQ(env_flag("PENNON_TEST_FLAG_ONCE"), true);
-    setenv("PENNON_TEST_FLAG_ONCE", "off", 1);
-    EXPECT_EQ(env_flag("PENNON_TEST_FLAG_ONCE"), true);
+    std::string flag = fresh("PENNON_TEST_FLAG_ONCE");
+    setenv(flag.c_str(), "on", 1);
+    EXPECT_EQ(env_flag(flag), true);
+    setenv(flag.c_str(), "off", 1);
+    EXPECT_EQ(env_flag(flag), true);
 }
 
 TEST(Switches, FlagReadings) {
