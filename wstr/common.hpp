@@ -97,14 +97,18 @@ public:
     WStr slice_from(uint32_t start) const { return slice(start, len()); }
     WStr slice_to(uint32_t end) const { return slice(0, end); }
 
+    // Yields the units in order as 16-bit values, whatever the width.
     class Iter {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = uint16_t;
         using difference_type = std::ptrdiff_t;
         Iter() = default;
-        Iter(WStr s, uint32_t i) : s_(s), i_(i) {}
-        uint16_t operator*() const { return s_.at(i_); }
+        Iter(const void* p, bool wide, uint32_t i) : p_(p), wide_(wide), i_(i) {}
+        uint16_t operator*() const {
+            return wide_ ? static_cast<const uint16_t*>(p_)[i_]
+                         : static_cast<uint16_t>(static_cast<const uint8_t*>(p_)[i_]);
+        }
         Iter& operator++() {
             ++i_;
             return *this;
@@ -117,11 +121,12 @@ public:
         bool operator==(const Iter& o) const { return i_ == o.i_; }
 
     private:
-        WStr s_;
+        const void* p_ = nullptr;
+        bool wide_ = false;
         uint32_t i_ = 0;
     };
-    Iter begin() const { return Iter(*this, 0); }
-    Iter end() const { return Iter(*this, len()); }
+    Iter begin() const { return Iter(ptr_, is_wide(), 0); }
+    Iter end() const { return Iter(ptr_, is_wide(), len()); }
 
 private:
     constexpr WStr(const void* ptr, uint32_t meta) noexcept : ptr_(ptr), meta_(meta) {}
@@ -194,6 +199,12 @@ public:
     // Makes room for `additional` more units of the current width.
     void reserve(uint64_t additional);
     void clear() noexcept { meta_ &= WIDE_MASK; }
+    // Sets the length after units were written through bytes_mut/wide_mut;
+    // n must not pass the capacity.
+    void set_len(uint32_t n) {
+        if (n > cap_) panic_out_of_bounds();
+        meta_ = (meta_ & WIDE_MASK) | n;
+    }
     // Makes the string wide (a no-op when it already is).
     void widen();
 
@@ -219,7 +230,6 @@ private:
     void release() noexcept;
     // Room for `additional` more units: grows by doubling and clamps.
     void grow_for(uint64_t additional);
-    void set_len(uint32_t n) noexcept { meta_ = (meta_ & WIDE_MASK) | n; }
 
     void* ptr_ = nullptr;
     uint32_t meta_ = 0;
