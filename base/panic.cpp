@@ -3,6 +3,8 @@
 #include "base/backtrace.hpp"
 #include "base/log.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -43,7 +45,9 @@ PanicHook set_panic_hook(PanicHook hook) {
 }
 
 void default_panic_hook(const PanicInfo& info) {
-    PENNON_ERROR("pennon::panic", "panic occurred: {}\n{}", info.message, format_backtrace(info.backtrace));
+    // Past the filter: a panic is always worth a line.
+    log::write("pennon::panic", log::Level::Error,
+               fmt::format("panic occurred: {}\n{}", info.message, format_backtrace(info.backtrace)));
     log::flush();
 }
 

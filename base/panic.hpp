@@ -30,11 +30,13 @@ struct PanicInfo {
 using PanicHook = std::function<void(const PanicInfo&)>;
 
 // Replaces the process-wide hook and gives back the one before (so a new hook can
-// call on to it). An empty hook means the default. Thread-safe.
+// call on to it). An empty hook means the default. Thread-safe; panics on several
+// threads run the hook at the same time, so the hook must be thread-safe too. A
+// panic raised inside the hook skips the hook and goes to standard error.
 PanicHook set_panic_hook(PanicHook hook);
 
 // The default: logs "panic occurred: {message}" with the backtrace at error level
-// (target "pennon::panic") and flushes the log.
+// (target "pennon::panic", whatever the filter) and flushes the log.
 void default_panic_hook(const PanicInfo& info);
 
 }  // namespace pennon

@@ -3,7 +3,13 @@
 #include "base/log_writer.hpp"
 #include "base/tests/capture.hpp"
 
+#include "base/log_spdlog.hpp"
+
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <regex>
+#include <sstream>
 
 #include <atomic>
 #include <chrono>
@@ -141,6 +147,22 @@ TEST(Log, WritingNeverWaitsForTheWriters) {
     }
     remove_writer(stuck);
     add_writer(standard_output_writer());
+}
+
+TEST(Log, StandardLineLayout) {
+    std::ostringstream out;
+    auto writer = make_sink_writer(std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
+    add_writer(writer);
+    write("pennon_core::player", Level::Warn, "The movie could not be loaded, so the player shows nothing.");
+    write("avm_trace", Level::Info, "hello");
+    flush();
+    remove_writer(writer);
+    std::string text = out.str();
+    std::regex layout(
+        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z warning pennon_core::player: The movie could "
+        "not be loaded, so the player shows nothing\\.\n"
+        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z info avm_trace: hello\n");
+    EXPECT_TRUE(std::regex_match(text, layout)) << text;
 }
 
 class ThrowingWriter : public Writer {

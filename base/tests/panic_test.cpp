@@ -63,6 +63,12 @@ TEST(Panic, DefaultHookLogsBeforeThrowing) {
     EXPECT_EQ(lines[0].target, "pennon::panic");
     EXPECT_TRUE(lines[0].message.starts_with("panic occurred: length overflow\n")) << lines[0].message;
     EXPECT_NE(lines[0].message.find("pennon_test_function_that_panics"), std::string::npos) << lines[0].message;
+
+    // Logged even when the filter shows nothing.
+    log::set_filter(log::parse_filter("off").filter);
+    EXPECT_THROW(panic("with logging off"), Panic);
+    EXPECT_EQ(capture->count_containing("panic occurred: with logging off"), 1u);
+    log::set_filter(log::Filter::default_filter());
 }
 
 TEST(Panic, PanicInsideTheHookDoesNotRecurse) {

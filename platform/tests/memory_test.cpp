@@ -43,6 +43,9 @@ TEST(Memory, SystemFiguresAreConsistent) {
 }
 
 TEST(Memory, ReleasesFreedHeapPages) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the one that is trimmed";
+#endif
     // Many small blocks (below the mmap threshold) then one kept at the top, so
     // freeing the rest leaves a hole that only an explicit trim gives back.
     std::vector<void*> blocks;

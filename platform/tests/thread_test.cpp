@@ -114,7 +114,11 @@ TEST(ThreadStack, BoundsHoldTheStackOfAThreadWithKnownSize) {
     pthread_join(t, nullptr);
     pthread_attr_destroy(&attr);
     ASSERT_TRUE(result.first.has_value());
+#if defined(__SANITIZE_THREAD__)
+    EXPECT_GE(result.first->size(), size);  // the sanitizer adds room of its own
+#else
     EXPECT_EQ(result.first->size(), size);
+#endif
     EXPECT_GT(result.second, result.first->low);
     EXPECT_LT(result.second, result.first->high);
 }
