@@ -1,0 +1,64 @@
+#pragma once
+// The CPU budget of two-CPU machines: raster and filter work takes tokens before
+// it runs on a worker thread, and while the player runs scripts one token fewer
+// is handed out. Off on every other machine: nothing is counted, nobody waits.
+#include <atomic>
+#include <cstddef>
+
+namespace pennon_render::cpu_budget {
+
+struct Budget {
+    std::atomic<std::size_t> cpus{0};     // written once, by the caller that set `active`
+    std::atomic<std::size_t> in_use{0};   // tokens held by raster and filter work
+    std::atomic<bool> active{false};      // set once, never cleared
+    std::atomic<bool> scripts_running{false};
+
+    // Puts the budget in force for `cpus` CPUs; only the first call does anything.
+    void init(std::size_t cpu_count);
+    // The allowance now: cpus, or max(cpus - 1, 1) while scripts run.
+    std::size_t allowance() const noexcept;
+};
+
+// The one process-wide budget.
+extern Budget BUDGET;
+
+// The software renderer's rule: the budget is for machines with exactly two CPUs.
+// True when it put the budget in force.
+bool init_for_machine(std::size_t cpu_count);
+
+// Marks script work (a tick, a frame, a render, an input event) for its lifetime.
+// Nested scopes leave the flag set until the outermost one ends.
+class ScriptsScope {
+public:
+    ScriptsScope() noexcept;
+    ~ScriptsScope();
+    ScriptsScope(const ScriptsScope&) = delete;
+    ScriptsScope& operator=(const ScriptsScope&) = delete;
+
+private:
+    bool was_active_;
+    bool previous_ = false;
+};
+
+// Tokens held by raster or filter work; given back when it ends, also by an
+// exception.
+class Tokens {
+public:
+    // Waits until tokens are free. A request for more tokens than the allowance
+    // is granted the whole allowance; granted() tells how many threads to use.
+    explicit Tokens(std::size_t wanted) noexcept;
+    ~Tokens();
+    Tokens(const Tokens&) = delete;
+    Tokens& operator=(const Tokens&) = delete;
+
+    // Threads the work may use: all it wanted while the budget is off.
+    std::size_t granted() const noexcept { return granted_; }
+    // Tokens counted against the budget (0 while it is off).
+    std::size_t held() const noexcept { return held_; }
+
+private:
+    std::size_t granted_;
+    std::size_t held_ = 0;
+};
+
+}  // namespace pennon_render::cpu_budget

@@ -1,0 +1,115 @@
+// Every form of the global operator new/delete, so that every C++ allocation of
+// the process reaches the emergency reserve when the system allocator fails.
+// The sanitizers replace these operators themselves: under them this file only
+// keeps its anchor and the standard library's operators stay in force.
+#include "render/reserve_alloc.hpp"
+
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PENNON_KEEP_STANDARD_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define PENNON_KEEP_STANDARD_NEW 1
+#endif
+#endif
+
+// Pulled by the link option of pennon_render so that this member is always linked.
+extern "C" {
+extern const int pennon_render_global_new_anchor;
+const int pennon_render_global_new_anchor = 1;
+}
+
+#ifdef PENNON_KEEP_STANDARD_NEW
+
+bool pennon_render::alloc_reserve::replaces_global_new() noexcept { return false; }
+
+#else
+
+bool pennon_render::alloc_reserve::replaces_global_new() noexcept { return true; }
+
+namespace {
+
+using pennon_render::alloc_reserve::GLOBAL;
+using pennon_render::alloc_reserve::ReserveAlloc;
+
+// The reserve could not help: the standard's loop over the new-handler.
+[[gnu::cold, gnu::noinline]] void* exhausted(std::size_t size, std::size_t align) {
+    for (;;) {
+        std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+        if (void* p = GLOBAL.alloc(size, align)) return p;
+    }
+}
+
+[[gnu::cold, gnu::noinline]] void* exhausted_nothrow(std::size_t size, std::size_t align) noexcept {
+    try {
+        return exhausted(size, align);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Plain new guarantees only the fundamental alignment, which malloc gives.
+[[gnu::always_inline]] inline void* plain(std::size_t size) {
+    if (size == 0) size = 1;
+    void* p = GLOBAL.alloc(size, 1);
+    if (p == nullptr) [[unlikely]]
+        return exhausted(size, 1);
+    return p;
+}
+
+[[gnu::always_inline]] inline void* plain_nothrow(std::size_t size) noexcept {
+    if (size == 0) size = 1;
+    void* p = GLOBAL.alloc(size, 1);
+    if (p == nullptr) [[unlikely]]
+        return exhausted_nothrow(size, 1);
+    return p;
+}
+
+[[gnu::always_inline]] inline void* aligned(std::size_t size, std::align_val_t align) {
+    if (size == 0) size = 1;
+    void* p = GLOBAL.alloc(size, static_cast<std::size_t>(align));
+    if (p == nullptr) [[unlikely]]
+        return exhausted(size, static_cast<std::size_t>(align));
+    return p;
+}
+
+[[gnu::always_inline]] inline void* aligned_nothrow(std::size_t size, std::align_val_t align) noexcept {
+    if (size == 0) size = 1;
+    void* p = GLOBAL.alloc(size, static_cast<std::size_t>(align));
+    if (p == nullptr) [[unlikely]]
+        return exhausted_nothrow(size, static_cast<std::size_t>(align));
+    return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return plain(size); }
+void* operator new[](std::size_t size) { return plain(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return plain_nothrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return plain_nothrow(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return aligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return aligned(size, align); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return aligned_nothrow(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return aligned_nothrow(size, align);
+}
+
+void operator delete(void* p) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete[](void* p) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete(void* p, std::size_t) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete[](void* p, std::size_t) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete(void* p, std::align_val_t) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { ReserveAlloc::dealloc(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { ReserveAlloc::dealloc(p); }
+
+#endif

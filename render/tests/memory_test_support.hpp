@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the memory tests: a clean memory state per test, the memory log
+// lines captured, and scenarios that need a process of their own.
+#include "render/alloc_admission.hpp"
+#include "render/host_hooks.hpp"
+#include "render/memory_ceiling.hpp"
+#include "render/memory_log.hpp"
+#include "render/memory_owners.hpp"
+#include "render/refusal_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pennon_render::test {
+
+struct Line {
+    memory_log::Level level;
+    std::string text;
+};
+
+// Captures every memory log line while alive.
+class Lines {
+public:
+    Lines();
+    ~Lines();
+    std::vector<Line> take();
+    std::vector<Line> all() const;
+
+private:
+    static void on_line(void* self, memory_log::Level level, std::string_view target, std::string_view text);
+    mutable std::mutex lock_;
+    std::vector<Line> lines_;
+};
+
+// Every process-wide memory figure back to its start.
+void reset_memory_state();
+
+// Runs `scenario` in a forked child; answers its failure text ("" when it passed
+// and exited normally).
+std::string in_child(const std::function<std::string()>& scenario);
+
+// Limits the child's address space to what it maps now plus `headroom` bytes.
+bool limit_address_space(std::uint64_t headroom);
+
+constexpr std::uint64_t MiB = 1u << 20;
+
+}  // namespace pennon_render::test
