@@ -37,6 +37,7 @@ public:
 
     friend bool operator==(const SharedStr& a, const SharedStr& b) { return a.view() == b.view(); }
     friend bool operator==(const SharedStr& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const SharedStr& a, const char* b) { return a.view() == std::string_view(b); }
 
 private:
     std::shared_ptr<const std::string> ptr_;
