@@ -139,7 +139,7 @@ double ArenaCore::sweep_some(double budget) {
     while (done < budget) {
         auto* cur = reinterpret_cast<GcHeader*>(*sweep_prev_ & ~GcHeader::kFlags);
         if (!cur) {
-            end_cycle(false);
+            sweep_prev_ = nullptr;
             return done + 1;
         }
         const std::uintptr_t l = cur->link;
@@ -246,6 +246,7 @@ ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
                 break;
             case Phase::Sweeping:
                 spend(sweep_some(budget - out.work));
+                if (sweep_prev_ == nullptr) end_cycle(false);  // after the work is counted
                 if (phase_ == Phase::Sleeping && stop == StopAt::Swept) {
                     out.stopped = true;
                     return out;

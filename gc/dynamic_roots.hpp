@@ -48,7 +48,7 @@ public:
     DynamicRootSet& operator=(DynamicRootSet&&) noexcept = default;
 
     template <class T>
-    DynamicRoot<T> stash(Mutation& mc, Gc<T> g) {
+    DynamicRoot<T> stash(Mutation& mc, Gc<T> g) const {
         auto slot = std::make_shared<const detail::RootSlot>(detail::RootSlot{g.header(), id_});
         // This set may have been traced already in the running cycle.
         mc.forward_barrier(g.erase());

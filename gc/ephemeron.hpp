@@ -45,6 +45,7 @@ public:
     V* get_mut(Mutation& mc, Gc<K> key) {
         auto it = map_.find(key.get());
         if (it == map_.end()) return nullptr;
+        mc.core().note_ephemeron_traced();
         mc.core().unsettle();
         return &it->second.value;
     }
@@ -55,6 +56,7 @@ public:
         // The table may have been traced already in this cycle: the key's header
         // must stay reserved, and the value must be settled again.
         mc.core().weak_barrier(key.header());
+        mc.core().note_ephemeron_traced();
         mc.core().unsettle();
         auto [it, fresh] = map_.insert_or_assign(key.get(), Entry{key.downgrade(), std::move(value)});
         return fresh;
@@ -107,7 +109,7 @@ public:
 
     // Keys only, weakly; values are settled in the finalisation window.
     void trace(Tracer& tracer) const {
-        tracer.note_ephemeron_table();
+        if (!map_.empty()) tracer.note_ephemeron_table();
         for (const auto& [addr, e] : map_) tracer.visit(e.key);
     }
 

@@ -258,8 +258,17 @@ void destroy_thunk(void* payload) noexcept {
 }
 
 template <class T>
+constexpr auto trace_fn_of() noexcept -> void (*)(const void*, Tracer&) {
+    if constexpr (HasTrace<T> && !leaf_type<T>::value) {
+        return &trace_thunk<T>;
+    } else {
+        return nullptr;
+    }
+}
+
+template <class T>
 inline constexpr TypeInfo type_info_of{
-    (HasTrace<T> && !leaf_type<T>::value) ? &trace_thunk<T> : nullptr,
+    trace_fn_of<T>(),
     std::is_trivially_destructible_v<T> ? nullptr : &destroy_thunk<T>,
     static_cast<std::uint32_t>(sizeof(T)),
 };

@@ -1,0 +1,278 @@
+#include "base/panic.hpp"
+#include "gc/arena.hpp"
+#include "gc/lock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace pennon_gc {
+namespace {
+
+// Records its own destruction, so tests see exactly which objects were freed.
+struct Tracked {
+    explicit Tracked(std::set<int>* freed, int id) : freed(freed), id(id) {}
+    ~Tracked() { freed->insert(id); }
+    std::set<int>* freed;
+    int id;
+    Lock<Gc<Tracked>> a;
+    Lock<Gc<Tracked>> b;
+    void trace(Tracer& t) const {
+        t.visit(a);
+        t.visit(b);
+    }
+};
+
+struct Root {
+    std::vector<Gc<Tracked>> slots;
+    void trace(Tracer& t) const { t.visit(slots); }
+};
+
+struct Fixture : ::testing::Test {
+    std::set<int> freed;
+    Arena<Root> arena{[](Mutation&) { return Root{}; }};
+    Gc<Tracked> make(Mutation& mc, int id) { return mc.alloc<Tracked>(&freed, id); }
+};
+
+using ArenaTest = Fixture;
+
+TEST_F(ArenaTest, UnreachableCyclesAreFreedReachableOnesKept) {
+    arena.mutate([&](Mutation& mc, Root& root) {
+        // 1 <-> 2 kept from the root; 3 -> 4 -> 5 -> 3 and a self-loop 6 unreachable.
+        auto n1 = make(mc, 1), n2 = make(mc, 2), n3 = make(mc, 3), n4 = make(mc, 4), n5 = make(mc, 5),
+             n6 = make(mc, 6);
+        n1.write(mc).a.set(n2);
+        n2.write(mc).a.set(n1);
+        n3.write(mc).a.set(n4);
+        n4.write(mc).a.set(n5);
+        n5.write(mc).a.set(n3);
+        n6.write(mc).a.set(n6);
+        n5.write(mc).b.set(n1);  // garbage may point into live data
+        root.slots.push_back(n1);
+    });
+    arena.collect_all();
+    EXPECT_EQ(freed, (std::set<int>{3, 4, 5, 6}));
+    EXPECT_EQ(arena.live_objects(), 2u);
+    arena.mutate([&](Mutation&, Root& root) { root.slots.clear(); });
+    arena.collect_all();
+    EXPECT_EQ(freed.size(), 6u);
+    EXPECT_EQ(arena.live_objects(), 0u);
+    EXPECT_EQ(arena.allocation_debt(), 0.0);
+}
+
+TEST_F(ArenaTest, PhaseNamesPrintExactly) {
+    EXPECT_EQ(fmt::format("{}", CollectionPhase::Sleeping), "Sleeping");
+    EXPECT_EQ(fmt::format("{}", CollectionPhase::Marking), "Marking");
+    EXPECT_EQ(fmt::format("{}", CollectionPhase::Marked), "Marked");
+    EXPECT_EQ(fmt::format("{}", CollectionPhase::Sweeping), "Sweeping");
+}
+
+// Builds a chain of n objects from the root.
+void build_chain(Fixture& f, int n) {
+    f.arena.mutate([&](Mutation& mc, Root& root) {
+        Gc<Tracked> prev = f.make(mc, 0);
+        root.slots.push_back(prev);
+        for (int i = 1; i < n; ++i) {
+            auto cur = f.make(mc, i);
+            prev.write(mc).a.set(cur);
+            prev = cur;
+        }
+    });
+}
+
+TEST_F(ArenaTest, StepsStopAtEachStoppingPointAndNeverWalkTheWholeHeap) {
+    build_chain(*this, 2000);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Sleeping);
+    // A small step starts a cycle and does only a little of it.
+    auto out = arena.collect_step(256);
+    EXPECT_FALSE(out.stopped);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Marking);
+    EXPECT_LT(out.work, 256 + 200);
+
+    int steps = 1;
+    while (!arena.collect_step(256, StopAt::Marked).stopped) ++steps;
+    EXPECT_GT(steps, 20);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Marked);
+    // Stopping at Marked again does nothing.
+    EXPECT_TRUE(arena.collect_step(256, StopAt::Marked).stopped);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Marked);
+
+    EXPECT_TRUE(arena.collect_step(1e9, StopAt::SweepBegun).stopped);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Sweeping);
+    arena.collect_step(64, StopAt::Swept);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Sweeping);
+    EXPECT_TRUE(arena.collect_step(1e9, StopAt::Swept).stopped);
+    EXPECT_EQ(arena.phase(), CollectionPhase::Sleeping);
+    EXPECT_TRUE(freed.empty());
+    EXPECT_EQ(arena.cycles_finished(), 1u);
+}
+
+TEST_F(ArenaTest, DebtGrowsWithAllocationAndIsPaidByCollectDebt) {
+    EXPECT_EQ(arena.allocation_debt(), 0.0);
+    Pacing pacing;
+    pacing.min_wake = 1024;
+    arena.set_pacing(pacing);
+    // Garbage: allocated and dropped at once.
+    for (int round = 0; round < 50; ++round) {
+        arena.mutate([&](Mutation& mc, Root&) {
+            for (int i = 0; i < 100; ++i) make(mc, round * 100 + i);
+        });
+    }
+    const double debt = arena.allocation_debt();
+    EXPECT_GT(debt, 0.0);
+    arena.collect_debt();
+    EXPECT_EQ(arena.allocation_debt(), 0.0);
+    EXPECT_GE(arena.cycles_finished(), 1u);
+    EXPECT_FALSE(freed.empty());
+}
+
+TEST_F(ArenaTest, ArtificialDebtStartsWorkAndLoweringItLimitsAStep) {
+    build_chain(*this, 500);
+    arena.collect_all();
+    EXPECT_EQ(arena.allocation_debt(), 0.0);
+    arena.add_artificial_debt(1024);
+    EXPECT_EQ(arena.allocation_debt(), 1024.0);
+    arena.collect_debt(StopAt::Swept);
+    EXPECT_EQ(arena.allocation_debt(), 0.0);
+    EXPECT_NE(arena.phase(), CollectionPhase::Sleeping);
+
+    // Lowering the artificial debt to leave 64 units limits the work of a call.
+    arena.add_artificial_debt(100000);
+    const double debt = arena.allocation_debt();
+    arena.sub_artificial_debt(debt - 64);
+    EXPECT_EQ(arena.allocation_debt(), 64.0);
+    arena.collect_debt(StopAt::Swept);
+    arena.add_artificial_debt(debt - 64);
+    EXPECT_GT(arena.allocation_debt(), debt - 64 - 200);
+    EXPECT_LE(arena.allocation_debt(), debt - 64);
+}
+
+TEST_F(ArenaTest, WriteBarrierKeepsAnObjectMovedBehindTheMarkingFront) {
+    // root -> holder (traced first) ; root -> chain of 300 -> child.
+    // While marking is under way the child is moved from the end of the
+    // untraced chain to the already-traced holder and the old link is cut.
+    Gc<Tracked> unused;
+    arena.mutate([&](Mutation& mc, Root& root) {
+        auto holder = make(mc, 1000);
+        root.slots.push_back(holder);
+        Gc<Tracked> prev = make(mc, 0);
+        root.slots.push_back(prev);
+        for (int i = 1; i < 300; ++i) {
+            auto cur = make(mc, i);
+            prev.write(mc).a.set(cur);
+            prev = cur;
+        }
+        prev.write(mc).a.set(make(mc, 5000));
+    });
+    arena.collect_step(200);  // root, holder and the head of the chain are traced
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation& mc, Root& root) {
+        Gc<Tracked> cur = root.slots[1];
+        while (cur->a.get()->a.get()) cur = cur->a.get();
+        Gc<Tracked> child = cur->a.get();
+        ASSERT_EQ(child->id, 5000);
+        root.slots[0].write(mc).b.set(child);
+        cur.write(mc).a.set(nullptr);
+    });
+    arena.finish_cycle();
+    EXPECT_EQ(freed.count(5000), 0u);
+    arena.mutate_const([&](Mutation&, const Root& root) { EXPECT_EQ(root.slots[0]->b.get()->id, 5000); });
+    arena.collect_all();
+    EXPECT_TRUE(freed.empty());
+}
+
+TEST_F(ArenaTest, RootChangesDuringMarkingAreTraced) {
+    build_chain(*this, 100);
+    arena.collect_step(64);
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 777)); });
+    arena.finish_cycle();
+    EXPECT_EQ(freed.count(777), 0u);
+}
+
+TEST_F(ArenaTest, ObjectsAllocatedWhileSweepingSurviveTheSweep) {
+    build_chain(*this, 1000);
+    arena.mutate([&](Mutation& mc, Root&) { make(mc, 9999); });  // garbage
+    arena.collect_step(1e9, StopAt::SweepBegun);
+    ASSERT_EQ(arena.phase(), CollectionPhase::Sweeping);
+    arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 4242)); });
+    arena.finish_cycle();
+    EXPECT_EQ(freed, (std::set<int>{9999}));
+    arena.mutate([&](Mutation&, Root& root) { root.slots.pop_back(); });
+    arena.collect_all();
+    EXPECT_EQ(freed, (std::set<int>{9999, 4242}));
+}
+
+TEST_F(ArenaTest, GarbageMadeDuringACycleGoesInTheNextFullCollection) {
+    build_chain(*this, 50);
+    arena.mark_all();
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marked);
+    arena.mutate([&](Mutation&, Root& root) { root.slots.clear(); });
+    // collect_all finishes the running cycle and runs a fresh one.
+    arena.collect_all();
+    EXPECT_EQ(freed.size(), 50u);
+}
+
+TEST_F(ArenaTest, ReentryIsABug) {
+    EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.collect_all(); }), pennon::Panic);
+    EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.mutate([](Mutation&, Root&) {}); }),
+                 pennon::Panic);
+    // The arena is usable afterwards.
+    arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 1)); });
+    arena.collect_all();
+    EXPECT_TRUE(freed.empty());
+}
+
+TEST_F(ArenaTest, SweepingBeforeMarkingFinishedIsABug) {
+    build_chain(*this, 100);
+    arena.collect_step(32);
+    EXPECT_THROW(arena.begin_sweep(), pennon::Panic);
+}
+
+TEST(RefLock, ChangingBorrowWhileBorrowedIsABug) {
+    RefLock<std::vector<int>> cell;
+    {
+        auto r = cell.borrow();
+        auto r2 = cell.borrow();
+        EXPECT_THROW(cell.borrow_mut(), pennon::Panic);
+    }
+    {
+        auto w = cell.borrow_mut();
+        w->push_back(1);
+        EXPECT_THROW(cell.borrow(), pennon::Panic);
+    }
+    EXPECT_EQ(cell.borrow()->size(), 1u);
+}
+
+struct EmptyRoot {
+    void trace(Tracer&) const {}
+};
+struct Leaf {
+    static constexpr bool gc_leaf = true;
+    int v;
+};
+
+TEST(Handles, IdentityComparisonAndHashing) {
+    using R = EmptyRoot;
+    Arena<R> arena;
+    arena.mutate([](Mutation& mc, R&) {
+        auto a = mc.alloc<Leaf>(Leaf{1});
+        auto b = mc.alloc<Leaf>(Leaf{1});
+        Gc<Leaf> a2 = a;
+        EXPECT_TRUE(Gc<Leaf>::ptr_eq(a, a2));
+        EXPECT_FALSE(Gc<Leaf>::ptr_eq(a, b));
+        EXPECT_EQ(std::hash<Gc<Leaf>>{}(a), std::hash<Gc<Leaf>>{}(a2));
+        EXPECT_TRUE(GcWeak<Leaf>::ptr_eq(a.downgrade(), a2.downgrade()));
+        EXPECT_EQ(a.erase(), a2.erase());
+        EXPECT_TRUE(Gc<Leaf>::ptr_eq(Gc<Leaf>::from_ptr(a.get()), a));
+    });
+}
+
+TEST(Hash, Fnv1aOverTheEightAddressBytes) {
+    // Eight zero bytes under the published offset basis and prime.
+    EXPECT_EQ(fnv1a_address(nullptr), 0xa8c7f832281a39c5ull);
+}
+
+}  // namespace
+}  // namespace pennon_gc
