@@ -22,38 +22,47 @@ Error too_large(std::size_t n) {
 
 }  // namespace
 
-Written AMF3Encoder::write_int(Buffer& buf, std::int32_t v) {
-    if (v < MIN_INT || v > MAX_INT) return std::unexpected(refused(fmt::format("{} does not fit an AMF3 integer", v)));
-    auto u = static_cast<std::uint32_t>(v);
-    std::uint32_t n = v < 0 ? static_cast<std::uint32_t>(v + (1 << 29)) : u;
+namespace {
+
+// The U29 bytes of a 29-bit pattern.
+void put_u29(Buffer& buf, std::uint32_t n) {
     auto b = [&](std::uint32_t x) { buf.push_back(static_cast<std::uint8_t>(x)); };
     if (n < 0x80) {
-        b(u & 0x7F);
+        b(n);
     } else if (n < 0x4000) {
-        b((u >> 7) | 0x80);
-        b(u & 0x7F);
+        b((n >> 7) | 0x80);
+        b(n & 0x7F);
     } else if (n < 0x200000) {
-        b((u >> 14) | 0x80);
-        b((u >> 7) | 0x80);
-        b(u & 0x7F);
+        b((n >> 14) | 0x80);
+        b((n >> 7) | 0x80);
+        b(n & 0x7F);
     } else {
-        b((u >> 22) | 0x80);
-        b((u >> 15) | 0x80);
-        b((u >> 8) | 0x80);
-        b(u & 0xFF);
+        b(((n >> 22) & 0x7F) | 0x80);
+        b((n >> 15) | 0x80);
+        b((n >> 8) | 0x80);
+        b(n & 0xFF);
     }
+}
+
+}  // namespace
+
+Written AMF3Encoder::write_int(Buffer& buf, std::int32_t v) {
+    if (v < MIN_INT || v > MAX_INT) return std::unexpected(refused(fmt::format("{} does not fit an AMF3 integer", v)));
+    put_u29(buf, static_cast<std::uint32_t>(v) & 0x1FFFFFFFu);
     return {};
 }
 
 Written AMF3Encoder::write_header(Buffer& buf, std::size_t count) {
     if (count > MAX_HEADER_VALUE) return std::unexpected(too_large(count));
-    return write_int(buf, static_cast<std::int32_t>((count << 1) | 1));
+    put_u29(buf, static_cast<std::uint32_t>((count << 1) | 1));
+    return {};
 }
 
 Written AMF3Encoder::write_index(Buffer& buf, std::uint8_t marker, std::size_t index) {
     if (index > MAX_HEADER_VALUE) return std::unexpected(too_large(index));
     buf.push_back(marker);
-    return write_int(buf, static_cast<std::int32_t>(index << 1));
+    put_u29(buf, static_cast<std::uint32_t>(index << 1));
+    return {};
 }
 
 Written AMF3Encoder::write_byte_string(Buffer& buf, std::string_view bytes) {
@@ -63,7 +72,8 @@ Written AMF3Encoder::write_byte_string(Buffer& buf, std::string_view bytes) {
     }
     if (auto found = string_index_.find(bytes); found != string_index_.end()) {
         if (found->second > MAX_HEADER_VALUE) return std::unexpected(too_large(found->second));
-        return write_int(buf, static_cast<std::int32_t>(found->second << 1));
+        put_u29(buf, static_cast<std::uint32_t>(found->second << 1));
+        return {};
     }
     LSO_CHECK(write_header(buf, bytes.size()));
     string_reference_table.emplace_back(bytes);
@@ -260,7 +270,7 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
     if (known != trait_reference_table.end()) {
         std::size_t k = static_cast<std::size_t>(known - trait_reference_table.begin());
         if (k > (MAX_HEADER_VALUE >> 1)) return std::unexpected(too_large(k));
-        LSO_CHECK(write_int(buf, static_cast<std::int32_t>((k << 2) | 1)));
+        put_u29(buf, static_cast<std::uint32_t>((k << 2) | 1));
     } else {
         std::size_t sealed = def.static_properties.size();
         if (sealed > (MAX_HEADER_VALUE >> 3)) return std::unexpected(too_large(sealed));
@@ -268,7 +278,7 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
         if (def.attributes.has(Attribute::Dynamic)) header |= 0b1000;
         if (def.attributes.has(Attribute::External)) header |= 0b100;
         trait_reference_table.push_back(def);
-        LSO_CHECK(write_int(buf, static_cast<std::int32_t>(header)));
+        put_u29(buf, header);
         LSO_CHECK(write_byte_string(buf, def.name));
         for (const SharedStr& name : def.static_properties) LSO_CHECK(write_byte_string(buf, name));
     }
