@@ -1,0 +1,128 @@
+// Script strings: making, concatenating in place and comparing.
+#include "core/common/avm_string.hpp"
+
+#include <cstring>
+
+#include "wstr/ops.hpp"
+
+namespace pennon_common::avm_string {
+
+using pennon_gc::Gc;
+using pennon_gc::Mutation;
+using pennon_wstr::WIDE_MASK;
+
+namespace {
+
+constexpr uint64_t PROPERTY_HASH_SEED = 0xa8c7f832281a39c5ull;
+
+AvmString own_buffer(Mutation& mc, WString&& s) {
+    const uint32_t meta = s.as_wstr().meta();
+    const uint32_t cap = s.capacity();
+    const uint32_t len = s.len();
+    if (cap == 0) {
+        // No allocation (the empty string): point at static text.
+        return AvmString(mc.alloc<AvmStringRepr>("", meta, 0u, 0u));
+    }
+    void* buf = s.release_buffer();
+    try {
+        return AvmString(mc.alloc<AvmStringRepr>(buf, meta, cap, len));
+    } catch (...) {
+        WString::free_buffer(buf);
+        throw;
+    }
+}
+
+}  // namespace
+
+AvmStringRepr::~AvmStringRepr() {
+    if (capacity() != 0) WString::free_buffer(const_cast<void*>(ptr_));
+}
+
+uint32_t AvmStringRepr::property_hash32() const noexcept {
+    if (hash_ != 0) return hash_;
+    hash_ = static_cast<uint32_t>(repr::property_hash_of(text()));
+    return hash_;
+}
+
+namespace repr {
+
+uint64_t property_hash_of(WStr s) noexcept { return pennon_wstr::fnv1a_str(s, PROPERTY_HASH_SEED); }
+
+}  // namespace repr
+
+AvmString AvmString::make(Mutation& mc, WStr s) { return own_buffer(mc, WString::from_wstr(s)); }
+
+AvmString AvmString::make(Mutation& mc, WString&& s) { return own_buffer(mc, std::move(s)); }
+
+AvmString AvmString::new_utf8(Mutation& mc, std::string_view text) {
+    return own_buffer(mc, WString::from_utf8(text));
+}
+
+AvmString AvmString::new_utf8_bytes(Mutation& mc, std::span<const uint8_t> bytes) {
+    return own_buffer(mc, WString::from_utf8_bytes(bytes));
+}
+
+AvmString AvmString::new_ascii_static(Mutation& mc, std::string_view text) {
+    const WStr s = WStr::from_latin1(text);
+    return AvmString(mc.alloc<AvmStringRepr>(s.data(), s.meta(), 0u, 0u));
+}
+
+uint32_t AvmString::concat_capacity(uint64_t n) {
+    uint64_t cap;
+    if (n < 32) {
+        cap = 32;
+    } else if (n <= 1'048'576) {
+        cap = 2 * n;
+    } else {
+        cap = n + 1'048'576;
+    }
+    return static_cast<uint32_t>(cap > WStr::MAX_LEN ? WStr::MAX_LEN : cap);
+}
+
+std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, AvmString left,
+                                                                AvmString right) {
+    if (left.is_empty()) return right;
+    if (right.is_empty()) return left;
+    const WStr l = left.as_wstr();
+    const WStr r = right.as_wstr();
+    const uint64_t n = uint64_t{l.len()} + r.len();
+    if (n > WStr::MAX_LEN) return std::unexpected(LengthError{n});
+
+    const Gc<AvmStringRepr> owner = left.repr_->owner_ ? left.repr_->owner_ : left.repr_;
+    const AvmStringRepr& o = *owner;
+    const unsigned shift = l.is_wide() ? 1 : 0;
+    const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
+    const auto* left_end = static_cast<const uint8_t*>(l.data()) + (size_t{l.len()} << shift);
+    if (l.is_wide() == r.is_wide() && o.capacity() != 0 && left_end == frontier &&
+        o.capacity() - o.chars_used_ >= r.len()) {
+        // Append in place: no existing string reads units past the frontier.
+        std::memcpy(const_cast<uint8_t*>(frontier), r.data(), size_t{r.len()} << shift);
+        o.chars_used_ += r.len();
+        const uint32_t meta = static_cast<uint32_t>(n) | (l.meta() & WIDE_MASK);
+        return AvmString(mc.alloc<AvmStringRepr>(l.data(), meta, owner));
+    }
+
+    WString buf = WString::with_capacity(concat_capacity(n), l.is_wide() || r.is_wide());
+    buf.push_str(l);
+    buf.push_str(r);
+    return own_buffer(mc, std::move(buf));
+}
+
+AvmString AvmString::concat(Mutation& mc, AvmString left, AvmString right) {
+    auto r = concat_checked(mc, left, right);
+    if (!r) pennon_wstr::panic_on_invalid_length(r.error().len);
+    return *r;
+}
+
+std::optional<AvmAtom> AvmString::as_interned() const noexcept {
+    if (is_interned()) return AvmAtom(repr_);
+    return std::nullopt;
+}
+
+bool operator==(AvmString a, AvmString b) noexcept {
+    if (a.repr_ == b.repr_) return true;
+    if (a.is_interned() && b.is_interned()) return false;
+    return pennon_wstr::ops::str_eq(a.as_wstr(), b.as_wstr());
+}
+
+}  // namespace pennon_common::avm_string

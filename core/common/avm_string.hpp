@@ -1,0 +1,176 @@
+#pragma once
+// Script strings: immutable Flash strings in the player's arena, passed around as
+// copyable handles. Concatenation appends in place into spare room of a shared
+// buffer when it safely can, and substrings share their source's buffer; such
+// dependent strings keep their buffer's owner alive.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "gc/gc.hpp"
+#include "wstr/common.hpp"
+#include "wstr/format.hpp"
+
+namespace pennon_common::avm_string {
+
+using pennon_wstr::LengthError;
+using pennon_wstr::WStr;
+using pennon_wstr::WString;
+
+// The arena object behind every script string.
+class AvmStringRepr {
+public:
+    static constexpr uint32_t INTERNED = 0x8000'0000u;
+
+    // A string that owns `capacity` units of buffer at ptr (0: owns none).
+    AvmStringRepr(const void* ptr, uint32_t meta, uint32_t capacity, uint32_t chars_used) noexcept
+        : ptr_(ptr), meta_(meta), capacity_(capacity), chars_used_(chars_used) {}
+    // A dependent string: text inside the buffer of `owner`.
+    AvmStringRepr(const void* ptr, uint32_t meta, pennon_gc::Gc<AvmStringRepr> owner) noexcept
+        : ptr_(ptr), owner_(owner), meta_(meta) {}
+    ~AvmStringRepr();
+    AvmStringRepr(const AvmStringRepr&) = delete;
+    AvmStringRepr& operator=(const AvmStringRepr&) = delete;
+
+    void trace(pennon_gc::Tracer& t) const { t.visit(owner_); }
+
+    WStr text() const noexcept { return WStr::from_raw(ptr_, meta_); }
+    const void* ptr() const noexcept { return ptr_; }
+    uint32_t meta() const noexcept { return meta_; }
+    pennon_gc::Gc<AvmStringRepr> owner() const noexcept { return owner_; }
+    bool is_dependent() const noexcept { return static_cast<bool>(owner_); }
+    uint32_t capacity() const noexcept { return capacity_ & ~INTERNED; }
+    uint32_t chars_used() const noexcept { return chars_used_; }
+    bool is_interned() const noexcept { return (capacity_ & INTERNED) != 0; }
+
+    // Low 32 bits of the property hash, computed once (0 is recomputed).
+    uint32_t property_hash32() const noexcept;
+
+private:
+    friend class AvmString;
+    friend class StringContext;
+    friend class AvmStringInterner;
+    friend class CommonStrings;
+
+    // Changes that link no objects, so they need no write barrier.
+    void set_interned() const noexcept { capacity_ |= INTERNED; }
+
+    const void* ptr_;
+    pennon_gc::Gc<AvmStringRepr> owner_;
+    uint32_t meta_;
+    mutable uint32_t capacity_ = 0;  // with the interned flag in bit 31
+    mutable uint32_t chars_used_ = 0;  // the append frontier of a buffer owner
+    mutable uint32_t hash_ = 0;
+};
+
+class AvmAtom;
+
+// A handle to a script string. Default-constructed handles are null and are
+// only placeholders to be assigned.
+class AvmString {
+public:
+    AvmString() noexcept = default;
+    explicit AvmString(pennon_gc::Gc<AvmStringRepr> repr) noexcept : repr_(repr) {}
+
+    // A copy of the units, same width.
+    static AvmString make(pennon_gc::Mutation& mc, WStr s);
+    // Takes over the buffer.
+    static AvmString make(pennon_gc::Mutation& mc, WString&& s);
+    static AvmString new_utf8(pennon_gc::Mutation& mc, std::string_view text);
+    static AvmString new_utf8_bytes(pennon_gc::Mutation& mc, std::span<const uint8_t> bytes);
+    // Points at static ASCII text that outlives the arena; owns no buffer.
+    static AvmString new_ascii_static(pennon_gc::Mutation& mc, std::string_view text);
+
+    // left + right. A result past WStr::MAX_LEN units is reported (scripts
+    // control the lengths); `concat` treats it as a broken contract and panics.
+    static std::expected<AvmString, LengthError> concat_checked(pennon_gc::Mutation& mc,
+                                                                AvmString left, AvmString right);
+    static AvmString concat(pennon_gc::Mutation& mc, AvmString left, AvmString right);
+
+    // The capacity of the new buffer a concatenation of combined length n gets.
+    static uint32_t concat_capacity(uint64_t n);
+
+    WStr as_wstr() const noexcept { return repr_->text(); }
+    operator WStr() const noexcept { return as_wstr(); }
+    uint32_t len() const noexcept { return as_wstr().len(); }
+    bool is_empty() const noexcept { return len() == 0; }
+    bool is_wide() const noexcept { return as_wstr().is_wide(); }
+    bool is_interned() const noexcept { return repr_->is_interned(); }
+    bool is_dependent() const noexcept { return repr_->is_dependent(); }
+    std::optional<AvmAtom> as_interned() const noexcept;
+    // Low 32 bits of the property hash, cached in the string.
+    uint32_t property_hash() const noexcept { return repr_->property_hash32(); }
+
+    pennon_gc::Gc<AvmStringRepr> repr() const noexcept { return repr_; }
+    explicit operator bool() const noexcept { return static_cast<bool>(repr_); }
+    static bool ptr_eq(AvmString a, AvmString b) noexcept { return a.repr_ == b.repr_; }
+
+    void trace(pennon_gc::Tracer& t) const { t.visit(repr_); }
+
+    // Same object; two different interned strings are unequal without reading
+    // the text; else the units are compared across widths.
+    friend bool operator==(AvmString a, AvmString b) noexcept;
+
+private:
+    pennon_gc::Gc<AvmStringRepr> repr_;
+};
+
+// A handle to an interned string: equal exactly when it is the same object.
+class AvmAtom {
+public:
+    AvmAtom() noexcept = default;
+
+    operator AvmString() const noexcept { return AvmString(repr_); }
+    AvmString as_string() const noexcept { return AvmString(repr_); }
+    WStr as_wstr() const noexcept { return repr_->text(); }
+    operator WStr() const noexcept { return as_wstr(); }
+    uint32_t len() const noexcept { return as_wstr().len(); }
+    uint32_t property_hash() const noexcept { return repr_->property_hash32(); }
+    pennon_gc::Gc<AvmStringRepr> repr() const noexcept { return repr_; }
+    explicit operator bool() const noexcept { return static_cast<bool>(repr_); }
+
+    void trace(pennon_gc::Tracer& t) const { t.visit(repr_); }
+    friend bool operator==(AvmAtom a, AvmAtom b) noexcept { return a.repr_ == b.repr_; }
+
+private:
+    friend class AvmString;
+    friend class StringContext;
+    friend class AvmStringInterner;
+    friend class CommonStrings;
+    friend class WeakSet;
+    explicit AvmAtom(pennon_gc::Gc<AvmStringRepr> repr) noexcept : repr_(repr) {}
+    pennon_gc::Gc<AvmStringRepr> repr_;
+};
+
+namespace repr {
+
+// The AVM2 property hash of a text: FNV-1a over the hashing bytes of the text
+// from its own starting value; equal in both widths.
+uint64_t property_hash_of(WStr s) noexcept;
+
+}  // namespace repr
+
+}  // namespace pennon_common::avm_string
+
+template <>
+struct std::hash<pennon_common::avm_string::AvmAtom> {
+    size_t operator()(const pennon_common::avm_string::AvmAtom& a) const noexcept {
+        return std::hash<const void*>{}(a.repr().get());
+    }
+};
+
+// Display and debug ("{:?}") text, as for Flash strings.
+template <>
+struct fmt::formatter<pennon_common::avm_string::AvmString> : fmt::formatter<pennon_wstr::WStr> {
+    auto format(const pennon_common::avm_string::AvmString& s, fmt::format_context& ctx) const {
+        return fmt::formatter<pennon_wstr::WStr>::format(s.as_wstr(), ctx);
+    }
+};
+template <>
+struct fmt::formatter<pennon_common::avm_string::AvmAtom> : fmt::formatter<pennon_wstr::WStr> {
+    auto format(const pennon_common::avm_string::AvmAtom& s, fmt::format_context& ctx) const {
+        return fmt::formatter<pennon_wstr::WStr>::format(s.as_wstr(), ctx);
+    }
+};

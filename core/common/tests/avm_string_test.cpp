@@ -1,0 +1,357 @@
+// Script strings in a real arena: in-place concatenation, dependent
+// substrings, interning through the weak set, common strings and collection.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/panic.hpp"
+#include "core/common/avm_string.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/arena.hpp"
+#include "wstr/ops.hpp"
+
+using namespace pennon_common::avm_string;
+using pennon_gc::Arena;
+using pennon_gc::Gc;
+using pennon_gc::Mutation;
+using pennon_gc::Tracer;
+
+namespace {
+
+struct Root {
+    AvmStringInterner interner;
+    std::vector<AvmString> held;
+    void trace(Tracer& t) const {
+        interner.trace(t);
+        t.visit(held);
+    }
+};
+
+struct StringsTest : ::testing::Test {
+    Arena<Root> arena{[](Mutation& mc) { return Root{AvmStringInterner::make(mc), {}}; }};
+
+    template <class F>
+    void with(F&& f) {
+        arena.mutate([&](Mutation& mc, Root& root) {
+            StringContext ctx(mc, root.interner);
+            f(ctx, root);
+        });
+    }
+};
+
+WStr latin1(std::string_view s) { return WStr::from_latin1(s); }
+
+std::vector<uint16_t> units(WStr s) { return {s.begin(), s.end()}; }
+
+TEST_F(StringsTest, ConcatAppendsInPlaceAtTheFrontierOnly) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const AvmString a = ctx.make_char('a'), b = ctx.make_char('b');
+        const AvmString ab = AvmString::concat(mc, a, b);
+        EXPECT_FALSE(ab.is_dependent());
+        EXPECT_EQ(ab.repr()->capacity(), 32u);
+        EXPECT_EQ(ab.repr()->chars_used(), 2u);
+
+        const AvmString abc = AvmString::concat(mc, ab, ctx.make_char('c'));
+        EXPECT_TRUE(abc.is_dependent());
+        EXPECT_TRUE(Gc<AvmStringRepr>::ptr_eq(abc.repr()->owner(), ab.repr()));
+        EXPECT_EQ(abc.as_wstr().data(), ab.as_wstr().data());  // no copy
+        EXPECT_EQ(ab.repr()->chars_used(), 3u);
+
+        // ab no longer ends at the frontier: a new buffer, abc untouched.
+        const AvmString abd = AvmString::concat(mc, ab, ctx.make_char('d'));
+        EXPECT_FALSE(abd.is_dependent());
+        EXPECT_NE(abd.as_wstr().data(), ab.as_wstr().data());
+        EXPECT_EQ(units(abc), units(latin1("abc")));
+        EXPECT_EQ(units(abd), units(latin1("abd")));
+        EXPECT_EQ(units(ab), units(latin1("ab")));
+
+        // Appending onto the dependent string at the frontier goes in place too.
+        const AvmString abcd = AvmString::concat(mc, abc, ctx.make_char('d'));
+        EXPECT_TRUE(Gc<AvmStringRepr>::ptr_eq(abcd.repr()->owner(), ab.repr()));
+        EXPECT_EQ(units(abcd), units(latin1("abcd")));
+    });
+}
+
+TEST_F(StringsTest, ConcatWidthAndEmptySides) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const AvmString narrow = AvmString::concat(mc, ctx.make_char('x'), ctx.make_char('y'));
+        const AvmString wide = ctx.make_char(0x20AC);
+        const AvmString mixed = AvmString::concat(mc, narrow, wide);
+        EXPECT_FALSE(mixed.is_dependent());  // never in place across widths
+        EXPECT_TRUE(mixed.is_wide());
+        EXPECT_EQ(units(mixed), (std::vector<uint16_t>{'x', 'y', 0x20AC}));
+        EXPECT_EQ(narrow.repr()->chars_used(), 2u);
+
+        const AvmString empty = ctx.common().empty();
+        EXPECT_TRUE(AvmString::ptr_eq(AvmString::concat(mc, empty, narrow), narrow));
+        EXPECT_TRUE(AvmString::ptr_eq(AvmString::concat(mc, narrow, empty), narrow));
+    });
+}
+
+TEST_F(StringsTest, ConcatCapacities) {
+    const std::pair<uint64_t, uint32_t> cases[] = {
+        {1, 32},
+        {31, 32},
+        {32, 64},
+        {1'048'576, 2'097'152},
+        {1'048'577, 2'097'153},
+        {2'146'435'072, WStr::MAX_LEN},
+        {WStr::MAX_LEN, WStr::MAX_LEN},
+    };
+    for (const auto& [n, cap] : cases) EXPECT_EQ(AvmString::concat_capacity(n), cap) << n;
+}
+
+// A script's `s = s + x` loop copies each unit a bounded number of times: the
+// results share a few buffers whose sizes grow geometrically.
+TEST_F(StringsTest, AppendLoopReusesBuffers) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        AvmString s = ctx.common().empty();
+        std::set<const void*> buffers;
+        for (int i = 0; i < 100000; ++i) {
+            s = AvmString::concat(mc, s, ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
+            buffers.insert(s.as_wstr().data());
+        }
+        EXPECT_EQ(s.len(), 100000u);
+        EXPECT_LT(buffers.size(), 20u);
+        for (uint32_t i = 0; i < 100000; i += 997) EXPECT_EQ(s.as_wstr().at(i), 'a' + i % 26);
+    });
+}
+
+TEST_F(StringsTest, InPlaceAppendsSurviveCollections) {
+    for (int round = 0; round < 50; ++round) {
+        with([&](StringContext& ctx, Root& root) {
+            AvmString s = root.held.empty() ? ctx.common().empty() : root.held.back();
+            for (int i = 0; i < 10; ++i) {
+                s = AvmString::concat(ctx.gc(), s, ctx.make_char(static_cast<uint16_t>('0' + i)));
+            }
+            root.held.assign(1, s);
+        });
+        arena.collect_all();
+    }
+    with([](StringContext&, Root& root) {
+        const AvmString s = root.held.back();
+        ASSERT_EQ(s.len(), 500u);
+        for (uint32_t i = 0; i < 500; ++i) ASSERT_EQ(s.as_wstr().at(i), '0' + i % 10);
+    });
+}
+
+TEST_F(StringsTest, OverLongConcatIsReported) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        // Stand-ins for huge strings: the length is checked before any unit is read.
+        static const uint8_t tiny[1] = {'x'};
+        const AvmString half(mc.alloc<AvmStringRepr>(tiny, WStr::MAX_LEN / 2 + 1, 0u, 0u));
+        auto r = AvmString::concat_checked(mc, half, half);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().len, uint64_t{WStr::MAX_LEN} + 1);
+        try {
+            AvmString::concat(mc, half, half);
+            FAIL() << "no panic";
+        } catch (const pennon::Panic& p) {
+            EXPECT_EQ(p.message(), "Too many code units in Pennon string (len = 2147483648)");
+        }
+    });
+}
+
+TEST_F(StringsTest, Substrings) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const AvmString s = AvmString::new_utf8(mc, "h\xC3\xA9llo world");
+        const AvmString sub = ctx.substring(s, 1, 9);
+        EXPECT_TRUE(Gc<AvmStringRepr>::ptr_eq(sub.repr()->owner(), s.repr()));
+        const AvmString subsub = ctx.substring(sub, 2, 6);
+        EXPECT_TRUE(Gc<AvmStringRepr>::ptr_eq(subsub.repr()->owner(), s.repr()));
+        EXPECT_EQ(units(subsub), units(latin1("lo w")));
+        EXPECT_EQ(subsub.as_wstr().data(), static_cast<const uint8_t*>(s.as_wstr().data()) + 3);
+
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.substring(s, 0, 1), ctx.common().ascii_char('h')));
+        const AvmString e_acute = ctx.substring(s, 1, 2);
+        EXPECT_TRUE(e_acute.is_dependent());
+        EXPECT_EQ(units(e_acute), (std::vector<uint16_t>{0xE9}));
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.substring(s, 4, 4), ctx.common().empty()));
+        EXPECT_THROW(ctx.substring(s, 5, 4), pennon::Panic);
+        EXPECT_THROW(ctx.substring(s, 0, 12), pennon::Panic);
+
+        const AvmString w = AvmString::new_utf8(mc, "\xE2\x82\xAC" "ab");
+        const AvmString wsub = ctx.substring(w, 1, 3);
+        EXPECT_TRUE(wsub.is_wide());
+        EXPECT_EQ(units(wsub), (std::vector<uint16_t>{'a', 'b'}));
+    });
+}
+
+TEST_F(StringsTest, MakeChar) {
+    with([](StringContext& ctx, Root&) {
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.make_char(0x41), ctx.make_char(0x41)));
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.make_char(0x7F), ctx.common().ascii_char(127)));
+        const AvmString e1 = ctx.make_char(0xE9), e2 = ctx.make_char(0xE9);
+        EXPECT_FALSE(AvmString::ptr_eq(e1, e2));
+        EXPECT_FALSE(e1.is_wide());
+        EXPECT_FALSE(e1.is_interned());
+        EXPECT_TRUE(e1 == e2);
+        EXPECT_FALSE(AvmString::ptr_eq(ctx.make_char(0x80), ctx.make_char(0x80)));
+        EXPECT_TRUE(ctx.make_char(0x20AC).is_wide());
+    });
+}
+
+TEST_F(StringsTest, InterningDependentStringsCopiesThem) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const AvmString base = AvmString::new_utf8(mc, "prefix.nomen");
+        const AvmString dep = ctx.substring(base, 7, 12);
+        const AvmAtom atom = ctx.intern(dep);
+        EXPECT_FALSE(atom.as_string().is_dependent());
+        EXPECT_NE(atom.as_wstr().data(), dep.as_wstr().data());
+        EXPECT_EQ(atom.repr()->capacity(), 5u);
+        EXPECT_EQ(ctx.intern(dep), atom);
+        EXPECT_EQ(ctx.intern(atom), atom);
+        pennon_wstr::WString owned = pennon_wstr::WString::from_utf8("nomen");
+        EXPECT_EQ(ctx.intern_wstr(std::move(owned)), atom);
+        EXPECT_EQ(ctx.intern_wstr(latin1("nomen")), atom);
+
+        // A string that owns its buffer becomes the interned one itself.
+        const AvmString own = AvmString::new_utf8(mc, "fresh");
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.intern(own), own));
+        EXPECT_TRUE(own.is_interned());
+    });
+}
+
+TEST_F(StringsTest, WidthsInternAlike) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const uint16_t wide_units[] = {'k', 0xE9, 'y'};
+        const AvmString wide = AvmString::make(mc, WStr::from_wide(wide_units));
+        const AvmString narrow = AvmString::make(mc, latin1("k\xE9y"));
+        EXPECT_TRUE(wide.is_wide());
+        EXPECT_EQ(repr::property_hash_of(wide), repr::property_hash_of(narrow));
+        EXPECT_EQ(wide.property_hash(), narrow.property_hash());
+        EXPECT_EQ(ctx.intern(wide), ctx.intern(narrow));
+        EXPECT_TRUE(wide == narrow);
+    });
+}
+
+TEST_F(StringsTest, PropertyHashSeedAndCache) {
+    with([](StringContext& ctx, Root&) {
+        // FNV-1a from its own start over 01 00 00 00 41 (the text "A").
+        uint64_t h = 0xa8c7f832281a39c5ull;
+        for (uint8_t b : {1, 0, 0, 0, 0x41}) h = (h ^ b) * 0x100000001b3ull;
+        EXPECT_EQ(repr::property_hash_of(latin1("A")), h);
+        const AvmString a = ctx.make_char('A');
+        EXPECT_EQ(a.property_hash(), static_cast<uint32_t>(h));
+        EXPECT_EQ(a.property_hash(), static_cast<uint32_t>(h));
+    });
+}
+
+TEST_F(StringsTest, EqualityRules) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const AvmString x1 = AvmString::new_utf8(mc, "same"), x2 = AvmString::new_utf8(mc, "same");
+        EXPECT_TRUE(x1 == x2);
+        const AvmAtom a = ctx.intern(x1);
+        const AvmAtom b = ctx.intern_static(latin1("other"));
+        EXPECT_FALSE(AvmString(a) == AvmString(b));
+        EXPECT_TRUE(AvmString(a) == x2);  // interned against plain: by text
+        EXPECT_FALSE(AvmString(a) == ctx.make_char('s'));
+        EXPECT_EQ(fmt::format("{} {:?}", x1, AvmString::new_utf8(mc, "q\"")), "same \"q\\\"\"");
+    });
+}
+
+TEST_F(StringsTest, CommonStringsAreTheInternedOnes) {
+    std::vector<const void*> before;
+    with([&](StringContext& ctx, Root&) {
+        const CommonStrings& c = ctx.common();
+        EXPECT_EQ(ctx.interner().interned().len(), CommonStrings::COUNT);
+        EXPECT_EQ(ctx.intern_static(latin1("length")), c.str_length);
+        EXPECT_EQ(ctx.intern_wstr(latin1("length")), c.str_length);
+        EXPECT_FALSE(ctx.intern_static(latin1("Length")) == c.str_length);
+        EXPECT_EQ(ctx.intern_wstr(latin1("-Infinity")), c.str_minus_infinity);
+        EXPECT_EQ(ctx.intern_wstr(latin1("[object Object]")), c.str_object_object);
+        EXPECT_EQ(ctx.intern_wstr(latin1("__proto__")), c.str___proto__);
+        EXPECT_EQ(ctx.intern_wstr(latin1("localhost")), c.str_local_host);
+        EXPECT_EQ(ctx.intern_wstr(latin1("")), c.empty());
+        EXPECT_EQ(ctx.intern_wstr(latin1("a")), c.ascii_char('a'));
+        EXPECT_FALSE(c.str_Boolean == c.str_boolean);
+        EXPECT_EQ(c.ascii_char(0).len(), 1u);
+        EXPECT_EQ(c.ascii_char(0).as_wstr().at(0), 0u);
+        for (uint16_t u = 0; u < 128; ++u) before.push_back(c.ascii_char(u).repr().get());
+        before.push_back(c.str_zoom.repr().get());
+    });
+    for (int i = 0; i < 3; ++i) arena.collect_all();
+    with([&](StringContext& ctx, Root&) {
+        const CommonStrings& c = ctx.common();
+        for (uint16_t u = 0; u < 128; ++u) EXPECT_EQ(ctx.make_char(u).repr().get(), before[u]);
+        EXPECT_EQ(ctx.intern_wstr(latin1("zoom")).repr().get(), before[128]);
+        EXPECT_EQ(c.str_zoom.repr().get(), before[128]);
+    });
+}
+
+TEST_F(StringsTest, CollectedInternedStringsAreReplaced) {
+    const void* first = nullptr;
+    with([&](StringContext& ctx, Root&) { first = ctx.intern_wstr(latin1("ephemeral")).repr().get(); });
+    size_t entries_before = 0;
+    with([&](StringContext& ctx, Root&) { entries_before = ctx.interner().interned().len(); });
+    arena.collect_all();
+    with([&](StringContext& ctx, Root& root) {
+        const AvmAtom again = ctx.intern_wstr(latin1("ephemeral"));
+        root.held.push_back(again);
+        // The dead entry was met and removed, the new one added.
+        EXPECT_EQ(ctx.interner().interned().len(), entries_before);
+        EXPECT_EQ(ctx.intern_wstr(latin1("ephemeral")), again);
+    });
+    arena.collect_all();
+    with([&](StringContext& ctx, Root& root) {
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.intern_wstr(latin1("ephemeral")), root.held.back()));
+    });
+    (void)first;
+}
+
+// Strings no one holds are collected, and the set does not keep growing with
+// them: full tables are pruned before they grow.
+TEST_F(StringsTest, WeakSetIsPrunedNotGrownByDeadEntries) {
+    size_t max_buckets = 0;
+    for (int round = 0; round < 40; ++round) {
+        with([&](StringContext& ctx, Root&) {
+            for (int i = 0; i < 1000; ++i) {
+                ctx.intern_wstr(pennon_wstr::WString::from_utf8(fmt::format("r{}-{}", round, i)));
+            }
+            max_buckets = std::max(max_buckets, ctx.interner().interned().buckets());
+        });
+        arena.collect_all();
+    }
+    // 497 common strings plus at most two rounds of 1000 live or not yet pruned.
+    EXPECT_LE(max_buckets, 4096u);
+    with([&](StringContext& ctx, Root&) {
+        EXPECT_EQ(ctx.intern_wstr(latin1("zoom")), ctx.common().str_zoom);
+        const size_t n = ctx.interner().interned().len();
+        EXPECT_GE(n, CommonStrings::COUNT);
+    });
+    EXPECT_LT(arena.live_objects(), CommonStrings::COUNT + 2100);
+}
+
+// Interning while a collection cycle is running: weak entries added mid-cycle
+// neither keep their strings alive nor lose the ones held.
+TEST_F(StringsTest, InterningDuringIncrementalMarking) {
+    with([](StringContext& ctx, Root& root) {
+        for (int i = 0; i < 2000; ++i) root.held.push_back(AvmString::new_utf8(ctx.gc(), fmt::format("h{}", i)));
+    });
+    arena.collect_step(1000);  // start a cycle, part way through marking
+    ASSERT_EQ(arena.phase(), pennon_gc::CollectionPhase::Marking);
+    with([](StringContext& ctx, Root& root) {
+        root.held.push_back(ctx.intern_wstr(latin1("kept-mid-cycle")));
+        ctx.intern_wstr(latin1("dropped-mid-cycle"));
+    });
+    arena.finish_cycle();
+    arena.collect_all();
+    with([](StringContext& ctx, Root& root) {
+        EXPECT_TRUE(AvmString::ptr_eq(ctx.intern_wstr(latin1("kept-mid-cycle")), root.held.back()));
+        const size_t before = ctx.interner().interned().len();
+        ctx.intern_wstr(latin1("dropped-mid-cycle"));  // its dead entry is replaced
+        EXPECT_EQ(ctx.interner().interned().len(), before);
+    });
+}
+
+}  // namespace
