@@ -1,5 +1,8 @@
 #include "strata/common/tile.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/panic.hpp"
 
 namespace strata_common {
@@ -41,6 +44,187 @@ const Tile& Tiles::get(std::size_t i) const {
 std::span<const Tile> Tiles::iter() const {
     if (!sorted) pennon::panic("attempted to call `iter` before sorting the tile container.");
     return tile_buf;
+}
+
+}  // namespace strata_common
+
+// ---------------------------------------------------------------- generation
+
+namespace strata_common {
+namespace {
+
+std::uint16_t sat_u16(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 65535.0f) return 65535;
+    return static_cast<std::uint16_t>(v);
+}
+
+std::int64_t sat_floor(float v) {
+    const float f = std::floor(v);
+    if (!(f > -9.0e18f)) return std::isnan(f) ? 0 : INT64_MIN;
+    if (f >= 9.0e18f) return INT64_MAX;
+    return static_cast<std::int64_t>(f);
+}
+
+class TileMaker {
+public:
+    TileMaker(Tiles& t, std::uint16_t width, std::uint16_t height)
+        : t_(t),
+          cols_((width + 3u) / 4u),
+          rows_((height + 3u) / 4u),
+          c_(static_cast<float>(cols_)) {}
+
+    void line(std::uint32_t k, const Line& ln) {
+        const float p0x = ln.p0.x * 0.25f, p0y = ln.p0.y * 0.25f;
+        const float p1x = ln.p1.x * 0.25f, p1y = ln.p1.y * 0.25f;
+        const float x_min = std::min(p0x, p1x), x_max = std::max(p0x, p1x);
+        const bool p0_top = p0y <= p1y;
+        const float y_top = p0_top ? p0y : p1y, y_bot = p0_top ? p1y : p0y;
+        const float x_topend = p0_top ? p0x : p1x, x_botend = p0_top ? p1x : p0x;
+        s_ = p1y <= p0y ? 1.0f : -1.0f;
+        if (x_min > c_) return;
+        const std::uint32_t first = sat_u16(y_top);
+        const std::uint32_t end = std::min<std::uint32_t>(rows_, sat_u16(std::ceil(y_bot)));
+        if (first >= end) return;
+        std::uint32_t i = first;
+        k_ = k;
+
+        if (x_max < 0.0f) {
+            for (std::uint32_t r = first; r < end; ++r) cull_row(r, std::max(y_top, float(r)), std::min(y_bot, float(r + 1)));
+            t_.windings.culled = true;
+            return;
+        }
+        if (sat_floor(y_top) == sat_floor(y_bot) && sat_floor(x_topend) == sat_floor(x_botend)) {
+            const std::uint32_t col = std::min<std::uint32_t>({cols_ + 1, sat_u16(x_min), 16383u});
+            emit(col, std::min<std::uint32_t>(i, 16383u), y_top <= static_cast<float>(i));
+            return;
+        }
+        if (p0x == p1x) {
+            const std::uint32_t col = std::min<std::uint32_t>({cols_ - 1, sat_u16(x_min), 16383u});
+            if (y_top >= 0.0f) {
+                emit(col, i, y_top <= static_cast<float>(i));
+                ++i;
+            }
+            for (; i < end; ++i) emit(col, i, true);
+            return;
+        }
+
+        const float dxdy = (p1x - p0x) / (p1y - p0y);
+        const float dydx = (p1y - p0y) / (p1x - p0x);
+        auto x_at = [&](float y) { return p0x + (y - p0y) * dxdy; };
+        const std::uint32_t f_first = x_topend <= x_botend ? 16u : 0u;
+        const std::uint32_t f_last = 16u - f_first;
+        const bool inside = x_min >= 0.0f && x_max < c_;
+        // The y where the line crosses x = 0.
+        const float y_cross = p0y + (0.0f - p0x) * dydx;
+
+        auto do_row = [&](std::uint32_t row, float xa, float xb, float ya, float yb, bool first_row,
+                          bool w_row) {
+            float lo = std::min(xa, xb), hi = std::max(xa, xb);
+            if (!inside) {
+                lo = std::max(lo, x_min);
+                hi = std::min(hi, x_max);
+                if (lo < 0.0f) t_.windings.culled = true;
+                if (hi < 0.0f) {
+                    cull_row(row, ya, yb);
+                    return;
+                }
+                if (lo < 0.0f) {
+                    float pa, pb;
+                    if (x_at(ya) < 0.0f) {
+                        pa = ya;
+                        pb = std::min(yb, y_cross);
+                    } else {
+                        pa = std::max(ya, y_cross);
+                        pb = yb;
+                    }
+                    if (pb > pa) add_partial(row, pa, pb);
+                }
+            }
+            const std::uint32_t l = sat_u16(std::max(0.0f, lo));
+            const std::uint32_t r = std::min<std::uint32_t>(cols_ - 1, sat_u16(hi));
+            if (r < l) return;
+            const bool mask = !first_row || w_row;
+            if (l == r) {
+                emit(l, row, mask);
+                return;
+            }
+            emit(l, row, mask && f_first != 0);
+            for (std::uint32_t c = l + 1; c < r; ++c) emit(c, row, false);
+            emit(r, row, mask && f_last != 0);
+        };
+
+        if (y_top >= 0.0f) {
+            const float fi = static_cast<float>(i);
+            const float g = std::min(y_bot, fi + 1.0f);
+            const float xb = g == y_bot ? x_botend : x_at(g);
+            do_row(i, x_topend, xb, y_top, g, true, y_top <= fi);
+            ++i;
+        }
+        for (; i < end; ++i) {
+            const float fj = static_cast<float>(i);
+            const bool last = y_bot < fj + 1.0f;
+            const float xb = last ? x_botend : x_at(fj + 1.0f);
+            do_row(i, x_at(fj), xb, fj, last ? y_bot : fj + 1.0f, false, true);
+        }
+    }
+
+private:
+    void emit(std::uint32_t col, std::uint32_t row, bool winding) {
+        t_.tile_buf.push_back(Tile::make(static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(row),
+                                         k_, winding));
+    }
+
+    // Coverage of pixel rows by the span [top, bot] (tile units) of a culled line.
+    void cull_row(std::uint32_t r, float top, float bot) {
+        const float t = (top - static_cast<float>(r)) * 4.0f;
+        const float b = (bot - static_cast<float>(r)) * 4.0f;
+        auto& w = t_.windings;
+        auto& part = w.partial[r];
+        if (t == 0.0f) {
+            w.coarse[r] = static_cast<std::int16_t>(w.coarse[r] + static_cast<int>(s_));
+            for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b) - s_;
+        } else {
+            for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b);
+        }
+        w.mark_active(r);
+    }
+
+    void add_partial(std::uint32_t r, float top, float bot) {
+        const float t = (top - static_cast<float>(r)) * 4.0f;
+        const float b = (bot - static_cast<float>(r)) * 4.0f;
+        auto& part = t_.windings.partial[r];
+        for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b);
+        t_.windings.mark_active(r);
+    }
+
+    static float cov(int p, float t, float b) {
+        const float fp = static_cast<float>(p);
+        return std::max(std::min(fp + 1.0f, b) - std::max(fp, t), 0.0f);
+    }
+
+    Tiles& t_;
+    std::uint32_t cols_, rows_;
+    float c_;
+    float s_ = 1.0f;
+    std::uint32_t k_ = 0;
+};
+
+}  // namespace
+
+bool Tiles::make_tiles_analytic_aa(simd::Level lvl, std::span<const Line> lines, std::uint16_t w,
+                                   std::uint16_t h) {
+    level = lvl;
+    windings.reset(h);
+    width = w;
+    height = h;
+    tile_buf.clear();
+    sorted = false;
+    if (w == 0 || h == 0) return windings.culled;
+    TileMaker maker(*this, w, h);
+    const std::size_t n = std::min<std::size_t>(lines.size(), Tile::MAX_LINES);
+    for (std::size_t k = 0; k < n; ++k) maker.line(static_cast<std::uint32_t>(k), lines[k]);
+    return windings.culled;
 }
 
 }  // namespace strata_common

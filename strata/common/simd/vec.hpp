@@ -343,6 +343,18 @@ STRATA_U8(U8x16, 16)
 STRATA_U8(U8x32, 32)
 STRATA_U16(U16x8, 8)
 STRATA_U16(U16x16, 16)
+// Four int32 vectors to 16 bytes, each lane saturated to 0..255 (packssdw then
+// packuswb): a's lanes first.
+STRATA_INLINE U8x16 pack_sat_u8(I32x4 a, I32x4 b, I32x4 c, I32x4 d) {
+    const I32x4* src[4] = {&a, &b, &c, &d};
+    U8x16 r;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 4; ++i) {
+            const std::int32_t x = src[k]->v[i];
+            r.v[4 * k + i] = static_cast<std::uint8_t>(x < 0 ? 0 : (x > 255 ? 255 : x));
+        }
+    return r;
+}
 // Zero-extends 16 bytes to 16-bit lanes.
 STRATA_INLINE U16x16 widen(U8x16 a) {
     U16x16 r;

@@ -1,0 +1,41 @@
+#pragma once
+// Path flattening: a Bezier path under an affine map becomes device-pixel lines
+// within 0.25 pixel, every subpath closed, curves outside the cull rectangle
+// dropped or replaced by their chord, and paths holding NaN dropped whole.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "strata/common/curve.hpp"
+#include "strata/common/geometry.hpp"
+#include "strata/common/simd/level.hpp"
+
+namespace strata_common {
+
+// Scratch of the cubic work, owned by the caller and reused across calls.
+struct FlattenCtx {
+    Point32 even_pts[20]{};
+    Point32 odd_pts[16]{};
+    float a0[16]{};
+    float da[16]{};
+    float u0[16]{};
+    float uscale[16]{};
+    float val[16]{};
+    std::size_t n_quads = 0;
+    std::vector<Point32> flattened_cubics;
+};
+
+namespace flatten {
+
+inline constexpr double TOL = 0.25;
+// Segments of one curve are capped so that absurd coordinates cannot ask for
+// unbounded memory; curves within any 65535-pixel target need far fewer.
+inline constexpr std::uint32_t MAX_CURVE_SEGMENTS = 1u << 16;
+
+// Clears line_buf and fills it with the lines of the path (see file comment).
+void fill(simd::Level level, std::span<const curve::PathEl> path, const curve::Affine& transform,
+          std::vector<Line>& line_buf, FlattenCtx& ctx, RectU16 cull);
+
+}  // namespace flatten
+}  // namespace strata_common

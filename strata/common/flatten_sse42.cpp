@@ -1,0 +1,1 @@
+#include "strata/common/flatten_body.inc"

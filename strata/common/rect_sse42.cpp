@@ -1,0 +1,1 @@
+#include "strata/common/rect_body.inc"
