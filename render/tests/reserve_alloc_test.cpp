@@ -112,12 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reserve, TakenBackOnceMemoryIsFine) {
     std::string error = in_child([]() -> std::string {
         if (!GLOBAL.arm()) return "couldn't arm";
+        std::optional<Hog> hog(std::in_place);
         if (!limit_address_space(HEADROOM)) return "no rlimit";
         void* p = GLOBAL.alloc(80 * MiB, 1);
         if (p == nullptr) return "the reserve didn't save the allocation";
         if (GLOBAL.armed()) return "still armed after the failure";
         // Still short: arming fails and takes nothing.
-        if (GLOBAL.arm()) return "armed while short";
+        hog->fill();
+        if (GLOBAL.arm() || GLOBAL.held() != 0) return "armed while short";
+        hog.reset();
         ReserveAlloc::dealloc(p);
         // Memory is fine again.
         if (!GLOBAL.arm()) return "not armed once memory was fine";
