@@ -29,7 +29,11 @@ std::string format_backtrace(std::span<void* const> frames) {
         Dl_info info{};
         std::string name;
         std::uintptr_t offset = 0;
-        if (::dladdr(pc, &info) != 0 && info.dli_sname != nullptr) {
+        // These are return addresses: the call itself is the byte before. After a
+        // call to a [[noreturn]] function the return address can already be the
+        // next function's first byte.
+        auto* lookup = static_cast<char*>(pc) - 1;
+        if (::dladdr(lookup, &info) != 0 && info.dli_sname != nullptr) {
             int status = 0;
             char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
             name = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
