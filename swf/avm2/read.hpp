@@ -1,0 +1,94 @@
+#pragma once
+// Reads an ABC file in one forward pass, and decodes method-body code one
+// instruction at a time (read_op). Counts from the file never reserve
+// storage: lists grow with the entries actually read.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "swf/avm2/error.hpp"
+#include "swf/avm2/op.hpp"
+#include "swf/avm2/types.hpp"
+#include "swf/read.hpp"
+#include "swf/try.hpp"
+
+namespace swf::avm2::read {
+
+using Bytes = std::span<const std::uint8_t>;
+using error::AbcParseError;
+template <class T>
+using Result = std::expected<T, AbcParseError>;
+
+class Reader {
+public:
+    explicit Reader(Bytes input) : in_(input, 0) {}
+
+    Bytes get_ref() const { return in_.as_slice(); }
+    std::size_t remaining() const { return in_.remaining(); }
+    bool empty() const { return in_.empty(); }
+
+    // A whole file; the method bodies are linked to their methods.
+    Result<types::AbcFile> read();
+    // The instruction at the cursor; the cursor moves past its last operand.
+    Result<types::Op> read_op();
+
+    Result<std::uint8_t> read_u8();
+    Result<std::uint16_t> read_u16();
+    Result<double> read_d64();
+    Result<std::uint32_t> read_u30();
+    Result<std::int32_t> read_i32();
+    Result<std::int32_t> read_i24();
+    template <class T>
+    Result<types::Index<T>> read_index() {
+        return types::Index<T>(SWF_TRY(read_u30()));
+    }
+
+    Result<types::String> read_string();
+    Result<types::Namespace> read_namespace();
+    Result<types::NamespaceSet> read_namespace_set();
+    Result<types::Multiname> read_multiname();
+    Result<types::Method> read_method();
+    Result<types::Metadata> read_metadata_entry();
+    Result<types::Instance> read_instance();
+    // Class and script records share this layout.
+    Result<types::Class> read_class();
+    Result<types::MethodBody> read_method_body();
+    Result<types::Exception> read_exception();
+    Result<types::Trait> read_trait();
+    Result<std::optional<types::DefaultValue>> read_optional_value();
+
+    // `count` entries read by `read_one` (a member function), appended as read.
+    template <class T>
+    Result<std::vector<T>> read_vec(std::uint32_t count, Result<T> (Reader::*read_one)()) {
+        std::vector<T> out;
+        for (std::uint32_t i = 0; i < count; ++i) out.push_back(SWF_TRY((this->*read_one)()));
+        return out;
+    }
+    // A u30 count, then read_vec.
+    template <class T>
+    Result<std::vector<T>> read_vec_with_len(Result<T> (Reader::*read_one)()) {
+        const std::uint32_t count = SWF_TRY(read_u30());
+        return read_vec(count, read_one);
+    }
+
+private:
+    Result<types::Script> read_script();
+    Result<types::ConstantPool> read_constant_pool();
+    template <class T>
+    Result<std::vector<T>> read_pool(Result<T> (Reader::*read_one)()) {
+        const std::uint32_t count = SWF_TRY(read_u30());
+        return read_vec(count == 0 ? 0 : count - 1, read_one);
+    }
+    template <class T>
+    Result<std::vector<types::Index<T>>> read_index_vec(std::uint64_t count) {
+        std::vector<types::Index<T>> out;
+        for (std::uint64_t i = 0; i < count; ++i) out.push_back(SWF_TRY(read_index<T>()));
+        return out;
+    }
+
+    swf::read::Reader in_;
+};
+
+}  // namespace swf::avm2::read
