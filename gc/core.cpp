@@ -109,20 +109,37 @@ void ArenaCore::end_cycle(bool reset_debt) noexcept {
     artificial_ = reset_debt ? 0.0 : std::max(leftover, 0.0);
 }
 
+bool ArenaCore::flush_ring() noexcept {
+    bool any = false;
+    for (auto& h : ring_) {
+        if (h) {
+            mark(h);
+            h = nullptr;
+            any = true;
+        }
+    }
+    return any;
+}
+
 double ArenaCore::trace_root() {
     root_pending_ = false;
     const double before = mark_work_;
     if (trace_root_) {
-        Tracer tracer(*this);
+        Tracer tracer(*this, true);
         trace_root_(root_ctx_, tracer);
+        flush_ring();
     }
     return kRootCost + (mark_work_ - before);
 }
 
 double ArenaCore::mark_some(double budget) {
-    Tracer tracer(*this);
+    Tracer tracer(*this, true);
     const double start = mark_work_;
-    while (!gray_.empty() && mark_work_ - start < budget) {
+    while (mark_work_ - start < budget) {
+        if (gray_.empty()) {
+            if (!flush_ring()) break;
+            continue;
+        }
         GcHeader* h = gray_.back();
         gray_.pop_back();
         h->link &= ~GcHeader::kQueued;
@@ -130,6 +147,9 @@ double ArenaCore::mark_some(double budget) {
         mark_work_ += kHeaderCost + t->size;
         t->trace(h->payload(), tracer);
     }
+    // Nothing stays deferred between steps: barriers and phase() look at the
+    // gray stack alone.
+    flush_ring();
     return mark_work_ - start;
 }
 

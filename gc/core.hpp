@@ -81,6 +81,15 @@ public:
         }
         h->link = l;
     }
+    // Marking from inside the mark loop: the header is prefetched and marked a
+    // few visits later, so that cache misses on fresh objects overlap.
+    void mark_deferred(GcHeader* h) noexcept {
+        __builtin_prefetch(h, 1);
+        GcHeader* old = ring_[ring_pos_];
+        ring_[ring_pos_] = h;
+        ring_pos_ = (ring_pos_ + 1) & (kRing - 1);
+        if (old) mark(old);
+    }
     void mark_weak(GcHeader* h) noexcept {
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kWeak) != 0) h->link = l ^ GcHeader::kWeak;
@@ -163,6 +172,7 @@ private:
     double mark_some(double budget);
     double sweep_some(double budget);
     bool marking_done() const noexcept { return gray_.empty() && !root_pending_; }
+    bool flush_ring() noexcept;
     bool run_finalizer(const std::function<void(Finalization&)>& fn);
     double natural_debt() const noexcept;
 
@@ -177,6 +187,9 @@ private:
     std::uintptr_t head_ = 0;             // first object of the list (no flags)
     std::uintptr_t* sweep_prev_ = nullptr;  // link word in front of the next object to sweep
     std::vector<GcHeader*> gray_;
+    static constexpr unsigned kRing = 16;
+    GcHeader* ring_[kRing] = {};
+    unsigned ring_pos_ = 0;
 
     std::size_t live_objects_ = 0;  // objects whose payload exists
     std::size_t allocations_ = 0;   // objects and tombstones

@@ -179,18 +179,18 @@ private:
 
 class Tracer {
 public:
-    explicit Tracer(ArenaCore& core) noexcept : core_(&core) {}
+    explicit Tracer(ArenaCore& core, bool deferred = false) noexcept : core_(&core), deferred_(deferred) {}
 
     template <class T>
     void visit(const Gc<T>& g) noexcept {
-        if (g.get()) core_->mark(GcHeader::of(g.get()));
+        if (g.get()) strong(GcHeader::of(g.get()));
     }
     template <class T>
     void visit(const GcWeak<T>& w) noexcept {
         if (w.header()) core_->mark_weak(w.header());
     }
     void visit(GcErased g) noexcept {
-        if (g.header()) core_->mark(g.header());
+        if (g.header()) strong(g.header());
     }
     template <class T>
         requires(HasTrace<T>)
@@ -245,7 +245,15 @@ public:
     ArenaCore& core() const noexcept { return *core_; }
 
 private:
+    void strong(GcHeader* h) noexcept {
+        if (deferred_) {
+            core_->mark_deferred(h);
+        } else {
+            core_->mark(h);
+        }
+    }
     ArenaCore* core_;
+    bool deferred_;
 };
 
 template <class T>
