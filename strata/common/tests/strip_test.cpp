@@ -1,0 +1,209 @@
+// Sparse strips: hand-worked paths, exact area coverage of random paths, and
+// equality of every SIMD level.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "raster_util.hpp"
+#include "strata/common/rect.hpp"
+#include "strata/common/strip_generator.hpp"
+#include "strata/common/strip_render.hpp"
+
+namespace strata_common {
+namespace {
+
+using curve::PathEl;
+using curve::Point;
+using simd::Level;
+
+std::vector<PathEl> polygon(std::initializer_list<Point> pts) {
+    std::vector<PathEl> p;
+    bool first = true;
+    for (Point q : pts) {
+        p.push_back(first ? PathEl::move_to(q) : PathEl::line_to(q));
+        first = false;
+    }
+    p.push_back(PathEl::close_path());
+    return p;
+}
+
+std::string level_name(Level l) { return std::string(simd::name(l)); }
+
+struct Expect {
+    std::uint16_t x, y;
+    std::uint32_t idx;
+    bool gap;
+};
+
+void expect_strips(const StripStorage& s, std::initializer_list<Expect> want) {
+    ASSERT_EQ(s.strips.size(), want.size());
+    std::size_t i = 0;
+    for (const Expect& e : want) {
+        const Strip& st = s.strips[i++];
+        EXPECT_EQ(st.x, e.x) << "strip " << i - 1;
+        EXPECT_EQ(st.y, e.y) << "strip " << i - 1;
+        EXPECT_EQ(st.alpha_idx(), e.idx) << "strip " << i - 1;
+        EXPECT_EQ(st.fill_gap(), e.gap) << "strip " << i - 1;
+    }
+}
+
+TEST(Strips, RectangleWithPartialTilesOnOneRow) {
+    const auto path = polygon({{2, 0}, {14, 0}, {14, 4}, {2, 4}});
+    for (Level level : simd::supported_levels()) {
+        SCOPED_TRACE(level_name(level));
+        for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+            const auto r = test::fill_path(level, path, 16, 4, rule);
+            expect_strips(r.storage, {{0, 0, 0, false}, {12, 0, 16, true}, {0xffff, 0, 32, false}});
+            const auto& a = r.storage.alphas;
+            ASSERT_EQ(a.size(), 32u);
+            for (int c = 0; c < 4; ++c)
+                for (int row = 0; row < 4; ++row) {
+                    EXPECT_EQ(a[4 * c + row], c < 2 ? 0 : 255);
+                    EXPECT_EQ(a[16 + 4 * c + row], c < 2 ? 255 : 0);
+                }
+        }
+    }
+}
+
+TEST(Strips, SquareInsideOneTileAndOnTileEdges) {
+    for (Level level : simd::supported_levels()) {
+        SCOPED_TRACE(level_name(level));
+        const auto r = test::fill_path(level, polygon({{1, 1}, {3, 1}, {3, 3}, {1, 3}}), 8, 8, FillRule::NonZero);
+        expect_strips(r.storage, {{0, 0, 0, false}, {0xffff, 0, 16, false}});
+        const auto e = test::fill_path(level, polygon({{4, 4}, {8, 4}, {8, 8}, {4, 8}}), 12, 12, FillRule::NonZero);
+        ASSERT_GE(e.storage.alphas.size(), 16u);
+        EXPECT_EQ(e.storage.strips[0].x, 4);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(e.storage.alphas[i], 255);
+    }
+}
+
+TEST(Strips, CulledRowsBecomeSolidStrips) {
+    // Left edge outside the target; right edge beyond it: no tiles at all.
+    for (Level level : simd::supported_levels()) {
+        SCOPED_TRACE(level_name(level));
+        const auto r = test::fill_path(level, polygon({{-10, 0}, {-10, 8}, {30, 8}, {30, 0}}), 20, 8,
+                                       FillRule::NonZero);
+        expect_strips(r.storage, {{0, 0, 0, false},
+                                  {20, 0, 16, true},
+                                  {0, 4, 16, false},
+                                  {20, 4, 32, true},
+                                  {0xffff, 4, 32, false}});
+        for (std::uint8_t b : r.storage.alphas) EXPECT_EQ(b, 255);
+        for (std::uint8_t b : r.image.px) EXPECT_EQ(b, 255);
+    }
+}
+
+TEST(Strips, OverlapFollowsFillRule) {
+    std::vector<PathEl> two = polygon({{0, 0}, {12, 0}, {12, 12}, {0, 12}});
+    const auto second = polygon({{4, 4}, {16, 4}, {16, 16}, {4, 16}});
+    two.insert(two.end(), second.begin(), second.end());
+    for (Level level : simd::supported_levels()) {
+        SCOPED_TRACE(level_name(level));
+        const auto nz = test::fill_path(level, two, 20, 20, FillRule::NonZero);
+        const auto eo = test::fill_path(level, two, 20, 20, FillRule::EvenOdd);
+        EXPECT_EQ(nz.image.at(6, 6), 255);
+        EXPECT_EQ(eo.image.at(6, 6), 0);
+        EXPECT_EQ(eo.image.at(2, 2), 255);
+        EXPECT_EQ(eo.image.at(14, 14), 255);
+        EXPECT_EQ(eo.image.at(18, 18), 0);
+    }
+}
+
+TEST(Strips, AliasingThresholdGivesOnlyFullOrEmptyBytes) {
+    const std::vector<PathEl> tri = polygon({{1.3, 0.7}, {17.2, 3.9}, {6.1, 15.4}});
+    for (Level level : simd::supported_levels()) {
+        const auto r = test::fill_path(level, tri, 20, 20, FillRule::NonZero, curve::Affine::identity(), 128);
+        const auto aa = test::fill_path(level, tri, 20, 20, FillRule::NonZero);
+        for (std::size_t i = 0; i < r.image.px.size(); ++i) {
+            const std::uint8_t b = r.image.px[i];
+            EXPECT_TRUE(b == 0 || b == 255);
+            EXPECT_EQ(b, aa.image.px[i] >= 128 ? 255 : 0);
+        }
+    }
+}
+
+TEST(Strips, DegeneratePathsDrawNothing) {
+    const std::vector<std::vector<PathEl>> cases = {
+        {},
+        {PathEl::move_to({3, 3})},
+        polygon({{1, 1}, {9, 1}, {15, 1}}),           // zero area, horizontal
+        polygon({{5, 1}, {5, 9}, {5, 1}}),            // zero area, vertical
+        polygon({{1, 1}, {9, 9}}),                    // there and back
+        polygon({{-50, -50}, {-10, -50}, {-10, -10}}),  // wholly above and left
+        polygon({{30, 2}, {40, 2}, {40, 9}}),         // wholly right
+    };
+    for (Level level : simd::supported_levels()) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto r = test::fill_path(level, cases[i], 16, 16, FillRule::NonZero);
+            for (std::uint8_t b : r.image.px) EXPECT_EQ(b, 0) << "case " << i;
+        }
+    }
+}
+
+// Random polygons (several subpaths, self-intersecting, partly outside the
+// target) against the exact integral of their winding over each pixel.
+TEST(Strips, RandomPathsMatchExactAreaCoverage) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> coord(-12.0, 52.0);
+    const int w = 40, h = 36;
+    for (int iter = 0; iter < 60; ++iter) {
+        std::vector<PathEl> path;
+        const int subpaths = 1 + static_cast<int>(rng() % 3);
+        for (int s = 0; s < subpaths; ++s) {
+            const int n = 3 + static_cast<int>(rng() % 6);
+            path.push_back(PathEl::move_to({coord(rng), coord(rng)}));
+            for (int k = 1; k < n; ++k) {
+                // Some edges on exact pixel and tile boundaries.
+                if (rng() % 4 == 0)
+                    path.push_back(PathEl::line_to({std::floor(coord(rng)), std::floor(coord(rng) / 4) * 4}));
+                else
+                    path.push_back(PathEl::line_to({coord(rng), coord(rng)}));
+            }
+            path.push_back(PathEl::close_path());
+        }
+        const auto area = test::winding_area(test::polygons_of(path), w, h);
+        for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+            std::vector<std::uint8_t> first;
+            for (Level level : simd::supported_levels()) {
+                const auto r = test::fill_path(level, path, w, h, rule);
+                // Where the winding changes inside a pixel the rasterizer folds
+                // the integral, as the reference does; float rounding may cost 1.
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int want = test::expected_byte(area[static_cast<std::size_t>(y) * w + x], rule);
+                        ASSERT_NEAR(r.image.at(x, y), want, 1)
+                            << "iter " << iter << " rule " << int(rule) << " level " << level_name(level) << " at "
+                            << x << "," << y;
+                    }
+                if (first.empty()) {
+                    first = r.storage.alphas;
+                } else {
+                    EXPECT_EQ(r.storage.alphas, first) << "levels differ, iter " << iter;
+                }
+            }
+        }
+    }
+}
+
+TEST(Strips, HugeCoordinatesStayBounded) {
+    const std::vector<std::vector<PathEl>> cases = {
+        polygon({{-1e30, -1e30}, {1e30, -1e30}, {1e30, 1e30}, {-1e30, 1e30}}),
+        polygon({{-3e9, 5}, {3e9, 7}, {4, 3e9}}),
+        polygon({{2, 2}, {1e7, 2.5}, {1e7, 30}, {2, 30}}),
+    };
+    for (Level level : simd::supported_levels()) {
+        const auto full = test::fill_path(level, cases[0], 24, 20, FillRule::NonZero);
+        for (std::uint8_t b : full.image.px) EXPECT_EQ(b, 255);
+        for (const auto& c : cases) {
+            const auto r = test::fill_path(level, c, 24, 20, FillRule::EvenOdd);
+            EXPECT_LE(r.storage.alphas.size(), 16u * 6 * 5 + 16u * 5);
+        }
+        const auto third = test::fill_path(level, cases[2], 24, 20, FillRule::NonZero);
+        EXPECT_EQ(third.image.at(10, 10), 255);
+        EXPECT_EQ(third.image.at(1, 10), 0);
+    }
+}
+
+}  // namespace
+}  // namespace strata_common
