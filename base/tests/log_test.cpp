@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
-#include <regex>
 #include <sstream>
 
 #include <atomic>
@@ -149,6 +148,17 @@ TEST(Log, WritingNeverWaitsForTheWriters) {
     add_writer(standard_output_writer());
 }
 
+// "2026-12-16T19:52:22.123456Z " followed by `rest`.
+bool has_layout(std::string_view line, std::string_view rest) {
+    constexpr std::string_view stamp = "dddd-dd-ddTdd:dd:dd.ddddddZ ";
+    if (line.size() != stamp.size() + rest.size() || line.substr(stamp.size()) != rest) return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        bool digit = line[i] >= '0' && line[i] <= '9';
+        if (stamp[i] == 'd' ? !digit : line[i] != stamp[i]) return false;
+    }
+    return true;
+}
+
 TEST(Log, StandardLineLayout) {
     std::ostringstream out;
     auto writer = make_sink_writer(std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
@@ -158,11 +168,11 @@ TEST(Log, StandardLineLayout) {
     flush();
     remove_writer(writer);
     std::string text = out.str();
-    std::regex layout(
-        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z warning pennon_core::player: The movie could "
-        "not be loaded, so the player shows nothing\\.\n"
-        "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z info avm_trace: hello\n");
-    EXPECT_TRUE(std::regex_match(text, layout)) << text;
+    std::string first = "The movie could not be loaded, so the player shows nothing.";
+    std::size_t cut = text.find('\n');
+    ASSERT_NE(cut, std::string::npos) << text;
+    EXPECT_TRUE(has_layout(text.substr(0, cut), "warning pennon_core::player: " + first)) << text;
+    EXPECT_TRUE(has_layout(text.substr(cut + 1), "info avm_trace: hello\n")) << text;
 }
 
 class ThrowingWriter : public Writer {
