@@ -161,9 +161,9 @@ Measurement measured(std::string_view reason) {
     return m;
 }
 
-void plain_run(std::string_view reason, pennon_platform::Duration delay) {
+void plain_run(std::string_view reason, Instant start_at) {
     Shared& s = shared();
-    memory_time::sleep_for(delay);
+    memory_time::sleep_until(start_at);
     {
         std::lock_guard lock(s.state_lock);
         s.state.last_plain_run = s.state.last_release_start = memory_time::now();
@@ -286,13 +286,15 @@ void give_back(std::string_view reason) {
         return;
     }
     st.plain_busy = true;
+    const Instant now = memory_time::now();
     pennon_platform::Duration delay{0};
     if (st.last_plain_run) {
-        const Instant now = memory_time::now();
         const auto since = now > *st.last_plain_run ? now - *st.last_plain_run : pennon_platform::Duration{0};
         if (since < 5s) delay = std::chrono::duration_cast<pennon_platform::Duration>(5s) - since;
     }
-    if (auto error = spawn([reason, delay] { plain_run(reason, delay); })) {
+    // The delay counts from the ask, however late the thread starts.
+    const Instant start_at = now + delay;
+    if (auto error = spawn([reason, start_at] { plain_run(reason, start_at); })) {
         st.plain_busy = false;
         st.parked.reset();
         lock.unlock();

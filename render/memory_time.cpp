@@ -20,8 +20,9 @@ double seconds(Instant since, Instant now) noexcept {
     return std::chrono::duration<double>(now - since).count();
 }
 
-void sleep_for(Duration span) {
-    const Instant deadline = now() + span;
+void sleep_for(Duration span) { sleep_until(now() + span); }
+
+void sleep_until(Instant deadline) {
     for (;;) {
         Instant t = now();
         if (t >= deadline) return;

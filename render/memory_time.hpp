@@ -24,4 +24,7 @@ double seconds(Instant since, Instant now) noexcept;
 // follow a test's manual clock.
 void sleep_for(Duration span);
 
+// Sleeps until the program's clock reads `deadline` or later.
+void sleep_until(Instant deadline);
+
 }  // namespace pennon_render::memory_time

@@ -95,7 +95,9 @@ bool limit_address_space(std::uint64_t headroom) {
     // tests, and no threshold that moved up with earlier big blocks.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The log's writer thread starts with the first line; later it couldn't.
+    // Written out before the cap, so that the writer holds no work that needs memory.
     pennon::log::write("pennon_render::tests", pennon::log::Level::Info, "a child with a capped address space starts");
+    pennon::log::flush();
     malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     std::uint64_t pages = 0;
