@@ -25,9 +25,10 @@ Error to_swf_error(const Avm1ParseError& e);
 }  // namespace swf::error
 
 template <>
-struct fmt::formatter<swf::error::Avm1ParseError> : fmt::formatter<std::string_view> {
+struct fmt::formatter<swf::error::Avm1ParseError> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class Ctx>
     auto format(const swf::error::Avm1ParseError& e, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
+        return fmt::format_to(ctx.out(), "{}", e.to_string());
     }
 };

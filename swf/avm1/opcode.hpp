@@ -130,9 +130,10 @@ std::string opcode_byte_name(std::uint8_t byte);
 }  // namespace swf::avm1
 
 template <>
-struct fmt::formatter<swf::avm1::OpCode> : fmt::formatter<std::string_view> {
+struct fmt::formatter<swf::avm1::OpCode> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class Ctx>
     auto format(swf::avm1::OpCode code, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format(swf::avm1::opcode_name(code), ctx);
+        return fmt::format_to(ctx.out(), "{}", swf::avm1::opcode_name(code));
     }
 };

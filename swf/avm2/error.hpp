@@ -79,9 +79,10 @@ Error to_swf_error(const AbcParseError& e);
 }  // namespace swf::error
 
 template <>
-struct fmt::formatter<swf::error::AbcParseError> : fmt::formatter<std::string_view> {
+struct fmt::formatter<swf::error::AbcParseError> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class Ctx>
     auto format(const swf::error::AbcParseError& e, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format(e.to_string(), ctx);
+        return fmt::format_to(ctx.out(), "{}", e.to_string());
     }
 };

@@ -251,9 +251,10 @@ struct Op {
 }  // namespace swf::avm2::types
 
 template <>
-struct fmt::formatter<swf::avm2::types::OpKind> : fmt::formatter<std::string_view> {
+struct fmt::formatter<swf::avm2::types::OpKind> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class Ctx>
     auto format(swf::avm2::types::OpKind kind, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format(swf::avm2::types::op_kind_name(kind), ctx);
+        return fmt::format_to(ctx.out(), "{}", swf::avm2::types::op_kind_name(kind));
     }
 };
