@@ -16,6 +16,13 @@ if(PENNON_TESTS)
   enable_testing()
 endif()
 
+# Coverage for the fuzz driver. Added here rather than in CMAKE_CXX_FLAGS so that
+# CMake's compiler check links without the driver's callback.
+option(PENNON_FUZZ_COVERAGE "Instrument code with -fsanitize-coverage=trace-pc for fuzzing" OFF)
+if(PENNON_FUZZ_COVERAGE)
+  add_compile_options(-fsanitize-coverage=trace-pc)
+endif()
+
 # No contraction: results must not depend on whether the compiler fuses a*b+c.
 add_compile_options(-ffp-contract=off -fno-strict-aliasing)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
