@@ -24,7 +24,11 @@ private:
     std::vector<std::string> lines_;
 };
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { pennon::log::add_writer(sink_); }
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+    // Lines queued before the capture began belong to someone else.
+    pennon::log::flush();
+    pennon::log::add_writer(sink_);
+}
 LogCapture::~LogCapture() { pennon::log::remove_writer(sink_); }
 std::vector<std::string> LogCapture::lines() {
     pennon::log::flush();
