@@ -29,15 +29,31 @@ void StripGenerator::generate_with_clip(std::optional<std::uint8_t> aliasing_thr
     intersect(level, clip->path, PathDataRef{temp_storage.strips, temp_storage.alphas}, target);
 }
 
+namespace {
+// 4 bytes for every pixel column the strips cover or declare filled.
+std::size_t covered_bytes(std::span<const Strip> strips) {
+    std::size_t cols = 0;
+    for (std::size_t i = 0; i + 1 < strips.size(); ++i) {
+        const Strip& s = strips[i];
+        const Strip& n = strips[i + 1];
+        const std::uint32_t w = ((n.alpha_idx() - s.alpha_idx()) / 4u) & 0xffffu;
+        cols += w;
+        const std::uint32_t end = s.x + w;
+        if (n.fill_gap() && n.y == s.y && n.x > end) cols += n.x - end;
+    }
+    return 4 * cols;
+}
+}  // namespace
+
 void intersect(simd::Level level, PathDataRef path1, PathDataRef path2, StripStorage& target) {
     if (path1.strips.empty() || path2.strips.empty()) return;
     const IntersectView a{path1.strips.data(), path1.strips.size(), path1.alphas.data(), path1.alphas.size()};
     const IntersectView b{path2.strips.data(), path2.strips.size(), path2.alphas.data(), path2.alphas.size()};
     const std::size_t s0 = target.strips.size();
     // Each region of either input ends at most two output strips; the coverage
-    // written is at most the coverage of both inputs.
+    // written is at most 4 bytes per pixel column that either input covers.
     StripOut out = detail::open_out(target.strips, target.alphas, 4 * (a.n_strips + b.n_strips) + 2,
-                                    a.n_alphas + b.n_alphas + 16);
+                                    std::min(covered_bytes(path1.strips), covered_bytes(path2.strips)));
     out.sentinel_if_empty = s0 != 0;
     switch (level) {
         case simd::Level::Fallback: fallback::intersect(a, b, out); break;

@@ -46,7 +46,11 @@ void strip::render(simd::Level level, const Tiles& tiles, std::vector<Strip>& st
                            fill_rule == FillRule::EvenOdd,
                            aliasing_threshold ? std::int32_t{*aliasing_threshold} : -1};
     const std::size_t s0 = strips.size();
-    StripOut out = detail::open_out(strips, alphas, t.size() + 3 * rows + 2, 16 * (t.size() + rows + 1));
+    // Worst case: a run strip and a row-end strip per tile, plus for culled
+    // rows a solid tile and its row-end strip each, plus the sentinel.
+    const std::size_t culled_rows = w.culled ? rows : 0;
+    StripOut out = detail::open_out(strips, alphas, 2 * t.size() + 2 * culled_rows + 2,
+                                    16 * (t.size() + culled_rows));
     switch (level) {
         case simd::Level::Fallback: fallback::strip_render(in, out); break;
         case simd::Level::Sse42: sse42::strip_render(in, out); break;
