@@ -16,8 +16,10 @@ for list in "$@"; do
     esac
     checked=$((checked + 1))
     # Defined, externally visible symbols (global or weak), demangled.
+    # DW.ref.__gxx_personality_v0 is the exception-handling personality
+    # pointer (data), the same in every object.
     bad=$(nm -C --defined-only --extern-only "$obj" | sed -E 's/^[0-9a-f]+ +[A-Za-z] +//' \
-          | grep -v -E "::${level}::" || true)
+          | grep -v -E "::${level}::|^DW\.ref\.__gxx_personality_v0$" || true)
     if [[ -n "$bad" ]]; then
       echo "$obj defines symbols outside ::${level}::"
       echo "$bad"
