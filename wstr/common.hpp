@@ -24,6 +24,9 @@ using UnitsBuf = std::variant<std::vector<uint8_t>, std::vector<uint16_t>>;
 
 inline constexpr uint32_t WIDE_MASK = 0x8000'0000u;
 
+// Where empty views point: aligned for either width, never written.
+inline constexpr uint16_t EMPTY_UNITS[1] = {0};
+
 // Ends the program: a length that no Flash string can have.
 [[noreturn]] void panic_on_invalid_length(uint64_t len);
 // Ends the program: a sub-view outside its string.
@@ -134,7 +137,7 @@ private:
         if (n > MAX_LEN) panic_on_invalid_length(n);
     }
 
-    const void* ptr_ = "";
+    const void* ptr_ = EMPTY_UNITS;
     uint32_t meta_ = 0;
 };
 
@@ -174,7 +177,7 @@ public:
     }
 
     WStr as_wstr() const noexcept {
-        return WStr::from_raw(ptr_ ? ptr_ : static_cast<const void*>(""), meta_);
+        return WStr::from_raw(ptr_ ? ptr_ : static_cast<const void*>(EMPTY_UNITS), meta_);
     }
     operator WStr() const noexcept { return as_wstr(); }
     uint32_t len() const noexcept { return meta_ & ~WIDE_MASK; }
@@ -235,5 +238,10 @@ private:
     uint32_t meta_ = 0;
     uint32_t cap_ = 0;
 };
+
+namespace ops {
+// Iteration over the units of a view, whatever the width.
+using Iter = WStr::Iter;
+}  // namespace ops
 
 }  // namespace pennon_wstr

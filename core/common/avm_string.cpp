@@ -21,7 +21,7 @@ AvmString own_buffer(Mutation& mc, WString&& s) {
     const uint32_t len = s.len();
     if (cap == 0) {
         // No allocation (the empty string): point at static text.
-        return AvmString(mc.alloc<AvmStringRepr>("", meta, 0u, 0u));
+        return AvmString(mc.alloc<AvmStringRepr>(pennon_wstr::EMPTY_UNITS, meta, 0u, 0u));
     }
     void* buf = s.release_buffer();
     try {

@@ -36,19 +36,23 @@ public:
 private:
     struct Slot {
         pennon_gc::GcWeak<AvmStringRepr> weak;
-        uint64_t hash = 0;  // for an empty slot: 0 = never used, 1 = removed
-        bool full() const noexcept { return static_cast<bool>(weak); }
-        bool never_used() const noexcept { return !weak && hash == 0; }
+        uint64_t hash = 0;
     };
 
+    // Slots usable before a table of this many slots must grow (7/8 of them).
     static size_t capacity_for(size_t buckets) noexcept { return buckets - buckets / 8; }
+    void set_ctrl(size_t i, uint8_t value) noexcept;
+    size_t find_insert_slot(uint64_t hash) const noexcept;
     void remove_at(size_t i) noexcept;
-    size_t prune(const pennon_gc::Mutation& mc);
+    void prune(const pennon_gc::Mutation& mc);
     void rebuild(size_t buckets);
 
+    // One control byte per slot (empty, removed, or 7 bits of the hash), with
+    // the first group repeated at the end so a group can be read anywhere.
+    std::vector<uint8_t> ctrl_;
     std::vector<Slot> slots_;
     size_t items_ = 0;
-    size_t growth_left_ = 0;  // insertions into never-used slots still allowed
+    size_t growth_left_ = 0;  // insertions into empty slots still allowed
 };
 
 }  // namespace pennon_common::avm_string

@@ -80,7 +80,9 @@ TEST(Utf8, Avm1Decoder) {
         const CowUtf8 out = pennon_wstr::utils::avm1_utf8_to_str(c.bytes);
         EXPECT_EQ(std::string(out.view()), c.text) << testing::PrintToString(c.bytes);
         EXPECT_EQ(out.is_borrowed(), c.borrowed) << testing::PrintToString(c.bytes);
-        if (c.borrowed) EXPECT_EQ(out.view().data(), c.bytes.data());
+        if (c.borrowed) {
+            EXPECT_EQ(out.view().data(), c.bytes.data());
+        }
     }
 }
 

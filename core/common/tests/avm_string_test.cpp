@@ -290,8 +290,7 @@ TEST_F(StringsTest, CommonStringsAreTheInternedOnes) {
 }
 
 TEST_F(StringsTest, CollectedInternedStringsAreReplaced) {
-    const void* first = nullptr;
-    with([&](StringContext& ctx, Root&) { first = ctx.intern_wstr(latin1("ephemeral")).repr().get(); });
+    with([&](StringContext& ctx, Root&) { ctx.intern_wstr(latin1("ephemeral")); });
     size_t entries_before = 0;
     with([&](StringContext& ctx, Root&) { entries_before = ctx.interner().interned().len(); });
     arena.collect_all();
@@ -306,7 +305,6 @@ TEST_F(StringsTest, CollectedInternedStringsAreReplaced) {
     with([&](StringContext& ctx, Root& root) {
         EXPECT_TRUE(AvmString::ptr_eq(ctx.intern_wstr(latin1("ephemeral")), root.held.back()));
     });
-    (void)first;
 }
 
 // Strings no one holds are collected, and the set does not keep growing with
