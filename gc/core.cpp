@@ -52,9 +52,11 @@ GcHeader* ArenaCore::allocate_raw(std::size_t payload_size) {
 void ArenaCore::release_raw(GcHeader* header) noexcept { std::free(header); }
 
 void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
-    // New objects are unmarked, except while sweeping: the sweep must not free
-    // them, and their colour reads unmarked once the epoch flips at its end.
-    const std::uintptr_t colour = phase_ == Phase::Sweeping ? (epoch_ & kColour) : (~epoch_ & kColour);
+    // New objects are unmarked, except once this cycle's liveness is judged
+    // (after a finalisation window, and while sweeping): then the sweep must
+    // not free them, and their colour reads unmarked once the epoch flips.
+    const bool born_marked = phase_ == Phase::Sweeping || (phase_ == Phase::Marking && finalized_);
+    const std::uintptr_t colour = born_marked ? (epoch_ & kColour) : (~epoch_ & kColour);
     h->type = type;
     h->link = head_ | colour;
     head_ = reinterpret_cast<std::uintptr_t>(h);
@@ -94,6 +96,7 @@ void ArenaCore::start_cycle() noexcept {
     root_pending_ = true;
     ephemerons_traced_ = false;
     settled_ = false;
+    finalized_ = false;
 }
 
 void ArenaCore::end_cycle(bool reset_debt) noexcept {
@@ -201,10 +204,17 @@ double ArenaCore::sweep_some(double budget) {
 bool ArenaCore::run_finalizer(const std::function<void(Finalization&)>& fn) {
     // Tables changed inside fn call unsettle() and so ask for another round.
     settled_ = true;
-    {
+    const std::uint64_t before = marked_;
+    try {
         Finalization fc(*this);
         fn(fc);
+    } catch (...) {
+        settled_ = false;
+        throw;
     }
+    // A window that marked nothing has judged every unmarked object dead
+    // (finalisers may have dropped what refers to them).
+    if (marked_ == before) finalized_ = true;
     if (marking_done() && settled_) {
         settled_marks_ = marked_;
         return true;

@@ -61,10 +61,12 @@ public:
     }
     static bool is_dead(const GcHeader* h) noexcept { return (h->link & GcHeader::kDead) != 0; }
     // Whether a weak handle to h may still be upgraded: its payload exists and
-    // the running sweep will not free it.
+    // it is not already judged dead in this cycle. Once a finalisation window
+    // that marked nothing has run, unmarked objects count as dead: finalisers
+    // may have dropped their table entries, so they must not come back.
     bool upgradable(const GcHeader* h) const noexcept {
         if (is_dead(h)) return false;
-        return phase_ != Phase::Sweeping || is_marked(h);
+        return (phase_ == Phase::Marking && !finalized_) || phase_ == Phase::Sleeping || is_marked(h);
     }
 
     // Marks h (strongly) and queues it for tracing when its type holds handles.
@@ -182,6 +184,7 @@ private:
     bool busy_ = false;
     bool ephemerons_traced_ = false;
     bool settled_ = false;
+    bool finalized_ = false;  // a finalisation window judged this cycle's dead
     std::uint64_t settled_marks_ = 0;
 
     std::uintptr_t head_ = 0;             // first object of the list (no flags)

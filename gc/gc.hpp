@@ -154,8 +154,9 @@ class GcWeak {
 public:
     constexpr GcWeak() noexcept = default;
 
-    // The strong handle while the target lives; null once it died or the
-    // running sweep is about to free it.
+    // The strong handle while the target lives; null once it died, once a
+    // finalisation window of the running cycle found it unmarked, or while
+    // sweeping when the sweep is about to free it.
     Gc<T> upgrade(const Mutation& mc) const noexcept;
     // In the finalisation window: the target was not marked (it dies in this
     // cycle unless resurrected), or died before.
@@ -362,7 +363,15 @@ public:
         core_->mark(w.header());
         return GcErased(w.header()).template downcast_unchecked<T>();
     }
-    // Call after storing new links into the root during finalisation.
+    // The target of a weak handle, for looking at it while it is about to die;
+    // valid only during this finalisation callback (never store it).
+    template <class T>
+    const T* observe(const GcWeak<T>& w) const noexcept {
+        if (!w || ArenaCore::is_dead(w.header())) return nullptr;
+        return static_cast<const T*>(w.header()->payload());
+    }
+    // Call after storing new links into the root during finalisation (objects
+    // stored there must have been marked, e.g. through resurrect).
     void root_changed() noexcept { core_->root_barrier(); }
     std::uint64_t marked_count() const noexcept { return core_->marked_count(); }
     Tracer& tracer() noexcept { return tracer_; }

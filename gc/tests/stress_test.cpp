@@ -3,12 +3,15 @@
 // no reachable object may ever be freed, and a full collection frees every
 // unreachable one.
 #include "gc/arena.hpp"
+#include "gc/ephemeron.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -44,12 +47,21 @@ struct Node {
 constexpr int kSlots = 8;
 struct Root {
     std::array<Gc<Node>, kSlots> slots;
-    void trace(Tracer& t) const { t.visit(slots); }
+    EphemeronTable<Node, Gc<Node>> table;
+    void trace(Tracer& t) const {
+        t.visit(slots);
+        t.visit(table);
+    }
 };
 
 class Model {
 public:
-    explicit Model(std::uint32_t seed) : rng_(seed) {}
+    explicit Model(std::uint32_t seed) : rng_(seed) {
+        arena_.set_finalizer([](Finalization& fc, Root& root) {
+            if (root.table.settle(fc)) return;
+            root.table.remove_dead(fc);
+        });
+    }
 
     void run(int rounds) {
         for (int round = 0; round < rounds; ++round) {
@@ -84,15 +96,25 @@ private:
                 out.push_back(static_cast<std::uint32_t>(s));
             }
         }
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            for (auto c : edges_[out[i]]) {
-                if (!seen[c]) {
-                    seen[c] = 1;
-                    out.push_back(c);
+        // Edges, then ephemerons whose key was reached, until nothing changes.
+        std::size_t i = 0;
+        for (;;) {
+            for (; i < out.size(); ++i) {
+                for (auto c : edges_[out[i]]) {
+                    if (!seen[c]) {
+                        seen[c] = 1;
+                        out.push_back(c);
+                    }
                 }
             }
+            for (const auto& [k, v] : table_) {
+                if (seen[k] && !seen[v]) {
+                    seen[v] = 1;
+                    out.push_back(v);
+                }
+            }
+            if (i == out.size()) return out;
         }
-        return out;
     }
 
     void check(const char* when) {
@@ -115,6 +137,11 @@ private:
         for (std::size_t id = 0; id < edges_.size(); ++id)
             ASSERT_EQ(reg_.freed[id], !is_live[id]) << "object " << id << " after a full collection";
         EXPECT_EQ(arena_.live_objects(), live.size());
+        // Entries of dead keys are gone from the table.
+        for (auto it = table_.begin(); it != table_.end();) {
+            it = is_live[it->first] ? std::next(it) : table_.erase(it);
+        }
+        arena_.mutate_const([&](Mutation&, const Root& root) { EXPECT_EQ(root.table.size(), table_.size()); });
         EXPECT_EQ(reg_.double_frees, 0);
     }
 
@@ -138,7 +165,7 @@ private:
 
     void op(Mutation& mc, Root& root) {
         const auto live = reachable();
-        switch (pick(0, 9)) {
+        switch (pick(0, 12)) {
             case 0:
             case 1: {  // allocate and link
                 const auto id = static_cast<std::uint32_t>(edges_.size());
@@ -211,6 +238,36 @@ private:
                 }
                 break;
             }
+            case 10:
+            case 11: {  // an ephemeron entry: live key, live or new value
+                const int k = any_live(live);
+                if (k < 0) break;
+                int v = any_live(live);
+                if (pick(0, 1) == 0) {
+                    v = static_cast<int>(edges_.size());
+                    reg_.freed.push_back(0);
+                    edges_.emplace_back();
+                    weak_.push_back(-1);
+                    handles_.push_back(mc.alloc<Node>(&reg_, static_cast<std::uint32_t>(v)));
+                }
+                root.table.insert(mc, handles_[k], handles_[v]);
+                table_[static_cast<std::uint32_t>(k)] = static_cast<std::uint32_t>(v);
+                break;
+            }
+            case 12: {  // look an entry up, sometimes dropping it
+                const int k = any_live(live);
+                if (k < 0) break;
+                const auto it = table_.find(static_cast<std::uint32_t>(k));
+                const Gc<Node>* got = root.table.get(handles_[k]);
+                ASSERT_EQ(got != nullptr, it != table_.end());
+                if (!got) break;
+                ASSERT_EQ((*got)->id, it->second);
+                if (pick(0, 1) == 0) {
+                    root.table.remove(handles_[k]);
+                    table_.erase(it);
+                }
+                break;
+            }
         }
     }
 
@@ -220,6 +277,7 @@ private:
     // The model: edges and weak targets by id, root slots (-1 = empty).
     std::vector<std::vector<std::uint32_t>> edges_;
     std::vector<int> weak_;
+    std::map<std::uint32_t, std::uint32_t> table_;  // ephemeron key -> value
     std::array<int, kSlots> slots_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<Gc<Node>> handles_;  // only followed for reachable ids
     int revived_ = 0;

@@ -214,7 +214,7 @@ TEST_F(WeakTest, FinalizationObservesAndResurrects) {
     std::vector<int> dying;
     bool still = arena.finalize([&](Finalization& fc, Root& root) {
         for (auto& w : root.weak)
-            if (w.is_dead(fc)) dying.push_back(w.upgrade(fc)->id);
+            if (w.is_dead(fc)) dying.push_back(fc.observe(w)->id);
         root.strong.push_back(fc.resurrect(root.weak[1]));
         fc.root_changed();
     });
@@ -226,6 +226,69 @@ TEST_F(WeakTest, FinalizationObservesAndResurrects) {
     arena.finish_cycle();
     EXPECT_EQ(freed, (std::set<int>{1}));
     arena.mutate([&](Mutation& mc, Root& root) { EXPECT_EQ(root.weak[1].upgrade(mc)->id, 2); });
+}
+
+TEST_F(WeakTest, KeyFoundDeadByFinalisationCannotComeBackThroughAWeakHandle) {
+    install_settling();
+    arena.mutate([&](Mutation& mc, Root& root) {
+        auto key = make(mc, 1);
+        root.weak.push_back(key.downgrade());
+        root.table.insert(mc, key, make(mc, 2));
+    });
+    arena.mark_all();
+    EXPECT_TRUE(arena.finalize([&](Finalization& fc, Root& root) {
+        EXPECT_EQ(root.table.remove_dead(fc), 1u);
+    }));
+    // Before sweeping: the key is still in memory, but its entry is gone, so
+    // handing it out again would make a live key without its value.
+    arena.mutate([&](Mutation& mc, Root& root) { EXPECT_FALSE(root.weak[0].upgrade(mc)); });
+    arena.finish_cycle();
+    EXPECT_EQ(freed, (std::set<int>{1, 2}));
+}
+
+TEST_F(WeakTest, ObjectMadeAfterTheFinalWindowCanBeUpgraded) {
+    install_settling();
+    arena.mutate([&](Mutation& mc, Root& root) { root.strong.push_back(make(mc, 1)); });
+    arena.mark_all();
+    ASSERT_TRUE(arena.finalize([](Finalization&, Root&) {}));
+    arena.mutate([&](Mutation& mc, Root& root) {
+        auto fresh = make(mc, 2);
+        root.strong.push_back(fresh);
+        root.weak.push_back(fresh.downgrade());
+    });
+    // The root is not traced again yet.
+    arena.mutate([&](Mutation& mc, Root& root) { EXPECT_TRUE(root.weak[0].upgrade(mc)); });
+    arena.finish_cycle();
+    EXPECT_TRUE(freed.empty());
+}
+
+TEST_F(WeakTest, KeyInsertedDuringMarkingKeepsItsAddressReservedAfterItDies) {
+    // Settles but never removes dead entries: the dead key must stay a
+    // reserved address for as long as the entry names it.
+    arena.set_finalizer([](Finalization& fc, Root& root) { root.table.settle(fc); });
+    arena.mutate([&](Mutation& mc, Root& root) {
+        auto key = make(mc, 1);
+        root.strong.push_back(key);
+        root.table.insert(mc, key, make(mc, 2));
+    });
+    arena.collect_step(40);  // the root and so the table are traced
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation& mc, Root& root) { root.table.insert(mc, make(mc, 3), make(mc, 4)); });
+    arena.finish_cycle();
+    arena.collect_all();
+    EXPECT_EQ(freed, (std::set<int>{3, 4}));
+    const std::size_t one = sizeof(GcHeader) + sizeof(Obj);
+    EXPECT_EQ(arena.live_objects(), 2u);
+    EXPECT_EQ(arena.live_bytes(), 3 * one);  // key 3 is a kept header
+    std::size_t removed = 0;
+    arena.set_finalizer([&](Finalization& fc, Root& root) {
+        if (root.table.settle(fc)) return;
+        removed += root.table.remove_dead(fc);
+    });
+    arena.collect_all();
+    arena.collect_all();
+    EXPECT_EQ(removed, 1u);
+    EXPECT_EQ(arena.live_bytes(), 2 * one);
 }
 
 TEST_F(WeakTest, DynamicRootKeepsItsObjectUntilDropped) {
