@@ -33,8 +33,12 @@ namespace {
 using pennon_render::alloc_reserve::GLOBAL;
 using pennon_render::alloc_reserve::ReserveAlloc;
 
-// The reserve could not help: the standard's loop over the new-handler.
+// The system allocator returned null: the reserve's cold path, then the
+// standard's loop over the new-handler.
 [[gnu::cold, gnu::noinline]] void* exhausted(std::size_t size, std::size_t align) {
+    if (void* p = pennon_render::alloc_reserve::failed(
+            pennon_render::alloc_reserve::Request{pennon_render::alloc_reserve::Request::Op::Alloc, size, align}))
+        return p;
     for (;;) {
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) throw std::bad_alloc();
@@ -51,18 +55,18 @@ using pennon_render::alloc_reserve::ReserveAlloc;
     }
 }
 
-// Plain new guarantees only the fundamental alignment, which malloc gives.
+// Plain new guarantees only the fundamental alignment, which malloc gives. The
+// fast path is malloc and one test; everything else is out of line. glibc's
+// malloc(0) gives a unique block, as new of 0 bytes must.
 [[gnu::always_inline]] inline void* plain(std::size_t size) {
-    if (size == 0) size = 1;
-    void* p = GLOBAL.alloc(size, 1);
+    void* p = std::malloc(size);
     if (p == nullptr) [[unlikely]]
         return exhausted(size, 1);
     return p;
 }
 
 [[gnu::always_inline]] inline void* plain_nothrow(std::size_t size) noexcept {
-    if (size == 0) size = 1;
-    void* p = GLOBAL.alloc(size, 1);
+    void* p = std::malloc(size);
     if (p == nullptr) [[unlikely]]
         return exhausted_nothrow(size, 1);
     return p;
@@ -70,17 +74,23 @@ using pennon_render::alloc_reserve::ReserveAlloc;
 
 [[gnu::always_inline]] inline void* aligned(std::size_t size, std::align_val_t align) {
     if (size == 0) size = 1;
-    void* p = GLOBAL.alloc(size, static_cast<std::size_t>(align));
+    const auto a = static_cast<std::size_t>(align);
+    if (a <= 16 && a <= size) return plain(size);
+    void* p = pennon_render::alloc_reserve::system_attempt(
+        pennon_render::alloc_reserve::Request{pennon_render::alloc_reserve::Request::Op::Alloc, size, a});
     if (p == nullptr) [[unlikely]]
-        return exhausted(size, static_cast<std::size_t>(align));
+        return exhausted(size, a);
     return p;
 }
 
 [[gnu::always_inline]] inline void* aligned_nothrow(std::size_t size, std::align_val_t align) noexcept {
     if (size == 0) size = 1;
-    void* p = GLOBAL.alloc(size, static_cast<std::size_t>(align));
+    const auto a = static_cast<std::size_t>(align);
+    if (a <= 16 && a <= size) return plain_nothrow(size);
+    void* p = pennon_render::alloc_reserve::system_attempt(
+        pennon_render::alloc_reserve::Request{pennon_render::alloc_reserve::Request::Op::Alloc, size, a});
     if (p == nullptr) [[unlikely]]
-        return exhausted_nothrow(size, static_cast<std::size_t>(align));
+        return exhausted_nothrow(size, a);
     return p;
 }
 
