@@ -72,7 +72,14 @@ public:
             check("after mutate");
             const int steps = pick(1, 3);
             for (int s = 0; s < steps; ++s) {
-                arena_.collect_step(pick(1, 300));
+                static constexpr StopAt kStops[] = {StopAt::Marked, StopAt::SweepBegun, StopAt::Swept, StopAt::Never};
+                const StopAt stop = kStops[pick(0, 3)];
+                if (pick(0, 9) == 0) {
+                    arena_.add_artificial_debt(pick(1, 400));
+                    arena_.collect_debt(stop);
+                } else {
+                    arena_.collect_step(pick(1, 300), stop);
+                }
                 check("after step");
                 if (::testing::Test::HasFailure()) return;
             }
