@@ -65,6 +65,7 @@ void BM_ArenaBuildIncremental(benchmark::State& state) {
         auto arena = std::make_unique<Arena>();
         build_arena(*arena, true);
         benchmark::DoNotOptimize(arena->live_objects());
+        state.counters["cycles"] = static_cast<double>(arena->cycles_finished());
         state.PauseTiming();
         arena.reset();
         state.ResumeTiming();
@@ -118,7 +119,9 @@ void build_boehm() {
 
 void BM_BoehmBuild(benchmark::State& state) {
     for (auto _ : state) {
+        const auto before = GC_get_gc_no();
         build_boehm();
+        state.counters["cycles"] = static_cast<double>(GC_get_gc_no() - before);
         state.PauseTiming();
         g_boehm_top = nullptr;
         GC_gcollect();
@@ -138,8 +141,10 @@ void BM_BoehmFullCollection(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ArenaBuildIncremental)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BoehmBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ArenaBuildIncremental)->Unit(benchmark::kMillisecond)->Iterations(1);
+// One iteration: the first build in the process starts from an empty Boehm heap, as
+// the arena's does; later ones would find the heap grown and collect nothing.
+BENCHMARK(BM_BoehmBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ArenaFullMark)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ArenaFullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BoehmFullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
