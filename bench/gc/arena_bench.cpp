@@ -92,6 +92,7 @@ void BM_ArenaFullCollection(benchmark::State& state) {
     arena.collect_all();
     for (auto _ : state) arena.collect_all();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kObjects));
+    state.counters["live_MiB"] = static_cast<double>(arena.live_bytes()) / (1024.0 * 1024.0);
 }
 
 // --- Boehm ---
@@ -103,8 +104,8 @@ BNode* volatile g_boehm_top = nullptr;
 
 void build_boehm() {
     std::mt19937_64 rng(42);
-    // The index of all nodes lives in Boehm memory too, so it is scanned as
-    // the arena's chain is; it is dropped once the graph is built.
+    // The index of all nodes lives in Boehm memory too, so that collections
+    // during the build scan it; it is dropped once the graph is built.
     auto** all = static_cast<BNode**>(GC_MALLOC(kObjects * sizeof(BNode*)));
     for (std::size_t i = 0; i < kObjects; ++i) {
         auto* n = static_cast<BNode*>(GC_MALLOC(sizeof(BNode)));
@@ -115,6 +116,9 @@ void build_boehm() {
         all[i] = n;
     }
     g_boehm_top = all[kObjects - 1];
+    // Freed outright, so that no stale copy of its address can keep it (and
+    // a million more pointers to scan) alive.
+    GC_FREE(all);
 }
 
 void BM_BoehmBuild(benchmark::State& state) {
@@ -135,6 +139,7 @@ void BM_BoehmFullCollection(benchmark::State& state) {
     GC_gcollect();
     for (auto _ : state) GC_gcollect();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kObjects));
+    state.counters["live_MiB"] = static_cast<double>(GC_get_memory_use()) / (1024.0 * 1024.0);
     g_boehm_top = nullptr;
     GC_gcollect();
 }
