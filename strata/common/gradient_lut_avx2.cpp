@@ -1,0 +1,1 @@
+#include "strata/common/gradient_lut_body.inc"

@@ -1,0 +1,1 @@
+#include "strata/cpu/fine/gradient_body.inc"

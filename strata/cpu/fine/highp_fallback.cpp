@@ -1,0 +1,2 @@
+#include "strata/cpu/fine/highp_body.inc"
+#include "strata/cpu/fine/lowp_body.inc"

@@ -1,0 +1,1 @@
+#include "strata/cpu/fine/image_body.inc"

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "strata/cpu/fine/kernel.hpp"
+
+TEST(FineSmoke, Builds) { SUCCEED(); }
