@@ -39,7 +39,7 @@ struct LengthError {
 };
 
 class WStr {
-public:
+  public:
     static constexpr uint32_t MAX_LEN = 0x7FFF'FFFFu;
 
     constexpr WStr() noexcept = default;
@@ -102,7 +102,7 @@ public:
 
     // Yields the units in order as 16-bit values, whatever the width.
     class Iter {
-    public:
+      public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = uint16_t;
         using difference_type = std::ptrdiff_t;
@@ -123,7 +123,7 @@ public:
         }
         bool operator==(const Iter& o) const { return i_ == o.i_; }
 
-    private:
+      private:
         const void* p_ = nullptr;
         bool wide_ = false;
         uint32_t i_ = 0;
@@ -131,7 +131,7 @@ public:
     Iter begin() const { return Iter(ptr_, is_wide(), 0); }
     Iter end() const { return Iter(ptr_, is_wide(), len()); }
 
-private:
+  private:
     constexpr WStr(const void* ptr, uint32_t meta) noexcept : ptr_(ptr), meta_(meta) {}
     static void check_len(size_t n) {
         if (n > MAX_LEN) panic_on_invalid_length(n);
@@ -142,7 +142,7 @@ private:
 };
 
 class WString {
-public:
+  public:
     WString() noexcept = default;
     ~WString() { release(); }
     WString(const WString& o) : WString(from_wstr(o.as_wstr())) {}
@@ -229,7 +229,7 @@ public:
     // the length error.
     static uint32_t grown_capacity(uint32_t cap, uint64_t needed);
 
-private:
+  private:
     void release() noexcept;
     // Room for `additional` more units: grows by doubling and clamps.
     void grow_for(uint64_t additional);

@@ -104,11 +104,13 @@ std::expected<WString, LengthError> str_replace_checked(WStr haystack, const Pat
                                                         WStr replacement) {
     // When the worst case could pass the limit, count the real length first so
     // that an over-long result is refused before anything is built.
-    const uint64_t worst = uint64_t{haystack.len()} + p.max_matches(haystack.len()) * replacement.len();
+    const uint64_t worst =
+        uint64_t{haystack.len()} + p.max_matches(haystack.len()) * replacement.len();
     if (worst > WStr::MAX_LEN) {
         uint64_t total = haystack.len();
         auto counter = p.into_searcher(haystack);
-        while (auto m = counter.next_match()) total = total - (m->end - m->start) + replacement.len();
+        while (auto m = counter.next_match())
+            total = total - (m->end - m->start) + replacement.len();
         if (total > WStr::MAX_LEN) return std::unexpected(LengthError{total});
     }
     WString out;

@@ -29,11 +29,11 @@ WStr str_trim_start_matches(WStr s, const pattern::UnitPattern& p);
 
 // The pieces between the matches of a pattern; n matches give n + 1 pieces.
 class Split {
-public:
+  public:
     Split(WStr s, const pattern::Pattern& p) : s_(s), searcher_(p.into_searcher(s)) {}
     std::optional<WStr> next();
 
-private:
+  private:
     WStr s_;
     pattern::Searcher searcher_;
     uint32_t start_ = 0;

@@ -110,14 +110,29 @@ fmt::appender str_debug_fmt(WStr s, fmt::appender out) {
     put(out, "\"");
     for_each_char(s, [&](char32_t c, bool unpaired) {
         switch (c) {
-            case 0: put(out, "\\0"); return;
-            case '\t': put(out, "\\t"); return;
-            case '\n': put(out, "\\n"); return;
-            case '\r': put(out, "\\r"); return;
-            case '"': put(out, "\\\""); return;
-            case '\'': put(out, "\\'"); return;
-            case '\\': put(out, "\\\\"); return;
-            default: break;
+            case 0:
+                put(out, "\\0");
+                return;
+            case '\t':
+                put(out, "\\t");
+                return;
+            case '\n':
+                put(out, "\\n");
+                return;
+            case '\r':
+                put(out, "\\r");
+                return;
+            case '"':
+                put(out, "\\\"");
+                return;
+            case '\'':
+                put(out, "\\'");
+                return;
+            case '\\':
+                put(out, "\\\\");
+                return;
+            default:
+                break;
         }
         if (unpaired || !is_printable(c)) {
             out = fmt::format_to(out, "\\u{{{:x}}}", static_cast<uint32_t>(c));
@@ -131,7 +146,11 @@ fmt::appender str_debug_fmt(WStr s, fmt::appender out) {
 
 }  // namespace ops
 
-std::string to_display(WStr s) { return fmt::format("{}", s); }
-std::string to_debug(WStr s) { return fmt::format("{:?}", s); }
+std::string to_display(WStr s) {
+    return fmt::format("{}", s);
+}
+std::string to_debug(WStr s) {
+    return fmt::format("{:?}", s);
+}
 
 }  // namespace pennon_wstr

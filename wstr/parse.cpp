@@ -33,7 +33,8 @@ struct Acc<int32_t> {
     bool step(uint32_t radix, int digit, bool negative) noexcept {
         int32_t t;
         if (__builtin_mul_overflow(v, static_cast<int32_t>(radix), &t)) return false;
-        if (negative ? __builtin_sub_overflow(t, digit, &v) : __builtin_add_overflow(t, digit, &v)) {
+        if (negative ? __builtin_sub_overflow(t, digit, &v)
+                     : __builtin_add_overflow(t, digit, &v)) {
             return false;
         }
         return true;

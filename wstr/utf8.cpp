@@ -264,7 +264,8 @@ CowUtf8 WStrToUtf8::to_utf8_lossy() const {
             if (bytes == 0) {
                 push_utf8_char(out, 0xFFFD);
             } else if (units == 2) {
-                push_utf8_char(out, 0x10000 + ((char32_t(u[i]) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+                push_utf8_char(out,
+                               0x10000 + ((char32_t(u[i]) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
             } else {
                 push_utf8_char(out, u[i]);
             }

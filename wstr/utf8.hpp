@@ -11,7 +11,7 @@ namespace pennon_wstr {
 
 // UTF-8 text that is either borrowed or owned.
 class CowUtf8 {
-public:
+  public:
     static CowUtf8 borrowed(std::string_view s) {
         CowUtf8 c;
         c.view_ = s;
@@ -30,7 +30,7 @@ public:
     bool is_borrowed() const noexcept { return !is_owned_; }
     std::string into_string() && { return is_owned_ ? std::move(owned_) : std::string(view_); }
 
-private:
+  private:
     CowUtf8() = default;
     std::string owned_;
     std::string_view view_;
@@ -39,7 +39,7 @@ private:
 
 // A view split into its leading ASCII bytes and the rest.
 class WStrToUtf8 {
-public:
+  public:
     explicit WStrToUtf8(WStr s);
     static WStrToUtf8 make(WStr s) { return WStrToUtf8(s); }
 
@@ -52,7 +52,7 @@ public:
     std::string_view ascii() const noexcept { return ascii_; }
     WStr rest() const noexcept { return rest_; }
 
-private:
+  private:
     std::string_view ascii_;
     WStr rest_;
 };

@@ -46,13 +46,19 @@ uint32_t AvmStringRepr::property_hash32() const noexcept {
 
 namespace repr {
 
-uint64_t property_hash_of(WStr s) noexcept { return pennon_wstr::fnv1a_str(s, PROPERTY_HASH_SEED); }
+uint64_t property_hash_of(WStr s) noexcept {
+    return pennon_wstr::fnv1a_str(s, PROPERTY_HASH_SEED);
+}
 
 }  // namespace repr
 
-AvmString AvmString::make(Mutation& mc, WStr s) { return own_buffer(mc, WString::from_wstr(s)); }
+AvmString AvmString::make(Mutation& mc, WStr s) {
+    return own_buffer(mc, WString::from_wstr(s));
+}
 
-AvmString AvmString::make(Mutation& mc, WString&& s) { return own_buffer(mc, std::move(s)); }
+AvmString AvmString::make(Mutation& mc, WString&& s) {
+    return own_buffer(mc, std::move(s));
+}
 
 AvmString AvmString::new_utf8(Mutation& mc, std::string_view text) {
     return own_buffer(mc, WString::from_utf8(text));

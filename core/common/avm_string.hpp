@@ -21,7 +21,7 @@ using pennon_wstr::WString;
 
 // The arena object behind every script string.
 class AvmStringRepr {
-public:
+  public:
     static constexpr uint32_t INTERNED = 0x8000'0000u;
 
     // A string that owns `capacity` units of buffer at ptr (0: owns none).
@@ -48,7 +48,7 @@ public:
     // Low 32 bits of the property hash, computed once (0 is recomputed).
     uint32_t property_hash32() const noexcept;
 
-private:
+  private:
     friend class AvmString;
     friend class StringContext;
     friend class AvmStringInterner;
@@ -60,7 +60,7 @@ private:
     const void* ptr_;
     pennon_gc::Gc<AvmStringRepr> owner_;
     uint32_t meta_;
-    mutable uint32_t capacity_ = 0;  // with the interned flag in bit 31
+    mutable uint32_t capacity_ = 0;    // with the interned flag in bit 31
     mutable uint32_t chars_used_ = 0;  // the append frontier of a buffer owner
     mutable uint32_t hash_ = 0;
 };
@@ -70,7 +70,7 @@ class AvmAtom;
 // A handle to a script string. Default-constructed handles are null and are
 // only placeholders to be assigned.
 class AvmString {
-public:
+  public:
     AvmString() noexcept = default;
     explicit AvmString(pennon_gc::Gc<AvmStringRepr> repr) noexcept : repr_(repr) {}
 
@@ -113,13 +113,13 @@ public:
     // the text; else the units are compared across widths.
     friend bool operator==(AvmString a, AvmString b) noexcept;
 
-private:
+  private:
     pennon_gc::Gc<AvmStringRepr> repr_;
 };
 
 // A handle to an interned string: equal exactly when it is the same object.
 class AvmAtom {
-public:
+  public:
     AvmAtom() noexcept = default;
 
     operator AvmString() const noexcept { return AvmString(repr_); }
@@ -134,7 +134,7 @@ public:
     void trace(pennon_gc::Tracer& t) const { t.visit(repr_); }
     friend bool operator==(AvmAtom a, AvmAtom b) noexcept { return a.repr_ == b.repr_; }
 
-private:
+  private:
     friend class AvmString;
     friend class StringContext;
     friend class AvmStringInterner;

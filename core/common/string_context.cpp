@@ -5,7 +5,6 @@
 
 namespace pennon_common::avm_string {
 
-
 AvmStringInterner AvmStringInterner::make(pennon_gc::Mutation& mc) {
     WeakSet set;
     CommonStrings common = CommonStrings::make(set, mc);

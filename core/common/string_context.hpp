@@ -12,7 +12,7 @@
 namespace pennon_common::avm_string {
 
 class AvmStringInterner {
-public:
+  public:
     // Once per player, before any script runs: an empty set, then the table.
     static AvmStringInterner make(pennon_gc::Mutation& mc);
 
@@ -25,7 +25,7 @@ public:
         interned_.trace(t);
     }
 
-private:
+  private:
     friend class StringContext;
     AvmStringInterner(CommonStrings common, WeakSet set)
         : common_(std::move(common)), interned_(std::move(set)) {}
@@ -34,7 +34,7 @@ private:
 };
 
 class StringContext {
-public:
+  public:
     StringContext(pennon_gc::Mutation& mc, AvmStringInterner& interner) noexcept
         : mc_(mc), interner_(interner) {}
 
@@ -54,7 +54,7 @@ public:
     AvmAtom intern_wstr(WStr text);
     AvmAtom intern_wstr(WString&& text);
 
-private:
+  private:
     pennon_gc::Mutation& mc_;
     AvmStringInterner& interner_;
 };

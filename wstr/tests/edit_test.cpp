@@ -35,8 +35,8 @@ TEST(Search, FindAndRfind) {
         {"wide ab in narrow xab", narrow("xab"), wide("ab"), 1, 1},
         {"narrow in wide", wide({0x100, 'a', 'b'}), narrow("ab"), 1, 1},
         {"wide in wide", wide({0x100, 0x101, 0x100, 0x101}), wide({0x100, 0x101}), 0, 2},
-        {"unit 0x100 never in narrow", narrow(std::string_view("\x01\x00\x01", 3)), wide({0x0100}), std::nullopt,
-         std::nullopt},
+        {"unit 0x100 never in narrow", narrow(std::string_view("\x01\x00\x01", 3)), wide({0x0100}),
+         std::nullopt, std::nullopt},
         {"wide needle longer than hay", narrow("ab"), wide("abc"), std::nullopt, std::nullopt},
         {"needle longer than hay", narrow("a"), narrow("ab"), std::nullopt, std::nullopt},
         {"absent", narrow("hello"), narrow("lp"), std::nullopt, std::nullopt},
@@ -111,7 +111,12 @@ TEST(Edit, Trim) {
     const Case cases[] = {
         {narrow("\t a\n"), narrow("a"), narrow("a\n")},
         {narrow("    "), narrow(""), narrow("")},
-        {narrow("\x0B" "a\xA0"), narrow("\x0B" "a\xA0"), narrow("\x0B" "a\xA0")},
+        {narrow("\x0B"
+                "a\xA0"),
+         narrow("\x0B"
+                "a\xA0"),
+         narrow("\x0B"
+                "a\xA0")},
         {wide({0x20, 0xA0, 0x20}), wide({0xA0}), wide({0xA0, 0x20})},
         {narrow("a b"), narrow("a b"), narrow("a b")},
     };

@@ -55,10 +55,15 @@ TEST(IntParse, CheckedI32) {
 
 TEST(IntParse, CheckedU32) {
     const std::pair<const char*, std::optional<uint32_t>> cases[] = {
-        {"4294967295", 4294967295u}, {"4294967296", std::nullopt}, {"-0", std::nullopt},
-        {"+7", 7u}, {"0", 0u}, {"00012", 12u},
+        {"4294967295", 4294967295u},
+        {"4294967296", std::nullopt},
+        {"-0", std::nullopt},
+        {"+7", 7u},
+        {"0", 0u},
+        {"00012", 12u},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(parse<uint32_t>(narrow(text), 10), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parse<uint32_t>(narrow(text), 10), value) << text;
 }
 
 TEST(IntParse, Wrapping) {

@@ -41,15 +41,15 @@ TEST(Utf8, LenientConversion) {
     const DecodeCase cases[] = {
         {"\xC3\xA9", false, {0xE9}},
         {"\xC3", false, {0xC3}},
-        {std::string("\xC0\x80", 2), false, {0xC0, 0x80}},           // overlong
-        {"\xE2\x82", false, {0xE2, 0x82}},                            // cut off
-        {"\xED\xA0\x80", true, {0xD800}},                             // surrogate value kept
-        {"\xF8\x88\x80\x80", false, {0xF8, 0x88, 0x80, 0x80}},        // value below 0x10000
-        {"\x80", false, {0x80}},                                      // stray continuation
-        {"\xC3\x41", false, {0xC3, 0x41}},                            // bad follower
+        {std::string("\xC0\x80", 2), false, {0xC0, 0x80}},      // overlong
+        {"\xE2\x82", false, {0xE2, 0x82}},                      // cut off
+        {"\xED\xA0\x80", true, {0xD800}},                       // surrogate value kept
+        {"\xF8\x88\x80\x80", false, {0xF8, 0x88, 0x80, 0x80}},  // value below 0x10000
+        {"\x80", false, {0x80}},                                // stray continuation
+        {"\xC3\x41", false, {0xC3, 0x41}},                      // bad follower
         {"ab\xF0\x9F\x98\x80", true, {'a', 'b', 0xD83D, 0xDE00}},
-        {"\xF4\x90\x80\x80", true, {0xD800, 0xDC00}},                 // 0x110000, masked into a pair
-        {"\xFF\xBF\xBF\xBF", true, {0xDBBF, 0xDFFF}},                 // 0xFF leads a 4-byte form
+        {"\xF4\x90\x80\x80", true, {0xD800, 0xDC00}},  // 0x110000, masked into a pair
+        {"\xFF\xBF\xBF\xBF", true, {0xDBBF, 0xDFFF}},  // 0xFF leads a 4-byte form
         {"\xE2\x82\xAC\xC3", true, {0x20AC, 0xC3}},
     };
     for (const auto& c : cases) {
@@ -67,13 +67,13 @@ TEST(Utf8, Avm1Decoder) {
     };
     const Case cases[] = {
         {std::string("ab\0cd", 5), "ab", false},
-        {"\xC3\x41", "\xC2\x81", false},           // U+0081: follower need not continue
-        {"\xE2\x82", "", false},                   // cut off at the end: stops
+        {"\xC3\x41", "\xC2\x81", false},             // U+0081: follower need not continue
+        {"\xE2\x82", "", false},                     // cut off at the end: stops
         {std::string("x\xC0\x80y", 4), "x", false},  // value 0 stops
-        {"h\xC3\xA9llo", "h\xC3\xA9llo", true},     // valid: borrowed
+        {"h\xC3\xA9llo", "h\xC3\xA9llo", true},      // valid: borrowed
         {"", "", true},
-        {"\xED\xA0\x80z", "\xEF\xBF\xBDz", false},  // surrogate value: U+FFFD
-        {"\xF8\x80\x80\x80\x80!", "", false},       // smallest 5-byte form is 0: stops
+        {"\xED\xA0\x80z", "\xEF\xBF\xBDz", false},          // surrogate value: U+FFFD
+        {"\xF8\x80\x80\x80\x80!", "", false},               // smallest 5-byte form is 0: stops
         {"\xF8\x88\x80\x80\x80!", "\xEF\xBF\xBD!", false},  // 0x200000: no scalar value
     };
     for (const auto& c : cases) {
@@ -95,7 +95,10 @@ TEST(Utf8, LossyOutput) {
     const Case cases[] = {
         {narrow("plain"), "plain", true},
         {narrow("caf\xE9"), "caf\xC3\xA9", false},
-        {wide({0xD800, 0x41}), "\xEF\xBF\xBD" "A", false},
+        {wide({0xD800, 0x41}),
+         "\xEF\xBF\xBD"
+         "A",
+         false},
         {wide({0xDC00}), "\xEF\xBF\xBD", false},
         {wide({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80", false},
         {wide({0xD83D, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80", false},
@@ -119,7 +122,9 @@ TEST(Utf8, Utf16Index) {
     for (const auto& [off, idx] : wide_cases) EXPECT_EQ(conv.utf16_index(off), idx) << off;
 
     // Narrow: ASCII prefix maps to itself, then two bytes per Latin-1 unit.
-    const WString n = narrow("ab\xE9" "c");
+    const WString n = narrow(
+        "ab\xE9"
+        "c");
     const WStrToUtf8 nconv(n);
     const std::pair<size_t, std::optional<size_t>> narrow_cases[] = {
         {0, 0}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, std::nullopt},

@@ -41,9 +41,13 @@ struct StringsTest : ::testing::Test {
     }
 };
 
-WStr latin1(std::string_view s) { return WStr::from_latin1(s); }
+WStr latin1(std::string_view s) {
+    return WStr::from_latin1(s);
+}
 
-std::vector<uint16_t> units(WStr s) { return {s.begin(), s.end()}; }
+std::vector<uint16_t> units(WStr s) {
+    return {s.begin(), s.end()};
+}
 
 TEST_F(StringsTest, ConcatAppendsInPlaceAtTheFrontierOnly) {
     with([](StringContext& ctx, Root&) {
@@ -177,7 +181,9 @@ TEST_F(StringsTest, Substrings) {
         EXPECT_THROW(ctx.substring(s, 5, 4), pennon::Panic);
         EXPECT_THROW(ctx.substring(s, 0, 12), pennon::Panic);
 
-        const AvmString w = AvmString::new_utf8(mc, "\xE2\x82\xAC" "ab");
+        const AvmString w = AvmString::new_utf8(mc,
+                                                "\xE2\x82\xAC"
+                                                "ab");
         const AvmString wsub = ctx.substring(w, 1, 3);
         EXPECT_TRUE(wsub.is_wide());
         EXPECT_EQ(units(wsub), (std::vector<uint16_t>{'a', 'b'}));
@@ -334,7 +340,8 @@ TEST_F(StringsTest, WeakSetIsPrunedNotGrownByDeadEntries) {
 // neither keep their strings alive nor lose the ones held.
 TEST_F(StringsTest, InterningDuringIncrementalMarking) {
     with([](StringContext& ctx, Root& root) {
-        for (int i = 0; i < 2000; ++i) root.held.push_back(AvmString::new_utf8(ctx.gc(), fmt::format("h{}", i)));
+        for (int i = 0; i < 2000; ++i)
+            root.held.push_back(AvmString::new_utf8(ctx.gc(), fmt::format("h{}", i)));
     });
     arena.collect_step(1000);  // start a cycle, part way through marking
     ASSERT_EQ(arena.phase(), pennon_gc::CollectionPhase::Marking);
