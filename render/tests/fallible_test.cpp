@@ -167,6 +167,7 @@ TEST_F(Fallible, NoteRefused) {
 // A buffer whose allocation spent the reserve opens the refusal window, whether
 // or not it got memory.
 TEST_F(Fallible, ReserveSpentDuringTheAllocationIsNoted) {
+    PENNON_NEEDS_ADDRESS_CAP();
     struct Case {
         std::uint64_t bytes;
         bool expect_buffer;

@@ -90,6 +90,8 @@ std::string in_child(const std::function<std::string()>& scenario) {
     return message;
 }
 
+bool can_cap_address_space() noexcept { return alloc_reserve::replaces_global_new(); }
+
 bool limit_address_space(std::uint64_t headroom) {
     // Big requests must need new mappings: no free heap left over from earlier
     // tests, and no threshold that moved up with earlier big blocks.

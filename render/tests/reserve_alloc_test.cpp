@@ -79,6 +79,7 @@ struct FailureCase {
 class ReserveFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ReserveFailure, ColdPath) {
+    PENNON_NEEDS_ADDRESS_CAP();
     const FailureCase c = GetParam();
     std::string error = in_child([&]() -> std::string {
         if (c.armed_before && !GLOBAL.arm()) return "couldn't arm";
@@ -110,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reserve, TakenBackOnceMemoryIsFine) {
+    PENNON_NEEDS_ADDRESS_CAP();
     std::string error = in_child([]() -> std::string {
         if (!GLOBAL.arm()) return "couldn't arm";
         std::optional<Hog> hog(std::in_place);
@@ -130,6 +132,7 @@ TEST(Reserve, TakenBackOnceMemoryIsFine) {
 }
 
 TEST(Reserve, OperatorNewReachesTheReserve) {
+    PENNON_NEEDS_ADDRESS_CAP();
     if (!replaces_global_new()) GTEST_SKIP() << "sanitizer build keeps the standard operator new";
     std::string error = in_child([]() -> std::string {
         if (!GLOBAL.arm()) return "couldn't arm";
@@ -224,6 +227,7 @@ TEST(Reserve, CushionSizes) {
 }
 
 TEST(Reserve, ColdPathCushionReleaseRemembered) {
+    PENNON_NEEDS_ADDRESS_CAP();
     // A cushion let go in the cold path makes the next cushion the small one.
     std::string error = in_child([]() -> std::string {
         PROCESS.last_released_size = TAG_FULL;
@@ -280,6 +284,7 @@ TEST(Reserve, InstallArmsOnceAndSaysSo) {
 }
 
 TEST(Reserve, InstallThatCannotArmWarns) {
+    PENNON_NEEDS_ADDRESS_CAP();
     std::string error = in_child([]() -> std::string {
         test::Lines lines;
         Hog hog;
@@ -328,6 +333,7 @@ TEST(Reserve, ZlibAndPngHooks) {
     EXPECT_EQ(output, input);
 
     // With no room at all, their failed allocations reach the cold path.
+    PENNON_NEEDS_ADDRESS_CAP();
     std::string error = in_child([]() -> std::string {
         std::optional<Hog> hog(std::in_place);
         if (!limit_address_space(0)) return "no rlimit";
