@@ -33,6 +33,8 @@ struct StripOut {
     std::uint64_t alpha_base;
     bool overflow;  // a strip's alpha index would not fit 31 bits
     bool sentinel_if_empty;  // intersect: close with a sentinel even when nothing was written
+    std::size_t max_strips;  // room the caller made
+    std::size_t max_alphas;
 };
 
 struct IntersectView {

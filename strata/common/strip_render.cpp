@@ -14,11 +14,14 @@ StripOut open_out(std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas,
     const std::size_t s0 = strips.size(), a0 = alphas.size();
     strips.resize(s0 + max_strips);
     alphas.resize(a0 + max_alphas);
-    return StripOut{strips.data() + s0, 0, alphas.data() + a0, 0, a0, false, false};
+    return StripOut{strips.data() + s0, 0, alphas.data() + a0, 0, a0, false, false, max_strips, max_alphas};
 }
 
 void close_out(std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas, std::size_t s0,
                const StripOut& out) {
+    // The bounds are worst cases; passing them is a bug in the bound.
+    if (out.n_strips > out.max_strips || out.n_alphas > out.max_alphas)
+        pennon::panic("strip output exceeded its reserved room");
     strips.resize(s0 + out.n_strips);
     alphas.resize(out.alpha_base + out.n_alphas);
     if (out.overflow) pennon::panic("`alpha_idx` too large");

@@ -2,6 +2,7 @@
 // equality of every SIMD level.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 
@@ -202,6 +203,56 @@ TEST(Strips, HugeCoordinatesStayBounded) {
         const auto third = test::fill_path(level, cases[2], 24, 20, FillRule::NonZero);
         EXPECT_EQ(third.image.at(10, 10), 255);
         EXPECT_EQ(third.image.at(1, 10), 0);
+    }
+}
+
+}  // namespace
+}  // namespace strata_common
+
+namespace strata_common {
+namespace {
+
+// Random paths with extreme, infinite and NaN coordinates, curves and every
+// fill rule: the strip lists stay well formed at every level.
+TEST(Strips, ExtremeRandomPathsStayWellFormed) {
+    std::mt19937 rng(2024);
+    const double specials[] = {0.0, -0.0, 1e-30, -1e9, 1e9, 3e38, -3e38, 65535.5, 65536.0, -4.0, 16383.9,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::nan("")};
+    std::uniform_real_distribution<double> near(-20, 80);
+    auto coord = [&]() { return rng() % 4 == 0 ? specials[rng() % std::size(specials)] : near(rng); };
+    for (int iter = 0; iter < 400; ++iter) {
+        std::vector<PathEl> path;
+        const int n = 1 + static_cast<int>(rng() % 10);
+        for (int k = 0; k < n; ++k) {
+            switch (rng() % 5) {
+                case 0: path.push_back(PathEl::move_to({coord(), coord()})); break;
+                case 1: path.push_back(PathEl::line_to({coord(), coord()})); break;
+                case 2: path.push_back(PathEl::quad_to({coord(), coord()}, {coord(), coord()})); break;
+                case 3: path.push_back(PathEl::curve_to({coord(), coord()}, {coord(), coord()}, {coord(), coord()})); break;
+                default: path.push_back(PathEl::close_path()); break;
+            }
+        }
+        if (rng() % 2) path.insert(path.begin(), PathEl::move_to({near(rng), near(rng)}));
+        const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 70);
+        for (Level level : simd::supported_levels()) {
+            for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+                const auto r = test::fill_path(level, path, w, h, rule);
+                const auto& s = r.storage.strips;
+                if (s.empty()) {
+                    EXPECT_TRUE(r.storage.alphas.empty());
+                    continue;
+                }
+                EXPECT_TRUE(s.back().is_sentinel());
+                EXPECT_EQ(s.back().alpha_idx(), r.storage.alphas.size());
+                for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+                    EXPECT_LE(s[i].alpha_idx(), s[i + 1].alpha_idx());
+                    EXPECT_EQ(s[i].y % 4, 0);
+                    EXPECT_LE(s[i].y, s[i + 1].y);
+                    EXPECT_EQ((s[i + 1].alpha_idx() - s[i].alpha_idx()) % 16, 0u);
+                }
+            }
+        }
     }
 }
 
