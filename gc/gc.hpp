@@ -101,6 +101,8 @@ private:
     GcHeader* header_ = nullptr;
 };
 
+[[noreturn]] void base_not_first();
+
 // A strong handle to an arena object. Copyable, compared by identity, hashed by
 // address. Gives const access; `write(mc)` applies the write barrier and gives
 // mutable access for the rest of the current mutate call. May be null
@@ -112,6 +114,13 @@ public:
 
     constexpr Gc() noexcept = default;
     constexpr Gc(std::nullptr_t) noexcept {}
+    // A handle to a derived object as a handle to its base. The base must sit
+    // at the start of the object (the header is found from the address).
+    template <class D>
+        requires(std::is_base_of_v<T, D> && !std::is_same_v<T, D>)
+    Gc(Gc<D> derived) : ptr_(derived.ptr_) {
+        if (static_cast<const void*>(ptr_) != static_cast<const void*>(derived.ptr_)) base_not_first();
+    }
 
     // Allocates a new object in the arena (same as mc.alloc<T>(args...)).
     template <class... Args>
@@ -139,6 +148,8 @@ public:
 
 private:
     explicit Gc(T* p) noexcept : ptr_(p) {}
+    template <class U>
+    friend class Gc;
     friend class Mutation;
     friend class GcErased;
     template <class U>

@@ -10,6 +10,8 @@ void borrow_conflict(bool for_change) {
     pennon::panic(for_change ? "RefLock already borrowed" : "RefLock already mutably borrowed");
 }
 
+void base_not_first() { pennon::panic("A base held at an offset inside an arena object cannot be a handle"); }
+
 void foreign_dynamic_root() { pennon::panic("DynamicRoot fetched from a set that did not make it"); }
 
 std::uint64_t DynamicRootSet::next_id() noexcept {

@@ -269,6 +269,41 @@ TEST(Handles, IdentityComparisonAndHashing) {
     });
 }
 
+struct Shape {
+    int kind = 0;
+    Gc<Leaf> tag;
+    void trace(Tracer& t) const { t.visit(tag); }
+};
+struct Circle : Shape {
+    Gc<Leaf> radius;
+    void trace(Tracer& t) const {
+        Shape::trace(t);
+        t.visit(radius);
+    }
+};
+struct ShapeRoot {
+    Gc<Shape> shape;
+    void trace(Tracer& t) const { t.visit(shape); }
+};
+
+TEST(Handles, BaseHandleOfADerivedObjectTracesAsTheDerivedType) {
+    Arena<ShapeRoot> arena;
+    arena.mutate([](Mutation& mc, ShapeRoot& root) {
+        auto c = mc.alloc<Circle>();
+        c.write(mc).kind = 1;
+        c.write(mc).tag = mc.alloc<Leaf>(Leaf{1});
+        c.write(mc).radius = mc.alloc<Leaf>(Leaf{5});
+        root.shape = c;
+        EXPECT_TRUE(Gc<Shape>::ptr_eq(root.shape, c));
+    });
+    arena.collect_all();
+    EXPECT_EQ(arena.live_objects(), 3u);  // the radius is reached through the object's own type
+    arena.mutate([](Mutation&, ShapeRoot& root) {
+        auto c = root.shape.erase().downcast_unchecked<Circle>();
+        EXPECT_EQ(c->radius->v, 5);
+    });
+}
+
 TEST(Hash, Fnv1aOverTheEightAddressBytes) {
     // Eight zero bytes under the published offset basis and prime.
     EXPECT_EQ(fnv1a_address(nullptr), 0xa8c7f832281a39c5ull);
