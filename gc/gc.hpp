@@ -322,10 +322,10 @@ public:
 
     CollectionPhase phase() const noexcept { return core_->phase(); }
     // Marked in the running cycle (in Sweeping: not about to be freed).
-    bool is_marked(GcErased g) const noexcept { return core_->is_marked(g.header()); }
+    bool is_marked(GcErased g) const noexcept { return g && core_->is_marked(g.header()); }
     template <class T>
     bool is_marked(Gc<T> g) const noexcept {
-        return core_->is_marked(g.header());
+        return g && core_->is_marked(g.header());
     }
     template <class T>
     bool is_marked(const GcWeak<T>& w) const noexcept {
