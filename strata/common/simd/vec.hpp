@@ -6,6 +6,17 @@
 //
 // Types: F32x4, F32x8, F32x16 (float lanes); I32x4, I32x8 (int32 lanes, also
 // masks: all bits set = true); U16x8, U16x16; U8x16, U8x32.
+// Every type: T::lanes, T::splat(x), T::load(p), t.store(p) (unaligned), t[i].
+// Float: + - * / and unary -, madd(a, b, c) = a*b + c, min, max, floor, ceil,
+//   sqrt, abs; F32x4/F32x8 also cmp_lt/le/eq/gt/ge/unord -> I32 mask,
+//   select(mask, a, b) (by each lane's sign bit), to_i32_trunc, bits,
+//   from_bits, and to_f32 of the I32 type.
+// I32: + - * (wrapping), & | ^, min, max, shl<n>, shr_logical<n>, shr_arith<n>,
+//   cmp_eq/gt/lt, select. U16: + - * (low 16 bits), & |, min, max, shl<n>,
+//   shr<n>. U8: & |, min, max.
+// Conversions: widen(U8x16) -> U16x16, narrow_sat(U16x16) -> U8x16 (lanes read
+//   as signed 16-bit, saturated to 0..255), pack_sat_u8(4 x I32x4) -> U8x16.
+// Scalar helpers: floor_f, ceil_f, sqrt_f, abs_f, min_f, max_f, ... (builtins).
 // Results are identical at every level, bit for bit, except madd(), which is a
 // fused multiply-add at AVX2 and a rounded multiply then add elsewhere.
 // min/max follow the x86 rule: min(a, b) = a < b ? a : b (b when either is NaN).

@@ -162,6 +162,13 @@ TEST(SimdVec, EveryOperationAtEveryLevelMatchesScalar) {
                                         std::min(p, q), std::max(p, q)};
             for (int op = 0; op < 6; ++op) EXPECT_EQ(out.u8[op][k], u8[op]) << "u8 op " << op << " lane " << k;
         }
+        for (int k = 0; k < 16; ++k) {
+            const std::int32_t src[16] = {in.i[0], in.i[1], in.i[2], in.i[3], in.j[0], in.j[1], in.j[2], in.j[3],
+                                          in.i[4] & 511, in.i[5] & 511, in.i[6] & 511, in.i[7] & 511,
+                                          in.j[4] & 255, in.j[5] & 255, in.j[6] & 255, in.j[7] & 255};
+            const std::int32_t v = src[k];
+            EXPECT_EQ(out.u8[6][k], v < 0 ? 0 : (v > 255 ? 255 : v)) << "pack lane " << k;
+        }
     }
 }
 

@@ -258,3 +258,23 @@ TEST(Strips, ExtremeRandomPathsStayWellFormed) {
 
 }  // namespace
 }  // namespace strata_common
+
+namespace strata_common {
+namespace {
+
+// A vertical edge exactly on a pixel edge inside a tile, spanning only some
+// pixel rows of it: rows it does not span get nothing from it.
+TEST(Strips, VerticalEdgesOnPixelEdgesInsideATile) {
+    for (Level level : simd::supported_levels()) {
+        const auto r = test::fill_path(level, polygon({{5, 1.5}, {7, 1.5}, {7, 2.5}, {5, 2.5}}), 8, 4,
+                                       FillRule::NonZero);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool half = (x == 5 || x == 6) && (y == 1 || y == 2);
+                EXPECT_EQ(r.image.at(x, y), half ? 128 : 0) << x << "," << y;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace strata_common

@@ -22,7 +22,7 @@ struct ProbeOut {
     std::int32_t m[2][8][16];  // masks and int results (F32x4 and F32x8 widths)
     std::int32_t ints[2][10][16];
     std::uint16_t u16[2][7][16];
-    std::uint8_t u8[6][32];
+    std::uint8_t u8[7][32];
 };
 
 void run_probe(simd::Level level, const ProbeIn& in, ProbeOut& out);
