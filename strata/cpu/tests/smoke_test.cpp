@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "strata/cpu/fine/kernel.hpp"
-
-TEST(FineSmoke, Builds) { SUCCEED(); }
