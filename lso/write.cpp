@@ -25,13 +25,14 @@ std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(Lso& lso) {
         // The reader needs one final 0x00 after the members, also when there are none.
         if (lso.body.empty()) put8(body, 0x00);
     } else {
+        amf3::AMF3Encoder amf3;  // one per file, as the reader keeps one per file
         for (const Element& el : lso.body) {
             if (el.name.size() > 0xFFFF)
                 return std::unexpected(refused(fmt::format("a member name of {} bytes does not fit its 16-bit length",
                                                            el.name.size())));
             put16(body, static_cast<std::uint16_t>(el.name.size()));
             put_bytes(body, el.name);
-            LSO_CHECK(amf0::write_value(body, *el.value));
+            LSO_CHECK(amf0::write_value(body, *el.value, amf3));
             put8(body, 0x00);
         }
     }

@@ -27,10 +27,10 @@ Written put_long(Buffer& buf, std::string_view text, const char* what) {
     return {};
 }
 
-Written put_members(Buffer& buf, const std::vector<Element>& elements) {
+Written put_members(Buffer& buf, const std::vector<Element>& elements, amf3::AMF3Encoder& amf3) {
     for (const Element& el : elements) {
         LSO_CHECK(put_name(buf, el.name, "a member name"));
-        LSO_CHECK(write_value(buf, *el.value));
+        LSO_CHECK(write_value(buf, *el.value, amf3));
     }
     return {};
 }
@@ -42,6 +42,7 @@ void put_end(Buffer& buf) {
 
 struct V {
     Buffer& buf;
+    amf3::AMF3Encoder& amf3;
 
     Written operator()(const val::Number& v) {
         put8(buf, 0x00);
@@ -68,7 +69,7 @@ struct V {
         } else {
             put8(buf, 0x03);
         }
-        LSO_CHECK(put_members(buf, v.elements));
+        LSO_CHECK(put_members(buf, v.elements, amf3));
         put_end(buf);
         return {};
     }
@@ -85,9 +86,9 @@ struct V {
         put32(buf, v.length);
         for (std::size_t i = 0; i < v.dense.size(); ++i) {
             LSO_CHECK(put_name(buf, fmt::format("{}", i), "an index"));
-            LSO_CHECK(write_value(buf, *v.dense[i]));
+            LSO_CHECK(write_value(buf, *v.dense[i], amf3));
         }
-        LSO_CHECK(put_members(buf, v.associative));
+        LSO_CHECK(put_members(buf, v.associative, amf3));
         put_end(buf);
         return {};
     }
@@ -96,7 +97,7 @@ struct V {
             return std::unexpected(refused("a strict array of more than 4294967295 values has no AMF0 form"));
         put8(buf, 0x0A);
         put32(buf, static_cast<std::uint32_t>(v.values.size()));
-        for (const Shared& x : v.values) LSO_CHECK(write_value(buf, *x));
+        for (const Shared& x : v.values) LSO_CHECK(write_value(buf, *x, amf3));
         return {};
     }
     Written operator()(const val::Date& v) {
@@ -111,8 +112,7 @@ struct V {
     }
     Written operator()(const val::AMF3& v) {
         put8(buf, 0x11);
-        amf3::AMF3Encoder encoder;
-        return encoder.write_value(buf, *v.value);
+        return amf3.write_value(buf, *v.value);
     }
     Written operator()(const val::Reference& v) {
         put8(buf, 0x07);
@@ -128,7 +128,14 @@ struct V {
 
 }  // namespace
 
-Written write_value(Buffer& buf, const Value& value) { return std::visit(V{buf}, value.kind); }
+Written write_value(Buffer& buf, const Value& value, amf3::AMF3Encoder& amf3) {
+    return std::visit(V{buf, amf3}, value.kind);
+}
+
+Written write_value(Buffer& buf, const Value& value) {
+    amf3::AMF3Encoder amf3;
+    return write_value(buf, value, amf3);
+}
 
 std::optional<Reference> ObjWriter::open(CacheKey key, Reference& taken) {
     if (auto known = cache_get(key)) return known;

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "lso/amf3/write.hpp"
 #include "lso/value.hpp"
 
 namespace lso_codec::amf0 {
@@ -17,8 +18,12 @@ using Buffer = std::vector<std::uint8_t>;
 using Written = std::expected<void, Error>;
 
 // Appends the AMF0 encoding of a value. Names, class names and lengths that do
-// not fit their length fields are refused rather than cut.
+// not fit their length fields are refused rather than cut. AMF3 values inside
+// it share one AMF3 writer, as the reader shares one AMF3 state per document.
 Written write_value(Buffer& buf, const Value& value);
+// The same for one value of a longer document (a shared-object body) whose AMF3
+// values share `amf3`.
+Written write_value(Buffer& buf, const Value& value, amf3::AMF3Encoder& amf3);
 
 using CacheKey = std::uint64_t;
 

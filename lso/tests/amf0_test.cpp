@@ -239,3 +239,18 @@ TEST(Amf0, RoundTrips) {
         EXPECT_EQ(*back, v) << to_string(*back);
     }
 }
+
+TEST(Amf0Write, Amf3ValuesOfOneDocumentShareTheirTables) {
+    // Two AMF3 values with the same string: the second is written as a
+    // reference, and the reader, which keeps one AMF3 state per document,
+    // resolves it to the same text.
+    Value doc{val::StrictArray{ObjectId::INVALID, {make(val::AMF3{str("first")}), make(val::AMF3{str("zz")}),
+                                                   make(val::AMF3{str("zz")})}}};
+    amf0::Buffer out;
+    ASSERT_TRUE(amf0::write_value(out, doc));
+    EXPECT_EQ(show(out), "0a 00 00 00 03 11 06 0b 66 69 72 73 74 11 06 05 7a 7a 11 06 02");
+    amf0::AMF0Decoder d;
+    auto back = read_one(d, out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, doc) << to_string(*back);
+}

@@ -160,3 +160,20 @@ TEST(LsoFile, DepthPreScan) {
     auto r = read_file(deep);
     ASSERT_FALSE(r);
 }
+
+TEST(LsoFile, Amf3ValuesAcrossMembersOfAnAmf0File) {
+    auto def = std::make_shared<const ClassDefinition>(ClassDefinition{"P", {}, {"x"}});
+    auto object = [&](double x) {
+        return make(val::AMF3{make(val::Object{ObjectId{1}, {Element{"x", num(x)}}, def})});
+    };
+    Lso l = lso_of(AmfVersion::AMF0, "f", {Element{"a", object(1)}, Element{"b", object(2)}});
+    Buf b = write_file(l);
+    auto back = read_file(b);
+    ASSERT_TRUE(back) << to_string(back.error());
+    ASSERT_EQ(back->body.size(), 2u);
+    // The second object's class comes by trait reference and its values stay its own.
+    auto* second = back->body[1].value->get<val::AMF3>()->value->get<val::Object>();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->class_def->name, "P");
+    EXPECT_EQ(second->elements[0].value->get<val::Number>()->value, 2.0);
+}
