@@ -92,13 +92,37 @@ WString str_to_ascii_lowercase(WStr s) {
 }
 
 void str_make_ascii_lowercase(WString& s) noexcept {
+    // Eight bytes or four units at a time: a lane is a capital when its value,
+    // top bit cleared, is at least 'A' and not above 'Z', and its top bit was
+    // clear; adding the offsets cannot carry into the next lane.
     const uint32_t n = s.len();
+    uint32_t i = 0;
     if (s.is_wide()) {
+        constexpr uint64_t LSB = 0x0001000100010001ull, MSB = 0x8000800080008000ull;
         uint16_t* u = s.wide_mut();
-        for (uint32_t i = 0; i < n; ++i) u[i] = ascii_lower(u[i]);
+        for (; i + 4 <= n; i += 4) {
+            uint64_t w;
+            std::memcpy(&w, u + i, 8);
+            const uint64_t low = w & ~MSB;
+            const uint64_t capital =
+                (low + (0x8000 - 'A') * LSB) & ~(low + (0x8000 - 'Z' - 1) * LSB) & ~w & MSB;
+            w ^= capital >> 10;
+            std::memcpy(u + i, &w, 8);
+        }
+        for (; i < n; ++i) u[i] = ascii_lower(u[i]);
     } else {
+        constexpr uint64_t LSB = 0x0101010101010101ull, MSB = 0x8080808080808080ull;
         uint8_t* b = s.bytes_mut();
-        for (uint32_t i = 0; i < n; ++i) b[i] = ascii_lower(b[i]);
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            const uint64_t low = w & ~MSB;
+            const uint64_t capital =
+                (low + (0x80 - 'A') * LSB) & ~(low + (0x80 - 'Z' - 1) * LSB) & ~w & MSB;
+            w ^= capital >> 2;
+            std::memcpy(b + i, &w, 8);
+        }
+        for (; i < n; ++i) b[i] = ascii_lower(b[i]);
     }
 }
 

@@ -149,4 +149,27 @@ TEST(AsciiLowercase, OnlyAsciiCapitalsChange) {
     EXPECT_EQ(l.at(99), 'z');
 }
 
+// The block-wise lowering against a unit-by-unit reference, over every byte
+// value and random wide units, at lengths around the block size.
+TEST(AsciiLowercase, BlockwiseMatchesUnitByUnit) {
+    auto reference = [](uint16_t u) -> uint16_t { return u >= 'A' && u <= 'Z' ? u + 32 : u; };
+    std::string all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    for (size_t start = 0; start < 8; ++start) {
+        const WString n = str_to_ascii_lowercase(narrow(std::string_view(all).substr(start)));
+        for (uint32_t i = 0; i < n.len(); ++i)
+            ASSERT_EQ(n.at(i), reference(uint8_t(all[start + i])));
+    }
+    std::mt19937 rng(3);
+    const uint16_t picks[] = {'@',  'A',   'M',   'Z',    '[',    'a',
+                              0xC1, 0x141, 0x15A, 0x8041, 0xFF5A, 0x7F41};
+    for (int len = 0; len < 40; ++len) {
+        std::vector<uint16_t> v(len);
+        for (auto& u : v) u = rng() % 3 == 0 ? static_cast<uint16_t>(rng()) : picks[rng() % 12];
+        const WString w = str_to_ascii_lowercase(WStr::from_wide(v));
+        ASSERT_TRUE(w.is_wide());
+        for (int i = 0; i < len; ++i) ASSERT_EQ(w.at(i), reference(v[i])) << std::hex << v[i];
+    }
+}
+
 }  // namespace
