@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include <string_view>
+#include <utility>
 
 namespace pennon_render::memory_log {
 

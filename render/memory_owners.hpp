@@ -1,5 +1,5 @@
 #pragma once
-// Three small pieces of the memory system: the one-line summary of who holds
+// Three small helpers of the memory system: the one-line summary of who holds
 // memory, the judge of whether frames leave spare time, and the bookkeeping of a
 // look at physical memory shortness. The bitmap-statistics switch too.
 #include "platform/clock.hpp"
