@@ -220,30 +220,45 @@ struct EmptyArm final : alloc_reserve::Arm {
 };
 
 TEST_F(Window, WithoutCeilingASpentReserveHoldsTheWindow) {
-    std::string error = test::in_child([this]() -> std::string {
-        static EmptyArm arm;
-        alloc_reserve::install(arm);
-        alloc_reserve::PROCESS.failures = 0;
-        memory_ceiling::MOVING_WALL = true;
-        figures(0, 0);
-        said();
-        alloc_admission::note_alloc_failed();
-        for (int s = 0; s < 59; ++s) tick();
-        if (stage() != Stage::Refusing) return "lifted without the reserve";
-        said();
-        tick();
-        auto l = said();
-        if (l.size() != 1) return fmt::format("{} lines", l.size());
-        const std::string expected =
-            "Memory: caches stay refused while allocations kept failing (each holds caches refused 10 s); and the "
-            "emergency reserve's 32 MB block was never had (no allocation has failed): it's had once the figure is "
-            "96 MB under the line (the block and a band): slower frames; past the hard line, filtered objects lose "
-            "their filters on those frames (said once an episode, 60 s on with the lift never met; trio redesign, "
-            "rule E); " +
-            HELD;
-        return l[0].text == expected ? "" : l[0].text;
-    });
-    EXPECT_EQ(error, "");
+    struct Case {
+        std::uint32_t allocator_failures;
+        const char* reserve_reason;
+    };
+    const Case cases[] = {
+        {0,
+         "the emergency reserve's 32 MB block was never had (no allocation has failed): it's had once the figure is "
+         "96 MB under the line (the block and a band)"},
+        {3,
+         "the emergency reserve's 32 MB block, spent at a failure, isn't held again: it's taken back once the figure "
+         "is 96 MB under the line (the block and a band), or 32 MB under its level at the failure after the "
+         "episode's give-back"},
+    };
+    for (const Case& c : cases) {
+        std::string error = test::in_child([this, &c]() -> std::string {
+            static EmptyArm arm;
+            alloc_reserve::install(arm);
+            alloc_reserve::PROCESS.failures = c.allocator_failures;
+            memory_ceiling::MOVING_WALL = true;
+            figures(0, 0);
+            said();
+            alloc_admission::note_alloc_failed();
+            for (int s = 0; s < 59; ++s) tick();
+            if (stage() != Stage::Refusing) return "lifted without the reserve";
+            said();
+            tick();
+            auto l = said();
+            if (l.size() != 1) return fmt::format("{} lines", l.size());
+            const std::string expected =
+                std::string("Memory: caches stay refused while allocations kept failing (each holds caches refused "
+                            "10 s); and ") +
+                c.reserve_reason +
+                ": slower frames; past the hard line, filtered objects lose their filters on those frames (said once "
+                "an episode, 60 s on with the lift never met; trio redesign, rule E); " +
+                HELD;
+            return l[0].text == expected ? "" : l[0].text;
+        });
+        EXPECT_EQ(error, "") << c.allocator_failures;
+    }
 }
 
 TEST_F(Window, WithoutCeilingAHeldReserveLiftsByTime) {
