@@ -15,6 +15,10 @@
 
 namespace pennon_common::avm_string {
 
+namespace common {
+class CommonStrings;
+}
+
 using pennon_wstr::LengthError;
 using pennon_wstr::WStr;
 using pennon_wstr::WString;
@@ -52,7 +56,7 @@ class AvmStringRepr {
     friend class AvmString;
     friend class StringContext;
     friend class AvmStringInterner;
-    friend class CommonStrings;
+    friend class common::CommonStrings;
 
     // Changes that link no objects, so they need no write barrier.
     void set_interned() const noexcept { capacity_ |= INTERNED; }
@@ -138,7 +142,7 @@ class AvmAtom {
     friend class AvmString;
     friend class StringContext;
     friend class AvmStringInterner;
-    friend class CommonStrings;
+    friend class common::CommonStrings;
     friend class WeakSet;
     explicit AvmAtom(pennon_gc::Gc<AvmStringRepr> repr) noexcept : repr_(repr) {}
     pennon_gc::Gc<AvmStringRepr> repr_;

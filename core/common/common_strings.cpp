@@ -5,7 +5,7 @@
 
 #include "core/common/weak_set.hpp"
 
-namespace pennon_common::avm_string {
+namespace pennon_common::avm_string::common {
 
 namespace {
 
@@ -54,4 +54,4 @@ void CommonStrings::trace(pennon_gc::Tracer& t) const {
 #undef X
 }
 
-}  // namespace pennon_common::avm_string
+}  // namespace pennon_common::avm_string::common

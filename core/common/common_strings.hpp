@@ -9,8 +9,10 @@
 #include "gc/gc.hpp"
 
 namespace pennon_common::avm_string {
-
 class WeakSet;
+}  // namespace pennon_common::avm_string
+
+namespace pennon_common::avm_string::common {
 
 // The bytes 0x00..0x7F in order; the one-unit strings point into it.
 extern const std::array<uint8_t, 128> ASCII_CHARS;
@@ -40,4 +42,4 @@ class CommonStrings {
     AvmAtom str_;  // the empty string
 };
 
-}  // namespace pennon_common::avm_string
+}  // namespace pennon_common::avm_string::common

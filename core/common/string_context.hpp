@@ -11,6 +11,8 @@
 
 namespace pennon_common::avm_string {
 
+using common::CommonStrings;
+
 class AvmStringInterner {
   public:
     // Once per player, before any script runs: an empty set, then the table.
