@@ -278,3 +278,16 @@ TEST(Strips, VerticalEdgesOnPixelEdgesInsideATile) {
 
 }  // namespace
 }  // namespace strata_common
+
+namespace strata_common {
+namespace {
+
+TEST(Strips, AlphaIndexBeyond31BitsStops) {
+    EXPECT_NO_THROW(Strip::make(0, 0, Strip::MAX_ALPHA_IDX, true));
+    EXPECT_ANY_THROW(Strip::make(0, 0, Strip::MAX_ALPHA_IDX + 1, false));
+    const Strip s = Strip::make(12, 8, 77, true);
+    EXPECT_EQ(s.to_u64(), (std::uint64_t{8} << 48) | (std::uint64_t{12} << 32) | 0x8000'0000u | 77u);
+}
+
+}  // namespace
+}  // namespace strata_common
