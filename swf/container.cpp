@@ -291,8 +291,14 @@ Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t bo
     std::uint32_t dict;
     std::memcpy(&dict, props + 1, 4);
 
+    // The decoder allocates its whole dictionary at once. Matches never reach
+    // beyond the output, so a dictionary larger than the body is never needed;
+    // what remains is memory committed for the body and asked for like it.
+    std::uint32_t dict_size = std::max<std::uint32_t>(std::min(dict, body_len), 4096);
+    if (!admit(dict_size)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+
     lzma_options_lzma opts{};
-    opts.dict_size = std::max<std::uint32_t>(dict, 4096);
+    opts.dict_size = dict_size;
     opts.lc = props[0] % 9;
     opts.lp = (props[0] / 9) % 5;
     opts.pb = props[0] / 45;

@@ -339,14 +339,36 @@ TEST(Container, LzmaBodyIsAdmittedPieceByPiece) {
     w.u32(static_cast<std::uint32_t>(used - 13)).bytes(std::span(packed.data(), 5));
     w.bytes(std::span(packed.data() + 13, used - 13));
 
+    // The dictionary (1 MiB at preset 1) first, then the pieces of the body.
     std::vector<std::uint64_t> asked;
     auto buf = decompress_swf_admitted(w.data(), [&](std::uint64_t n) {
         asked.push_back(n);
-        return asked.size() < 2;
+        return asked.size() < 3;
     });
     ASSERT_FALSE(buf);
     EXPECT_TRUE(buf.error().is_out_of_memory());
-    EXPECT_EQ(asked, (std::vector<std::uint64_t>{128u << 20, (200u - 128u) << 20}));
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{1u << 20, 128u << 20, (200u - 128u) << 20}));
+}
+
+TEST(Container, LzmaDictionaryIsBoundedByTheBodyAndAdmitted) {
+    // A dictionary of 4 GiB in a tiny file: sized to the declared body instead,
+    // and asked for like the body.
+    auto file = swfbuild::wrap_file(13, swfbuild::Compression::Lzma, MovieBuilder(13).body());
+    std::uint32_t huge = 0xFFFFFFFFu;
+    std::memcpy(file.data() + 13, &huge, 4);
+    std::vector<std::uint64_t> asked;
+    auto buf = decompress_swf_admitted(file, [&](std::uint64_t n) {
+        asked.push_back(n);
+        return n < (64u << 20);
+    });
+    ASSERT_TRUE(buf) << buf.error().to_string();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], 4096u);  // the body is smaller than the least dictionary
+    // Declaring a 4 GiB body too makes the dictionary that large: refused.
+    std::memcpy(file.data() + 4, &huge, 4);
+    auto refused = decompress_swf_admitted(file, [](std::uint64_t n) { return n < (64u << 20); });
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is_out_of_memory());
 }
 
 TEST(Container, FirstTagsGiveAttributesAndBackground) {
