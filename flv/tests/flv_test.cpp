@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,8 @@ struct FileCase {
     int audio_size;
     int audio_type;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "lso/amf3/read.hpp"
 #include "lso/amf3/write.hpp"
 #include "lso/amf_guard.hpp"
+#include "lso/fuzz/tree_size.hpp"
 
 using namespace lso_codec;
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     amf3::AMF3Decoder decoder;
     auto first = decoder.parse_single_element(in);
-    if (!first) return 0;
+    if (!first || !lso_fuzz::small_tree(first->second)) return 0;
     amf3::Buffer once;
     if (!amf3::AMF3Encoder().write_value(once, *first->second)) return 0;
     amf3::AMF3Decoder again;

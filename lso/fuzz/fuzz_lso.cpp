@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "lso/amf_guard.hpp"
+#include "lso/fuzz/tree_size.hpp"
 #include "lso/read.hpp"
 #include "lso/write.hpp"
 
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     amf_guard::lso_within_depth(in);
     auto first = read::Reader().parse(in);
     if (!first) return 0;
+    for (const auto& e : first->body)
+        if (!lso_fuzz::small_tree(e.value)) return 0;
     auto once = write::write_to_bytes(*first);
     if (!once) return 0;
     auto second = read::Reader().parse(*once);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "lso/amf_guard.hpp"
+#include "lso/fuzz/tree_size.hpp"
 #include "lso/packet/packet.hpp"
 
 using namespace lso_codec;
@@ -10,6 +11,10 @@ using namespace lso_codec;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto first = packet::read_packet(Bytes(data, size));
     if (!first) return 0;
+    for (const auto& h : first->headers)
+        if (!lso_fuzz::small_tree(h.value)) return 0;
+    for (const auto& m : first->messages)
+        if (!lso_fuzz::small_tree(m.contents)) return 0;
     auto once = packet::write::write_to_bytes(*first);
     if (!once) return 0;
     auto second = packet::read_packet(*once);

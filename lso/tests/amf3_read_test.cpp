@@ -280,3 +280,21 @@ TEST(Amf3Read, TruncationAtEveryOffsetFailsCleanly) {
         }
     }
 }
+
+TEST(Amf3Read, RepeatedArraysAreSharedNotExpanded) {
+    // X1 = [null], then Xk = [X(k-1), X(k-1)] by reference: 60 levels would be
+    // 2^60 values if references were copies.
+    Buf input = hex("09 79 01");  // outer array of 60 values
+    input.insert(input.end(), {0x09, 0x03, 0x01, 0x01});
+    for (std::uint8_t k = 2; k <= 60; ++k) input.insert(input.end(), {0x09, 0x05, 0x01, 0x09, std::uint8_t((k - 1) << 1), 0x09, std::uint8_t((k - 1) << 1)});
+    amf3::AMF3Decoder d;
+    auto r = d.parse_single_element(input);
+    ASSERT_TRUE(r) << to_string(r.error());
+    EXPECT_TRUE(r->first.empty());
+    auto& levels = r->second->get<val::StrictArray>()->values;
+    ASSERT_EQ(levels.size(), 60u);
+    auto* top = levels[59]->get<val::StrictArray>();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->values[0], top->values[1]);
+    EXPECT_EQ(top->values[0], levels[58]);
+}
