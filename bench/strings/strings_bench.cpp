@@ -83,7 +83,12 @@ void BM_AppendOneUnitCollected(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_AppendOneUnitCollected)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendOneUnitCollected)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Arg(4'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 std::vector<pennon_wstr::WString> distinct_names(int64_t n) {
     std::vector<pennon_wstr::WString> names;
