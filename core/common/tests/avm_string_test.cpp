@@ -110,20 +110,33 @@ TEST_F(StringsTest, ConcatCapacities) {
 }
 
 // A script's `s = s + x` loop copies each unit a bounded number of times: the
-// results share a few buffers whose sizes grow geometrically.
-TEST_F(StringsTest, AppendLoopReusesBuffers) {
-    with([](StringContext& ctx, Root&) {
-        Mutation& mc = ctx.gc();
-        AvmString s = ctx.common().empty();
-        std::set<const void*> buffers;
-        for (int i = 0; i < 100000; ++i) {
-            s = AvmString::concat(mc, s, ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
-            buffers.insert(s.as_wstr().data());
-        }
-        EXPECT_EQ(s.len(), 100000u);
-        EXPECT_LT(buffers.size(), 20u);
-        for (uint32_t i = 0; i < 100000; i += 997) EXPECT_EQ(s.as_wstr().at(i), 'a' + i % 26);
-    });
+// results share a few buffers whose sizes grow geometrically, and the units
+// copied into new buffers grow in proportion to the length.
+TEST_F(StringsTest, AppendLoopCopiesLinearly) {
+    auto run = [&](int n, size_t& buffers_out) {
+        uint64_t copied = 0;
+        with([&](StringContext& ctx, Root&) {
+            Mutation& mc = ctx.gc();
+            AvmString s = ctx.common().empty();
+            std::set<const void*> buffers;
+            for (int i = 0; i < n; ++i) {
+                s = AvmString::concat(mc, s, ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
+                if (!s.is_dependent()) copied += s.len();  // a new buffer took every unit
+                buffers.insert(s.as_wstr().data());
+            }
+            EXPECT_EQ(s.len(), static_cast<uint32_t>(n));
+            for (uint32_t i = 0; i < s.len(); i += 997) EXPECT_EQ(s.as_wstr().at(i), 'a' + i % 26);
+            buffers_out = buffers.size();
+        });
+        return copied;
+    };
+    size_t buffers_small = 0, buffers_large = 0;
+    const uint64_t small = run(100000, buffers_small);
+    const uint64_t large = run(200000, buffers_large);
+    EXPECT_LT(buffers_small, 20u);
+    EXPECT_LE(buffers_large, buffers_small + 1);
+    EXPECT_LE(small, 3u * 100000);
+    EXPECT_LE(large, 3u * 200000);
 }
 
 TEST_F(StringsTest, InPlaceAppendsSurviveCollections) {
