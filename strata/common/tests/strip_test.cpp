@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -287,6 +288,56 @@ TEST(Strips, AlphaIndexBeyond31BitsStops) {
     EXPECT_ANY_THROW(Strip::make(0, 0, Strip::MAX_ALPHA_IDX + 1, false));
     const Strip s = Strip::make(12, 8, 77, true);
     EXPECT_EQ(s.to_u64(), (std::uint64_t{8} << 48) | (std::uint64_t{12} << 32) | 0x8000'0000u | 77u);
+}
+
+}  // namespace
+}  // namespace strata_common
+
+namespace strata_common {
+namespace {
+
+// A circle from four cubics, crossing many tile edges, partly outside the
+// target: coverage matches the exact area of the lines it was flattened to
+// (one byte), and the true circle within the flattening tolerance.
+TEST(Strips, CurvedPathCoverage) {
+    const double cx = 13.3, cy = 17.6, r = 15.2, k = 0.5522847498 * r;
+    const std::vector<PathEl> circle = {
+        PathEl::move_to({cx + r, cy}),
+        PathEl::curve_to({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r}),
+        PathEl::curve_to({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy}),
+        PathEl::curve_to({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r}),
+        PathEl::curve_to({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy}),
+        PathEl::close_path()};
+    const int w = 36, h = 30;
+    // The true circle as a fine polygon.
+    test::Polygon fine;
+    for (int i = 0; i < 4096; ++i) {
+        const double a = 2 * std::numbers::pi * i / 4096;
+        fine.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    const auto truth = test::winding_area({fine}, w, h);
+    std::vector<std::uint8_t> fallback_alphas;
+    for (Level level : simd::supported_levels()) {
+        SCOPED_TRACE(level_name(level));
+        StripGenerator gen(w, h, level);
+        gen.flatten(circle, curve::Affine::identity(), {0, 0, w, h});
+        test::Polygon flat;
+        for (const Line& l : gen.line_buf) flat.push_back({l.p0.x, l.p0.y});
+        const auto exact = test::winding_area({flat}, w, h);
+        StripStorage s;
+        gen.generate_with_clip(std::nullopt, s, FillRule::EvenOdd, std::nullopt);
+        const auto img = test::dense(s.strips, s.alphas, w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                ASSERT_NEAR(img.px[i], test::expected_byte(exact[i], FillRule::EvenOdd), 1) << x << "," << y;
+                // A chord within the 0.25 px tolerance of the arc moves at most a
+                // quarter of a pixel (measured: 47).
+                ASSERT_NEAR(img.px[i], test::expected_byte(truth[i], FillRule::EvenOdd), 64) << x << "," << y;
+            }
+        if (level == Level::Fallback) fallback_alphas = s.alphas;
+        if (level == Level::Sse42) EXPECT_EQ(s.alphas, fallback_alphas);
+    }
 }
 
 }  // namespace
