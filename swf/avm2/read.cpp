@@ -40,13 +40,6 @@ Result<DefaultValue> make_default_value(std::uint32_t index, std::uint8_t kind_b
 
 }  // namespace
 
-Result<std::uint8_t> Reader::read_u8() {
-    auto v = in_.read_u8();
-    if (!v) [[unlikely]]
-        return std::unexpected(eof());
-    return *v;
-}
-
 Result<std::uint16_t> Reader::read_u16() {
     auto v = in_.read_u16();
     if (!v) [[unlikely]]
@@ -59,27 +52,6 @@ Result<double> Reader::read_d64() {
     if (!v) [[unlikely]]
         return std::unexpected(eof());
     return std::bit_cast<double>(*v);
-}
-
-Result<std::uint32_t> Reader::read_u30() {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i) {
-        const std::uint8_t byte = SWF_TRY(read_u8());
-        value |= std::uint32_t{byte & 0x7Fu} << (7 * i);
-        if ((byte & 0x80) == 0) return value;
-    }
-    // The fifth byte lands at bits 28-31; its high bits fall away.
-    const std::uint8_t byte = SWF_TRY(read_u8());
-    return value | (std::uint32_t{byte} << 28);
-}
-
-Result<std::int32_t> Reader::read_i32() { return static_cast<std::int32_t>(SWF_TRY(read_u30())); }
-
-Result<std::int32_t> Reader::read_i24() {
-    const std::uint32_t b0 = SWF_TRY(read_u8());
-    const std::uint32_t b1 = SWF_TRY(read_u8());
-    const auto b2 = static_cast<std::int8_t>(SWF_TRY(read_u8()));
-    return static_cast<std::int32_t>(b0 | (b1 << 8)) + std::int32_t{b2} * 65536;
 }
 
 Result<String> Reader::read_string() {
@@ -285,7 +257,7 @@ Result<Trait> Reader::read_trait() {
         case 5:
             t.kind.kind = K::Function;
             t.kind.slot_id = SWF_TRY(read_u30());
-            t.kind.method = SWF_TRY(read_index<Method>());
+            t.kind.function = SWF_TRY(read_index<Method>());
             break;
         default:
             return std::unexpected(AbcParseError(AbcParseError::InvalidTraitKind{kind}));

@@ -34,12 +34,52 @@ public:
     // The instruction at the cursor; the cursor moves past its last operand.
     Result<types::Op> read_op();
 
-    Result<std::uint8_t> read_u8();
+    // The number reads are inline: read_op runs them once per operand.
+    Result<std::uint8_t> read_u8() {
+        const Bytes s = in_.as_slice();
+        if (s.empty()) [[unlikely]]
+            return std::unexpected(AbcParseError(error::UnexpectedEof{}));
+        in_.set_input(s.subspan(1));
+        return s[0];
+    }
     Result<std::uint16_t> read_u16();
     Result<double> read_d64();
-    Result<std::uint32_t> read_u30();
-    Result<std::int32_t> read_i32();
-    Result<std::int32_t> read_i24();
+    // Up to five bytes; the fifth lands at bits 28-31, its high bits falling
+    // away. Running out leaves the cursor at the end.
+    Result<std::uint32_t> read_u30() {
+        const Bytes s = in_.as_slice();
+        const std::size_t n = s.size();
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 5; ++i) {
+            if (i == n) [[unlikely]] {
+                in_.set_input(s.subspan(n));
+                return std::unexpected(AbcParseError(error::UnexpectedEof{}));
+            }
+            const std::uint32_t byte = s[i];
+            if (i == 4) {
+                in_.set_input(s.subspan(5));
+                return value | (byte << 28);
+            }
+            value |= (byte & 0x7Fu) << (7 * i);
+            if ((byte & 0x80) == 0) {
+                in_.set_input(s.subspan(i + 1));
+                return value;
+            }
+        }
+        return value;  // not reached
+    }
+    Result<std::int32_t> read_i32() { return static_cast<std::int32_t>(SWF_TRY(read_u30())); }
+    // Three bytes, little-endian, sign-extended from 24 bits.
+    Result<std::int32_t> read_i24() {
+        const Bytes s = in_.as_slice();
+        if (s.size() < 3) [[unlikely]] {
+            in_.set_input(s.subspan(s.size()));
+            return std::unexpected(AbcParseError(error::UnexpectedEof{}));
+        }
+        in_.set_input(s.subspan(3));
+        const std::uint32_t raw = s[0] | (std::uint32_t{s[1]} << 8) | (std::uint32_t{s[2]} << 16);
+        return static_cast<std::int32_t>(raw ^ 0x800000u) - 0x800000;
+    }
     template <class T>
     Result<types::Index<T>> read_index() {
         return types::Index<T>(SWF_TRY(read_u30()));

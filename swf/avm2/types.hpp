@@ -145,8 +145,9 @@ struct TraitKind {
     std::uint32_t disp_id = 0;  // Method, Getter, Setter
     Index<Multiname> type_name;  // Slot, Const
     std::optional<DefaultValue> value;  // Slot, Const
-    Index<Method> method;  // Method, Getter, Setter; the function of Function
-    Index<Class> class_;   // Class
+    Index<Method> method;    // Method, Getter, Setter
+    Index<Class> class_;     // Class
+    Index<Method> function;  // Function
 };
 
 struct Trait {

@@ -70,6 +70,9 @@ struct Checker {
                 case TraitKind::Kind::Class:
                     expect(table_ok(t.kind.class_, abc.classes.size()), where + " class trait");
                     break;
+                case TraitKind::Kind::Function:
+                    expect(table_ok(t.kind.function, abc.methods.size()), where + " function trait");
+                    break;
                 default:
                     expect(table_ok(t.kind.method, abc.methods.size()), where + " method trait");
             }

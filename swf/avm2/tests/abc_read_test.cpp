@@ -262,7 +262,7 @@ TEST(AbcFileReader, TraitsReadEveryKindAndAttribute) {
             1, 0x22, 5, 0,              // override getter
             1, 0x03, 6, 0,              // setter
             1, 0x04, 3, 0,              // class in slot 3
-            1, 0x05, 4, 0,              // function in slot 4
+            1, 0x05, 4, 6,              // function 6 in slot 4
             1, 0x56, 9, 1, 1, 0x0C, 0,  // const, final, metadata list of 0
             1, 0x81, 1, 0,              // 0x80 ignored: a method
         },
@@ -292,6 +292,7 @@ TEST(AbcFileReader, TraitsReadEveryKindAndAttribute) {
     EXPECT_EQ(t[5].kind.slot_id, 3u);
     EXPECT_EQ(t[6].kind.kind, K::Function);
     EXPECT_EQ(t[6].kind.slot_id, 4u);
+    EXPECT_EQ(t[6].kind.function.value, 6u);
     EXPECT_EQ(t[7].kind.kind, K::Const);
     EXPECT_TRUE(t[7].is_final && t[7].metadata.empty());
     EXPECT_EQ(t[7].kind.value, (DefaultValue{DefaultValue::Kind::Null, 1}));
