@@ -8,6 +8,11 @@
 #include <new>
 #include <stdexcept>
 
+#include "swf/container.hpp"
+#include "swf/read.hpp"
+#include "swf/tag_utils.hpp"
+#include "swf/types/text.hpp"
+
 namespace bytecode_test {
 namespace {
 
@@ -19,10 +24,6 @@ void note(std::size_t n) {
     std::size_t cur = g_largest.load(std::memory_order_relaxed);
     while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
     }
-}
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
 }
 
 }  // namespace
@@ -45,36 +46,25 @@ std::string fixture_movie(const std::string& name) {
 }
 
 std::vector<std::vector<std::uint8_t>> abc_blocks(const std::vector<std::uint8_t>& swf) {
-    if (swf.size() < 9 || std::memcmp(swf.data(), "FWS", 3) != 0)
-        throw std::runtime_error("not an uncompressed SWF");
-    // Header: 8 bytes, the stage RECT (5-bit width, four fields), rate, count.
-    const unsigned nbits = swf[8] >> 3;
-    std::size_t pos = 8 + (5 + 4 * nbits + 7) / 8 + 4;
+    // The movie container and the tag walker, as the player reads a movie.
+    auto buf = swf::read::decompress_swf(swf);
+    if (!buf) throw std::runtime_error("not a movie: " + buf.error().to_string());
+    swf::read::Reader reader(buf->data, buf->header.header.version);
     std::vector<std::vector<std::uint8_t>> out;
-    while (pos + 2 <= swf.size()) {
-        const unsigned word = swf[pos] | (swf[pos + 1] << 8);
-        pos += 2;
-        const unsigned code = word >> 6;
-        std::size_t len = word & 0x3F;
-        if (len == 0x3F) {
-            if (pos + 4 > swf.size()) throw std::runtime_error("cut tag header");
-            len = le32(swf.data() + pos);
-            pos += 4;
-        }
-        if (pos + len > swf.size()) throw std::runtime_error("cut tag");
-        const std::uint8_t* body = swf.data() + pos;
-        if (code == 72) {
-            out.emplace_back(body, body + len);
-        } else if (code == 82) {
-            // Flags, a NUL-terminated name, then the ABC.
-            std::size_t i = 4;
-            while (i < len && body[i] != 0) ++i;
-            if (i >= len) throw std::runtime_error("DoAbc2 without a name");
-            out.emplace_back(body + i + 1, body + len);
-        }
-        if (code == 0) break;
-        pos += len;
-    }
+    auto walked = swf::tag_utils::decode_tags(
+        reader, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) -> swf::tag_utils::HandlerResult {
+            if (code == swf::TagCode::End) return swf::tag_utils::ControlFlow::Exit;
+            if (code == swf::TagCode::DoAbc) {
+                auto bytes = body.read_to_end();
+                out.emplace_back(bytes.begin(), bytes.end());
+            } else if (code == swf::TagCode::DoAbc2) {
+                auto tag = body.read_do_abc_2();
+                if (!tag) return std::unexpected(swf::tag_utils::Error::invalid_swf(tag.error()));
+                out.emplace_back(tag->data.begin(), tag->data.end());
+            }
+            return swf::tag_utils::ControlFlow::Continue;
+        });
+    if (!walked || !*walked) throw std::runtime_error("the movie's tags end early");
     return out;
 }
 
