@@ -161,7 +161,10 @@ void Fine<T>::indexed_fill(std::uint16_t x, std::uint16_t w, std::uint32_t index
     }
     if (std::holds_alternative<strata_common::EncodedExternalTexture>(*paint))
         pennon::panic("not implemented: External textures are not supported by `strata_cpu`");
-    pennon::panic("not implemented: blurred rounded rectangles are not painted by `strata_cpu` yet");
+    const auto& br = std::get<strata_common::EncodedBlurredRoundedRectangle>(*paint);
+    if constexpr (f32) paint_blurred_rounded_rect_f32(level, br, sx, sy, scratch);
+    else paint_blurred_rounded_rect_u8(level, br, sx, sy, scratch);
+    composite();
 }
 
 template <class T>

@@ -33,6 +33,15 @@ struct ImgParams {
     std::uint8_t x_extend, y_extend;
 };
 
+// Blurred rounded rectangle: constants of the closed-form coverage.
+struct BlurRectParams {
+    float exponent, recip_exponent, scale, std_dev_inv, min_edge, w, h, width, height, r1;
+    bool invert;
+    float color[4];
+    double pos_x, pos_y;  // the run's start point in local space
+    double xa[2], ya[2];
+};
+
 enum ImgPainterKind : int { kPlainNN = 0, kNN = 1, kBilinear = 2, kBicubic = 3, kPlainBilinearU8 = 4 };
 
 #define STRATA_FINE_DECL(ns)                                                                      \
@@ -64,6 +73,8 @@ enum ImgPainterKind : int { kPlainNN = 0, kNN = 1, kBilinear = 2, kBicubic = 3, 
     void grad_common_u8(const float* t, std::size_t n_px, const float* lut,                       \
                         std::uint32_t entries, float scale, std::uint8_t extend,                  \
                         bool has_undefined, std::uint8_t* out);                                   \
+    void blur_rect_f32(const BlurRectParams& p, float* out, std::size_t steps8);                  \
+    void blur_rect_u8(const BlurRectParams& p, std::uint8_t* out, std::size_t steps8);            \
     void img_f32(const ImgParams& p, int kind, float* out, std::size_t cols);                     \
     void img_u8(const ImgParams& p, int kind, std::uint8_t* out, std::size_t cols);               \
     void u8_composite_solid(std::uint8_t* d, std::size_t steps64, const std::uint8_t* c4);        \

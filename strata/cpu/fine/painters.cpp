@@ -118,6 +118,33 @@ void paint_gradient_u8(Level level, const EncodedGradient& g, std::span<const fl
                                    static_cast<std::uint8_t>(g.extend), out.data()));
 }
 
+namespace {
+BlurRectParams blur_params(const strata_common::EncodedBlurredRoundedRectangle& r, double sx, double sy) {
+    BlurRectParams p{};
+    p.exponent = r.exponent, p.recip_exponent = r.recip_exponent, p.scale = r.scale;
+    p.std_dev_inv = r.std_dev_inv, p.min_edge = r.min_edge, p.w = r.w, p.h = r.h;
+    p.width = r.width, p.height = r.height, p.r1 = r.r1, p.invert = r.invert;
+    for (int k = 0; k < 4; ++k) p.color[k] = r.color.premul_f32[k];
+    p.pos_x = r.transform.a * sx + r.transform.c * sy + r.transform.e;
+    p.pos_y = r.transform.b * sx + r.transform.d * sy + r.transform.f;
+    p.xa[0] = r.x_advance[0], p.xa[1] = r.x_advance[1];
+    p.ya[0] = r.y_advance[0], p.ya[1] = r.y_advance[1];
+    return p;
+}
+}  // namespace
+
+void paint_blurred_rounded_rect_f32(Level level, const strata_common::EncodedBlurredRoundedRectangle& r, double sx,
+                                    double sy, std::span<float> out) {
+    const BlurRectParams p = blur_params(r, sx, sy);
+    STRATA_AT_LEVEL(level, blur_rect_f32(p, out.data(), out.size() / 32));
+}
+
+void paint_blurred_rounded_rect_u8(Level level, const strata_common::EncodedBlurredRoundedRectangle& r, double sx,
+                                   double sy, std::span<std::uint8_t> out) {
+    const BlurRectParams p = blur_params(r, sx, sy);
+    STRATA_AT_LEVEL(level, blur_rect_u8(p, out.data(), out.size() / 64 * 2));
+}
+
 bool image_axis_aligned(const EncodedImage& im) {
     return std::fabs(static_cast<float>(im.x_advance[1])) <= kTol &&
            std::fabs(static_cast<float>(im.y_advance[0])) <= kTol;

@@ -30,6 +30,13 @@ void paint_gradient_f32(Level level, const EncodedGradient& g, std::span<const f
 void paint_gradient_u8(Level level, const EncodedGradient& g, std::span<const float> t,
                        std::span<std::uint8_t> out);
 
+// Blurred rounded rectangle: float output in steps of 8 pixels (32 floats),
+// bytes in steps of 16 pixels (64 bytes); tails are left alone.
+void paint_blurred_rounded_rect_f32(Level level, const strata_common::EncodedBlurredRoundedRectangle& r, double sx,
+                                    double sy, std::span<float> out);
+void paint_blurred_rounded_rect_u8(Level level, const strata_common::EncodedBlurredRoundedRectangle& r, double sx,
+                                   double sy, std::span<std::uint8_t> out);
+
 enum class ImagePainterKind : std::uint8_t {
     TexelCopy,
     PlainNN,

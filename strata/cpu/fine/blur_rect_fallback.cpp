@@ -1,0 +1,1 @@
+#include "strata/cpu/fine/blur_rect_body.inc"
