@@ -20,11 +20,13 @@
 #include "swf/types/font.hpp"
 #include "swf/types/place_object.hpp"
 #include "swf/types/text.hpp"
+#include "swfbuild/swf_builder.hpp"
 
 namespace {
 
 using swf::TagCode;
 using swf::read::Reader;
+using swfbuild::Bytes;
 
 std::vector<std::uint8_t> load(const std::string& name) {
     std::ifstream in(std::string(SWF_FIXTURES) + "/" + name, std::ios::binary);
@@ -359,6 +361,65 @@ TEST(RealFiles, FfmpegJpegMovie) {
         EXPECT_FALSE(p->color_transform);
     }
     EXPECT_EQ(m.of(TagCode::RemoveObject).size(), places.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The builder re-encodes ffmpeg's placements so that they read back as the
+// same records (ffmpeg picks wider bit fields, so the bytes may differ), and
+// writes its removals byte for byte.
+TEST(RealFiles, BuilderReencodesWhatFfmpegWrites) {
+    int compared = 0;
+    for (const char* name : {"jpeg.swf", "video.swf"}) {
+        auto m = open_movie(name);
+        for (const auto& t : m.tags) {
+            Bytes rebuilt;
+            auto r = m.reader(t);
+            if (t.code == TagCode::PlaceObject || t.code == TagCode::PlaceObject2) {
+                auto p = t.code == TagCode::PlaceObject ? r.read_place_object() : r.read_place_object_2_or_3(2);
+                ASSERT_TRUE(p);
+                swfbuild::Place b;
+                b.version = t.code == TagCode::PlaceObject ? 1 : 2;
+                b.depth = p->depth;
+                b.move = p->action.kind == swf::types::PlaceObjectAction::Kind::Modify;
+                if (p->action.kind == swf::types::PlaceObjectAction::Kind::Place) b.id = p->action.id;
+                if (p->matrix) {
+                    swfbuild::Matrix mx;
+                    mx.a = p->matrix->a.get();
+                    mx.b = p->matrix->b.get();
+                    mx.c = p->matrix->c.get();
+                    mx.d = p->matrix->d.get();
+                    mx.tx = p->matrix->tx.get();
+                    mx.ty = p->matrix->ty.get();
+                    b.matrix = mx;
+                }
+                b.ratio = p->ratio;
+                rebuilt = swfbuild::place_object_body(b);
+                Reader rr(rebuilt, m.buf.header.header.version);
+                auto again = b.version == 1 ? rr.read_place_object() : rr.read_place_object_2_or_3(2);
+                ASSERT_TRUE(again);
+                EXPECT_EQ(again->action, p->action);
+                EXPECT_EQ(again->depth, p->depth);
+                EXPECT_EQ(again->matrix, p->matrix);
+                EXPECT_EQ(again->ratio, p->ratio);
+                ++compared;
+                continue;
+            } else if (t.code == TagCode::RemoveObject) {
+                auto ro = r.read_remove_object(1);
+                ASSERT_TRUE(ro);
+                swfbuild::TagStream s;
+                s.remove_v1(*ro->character_id, ro->depth);
+                rebuilt.assign(s.data().begin() + 2, s.data().end());
+            } else {
+                continue;
+            }
+            EXPECT_EQ(rebuilt, t.body) << name << " " << swf::tag_code_name(t.code);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 19);  // 5 + 10 placements, 4 removals
 }
 
 }  // namespace
