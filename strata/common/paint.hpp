@@ -80,7 +80,21 @@ struct ColorStop {
     std::array<float, 4> color{};  // sRGB, straight alpha
 };
 
+struct LinearGeometry {
+    std::array<double, 2> p0{}, p1{};
+};
+struct RadialGeometry {
+    std::array<double, 2> c0{}, c1{};
+    float r0 = 0, r1 = 0;
+};
+struct SweepGeometry {
+    std::array<double, 2> center{};
+    float start_angle = 0, end_angle = 0;  // radians
+};
+using GradientGeometry = std::variant<LinearGeometry, RadialGeometry, SweepGeometry>;
+
 struct Gradient {
+    GradientGeometry geometry;
     Extend extend = Extend::Pad;
     AlphaSpace alpha_space = AlphaSpace::Premultiplied;
     std::vector<ColorStop> stops;
@@ -224,5 +238,14 @@ struct IndexedPaint {
     std::uint32_t index = 0;
 };
 using Paint = std::variant<PremulColor, IndexedPaint>;
+
+// root ∘ transform ∘ paint transform: paint space to device pixels.
+Affine effective_paint_transform(const Affine& root, const Affine& transform, const Affine& paint_transform);
+
+// Maps the gradient's geometry to its kind's canonical space, appends the
+// entry (taking the ramp) and returns its index. Panics with "exceeded the
+// maximum number of paints" when the index would not fit 32 bits.
+Paint encode_geometry(const Gradient& g, std::shared_ptr<const GradientRamp> ramp, std::vector<EncodedPaint>& paints,
+                      const Affine& paint_transform);
 
 }  // namespace strata_common
