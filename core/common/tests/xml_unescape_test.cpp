@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/common/xml_unescape.hpp"
+
+using namespace pennon_common::xml;
+
+namespace {
+
+std::span<const std::uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string avm1(std::string_view s) {
+    auto r = custom_unescape_with(bytes(s), avm1_entity_regex(), false, avm1_entity);
+    EXPECT_TRUE(r);
+    return r.value_or("<error>");
+}
+
+std::string e4x(std::string_view s) {
+    auto r = custom_unescape(bytes(s));
+    EXPECT_TRUE(r);
+    return r.value_or("<error>");
+}
+
+TEST(XmlUnescape, Avm1Rules) {
+    struct C {
+        std::string in, out;
+    } cases[] = {
+        {"a &lt; b &amp;&amp; c", "a < b && c"},
+        {"&nbsp;", "\xC2\xA0"},
+        {"&NBSP;", "&NBSP;"},
+        {"&#65; and &#x41; and &#X41;", "A and A and A"},
+        {"&#65601;", "A"},
+        {"x&#0;y", "xy"},
+        {"&#-65;", "\xEF\xBE\xBF"},
+        {"&#x-41;", "\xEF\xBE\xBF"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#-;", "&#-;"},
+        {"&#;", "&#;"},
+        {"&#1a;", "&#1a;"},
+        {"&foo;", "&foo;"},
+        {"&a&lt;", "&a<"},
+        {"&quot;&apos;&gt;", "\"'>"},
+        {"&#x1F600;", "\xEF\x98\x80"},  // 16-bit wrap: 0xF600
+    };
+    for (const auto& c : cases) EXPECT_EQ(avm1(c.in), c.out) << c.in;
+}
+
+TEST(XmlUnescape, E4xRules) {
+    struct C {
+        std::string in, out;
+    } cases[] = {
+        {"&lt;&#x41;&#65;", "<AA"},
+        {"&#X41;", "&#X41;"},
+        {"&#0;", std::string(1, '\0')},
+        {"&a&lt;", "&a&lt;"},
+        {"&amp without a semicolon", "&amp without a semicolon"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#x110000;", "&#x110000;"},
+        {"&#+65;", "&#+65;"},
+        {"&nbsp;", "&nbsp;"},
+        {"plain text", "plain text"},
+        {"\xC3\xA9&amp;", "\xC3\xA9&"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(e4x(c.in), c.out) << c.in;
+}
+
+TEST(XmlUnescape, NotUtf8Fails) {
+    auto r = custom_unescape(bytes("ok \xFF &lt;"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().valid_up_to, 3u);
+    EXPECT_FALSE(custom_unescape_with(bytes("\xED\xA0\x80"), avm1_entity_regex(), false, avm1_entity));
+}
+
+TEST(XmlUnescape, CallbackAnswerWins) {
+    auto r = custom_unescape_with(bytes("&lt;&x;"), avm2_entity_regex(), true,
+                                  [](std::string_view m) -> std::optional<std::string> {
+                                      if (m == "&x;") return std::string("X");
+                                      return std::nullopt;
+                                  });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "<X");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "core/common/xml_unescape.hpp"
+
+namespace pennon_common::xml {
+
+namespace {
+
+std::optional<std::size_t> utf8_error_at(std::string_view s) {
+    std::size_t i = 0;
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    while (i < s.size()) {
+        unsigned char c = b(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t need;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) need = 1;
+        else if (c == 0xE0) need = 2, lo = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) need = 2;
+        else if (c == 0xED) need = 2, hi = 0x9F;
+        else if (c == 0xF0) need = 3, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) need = 3;
+        else if (c == 0xF4) need = 3, hi = 0x8F;
+        else return i;
+        for (std::size_t k = 1; k <= need; ++k) {
+            if (i + k >= s.size()) return i;
+            unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+            if (b(i + k) < l || b(i + k) > h) return i;
+        }
+        i += need + 1;
+    }
+    return std::nullopt;
+}
+
+void push_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+enum class Decode { Ok, Zero, Invalid };
+
+// One match by the standard rules: "&name;" with a single ";" at its end.
+Decode decode_standard(std::string_view m, std::string& out) {
+    std::string_view name = m.substr(1, m.size() - 2);
+    if (name.find('&') != std::string_view::npos) return Decode::Invalid;
+    if (name == "lt") return out += '<', Decode::Ok;
+    if (name == "gt") return out += '>', Decode::Ok;
+    if (name == "amp") return out += '&', Decode::Ok;
+    if (name == "apos") return out += '\'', Decode::Ok;
+    if (name == "quot") return out += '"', Decode::Ok;
+    if (name.empty() || name[0] != '#') return Decode::Invalid;
+    std::string_view digits = name.substr(1);
+    std::uint32_t radix = 10;
+    if (!digits.empty() && digits[0] == 'x') {
+        radix = 16;
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) return Decode::Invalid;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        std::uint32_t d;
+        if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
+        else if (radix == 16 && c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (radix == 16 && c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
+        else return Decode::Invalid;
+        value = value * radix + d;
+        if (value > 0x10FFFF) return Decode::Invalid;
+    }
+    if (value == 0) return Decode::Zero;
+    if (value >= 0xD800 && value <= 0xDFFF) return Decode::Invalid;
+    push_utf8(out, value);
+    return Decode::Ok;
+}
+
+}  // namespace
+
+const std::regex& avm1_entity_regex() {
+    static const std::regex* re = new std::regex("&[^;&]*;", std::regex::ECMAScript);
+    return *re;
+}
+
+const std::regex& avm2_entity_regex() {
+    static const std::regex* re = new std::regex("&[^;]*;", std::regex::ECMAScript);
+    return *re;
+}
+
+std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
+                                                           const std::regex& pattern,
+                                                           bool nul_for_zero, const EntityFn& entity) {
+    std::string_view s(reinterpret_cast<const char*>(text.data()), text.size());
+    if (auto bad = utf8_error_at(s)) return std::unexpected(Utf8Error{*bad});
+    std::string out;
+    out.reserve(s.size());
+    std::size_t last = 0;
+    for (auto it = std::cregex_iterator(s.data(), s.data() + s.size(), pattern);
+         it != std::cregex_iterator(); ++it) {
+        auto pos = static_cast<std::size_t>(it->position(0));
+        auto len = static_cast<std::size_t>(it->length(0));
+        std::string_view m = s.substr(pos, len);
+        out.append(s.substr(last, pos - last));
+        last = pos + len;
+        if (auto r = entity ? entity(m) : std::nullopt) {
+            out += *r;
+            continue;
+        }
+        switch (decode_standard(m, out)) {
+            case Decode::Ok: break;
+            case Decode::Zero:
+                if (nul_for_zero) out += '\0';
+                else out.append(m);
+                break;
+            case Decode::Invalid: out.append(m); break;
+        }
+    }
+    out.append(s.substr(last));
+    return out;
+}
+
+std::expected<std::string, Utf8Error> custom_unescape(std::span<const std::uint8_t> text) {
+    return custom_unescape_with(text, avm2_entity_regex(), true, nullptr);
+}
+
+std::optional<std::string> avm1_entity(std::string_view e) {
+    if (e == "&nbsp;") return std::string("\xC2\xA0");
+    if (e.size() < 4 || e.substr(0, 2) != "&#" || e.back() != ';') return std::nullopt;
+    std::string_view n = e.substr(2, e.size() - 3);
+    std::uint16_t radix = 10;
+    if (n[0] == 'x' || n[0] == 'X') {
+        radix = 16;
+        n.remove_prefix(1);
+    }
+    bool negative = false;
+    if (!n.empty() && n[0] == '-') {
+        negative = true;
+        n.remove_prefix(1);
+    }
+    if (n.empty()) return std::nullopt;
+    std::uint16_t value = 0;
+    for (char c : n) {
+        unsigned d;
+        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+        else if (radix == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        else if (radix == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+        else return std::nullopt;
+        value = static_cast<std::uint16_t>(value * radix + d);
+    }
+    if (negative) value = static_cast<std::uint16_t>(0u - value);
+    if (value == 0) return std::string();
+    if (value >= 0xD800 && value <= 0xDFFF) return std::nullopt;
+    std::string out;
+    push_utf8(out, value);
+    return out;
+}
+
+}  // namespace pennon_common::xml
