@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+// clang-format off
 #define SWF_AVM1_OPCODES(X) \
     X(Add, 0x0A) \
     X(Add2, 0x47) \
@@ -109,6 +110,7 @@
     X(WaitForFrame, 0x8A) \
     X(WaitForFrame2, 0x8D) \
     X(With, 0x94)
+// clang-format on
 
 namespace swf::avm1 {
 

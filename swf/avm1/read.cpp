@@ -10,15 +10,17 @@ namespace {
 
 constexpr std::string_view kTarget = "swf::avm1::read";
 
-#define AVM1_TRY(...)                                                    \
-    ({                                                                   \
-        auto&& avm1_try_result_ = (__VA_ARGS__);                         \
-        if (!avm1_try_result_) [[unlikely]]                              \
-            return std::unexpected(error::UnexpectedEof{});              \
-        std::move(*avm1_try_result_);                                    \
+#define AVM1_TRY(...)                                       \
+    ({                                                      \
+        auto&& avm1_try_result_ = (__VA_ARGS__);            \
+        if (!avm1_try_result_) [[unlikely]]                 \
+            return std::unexpected(error::UnexpectedEof{}); \
+        std::move(*avm1_try_result_);                       \
     })
 
-types::Action simple(types::ActionKind kind) { return types::Action{kind, std::monostate{}}; }
+types::Action simple(types::ActionKind kind) {
+    return types::Action{kind, std::monostate{}};
+}
 
 template <class T>
 types::Action with(types::ActionKind kind, T payload) {
@@ -27,11 +29,21 @@ types::Action with(types::ActionKind kind, T payload) {
 
 }  // namespace
 
-PayloadResult<std::uint8_t> Reader::u8() { return AVM1_TRY(in_.read_u8()); }
-PayloadResult<std::uint16_t> Reader::u16() { return AVM1_TRY(in_.read_u16()); }
-PayloadResult<std::int16_t> Reader::i16() { return AVM1_TRY(in_.read_i16()); }
-PayloadResult<SwfStr> Reader::str() { return in_.read_str(); }
-PayloadResult<Bytes> Reader::bytes(std::size_t n) { return AVM1_TRY(in_.read_slice(n)); }
+PayloadResult<std::uint8_t> Reader::u8() {
+    return AVM1_TRY(in_.read_u8());
+}
+PayloadResult<std::uint16_t> Reader::u16() {
+    return AVM1_TRY(in_.read_u16());
+}
+PayloadResult<std::int16_t> Reader::i16() {
+    return AVM1_TRY(in_.read_i16());
+}
+PayloadResult<SwfStr> Reader::str() {
+    return in_.read_str();
+}
+PayloadResult<Bytes> Reader::bytes(std::size_t n) {
+    return AVM1_TRY(in_.read_slice(n));
+}
 
 std::expected<types::Action, Avm1ParseError> Reader::read_action() {
     auto opcode_read = in_.read_u8();
@@ -126,7 +138,9 @@ PayloadResult<types::GetUrl2> Reader::read_get_url_2() {
     return types::GetUrl2{flags};
 }
 
-PayloadResult<SwfStr> Reader::read_goto_label() { return str(); }
+PayloadResult<SwfStr> Reader::read_goto_label() {
+    return str();
+}
 
 PayloadResult<types::GotoFrame2> Reader::read_goto_frame_2() {
     const std::uint8_t flags = AVM1_TRY(u8());

@@ -19,7 +19,7 @@ enum class ActionKind : std::uint8_t {
 #define SWF_AVM1_X(name, code) name,
     SWF_AVM1_OPCODES(SWF_AVM1_X)
 #undef SWF_AVM1_X
-    Unknown,
+        Unknown,
 };
 
 ActionKind action_kind(OpCode code);
@@ -75,8 +75,8 @@ struct FunctionParam {
 struct CatchVar {
     enum class Kind : std::uint8_t { Var, Register };
     Kind kind = Kind::Var;
-    SwfStr name;                  // Kind::Var
-    std::uint8_t register_ = 0;   // Kind::Register
+    SwfStr name;                 // Kind::Var
+    std::uint8_t register_ = 0;  // Kind::Register
 };
 
 struct GotoFrame {
@@ -151,9 +151,10 @@ struct Unknown {
     Bytes data;
 };
 
-using Payload = std::variant<std::monostate, GotoFrame, GetUrl, StoreRegister, ConstantPool,
-                             WaitForFrame, SetTarget, GotoLabel, WaitForFrame2, DefineFunction2, Try,
-                             With, Push, Jump, GetUrl2, DefineFunction, If, GotoFrame2, Unknown>;
+using Payload =
+    std::variant<std::monostate, GotoFrame, GetUrl, StoreRegister, ConstantPool, WaitForFrame,
+                 SetTarget, GotoLabel, WaitForFrame2, DefineFunction2, Try, With, Push, Jump,
+                 GetUrl2, DefineFunction, If, GotoFrame2, Unknown>;
 
 // One decoded action: its kind and, for the actions that have one, its payload.
 struct Action {

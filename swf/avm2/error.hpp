@@ -15,7 +15,8 @@ struct AbcParseError {
     struct MethodInfoOutOfBounds {
         std::uint32_t method_count;
         avm2::types::Index<avm2::types::Method> method_index;
-        friend bool operator==(const MethodInfoOutOfBounds&, const MethodInfoOutOfBounds&) = default;
+        friend bool operator==(const MethodInfoOutOfBounds&,
+                               const MethodInfoOutOfBounds&) = default;
     };
     struct DuplicateMethodBody {
         avm2::types::Index<avm2::types::Method> method_index;
@@ -24,7 +25,8 @@ struct AbcParseError {
     struct TooManyOptionalParams {
         std::uint32_t num_params;
         std::uint32_t num_optional_params;
-        friend bool operator==(const TooManyOptionalParams&, const TooManyOptionalParams&) = default;
+        friend bool operator==(const TooManyOptionalParams&,
+                               const TooManyOptionalParams&) = default;
     };
     struct InvalidNamespace {
         std::uint8_t kind;
@@ -55,8 +57,7 @@ struct AbcParseError {
 
     AbcParseError() : value(UnexpectedEof{}) {}
     template <class T>
-        requires std::is_constructible_v<Variant, T>
-    AbcParseError(T v) : value(std::move(v)) {}
+    requires std::is_constructible_v<Variant, T> AbcParseError(T v) : value(std::move(v)) {}
 
     template <class T>
     bool is() const {

@@ -13,6 +13,7 @@
 
 // Every instruction kind: opcode byte, mnemonic, kind, operand shape. The short
 // forms getlocal_0..3 and setlocal_0..3 decode to GetLocal and SetLocal.
+// clang-format off
 #define SWF_AVM2_OPS(X) \
     X(0x01, bkpt, Bkpt, None) \
     X(0x02, nop, Nop, None) \
@@ -173,6 +174,7 @@
     X(0x32, hasnext2, HasNext2, HasNext2) \
     X(0x65, getscopeobject, GetScopeObject, ScopeObject) \
     X(0xEF, debug, Debug, Debug)
+// clang-format on
 
 namespace swf::avm2::types {
 
@@ -200,38 +202,90 @@ struct LookupSwitch {
 // Operands, one struct per operand shape; field names as the instructions name them.
 namespace op {
 struct None {};
-struct MultinameIndex { Index<Multiname> index; };
-struct StringIndex { Index<String> index; };  // Dxns
-struct PushString { Index<String> value; };
-struct PushInt { Index<std::int32_t> value; };
-struct PushUint { Index<std::uint32_t> value; };
-struct PushDouble { Index<double> value; };
-struct PushNamespace { Index<Namespace> value; };
-struct DebugFile { Index<String> file_name; };
-struct MethodIndex { Index<Method> index; };
-struct ClassIndex { Index<Class> index; };
-struct ExceptionIndex { Index<Exception> index; };  // into the body's exception list
-struct U32Index { std::uint32_t index; };  // a local register, a slot or an outer scope
-struct Line { std::uint32_t line_num; };
-struct Args { std::uint32_t num_args; };
-struct MultinameCall { Index<Multiname> index; std::uint32_t num_args; };
-struct StaticCall { Index<Method> index; std::uint32_t num_args; };
-struct MethodCall { std::uint32_t index; std::uint32_t num_args; };  // dispatch id
-struct Branch { std::int32_t offset; };
+struct MultinameIndex {
+    Index<Multiname> index;
+};
+struct StringIndex {
+    Index<String> index;
+};  // Dxns
+struct PushString {
+    Index<String> value;
+};
+struct PushInt {
+    Index<std::int32_t> value;
+};
+struct PushUint {
+    Index<std::uint32_t> value;
+};
+struct PushDouble {
+    Index<double> value;
+};
+struct PushNamespace {
+    Index<Namespace> value;
+};
+struct DebugFile {
+    Index<String> file_name;
+};
+struct MethodIndex {
+    Index<Method> index;
+};
+struct ClassIndex {
+    Index<Class> index;
+};
+struct ExceptionIndex {
+    Index<Exception> index;
+};  // into the body's exception list
+struct U32Index {
+    std::uint32_t index;
+};  // a local register, a slot or an outer scope
+struct Line {
+    std::uint32_t line_num;
+};
+struct Args {
+    std::uint32_t num_args;
+};
+struct MultinameCall {
+    Index<Multiname> index;
+    std::uint32_t num_args;
+};
+struct StaticCall {
+    Index<Method> index;
+    std::uint32_t num_args;
+};
+struct MethodCall {
+    std::uint32_t index;
+    std::uint32_t num_args;
+};  // dispatch id
+struct Branch {
+    std::int32_t offset;
+};
 using LookupSwitch = std::shared_ptr<const types::LookupSwitch>;
-struct PushByte { std::int8_t value; };
-struct PushShort { std::int16_t value; };
-struct ScopeObject { std::uint8_t index; };
-struct HasNext2 { std::uint32_t object_register; std::uint32_t index_register; };
-struct Debug { bool is_local_register; Index<String> register_name; std::uint8_t register_; };
+struct PushByte {
+    std::int8_t value;
+};
+struct PushShort {
+    std::int16_t value;
+};
+struct ScopeObject {
+    std::uint8_t index;
+};
+struct HasNext2 {
+    std::uint32_t object_register;
+    std::uint32_t index_register;
+};
+struct Debug {
+    bool is_local_register;
+    Index<String> register_name;
+    std::uint8_t register_;
+};
 }  // namespace op
 
-using Operands = std::variant<op::None, op::MultinameIndex, op::StringIndex, op::PushString,
-                              op::PushInt, op::PushUint, op::PushDouble, op::PushNamespace,
-                              op::DebugFile, op::MethodIndex, op::ClassIndex, op::ExceptionIndex,
-                              op::U32Index, op::Line, op::Args, op::MultinameCall, op::StaticCall,
-                              op::MethodCall, op::Branch, op::LookupSwitch, op::PushByte,
-                              op::PushShort, op::ScopeObject, op::HasNext2, op::Debug>;
+using Operands =
+    std::variant<op::None, op::MultinameIndex, op::StringIndex, op::PushString, op::PushInt,
+                 op::PushUint, op::PushDouble, op::PushNamespace, op::DebugFile, op::MethodIndex,
+                 op::ClassIndex, op::ExceptionIndex, op::U32Index, op::Line, op::Args,
+                 op::MultinameCall, op::StaticCall, op::MethodCall, op::Branch, op::LookupSwitch,
+                 op::PushByte, op::PushShort, op::ScopeObject, op::HasNext2, op::Debug>;
 
 struct Op {
     OpKind kind = OpKind::Nop;

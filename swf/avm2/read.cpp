@@ -7,28 +7,46 @@ namespace {
 
 using namespace types;
 
-AbcParseError eof() { return AbcParseError(error::UnexpectedEof{}); }
+AbcParseError eof() {
+    return AbcParseError(error::UnexpectedEof{});
+}
 
 // The kind byte of a default value, or none for a kind not in the format.
 std::optional<DefaultValue::Kind> default_value_kind(std::uint8_t kind) {
     using K = DefaultValue::Kind;
     switch (kind) {
-        case 0x03: return K::Int;
-        case 0x04: return K::Uint;
-        case 0x06: return K::Double;
-        case 0x01: return K::String;
-        case 0x0B: return K::True;
-        case 0x0A: return K::False;
-        case 0x0C: return K::Null;
-        case 0x00: return K::Undefined;
-        case 0x08: return K::Namespace;
-        case 0x16: return K::Package;
-        case 0x17: return K::PackageInternal;
-        case 0x18: return K::Protected;
-        case 0x19: return K::Explicit;
-        case 0x1A: return K::StaticProtected;
-        case 0x05: return K::Private;
-        default: return std::nullopt;
+        case 0x03:
+            return K::Int;
+        case 0x04:
+            return K::Uint;
+        case 0x06:
+            return K::Double;
+        case 0x01:
+            return K::String;
+        case 0x0B:
+            return K::True;
+        case 0x0A:
+            return K::False;
+        case 0x0C:
+            return K::Null;
+        case 0x00:
+            return K::Undefined;
+        case 0x08:
+            return K::Namespace;
+        case 0x16:
+            return K::Package;
+        case 0x17:
+            return K::PackageInternal;
+        case 0x18:
+            return K::Protected;
+        case 0x19:
+            return K::Explicit;
+        case 0x1A:
+            return K::StaticProtected;
+        case 0x05:
+            return K::Private;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -67,14 +85,29 @@ Result<Namespace> Reader::read_namespace() {
     using K = Namespace::Kind;
     K k;
     switch (kind) {
-        case 0x08: k = K::Namespace; break;
-        case 0x16: k = K::Package; break;
-        case 0x17: k = K::PackageInternal; break;
-        case 0x18: k = K::Protected; break;
-        case 0x19: k = K::Explicit; break;
-        case 0x1A: k = K::StaticProtected; break;
-        case 0x05: k = K::Private; break;
-        default: return std::unexpected(AbcParseError(AbcParseError::InvalidNamespace{kind}));
+        case 0x08:
+            k = K::Namespace;
+            break;
+        case 0x16:
+            k = K::Package;
+            break;
+        case 0x17:
+            k = K::PackageInternal;
+            break;
+        case 0x18:
+            k = K::Protected;
+            break;
+        case 0x19:
+            k = K::Explicit;
+            break;
+        case 0x1A:
+            k = K::StaticProtected;
+            break;
+        case 0x05:
+            k = K::Private;
+            break;
+        default:
+            return std::unexpected(AbcParseError(AbcParseError::InvalidNamespace{kind}));
     }
     return Namespace{k, name};
 }
@@ -163,7 +196,8 @@ Result<Metadata> Reader::read_metadata_entry() {
     // Keys, then values.
     auto indices = SWF_TRY(read_index_vec<String>(2 * n));
     md.items.reserve(n);  // the indices are already read
-    for (std::uint64_t j = 0; j < n; ++j) md.items.push_back(MetadataItem{indices[j], indices[n + j]});
+    for (std::uint64_t j = 0; j < n; ++j)
+        md.items.push_back(MetadataItem{indices[j], indices[n + j]});
     return md;
 }
 

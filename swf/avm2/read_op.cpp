@@ -126,7 +126,8 @@ Result<Op> Reader::read_op() {
             ls->default_offset = SWF_TRY(read_i24());
             // count + 1 offsets, counted in 64 bits; storage grows as they are read.
             const std::uint64_t count = std::uint64_t{SWF_TRY(read_u30())} + 1;
-            for (std::uint64_t i = 0; i < count; ++i) ls->case_offsets.push_back(SWF_TRY(read_i24()));
+            for (std::uint64_t i = 0; i < count; ++i)
+                ls->case_offsets.push_back(SWF_TRY(read_i24()));
             ls->case_offsets.shrink_to_fit();
             return make(kind, op::LookupSwitch(std::move(ls)));
         }
@@ -134,7 +135,8 @@ Result<Op> Reader::read_op() {
             return make(kind, op::PushByte{static_cast<std::int8_t>(SWF_TRY(read_u8()))});
         case Shape::PushShort:
             // Only the low 16 bits are kept, unchecked.
-            return make(kind, op::PushShort{static_cast<std::int16_t>(SWF_TRY(read_u30()) & 0xFFFFu)});
+            return make(kind,
+                        op::PushShort{static_cast<std::int16_t>(SWF_TRY(read_u30()) & 0xFFFFu)});
         case Shape::ScopeObject:
             return make(kind, op::ScopeObject{SWF_TRY(read_u8())});
         case Shape::HasNext2: {

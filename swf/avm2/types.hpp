@@ -56,10 +56,10 @@ struct Multiname {
         TypeName,
     };
     Kind kind = Kind::QName;
-    Index<Namespace> namespace_;        // QName, QNameA
-    Index<String> name;                 // QName(A), RTQName(A), Multiname(A)
-    Index<NamespaceSet> namespace_set;  // Multiname(A), MultinameL(A)
-    Index<Multiname> base_type;         // TypeName
+    Index<Namespace> namespace_;               // QName, QNameA
+    Index<String> name;                        // QName(A), RTQName(A), Multiname(A)
+    Index<NamespaceSet> namespace_set;         // Multiname(A), MultinameL(A)
+    Index<Multiname> base_type;                // TypeName
     std::vector<Index<Multiname>> parameters;  // TypeName
     friend bool operator==(const Multiname&, const Multiname&) = default;
 };
@@ -141,13 +141,13 @@ struct Metadata {
 struct TraitKind {
     enum class Kind : std::uint8_t { Slot, Method, Getter, Setter, Class, Function, Const };
     Kind kind = Kind::Slot;
-    std::uint32_t slot_id = 0;  // Slot, Const, Class, Function
-    std::uint32_t disp_id = 0;  // Method, Getter, Setter
-    Index<Multiname> type_name;  // Slot, Const
+    std::uint32_t slot_id = 0;          // Slot, Const, Class, Function
+    std::uint32_t disp_id = 0;          // Method, Getter, Setter
+    Index<Multiname> type_name;         // Slot, Const
     std::optional<DefaultValue> value;  // Slot, Const
-    Index<Method> method;    // Method, Getter, Setter
-    Index<Class> class_;     // Class
-    Index<Method> function;  // Function
+    Index<Method> method;               // Method, Getter, Setter
+    Index<Class> class_;                // Class
+    Index<Method> function;             // Function
 };
 
 struct Trait {

@@ -84,12 +84,12 @@ TEST(AbcFileReader, PoolCountsIncludeTheImplicitEntry) {
     AbcBytes b;
     b.version();
     b.u30(3).u30(127).raw({0xFF, 0xFF, 0xFF, 0xFF, 0x0F});  // ints: 2 entries
-    b.u30(1);                                                // uints: count 1, empty
-    b.u30(2).raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});            // doubles: 1.5
-    b.u30(3).str("pkg").str("Name");                          // strings
-    b.u30(2).u8(0x16).u30(1);                                // namespaces: package "pkg"
-    b.u30(2).u30(2).u30(1).u30(1);                           // namespace sets: {1, 1}
-    b.u30(0);                                                // multinames: count 0, empty
+    b.u30(1);                                               // uints: count 1, empty
+    b.u30(2).raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});           // doubles: 1.5
+    b.u30(3).str("pkg").str("Name");                        // strings
+    b.u30(2).u8(0x16).u30(1);                               // namespaces: package "pkg"
+    b.u30(2).u30(2).u30(1).u30(1);                          // namespace sets: {1, 1}
+    b.u30(0);                                               // multinames: count 0, empty
     b.zeros(5);
     auto f = read(b);
     ASSERT_TRUE(f) << f.error().to_string();
@@ -118,18 +118,18 @@ AbcBytes with_multinames(const std::vector<std::vector<std::uint8_t>>& multiname
 
 TEST(AbcFileReader, EveryMultinameKindReadsItsFields) {
     auto b = with_multinames({
-        {0x07, 1, 1},          // QName ns 1, name 1
-        {0x0D, 2, 1},          // QNameA
-        {0x0F, 1},             // RTQName
-        {0x10, 1},             // RTQNameA
-        {0x11},                // RTQNameL
-        {0x12},                // RTQNameLA
-        {0x09, 1, 3},          // Multiname name 1, set 3
-        {0x0E, 1, 4},          // MultinameA
-        {0x1B, 5},             // MultinameL set 5
-        {0x1C, 6},             // MultinameLA
-        {0x1D, 1, 2, 7, 8},    // TypeName base 1, two parameters
-        {0x1D, 1, 0},          // TypeName without parameters
+        {0x07, 1, 1},        // QName ns 1, name 1
+        {0x0D, 2, 1},        // QNameA
+        {0x0F, 1},           // RTQName
+        {0x10, 1},           // RTQNameA
+        {0x11},              // RTQNameL
+        {0x12},              // RTQNameLA
+        {0x09, 1, 3},        // Multiname name 1, set 3
+        {0x0E, 1, 4},        // MultinameA
+        {0x1B, 5},           // MultinameL set 5
+        {0x1C, 6},           // MultinameLA
+        {0x1D, 1, 2, 7, 8},  // TypeName base 1, two parameters
+        {0x1D, 1, 0},        // TypeName without parameters
     });
     b.zeros(5);
     auto f = read(b);
@@ -155,7 +155,8 @@ TEST(AbcFileReader, EveryMultinameKindReadsItsFields) {
     EXPECT_EQ(m[9].kind, K::MultinameLA);
     EXPECT_EQ(m[10].kind, K::TypeName);
     EXPECT_EQ(m[10].base_type.value, 1u);
-    EXPECT_EQ(m[10].parameters, (std::vector<Index<Multiname>>{Index<Multiname>(7), Index<Multiname>(8)}));
+    EXPECT_EQ(m[10].parameters,
+              (std::vector<Index<Multiname>>{Index<Multiname>(7), Index<Multiname>(8)}));
     EXPECT_TRUE(m[11].parameters.empty());
 }
 
@@ -168,7 +169,8 @@ AbcBytes file_with_method(std::initializer_list<std::uint8_t> method) {
 
 TEST(AbcFileReader, MethodsReadOptionalValuesAndParameterNames) {
     // Three parameters, all optional; flag 0x88 adds names.
-    auto f = read(file_with_method({3, 0, 1, 2, 3, 0, 0x88, 3, 0, 0x03, 5, 0x0B, 7, 0x08, 1, 2, 3}));
+    auto f =
+        read(file_with_method({3, 0, 1, 2, 3, 0, 0x88, 3, 0, 0x03, 5, 0x0B, 7, 0x08, 1, 2, 3}));
     ASSERT_TRUE(f) << f.error().to_string();
     const Method& m = f->methods.at(0);
     EXPECT_EQ(m.flags, 0x88);
@@ -195,10 +197,21 @@ TEST(AbcFileReader, MethodsReadOptionalValuesAndParameterNames) {
 TEST(AbcFileReader, EveryDefaultValueKindMaps) {
     using K = DefaultValue::Kind;
     const std::pair<std::uint8_t, K> kinds[] = {
-        {0x03, K::Int},       {0x04, K::Uint},      {0x06, K::Double},          {0x01, K::String},
-        {0x0B, K::True},      {0x0A, K::False},     {0x0C, K::Null},            {0x00, K::Undefined},
-        {0x08, K::Namespace}, {0x16, K::Package},   {0x17, K::PackageInternal}, {0x18, K::Protected},
-        {0x19, K::Explicit},  {0x1A, K::StaticProtected}, {0x05, K::Private},
+        {0x03, K::Int},
+        {0x04, K::Uint},
+        {0x06, K::Double},
+        {0x01, K::String},
+        {0x0B, K::True},
+        {0x0A, K::False},
+        {0x0C, K::Null},
+        {0x00, K::Undefined},
+        {0x08, K::Namespace},
+        {0x16, K::Package},
+        {0x17, K::PackageInternal},
+        {0x18, K::Protected},
+        {0x19, K::Explicit},
+        {0x1A, K::StaticProtected},
+        {0x05, K::Private},
     };
     for (auto [byte, kind] : kinds) {
         auto f = read(file_with_method({1, 0, 0, 0, 0x08, 1, 9, byte}));
@@ -222,7 +235,8 @@ TEST(AbcFileReader, KindBytesOutsideTheirListsFailWithTheirText) {
          "Invalid default value kind 0x2"},
         {bad_ns, AbcParseError::InvalidNamespace{7}, "Invalid namespace kind 0x7"},
         {ok_ns_then_bad, AbcParseError::InvalidNamespace{0}, "Invalid namespace kind 0x0"},
-        {with_multinames({{0x1E, 1, 1}}), AbcParseError::InvalidMultiname{0x1E}, "Invalid multiname kind 0x1e"},
+        {with_multinames({{0x1E, 1, 1}}), AbcParseError::InvalidMultiname{0x1E},
+         "Invalid multiname kind 0x1e"},
         {file_with_method({2, 0, 0, 0, 0, 0x08, 3}), AbcParseError::TooManyOptionalParams{2, 3},
          "Method declares 3 optional parameters but only has 2 parameters in total"},
     };
@@ -240,13 +254,15 @@ TEST(AbcFileReader, KindBytesOutsideTheirListsFailWithTheirText) {
 }
 
 // A file with one method, one class (instance + class) holding `traits`.
-AbcBytes file_with_instance_traits(std::initializer_list<std::uint8_t> traits_bytes, std::uint32_t count) {
+AbcBytes file_with_instance_traits(std::initializer_list<std::uint8_t> traits_bytes,
+                                   std::uint32_t count) {
     AbcBytes b;
     b.version().zeros(7);
     b.u30(1).raw({0, 0, 0, 0});  // one method
     b.u30(0);                    // metadata
     b.u30(1);                    // one class
-    b.raw({1, 0, 0x0B, 2, 1, 2, 0});  // instance: sealed, final, protected ns 2, 1 interface, init 0
+    b.raw(
+        {1, 0, 0x0B, 2, 1, 2, 0});  // instance: sealed, final, protected ns 2, 1 interface, init 0
     b.u30(count).raw(traits_bytes);
     b.raw({0, 0});  // class: init 0, no traits
     b.zeros(2);     // scripts, bodies
@@ -258,7 +274,7 @@ TEST(AbcFileReader, TraitsReadEveryKindAndAttribute) {
         {
             1, 0x00, 1, 2, 0,           // slot 1 of type 2, no value (no kind byte)
             1, 0x06, 2, 2, 3, 0x06,     // const with double 3
-            1, 0x51, 4, 0, 2, 7, 8,     // final method, metadata 7 and 8
+            1, 0x51, 4, 0, 2, 7,    8,  // final method, metadata 7 and 8
             1, 0x22, 5, 0,              // override getter
             1, 0x03, 6, 0,              // setter
             1, 0x04, 3, 0,              // class in slot 3
@@ -284,7 +300,8 @@ TEST(AbcFileReader, TraitsReadEveryKindAndAttribute) {
     EXPECT_EQ(t[2].kind.kind, K::Method);
     EXPECT_EQ(t[2].kind.disp_id, 4u);
     EXPECT_TRUE(t[2].is_final && !t[2].is_override);
-    EXPECT_EQ(t[2].metadata, (std::vector<Index<Metadata>>{Index<Metadata>(7), Index<Metadata>(8)}));
+    EXPECT_EQ(t[2].metadata,
+              (std::vector<Index<Metadata>>{Index<Metadata>(7), Index<Metadata>(8)}));
     EXPECT_EQ(t[3].kind.kind, K::Getter);
     EXPECT_TRUE(t[3].is_override && !t[3].is_final);
     EXPECT_EQ(t[4].kind.kind, K::Setter);
@@ -313,15 +330,16 @@ TEST(AbcFileReader, OneCountServesInstancesAndClassesAndMetadataPairsKeysWithVal
     b.u30(2);
     b.raw({1, 0, 0x04, 0, 0, 0});  // interface instance
     b.raw({2, 1, 0x00, 0, 0, 0});
-    b.raw({0, 0, 0, 0});  // two classes, no count between
+    b.raw({0, 0, 0, 0});   // two classes, no count between
     b.u30(1).raw({0, 0});  // one script
     b.u30(0);
     auto f = read(b);
     ASSERT_TRUE(f) << f.error().to_string();
     ASSERT_EQ(f->metadata.size(), 1u);
     EXPECT_EQ(f->metadata[0].name.value, 5u);
-    EXPECT_EQ(f->metadata[0].items, (std::vector<MetadataItem>{{Index<String>(1), Index<String>(3)},
-                                                               {Index<String>(2), Index<String>(4)}}));
+    EXPECT_EQ(f->metadata[0].items,
+              (std::vector<MetadataItem>{{Index<String>(1), Index<String>(3)},
+                                         {Index<String>(2), Index<String>(4)}}));
     ASSERT_EQ(f->instances.size(), 2u);
     ASSERT_EQ(f->classes.size(), 2u);
     EXPECT_TRUE(f->instances[0].is_interface);
@@ -337,9 +355,9 @@ AbcBytes file_with_bodies(std::uint32_t methods, std::initializer_list<std::uint
     b.zeros(3);
     b.u30(static_cast<std::uint32_t>(bodies.size()));
     for (auto m : bodies) {
-        b.u30(m).raw({1, 2, 3, 4});           // max stack, locals, scope depths
-        b.u30(2).raw({0xD0, 0x47});           // code: getlocal_0, returnvoid
-        b.u30(1).raw({0, 1, 1, 0, 0});         // one exception
+        b.u30(m).raw({1, 2, 3, 4});     // max stack, locals, scope depths
+        b.u30(2).raw({0xD0, 0x47});     // code: getlocal_0, returnvoid
+        b.u30(1).raw({0, 1, 1, 0, 0});  // one exception
         b.u30(0);
     }
     return b;
@@ -368,8 +386,10 @@ TEST(AbcFileReader, BodiesLinkToTheirMethods) {
 
     auto oob = read(file_with_bodies(3, {5}));
     ASSERT_FALSE(oob);
-    EXPECT_EQ(oob.error(), AbcParseError(AbcParseError::MethodInfoOutOfBounds{3, Index<Method>(5)}));
-    EXPECT_EQ(oob.error().to_string(), "Method body refers to index 5 but there are only 3 method infos");
+    EXPECT_EQ(oob.error(),
+              AbcParseError(AbcParseError::MethodInfoOutOfBounds{3, Index<Method>(5)}));
+    EXPECT_EQ(oob.error().to_string(),
+              "Method body refers to index 5 but there are only 3 method infos");
 }
 
 TEST(AbcFileReader, ErrorsReachThePackageErrorWithTheirPrefix) {
