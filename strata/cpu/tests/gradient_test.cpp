@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/panic.hpp"
@@ -334,4 +335,16 @@ TEST(GradientPainter, UndefinedPositionsOfStripRadials) {
     auto g = encoded(LinearKind{}, ramp, Extend::Pad, Affine{});
     std::vector<float> t(8), out(64);
     EXPECT_THROW(fine::paint_gradient_f32(Level::Fallback, g, t, out), pennon::Panic);
+}
+
+TEST(GradientLut, ConcurrentFirstUseBuildsOnce) {
+    const auto ramp = GradientRamp::of_valid(stops_at({0, 0.3f, 1}));
+    std::vector<const GradientLut<float>*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { seen[i] = &ramp.f32_lut(levels().back()); });
+    for (auto& t : threads) t.join();
+    for (const auto* p : seen) EXPECT_EQ(p, seen[0]);
+    EXPECT_EQ(seen[0]->entries(), 512u);
+    EXPECT_FALSE(ramp.has_u8_lut());
 }
