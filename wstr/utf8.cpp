@@ -22,23 +22,17 @@ size_t ascii_run(const uint8_t* p, size_t n) noexcept {
     return i;
 }
 
-// Decodes one code point of valid UTF-8 at p.
-inline char32_t next_valid(const uint8_t*& p) noexcept {
+// Decodes one code point of valid UTF-8 at p. A sequence cut off by the end
+// (text that breaks the caller's promise) yields its lead byte, so nothing is
+// read past the end.
+inline char32_t next_valid(const uint8_t*& p, const uint8_t* end) noexcept {
     const uint8_t b = *p++;
     if (b < 0x80) return b;
-    if (b < 0xE0) {
-        const char32_t c = (char32_t{b} & 0x1F) << 6 | (p[0] & 0x3F);
-        p += 1;
-        return c;
-    }
-    if (b < 0xF0) {
-        const char32_t c = (char32_t{b} & 0x0F) << 12 | char32_t(p[0] & 0x3F) << 6 | (p[1] & 0x3F);
-        p += 2;
-        return c;
-    }
-    const char32_t c = (char32_t{b} & 0x07) << 18 | char32_t(p[0] & 0x3F) << 12 |
-                       char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    p += 3;
+    const size_t extra = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    if (static_cast<size_t>(end - p) < extra) return b;
+    char32_t c = b & (0x3F >> extra);
+    for (size_t k = 0; k < extra; ++k) c = (c << 6) | (p[k] & 0x3F);
+    p += extra;
     return c;
 }
 
@@ -165,7 +159,7 @@ void WString::push_utf8(std::string_view text) {
     size_t units = 0;
     bool fits_byte = true;
     for (const uint8_t* q = p + ascii; q < end;) {
-        const char32_t c = next_valid(q);
+        const char32_t c = next_valid(q, end);
         units += c >= 0x10000 ? 2 : 1;
         if (c > 0xFF) fits_byte = false;
     }
@@ -176,12 +170,13 @@ void WString::push_utf8(std::string_view text) {
         uint8_t* dst = bytes_mut() + n;
         std::memcpy(dst, p, ascii);
         dst += ascii;
-        for (const uint8_t* q = p + ascii; q < end;) *dst++ = static_cast<uint8_t>(next_valid(q));
+        for (const uint8_t* q = p + ascii; q < end;)
+            *dst++ = static_cast<uint8_t>(next_valid(q, end));
         set_len(static_cast<uint32_t>(dst - bytes_mut()));
     } else {
         uint16_t* dst = wide_mut() + n;
         for (size_t i = 0; i < ascii; ++i) *dst++ = p[i];
-        for (const uint8_t* q = p + ascii; q < end;) push_wide_value(dst, next_valid(q));
+        for (const uint8_t* q = p + ascii; q < end;) push_wide_value(dst, next_valid(q, end));
         set_len(static_cast<uint32_t>(dst - wide_mut()));
     }
 }
