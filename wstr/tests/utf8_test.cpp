@@ -29,9 +29,15 @@ TEST(Utf8, StrictConversion) {
         {"a\xE2\x82\xAC", true, {0x61, 0x20AC}},
         {"x\xC3\xBF\xC4\x80", true, {'x', 0xFF, 0x100}},
         {"\xF0\x9F\x98\x80!", true, {0xD83D, 0xDE00, '!'}},
+        // Outside the contract: a cut-off sequence gives its lead byte and
+        // nothing past the end is read.
+        {"a\xE2", false, {'a', 0xE2}},
+        {"\xF0\x9F", false, {0xF0, 0x9F}},
     };
     for (const auto& c : cases) {
-        const WString s = WString::from_utf8(c.bytes);
+        // A buffer of exactly the text's size, so that a read past it shows.
+        const std::vector<char> exact(c.bytes.begin(), c.bytes.end());
+        const WString s = WString::from_utf8(std::string_view(exact.data(), exact.size()));
         EXPECT_EQ(s.is_wide(), c.wide) << c.bytes;
         EXPECT_EQ(units(s), c.units) << c.bytes;
     }
