@@ -168,3 +168,16 @@ struct Action {
 };
 
 }  // namespace swf::avm1::types
+
+// Debug form: "Unknown { opcode: 160, data: [1, 2, 3] }".
+template <>
+struct fmt::formatter<swf::avm1::types::Unknown> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
+    template <class Ctx>
+    auto format(const swf::avm1::types::Unknown& u, Ctx& ctx) const {
+        auto out = fmt::format_to(ctx.out(), "Unknown {{ opcode: {}, data: [", u.opcode);
+        for (std::size_t i = 0; i < u.data.size(); ++i)
+            out = fmt::format_to(out, "{}{}", i ? ", " : "", u.data[i]);
+        return fmt::format_to(out, "] }}");
+    }
+};

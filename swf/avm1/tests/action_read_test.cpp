@@ -47,6 +47,9 @@ TEST(Avm1Actions, ShortCodesTakeOneByteAndUnknownOnesKeepTheirByte) {
         }
     }
     EXPECT_EQ(fmt::format("{}", swf::avm1::OpCode::StringExtract), "StringExtract");
+    const std::vector<std::uint8_t> data = {1, 2, 3};
+    EXPECT_EQ(fmt::format("{}", Unknown{0xA0, data}), "Unknown { opcode: 160, data: [1, 2, 3] }");
+    EXPECT_EQ(fmt::format("{}", Unknown{0x70, {}}), "Unknown { opcode: 112, data: [] }");
     EXPECT_EQ(fmt::format("{}", swf::avm1::OpCode::GotoFrame2), "GotoFrame2");
 }
 
