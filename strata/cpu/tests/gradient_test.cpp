@@ -221,7 +221,9 @@ TEST(GradientLut, SizesAndEntries) {
                 const float v = want[i] * 255.0f + 0.5f;
                 const int e = !(v > 0) ? 0 : v >= 255 ? 255 : int(v);
                 ASSERT_EQ(b.lut[i], e) << i;
-                if (i % 4 != 3) ASSERT_LE(b.lut[i], b.lut[i / 4 * 4 + 3]);
+                if (i % 4 != 3) {
+                    ASSERT_LE(b.lut[i], b.lut[i / 4 * 4 + 3]);
+                }
             }
         }
     }
