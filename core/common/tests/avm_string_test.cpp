@@ -10,6 +10,7 @@
 #include "core/common/avm_string.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
+#include "wstr/edit.hpp"
 #include "wstr/ops.hpp"
 
 using namespace pennon_common::avm_string;
@@ -172,6 +173,22 @@ TEST_F(StringsTest, OverLongConcatIsReported) {
         } catch (const pennon::Panic& p) {
             EXPECT_EQ(p.message(), "Too many code units in Pennon string (len = 2147483648)");
         }
+    });
+}
+
+// What the script machines' join does: views of script strings, one result.
+TEST_F(StringsTest, JoinOfScriptStrings) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const std::vector<AvmString> items = {
+            ctx.make_char('a'), AvmString::new_utf8(mc, "b\xC3\xA9"), ctx.common().str_length};
+        auto joined = pennon_wstr::ops::str_join_checked_by(
+            items, latin1(", "), [](AvmString s) { return s.as_wstr(); });
+        ASSERT_TRUE(joined);
+        EXPECT_FALSE(joined->is_wide());
+        EXPECT_EQ(units(*joined), units(latin1("a, b\xE9, length")));
+        const AvmString result = AvmString::make(mc, std::move(*joined));
+        EXPECT_EQ(result.repr()->capacity(), 13u);  // joined with exactly its length
     });
 }
 
