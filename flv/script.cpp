@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "flv/stack.hpp"
+
 namespace flv_reader::script {
 
 using namespace detail;
@@ -46,7 +48,8 @@ std::size_t remaining(Bytes in, std::uint64_t pos) { return pos <= in.size() ? i
 Result<Value> Value::parse(Bytes in, std::uint64_t& pos) { return parse(in, pos, 1); }
 
 Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
-    if (depth > MAX_DEPTH) return std::unexpected(error::make(Kind::NestingTooDeep));
+    if (depth > MAX_DEPTH || detail::free_stack() < detail::MIN_FREE_STACK)
+        return std::unexpected(error::make(Kind::NestingTooDeep));
     if (!has(in, pos, 1)) return std::unexpected(eod());
     std::uint8_t marker = in[pos++];
     switch (marker) {

@@ -1,44 +1,19 @@
 #include "lso/amf_guard.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "lso/amf3/read.hpp"
 #include "lso/detail.hpp"
+#include "lso/stack.hpp"
 
 namespace lso_codec::amf_guard {
 
 using namespace detail;
 
-namespace {
-
-// The lowest address of this thread's stack and its size, or {0, 0} when unknown.
-// Asking is slow for the main thread (the system reads the memory map), so each thread asks once.
-std::pair<std::uintptr_t, std::size_t> stack_bounds() {
-    thread_local const std::pair<std::uintptr_t, std::size_t> bounds = [] {
-        pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) != 0) return std::pair<std::uintptr_t, std::size_t>{0, 0};
-        void* low = nullptr;
-        std::size_t size = 0;
-        int rc = pthread_attr_getstack(&attr, &low, &size);
-        pthread_attr_destroy(&attr);
-        if (rc != 0 || !low) return std::pair<std::uintptr_t, std::size_t>{0, 0};
-        return std::pair{reinterpret_cast<std::uintptr_t>(low), size};
-    }();
-    return bounds;
-}
-
-}  // namespace
-
 std::size_t default_budget() {
-    auto [bottom, size] = stack_bounds();
-    if (size == 0) return 128;
-    char here;
-    auto sp = reinterpret_cast<std::uintptr_t>(&here);
-    if (sp <= bottom || sp - bottom > size) return 128;
-    std::size_t free = sp - bottom;
+    std::size_t free = free_stack();
+    if (free == SIZE_MAX) return 128;
     constexpr std::size_t reserve = 128 * 1024;
     if (free <= reserve) return 0;
     return std::min<std::size_t>((free - reserve) / 1024, 1024);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lso/stack.hpp"
 #include "lso/value.hpp"
 
 #define LSO_CAT2(a, b) a##b
@@ -58,7 +59,7 @@ struct DepthGuard {
     ~DepthGuard() { --depth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    bool too_deep() const { return depth > MAX_NESTING; }
+    bool too_deep() const { return depth > MAX_NESTING || free_stack() < MIN_FREE_STACK; }
 };
 
 }  // namespace lso_codec::detail

@@ -10,7 +10,7 @@ mkdir -p "$work"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 flags="-std=c++23 -O1 -g -I$src $san"
 objs=""
-for f in "$src"/lso/*.cpp "$src"/lso/amf0/*.cpp "$src"/lso/amf3/*.cpp "$src"/lso/packet/*.cpp "$src"/flv/*.cpp; do
+for f in "$src"/lso/*.cpp "$src"/lso/amf0/*.cpp "$src"/lso/amf3/*.cpp "$src"/lso/packet/*.cpp "$src"/flv/*.cpp "$src"/platform/thread.cpp; do
   o="$work/$(echo "$f" | sed "s|$src/||; s|/|_|g").o"
   g++ $flags -fsanitize-coverage=trace-pc -c "$f" -o "$o"
   objs="$objs $o"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "lso/amf0/read.hpp"
 #include "lso/amf0/write.hpp"
@@ -253,4 +254,36 @@ TEST(Amf0Write, Amf3ValuesOfOneDocumentShareTheirTables) {
     auto back = read_one(d, out);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, doc) << to_string(*back);
+}
+
+namespace {
+
+struct DeepRead {
+    Buf input;
+    bool too_deep = false;
+};
+
+void* read_deep(void* arg) {
+    auto* job = static_cast<DeepRead*>(arg);
+    amf0::AMF0Decoder d;
+    auto r = d.parse_single_element(job->input);
+    job->too_deep = !r && r.error().get<err::Garbled>() &&
+                    r.error().get<err::Garbled>()->kind == ParseErrorKind::TooDeep;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Amf0Read, NestingStopsBeforeASmallThreadStackRunsOut) {
+    DeepRead job;
+    for (int i = 0; i < 5000; ++i) job.input.insert(job.input.end(), {0x0A, 0, 0, 0, 1});
+    job.input.push_back(0x05);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, read_deep, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job.too_deep);
 }
