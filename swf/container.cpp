@@ -40,7 +40,7 @@ std::atomic<AdmissionHook> g_admission{nullptr};
 // fill in cache before the decoder overwrites it.
 constexpr std::size_t kFillStep = 256 * 1024;
 
-// Makes room for `extra` more bytes of capacity, exactly.
+// Makes room for `total` bytes of capacity, exactly.
 bool reserve_exact(std::vector<std::uint8_t>& buf, std::size_t total) {
     if (buf.capacity() >= total) return true;
     try {
@@ -164,10 +164,7 @@ Fill fill_from(ByteSource& source, std::vector<std::uint8_t>& buf, std::size_t l
     while (buf.size() < limit) {
         std::size_t old = buf.size();
         std::size_t step = std::min(limit - old, kFillStep);
-        if (buf.capacity() < old + step) {
-            // Room beyond the reservation: only for sources without a bound.
-            if (!grow_within(buf, old + step, limit)) return Fill::NoMemory;
-        }
+        if (!reserve_exact(buf, limit)) return Fill::NoMemory;  // reserved by the caller already
         buf.resize(old + step);
         std::size_t got = 0;
         bool ended = false;
@@ -263,8 +260,7 @@ Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t bo
         if (piece == 0) break;
         if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
         std::size_t target = buf.size() + static_cast<std::size_t>(piece);
-        if (bound && !reserve_exact(buf, target))
-            return std::unexpected(Error::out_of_memory(kBodyWhat));
+        if (!reserve_exact(buf, target)) return std::unexpected(Error::out_of_memory(kBodyWhat));
         Fill fill = fill_from(source, buf, target);
         if (fill == Fill::NoMemory) return std::unexpected(Error::out_of_memory(kBodyWhat));
         if (fill == Fill::Ended) break;
