@@ -19,7 +19,9 @@ inline swfbuild::Bytes shapes_movie(std::size_t shapes, swfbuild::Compression c,
         swfbuild::ShapeBuilder s(static_cast<std::uint8_t>(1 + i % 3), id);
         auto k = static_cast<std::int32_t>(i % 97);
         s.bounds({0, 2000 + k, 0, 1000 + k});
-        s.fill(swfbuild::Fill{0x00, {static_cast<std::uint8_t>(i), 40, 200, 255}});
+        swfbuild::Fill fill;
+        fill.color = {static_cast<std::uint8_t>(i), 40, 200, 255};
+        s.fill(fill);
         s.move_to(k, 2 * k).fill1(1);
         for (int e = 0; e < 8; ++e) s.line_to(100 + e * k, (e & 1) ? -50 - k : 50 + k);
         s.curve_to(10, 20, 30, -40 - k);
