@@ -88,8 +88,8 @@ std::string utf8_lossy(std::string_view bytes);
 }  // namespace pennon_url
 
 template <>
-struct fmt::formatter<pennon_url::ParseError> : fmt::formatter<std::string_view> {
+struct fmt::formatter<pennon_url::ParseError> : fmt::formatter<fmt::string_view> {
     auto format(pennon_url::ParseError e, format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(pennon_url::parse_error_text(e), ctx);
+        return fmt::format_to(ctx.out(), "{}", pennon_url::parse_error_text(e));
     }
 };

@@ -23,6 +23,6 @@ SandboxType infer(std::string_view url, swf::FileAttributes attributes);
 template <>
 struct fmt::formatter<pennon_common::sandbox::SandboxType> : fmt::formatter<fmt::string_view> {
     auto format(pennon_common::sandbox::SandboxType t, format_context& ctx) const {
-        return fmt::formatter<fmt::string_view>::format(pennon_common::sandbox::sandbox_type_name(t), ctx);
+        return fmt::format_to(ctx.out(), "{}", pennon_common::sandbox::sandbox_type_name(t));
     }
 };
