@@ -1,0 +1,154 @@
+#pragma once
+// The recording back end of a render context: paths become strips on the
+// calling thread, fills and layers are recorded, and the recording is either
+// rasterised into a target or handed over as row bands.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "strata/common/clip.hpp"
+#include "strata/common/curve.hpp"
+#include "strata/common/simd/level.hpp"
+#include "strata/common/strip_generator.hpp"
+#include "strata/common/stroke.hpp"
+#include "strata/cpu/coarse.hpp"
+#include "strata/cpu/keep.hpp"
+#include "strata/cpu/recording.hpp"
+#include "strata/cpu/region.hpp"
+#include "strata/cpu/rows.hpp"
+
+namespace strata_cpu {
+
+using strata_common::FillRule;
+using strata_common::Strip;
+using strata_common::curve::PathEl;
+using Level = strata_common::simd::Level;
+
+struct RasterOptions {
+    std::uint16_t x_offset = 0, y_offset = 0;
+    bool high_precision = false;  // the float kernel instead of the byte kernel
+    bool load_target = false;     // start from the target's pixels instead of transparent
+};
+
+struct StripMarks {
+    std::size_t strips = 0, alphas = 0;
+};
+struct StripsView {
+    std::span<const Strip> strips;
+    std::span<const std::uint8_t> alphas;
+};
+
+class Dispatcher {
+public:
+    virtual ~Dispatcher() = default;
+    virtual bool has_layers() const = 0;
+    virtual void track_drawn() = 0;
+    virtual std::optional<RectU16> drawn() const = 0;
+    virtual bool strips_keepable() const = 0;
+    virtual StripMarks strip_marks() const = 0;
+    virtual StripsView strips_since(StripMarks marks) const = 0;
+    virtual void replay(std::span<const Strip> strips, std::span<const std::uint8_t> alphas, const Paint& paint,
+                        BlendMode blend, Mask mask) = 0;
+    virtual void fill_path(std::span<const PathEl> path, FillRule rule, const strata_common::curve::Affine& transform,
+                           const Paint& paint, BlendMode blend, std::optional<std::uint8_t> aliasing, Mask mask) = 0;
+    virtual void stroke_path(std::span<const PathEl> path, const strata_common::curve::Stroke& stroke,
+                             const strata_common::curve::Affine& transform, const Paint& paint, BlendMode blend,
+                             std::optional<std::uint8_t> aliasing, Mask mask) = 0;
+    virtual void fill_rect_fast(double x0, double y0, double x1, double y1, const Paint& paint, BlendMode blend,
+                                Mask mask) = 0;
+    virtual void push_clip_path(std::span<const PathEl> path, FillRule rule,
+                                const strata_common::curve::Affine& transform,
+                                std::optional<std::uint8_t> aliasing) = 0;
+    virtual void pop_clip_path() = 0;
+    virtual std::uint32_t push_layer(std::optional<std::span<const PathEl>> clip, FillRule rule,
+                                     const strata_common::curve::Affine& clip_transform, BlendMode blend,
+                                     float opacity, std::optional<std::uint8_t> aliasing, Mask mask,
+                                     filter::Filter filter) = 0;
+    virtual void pop_layer() = 0;
+    virtual void reset(std::uint16_t width, std::uint16_t height) = 0;
+    virtual void flush() = 0;
+    virtual void rasterize(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
+                           std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver) = 0;
+    virtual bool rasterize_area(region::Target target, std::uint16_t width, std::uint16_t height,
+                                RasterOptions options, std::span<const EncodedPaint> paints,
+                                const fine::ImageResolver& resolver, RectU16 area) = 0;
+    virtual bool whole_only() const = 0;
+    // Consumes the recording.
+    virtual Rows into_rows(std::uint16_t width, std::uint16_t height, RasterOptions options,
+                           std::vector<EncodedPaint> paints, ImageRegistry images) = 0;
+};
+
+struct ViewportState {
+    strata_common::ClipState clip_state;
+    strata_common::StripGenerator strip_generator;
+    std::vector<strata_common::StripGenerator> strip_generator_stack;
+    Level level;
+};
+
+class SingleThreadedDispatcher final : public Dispatcher {
+public:
+    SingleThreadedDispatcher(std::uint16_t width, std::uint16_t height, Level level);
+
+    std::unique_ptr<coarse::CommandBucketer> bucketer;
+    ViewportState viewport;
+    CommandRecorder recorder;
+    keep::KeptStorage strip_storage;
+    Level level;
+
+    bool has_layers() const override { return !recorder.layer_stack.empty(); }
+    void track_drawn() override { recorder.root_bbox = RectU16{0xffff, 0xffff, 0, 0}; }
+    std::optional<RectU16> drawn() const override { return recorder.root_bbox; }
+    bool strips_keepable() const override;
+    StripMarks strip_marks() const override;
+    StripsView strips_since(StripMarks marks) const override;
+    void replay(std::span<const Strip> strips, std::span<const std::uint8_t> alphas, const Paint& paint,
+                BlendMode blend, Mask mask) override;
+    void fill_path(std::span<const PathEl> path, FillRule rule, const strata_common::curve::Affine& transform,
+                   const Paint& paint, BlendMode blend, std::optional<std::uint8_t> aliasing, Mask mask) override;
+    void stroke_path(std::span<const PathEl> path, const strata_common::curve::Stroke& stroke,
+                     const strata_common::curve::Affine& transform, const Paint& paint, BlendMode blend,
+                     std::optional<std::uint8_t> aliasing, Mask mask) override;
+    void fill_rect_fast(double x0, double y0, double x1, double y1, const Paint& paint, BlendMode blend,
+                        Mask mask) override;
+    void push_clip_path(std::span<const PathEl> path, FillRule rule, const strata_common::curve::Affine& transform,
+                        std::optional<std::uint8_t> aliasing) override;
+    void pop_clip_path() override;
+    std::uint32_t push_layer(std::optional<std::span<const PathEl>> clip, FillRule rule,
+                             const strata_common::curve::Affine& clip_transform, BlendMode blend, float opacity,
+                             std::optional<std::uint8_t> aliasing, Mask mask, filter::Filter filter) override;
+    void pop_layer() override;
+    void reset(std::uint16_t width, std::uint16_t height) override;
+    void flush() override {}
+    void rasterize(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
+                   std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver) override;
+    bool rasterize_area(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
+                        std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver,
+                        RectU16 area) override;
+    bool whole_only() const override { return false; }
+    Rows into_rows(std::uint16_t width, std::uint16_t height, RasterOptions options, std::vector<EncodedPaint> paints,
+                   ImageRegistry images) override;
+
+    // Appends a fill of strips [start, end of the storage).
+    void record_fill(std::size_t strip_start, const Paint& paint, BlendMode blend, Mask mask);
+
+private:
+    struct Scratch;
+    std::shared_ptr<Scratch> scratch_;  // fine buffers kept between rasterize calls
+
+    std::optional<strata_common::ClipRef> clip_view() const;
+    RectU16 cull_rect() const;
+    void generate(FillRule rule, std::optional<std::uint8_t> aliasing);
+    void rasterize_in(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
+                      std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver,
+                      std::optional<RectU16> area);
+    std::vector<std::shared_ptr<const Pixmap>> rasterize_filter_layers(bool high_precision,
+                                                                      std::span<const EncodedPaint> paints,
+                                                                      const fine::ImageResolver& resolver);
+    coarse::CommandBucketer& borrow_bucketer();
+    bool bucketer_borrowed_ = false;
+};
+
+}  // namespace strata_cpu
