@@ -8,6 +8,13 @@
 
 namespace pennon_render {
 
+// Whether a bitmap's pixels can still change after registration.
+struct ContentState {
+    enum class Kind : std::uint8_t { Fixed, Versioned, Unknown };
+    Kind kind = Kind::Unknown;
+    std::uint64_t version = 0;
+};
+
 class BitmapHandleImpl {
 public:
     BitmapHandleImpl() : id_(next_id()) {}
@@ -17,6 +24,9 @@ public:
 
     // True when the renderer lost the texture behind it (a device loss).
     virtual bool is_lost() const { return false; }
+    // The holder should register the bitmap again.
+    virtual bool needs_remaking() const { return false; }
+    virtual ContentState content() const { return {}; }
     std::uint64_t id() const { return id_; }
 
 private:
