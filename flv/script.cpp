@@ -41,7 +41,13 @@ Result<bool> variables(Bytes in, std::uint64_t& pos, std::size_t depth, std::vec
     }
 }
 
-std::size_t remaining(Bytes in, std::uint64_t pos) { return pos <= in.size() ? in.size() - pos : 0; }
+// Room reserved up front for a list whose count comes from the data: no more
+// than the remaining bytes could fill, and a fixed cap, since one entry takes far
+// more memory than the byte it needs at least. Longer lists grow as they are read.
+std::size_t reservation(std::uint32_t count, Bytes in, std::uint64_t pos) {
+    std::size_t remaining = pos <= in.size() ? in.size() - pos : 0;
+    return std::min<std::size_t>({count, remaining, 4096});
+}
 
 }  // namespace
 
@@ -89,7 +95,7 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             std::uint32_t count = u32(in, pos);
             pos += 4;
             EcmaArray a;
-            a.variables.reserve(std::min<std::size_t>(count, remaining(in, pos)));
+            a.variables.reserve(reservation(count, in, pos));
             if (auto r = variables(in, pos, depth, a.variables); !r) return std::unexpected(r.error());
             return Value{std::move(a)};
         }
@@ -98,7 +104,7 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             std::uint32_t count = u32(in, pos);
             pos += 4;
             StrictArray a;
-            a.values.reserve(std::min<std::size_t>(count, remaining(in, pos)));
+            a.values.reserve(reservation(count, in, pos));
             for (std::uint32_t i = 0; i < count; ++i) {
                 auto v = parse(in, pos, depth + 1);
                 if (!v) return std::unexpected(v.error());

@@ -242,6 +242,13 @@ TEST(FlvScript, EcmaArrayAndCounts) {
     auto v = script::Value::parse(lying, pos);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->get<script::Value::EcmaArray>()->variables.size(), 1u);
+    // In a large buffer the forged count still reserves little.
+    Buf padded = lying;
+    padded.resize(padded.size() + (1 << 20));
+    pos = 0;
+    v = script::Value::parse(padded, pos);
+    ASSERT_TRUE(v);
+    EXPECT_LE(v->get<script::Value::EcmaArray>()->variables.capacity(), 4096u);
     // ...and runs out of data for strict arrays, without reserving for the count.
     Buf strict = {0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
     pos = 0;
