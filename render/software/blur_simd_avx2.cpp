@@ -1,0 +1,1 @@
+#include "render/software/blur_simd_body.inc"
