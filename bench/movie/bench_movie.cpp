@@ -1,6 +1,7 @@
-// Time from the last downloaded byte to a movie ready to play (built, and every
-// shape parsed or taken by the main thread), for a zlib movie of about 50 MB
-// of shapes. The download is fed in 64 KiB chunks at a fixed rate; only the
+// Time from the last downloaded byte to a movie ready to play (built, and the
+// shapes of its first frame parsed or taken by the main thread), for a zlib
+// movie of about 50 MB of shapes; all_shapes_ms is the time until the main
+// thread has every shape of the movie, walking them back to back. The download is fed in 64 KiB chunks at a fixed rate; only the
 // time after its last byte counts.
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ const swfbuild::Bytes& movie_file() {
         };
         swfbuild::MovieBuilder m(10);
         m.compression(swfbuild::Compression::Zlib).stage(800, 600);
-        std::size_t shapes = 420000;
+        std::size_t shapes = 860000;
         for (std::size_t i = 0; i < shapes; ++i) {
             swfbuild::ShapeBuilder s(3, static_cast<std::uint16_t>(1 + i % 65000));
             s.bounds({-4000, 4000, -4000, 4000});
@@ -56,8 +57,9 @@ const swfbuild::Bytes& movie_file() {
     return *file;
 }
 
-// The main thread's walk: every shape taken when pre-parsed, else parsed.
-std::size_t walk_shapes(const SwfMovieData& movie) {
+// The main thread's walk: every shape taken when pre-parsed, else parsed. With
+// `first_frame`, it stops at the first ShowFrame.
+std::size_t walk_shapes(const SwfMovieData& movie, bool first_frame) {
     std::span<const std::uint8_t> data(*movie.data);
     std::size_t pos = 0, shapes = 0;
     while (data.size() - pos >= 2) {
@@ -70,6 +72,7 @@ std::size_t walk_shapes(const SwfMovieData& movie) {
         }
         std::uint16_t code = word >> 6;
         if (code == 0 || len > data.size() - pos) break;
+        if (code == 1 && first_frame) break;
         auto body = data.subspan(pos, len);
         if (code == 32) {
             std::optional<pennon_common::preparse::Preparsed> got;
@@ -96,6 +99,7 @@ void BM_LastByteToPlayable(benchmark::State& state) {
     const auto& file = movie_file();
     std::span<const std::uint8_t> all(file);
     std::size_t shapes = 0;
+    double all_ms = 0;
     for (auto _ : state) {
         // The download, paced; with background decompression every chunk goes
         // to the decompression thread as it arrives.
@@ -144,13 +148,17 @@ void BM_LastByteToPlayable(benchmark::State& state) {
         }
         if (!movie) movie = *SwfMovieData::from_data(file, "http://h/big.swf", std::nullopt);
         if (preparse) movie->parse_ahead();
-        shapes = walk_shapes(*movie);
-        auto ready = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(ready - last_byte).count());
+        walk_shapes(*movie, true);
+        auto first_frame = Clock::now();
+        shapes = walk_shapes(*movie, false);
+        auto all_shapes = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(first_frame - last_byte).count());
+        all_ms += std::chrono::duration<double, std::milli>(all_shapes - last_byte).count();
         movie.reset();
         wait_preparse_idle();
     }
     state.counters["shapes"] = static_cast<double>(shapes);
+    state.counters["all_shapes_ms"] = benchmark::Counter(all_ms, benchmark::Counter::kAvgIterations);
     state.counters["compressed_MB"] = static_cast<double>(file.size()) / (1 << 20);
 }
 

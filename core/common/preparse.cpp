@@ -21,6 +21,7 @@ constexpr unsigned kThreadsPerMovie = 3;
 std::atomic<unsigned> g_running{0};
 std::atomic<std::uint64_t> g_started{0};
 std::atomic<unsigned> g_processor_override{0};
+std::atomic<bool> g_hook_installed{false};
 
 std::mutex& hook_mutex() {
     static auto* m = new std::mutex;
@@ -293,7 +294,7 @@ void Worker::run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t ve
         // main thread's own parse.
         std::optional<Preparsed> result;
         try {
-            {
+            if (g_hook_installed.load(std::memory_order_acquire)) {
                 std::function<void(std::uint8_t)> hook;
                 {
                     std::lock_guard lock(hook_mutex());
@@ -383,6 +384,7 @@ namespace testing {
 void set_processor_count(unsigned n) { g_processor_override.store(n, std::memory_order_relaxed); }
 void set_claim_hook(std::function<void(std::uint8_t)> hook) {
     std::lock_guard lock(hook_mutex());
+    g_hook_installed.store(static_cast<bool>(hook), std::memory_order_release);
     claim_hook() = std::move(hook);
 }
 }  // namespace testing
