@@ -1,6 +1,7 @@
 #include "strata/cpu/coarse.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/panic.hpp"
 
@@ -341,6 +342,41 @@ void CommandBucketer::end_layer(const Scene& scene) {
         }
     }
     occupied_rows_pool.submit(std::move(layer.occupied_rows));
+}
+
+namespace {
+std::mutex KEPT_BUCKETERS_LOCK;
+std::vector<std::unique_ptr<CommandBucketer>>& kept_bucketers() {
+    static std::vector<std::unique_ptr<CommandBucketer>> v;
+    return v;
+}
+constexpr std::size_t MAX_KEPT_BUCKETERS = 8;
+}  // namespace
+
+std::unique_ptr<CommandBucketer> take_bucketer() {
+    {
+        std::lock_guard lock(KEPT_BUCKETERS_LOCK);
+        auto& v = kept_bucketers();
+        if (!v.empty()) {
+            auto b = std::move(v.back());
+            v.pop_back();
+            return b;
+        }
+    }
+    return std::make_unique<CommandBucketer>();
+}
+
+void give_bucketer(std::unique_ptr<CommandBucketer> b) {
+    if (!b) return;
+    // Shared attributes (masks, paints, filter pixmaps) are let go now.
+    b->paint_fill_attrs.clear();
+    b->layer_fill_attrs.clear();
+    b->filter_paints.clear();
+    for (auto& a : b->active_layers) b->occupied_rows_pool.submit(std::move(a.occupied_rows));
+    b->active_layers.clear();
+    std::lock_guard lock(KEPT_BUCKETERS_LOCK);
+    auto& v = kept_bucketers();
+    if (v.size() < MAX_KEPT_BUCKETERS) v.push_back(std::move(b));
 }
 
 }  // namespace strata_cpu::coarse

@@ -134,4 +134,9 @@ private:
     void walk_strips(std::span<const Strip> strips, Part&& part, Gap&& gap);
 };
 
+// Bucketers of dropped dispatchers and row bands, kept (a few, process-wide)
+// so that a new render context per frame reuses their rows' lists.
+std::unique_ptr<CommandBucketer> take_bucketer();
+void give_bucketer(std::unique_ptr<CommandBucketer> b);
+
 }  // namespace strata_cpu::coarse

@@ -21,7 +21,7 @@ struct SingleThreadedDispatcher::Scratch {
 };
 
 SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uint16_t height, Level lvl)
-    : bucketer(std::make_unique<coarse::CommandBucketer>()),
+    : bucketer(coarse::take_bucketer()),
       viewport{sc::ClipState{}, sc::StripGenerator(width, height, lvl), {}, lvl},
       level(lvl),
       scratch_(std::make_shared<Scratch>()) {
@@ -30,6 +30,8 @@ SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uin
     bucketer->reset(vp);
     recorder.scene_size = empty ? SizeU16{} : SizeU16{round_up4_or_zero(width), round_up4_or_zero(height)};
 }
+
+SingleThreadedDispatcher::~SingleThreadedDispatcher() { coarse::give_bucketer(std::move(bucketer)); }
 
 bool SingleThreadedDispatcher::strips_keepable() const {
     return viewport.clip_state.context.clip_stack.empty() && viewport.strip_generator_stack.empty();

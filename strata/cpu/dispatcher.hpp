@@ -91,6 +91,7 @@ struct ViewportState {
 class SingleThreadedDispatcher final : public Dispatcher {
 public:
     SingleThreadedDispatcher(std::uint16_t width, std::uint16_t height, Level level);
+    ~SingleThreadedDispatcher() override;
 
     std::unique_ptr<coarse::CommandBucketer> bucketer;
     ViewportState viewport;

@@ -72,23 +72,37 @@ void fill_region(fine::Fine<T>& fine, std::span<std::uint32_t> ids, const Region
     const auto nb = static_cast<std::uint32_t>(ids.size());
     std::fill(ids.begin(), ids.end(), 0u);
 
-    // Depth pass: the latest opaque fill claims its buckets first.
-    for (auto it = row.depth_cmds.rbegin(); it != row.depth_cmds.rend(); ++it) {
+    // Depth pass: the latest opaque fill claims its buckets first. `next`
+    // skips claimed buckets (each points at a later bucket, path-compressed),
+    // so a row of many stacked opaque fills costs what its unclaimed buckets do.
+    thread_local std::vector<std::uint32_t> next;
+    next.resize(std::size_t{nb} + 1);
+    for (std::uint32_t i = 0; i <= nb; ++i) next[i] = i;
+    auto find = [&](std::uint32_t i) {
+        while (next[i] != i) {
+            next[i] = next[next[i]];
+            i = next[i];
+        }
+        return i;
+    };
+    std::uint32_t unclaimed = nb;
+    for (auto it = row.depth_cmds.rbegin(); it != row.depth_cmds.rend() && unclaimed > 0; ++it) {
         if (it->attrs_idx >= bucketer.paint_fill_attrs.size()) pennon::panic("depth fill attributes out of range");
         if (it->bucket_range.end > nb) pennon::panic("depth fill beyond the bucket ids");
         const auto& attrs = bucketer.paint_fill_attrs[it->attrs_idx];
         const std::uint32_t s = it->bucket_range.start, e = it->bucket_range.end;
-        std::uint32_t b = s;
+        std::uint32_t b = find(s);
         while (b < e) {
-            while (b < e && ids[b] != 0) ++b;
-            if (b >= e) break;
             const std::uint32_t r0 = b;
-            while (b < e && ids[b] == 0) ++b;
-            const std::uint32_t a = std::max(r0 * bw, s * bw), z = std::min(b * bw, e * bw);
-            if (z <= a) break;
+            while (b < e && next[b] == b) ++b;
             fine.paint_fill(static_cast<std::uint16_t>(r0 * bw), static_cast<std::uint16_t>((b - r0) * bw), attrs,
                             inputs, std::nullopt);
-            std::fill(ids.begin() + r0, ids.begin() + b, attrs.draw_id);
+            for (std::uint32_t k = r0; k < b; ++k) {
+                ids[k] = attrs.draw_id;
+                next[k] = b;
+            }
+            unclaimed -= b - r0;
+            b = find(b);
         }
     }
 

@@ -10,6 +10,7 @@ namespace strata_cpu {
 
 Rows::~Rows() {
     if (alphas.capacity() > 0) keep::pool::give({}, std::move(alphas));
+    coarse::give_bucketer(std::move(bucketer));
 }
 
 namespace {

@@ -1,0 +1,424 @@
+// Seeded scenes at 1920 x 1080, drawn by the strip rasterizer (recording and
+// rasterising, a new render context per frame as the software renderer does)
+// and by cairo into an image surface, one thread each; the strip rasterizer
+// also on 2 and 4 threads through row bands.
+//   B1 a Flash-like frame   B2 300 stacked opaque full-width shapes
+//   B3 20,000 small shapes  B4 20 full-screen gradient layers
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "strata/cpu/coarse.hpp"
+#include "strata/cpu/keep.hpp"
+#include "strata/cpu/render_context.hpp"
+
+namespace {
+
+namespace sc = strata_common;
+using sc::curve::Affine;
+using sc::curve::BezPath;
+using sc::curve::Point;
+
+constexpr int W = 1920, H = 1080;
+
+struct Solid {
+    std::array<float, 4> rgba;
+};
+struct Grad {
+    bool radial;
+    Point p0, p1;
+    double r1;
+    std::array<float, 4> c0, c1;
+};
+struct Img {
+    Affine m;  // texel to user
+};
+using PaintSpec = std::variant<Solid, Grad, Img>;
+
+struct Fill {
+    BezPath path;
+    PaintSpec paint;
+    double stroke_width = 0;  // > 0: stroke instead of fill
+};
+struct PushClip {
+    BezPath path;
+};
+struct PopClip {};
+struct PushLayer {
+    sc::Mix mix;
+};
+struct PopLayer {};
+using Op = std::variant<Fill, PushClip, PopClip, PushLayer, PopLayer>;
+
+struct Rng {
+    std::mt19937 g;
+    explicit Rng(unsigned s) : g(s) {}
+    double u(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
+    int i(int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); }
+    float f() { return static_cast<float>(u(0, 1)); }
+};
+
+// A closed shape of about size s with quadratic edges.
+BezPath blob(Rng& r, double cx, double cy, double s) {
+    BezPath p;
+    const int n = r.i(3, 6);
+    std::vector<Point> pts;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * (k + r.u(-0.3, 0.3)) / n;
+        const double rad = s * 0.5 * r.u(0.6, 1.0);
+        pts.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
+    }
+    p.move_to(pts[0]);
+    for (int k = 0; k < n; ++k) {
+        const Point a = pts[k], b = pts[(k + 1) % n];
+        const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const Point c{mid.x + r.u(-0.3, 0.3) * s, mid.y + r.u(-0.3, 0.3) * s};
+        p.quad_to(c, b);
+    }
+    p.close_path();
+    return p;
+}
+
+std::array<float, 4> color(Rng& r, float a) { return {r.f(), r.f(), r.f(), a}; }
+
+PaintSpec shape_paint(Rng& r, double cx, double cy, double s) {
+    const double k = r.u(0, 1);
+    if (k < 0.60) return Solid{color(r, 1.0f)};
+    if (k < 0.80) return Solid{color(r, static_cast<float>(r.u(0.2, 0.8)))};
+    if (k < 0.95)
+        return Grad{r.u(0, 1) < 0.5, {cx - s / 2, cy - s / 2}, {cx + s / 2, cy + s / 3}, s / 2, color(r, 1.0f),
+                    color(r, r.u(0, 1) < 0.5 ? 1.0f : 0.4f)};
+    return Img{Affine::translate(cx - s / 2, cy - s / 2).then_after(Affine::rotate(r.u(-0.5, 0.5))).then_after(Affine::scale(s / 64 * 1.3))};
+}
+
+std::vector<Op> scene_b1() {
+    Rng r(1);
+    std::vector<Op> ops;
+    BezPath bg;
+    bg.move_to({0, 0});
+    bg.line_to({W, 0});
+    bg.line_to({W, H});
+    bg.line_to({0, H});
+    bg.close_path();
+    ops.push_back(Fill{bg, Grad{false, {0, 0}, {0, H}, 0, {0.2f, 0.4f, 0.8f, 1}, {0.9f, 0.9f, 1, 1}}});
+    int clips = 0, layers = 0, open_clip = 0, open_layer = 0;
+    double gx = 0, gy = 0;
+    for (int n = 0; n < 1500; ++n) {
+        // Clipped and blended content sits together, as in a movie clip.
+        if (clips < 40 && n % 37 == 5) {
+            gx = r.u(150, W - 150);
+            gy = r.u(150, H - 150);
+            ops.push_back(PushClip{blob(r, gx, gy, r.u(150, 400))});
+            ++clips;
+            open_clip = 6;
+        }
+        if (layers < 10 && n % 150 == 75) {
+            const sc::Mix mixes[] = {sc::Mix::Multiply, sc::Mix::Screen, sc::Mix::Overlay, sc::Mix::Darken, sc::Mix::Lighten,
+                                     sc::Mix::Difference, sc::Mix::HardLight, sc::Mix::Normal, sc::Mix::Exclusion, sc::Mix::Color};
+            gx = r.u(150, W - 150);
+            gy = r.u(150, H - 150);
+            ops.push_back(PushLayer{mixes[layers]});
+            ++layers;
+            open_layer = 10;
+        }
+        const bool grouped = open_clip > 0 || open_layer > 0;
+        const double s = r.u(5, 150);
+        const double cx = grouped ? gx + r.u(-150, 150) : r.u(0, W), cy = grouped ? gy + r.u(-150, 150) : r.u(0, H);
+        ops.push_back(Fill{blob(r, cx, cy, s), shape_paint(r, cx, cy, s)});
+        if (open_clip > 0 && --open_clip == 0) ops.push_back(PopClip{});
+        if (open_layer > 0 && --open_layer == 0) ops.push_back(PopLayer{});
+    }
+    if (open_clip > 0) ops.push_back(PopClip{});
+    if (open_layer > 0) ops.push_back(PopLayer{});
+    for (int n = 0; n < 200; ++n) {  // glyph-sized shapes in lines of text
+        const double cx = 100 + (n % 50) * 14, cy = 900 + (n / 50) * 22;
+        ops.push_back(Fill{blob(r, cx, cy, r.u(8, 14)), Solid{{0.05f, 0.05f, 0.05f, 1}}});
+    }
+    for (int n = 0; n < 100; ++n) {  // thin strokes
+        BezPath p;
+        p.move_to({r.u(0, W), r.u(0, H)});
+        p.quad_to({r.u(0, W), r.u(0, H)}, {r.u(0, W), r.u(0, H)});
+        ops.push_back(Fill{p, Solid{color(r, 1.0f)}, 1.0});
+    }
+    return ops;
+}
+
+std::vector<Op> scene_b2() {
+    Rng r(2);
+    std::vector<Op> ops;
+    for (int n = 0; n < 300; ++n) {
+        const double y0 = r.u(-50, H - 100), y1 = y0 + r.u(100, H);
+        BezPath p;
+        p.move_to({0, y0});
+        p.quad_to({W / 2.0, y0 + r.u(-80, 80)}, {W, y0});
+        p.line_to({W, y1});
+        p.quad_to({W / 2.0, y1 + r.u(-80, 80)}, {0, y1});
+        p.close_path();
+        ops.push_back(Fill{p, Solid{color(r, 1.0f)}});
+    }
+    return ops;
+}
+
+std::vector<Op> scene_b3() {
+    Rng r(3);
+    std::vector<Op> ops;
+    for (int n = 0; n < 20000; ++n) {
+        const double s = r.u(5, 20), cx = r.u(0, W), cy = r.u(0, H);
+        ops.push_back(Fill{blob(r, cx, cy, s), Solid{color(r, r.u(0, 1) < 0.7 ? 1.0f : 0.5f)}});
+    }
+    return ops;
+}
+
+std::vector<Op> scene_b4() {
+    Rng r(4);
+    std::vector<Op> ops;
+    BezPath full;
+    full.move_to({0, 0});
+    full.line_to({W, 0});
+    full.line_to({W, H});
+    full.line_to({0, H});
+    full.close_path();
+    for (int n = 0; n < 20; ++n) {
+        ops.push_back(PushLayer{sc::Mix::Normal});
+        ops.push_back(Fill{full, Grad{n % 2 == 1, {r.u(0, W), r.u(0, H)}, {r.u(0, W), r.u(0, H)}, r.u(300, 1200),
+                                      color(r, 0.5f), color(r, 0.3f)}});
+        ops.push_back(PopLayer{});
+    }
+    return ops;
+}
+
+const std::vector<Op>& scene(int k) {
+    static const std::vector<Op> s[] = {scene_b1(), scene_b2(), scene_b3(), scene_b4()};
+    return s[k];
+}
+
+std::shared_ptr<sc::Pixmap> make_pixmap() {
+    auto pm = std::make_shared<sc::Pixmap>();
+    pm->width = pm->height = 64;
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) pm->buf.push_back(0xff000000u | (x * 4) | ((y * 4) << 8) | (((x ^ y) & 8) ? 0xc00000u : 0x200000u));
+    pm->may_have_transparency = false;
+    return pm;
+}
+const std::shared_ptr<sc::Pixmap>& pixmap() {
+    static const auto p = make_pixmap();
+    return p;
+}
+
+// ---- the strip rasterizer ----
+
+void set_paint(strata_cpu::RenderContext& ctx, const PaintSpec& p) {
+    ctx.paint_transform = Affine::identity();
+    if (const auto* s = std::get_if<Solid>(&p)) {
+        ctx.paint = s->rgba;
+    } else if (const auto* g = std::get_if<Grad>(&p)) {
+        sc::Gradient gr;
+        gr.stops = {{0, g->c0}, {1, g->c1}};
+        strata_cpu::GradientGeometry geo = g->radial ? strata_cpu::GradientGeometry{strata_cpu::RadialGeometry{g->p0, 0, g->p0, g->r1}}
+                                                     : strata_cpu::GradientGeometry{strata_cpu::LinearGeometry{g->p0, g->p1}};
+        ctx.paint = strata_cpu::GradientPaint{geo, gr};
+    } else {
+        strata_cpu::ImagePaint ip;
+        ip.source = std::shared_ptr<const sc::Pixmap>(pixmap());
+        ip.x_extend = ip.y_extend = sc::Extend::Repeat;
+        ctx.paint = ip;
+        ctx.paint_transform = std::get<Img>(p).m;
+    }
+}
+
+strata_cpu::RenderContext record(const std::vector<Op>& ops) {
+    auto ctx = strata_cpu::RenderContext::new_with(W, H, 1, sc::simd::detect());
+    for (const Op& op : ops) {
+        if (const auto* f = std::get_if<Fill>(&op)) {
+            set_paint(ctx, f->paint);
+            if (f->stroke_width > 0) {
+                ctx.stroke.width = f->stroke_width;
+                ctx.stroke_path(f->path.elements());
+            } else {
+                ctx.fill_path(f->path.elements());
+            }
+        } else if (const auto* c = std::get_if<PushClip>(&op)) {
+            ctx.dispatcher->push_clip_path(c->path.elements(), sc::FillRule::NonZero, Affine::identity(), std::nullopt);
+        } else if (std::holds_alternative<PopClip>(op)) {
+            ctx.dispatcher->pop_clip_path();
+        } else if (const auto* l = std::get_if<PushLayer>(&op)) {
+            ctx.push_layer(sc::BlendMode{l->mix, sc::Compose::SrcOver});
+        } else {
+            ctx.pop_layer();
+        }
+    }
+    return ctx;
+}
+
+void setup_once() {
+    static const bool done = [] {
+        strata_cpu::coarse::depth::set_bucket_width(8);  // as the software renderer sets it
+        strata_cpu::keep::pool::set_limit(32u << 20);
+        return true;
+    }();
+    (void)done;
+}
+
+void ours(benchmark::State& state, int k) {
+    setup_once();
+    const auto& ops = scene(k);
+    const int threads = static_cast<int>(state.range(0));
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
+    strata_cpu::ImageRegistry images;
+    for (auto _ : state) {
+        auto ctx = record(ops);
+        if (threads == 1) {
+            ctx.rasterize(px, images);
+        } else {
+            const strata_cpu::Rows rows = std::move(ctx).into_rows(images);
+            const std::size_t bands = (H + 3) / 4, per = (bands + threads - 1) / threads;
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t) {
+                const std::size_t b0 = std::min(bands, per * t), b1 = std::min(bands, per * (t + 1));
+                const std::size_t r0 = std::min<std::size_t>(H, 4 * b0), r1 = std::min<std::size_t>(H, 4 * b1);
+                auto slice = std::span<std::uint8_t>(px).subspan(r0 * W * 4, (r1 - r0) * W * 4);
+                pool.emplace_back([&rows, b0, b1, slice] { rows.rasterize(b0, b1, slice); });
+            }
+            for (auto& t : pool) t.join();
+        }
+        benchmark::DoNotOptimize(px.data());
+    }
+}
+
+// ---- cairo ----
+
+void cairo_paint_of(cairo_t* cr, const PaintSpec& p, cairo_surface_t* img) {
+    if (const auto* s = std::get_if<Solid>(&p)) {
+        cairo_set_source_rgba(cr, s->rgba[0], s->rgba[1], s->rgba[2], s->rgba[3]);
+    } else if (const auto* g = std::get_if<Grad>(&p)) {
+        cairo_pattern_t* pat = g->radial ? cairo_pattern_create_radial(g->p0.x, g->p0.y, 0, g->p0.x, g->p0.y, g->r1)
+                                         : cairo_pattern_create_linear(g->p0.x, g->p0.y, g->p1.x, g->p1.y);
+        cairo_pattern_add_color_stop_rgba(pat, 0, g->c0[0], g->c0[1], g->c0[2], g->c0[3]);
+        cairo_pattern_add_color_stop_rgba(pat, 1, g->c1[0], g->c1[1], g->c1[2], g->c1[3]);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pat);
+        cairo_pattern_destroy(pat);
+    } else {
+        const Affine& a = std::get<Img>(p).m;
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, a.c[0], a.c[1], a.c[2], a.c[3], a.c[4], a.c[5]);
+        cairo_matrix_invert(&m);
+        cairo_pattern_set_matrix(pat, &m);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, pat);
+        cairo_pattern_destroy(pat);
+    }
+}
+
+void cairo_path_of(cairo_t* cr, const BezPath& path) {
+    cairo_new_path(cr);
+    Point cur{};
+    for (const auto& el : path.elements()) {
+        switch (el.kind) {
+            case sc::curve::PathElKind::MoveTo: cairo_move_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
+            case sc::curve::PathElKind::LineTo: cairo_line_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
+            case sc::curve::PathElKind::QuadTo: {
+                const Point c1 = cur + (el.p[0] - cur) * (2.0 / 3.0), c2 = el.p[1] + (el.p[0] - el.p[1]) * (2.0 / 3.0);
+                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, el.p[1].x, el.p[1].y);
+                cur = el.p[1];
+                break;
+            }
+            case sc::curve::PathElKind::CurveTo:
+                cairo_curve_to(cr, el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
+                cur = el.p[2];
+                break;
+            case sc::curve::PathElKind::ClosePath: cairo_close_path(cr); break;
+        }
+    }
+}
+
+cairo_operator_t cairo_mix(sc::Mix m) {
+    switch (m) {
+        case sc::Mix::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+        case sc::Mix::Screen: return CAIRO_OPERATOR_SCREEN;
+        case sc::Mix::Overlay: return CAIRO_OPERATOR_OVERLAY;
+        case sc::Mix::Darken: return CAIRO_OPERATOR_DARKEN;
+        case sc::Mix::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+        case sc::Mix::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+        case sc::Mix::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+        case sc::Mix::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
+        case sc::Mix::Color: return CAIRO_OPERATOR_HSL_COLOR;
+        default: return CAIRO_OPERATOR_OVER;
+    }
+}
+
+void theirs(benchmark::State& state, int k) {
+    const auto& ops = scene(k);
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    {
+        auto* d = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(img));
+        const auto& pm = *pixmap();
+        for (std::size_t i = 0; i < pm.buf.size(); ++i) {
+            const std::uint32_t v = pm.buf[i];
+            d[i] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+        }
+        cairo_surface_mark_dirty(img);
+    }
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surf);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        std::vector<sc::Mix> mixes;
+        for (const Op& op : ops) {
+            if (const auto* f = std::get_if<Fill>(&op)) {
+                cairo_paint_of(cr, f->paint, img);
+                cairo_path_of(cr, f->path);
+                if (f->stroke_width > 0) {
+                    cairo_set_line_width(cr, f->stroke_width);
+                    cairo_stroke(cr);
+                } else {
+                    cairo_fill(cr);
+                }
+            } else if (const auto* c = std::get_if<PushClip>(&op)) {
+                cairo_save(cr);
+                cairo_path_of(cr, c->path);
+                cairo_clip(cr);
+            } else if (std::holds_alternative<PopClip>(op)) {
+                cairo_restore(cr);
+            } else if (const auto* l = std::get_if<PushLayer>(&op)) {
+                cairo_push_group(cr);
+                mixes.push_back(l->mix);
+            } else {
+                cairo_pop_group_to_source(cr);
+                cairo_set_operator(cr, cairo_mix(mixes.back()));
+                mixes.pop_back();
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            }
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surf);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
+    }
+    cairo_surface_destroy(img);
+    cairo_surface_destroy(surf);
+}
+
+#define SCENE(name, k)                                                                              \
+    void name##_ours(benchmark::State& s) { ours(s, k); }                                           \
+    void name##_cairo(benchmark::State& s) { theirs(s, k); }                                        \
+    BENCHMARK(name##_ours)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(name##_cairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+SCENE(B1_flash_frame, 0)
+SCENE(B2_stacked_opaque, 1)
+SCENE(B3_small_shapes, 2)
+SCENE(B4_gradient_layers, 3)
+
+}  // namespace
