@@ -1,0 +1,154 @@
+// Glow and drop shadow: the shifted mask, the five compose cases, the drawn box
+// it reports, and identical bytes across levels and thread counts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "render/software/filters_glow.hpp"
+#include "render/software/tests/filters_test_support.hpp"
+
+namespace pennon_render_software::filters {
+namespace {
+
+using testing::levels;
+using testing::shape_pixels;
+using testing::view_of;
+
+std::uint8_t* at(std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
+    return px.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+}
+
+TEST(Glow, EveryFlagCombinationIdenticalAcrossLevelsAndThreads) {
+    const std::uint32_t w = 270, h = 250;
+    const auto src = shape_pixels(w, h, 17, 0.3);
+    const std::uint8_t flag_sets[] = {0x00, 0x40, 0x20, 0x60, 0x80, 0xa0, 0xc0, 0xe0};
+    struct Offset {
+        float dx, dy;
+    } offsets[] = {{0, 0}, {4, -3}, {-6, 0}};
+    for (std::uint8_t flags : flag_sets) {
+        for (const auto& off : offsets) {
+            GlowParams g{{200, 100, 50, 180}, 9 << 16, 5 << 16, 400, static_cast<std::uint8_t>(flags | 2)};
+            std::vector<std::uint8_t> first;
+            DrawnBox first_box{};
+            for (const char* threads : {"1", "4"}) {
+                setenv("PENNON_FILTER_THREADS", threads, 1);
+                for (Level level : levels()) {
+                    auto px = src;
+                    const DrawnBox box = glow_at(view_of(px, w, h), g, std::nullopt, off.dx, off.dy, level);
+                    if (first.empty()) {
+                        first = px;
+                        first_box = box;
+                        EXPECT_NE(px, src);
+                    } else {
+                        ASSERT_EQ(px, first) << "flags " << int(flags) << " level " << int(level) << " threads " << threads;
+                        ASSERT_EQ(box, first_box);
+                    }
+                }
+                unsetenv("PENNON_FILTER_THREADS");
+            }
+        }
+    }
+}
+
+TEST(Glow, UnblurredDropShadowIsTheShiftedAlpha) {
+    const std::uint32_t w = 40, h = 30;
+    std::vector<std::uint8_t> src(w * h * 4, 0);
+    for (std::uint32_t y = 10; y < 15; ++y) {
+        for (std::uint32_t x = 8; x < 20; ++x) {
+            std::uint8_t* p = at(src, w, x, y);
+            p[0] = 100; p[1] = 0; p[2] = 0; p[3] = static_cast<std::uint8_t>(100 + x);
+        }
+    }
+    const auto [dx, dy] = shadow_offset(0, 3 << 16);  // angle 0: along +x
+    EXPECT_EQ(dx, 3.0f);
+    EXPECT_EQ(dy, 0.0f);
+    for (Level level : levels()) {
+        auto px = src;
+        // Knockout: only the shadow stays, where the source was not opaque.
+        GlowParams g{{0, 0, 255, 255}, 65536, 65536, 256, 0x40 | 1};
+        const DrawnBox box = glow_at(view_of(px, w, h), g, std::nullopt, 3.0f, 2.0f, level);
+        EXPECT_EQ(box, (DrawnBox{5, 8, 23, 17}));  // the region joins the drawn box
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const bool shadow = x >= 11 && x < 23 && y >= 12 && y < 17;
+                const float m = shadow ? (100.0f + static_cast<float>(x - 3)) / 255.0f : 0.0f;
+                const float sa = at(src, w, x, y)[3] / 255.0f;
+                const float f = std::min(1.0f, std::max(0.0f, m * 1.0f)) * 1.0f * (1.0f - sa);
+                const auto want = static_cast<std::uint8_t>(std::min(1.0f, std::max(0.0f, f)) * 255.0f + 0.5f);
+                ASSERT_EQ(at(px, w, x, y)[3], want) << x << "," << y;
+                ASSERT_EQ(at(px, w, x, y)[2], want);
+                ASSERT_EQ(at(px, w, x, y)[0], 0);
+            }
+        }
+    }
+}
+
+TEST(Glow, StrengthZeroAndOpaqueAndClearPixels) {
+    const std::uint32_t w = 30, h = 30;
+    std::vector<std::uint8_t> src(w * h * 4, 0);
+    for (std::uint32_t y = 10; y < 20; ++y) {
+        for (std::uint32_t x = 10; x < 20; ++x) {
+            std::uint8_t* p = at(src, w, x, y);
+            p[0] = 30; p[1] = 60; p[2] = 90; p[3] = 255;
+        }
+        at(src, w, 12, y)[3] = 128, at(src, w, 12, y)[0] = 20;
+    }
+    for (Level level : levels()) {
+        // Strength 0 with composite: processed pixels come back unchanged.
+        for (std::uint8_t inner : {0, 0x80}) {
+            auto px = src;
+            glow_at(view_of(px, w, h), {{255, 0, 0, 255}, 4 << 16, 4 << 16, 0, static_cast<std::uint8_t>(inner | 0x21)},
+                    std::nullopt, 0, 0, level);
+            EXPECT_EQ(px, src);
+        }
+        // Strength 0 without composite: processed pixels become transparent.
+        auto px = src;
+        glow_at(view_of(px, w, h), {{255, 0, 0, 255}, 4 << 16, 4 << 16, 0, 1}, std::nullopt, 0, 0, level);
+        EXPECT_EQ(px, std::vector<std::uint8_t>(src.size(), 0));
+        // Outer glow with composite keeps an opaque pixel, knockout clears it.
+        px = src;
+        glow_at(view_of(px, w, h), {{255, 0, 0, 255}, 4 << 16, 4 << 16, 512, 0x21}, std::nullopt, 0, 0, level);
+        EXPECT_EQ(std::vector<std::uint8_t>(at(px, w, 15, 15), at(px, w, 15, 15) + 4),
+                  (std::vector<std::uint8_t>{30, 60, 90, 255}));
+        EXPECT_GT(at(px, w, 9, 15)[3], 0);  // a clear pixel beside the shape gets glow
+        EXPECT_EQ(at(px, w, 9, 15)[1], 0);
+        px = src;
+        glow_at(view_of(px, w, h), {{255, 0, 0, 255}, 4 << 16, 4 << 16, 512, 0x61}, std::nullopt, 0, 0, level);
+        EXPECT_EQ(at(px, w, 15, 15)[3], 0);
+    }
+}
+
+TEST(Glow, InnerGlowStaysInsideTheDrawnBox) {
+    const std::uint32_t w = 50, h = 40;
+    const auto src = [&] {
+        std::vector<std::uint8_t> px(w * h * 4, 0);
+        for (std::uint32_t y = 5; y < 25; ++y) {
+            for (std::uint32_t x = 7; x < 33; ++x) std::fill_n(at(px, w, x, y), 4, 200);
+        }
+        return px;
+    }();
+    for (Level level : levels()) {
+        auto px = src;
+        const DrawnBox box = glow_at(view_of(px, w, h), {{0, 255, 0, 255}, 6 << 16, 6 << 16, 256, 0x80 | 0x20 | 2},
+                                     std::nullopt, 0, 0, level);
+        EXPECT_EQ(box, (DrawnBox{7, 5, 33, 25}));
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) {
+                if (x >= 7 && x < 33 && y >= 5 && y < 25) continue;
+                ASSERT_EQ(at(px, w, x, y)[3], 0);
+            }
+        }
+        EXPECT_LT(at(px, w, 7, 15)[0], 200);  // the edge turns green: red gives way
+    }
+    // Nothing drawn: nothing changes and the box given comes back (or zeros).
+    std::vector<std::uint8_t> clear(w * h * 4, 0);
+    auto px = clear;
+    EXPECT_EQ(glow_at(view_of(px, w, h), {{0, 255, 0, 255}, 6 << 16, 6 << 16, 256, 2}, std::nullopt, 0, 0, Level::None),
+              DrawnBox{});
+    EXPECT_EQ(px, clear);
+}
+
+}  // namespace
+}  // namespace pennon_render_software::filters
