@@ -9,6 +9,7 @@
 
 #include "render/hit_test.hpp"
 #include "render/shape_distill.hpp"
+#include "render/tessellate_fill.hpp"
 
 namespace {
 
@@ -83,6 +84,27 @@ void BM_DistillShapes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(shapes.size()));
 }
 BENCHMARK(BM_DistillShapes)->Unit(benchmark::kMillisecond);
+
+// Fill tessellation of every fill path of every shape (strokes are not tessellated yet).
+void BM_TessellateFills(benchmark::State& state) {
+    static const auto shapes = make_movie(2000);
+    std::vector<pennon_render::DistilledShape> distilled;
+    for (const auto& s : shapes) distilled.push_back(pennon_render::DistilledShape::from(s));
+    pennon_render::tessellate::FillTessellator t;
+    pennon_render::tessellate::FillMesh mesh;
+    std::int64_t triangles = 0;
+    for (auto _ : state) {
+        for (const auto& d : distilled) {
+            mesh.clear();
+            for (const auto& p : d.paths)
+                if (p.kind == pennon_render::DistilledPath::Kind::Fill) t.fill(p.commands, p.winding_rule, 0.1f, mesh);
+            triangles += static_cast<std::int64_t>(mesh.indices.size() / 3);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(shapes.size()));
+    state.counters["triangles_per_shape"] = double(triangles) / double(state.iterations() * shapes.size());
+}
+BENCHMARK(BM_TessellateFills)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestMillionPoints(benchmark::State& state) {
     std::mt19937 rng(99);

@@ -1,0 +1,53 @@
+#pragma once
+// Fill tessellation: a path (twips) flattened within a tolerance and cut into
+// horizontal bands at every vertex and crossing, so that inside a band no two
+// edges cross; each inside span of a band (by the fill rule's winding) becomes
+// a trapezoid of two triangles. Self-intersections, holes and both fill rules
+// come out exactly from the winding count.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "render/shape_distill.hpp"
+
+namespace pennon_render::tessellate {
+
+struct FillVertex {
+    float x = 0;  // pixels
+    float y = 0;
+};
+
+struct FillMesh {
+    std::vector<FillVertex> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+// Reused across shapes: holds the working buffers.
+class FillTessellator {
+public:
+    // Appends the triangles of the fill to `out`. `tolerance` is in pixels.
+    void fill(std::span<const DrawCommand> commands, FillRule rule, float tolerance, FillMesh& out);
+
+    struct Edge {
+        double x0, y0, x1, y1;  // y0 < y1
+        int winding;            // +1 when the path runs down (y increasing)
+    };
+
+private:
+    void add_line(double x0, double y0, double x1, double y1);
+    void flatten_quad(double x0, double y0, double cx, double cy, double x1, double y1, double tol);
+    std::vector<Edge> edges_;
+    std::vector<double> ys_;
+    std::vector<std::uint32_t> active_;
+    struct Crossing {
+        double xa, xb, xm;
+        int winding;
+    };
+    std::vector<Crossing> band_;
+};
+
+}  // namespace pennon_render::tessellate
