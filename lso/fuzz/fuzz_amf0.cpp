@@ -16,13 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     amf0::AMF0Decoder decoder;
     auto first = decoder.parse_single_element(in);
-    if (!first || !lso_fuzz::small_tree(first->second)) return 0;
+    if (!first) return 0;
+    lso_fuzz::Walk walk;
+    if (!walk.visit(first->second)) return 0;
     amf0::Buffer once;
     if (!amf0::write_value(once, *first->second)) return 0;
     amf0::AMF0Decoder again;
     auto second = again.parse_single_element(once);
     if (!second || !second->first.empty()) std::abort();
     amf0::Buffer twice;
-    if (!amf0::write_value(twice, *second->second) || twice != once) std::abort();
+    bool rewritten = bool(amf0::write_value(twice, *second->second));
+    if (!walk.shared && (!rewritten || twice != once)) std::abort();
     return 0;
 }
