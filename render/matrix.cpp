@@ -65,21 +65,6 @@ swf::Rectangle<Twips> Matrix::operator*(const swf::Rectangle<Twips>& r) const {
     return {Twips{x0}, Twips{x1}, Twips{y0}, Twips{y1}};
 }
 
-std::optional<Matrix> Matrix::inverse() const {
-    float det = a * d - b * c;
-    if (det == 0.0f || !std::isfinite(det)) return std::nullopt;
-    Matrix inv;
-    inv.a = d / det;
-    inv.b = -b / det;
-    inv.c = -c / det;
-    inv.d = a / det;
-    float x = static_cast<float>(tx.get());
-    float y = static_cast<float>(ty.get());
-    inv.tx = Twips{twips_from_f32(-(inv.a * x + inv.c * y))};
-    inv.ty = Twips{twips_from_f32(-(inv.b * x + inv.d * y))};
-    return inv;
-}
-
 swf::Point<std::int32_t> Matrix::steadier_pivot(const Matrix& o, std::int32_t px, std::int32_t py) const {
     double da = static_cast<double>(o.a - a);
     double db = static_cast<double>(o.b - b);

@@ -36,9 +36,6 @@ struct Matrix {
     swf::Point<Twips> operator*(swf::Point<Twips> p) const;
     swf::Rectangle<Twips> operator*(const swf::Rectangle<Twips>& r) const;
 
-    // The inverse, or none when the linear part is singular.
-    std::optional<Matrix> inverse() const;
-
     // Of the pivot and the origin, the point that moves less between this and `other`.
     swf::Point<std::int32_t> steadier_pivot(const Matrix& other, std::int32_t px, std::int32_t py) const;
     Matrix interpolate_about(const Matrix& other, std::int32_t px, std::int32_t py, float t) const;
