@@ -279,3 +279,36 @@ TEST(KeptStripPool, ContextsReuseTheBuffersOfDroppedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneKernels, FloatKernelDrawsTheScenesOfTheByteKernel) {
+    // The float kernel rounds once at the end, the byte kernel at every step:
+    // the two pictures differ by a few levels at most, nowhere by more.
+    const int w = 203, h = 157;
+    for (auto level : sc::simd::supported_levels()) {
+        auto draw = [&](bool high) {
+            auto ctx = RenderContext::new_with(w, h, 1, level);
+            draw_scene(ctx, small_pixmap(), w, h);
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 0x5a);
+            strata_cpu::RasterOptions o;
+            o.high_precision = high;
+            ImageRegistry reg;
+            ctx.dispatcher->rasterize({px, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)}, w, h, o,
+                                      ctx.paints, reg);
+            return px;
+        };
+        const auto lo = draw(false), hi = draw(true);
+        int worst = 0;
+        double sum = 0;
+        for (std::size_t i = 0; i < lo.size(); ++i) {
+            const int d = std::abs(lo[i] - hi[i]);
+            worst = std::max(worst, d);
+            sum += d;
+        }
+        EXPECT_LE(worst, 4) << sc::simd::name(level);
+        EXPECT_LE(sum / static_cast<double>(lo.size()), 0.4) << sc::simd::name(level);
+    }
+}
+
+}  // namespace
