@@ -2,6 +2,7 @@
 // effects, case by case.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "base/panic.hpp"
@@ -258,6 +259,25 @@ TEST(Filters, BlurPreparation) {
                  sc::curve::Affine::translate(50, 50).then_after(sc::curve::Affine::rotate(std::numbers::pi / 2))).v);
     EXPECT_NEAR(sh.offset[0], 0.0f, 1e-6f);
     EXPECT_NEAR(sh.offset[1], 3.0f, 1e-6f);
+    // A singular map whose second singular value rounds below zero, a NaN and
+    // an infinite deviation: finite parameters, NaN leaves the image alone.
+    const auto sing = std::get<fl::PreparedBlur>(prepared(fl::GaussianBlur{1, fl::EdgeMode::None},
+                                                          sc::curve::Affine{{2.9831087589263916, 2.595344066619873, -6.656071662902832, -5.790870189666748, 0, 0}}).v);
+    EXPECT_TRUE(std::isfinite(sing.blur.std_dev));
+    for (int i = 0; i < sing.blur.kernel_size; ++i) EXPECT_TRUE(std::isfinite(sing.blur.kernel[i]));
+    const auto nan = std::get<fl::PreparedBlur>(prepared(fl::GaussianBlur{NAN, fl::EdgeMode::None}).v).blur;
+    EXPECT_EQ(nan.kernel_size, 1);
+    EXPECT_EQ(nan.kernel[0], 1.0f);
+    const auto inf = std::get<fl::PreparedBlur>(prepared(fl::GaussianBlur{INFINITY, fl::EdgeMode::None}).v).blur;
+    EXPECT_LE(inf.n_decimations, 16u);
+    EXPECT_LE(inf.kernel_size, 13);
+    auto unchanged = pixmap(8, 8, 0x80402010u);
+    std::optional<sc::Pixmap> scratch;
+    fl::apply(prepared(fl::GaussianBlur{NAN, fl::EdgeMode::None}), unchanged, scratch);
+    EXPECT_EQ(unchanged.buf, pixmap(8, 8, 0x80402010u).buf);
+    auto huge = pixmap(8, 8, 0xff000000u);
+    fl::apply(prepared(fl::GaussianBlur{INFINITY, fl::EdgeMode::Duplicate}), huge, scratch);
+    EXPECT_EQ(huge.buf, pixmap(8, 8, 0xff000000u).buf);
     fl::FilterGraph two;
     two.primitives = {fl::Offset{1, 1}, fl::Offset{1, 1}};
     EXPECT_THROW(fl::PreparedFilter::make(two, {}), pennon::Panic);
