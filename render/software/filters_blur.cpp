@@ -37,7 +37,8 @@ std::size_t vertical_rows(std::size_t height, std::size_t threads, const BoxPara
     return std::max({ceil_div(height, 4 * threads), by_radius, std::size_t{16}});
 }
 
-// The vertical pass in column strips of at most 256 floats, in place.
+// The vertical pass in column strips of at most 256 floats, in place, one
+// strip after the other through one reused destination.
 void vertical_strips(Level level, std::vector<float>& plane, std::size_t row_len, std::size_t height, float ry,
                      std::size_t extra) {
     const BoxParams box = box_params(ry);
