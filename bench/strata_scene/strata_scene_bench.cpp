@@ -4,6 +4,7 @@
 // also on 2 and 4 threads through row bands.
 //   B1 a Flash-like frame   B2 300 stacked opaque full-width shapes
 //   B3 20,000 small shapes  B4 20 full-screen gradient layers
+// "threads:0" records and buckets without rasterising (the serial part).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -274,7 +275,10 @@ void ours(benchmark::State& state, int k) {
     strata_cpu::ImageRegistry images;
     for (auto _ : state) {
         auto ctx = record(ops);
-        if (threads == 1) {
+        if (threads == 0) {  // recording and bucketing only
+            const strata_cpu::Rows rows = std::move(ctx).into_rows(images);
+            benchmark::DoNotOptimize(rows.bucketer.get());
+        } else if (threads == 1) {
             ctx.rasterize(px, images);
         } else {
             const strata_cpu::Rows rows = std::move(ctx).into_rows(images);
@@ -413,7 +417,7 @@ void theirs(benchmark::State& state, int k) {
 #define SCENE(name, k)                                                                              \
     void name##_ours(benchmark::State& s) { ours(s, k); }                                           \
     void name##_cairo(benchmark::State& s) { theirs(s, k); }                                        \
-    BENCHMARK(name##_ours)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(name##_ours)->ArgName("threads")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime(); \
     BENCHMARK(name##_cairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SCENE(B1_flash_frame, 0)
