@@ -3,11 +3,13 @@
 // checks (internal to this package).
 #include <cstddef>
 
+#include "platform/stack_left.hpp"
+
 namespace lso_codec::detail {
 
 // Bytes between the current frame and the end of the stack; SIZE_MAX when the
 // system does not tell.
-std::size_t free_stack();
+inline std::size_t free_stack() { return pennon_platform::stack_left(); }
 
 // Readers stop nesting when less than this is left: frames of sanitizer builds
 // take several KiB each.

@@ -1,7 +1,10 @@
 #include "platform/memory.hpp"
+#include "platform/proc_field.hpp"
+#include "platform/stack_left.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -58,3 +61,34 @@ TEST(Memory, ReleasesFreedHeapPages) {
 
 }  // namespace
 }  // namespace pennon_platform
+
+TEST(ProcField, ReadsKeyedLines) {
+    struct Case {
+        const char* text;
+        const char* name;
+        std::optional<std::uint64_t> want;
+    };
+    const Case cases[] = {
+        {"MemTotal: 10 kB\nMemAvailable:   2048 kB\n", "MemAvailable", 2048u * 1024},
+        {"VmSwap:\t0 kB\nRssAnon:\t  12 kB", "RssAnon", 12u * 1024},
+        {"HugePages_Total:       7\n", "HugePages_Total", 7u},
+        {"RssAnonX: 5 kB\nRssAnon: 6 kB\n", "RssAnon", 6u * 1024},  // whole key only
+        {"RssAnon: 6 MB\n", "RssAnon", std::nullopt},                // unknown unit
+        {"RssAnon: kB\n", "RssAnon", std::nullopt},
+        {"RssAnon: 99999999999999999999 kB\n", "RssAnon", std::nullopt},
+        {"RssAnon: 18014398509481984 kB\n", "RssAnon", std::nullopt},  // overflows when scaled
+        {"", "RssAnon", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pennon_platform::proc_field_bytes(c.text, c.name), c.want) << c.text;
+}
+
+TEST(StackLeft, ShrinksAsFramesNest) {
+    std::size_t outer = pennon_platform::stack_left();
+    ASSERT_NE(outer, SIZE_MAX);
+    auto inner = [] {
+        volatile char pad[64 * 1024];
+        pad[0] = 1;
+        return pennon_platform::stack_left() + pad[0] - 1;
+    }();
+    EXPECT_LT(inner, outer - 60 * 1024);
+}

@@ -1,15 +1,15 @@
-#include "lso/stack.hpp"
+#include "platform/stack_left.hpp"
 
 #include <cstdint>
 #include <optional>
 
 #include "platform/thread.hpp"
 
-namespace lso_codec::detail {
+namespace pennon_platform {
 
-std::size_t free_stack() {
+std::size_t stack_left() {
     // Asking the system is slow for the main thread (it reads the memory map), so each thread asks once.
-    thread_local const std::optional<pennon_platform::StackBounds> bounds = pennon_platform::current_thread_stack();
+    thread_local const std::optional<StackBounds> bounds = current_thread_stack();
     if (!bounds) return SIZE_MAX;
     char here;
     auto sp = reinterpret_cast<std::uintptr_t>(&here);
@@ -17,4 +17,4 @@ std::size_t free_stack() {
     return sp - bounds->low;
 }
 
-}  // namespace lso_codec::detail
+}  // namespace pennon_platform
