@@ -244,6 +244,33 @@ void blur_reduced_at(Level level, std::vector<float>& plane, std::uint32_t width
     });
 }
 
+void shrink_rows(const BitmapView& bitmap, const Region& region, std::uint32_t fx, std::uint32_t fy, float area,
+                 std::span<std::vector<float>> planes, std::size_t rw, std::size_t rh, std::size_t extra) {
+    const std::size_t w = region.width, h = region.height, x0 = region.x, y0 = region.y, stride = bitmap.width;
+    const std::size_t sb = band_rows(rh, extra);
+    run_tasks(ceil_div(rh, sb), extra, [&](std::size_t bi) {
+        // Integer sums per channel of each block; blocks cut by the edge keep the full divisor.
+        std::vector<std::uint32_t> sums(4 * rw);
+        const std::size_t end = std::min(rh, (bi + 1) * sb);
+        for (std::size_t yy = bi * sb; yy < end; ++yy) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (std::size_t u = yy * fy; u < std::min(h, yy * fy + fy); ++u) {
+                const std::uint8_t* src = bitmap.pixels + ((u + y0) * stride + x0) * 4;
+                for (std::size_t x = 0; x < w; ++x) {
+                    std::uint32_t* s = sums.data() + (x / fx) * 4;
+                    for (int c = 0; c < 4; ++c) s[c] += src[x * 4 + c];
+                }
+            }
+            for (int c = 0; c < 4; ++c) {
+                float* out = planes[c].data() + yy * rw;
+                for (std::size_t i = 0; i < rw; ++i) {
+                    out[i] = trunc_u32(static_cast<float>(sums[i * 4 + c]) * area + 0.5f);
+                }
+            }
+        }
+    });
+}
+
 void blur_planes_at(Level level, std::vector<float>& plane, std::uint32_t width, std::uint32_t height,
                     std::uint8_t passes, float rx, float ry) {
     ExtraThreads extra(wanted_extra(static_cast<std::uint64_t>(width) * height));
@@ -366,27 +393,8 @@ bool blur_reduced_four(const BitmapView& bitmap, const Region& region, std::uint
     const float area = 1.0f / static_cast<float>(fx * fy);
     std::vector<std::vector<float>> planes(4, std::vector<float>(rw * rh));
 
-    const std::size_t sb = band_rows(rh, extra);
-    run_tasks(ceil_div(rh, sb), extra, [&](std::size_t bi) {
-        std::vector<std::uint32_t> sums(4 * rw);
-        const std::size_t end = std::min(rh, (bi + 1) * sb);
-        for (std::size_t yy = bi * sb; yy < end; ++yy) {
-            std::fill(sums.begin(), sums.end(), 0u);
-            for (std::size_t u = yy * fy; u < std::min(h, yy * fy + fy); ++u) {
-                const std::uint8_t* src = bitmap.pixels + ((u + y0) * stride + x0) * 4;
-                for (std::size_t x = 0; x < w; ++x) {
-                    std::uint32_t* s = sums.data() + (x / fx) * 4;
-                    for (int c = 0; c < 4; ++c) s[c] += src[x * 4 + c];
-                }
-            }
-            for (int c = 0; c < 4; ++c) {
-                float* out = planes[c].data() + yy * rw;
-                for (std::size_t i = 0; i < rw; ++i) {
-                    out[i] = trunc_u32(static_cast<float>(sums[i * 4 + c]) * area + 0.5f);
-                }
-            }
-        }
-    });
+    shrink_rows(bitmap, region, static_cast<std::uint32_t>(fx), static_cast<std::uint32_t>(fy), area, planes, rw, rh,
+                extra);
 
     blur_planes_full_at(level, planes, static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh), passes,
                         ax.width, ay.width, extra + 1);

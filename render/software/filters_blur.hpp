@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/software/filters_color_matrix.hpp"
+#include "render/software/filters_scan.hpp"
 #include "render/software/filters_support.hpp"
 
 namespace pennon_render_software::filters {
@@ -40,6 +41,10 @@ struct GrowEntry {
 };
 std::vector<GrowEntry> grow_table(std::size_t n, std::uint32_t factor);
 bool grow_periodic(std::span<const GrowEntry> table, std::uint32_t factor);
+
+// Block averages of the region's bytes into four planes (R, G, B, A) of rw * rh.
+void shrink_rows(const BitmapView& bitmap, const Region& region, std::uint32_t fx, std::uint32_t fy, float area,
+                 std::span<std::vector<float>> planes, std::size_t rw, std::size_t rh, std::size_t extra);
 
 // n planes of width * height floats, passes of the box at full resolution.
 void blur_planes_full_at(Level level, std::span<std::vector<float>> planes, std::uint32_t width, std::uint32_t height,

@@ -194,6 +194,16 @@ TEST(BlurFilter, ReducedPathTakesOverAColourMatrixWithNoAlphaOffset) {
     EXPECT_FALSE(blur_then_at(view_of(small, w, h), {4 << 16, 4 << 16, 1 << 3}, Level::None, &m));
 }
 
+TEST(Reduction, BlockAveragesKeepTheFullDivisorAtCutEdges) {
+    std::vector<std::uint8_t> px(5 * 4 * 4, 0);
+    for (std::uint32_t y = 1; y < 4; ++y) {
+        for (std::uint32_t x = 1; x < 4; ++x) std::fill_n(px.data() + (y * 5 + x) * 4, 4, 255);
+    }
+    std::vector<std::vector<float>> planes(4, std::vector<float>(4, -1.0f));
+    shrink_rows(view_of(px, 5, 4), Region{1, 1, 3, 3}, 2, 2, 0.25f, planes, 2, 2, 0);
+    for (const auto& p : planes) EXPECT_EQ(p, (std::vector<float>{255, 128, 128, 64}));
+}
+
 TEST(Reduction, FactorsAndCorrectedWidths) {
     struct Case {
         float r;
