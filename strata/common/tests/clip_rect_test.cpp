@@ -32,17 +32,16 @@ StripStorage rect_strips(Level level, double x0, double y0, double x1, double y1
 
 TEST(Rect, HandWorkedRectangles) {
     for (Level level : simd::supported_levels()) {
+        // The right edge on a tile boundary: the last tile is the full one
+        // before it, not an empty tile beyond the rectangle.
         const auto a = rect_strips(level, 0, 0, 8, 8);
         ASSERT_EQ(a.strips.size(), 5u);
         EXPECT_EQ(a.strips[0], Strip::make(0, 0, 0, false));
-        EXPECT_EQ(a.strips[1], Strip::make(8, 0, 16, true));
+        EXPECT_EQ(a.strips[1], Strip::make(4, 0, 16, true));
         EXPECT_EQ(a.strips[2], Strip::make(0, 4, 32, false));
-        EXPECT_EQ(a.strips[3], Strip::make(8, 4, 48, true));
+        EXPECT_EQ(a.strips[3], Strip::make(4, 4, 48, true));
         EXPECT_EQ(a.strips[4], Strip::make(0xffff, 4, 64, false));
-        for (int i = 0; i < 16; ++i) {
-            EXPECT_EQ(a.alphas[i], 255);
-            EXPECT_EQ(a.alphas[16 + i], 0);
-        }
+        for (int i = 0; i < 32; ++i) EXPECT_EQ(a.alphas[i], 255);
         const auto b = rect_strips(level, 1.5, 0, 2.5, 4);
         ASSERT_EQ(b.strips.size(), 2u);
         const std::uint8_t cols[4] = {0, 128, 128, 0};
@@ -56,6 +55,25 @@ TEST(Rect, HandWorkedRectangles) {
         EXPECT_EQ(c.alphas[2], 191);
         EXPECT_EQ(c.alphas[3], 255);
     }
+}
+
+TEST(Rect, BoundingBoxEndsAtTheLastTouchedTile) {
+    struct Case {
+        double x0, y0, x1, y1;
+        std::uint16_t bx0, bx1;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 8, 0, 8},     {1.5, 0, 12, 4, 0, 12},   {2, 1, 4, 3, 0, 4},
+        {5, 0, 16, 9.5, 4, 16}, {4, 2, 4.25, 6, 4, 8},    {3, 0, 12.01, 4, 0, 16},
+    };
+    for (Level level : simd::supported_levels())
+        for (const Case& c : cases) {
+            const auto s = rect_strips(level, c.x0, c.y0, c.x1, c.y1);
+            const auto bb = util::strip_bbox(s.strips);
+            ASSERT_TRUE(bb) << c.x0 << "," << c.x1;
+            EXPECT_EQ(bb->x0, c.bx0) << c.x0 << "," << c.x1;
+            EXPECT_EQ(bb->x1, c.bx1) << c.x0 << "," << c.x1;
+        }
 }
 
 TEST(Rect, RandomRectanglesMatchExactCoverage) {
