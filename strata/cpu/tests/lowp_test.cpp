@@ -142,6 +142,40 @@ TEST(U8Kernel, SourceOverMatchesReferenceAtEveryLevel) {
     }
 }
 
+// Coverage in runs of empty and full pixels, beside partial ones, under opaque
+// and translucent colours and sources (the kernels' shortcuts for such runs).
+TEST(U8Kernel, SourceOverOfEmptyAndFullRunsMatchesReference) {
+    Rng rng(5);
+    const std::size_t cols = 16;
+    const std::uint8_t runs[][4] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {0, 255, 0, 255}, {255, 255, 255, 254}};
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (const std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{128}}) {
+            const auto d0 = rng.premul_u8(cols * 4);
+            auto src = rng.premul_u8(cols * 4);
+            for (std::size_t p = 0; p < cols * 4; p += 8) src[4 * p + 3] = 255;  // opaque runs of the source
+            std::vector<std::uint8_t> cov(cols * 4);
+            for (std::size_t g = 0; g < cov.size() / 4; ++g)
+                for (int k = 0; k < 4; ++k) cov[4 * g + k] = runs[g % 4][k];
+            const std::array<std::uint8_t, 4> c{static_cast<std::uint8_t>(alpha / 3), static_cast<std::uint8_t>(alpha / 2),
+                                                alpha, alpha};
+            auto got = d0, want = d0;
+            U8Kernel::alpha_composite_solid(l, got, c, std::span<const std::uint8_t>(cov));
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const int m = cov[i / 4];
+                const int k = 255 - (m * c[3]) / 255;
+                want[i] = static_cast<std::uint8_t>(std::min(255, (c[i % 4] * m + want[i] * k + 255) >> 8));
+            }
+            ASSERT_EQ(got, want) << "solid coverage " << int(alpha);
+            got = d0, want = d0;
+            U8Kernel::alpha_composite_buffer(l, got, src, std::nullopt);
+            for (std::size_t i = 0; i < want.size(); ++i)
+                want[i] = static_cast<std::uint8_t>(src[i] + ((want[i] * (255 - src[i / 4 * 4 + 3]) + 255) >> 8));
+            ASSERT_EQ(got, want) << "buffer";
+        }
+    }
+}
+
 TEST(U8Kernel, EveryBlendModeMatchesReference) {
     Rng rng(4);
     const std::size_t cols = 8;
