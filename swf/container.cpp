@@ -357,7 +357,7 @@ Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t bo
     return buf;
 }
 
-Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const AdmitFn& admit) {
+Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data) {
     if (data.size() < 3) return std::unexpected(Error::eof_fill());
     Compression compression;
     auto sig = std::string_view(reinterpret_cast<const char*>(data.data()), 3);
@@ -376,34 +376,17 @@ Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const
     std::memcpy(&uncompressed_len, data.data() + 4, 4);
     if (version == 0) return std::unexpected(Error::invalid_data("Invalid SWF version"));
     if (uncompressed_len < 8) return std::unexpected(Error::invalid_data("Malformed SWF length"));
-    std::uint32_t body_len = uncompressed_len - 8;
 
     if (compression == Compression::Zlib && version < 6)
         PENNON_WARN(kTarget, "zlib compressed SWF is version {} but minimum version is 6", version);
     if (compression == Compression::Lzma && version < 13)
         PENNON_WARN(kTarget, "LZMA compressed SWF is version {} but minimum version is 13",
                     version);
+    return SwfPrefix{compression, version, uncompressed_len};
+}
 
-    auto rest = data.subspan(8);
-    std::vector<std::uint8_t> body;
-    switch (compression) {
-        case Compression::None: {
-            SliceSource src(rest);
-            body = SWF_TRY(read_body(src, body_len, admit));
-            break;
-        }
-        case Compression::Zlib: {
-            auto zr = SWF_TRY(make_zlib_reader(std::make_unique<SliceSource>(rest)));
-            body = SWF_TRY(read_body(*zr, body_len, admit));
-            break;
-        }
-        case Compression::Lzma: {
-            SliceSource src(rest);
-            body = SWF_TRY(lzma_body(src, body_len, admit));
-            break;
-        }
-    }
-
+Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression,
+                              std::uint8_t version, std::uint32_t uncompressed_len) {
     if (static_cast<std::uint64_t>(body.size()) + 8 != uncompressed_len)
         PENNON_WARN(kTarget, "SWF length doesn't match header, may be corrupt");
 
@@ -456,6 +439,34 @@ Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const
 
     out.data = std::move(body);
     return out;
+}
+
+Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const AdmitFn& admit) {
+    auto prefix = SWF_TRY(read_swf_prefix(data));
+    auto [compression, version, uncompressed_len] = prefix;
+    std::uint32_t body_len = prefix.body_len();
+
+    auto rest = data.subspan(8);
+    std::vector<std::uint8_t> body;
+    switch (compression) {
+        case Compression::None: {
+            SliceSource src(rest);
+            body = SWF_TRY(read_body(src, body_len, admit));
+            break;
+        }
+        case Compression::Zlib: {
+            auto zr = SWF_TRY(make_zlib_reader(std::make_unique<SliceSource>(rest)));
+            body = SWF_TRY(read_body(*zr, body_len, admit));
+            break;
+        }
+        case Compression::Lzma: {
+            SliceSource src(rest);
+            body = SWF_TRY(lzma_body(src, body_len, admit));
+            break;
+        }
+    }
+
+    return finish_swf_buf(std::move(body), compression, version, uncompressed_len);
 }
 
 Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data) {

@@ -104,6 +104,23 @@ Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const
 // The same with the process-wide hook.
 Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data);
 
+// The 8 bytes before the body: signature, version and declared length, with
+// the warnings for a compression newer than the version. Shorter data gives the
+// errors of a short read.
+struct SwfPrefix {
+    Compression compression;
+    std::uint8_t version;
+    std::uint32_t uncompressed_len;
+    std::uint32_t body_len() const { return uncompressed_len - 8; }
+};
+Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data);
+
+// The movie header read from the start of a decompressed body, and a look at the
+// first tags for the file attributes and the background colour. For readers
+// that decompress the body their own way (in the background, from a stream).
+Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression,
+                              std::uint8_t version, std::uint32_t uncompressed_len);
+
 // At most body_len bytes of `source`, committed in admitted pieces.
 Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len,
                                             const AdmitFn& admit);
