@@ -174,6 +174,28 @@ TEST(Text, StaticTextRecords) {
     EXPECT_TRUE(rc.read_define_text(1).error().is_eof());
 }
 
+// The text test above writes 33-bit glyph fields to reach the reader's width
+// check; the builder must write them as the value widened, not shift past 32.
+TEST(Text, BuilderWidensFieldsPast32Bits) {
+    struct Case {
+        std::uint32_t width;
+        std::int32_t value;
+        bool is_signed;
+        Bytes expected;
+    };
+    for (const Case& c : {Case{36, static_cast<std::int32_t>(0xF0000001u), false, {0x0F, 0, 0, 0, 0x10}},
+                          Case{36, -2, true, {0xFF, 0xFF, 0xFF, 0xFF, 0xE0}},
+                          Case{36, 5, true, {0x00, 0x00, 0x00, 0x00, 0x50}},
+                          Case{33, 1, false, {0x00, 0x00, 0x00, 0x00, 0x80}}}) {
+        Bytes out;
+        {
+            swfbuild::BitWriter b(out);
+            c.is_signed ? b.sbits(c.width, c.value) : b.ubits(c.width, static_cast<std::uint32_t>(c.value));
+        }
+        EXPECT_EQ(out, c.expected) << c.width << " bits of " << c.value;
+    }
+}
+
 TEST(Text, EditTextFields) {
     ByteWriter w;
     w.u16(9).rect({0, 2000, 0, 400}).u16(0x8000).str("MyFont").u16(240).str("var");

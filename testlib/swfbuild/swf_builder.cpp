@@ -23,7 +23,9 @@ Matrix Matrix::scale(double sx, double sy, std::int32_t x, std::int32_t y) {
 
 BitWriter& BitWriter::ubits(std::uint32_t n, std::uint32_t value) {
     for (std::uint32_t i = n; i-- > 0;) {
-        acc_ = (acc_ << 1) | ((value >> i) & 1u);
+        // Fields wider than the value (a reader's width check) are zero above it.
+        std::uint32_t bit = i < 32 ? (value >> i) & 1u : 0u;
+        acc_ = (acc_ << 1) | bit;
         if (++count_ == 8) {
             out_.push_back(static_cast<std::uint8_t>(acc_));
             acc_ = 0;

@@ -57,6 +57,7 @@ public:
     ~BitWriter() { flush(); }
     BitWriter& ubits(std::uint32_t n, std::uint32_t value);
     BitWriter& sbits(std::uint32_t n, std::int32_t value) {
+        for (; n > 32; --n) bit(value < 0);  // wider fields repeat the sign
         return ubits(n, static_cast<std::uint32_t>(value));
     }
     BitWriter& bit(bool b) { return ubits(1, b ? 1 : 0); }
