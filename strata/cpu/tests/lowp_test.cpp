@@ -172,6 +172,14 @@ TEST(U8Kernel, SourceOverOfEmptyAndFullRunsMatchesReference) {
             for (std::size_t i = 0; i < want.size(); ++i)
                 want[i] = static_cast<std::uint8_t>(src[i] + ((want[i] * (255 - src[i / 4 * 4 + 3]) + 255) >> 8));
             ASSERT_EQ(got, want) << "buffer";
+            got = d0, want = d0;
+            U8Kernel::alpha_composite_buffer(l, got, src, std::span<const std::uint8_t>(cov));
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const int m = cov[i / 4];
+                const int k = 255 - (m * src[i / 4 * 4 + 3]) / 255;
+                want[i] = static_cast<std::uint8_t>(std::min(255, (src[i] * m + want[i] * k + 255) >> 8));
+            }
+            ASSERT_EQ(got, want) << "buffer coverage";
         }
     }
 }
