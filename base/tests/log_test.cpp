@@ -106,6 +106,8 @@ class StuckWriter : public Writer {
 public:
     void write(const Record& r) override {
         std::unique_lock lock(mutex_);
+        entered_ = true;
+        released_.notify_all();
         released_.wait(lock, [&] { return open_; });
         last_ = std::string(r.message);
         if (last_.find("dropped") != std::string::npos) drop_notes_++;
@@ -120,6 +122,7 @@ public:
     }
     std::mutex mutex_;
     std::condition_variable released_;
+    bool entered_ = false;
     bool open_ = false;
     std::string last_;
     int drop_notes_ = 0;
@@ -131,8 +134,15 @@ TEST(Log, WritingNeverWaitsForTheWriters) {
     auto stuck = std::make_shared<StuckWriter>();
     add_writer(stuck);
     constexpr int lines = 60000;
+    // Hold the writer thread in its first line before the flood: every drop then
+    // falls within one stall and is reported once, however the threads are scheduled.
+    write("pennon::test", Level::Info, "line 0");
+    {
+        std::unique_lock lock(stuck->mutex_);
+        ASSERT_TRUE(stuck->released_.wait_for(lock, std::chrono::seconds(30), [&] { return stuck->entered_; }));
+    }
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < lines; ++i) write("pennon::test", Level::Info, "line " + std::to_string(i));
+    for (int i = 1; i < lines; ++i) write("pennon::test", Level::Info, "line " + std::to_string(i));
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(10));
     stuck->release();
