@@ -1,0 +1,70 @@
+#include "render/lines.hpp"
+
+#include <cmath>
+
+#include "render/matrix.hpp"
+
+namespace pennon_render {
+
+namespace {
+// Twips coordinates wrap like the rest of the matrix arithmetic.
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+}  // namespace
+
+namespace lines {
+
+void emulate_line_as_rect(CommandHandler& handler, swf::Color color, Twips x0, Twips y0, Twips x1, Twips y1) {
+    const double dx = (static_cast<double>(x1.get()) - static_cast<double>(x0.get())) / 20.0;
+    const double dy = (static_cast<double>(y1.get()) - static_cast<double>(y0.get())) / 20.0;
+    const double theta = std::atan2(dy, dx);
+    const float s = static_cast<float>(std::sin(theta));
+    const float c = static_cast<float>(std::cos(theta));
+    const double len = std::sqrt(dx * dx + dy * dy);
+    // Half a pixel across the line.
+    const std::int32_t ox = twips_from_f32(10.0f * s);
+    const std::int32_t oy = twips_from_f32(-10.0f * c);
+    Matrix m;
+    m.a = static_cast<float>(len * c);
+    m.b = static_cast<float>(len * s);
+    m.c = -s;
+    m.d = c;
+    // The extra 10 twips move the rectangle onto pixel centres.
+    m.tx = Twips{wrap_add(wrap_add(x0.get(), ox), 10)};
+    m.ty = Twips{wrap_add(wrap_add(y0.get(), oy), 10)};
+    // A command list refuses it itself while nested masks are being built.
+    handler.draw_rect(color, m);
+}
+
+}  // namespace lines
+
+namespace seam_push {
+
+void measure_edge(MeasureState& state, const Edge& edge) {
+    const double x0 = edge.start.x.get() / 20.0;
+    const double y0 = edge.start.y.get() / 20.0;
+    const double x1 = edge.end.x.get() / 20.0;
+    const double y1 = edge.end.y.get() / 20.0;
+    EdgeKey key{edge.start.x.get(), edge.start.y.get(), edge.end.x.get(), edge.end.y.get(), 0, 0, false};
+    if (edge.control) {
+        const double cx = edge.control->x.get() / 20.0;
+        const double cy = edge.control->y.get() / 20.0;
+        // Exact signed area under the quadratic.
+        state.area += ((2.0 / 3.0) * (x0 * cy - y0 * cx) + (2.0 / 3.0) * (cx * y1 - cy * x1) +
+                       (1.0 / 3.0) * (x0 * y1 - y0 * x1)) /
+                      2.0;
+        const double polygon = std::hypot(cx - x0, cy - y0) + std::hypot(x1 - cx, y1 - cy);
+        state.length += (polygon + std::hypot(x1 - x0, y1 - y0)) / 2.0;
+        key.control_x = edge.control->x.get();
+        key.control_y = edge.control->y.get();
+        key.quadratic = true;
+    } else {
+        state.area += (x0 * y1 - y0 * x1) / 2.0;
+        state.length += std::hypot(x1 - x0, y1 - y0);
+    }
+    state.edge_paths.insert_or_assign(key, state.path_index);
+}
+
+}  // namespace seam_push
+}  // namespace pennon_render
