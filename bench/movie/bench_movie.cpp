@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <thread>
 
 #include "core/common/movie_decompress.hpp"
 #include "core/common/preparse.hpp"
 #include "core/common/swf_movie.hpp"
+#include "core/common/tests/movie_test_support.hpp"
 #include "swf/read.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -121,29 +121,8 @@ void BM_LastByteToPlayable(benchmark::State& state) {
             bg->finish();
             // The loader's await, done here by polling with a waking sink.
             std::optional<swf::SwfBuf> buf;
-            struct Sink final : pennon::WakeSink {
-                std::mutex m;
-                std::condition_variable cv;
-                bool woken = false;
-                void post(pennon::TaskId) override {
-                    std::lock_guard lock(m);
-                    woken = true;
-                    cv.notify_all();
-                }
-            };
-            auto sink = std::make_shared<Sink>();
-            pennon::Waker waker(sink, 1);
-            for (;;) {
-                auto p = bg->result().poll(waker);
-                if (!p.is_pending()) {
-                    auto r = p.take();
-                    if (r && *r) buf = std::move(**r);
-                    break;
-                }
-                std::unique_lock lock(sink->m);
-                sink->cv.wait(lock, [&] { return sink->woken; });
-                sink->woken = false;
-            }
+            auto r = movie_test::wait(bg->result());
+            if (r && *r) buf = std::move(**r);
             if (buf) movie = SwfMovieData::from_swf_buf(std::move(*buf), file.size(), "http://h/big.swf", std::nullopt);
         }
         if (!movie) movie = *SwfMovieData::from_data(file, "http://h/big.swf", std::nullopt);
