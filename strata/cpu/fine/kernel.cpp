@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/panic.hpp"
+#include "strata/cpu/fine/dispatch.hpp"
 #include "strata/cpu/fine/level.hpp"
 
 namespace strata_cpu {
@@ -17,13 +18,6 @@ void fine_fatal_index(std::size_t index, std::size_t len) {
 }  // namespace strata_cpu
 
 namespace strata_cpu::fine {
-
-#define STRATA_AT_LEVEL(level, call)                  \
-    switch (level) {                                  \
-        case Level::Fallback: fallback::call; break;  \
-        case Level::Sse42: sse42::call; break;        \
-        case Level::Avx2: avx2::call; break;          \
-    }
 
 namespace {
 

@@ -6,16 +6,10 @@
 #include <variant>
 
 #include "base/panic.hpp"
+#include "strata/cpu/fine/dispatch.hpp"
 #include "strata/cpu/fine/level.hpp"
 
 namespace strata_cpu::fine {
-
-#define STRATA_AT_LEVEL(level, call)                  \
-    switch (level) {                                  \
-        case Level::Fallback: fallback::call; break;  \
-        case Level::Sse42: sse42::call; break;        \
-        case Level::Avx2: avx2::call; break;          \
-    }
 
 namespace {
 
