@@ -1,0 +1,163 @@
+#pragma once
+// The command handler of the strip rasterizer: walks a frame's or a cache
+// entry's command list and records fills, strokes, clips and layers into one
+// render context, which the front rasterises afterwards.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "render/command_list.hpp"
+#include "render/software/shape_path.hpp"
+#include "render/software/strata_front.hpp"
+#include "strata/common/curve.hpp"
+#include "strata/common/paint.hpp"
+#include "strata/cpu/render_context.hpp"
+
+namespace pennon_render_software {
+class ShapeData;
+}
+
+namespace pennon_render_software::strata {
+
+using Affine = strata_common::curve::Affine;
+using PathEl = strata_common::curve::PathEl;
+
+// Device pixels of a command: its matrix with the translation in pixels, less
+// the target's origin.
+Affine device_transform(const pennon_render::Matrix& m, std::int32_t origin_x, std::int32_t origin_y);
+
+// Inverted twips bounds that mark an empty Normal blend as a marker.
+inline constexpr swf::Rectangle<swf::Twips> RUN_BREAK{{21058}, {-21058}, {21058}, {-21058}};
+inline constexpr swf::Rectangle<swf::Twips> PART_HEAD{{20545}, {-20545}, {20545}, {-20545}};
+bool is_marker(const pennon_render::CommandList& commands, const pennon_render::RenderBlendMode& mode,
+               const swf::Rectangle<swf::Twips>& bounds, const swf::Rectangle<swf::Twips>& marker);
+
+// The blend layer (mix, compose) of a SWF blend mode.
+strata_common::BlendMode blend_layer(pennon_render::BlendMode mode);
+
+// Snaps a translation in twips to whole pixels, halves away from zero, saturating (NaN gives 0).
+std::int32_t snap_twips(std::int32_t t);
+
+enum class MaskKind : std::uint8_t { Off, Collecting, Skipping };
+
+// Off, a mask outline being collected (device space), or a mask being removed.
+struct MaskState {
+    MaskKind kind = MaskKind::Off;
+    std::vector<PathEl> path;
+};
+
+// Shared references a handler passes on to the handlers nested in it.
+struct Refs {
+    Strata* front = nullptr;
+    std::set<std::string>* warned = nullptr;
+    strata_cpu::RenderSettings settings;
+};
+
+class SDraw final : public pennon_render::CommandHandler {
+public:
+    SDraw(strata_cpu::RenderContext context, Refs refs, std::int32_t origin_x, std::int32_t origin_y,
+          std::uint32_t width, std::uint32_t height, std::uint8_t quality, bool transparent_target,
+          std::uint8_t strip_class);
+    // The front's handler of one entry (strip class and settings from the setup).
+    SDraw(strata_cpu::RenderContext context, const HandlerSetup& setup);
+    // A handler nested in `parent`: own context, nothing open, the parent's references.
+    static SDraw nested(const SDraw& parent, strata_cpu::RenderContext context, bool transparent_target);
+
+    SDraw(SDraw&&) = default;
+    SDraw(const SDraw&) = delete;
+
+    strata_cpu::RenderContext ctx;
+    std::vector<std::array<double, 4>> clip_rects;
+    std::optional<std::vector<PathEl>> saved_mask;
+    MaskState mask;
+    std::optional<std::uint64_t> run_layer;
+    Refs refs;
+    std::array<std::int32_t, 2> origin{};
+    std::array<std::uint32_t, 2> size{};
+    std::array<std::uint32_t, 16> shard_hints{};
+    std::uint32_t open_layers = 0;
+    std::uint32_t mask_depth = 0;
+    std::uint32_t inner_masks = 0;
+    bool transparent_target = false;
+    std::uint8_t quality = 2;
+    std::uint8_t strip_class = 0;
+
+    void render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform, bool smoothing,
+                       pennon_render::PixelSnapping snapping, pennon_render::PixelRegion region) override;
+    void render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) override;
+    void render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) override;
+    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask_list) override;
+    void draw_rect(swf::Color color, const pennon_render::Matrix& matrix) override;
+    void draw_line(swf::Color color, const pennon_render::Matrix& matrix) override;
+    void draw_line_rect(swf::Color color, const pennon_render::Matrix& matrix) override;
+    void push_mask() override;
+    void activate_mask() override;
+    void deactivate_mask() override;
+    void pop_mask() override;
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
+               swf::Rectangle<swf::Twips> bounds) override;
+
+    // Closes the pending run layer, if any.
+    void close_run();
+    // The front's step after the walk: a run layer still pending is closed.
+    void close_pending_layer() { close_run(); }
+    strata_cpu::RenderContext take_context() && { return std::move(ctx); }
+    // Pops a layer of the context (dispatcher, then the root transform).
+    void pop_ctx_layer() { ctx.pop_layer(); }
+
+    // Strokes the unit segment (or square) placed by the matrix, one device pixel wide.
+    void hairline(swf::Color color, const pennon_render::Matrix& matrix, bool rectangle);
+
+    // Compositing on the CPU (Alpha, Erase, exact Screen and Add).
+    void manual_blend(pennon_render::CommandList commands, pennon_render::BlendMode mode);
+    void manual_layer(pennon_render::CommandList commands, pennon_render::BlendMode mode,
+                      const swf::Rectangle<swf::Twips>& bounds);
+
+    // Replaces the context's paint (and prebuilt ramp) by the source under the
+    // colour transform; answers the paint transform, none for a gradient
+    // without stops (the paint is then left as it was). The device map (source
+    // space to device pixels) only tests bitmaps for pixel alignment.
+    std::optional<Affine> set_paint(const PaintSource& source, const swf::ColorTransform& ct,
+                                    const std::optional<Affine>& device_map);
+    // The bitmap part of set_paint; false when the bitmap can't be shared as a pixmap.
+    bool set_bitmap_paint(const pennon_render::BitmapHandle& handle, const Affine& bitmap_transform, bool smooth,
+                          bool repeat, const swf::ColorTransform& ct, const std::optional<Affine>& device_map);
+
+    // Whether a draw of `bounds` under `transform` can touch the target or the innermost clip (2 px margin).
+    bool visible(const Affine& transform, std::array<float, 4> bounds) const;
+
+    // Logs the unsupported feature once per front.
+    void warn(std::string_view feature);
+
+private:
+    void walk(pennon_render::CommandList commands);
+    void append_mask_rect(const Affine& t, double x0, double y0, double x1, double y1);
+    void blend_layer_group(pennon_render::CommandList commands, pennon_render::BlendMode mode);
+};
+
+// Rasterises a context into a zeroed picture of its size; stops when layers are open.
+std::shared_ptr<strata_common::Pixmap> rasterize_picture(strata_cpu::RenderContext& ctx);
+
+// A colour under a colour transform, per channel (v * m) >> 8 + add saturating
+// in 16 bits, clamped; a transparent colour is transformed too.
+swf::Color transform_color(const swf::ColorTransform& ct, swf::Color c);
+// Straight RGBA floats of a colour.
+std::array<float, 4> solid(swf::Color c);
+// Adds all 0 and multipliers either RGB exactly 1 or all four within 0..1.
+bool simple_color_transform(const swf::ColorTransform& ct);
+// A strip-rasterizer affine of a shape-path affine.
+Affine affine_of(const raster::Affine& a);
+
+// The gradient under a colour transform; none without stops.
+std::optional<strata_cpu::GradientPaint> gradient(const GradientData& data, const swf::ColorTransform& ct);
+// The inverse draw matrix for a paint whose placement is degenerate; none otherwise.
+std::optional<Affine> device_paint(const PaintSource& source, const pennon_render::Matrix& matrix);
+// Pixels of the target touched by the rectangle's bounding box under the transform.
+std::uint64_t pixels(std::uint32_t width, std::uint32_t height, const Affine& transform, std::array<float, 4> rect);
+// The run key of a shape under a colour transform, given the previous key.
+std::uint64_t shape_run(std::uint64_t previous, const ShapeData& shape, const swf::ColorTransform& ct);
+
+}  // namespace pennon_render_software::strata
