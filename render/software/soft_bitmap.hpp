@@ -54,12 +54,6 @@ bool on();
 std::uint64_t now_ms();
 }  // namespace bitmap_stats
 
-namespace engine {
-// Set on the raster thread and band threads: GPU objects let go of there are
-// handed over to the drawing thread instead of being freed in place.
-inline thread_local bool RASTER_THREAD = false;
-}  // namespace engine
-
 // A bitmap's GPU copy, made and dropped by the hybrid renderer.
 class Twin {
 public:
@@ -152,6 +146,9 @@ public:
     // the write, forgets the tinted copy and takes a new version (answered).
     // Call after the guard is dropped.
     std::uint64_t note_written();
+    // Pixels of another size in place of the old ones, for update_texture: `dims`
+    // follows, `bytes` stays; the caller takes the new version (note_written).
+    void replace_pixels(raster::Surface surface);
     // Forgets the tinted copy (the tint cache's lock is taken after ours is let go).
     void drop_tinted();
     // The memory held now, an estimate that never waits for a lock.
@@ -203,6 +200,8 @@ private:
     // Clears `away`, counting the bytes again; only the caller that saw it set adds.
     void count_again() noexcept;
     void note_use() noexcept;
+    // A new version from VERSIONS; `version` only grows even when writers race.
+    std::uint64_t bump_version() noexcept;
 
     mutable std::mutex tinted_mutex_;
     std::optional<TintSlot> tinted_;

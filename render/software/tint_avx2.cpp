@@ -1,0 +1,1 @@
+#include "render/software/tint_body.inc"
