@@ -43,7 +43,8 @@ inline thread_local bool FRAME = false;
 
 // A shape fill's path in its own pixel space and its pushed-out outlines,
 // kept for the next frame. Shared by the fill item and the KEPT_PATHS registry.
-struct KeptPath {
+class KeptPath {
+public:
     struct Slot {
         std::int32_t level = 0;
         SharedPath path;
@@ -69,7 +70,7 @@ void enter_kept_path(const std::shared_ptr<KeptPath>& kept);
 // Registry size, for tests and the memory report.
 std::size_t kept_path_count();
 
-// Sweep of the kept ramps registry (owned by the paint code): releases every
+// Sweep of the kept-ramp registry (owned by the paint code): releases every
 // kept ramp list whose drawn stamp is below `cutoff`; answers (ramps, bytes).
 // Installed by the paint code when it first keeps a ramp.
 using RampSweep = std::pair<std::uint64_t, std::uint64_t> (*)(std::uint32_t cutoff);
@@ -146,13 +147,6 @@ std::pair<std::uint64_t, std::uint64_t> release_undrawn_kept_ramps();
 inline constinit std::atomic<std::uint32_t> SHED_FOR{0};
 inline constinit std::atomic<std::uint32_t> FRAME_FOR{0};
 void note_shed();
-
-// The tinted-copy hooks end_frame runs (the tint cache installs them).
-struct TintHooks {
-    void (*drop_frame_tints)() = nullptr;
-    void (*frame_done)() = nullptr;
-};
-void set_tint_hooks(TintHooks hooks);
 
 }  // namespace pennon_render_software::strata
 
