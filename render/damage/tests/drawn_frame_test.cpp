@@ -206,6 +206,17 @@ TEST(DrawnFrame, GpuShapesCountOnceBuiltAndBlendsGetPlaced) {
     EXPECT_EQ(f.entries[2].placed, 0u) << "drawn directly";
     EXPECT_TRUE(std::get<node::Blend>(f.entries[2].node).without_layer);
     EXPECT_FALSE(std::get<node::Blend>(f.entries[0].node).without_layer);
+
+    // A Stage3D picture can't be bounded: its blend takes the whole frame.
+    CommandList unbounded = list_of(blend(list_of(cmd::RenderStage3D{b, transform_at(5, 5)}), BlendMode::Normal,
+                                          pixels(5, 5, 15, 15)),
+                                    blend(list_of(draw_bitmap(b, 0, 0), draw_bitmap(b, 3, 3)), BlendMode::Multiply,
+                                          pixels(0, 0, 13, 13)));
+    DrawnFrame u = DrawnFrame::new_(unbounded.commands(), bounds, 300, 200, true);
+    EXPECT_EQ(u.entries[0].rect, (Rect{0, 0, 300, 200}));
+    EXPECT_EQ(u.entries[0].placed, 0u);
+    EXPECT_EQ(u.entries[1].placed, placement_mix(placement_mix(0, 2, 300, 200), 1, 64, 64) | 1)
+        << "placed after a layer of the whole frame";
 }
 
 TEST(DrawnFrame, RefreshVersionsReadsEveryDepth) {
