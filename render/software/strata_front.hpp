@@ -43,7 +43,7 @@ inline thread_local bool FRAME = false;
 
 // A shape fill's path in its own pixel space and its pushed-out outlines,
 // kept for the next frame. Shared by the fill item and the KEPT_PATHS registry.
-class KeptPath {
+class KeptPath : public std::enable_shared_from_this<KeptPath> {
 public:
     struct Slot {
         std::int32_t level = 0;
