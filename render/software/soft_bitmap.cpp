@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view TARGET = "pennon_render_software";
 constexpr std::uint64_t PIXMAP_SIDE_LIMIT = 65'535;
 
-std::atomic<testing::Admits> ADMITS{nullptr};
+std::atomic<bitmap_testing::Admits> ADMITS{nullptr};
 std::atomic<bool> FRAME_REFUSAL_SAID{false};
 
 Error out_of_memory() { return Error::of(ErrorKind::OutOfMemory); }
@@ -546,9 +546,9 @@ void read_back(const SoftSync& sync, const std::function<void(std::span<const st
     reader(out, stride);
 }
 
-namespace testing {
+namespace bitmap_testing {
 void set_admission(Admits a) noexcept { ADMITS.store(a); }
 void reset_said() noexcept { FRAME_REFUSAL_SAID.store(false); }
-}  // namespace testing
+}  // namespace bitmap_testing
 
 }  // namespace pennon_render_software

@@ -258,12 +258,12 @@ SoftSync sync_of(const pennon_render::BitmapHandle& handle);
 // them to `reader` with the row stride; an empty region gives no bytes, stride 0.
 void read_back(const SoftSync& sync, const std::function<void(std::span<const std::uint8_t>, std::size_t)>& reader);
 
-namespace testing {
+namespace bitmap_testing {
 // Replaces the memory admission's answer (null restores it).
 using Admits = bool (*)(std::uint64_t bytes, pennon_render::alloc_admission::Kind kind, std::string_view label);
 void set_admission(Admits admits) noexcept;
 // Forgets that the frame-texture refusal was said.
 void reset_said() noexcept;
-}  // namespace testing
+}  // namespace bitmap_testing
 
 }  // namespace pennon_render_software
