@@ -9,12 +9,7 @@
 
 #include "render/backend.hpp"
 
-// The kept-path slot belongs to the strip-rasterizer front; until that module is
-// in the tree a fill starts without one.
-#if __has_include("render/software/strata_front.hpp")
 #include "render/software/strata_front.hpp"
-#define PENNON_SW_HAS_KEPT_PATH 1
-#endif
 
 namespace pennon_render_software {
 
@@ -25,14 +20,6 @@ using swf::types::LineStyleFlag;
 
 // Shared by every CPU renderer of the process.
 std::atomic<std::uint64_t> next_id{1};
-
-std::shared_ptr<strata::KeptPath> new_kept_path() {
-#ifdef PENNON_SW_HAS_KEPT_PATH
-    return std::make_shared<strata::KeptPath>();
-#else
-    return nullptr;
-#endif
-}
 
 raster::Cap cap_of(unsigned code) {
     switch (code) {
@@ -131,7 +118,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                 data->seams[position] = codes[p];
             }
             data->items.push_back(
-                Item{Item::Fill{std::move(*built), bounds, new_kept_path(), path.winding_rule, std::move(*source)}});
+                Item{Item::Fill{std::move(*built), bounds, std::make_shared<strata::KeptPath>(), path.winding_rule, std::move(*source)}});
         } else {
             const swf::types::LineStyle& line = *path.line_style;
             const float width = static_cast<float>(line.width.get()) / 20.0f;

@@ -6,12 +6,7 @@
 #include "base/log.hpp"
 #include "render/backend.hpp"
 
-// The kept-ramp store belongs to the strip-rasterizer paints; until that module
-// is in the tree a gradient starts without one.
-#if __has_include("render/software/ramps.hpp")
 #include "render/software/ramps.hpp"
-#define PENNON_SW_HAS_KEPT_RAMPS 1
-#endif
 
 namespace pennon_render_software {
 
@@ -125,14 +120,6 @@ raster::Affine pixel_affine(const Abcd& m, const swf::types::Matrix& swf) {
             static_cast<float>(swf.ty.get()) * k};
 }
 
-std::shared_ptr<strata::KeptRamps> new_kept_ramps() {
-#ifdef PENNON_SW_HAS_KEPT_RAMPS
-    return std::make_shared<strata::KeptRamps>();
-#else
-    return nullptr;
-#endif
-}
-
 float srgb_to_linear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
@@ -192,7 +179,7 @@ GradientData gradient_data(const swf::types::Gradient& gradient, std::optional<f
     out.focal = focal;
     out.linear = linear;
     out.spread = static_cast<raster::Spread>(gradient.spread);
-    out.ramps = new_kept_ramps();
+    out.ramps = std::make_shared<strata::KeptRamps>();
     return out;
 }
 
@@ -218,7 +205,7 @@ std::vector<GradientStop> ramp_of(std::span<const swf::types::GradientRecord> re
         const swf::Color l = left.color;
         const swf::Color r = right.color;
         swf::Color c;
-        if (linear_rgb) {
+        if (linear_rgb && t != 0.0f && t != 1.0f) {
             auto lin = [&](std::uint8_t a, std::uint8_t b) {
                 const float x = std::clamp(mix(srgb_to_linear(a / 255.0f), srgb_to_linear(b / 255.0f), t), 0.0f, 1.0f);
                 return channel(linear_to_srgb(x) * 255.0f);
@@ -227,6 +214,8 @@ std::vector<GradientStop> ramp_of(std::span<const swf::types::GradientRecord> re
             c.g = lin(l.g, r.g);
             c.b = lin(l.b, r.b);
         } else {
+            // At a record (and before the first or past the last) the colour is the
+            // record's own: the sRGB round trip would lose a hair, turning 255 into 254.
             c.r = channel(mix(l.r, r.r, t));
             c.g = channel(mix(l.g, r.g, t));
             c.b = channel(mix(l.b, r.b, t));
