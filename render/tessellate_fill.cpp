@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/hit_test.hpp"
 
 namespace pennon_render::tessellate {
-
-namespace {
-constexpr int kMaxPieces = 1024;
-}
 
 void FillTessellator::add_line(double x0, double y0, double x1, double y1) {
     if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
@@ -19,71 +14,72 @@ void FillTessellator::add_line(double x0, double y0, double x1, double y1) {
         edges_.push_back({x1, y1, x0, y0, -1});
 }
 
-void FillTessellator::flatten_quad(double x0, double y0, double cx, double cy, double x1, double y1, double tol) {
-    // Chords of n equal pieces stay within |P0 - 2C + P1| / (4 n^2) of the curve.
-    double dx = x0 - 2 * cx + x1, dy = y0 - 2 * cy + y1;
-    double dd = std::sqrt(dx * dx + dy * dy);
-    double n_real = std::ceil(std::sqrt(dd / (4 * tol)));
-    int n = std::isfinite(n_real) ? static_cast<int>(std::clamp(n_real, 1.0, double(kMaxPieces))) : 1;
-    double px = x0, py = y0;
-    for (int i = 1; i <= n; ++i) {
-        double t = double(i) / n, u = 1 - t;
-        double qx = u * u * x0 + 2 * u * t * cx + t * t * x1;
-        double qy = u * u * y0 + 2 * u * t * cy + t * t * y1;
-        if (i == n) {
-            qx = x1;
-            qy = y1;
-        }
-        add_line(px, py, qx, qy);
-        px = qx;
-        py = qy;
-    }
+void FillTessellator::fill(std::span<const DrawCommand> commands, FillRule rule, float tolerance, FillMesh& out) {
+    pennon_path_to_tess_path(commands, true, path_);
+    (void)fill(path_, rule, tolerance, out);
 }
 
-void FillTessellator::fill(std::span<const DrawCommand> commands, FillRule rule, float tolerance, FillMesh& out) {
+std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillRule rule, float tolerance,
+                                                     FillMesh& out) {
     edges_.clear();
-    const double tol = tolerance > 1e-6f ? tolerance : 1e-6;
-    auto px = [](std::int32_t v) { return v / 20.0; };
+    const double tol = sane_tolerance(tolerance);
+    std::size_t at = 0;
     double cx = 0, cy = 0, sx = 0, sy = 0;
     bool open = false;
     auto close = [&] {
         if (open) add_line(cx, cy, sx, sy);
         open = false;
     };
-    for (const auto& c : commands) {
-        switch (c.tag) {
-            case DrawCommand::Tag::MoveTo:
+    auto line_to = [&](double x, double y) {
+        add_line(cx, cy, x, y);
+        cx = x;
+        cy = y;
+    };
+    for (Verb verb : path.verbs) {
+        switch (verb) {
+            case Verb::Begin:
                 close();
-                sx = cx = px(c.p[0].x);
-                sy = cy = px(c.p[0].y);
-                break;
-            case DrawCommand::Tag::LineTo:
+                sx = cx = path.points[at].x;
+                sy = cy = path.points[at].y;
+                ++at;
                 open = true;
-                add_line(cx, cy, px(c.p[0].x), px(c.p[0].y));
-                cx = px(c.p[0].x);
-                cy = px(c.p[0].y);
                 break;
-            case DrawCommand::Tag::QuadraticCurveTo:
-                open = true;
-                flatten_quad(cx, cy, px(c.p[0].x), px(c.p[0].y), px(c.p[1].x), px(c.p[1].y), tol);
-                cx = px(c.p[1].x);
-                cy = px(c.p[1].y);
+            case Verb::Line:
+                line_to(path.points[at].x, path.points[at].y);
+                ++at;
                 break;
-            case DrawCommand::Tag::CubicCurveTo: {
-                open = true;
-                swf::Point<std::int32_t> start{static_cast<std::int32_t>(std::lround(cx * 20)),
-                                               static_cast<std::int32_t>(std::lround(cy * 20))};
-                hit_detail::split_cubic(start, c.p[0], c.p[1], c.p[2], [&](auto a, auto k, auto b) {
-                    flatten_quad(px(a.x), px(a.y), px(k.x), px(k.y), px(b.x), px(b.y), tol);
-                });
-                cx = px(c.p[2].x);
-                cy = px(c.p[2].y);
+            case Verb::Quadratic: {
+                Vec2 p0{float(cx), float(cy)}, c = path.points[at], p1 = path.points[at + 1];
+                at += 2;
+                int n = quadratic_pieces(p0, c, p1, tol);
+                double x0 = cx, y0 = cy;
+                for (int i = 1; i < n; ++i) {
+                    double t = double(i) / n, u = 1 - t;
+                    line_to(u * u * x0 + 2 * u * t * c.x + t * t * p1.x, u * u * y0 + 2 * u * t * c.y + t * t * p1.y);
+                }
+                line_to(p1.x, p1.y);
                 break;
             }
+            case Verb::Cubic: {
+                Vec2 p0{float(cx), float(cy)}, c0 = path.points[at], c1 = path.points[at + 1], p1 = path.points[at + 2];
+                at += 3;
+                int n = cubic_pieces(p0, c0, c1, p1, tol);
+                double x0 = cx, y0 = cy;
+                for (int i = 1; i < n; ++i) {
+                    double t = double(i) / n, u = 1 - t;
+                    double a = u * u * u, b = 3 * u * u * t, cc = 3 * u * t * t, d = t * t * t;
+                    line_to(a * x0 + b * c0.x + cc * c1.x + d * p1.x, a * y0 + b * c0.y + cc * c1.y + d * p1.y);
+                }
+                line_to(p1.x, p1.y);
+                break;
+            }
+            case Verb::Close:
+            case Verb::End: close(); break;
         }
     }
     close();
-    if (edges_.empty()) return;
+    if (edges_.empty()) return {};
+    const std::size_t vertices_before = out.vertices.size(), indices_before = out.indices.size();
 
     // Band boundaries: every end point and every crossing of two edges.
     ys_.clear();
@@ -140,6 +136,12 @@ void FillTessellator::fill(std::span<const DrawCommand> commands, FillRule rule,
             if (r.xb > l.xb) out.indices.insert(out.indices.end(), {base, base + 2, base + 3});
         }
     }
+    if (out.vertices.size() >= 0xFFFFFFF0u) {
+        out.vertices.resize(vertices_before);
+        out.indices.resize(indices_before);
+        return std::unexpected(TessError{TessError::Kind::TooManyVertices, "too many fill vertices"});
+    }
+    return {};
 }
 
 }  // namespace pennon_render::tessellate

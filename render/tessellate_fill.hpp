@@ -5,10 +5,12 @@
 // a trapezoid of two triangles. Self-intersections, holes and both fill rules
 // come out exactly from the winding count.
 #include <cstdint>
+#include <expected>
 #include <span>
 #include <vector>
 
 #include "render/shape_distill.hpp"
+#include "render/tessellate_path.hpp"
 
 namespace pennon_render::tessellate {
 
@@ -29,7 +31,10 @@ struct FillMesh {
 // Reused across shapes: holds the working buffers.
 class FillTessellator {
 public:
-    // Appends the triangles of the fill to `out`. `tolerance` is in pixels.
+    // Appends the triangles of the fill to `out`; every subpath counts as
+    // closed. `tolerance` is in pixels. On an error `out` is as before.
+    std::expected<void, TessError> fill(const TessPath& path, FillRule rule, float tolerance, FillMesh& out);
+    // The same for a shape path (twips).
     void fill(std::span<const DrawCommand> commands, FillRule rule, float tolerance, FillMesh& out);
 
     struct Edge {
@@ -39,7 +44,7 @@ public:
 
 private:
     void add_line(double x0, double y0, double x1, double y1);
-    void flatten_quad(double x0, double y0, double cx, double cy, double x1, double y1, double tol);
+    TessPath path_;
     std::vector<Edge> edges_;
     std::vector<double> ys_;
     std::vector<std::uint32_t> active_;

@@ -108,7 +108,7 @@ TEST(FillTessellation, DegenerateGivesNothing) {
     FillMesh m;
     t.fill(std::vector<C>{C::move_to(0, 0), C::line_to(100, 0), C::line_to(200, 0)}, FillRule::NonZero, 0.1f, m);
     t.fill(std::vector<C>{C::move_to(0, 0)}, FillRule::NonZero, 0.1f, m);
-    t.fill({}, FillRule::EvenOdd, 0.1f, m);
+    t.fill(std::span<const C>{}, FillRule::EvenOdd, 0.1f, m);
     EXPECT_TRUE(m.indices.empty());
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+// Stroke tessellation to centre-line vertices: every vertex sits on the path and
+// carries the direction (in half line widths) the shape shader pushes it out
+// along, so that the width can change at draw time without tessellating again.
+// The tessellation width here only shapes the corners: how finely round caps
+// and joins are cut, and whether an inner corner can be shared.
+#include <cstdint>
+#include <expected>
+#include <vector>
+
+#include "render/tessellate_path.hpp"
+
+namespace pennon_render::tessellate {
+
+enum class LineCap : std::uint8_t { Butt, Square, Round };
+enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
+
+struct StrokeOptions {
+    float line_width = 1;   // pixels
+    float miter_limit = 4;  // in half widths from the corner point
+    float tolerance = 0.1f;
+    LineCap start_cap = LineCap::Round;
+    LineCap end_cap = LineCap::Round;
+    LineJoin line_join = LineJoin::Round;
+};
+
+inline constexpr std::uint32_t NO_POINT = 0xFFFFFFFF;
+
+struct StrokeVertex {
+    Vec2 position;   // on the centre line
+    Vec2 direction;  // unit at a plain side, longer at a miter or a shared inner corner, 0 at a pivot
+    std::uint8_t side = 0;  // 0 left of the direction of travel (y down), 1 right
+    // Where it was made: at an anchor (index among the path's anchor points,
+    // counting Begin, Line, Quadratic and Cubic), or along the segment that
+    // ends at anchor `point` at parameter `t` (then `at_anchor` is false).
+    std::uint32_t point = NO_POINT;
+    float t = 0;
+    bool at_anchor = false;
+};
+
+struct StrokeGeometry {
+    std::vector<StrokeVertex> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+// Squared distance under which two successive points count as one.
+float stroke_merge_threshold(float tolerance, float line_width);
+
+// Reused across paths: holds the working buffers.
+class StrokeTessellator {
+public:
+    // Appends the stroke's triangles to `out`; on an error `out` is as before.
+    std::expected<void, TessError> stroke(const TessPath& path, const StrokeOptions& options, StrokeGeometry& out);
+
+    struct PolyPoint {
+        double x, y;
+        std::uint32_t point;  // anchor, or the end anchor of the curve it lies on
+        float t;
+        bool at_anchor;
+        bool smooth;  // inside a flattened curve: its corners follow the curve, not the join style
+        // A curve's own tangents at its anchors, where they differ from the chords'.
+        bool has_in = false, has_out = false;
+        double in_x = 0, in_y = 0, out_x = 0, out_y = 0;
+    };
+
+private:
+    void stroke_subpath(bool closed);
+    struct Pair {
+        std::uint32_t l, r;
+    };
+    std::vector<PolyPoint> poly_;
+    std::vector<Pair> pairs_in_, pairs_out_;
+    StrokeGeometry* out_ = nullptr;
+    StrokeOptions opt_;
+    double hw_ = 0.5;
+    double tol_ = 0.1;
+    double merge_ = 0;
+};
+
+}  // namespace pennon_render::tessellate
