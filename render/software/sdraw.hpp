@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "render/command_list.hpp"
+#include "render/software/shape_data.hpp"
 #include "render/software/shape_path.hpp"
 #include "render/software/strata_front.hpp"
+#include "render/software/strip_cache.hpp"
 #include "strata/common/curve.hpp"
 #include "strata/common/paint.hpp"
 #include "strata/cpu/render_context.hpp"
-
-namespace pennon_render_software {
-class ShapeData;
-}
 
 namespace pennon_render_software::strata {
 
@@ -132,7 +130,17 @@ public:
     // Logs the unsupported feature once per front.
     void warn(std::string_view feature);
 
+    // The strip cache's answer for an item of a shape drawn with the matrix;
+    // found strips are in the drawing thread's scratch.
+    strip_cache::Ticket kept(std::uint64_t shape, std::uint32_t item_key, const pennon_render::Matrix& matrix);
+
 private:
+    void open_run(std::uint64_t key);
+    void draw_fill(const ShapeData& shape, std::size_t index, const Item::Fill& fill, const swf::ColorTransform& ct,
+                   const pennon_render::Matrix& m, const Affine& device, const Affine& paint);
+    void draw_stroke(const ShapeData& shape, std::size_t index, const Item::Stroke& stroke,
+                     const pennon_render::Matrix& m, const Affine& device, const Affine& paint,
+                     const float (&factors)[4]);
     void walk(pennon_render::CommandList commands);
     void append_mask_rect(const Affine& t, double x0, double y0, double x1, double y1);
     void blend_layer_group(pennon_render::CommandList commands, pennon_render::BlendMode mode);
@@ -157,6 +165,8 @@ std::optional<strata_cpu::GradientPaint> gradient(const GradientData& data, cons
 std::optional<Affine> device_paint(const PaintSource& source, const pennon_render::Matrix& matrix);
 // Pixels of the target touched by the rectangle's bounding box under the transform.
 std::uint64_t pixels(std::uint32_t width, std::uint32_t height, const Affine& transform, std::array<float, 4> rect);
+// Every command is a software shape drawn black (RGB multipliers and adds 0) without bitmap paints.
+bool all_black_commands(const pennon_render::CommandList& commands);
 // The run key of a shape under a colour transform, given the previous key.
 std::uint64_t shape_run(std::uint64_t previous, const ShapeData& shape, const swf::ColorTransform& ct);
 
