@@ -169,6 +169,11 @@ std::expected<void, Error> inflate_into(Bytes zlib, std::span<std::uint8_t> out)
     return {};
 }
 
+std::expected<std::size_t, Error> inflate_into_prefix(Bytes zlib, std::span<std::uint8_t> out) {
+    if (out.empty()) return 0;
+    return inflate_raw(zlib, out.data(), out.size(), false);
+}
+
 std::expected<std::vector<std::uint8_t>, Error> inflate_unweighed(Bytes zlib, std::size_t expected) {
     if (expected == SIZE_MAX) return std::unexpected(Error::of(ErrorKind::NoMemory));
     auto buf = zeroed(expected + 1);

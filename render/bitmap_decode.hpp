@@ -38,6 +38,9 @@ std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(
 std::expected<std::vector<std::uint8_t>, Error> inflate(Bytes zlib, std::size_t size);
 // Fills the whole buffer or fails.
 std::expected<void, Error> inflate_into(Bytes zlib, std::span<std::uint8_t> out);
+// As much of the buffer as the stream holds; the count written. The rest of
+// the buffer is left as it was.
+std::expected<std::size_t, Error> inflate_into_prefix(Bytes zlib, std::span<std::uint8_t> out);
 // Up to expected + 1 bytes, without asking admission (its decode was weighed).
 std::expected<std::vector<std::uint8_t>, Error> inflate_unweighed(Bytes zlib, std::size_t expected);
 

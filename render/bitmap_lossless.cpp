@@ -1,0 +1,172 @@
+#include "render/bitmap_lossless.hpp"
+
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/panic.hpp"
+#include "render/alloc_admission.hpp"
+#include "render/bitmap_decode.hpp"
+#include "render/fallible.hpp"
+#include "render/reserve_alloc.hpp"
+
+namespace pennon_render::utils {
+
+namespace {
+
+using Kind = swf::types::BitmapFormat::Kind;
+
+// Admission for the output pixels: recorded only while everything is admitted,
+// else weighed from 1 MiB on.
+bool admit_pixels(std::size_t bytes) {
+    if (admission::admit_all()) {
+        alloc_admission::note_held(bytes);
+        return true;
+    }
+    return bytes < (std::size_t{1} << 20) ||
+           alloc_admission::admits_weighed(bytes, alloc_admission::Kind::Needed, "a bitmap's pixels");
+}
+
+// Zero bytes from the process allocator; a squeeze that cost the reserve its
+// block is reported even when the allocation then succeeded.
+std::optional<std::vector<std::uint8_t>> zeroed_pixels(std::size_t bytes) {
+    std::uint32_t releases = alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed);
+    std::optional<std::vector<std::uint8_t>> out;
+    try {
+        out.emplace(bytes);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!out || alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed) != releases)
+        alloc_admission::note_alloc_failed();
+    return out;
+}
+
+inline std::uint32_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Rgb32 in place over the first `n` bytes: ARGB (version 2) or pad-RGB
+// (version 1) to RGBA. A trailing partial pixel is cleared: it was never whole.
+void convert_rgb32(std::span<std::uint8_t> px, std::size_t n, std::uint8_t version) {
+    std::size_t whole = n / 4 * 4;
+    std::uint8_t* p = px.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        // Bytes x,r,g,b read as one word; r,g,b,x is that word turned right by 8.
+        if (version >= 2) {
+            for (std::size_t i = 0; i < whole; i += 4) store32(p + i, std::rotr(load32(p + i), 8));
+        } else {
+            for (std::size_t i = 0; i < whole; i += 4) store32(p + i, std::rotr(load32(p + i), 8) | 0xFF000000u);
+        }
+    } else {
+        for (std::size_t i = 0; i < whole; i += 4) {
+            std::uint8_t x = p[i];
+            p[i] = p[i + 1];
+            p[i + 1] = p[i + 2];
+            p[i + 2] = p[i + 3];
+            p[i + 3] = version >= 2 ? x : 0xFF;
+        }
+    }
+    std::memset(p + whole, 0, n - whole);
+}
+
+// 5 bits to 8, nearest.
+constexpr std::uint8_t widen5(unsigned c) { return static_cast<std::uint8_t>((c * 255 + 15) / 31); }
+
+std::expected<void, Error> decode_rgb15(const swf::types::DefineBitsLossless& tag, std::span<std::uint8_t> out) {
+    std::size_t w = tag.width, h = tag.height;
+    std::size_t stride = ((w + 1) & ~std::size_t{1}) * 2;  // rows of an even pixel count
+    auto data = inflate(tag.data, h * stride);
+    if (!data) return std::unexpected(data.error());
+    const std::uint8_t* in = data->data();
+    std::size_t have = data->size();
+    for (std::size_t y = 0; y < h && y * stride < have; ++y) {
+        std::size_t row = y * stride;
+        std::size_t count = std::min(w, (have - row) / 2);  // pixels of this row present
+        const std::uint8_t* s = in + row;
+        std::uint8_t* d = out.data() + y * w * 4;
+        for (std::size_t x = 0; x < count; ++x) {
+            unsigned word = (unsigned{s[x * 2]} << 8) | s[x * 2 + 1];
+            d[x * 4] = widen5((word >> 10) & 31);
+            d[x * 4 + 1] = widen5((word >> 5) & 31);
+            d[x * 4 + 2] = widen5(word & 31);
+            d[x * 4 + 3] = 255;
+        }
+    }
+    return {};
+}
+
+std::expected<void, Error> decode_colormap8(const swf::types::DefineBitsLossless& tag,
+                                            std::span<std::uint8_t> out) {
+    std::size_t w = tag.width, h = tag.height;
+    std::size_t entry = tag.version >= 2 ? 4 : 3;
+    std::size_t entries = std::size_t{tag.format.num_colors} + 1;
+    std::size_t palette = entries * entry;
+    std::size_t stride = (w + 3) & ~std::size_t{3};  // rows padded to 32 bits
+    auto data = inflate(tag.data, palette + h * stride);
+    if (!data) return std::unexpected(data.error());
+    const std::uint8_t* in = data->data();
+    std::size_t have = data->size();
+
+    // Indices past the palette, and entries the data cut off, give the default.
+    std::uint32_t table[256];
+    const std::uint8_t dflt[4] = {0, 0, 0, static_cast<std::uint8_t>(tag.version >= 2 ? 0 : 255)};
+    std::uint32_t dflt_word;
+    std::memcpy(&dflt_word, dflt, 4);
+    for (auto& t : table) t = dflt_word;
+    std::size_t present = std::min(entries, have / entry);
+    for (std::size_t i = 0; i < present; ++i) {
+        const std::uint8_t* e = in + i * entry;
+        std::uint8_t c[4] = {e[0], e[1], e[2], entry == 4 ? e[3] : std::uint8_t{255}};
+        std::memcpy(&table[i], c, 4);
+    }
+    if (have <= palette) return {};
+    const std::uint8_t* rows = in + palette;
+    std::size_t rows_have = have - palette;
+    for (std::size_t y = 0; y < h && y * stride < rows_have; ++y) {
+        std::size_t count = std::min(w, rows_have - y * stride);
+        const std::uint8_t* s = rows + y * stride;
+        std::uint8_t* d = out.data() + y * w * 4;
+        for (std::size_t x = 0; x < count; ++x) store32(d + x * 4, table[s[x]]);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> decode_define_bits_lossless_into(const swf::types::DefineBitsLossless& tag,
+                                                            std::span<std::uint8_t> out) {
+    std::size_t n = std::size_t{tag.width} * tag.height;
+    if (out.size() != n * 4) pennon::panic("lossless bitmap output of the wrong size");
+    if (n == 0) return {};
+    switch (tag.format.kind) {
+        case Kind::Rgb32: {
+            // Straight into the output, converted in place.
+            auto got = inflate_into_prefix(tag.data, out);
+            if (!got) return std::unexpected(got.error());
+            convert_rgb32(out, *got, tag.version);
+            return {};
+        }
+        case Kind::Rgb15: return decode_rgb15(tag, out);
+        case Kind::ColorMap8: return decode_colormap8(tag, out);
+    }
+    return std::unexpected(Error::of(ErrorKind::UnknownType));
+}
+
+std::expected<Bitmap, Error> decode_define_bits_lossless(const swf::types::DefineBitsLossless& tag) {
+    std::uint64_t n = std::uint64_t{tag.width} * tag.height;
+    if (n >= kLosslessMaxPixels) return std::unexpected(Error::of(ErrorKind::TooLarge));
+    if (n == 0) return Bitmap{{}, tag.width, tag.height, BitmapFormat::Rgba};
+    std::size_t bytes = static_cast<std::size_t>(n) * 4;
+    if (!admit_pixels(bytes)) return std::unexpected(Error::of(ErrorKind::NoMemory));
+    auto buf = zeroed_pixels(bytes);
+    if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
+    auto done = decode_define_bits_lossless_into(tag, *buf);
+    if (!done) return std::unexpected(done.error());
+    return Bitmap{std::move(*buf), tag.width, tag.height, BitmapFormat::Rgba};
+}
+
+}  // namespace pennon_render::utils
