@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "base/log.hpp"
 #include "render/software/strip_cache_store.hpp"
@@ -44,6 +45,7 @@ void Cache::end_frame() {
     const bool tight = c != 0 && ((held > room_sum ? held - room_sum : 0) + room_max) > (c / 4) * 3;
 
     bool spare_kept = false;
+    std::vector<bool> sparse;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::lock_guard lock(shards[i].lock);
         Shard& s = shards[i].shard;
@@ -58,10 +60,12 @@ void Cache::end_frame() {
         const std::uint32_t now = s.epoch;
         if (++s.epoch == 0) s.epoch = 1;
 
-        auto sparse = [&](std::uint32_t b) {
+        // Sparse blocks are marked before any entry of this pass lets go of strips.
+        sparse.assign(s.blocks.size(), false);
+        for (std::uint32_t b = 0; b < s.blocks.size(); ++b) {
             const Block& blk = s.blocks[b];
-            return b != s.current && blk.len >= SPARSE_MIN_LEN && std::uint64_t{blk.live} * 2 < blk.len;
-        };
+            sparse[b] = b != s.current && blk.len >= SPARSE_MIN_LEN && std::uint64_t{blk.live} * 2 < blk.len;
+        }
         auto drop_strips = [&](Entry& e) {
             if (e.block < s.blocks.size()) {
                 Block& blk = s.blocks[e.block];
@@ -74,7 +78,7 @@ void Cache::end_frame() {
             const std::uint32_t age = now > e.used ? now - e.used : 0;
             const bool for_room = !e.whole || whole_seen;
             if (e.block != NO_BLOCK) {
-                const bool in_sparse = e.block < s.blocks.size() && sparse(e.block);
+                const bool in_sparse = e.block < sparse.size() && sparse[e.block];
                 if (age >= EVICT_AGE || (tight && age >= 1 && for_room)) {
                     drop_strips(e);
                     e.used = 0;

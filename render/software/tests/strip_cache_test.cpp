@@ -1,0 +1,381 @@
+// The strip cache: when items are drawn, kept and replayed; kept strips drawn
+// again equal a fresh draw byte for byte; ageing, eviction, block reuse and
+// compaction by frames; the byte budget; sheds; and the whole-frame counts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "render/memory_ceiling.hpp"
+#include "render/refusal_window.hpp"
+#include "render/software/strip_cache.hpp"
+#include "render/software/strip_cache_store.hpp"
+#include "strata/common/simd/level.hpp"
+#include "strata/cpu/render_context.hpp"
+
+namespace {
+
+namespace scache = pennon_render_software::strip_cache;
+using scache::Outcome;
+using strata_common::Strip;
+using strata_common::curve::PathEl;
+using strata_common::curve::Point;
+
+constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
+
+pennon_render::Matrix at(float a, std::int32_t tx) {
+    pennon_render::Matrix m;
+    m.a = a;
+    m.d = a;
+    m.tx = swf::Twips{tx};
+    return m;
+}
+
+struct Handler {
+    std::array<std::uint32_t, 16> hints{};
+    std::uint8_t strip_class = 0;
+    std::uint32_t width = 200, height = 100;
+    bool keepable = true;
+    std::vector<Strip> strips;
+    std::vector<std::uint8_t> alphas;
+
+    scache::Ticket look(std::uint64_t shape, std::uint32_t item, const pennon_render::Matrix& m = at(1, 0)) {
+        scache::Lookup l;
+        l.strips_keepable = keepable;
+        l.width = width;
+        l.height = height;
+        l.quality = 2;
+        l.strip_class = strip_class;
+        l.shard_hints = &hints;
+        return scache::kept(l, shape, item, m, strips, alphas);
+    }
+};
+
+// Strips of `n` words' worth: n / 2 - 4 strips and 16 coverage bytes.
+struct Fake {
+    std::vector<Strip> strips;
+    std::vector<std::uint8_t> alphas;
+};
+Fake fake(std::uint32_t strips, std::uint32_t alpha_base = 0, std::uint8_t seed = 1) {
+    Fake f;
+    for (std::uint32_t i = 0; i < strips; ++i)
+        f.strips.push_back(Strip::make(static_cast<std::uint16_t>(4 * (i % 50)), static_cast<std::uint16_t>(4 * (i / 50)),
+                                       alpha_base + 16 * (i % 2), i % 3 == 0));
+    for (std::uint32_t i = 0; i < 37; ++i) f.alphas.push_back(static_cast<std::uint8_t>(seed + i * 7));
+    return f;
+}
+
+class StripCache : public ::testing::Test {
+protected:
+    void SetUp() override { scache::testing::reset(1, 16 * GIB); }
+    void TearDown() override {
+        pennon_render::refusal::STATE.store(0);
+        pennon_render::memory_ceiling::LEVEL.store(0);
+        scache::testing::reset(1, 16 * GIB);
+    }
+};
+
+TEST_F(StripCache, SeenInTwoFramesThenReplayed) {
+    Handler h;
+    const Fake f = fake(20, 100);
+    EXPECT_EQ(h.look(7, 3).outcome, Outcome::Plain);  // frame 1: placeholder
+    EXPECT_EQ(h.look(7, 3).outcome, Outcome::Plain);  // again in the same frame
+    scache::end_frame();
+    const auto t = h.look(7, 3);
+    ASSERT_EQ(t.outcome, Outcome::Record);  // frame 2: draw and keep
+    scache::keep(t, f.strips, f.alphas, 100);
+    scache::end_frame();
+    ASSERT_EQ(h.look(7, 3).outcome, Outcome::Found);  // frame 3: replay
+    ASSERT_EQ(h.strips.size(), f.strips.size());
+    for (std::size_t i = 0; i < f.strips.size(); ++i) {
+        EXPECT_EQ(h.strips[i].x, f.strips[i].x);
+        EXPECT_EQ(h.strips[i].y, f.strips[i].y);
+        EXPECT_EQ(h.strips[i].fill_gap(), f.strips[i].fill_gap());
+        EXPECT_EQ(h.strips[i].alpha_idx(), f.strips[i].alpha_idx() - 100);  // counted from 0
+    }
+    EXPECT_EQ(h.alphas, f.alphas);
+    // Another matrix, origin or quality is another item.
+    EXPECT_EQ(h.look(7, 3, at(1, 20)).outcome, Outcome::Plain);
+    EXPECT_EQ(h.look(7, 4).outcome, Outcome::Plain);
+}
+
+TEST_F(StripCache, NotKeepable) {
+    struct Case {
+        bool keepable;
+        std::uint32_t width;
+        std::uint32_t item;
+    };
+    for (const Case c : {Case{false, 200, 1}, Case{true, 65536, 1}, Case{true, 200, 1u << 30}}) {
+        Handler h;
+        h.keepable = c.keepable;
+        h.width = c.width;
+        EXPECT_EQ(h.look(1, c.item).outcome, Outcome::NotKeepable);
+    }
+    EXPECT_EQ(scache::stats().entries, 0u);
+}
+
+TEST_F(StripCache, KeyHashAndBudget) {
+    scache::StripKey k;
+    k.shape = 1;
+    const auto h1 = scache::key_hash(k);
+    k.place[3] = 1;
+    EXPECT_NE(h1, scache::key_hash(k));
+    EXPECT_EQ(scache::cap_for(16 * GIB), 64u << 20);
+    EXPECT_EQ(scache::cap_for(4 * GIB), 24u << 20);
+    EXPECT_EQ(scache::cap_for(6 * GIB), 32u << 20);
+    EXPECT_EQ(scache::cap_for(0), 32u << 20);
+    const auto t = scache::table_size(24u << 20, 1);
+    EXPECT_EQ(t.buckets, 65536u);
+    EXPECT_EQ(t.limit, 57344u);
+    EXPECT_EQ(t.charge, 4'456'464u);
+    EXPECT_EQ(scache::table_size(64u << 20, 2).buckets, 65536u);
+    EXPECT_EQ(scache::table_size(100, 4).buckets, 8u);
+}
+
+// Ages count frame ends since the last lookup.
+TEST_F(StripCache, PlaceholdersDieByAgeAndClass) {
+    Handler part, whole;
+    part.strip_class = 1;
+    part.look(1, 1);
+    whole.look(2, 1);
+    scache::end_frame();  // the frame just drawn looked up whole-frame draws: whole-seen
+    scache::end_frame();  // age 1
+    scache::end_frame();  // age 2: the part placeholder dies
+    EXPECT_EQ(scache::stats().entries, 1u);
+    for (int i = 0; i < 5; ++i) scache::end_frame();  // age 7
+    EXPECT_EQ(scache::stats().entries, 1u);
+    scache::end_frame();  // age 8
+    EXPECT_EQ(scache::stats().entries, 0u);
+}
+
+TEST_F(StripCache, WholePlaceholderGoesEarlyWhenTheFrameLookedUpWholeDraws) {
+    Handler whole;
+    whole.look(2, 1);
+    scache::end_frame();
+    scache::end_frame();
+    whole.look(3, 1);  // another whole-frame lookup in the frame just drawn
+    scache::end_frame();  // item 2 at age 2, whole-seen: dies
+    EXPECT_EQ(scache::stats().entries, 1u);
+}
+
+TEST_F(StripCache, KeptStripsEvictedAfterThirtyFrames) {
+    Handler h;
+    h.look(5, 0);
+    scache::end_frame();
+    const auto t = h.look(5, 0);
+    const Fake f = fake(10);
+    scache::keep(t, f.strips, f.alphas, 0);
+    scache::end_frame();  // the frame it was kept in: age 0
+    for (int i = 0; i < 29; ++i) scache::end_frame();  // ages 1..29
+    EXPECT_EQ(scache::stats().kept_entries, 1u);
+    scache::end_frame();  // age 30
+    const auto s = scache::stats();
+    EXPECT_EQ(s.kept_entries, 0u);
+    EXPECT_EQ(s.entries, 0u);
+    EXPECT_EQ(s.live_words, 0u);
+}
+
+TEST_F(StripCache, TightCacheEvictsStripsNotLookedUp) {
+    // A small budget: 24 MiB less the table leaves room for 78 blocks.
+    scache::testing::reset(1, 4 * GIB);
+    Handler h;
+    h.strip_class = 2;
+    const Fake big = fake(8000);  // 16,010 words: four to a block
+    for (std::uint32_t i = 0; i < 79 * 4 + 8; ++i) h.look(100, i);
+    scache::end_frame();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < 79 * 4 + 8; ++i) {
+        const auto t = h.look(100, i);
+        ASSERT_EQ(t.outcome, Outcome::Record);
+        scache::keep(t, big.strips, big.alphas, 0);
+        kept += h.look(100, i).outcome == Outcome::Found;
+    }
+    // The budget stopped new blocks: the last items stay placeholders.
+    const std::uint64_t room = ((24u << 20) - scache::table_size(24u << 20, 1).charge) / 262144;
+    ASSERT_EQ(room, 78u);
+    EXPECT_EQ(kept, room * 4);
+    auto s = scache::stats();
+    EXPECT_EQ(s.blocks, room);
+    EXPECT_LE(s.bytes, s.cap);
+    EXPECT_EQ(s.block_bytes, room * 262144);
+    // Over three quarters of the budget: strips not looked up in the frame just drawn go.
+    scache::end_frame();
+    h.look(100, 0);
+    scache::end_frame();
+    s = scache::stats();
+    EXPECT_EQ(s.kept_entries, 1u);
+    // Empty blocks: one spare kept besides the one in use and the current one; the rest freed.
+    EXPECT_EQ(s.blocks, 3u);
+    EXPECT_EQ(s.block_bytes, 3u * 262144);
+    EXPECT_EQ(s.bytes, s.block_bytes + scache::table_size(24u << 20, 1).charge);
+}
+
+TEST_F(StripCache, SparseBlocksGiveUpStripsButKeepPlaceholders) {
+    Handler h;
+    h.strip_class = 2;
+    const Fake big = fake(8000);
+    for (std::uint32_t i = 0; i < 5; ++i) h.look(9, i);
+    scache::end_frame();
+    for (std::uint32_t i = 0; i < 5; ++i) scache::keep(h.look(9, i), big.strips, big.alphas, 0);
+    // Items 0-3 fill block 0; item 4 opened block 1. Keep items 0-2 alive but let
+    // 0-2 re-keep into block 1 and later: block 0 then has only item 3 live.
+    scache::end_frame();
+    for (std::uint32_t i = 0; i < 3; ++i) h.look(9, i);
+    scache::end_frame();  // nothing sparse yet: live is full
+    EXPECT_EQ(scache::stats().kept_entries, 5u);
+    // Drop items 0..2 by age 30 while 3 and 4 are looked up every frame.
+    for (int f = 0; f < 30; ++f) {
+        h.look(9, 3);
+        h.look(9, 4);
+        scache::end_frame();
+    }
+    // Block 0 now holds 64,040 words of which 16,010 live: sparse. Item 3 gives
+    // up its strips and stays a placeholder; its next lookup records again.
+    h.look(9, 3);
+    h.look(9, 4);
+    scache::end_frame();
+    const auto t = h.look(9, 3);
+    EXPECT_EQ(t.outcome, Outcome::Record);
+    EXPECT_EQ(h.look(9, 4).outcome, Outcome::Found);
+}
+
+TEST_F(StripCache, ShortMemoryAnswersPlainAndEmpties) {
+    Handler h;
+    h.look(1, 1);
+    scache::end_frame();
+    const Fake f = fake(4);
+    scache::keep(h.look(1, 1), f.strips, f.alphas, 0);
+    EXPECT_GT(scache::stats().bytes, 0u);
+    scache::set_short(true);
+    EXPECT_TRUE(scache::shedding());
+    EXPECT_EQ(h.look(1, 1).outcome, Outcome::Plain);
+    EXPECT_EQ(scache::stats().bytes, 0u);
+    scache::set_short(false);
+    // A refusal sheds at the frame start.
+    h.look(1, 1);
+    EXPECT_GT(scache::stats().bytes, 0u);
+    pennon_render::refusal::STATE.store(256 + 1);
+    scache::end_frame();
+    EXPECT_EQ(scache::stats().bytes, 0u);
+    pennon_render::refusal::STATE.store(0);
+    pennon_render::memory_ceiling::LEVEL.store(1);
+    EXPECT_EQ(h.look(1, 1).outcome, Outcome::Plain);
+    EXPECT_EQ(scache::stats().entries, 0u);
+}
+
+TEST_F(StripCache, ReleaseEmptiesEveryShard) {
+    scache::testing::reset(4, 16 * GIB);
+    Handler h;
+    for (std::uint32_t i = 0; i < 40; ++i) h.look(i, 0);
+    EXPECT_EQ(scache::stats().entries, 40u);
+    EXPECT_GT(scache::stats().bytes, 0u);
+    scache::release();
+    const auto s = scache::stats();
+    EXPECT_EQ(s.entries, 0u);
+    EXPECT_EQ(s.bytes, 0u);
+    EXPECT_EQ(s.block_bytes, 0u);
+}
+
+TEST_F(StripCache, NoMemoryForListsAnswersPlain) {
+    scache::testing_detail::FAIL_LISTS.store(true);
+    Handler h;
+    EXPECT_EQ(h.look(1, 1).outcome, Outcome::Plain);
+    scache::end_frame();
+    EXPECT_EQ(h.look(1, 1).outcome, Outcome::Plain);
+    EXPECT_EQ(scache::stats().bytes, 0u);
+}
+
+TEST_F(StripCache, RefusedBlockKeepsNothing) {
+    scache::cache().admit = [] { return false; };
+    Handler h;
+    h.look(1, 1);
+    scache::end_frame();
+    const Fake f = fake(4);
+    scache::keep(h.look(1, 1), f.strips, f.alphas, 0);
+    EXPECT_EQ(h.look(1, 1).outcome, Outcome::Plain);  // still a placeholder, seen this frame
+    scache::end_frame();
+    EXPECT_EQ(h.look(1, 1).outcome, Outcome::Record);  // tries again
+    EXPECT_EQ(scache::stats().block_bytes, 0u);
+}
+
+// Lookups, hits and stores of whole frames are counted apart: the redraw
+// choice weighs stores against lookups.
+TEST_F(StripCache, WholeCountsKeepLookupsHitsAndStoresApart) {
+    auto counts = std::make_shared<scache::WholeCounts>();
+    {
+        scache::Sink sink(counts);
+        Handler whole, part;
+        part.strip_class = 1;
+        const Fake f = fake(4);
+        for (std::uint32_t i = 0; i < 3; ++i) whole.look(1, i);
+        part.look(2, 0);
+        scache::end_frame();
+        for (std::uint32_t i = 0; i < 3; ++i) scache::keep(whole.look(1, i), f.strips, f.alphas, 0);
+        scache::keep(part.look(2, 0), f.strips, f.alphas, 0);  // not a whole frame: not counted
+        scache::end_frame();
+        whole.look(1, 0);  // hit
+        scache::flush_whole();
+        EXPECT_EQ(scache::take_whole().lookups, 0u);
+    }
+    EXPECT_EQ(counts->lookups.load(), 7u);
+    EXPECT_EQ(counts->stores.load(), 3u);
+    EXPECT_EQ(counts->hits.load(), 1u);
+    EXPECT_EQ(scache::current_sink(), nullptr);
+}
+
+// Real strips: a path recorded and kept, replayed next frame, rasterises to
+// the same bytes as a fresh draw; drawing with the cache or without gives the
+// same picture.
+TEST_F(StripCache, ReplayEqualsFreshDrawByteForByte) {
+    constexpr std::uint16_t W = 120, H = 90;
+    std::vector<PathEl> star;
+    for (int i = 0; i < 14; ++i) {
+        const double a = std::numbers::pi * i / 7;
+        const double r = i % 2 ? 18.3 : 40.7;
+        const Point p{60.4 + r * std::cos(a), 45.2 + r * std::sin(a)};
+        star.push_back(i == 0 ? PathEl::move_to(p) : PathEl::line_to(p));
+    }
+    star.push_back(PathEl::close_path());
+    std::vector<PathEl> blob{PathEl::move_to({5.5, 80}), PathEl::quad_to({30, 10}, {70.25, 70}),
+                             PathEl::curve_to({90, 95}, {115, 20}, {100, 5}), PathEl::close_path()};
+
+    // One frame: the background fill, then both paths, each through the cache.
+    auto frame = [&](bool cached) {
+        auto ctx = strata_cpu::RenderContext::new_with(W, H, 0, strata_common::simd::detect());
+        Handler h;
+        h.width = W;
+        h.height = H;
+        ctx.paint = std::array<float, 4>{0.2f, 0.4f, 0.9f, 1.0f};
+        ctx.fill_rect(0, 0, 50, 50);
+        const std::vector<PathEl>* paths[] = {&star, &blob};
+        const std::array<float, 4> colours[] = {{1, 0.5f, 0, 0.8f}, {0, 0.6f, 0.3f, 0.7f}};
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            ctx.paint = colours[i];
+            const auto t = cached ? h.look(77, i) : scache::Ticket{};
+            if (t.outcome == Outcome::Found) {
+                ctx.replay_strips(h.strips, h.alphas);
+                continue;
+            }
+            const auto marks = ctx.dispatcher->strip_marks();
+            ctx.fill_path(*paths[i]);
+            if (t.outcome == Outcome::Record) {
+                const auto made = ctx.dispatcher->strips_since(marks);
+                scache::keep(t, made.strips, made.alphas, marks.alphas);
+            }
+        }
+        std::vector<std::uint8_t> px(std::size_t{W} * H * 4);
+        ctx.rasterize(px, strata_cpu::ImageRegistry{});
+        return px;
+    };
+    const auto fresh = frame(false);
+    std::vector<std::vector<std::uint8_t>> cached;
+    for (int f = 0; f < 4; ++f) {
+        cached.push_back(frame(true));
+        scache::end_frame();
+    }
+    EXPECT_EQ(scache::stats().kept_entries, 2u);
+    for (std::size_t f = 0; f < cached.size(); ++f) EXPECT_TRUE(cached[f] == fresh) << "frame " << f;
+}
+
+}  // namespace
