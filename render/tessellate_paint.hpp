@@ -13,6 +13,7 @@ namespace pennon_render::tessellate {
 // Columns (a, b, 0), (c, d, 0), (tx, ty, k): vertex position to texture coordinates.
 struct TextureTransform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, k = 1;
+    friend bool operator==(const TextureTransform&, const TextureTransform&) = default;
 };
 
 // Pixels to the gradient square's 0..1 space; a singular matrix falls back.
