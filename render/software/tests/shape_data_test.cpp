@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -11,7 +14,9 @@
 #include "render/backend.hpp"
 #include "render/software/shape_data.hpp"
 #include "render/software/strata_front.hpp"
+#include "swf/container.hpp"
 #include "swf/read.hpp"
+#include "swf/tag_utils.hpp"
 #include "swf/types/shape.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -254,6 +259,66 @@ TEST(ShapeData, SummarySaturatesInsteadOfWrapping) {
     const auto min = std::numeric_limits<std::int32_t>::min();
     EXPECT_EQ(data->summary.bounds, (swf::Rectangle<swf::Twips>{swf::Twips{min}, swf::Twips{max}, swf::Twips{min},
                                                                 swf::Twips{max}}));
+}
+
+// The DefineShape ffmpeg's swf muxer writes around each JPEG frame.
+TEST(ShapeData, ShapeOfAnFfmpegMovie) {
+    std::ifstream in(std::string(SOFTWARE_FIXTURES) + "/jpeg.swf", std::ios::binary);
+    ASSERT_TRUE(in) << "missing fixture jpeg.swf";
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream expect(std::string(SOFTWARE_FIXTURES) + "/expect.txt");
+    std::string line;
+    std::getline(expect, line);
+    ASSERT_EQ(line.rfind("jpeg=", 0), 0u);
+    std::istringstream size(line.substr(5));
+    std::int32_t w = 0, h = 0;
+    size >> w >> h;
+
+    pennon::testing::ScopedCapture quiet;  // the walker notes tags it doesn't know
+    auto buf = swf::read::decompress_swf(file);
+    ASSERT_TRUE(buf);
+    swf::read::Reader r(buf->data, buf->header.header.version);
+    std::optional<swf::types::Shape> shape;
+    std::vector<std::uint16_t> bitmap_ids;
+    auto walked = swf::tag_utils::decode_tags(r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) {
+        using swf::tag_utils::ControlFlow;
+        if (code == swf::TagCode::DefineShape && !shape) {
+            auto s = body.read_define_shape(1);
+            EXPECT_TRUE(s);
+            if (s) shape = std::move(*s);
+        } else if (code == swf::TagCode::DefineBitsJpeg2) {
+            const auto b = body.as_slice();
+            if (b.size() >= 2) bitmap_ids.push_back(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+        }
+        return swf::tag_utils::HandlerResult(code == swf::TagCode::End ? ControlFlow::Exit : ControlFlow::Continue);
+    });
+    ASSERT_TRUE(walked && *walked);
+    ASSERT_TRUE(shape);
+    ASSERT_FALSE(bitmap_ids.empty());
+    const DistilledShape distilled = DistilledShape::from(*shape);
+
+    Registrar reg;
+    reg.bitmaps = Bitmaps(bitmap_ids);
+    auto data = reg(distilled);
+    ASSERT_EQ(data->items.size(), 1u);
+    const auto* fill = data->items[0].fill();
+    ASSERT_TRUE(fill);
+    const auto* bitmap = fill->source.bitmap();
+    ASSERT_TRUE(bitmap);
+    // The muxer draws the frame one twip a bitmap pixel (and scales it up in
+    // the placement): clipped, unsmoothed before SWF 8.
+    EXPECT_EQ(bitmap->transform, (raster::Affine{0.05f, 0, 0, 0.05f, 0, 0}));
+    EXPECT_FALSE(bitmap->repeat);
+    EXPECT_FALSE(bitmap->smooth);
+    EXPECT_EQ(fill->bounds, (raster::Rect{0, 0, w / 20.0f, h / 20.0f}));
+    EXPECT_EQ(data->summary.bounds,
+              (swf::Rectangle<swf::Twips>{swf::Twips{0}, swf::Twips{w}, swf::Twips{0}, swf::Twips{h}}));
+    EXPECT_TRUE(data->summary.bitmap_fills);
+    EXPECT_TRUE(data->seams.empty());  // a bitmap fill is never opaque
+
+    // Without the bitmap the fill goes and the shape draws nothing.
+    Registrar bare;
+    EXPECT_TRUE(bare(distilled)->items.empty());
 }
 
 // Seam codes -------------------------------------------------------------
