@@ -10,9 +10,7 @@
 
 namespace pennon_render_software::raster {
 
-std::optional<std::vector<std::uint32_t>> alloc_words(std::size_t count) {
-    auto& reserve = pennon_render::alloc_reserve::PROCESS;
-    const std::uint32_t before = reserve.releases.load();
+std::optional<std::vector<std::uint32_t>> alloc_words_quietly(std::size_t count) noexcept {
     std::optional<std::vector<std::uint32_t>> words;
     try {
         words.emplace(count);
@@ -21,6 +19,13 @@ std::optional<std::vector<std::uint32_t>> alloc_words(std::size_t count) {
     } catch (const std::length_error&) {
         words.reset();
     }
+    return words;
+}
+
+std::optional<std::vector<std::uint32_t>> alloc_words(std::size_t count) {
+    auto& reserve = pennon_render::alloc_reserve::PROCESS;
+    const std::uint32_t before = reserve.releases.load();
+    auto words = alloc_words_quietly(count);
     // Had only by spending the reserve (or not at all): the admission must know.
     if (reserve.releases.load() != before) pennon_render::alloc_admission::note_alloc_failed();
     return words;

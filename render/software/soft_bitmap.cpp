@@ -255,7 +255,8 @@ SharedPixmap SoftBitmap::pixmap() {
         } else {
             const std::uint64_t d = dims.load();
             lock.unlock();
-            auto words = raster::alloc_words(std::size_t{w} * h);
+            // Quietly: the tint step calls this under the bitmap's tint slot.
+            auto words = raster::alloc_words_quietly(std::size_t{w} * h);
             lock.lock();
             if (!words) return nullptr;
             if (!std::holds_alternative<Blank>(pixels_) || dims.load() != d) continue;  // changed meanwhile

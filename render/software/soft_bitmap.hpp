@@ -128,7 +128,8 @@ public:
     // can't be had becomes a 1×1 transparent one until new pixels are set.
     SurfaceGuard surface();
     // The pixels as a shared pixmap for image paints. Sides above 65,535 can't
-    // be shared this way: none then, and the pixels stay as they were.
+    // be shared this way, nor a blank bitmap whose buffer can't be had: none
+    // then (drawn without the image), and the pixels stay as they were.
     SharedPixmap pixmap();
     // Copies a drawn part in with its top-left corner at (x, y), clipped to the
     // bitmap; the version always moves on.

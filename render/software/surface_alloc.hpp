@@ -12,5 +12,8 @@ namespace pennon_render_software::raster {
 
 // `count` zeroed words.
 std::optional<std::vector<std::uint32_t>> alloc_words(std::size_t count);
+// The same without telling the admission: for callers that may hold a lock the
+// shed hook could want (the tint step holds the bitmap's tint slot).
+std::optional<std::vector<std::uint32_t>> alloc_words_quietly(std::size_t count) noexcept;
 
 }  // namespace pennon_render_software::raster
