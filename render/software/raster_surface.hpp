@@ -64,5 +64,7 @@ private:
 // Whether big bitmaps drawn with colour added are tinted pixel by pixel rather
 // than through tables ("PENNON_TINT_TABLES" exactly "0"); read and logged once.
 bool tint_tables_off();
+// The switch's reading of a value (null when unset): only exactly "0" turns tables off.
+bool tint_tables_off_for(const char* value) noexcept;
 
 }  // namespace pennon_render_software::raster

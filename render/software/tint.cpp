@@ -135,10 +135,11 @@ void tint_at(blur_simd::Level level, bool tables, const std::uint8_t* src, std::
 
 namespace raster {
 
+bool tint_tables_off_for(const char* value) noexcept { return value != nullptr && std::string_view(value) == "0"; }
+
 bool tint_tables_off() {
     static const bool OFF = [] {
-        const char* v = std::getenv("PENNON_TINT_TABLES");
-        const bool off = v != nullptr && std::string_view(v) == "0";
+        const bool off = tint_tables_off_for(std::getenv("PENNON_TINT_TABLES"));
         PENNON_INFO(TARGET, "Big bitmaps drawn with color added are tinted {} (PENNON_TINT_TABLES=0|1)",
                     off ? "pixel by pixel" : "through tables");
         return off;

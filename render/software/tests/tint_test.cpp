@@ -147,6 +147,12 @@ TEST(TintRoutine, LengthIsTheShorterWholePixelCount) {
     for (std::size_t i = 12; i < dst.size(); ++i) EXPECT_EQ(dst[i], 7);
 }
 
+TEST(TintRoutine, OnlyExactlyZeroTurnsTheTablesOff) {
+    EXPECT_TRUE(raster::tint_tables_off_for("0"));
+    for (const char* v : {static_cast<const char*>(nullptr), "", "00", "false", "1", "0 "})
+        EXPECT_FALSE(raster::tint_tables_off_for(v)) << (v ? v : "unset");
+}
+
 // --- the cache ---
 
 class TintCache : public ::testing::Test {
