@@ -80,9 +80,14 @@ struct RedrawStats {
     static constexpr int kReasons = 14;
     std::uint64_t reasons[kReasons] = {};
     std::uint64_t invalidated = 0;
-    std::uint64_t partial_frames = 0;
-    std::uint64_t whole_frames = 0;
+    std::uint64_t mostly_changed_frames = 0;
+    std::uint64_t cheaper_whole_frames = 0;
+    std::uint64_t other_whole_frames = 0;
+    std::uint64_t partly_frames = 0;
+    std::uint64_t unchanged_frames = 0;
     std::uint64_t skipped_frames = 0;
+    double partly_fraction_sum = 0;   // of the picture, over partly drawn frames
+    std::uint64_t partly_rect_sum = 0;  // rectangles of partly drawn frames
     // One invalidated cache; bits 14 and 15 of `reasons` are not counted.
     void count_invalidated(std::uint16_t reason_bits);
 };

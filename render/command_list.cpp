@@ -19,6 +19,8 @@ std::unique_ptr<CommandList> clone(const std::unique_ptr<T>& p) {
     return p ? std::make_unique<CommandList>(*p) : nullptr;
 }
 
+}  // namespace
+
 Command clone_command(const Command& c) {
     return std::visit(
         [](const auto& v) -> Command {
@@ -33,6 +35,8 @@ Command clone_command(const Command& c) {
         },
         c);
 }
+
+namespace {
 
 struct Fnv {
     std::uint64_t& h;

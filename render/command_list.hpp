@@ -88,6 +88,8 @@ using Command = std::variant<cmd::RenderBitmap, cmd::RenderStage3D, cmd::RenderS
                              cmd::DeactivateMask, cmd::PopMask, cmd::Blend>;
 
 bool commands_equal(const Command& a, const Command& b);
+// A copy with nested lists copied deeply; handles are shared.
+Command clone_command(const Command& c);
 
 class CommandHandler {
 public:

@@ -1,0 +1,144 @@
+#include "render/software/bands.hpp"
+
+#include "render/software/sdraw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace pennon_render_software::engine {
+namespace {
+
+using pennon_render::CommandList;
+using pennon_render::damage::Rect;
+
+// A list of n rectangle draws told apart by their red channel.
+CommandList draws(int n) {
+    CommandList list;
+    for (int i = 0; i < n; ++i) {
+        pennon_render::cmd::DrawRect r;
+        r.color = swf::Color{static_cast<std::uint8_t>(i), 0, 0, 255};
+        list.commands().push_back(r);
+    }
+    return list;
+}
+
+// The red channels of a part's draws, -1 for a run-break marker.
+std::vector<int> ids(const Part& part) {
+    std::vector<int> out;
+    for (const auto& c : part.commands.commands()) {
+        if (const auto* r = std::get_if<pennon_render::cmd::DrawRect>(&c)) {
+            out.push_back(r->color.r);
+        } else if (const auto* b = std::get_if<pennon_render::cmd::Blend>(&c)) {
+            EXPECT_EQ(b->bounds, strata::RUN_BREAK);
+            EXPECT_TRUE(b->commands && b->commands->commands().empty());
+            out.push_back(-1);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> heights(std::span<const Rect> bands) {
+    std::vector<std::uint32_t> out;
+    for (const Rect& b : bands) out.push_back(static_cast<std::uint32_t>(b.y_max - b.y_min));
+    return out;
+}
+
+TEST(Bands, CutsByAreaWithBandsOfAtLeast32Rows) {
+    struct Case {
+        std::vector<Rect> damage;
+        std::size_t per_thread, threads;
+        std::vector<std::uint32_t> rows;
+    };
+    const Case cases[] = {
+        // 512 x 512 on 4 threads, 2 a thread: per band 32768 px, 8 bands of 64.
+        {{{0, 0, 512, 512}}, 2, 4, std::vector<std::uint32_t>(8, 64)},
+        {{{0, 0, 512, 512}}, 4, 4, std::vector<std::uint32_t>(16, 32)},
+        // 300 x 100 and 400 x 200 on 2 threads, 4 a thread: per band 13750.
+        {{{0, 0, 300, 100}, {0, 100, 400, 300}}, 4, 2, {34, 34, 32, 34, 34, 34, 34, 34, 30}},
+        // Two bands of 10 rows would be too thin: one band of 20.
+        {{{0, 0, 200, 20}, {0, 20, 200, 40}}, 1, 4, {20, 20}},
+        // Empty rectangles give nothing.
+        {{{5, 5, 5, 50}, {0, 0, 64, 64}}, 1, 1, {64}},
+    };
+    for (const Case& c : cases) {
+        auto bands = cut(c.damage, c.per_thread, c.threads);
+        EXPECT_EQ(heights(bands), c.rows);
+    }
+}
+
+TEST(Bands, NegativeCornersMoveToZeroKeepingTheSize) {
+    const Rect damage[] = {{-10, -20, 90, 80}};
+    auto bands = cut(damage, 1, 1);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0].x_min, 0);
+    EXPECT_EQ(bands[0].y_min, 0);
+    EXPECT_EQ(bands[0].x_max, 100);
+    EXPECT_EQ(bands[0].y_max, 100);
+}
+
+TEST(Bands, SmallDrawingsAndOneThreadAreNotCut) {
+    std::vector<std::optional<Rect>> bounds(3, std::nullopt);
+    auto small = whole_on_threads(bounds, draws(3), 255, 257, 4, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Plan::Whole>(small.kind));
+    auto one_thread = whole_on_threads(bounds, draws(3), 1920, 1080, 1, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Plan::Whole>(one_thread.kind));
+    auto cut_up = whole_on_threads(bounds, draws(3), 256, 256, 2, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<Plan::Parts>(cut_up.kind));
+    // Commands without bounds are in every part.
+    for (const Part& p : std::get<Plan::Parts>(cut_up.kind).parts) EXPECT_EQ(ids(p), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Bands, CommandsGoOnlyToTheBandsTheyTouch) {
+    // Two bands of 100 rows; command 0 in the top, 1 in the bottom, 2 across
+    // both, 3 touching the seam only along its edge.
+    const Rect bands[] = {{0, 0, 100, 100}, {0, 100, 100, 200}};
+    std::vector<std::optional<Rect>> bounds = {Rect{0, 0, 10, 10}, Rect{0, 150, 10, 160}, Rect{0, 90, 10, 110},
+                                               Rect{0, 80, 10, 100}};
+    auto parts = parts_of(bounds, draws(4), bands, std::nullopt);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].rect, (PixelRect{0, 0, 100, 100}));
+    EXPECT_EQ(parts[1].rect, (PixelRect{0, 100, 100, 100}));
+    EXPECT_EQ(ids(parts[0]), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(ids(parts[1]), (std::vector<int>{1, 2}));
+    // Bounds that don't match the list put every command everywhere.
+    std::vector<std::optional<Rect>> short_bounds = {Rect{0, 0, 10, 10}};
+    auto all = parts_of(short_bounds, draws(4), bands, std::nullopt);
+    EXPECT_EQ(ids(all[1]), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(Bands, RunsStayTogetherAndBreakWhereABandSkipsTheirRest) {
+    const Rect bands[] = {{0, 0, 100, 100}, {0, 100, 100, 200}};
+    // 0 and 1 form a run (1 joins 0) reaching both bands; 2 is only in the
+    // bottom band, 3 only in the top one, 4 in both.
+    std::vector<std::optional<Rect>> bounds = {Rect{0, 0, 10, 10}, Rect{0, 150, 10, 160}, Rect{0, 150, 10, 160},
+                                               Rect{0, 10, 10, 20}, Rect{0, 0, 100, 200}};
+    const std::uint8_t links[] = {2, 3, 0, 0, 0};
+    auto parts = parts_of(bounds, draws(5), bands, std::span<const std::uint8_t>(links));
+    // Top band: the run, then 2 is skipped after a run member: a break before 3.
+    EXPECT_EQ(ids(parts[0]), (std::vector<int>{0, 1, -1, 3, 4}));
+    // Bottom band: 3 skipped after 2, which is not in a run: no break.
+    EXPECT_EQ(ids(parts[1]), (std::vector<int>{0, 1, 2, 4}));
+    // Without link marks there is never a marker and runs are not joined.
+    auto plain = parts_of(bounds, draws(5), bands, std::nullopt);
+    EXPECT_EQ(ids(plain[0]), (std::vector<int>{0, 3, 4}));
+}
+
+TEST(Bands, ThreadsGetFewerBandsWhenDrawsWouldBeRecordedTooOften) {
+    const Rect frame[] = {{0, 0, 512, 512}};
+    // Small local draws: 4 bands a thread (16 bands) is cheap enough.
+    std::vector<std::optional<Rect>> local(100, Rect{0, 0, 8, 8});
+    auto fine = parts_on_threads(local, draws(100), frame, 4, std::nullopt);
+    EXPECT_EQ(fine.size(), 16u);
+    // Every draw covers the frame: 2 a thread records each 8 times (kept at
+    // 8.0), 4 a thread 16 times: 2 a thread.
+    std::vector<std::optional<Rect>> big(10, Rect{0, 0, 512, 512});
+    auto coarse = parts_on_threads(big, draws(10), frame, 4, std::nullopt);
+    EXPECT_EQ(coarse.size(), 8u);
+    // Bands come in chunks of at most 8 and keep their order.
+    for (std::size_t i = 1; i < fine.size(); ++i) EXPECT_EQ(fine[i].rect.y, fine[i - 1].rect.y + fine[i - 1].rect.height);
+}
+
+}  // namespace
+}  // namespace pennon_render_software::engine
