@@ -81,6 +81,12 @@ Point pixels(swf::Point<std::int32_t> p) {
 std::optional<Path> build_path(std::span<const pennon_render::DrawCommand> commands, bool close) {
     using Tag = pennon_render::DrawCommand::Tag;
     PathBuilder b;
+    // Exact sizes but for one added move and one close: the path lives as long
+    // as its shape.
+    std::size_t points = 1;
+    for (const auto& c : commands)
+        points += c.tag == Tag::CubicCurveTo ? 3 : c.tag == Tag::QuadraticCurveTo ? 2 : 1;
+    b.reserve(commands.size() + 2, points);
     for (const auto& c : commands) {
         switch (c.tag) {
             case Tag::MoveTo: b.move_to(pixels(c.p[0])); break;

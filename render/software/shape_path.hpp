@@ -125,6 +125,10 @@ public:
     void cubic_to(Point control_a, Point control_b, Point end);
     // Appends a close unless empty or already closed.
     void close();
+    void reserve(std::size_t verbs, std::size_t points) {
+        path_.verbs_.reserve(verbs);
+        path_.points_.reserve(points);
+    }
     // None with fewer than two verbs or a non-finite point.
     std::optional<Path> finish() &&;
 
