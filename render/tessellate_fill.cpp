@@ -102,8 +102,16 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
     std::sort(ys_.begin(), ys_.end());
     ys_.erase(std::unique(ys_.begin(), ys_.end()), ys_.end());
 
+    // Edges give their own end points exactly, so that a region can follow a
+    // chain of edges from band to band.
+    auto x_at = [](const Edge& e, double y) {
+        if (y <= e.y0) return e.x0;
+        if (y >= e.y1) return e.x1;
+        return e.x0 + (e.x1 - e.x0) * ((y - e.y0) / (e.y1 - e.y0));
+    };
     std::size_t next = 0;
     active_.clear();
+    open_.clear();
     for (std::size_t k = 0; k + 1 < ys_.size(); ++k) {
         double ya = ys_[k], yb = ys_[k + 1];
         std::erase_if(active_, [&](std::uint32_t i) { return edges_[i].y1 <= ya; });
@@ -111,37 +119,138 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
             if (edges_[next].y1 > ya) active_.push_back(static_cast<std::uint32_t>(next));
             ++next;
         }
-        if (yb - ya <= 1e-9) continue;
+        if (yb - ya <= 1e-9) {
+            for (std::uint32_t r : open_) finish_region(r, out);
+            open_.clear();
+            continue;
+        }
         band_.clear();
         double ym = (ya + yb) / 2;
         for (std::uint32_t i : active_) {
             const Edge& e = edges_[i];
-            double inv = (e.x1 - e.x0) / (e.y1 - e.y0);
-            band_.push_back({e.x0 + inv * (ya - e.y0), e.x0 + inv * (yb - e.y0), e.x0 + inv * (ym - e.y0), e.winding});
+            band_.push_back({x_at(e, ya), x_at(e, yb), x_at(e, ym), e.winding, i});
         }
         std::sort(band_.begin(), band_.end(), [](const Crossing& a, const Crossing& b) { return a.xm < b.xm; });
+        // The inside spans of the band, left to right, continue the regions
+        // whose bottoms they meet exactly; the other regions end here.
+        next_open_.clear();
+        std::size_t ri = 0;
         int winding = 0;
         for (std::size_t i = 0; i + 1 < band_.size(); ++i) {
             winding += band_[i].winding;
             bool inside = rule == FillRule::NonZero ? winding != 0 : (winding & 1) != 0;
-            if (!inside) continue;
             const Crossing& l = band_[i];
             const Crossing& r = band_[i + 1];
-            auto base = static_cast<std::uint32_t>(out.vertices.size());
-            out.vertices.push_back({float(l.xa), float(ya)});
-            out.vertices.push_back({float(r.xa), float(ya)});
-            out.vertices.push_back({float(r.xb), float(yb)});
-            out.vertices.push_back({float(l.xb), float(yb)});
-            if (r.xa > l.xa) out.indices.insert(out.indices.end(), {base, base + 1, base + 2});
-            if (r.xb > l.xb) out.indices.insert(out.indices.end(), {base, base + 2, base + 3});
+            if (!inside || (r.xa <= l.xa && r.xb <= l.xb)) continue;
+            while (ri < open_.size() && regions_[open_[ri]].bottom_xl < l.xa) finish_region(open_[ri++], out);
+            std::uint32_t id;
+            // A span pinched to a point at the top starts afresh: a region never narrows to a point midway.
+            if (ri < open_.size() && l.xa < r.xa && regions_[open_[ri]].bottom_xl == l.xa &&
+                regions_[open_[ri]].bottom_xr == r.xa) {
+                id = open_[ri++];
+                Region& g = regions_[id];
+                if (g.left_edge == l.edge) g.left.back() = {l.xb, yb};
+                else g.left.push_back({l.xb, yb});
+                if (g.right_edge == r.edge) g.right.back() = {r.xb, yb};
+                else g.right.push_back({r.xb, yb});
+            } else {
+                if (free_.empty()) {
+                    free_.push_back(static_cast<std::uint32_t>(regions_.size()));
+                    regions_.emplace_back();
+                }
+                id = free_.back();
+                free_.pop_back();
+                Region& g = regions_[id];
+                g.left.assign({{l.xa, ya}, {l.xb, yb}});
+                g.right.assign({{r.xa, ya}, {r.xb, yb}});
+            }
+            Region& g = regions_[id];
+            g.left_edge = l.edge;
+            g.right_edge = r.edge;
+            g.bottom_xl = l.xb;
+            g.bottom_xr = r.xb;
+            next_open_.push_back(id);
         }
+        while (ri < open_.size()) finish_region(open_[ri++], out);
+        std::swap(open_, next_open_);
     }
+    for (std::uint32_t r : open_) finish_region(r, out);
+    open_.clear();
     if (out.vertices.size() >= 0xFFFFFFF0u) {
         out.vertices.resize(vertices_before);
         out.indices.resize(indices_before);
         return std::unexpected(TessError{TessError::Kind::TooManyVertices, "too many fill vertices"});
     }
     return {};
+}
+
+// Triangulates a y-monotone region by the usual stack walk down its two
+// chains: n points give n - 2 triangles.
+void FillTessellator::finish_region(std::uint32_t id, FillMesh& out) {
+    Region& g = regions_[id];
+    free_.push_back(id);
+    const auto& L = g.left;
+    const auto& R = g.right;
+    merged_.clear();
+    // Top: a shared point, or the left one (the right one follows at the same height).
+    merged_.push_back({L[0].x, L[0].y, 0});
+    std::size_t li = 1, ri = (R[0].x == L[0].x && R[0].y == L[0].y) ? 1 : 0;
+    const bool shared_bottom = L.back().x == R.back().x && L.back().y == R.back().y;
+    std::size_t le = shared_bottom ? L.size() - 1 : L.size(), re = R.size() - 1;
+    while (li < le || ri < re) {
+        bool take_left = ri >= re || (li < le && (L[li].y < R[ri].y || (L[li].y == R[ri].y && L[li].x <= R[ri].x)));
+        if (take_left) {
+            merged_.push_back({L[li].x, L[li].y, 1});
+            ++li;
+        } else {
+            merged_.push_back({R[ri].x, R[ri].y, 2});
+            ++ri;
+        }
+    }
+    merged_.push_back({R.back().x, R.back().y, 0});
+    const std::size_t n = merged_.size();
+    if (n < 3) return;
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    for (const auto& p : merged_) out.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
+        out.indices.insert(out.indices.end(), {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
+    };
+    auto& st = stack_;
+    st.clear();
+    st.push_back(0);
+    st.push_back(1);
+    for (std::size_t j = 2; j + 1 < n; ++j) {
+        if (merged_[j].chain != merged_[st.back()].chain) {
+            while (st.size() > 1) {
+                std::size_t t = st.back();
+                st.pop_back();
+                tri(j, t, st.back());
+            }
+            st.clear();
+            st.push_back(j - 1);
+            st.push_back(j);
+        } else {
+            std::size_t last = st.back();
+            st.pop_back();
+            while (!st.empty()) {
+                const auto& J = merged_[j];
+                const auto& A = merged_[last];
+                const auto& T = merged_[st.back()];
+                double c = (J.x - T.x) * (A.y - T.y) - (J.y - T.y) * (A.x - T.x);
+                if (!(J.chain == 1 ? c > 0 : c < 0)) break;
+                tri(j, last, st.back());
+                last = st.back();
+                st.pop_back();
+            }
+            st.push_back(last);
+            st.push_back(j);
+        }
+    }
+    while (st.size() > 1) {
+        std::size_t t = st.back();
+        st.pop_back();
+        tri(n - 1, t, st.back());
+    }
 }
 
 }  // namespace pennon_render::tessellate

@@ -1,9 +1,10 @@
 #pragma once
-// Fill tessellation: a path (twips) flattened within a tolerance and cut into
+// Fill tessellation: a path flattened within a tolerance and cut into
 // horizontal bands at every vertex and crossing, so that inside a band no two
-// edges cross; each inside span of a band (by the fill rule's winding) becomes
-// a trapezoid of two triangles. Self-intersections, holes and both fill rules
-// come out exactly from the winding count.
+// edges cross; the inside spans of a band (by the fill rule's winding) join the
+// spans above them that they meet exactly into y-monotone regions, each
+// triangulated with n - 2 triangles for its n corners. Self-intersections,
+// holes and both fill rules come out exactly from the winding count.
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -51,8 +52,27 @@ private:
     struct Crossing {
         double xa, xb, xm;
         int winding;
+        std::uint32_t edge;
     };
     std::vector<Crossing> band_;
+    struct ChainPoint {
+        double x, y;
+    };
+    // A y-monotone region being built: its left and right chains, top to bottom.
+    struct Region {
+        std::vector<ChainPoint> left, right;
+        std::uint32_t left_edge = 0, right_edge = 0;
+        double bottom_xl = 0, bottom_xr = 0;
+    };
+    void finish_region(std::uint32_t id, FillMesh& out);
+    std::vector<Region> regions_;
+    std::vector<std::uint32_t> open_, next_open_, free_;
+    struct Corner {
+        double x, y;
+        int chain;  // 0 top or bottom, 1 left, 2 right
+    };
+    std::vector<Corner> merged_;
+    std::vector<std::size_t> stack_;
 };
 
 }  // namespace pennon_render::tessellate

@@ -101,6 +101,50 @@ TEST(FillTessellation, RandomPolygons) {
         for (int i = 0; i < n; ++i) path.push_back(i == 0 ? C::move_to(c(rng), c(rng)) : C::line_to(c(rng), c(rng)));
         for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(path, rule, 0, 0, 3000, 3000, 53, 2);
     }
+    // Several crossing subpaths of many corners, some curved: regions start,
+    // merge and end all over.
+    for (int round = 0; round < 6; ++round) {
+        std::vector<C> path;
+        for (int sub = 0; sub < 3; ++sub) {
+            int n = 10 + int(rng() % 30);
+            int x0 = c(rng), y0 = c(rng);
+            path.push_back(C::move_to(x0, y0));
+            for (int i = 1; i < n; ++i) {
+                if (rng() % 3 == 0)
+                    path.push_back(C::quad_to(c(rng), c(rng), c(rng), c(rng)));
+                else
+                    path.push_back(C::line_to(c(rng), c(rng)));
+            }
+            path.push_back(C::line_to(x0, y0));  // the hit test closes only what is closed
+        }
+        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(path, rule, 0, 0, 3000, 3000, 47, 3);
+    }
+}
+
+TEST(FillTessellation, MonotoneRegionsNeedFewTriangles) {
+    // A convex polygon of n corners is one region: n - 2 triangles, however many
+    // bands its corners cut.
+    for (int n : {3, 4, 7, 16, 64}) {
+        std::vector<C> path;
+        for (int i = 0; i <= n; ++i) {
+            double a = 2 * M_PI * (i % n) / n + 0.1;
+            int x = int(std::lround(3000 * std::cos(a))), y = int(std::lround(3000 * std::sin(a)));
+            path.push_back(i == 0 ? C::move_to(x, y) : C::line_to(x, y));
+        }
+        FillTessellator t;
+        FillMesh m;
+        t.fill(path, FillRule::NonZero, 0.1f, m);
+        EXPECT_EQ(m.indices.size(), 3u * (n - 2)) << n;
+        EXPECT_EQ(m.vertices.size(), std::size_t(n)) << n;
+    }
+    // A square with a square hole: eight corners, eight triangles.
+    auto path = rect(0, 0, 2000, 2000, true);
+    auto inner = rect(500, 500, 1500, 1500, false);
+    path.insert(path.end(), inner.begin(), inner.end());
+    FillTessellator t;
+    FillMesh m;
+    t.fill(path, FillRule::EvenOdd, 0.1f, m);
+    EXPECT_EQ(m.indices.size(), 3u * 8);
 }
 
 TEST(FillTessellation, DegenerateGivesNothing) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <deque>
 
+#include "base/tests/capture.hpp"
+
 namespace pennon_render::tessellate {
 namespace {
 
@@ -292,10 +294,16 @@ TEST(ShapeMesh, StrokeReachOfAStroke) {
 TEST(ShapeMesh, FailedPathIsDroppedAlone) {
     // At a negative scale an unscaled stroke's width is negative: the stroke
     // is dropped and the fill stays.
+    pennon::testing::ScopedCapture log;
     Shape s;
     s.fill(solid(1), rect(0, 0, 200, 200));
     s.stroke(line_style(40, sw::LineStyleFlag::NO_H_SCALE | sw::LineStyleFlag::NO_V_SCALE), line(0, 0, 2000, 0));
     Mesh m = ShapeTessellator().tessellate(s.prepare(-1.0f));
+    auto lines = log->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, pennon::log::Level::Error);
+    EXPECT_EQ(lines[0].target, "pennon_render::tessellator");
+    EXPECT_EQ(lines[0].message, "Tessellation failure: line width -4");
     ASSERT_EQ(m.draws.size(), 1u);
     EXPECT_EQ(m.draws[0].indices.size(), 6u);
     EXPECT_TRUE(m.draws[0].stroke_data.empty());
