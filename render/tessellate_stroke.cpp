@@ -191,7 +191,9 @@ void StrokeTessellator::stroke_subpath(bool closed) {
     // Arc of directions from `from` turning by `angle`, ends excluded; fanned from
     // `pivot` between `first` and `last`.
     auto arc_fan = [&](std::uint32_t pivot, std::uint32_t first, V from, double angle, std::uint32_t last, std::uint8_t side) {
-        int k = std::max(1, static_cast<int>(std::ceil(std::fabs(angle) / step - 1e-9)));
+        // Bounded: a wide stroke at a fine tolerance must not cost without limit.
+        double pieces = std::ceil(std::fabs(angle) / step - 1e-9);
+        int k = pieces >= 1.0 ? static_cast<int>(std::min(pieces, 256.0)) : 1;
         std::uint32_t prev = first;
         for (int j = 1; j < k; ++j) {
             std::uint32_t v = vertex(rotate(from, angle * j / k), side);
