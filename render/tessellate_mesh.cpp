@@ -54,16 +54,11 @@ std::uint16_t to_half(float v) {
 }
 
 float from_half_flushed(std::uint16_t h) {
-    bool negative = (h & 0x8000u) != 0;
-    unsigned exponent = (h >> 10) & 0x1Fu, mantissa = h & 0x3FFu;
-    float v;
-    if (exponent == 0)
-        v = 0.0f;
-    else if (exponent == 31)
-        v = mantissa ? NAN : INFINITY;
-    else
-        v = std::ldexp(1.0f + static_cast<float>(mantissa) / 1024.0f, static_cast<int>(exponent) - 15);
-    return negative ? -v : v;
+    std::uint32_t sign = static_cast<std::uint32_t>(h & 0x8000u) << 16;
+    std::uint32_t exponent = (h >> 10) & 0x1Fu, mantissa = h & 0x3FFu;
+    if (exponent == 0) return std::bit_cast<float>(sign);
+    if (exponent == 31) return std::bit_cast<float>(sign | 0x7F800000u | (mantissa << 13));
+    return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
 }
 
 PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const BitmapSizeLookup& bitmap_size, float s) {
