@@ -247,7 +247,15 @@ void StrokeTessellator::stroke_subpath(bool closed) {
         double sinh = sl > 1e-12 ? std::fabs(cr) / sl : 1.0;
         double miter = c > 1e-12 ? 1.0 / c : INFINITY;
         double tanh = c > 1e-12 ? sinh / c : INFINITY;
-        bool fits = c > 1e-3 && hw * tanh <= 0.5 * std::min(len0, len1);
+        // The inner corner is shared when it lies on both segments, short of
+        // where their other ends' inner corners took them.
+        const std::size_t seg0 = (i + n - 1) % n, seg1 = i;
+        const double need = hw * tanh;
+        bool fits = c > 1e-3 && need <= len0 - used_start_[seg0] && need <= len1 - used_end_[seg1];
+        if (fits) {
+            used_end_[seg0] = need;
+            used_start_[seg1] = need;
+        }
         bool smooth = pts[i].smooth;
         LineJoin kind = opt_.line_join;
         if (smooth) kind = LineJoin::Round;  // the curve's own offset is round; a miter would overshoot
@@ -305,7 +313,11 @@ void StrokeTessellator::stroke_subpath(bool closed) {
     std::vector<Pair>& outp = pairs_out_;
     in.assign(n, {0, 0});
     outp.assign(n, {0, 0});
-    for (pi = 0; pi < n; ++pi) {
+    used_start_.assign(n, 0.0);
+    used_end_.assign(n, 0.0);
+    // A closed path's first corner comes last, when both its segments' other ends are known.
+    for (std::size_t step = 0; step < n; ++step) {
+        pi = closed ? (step + 1) % n : step;
         bool has_in = closed || pi > 0, has_out = closed || pi + 1 < n;
         const PolyPoint& p = pts[pi];
         if (has_in && has_out) {

@@ -74,6 +74,7 @@ private:
     };
     std::vector<PolyPoint> poly_;
     std::vector<Pair> pairs_in_, pairs_out_;
+    std::vector<double> used_start_, used_end_;  // per segment: length its inner corners take
     StrokeGeometry* out_ = nullptr;
     StrokeOptions opt_;
     double hw_ = 0.5;

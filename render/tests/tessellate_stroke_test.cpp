@@ -290,6 +290,20 @@ TEST(StrokeTessellation, DotsTakeTheStartCap) {
 
 // ---- Coverage against the exact region ------------------------------------
 
+// Finely flattened curve for the reference.
+std::vector<D> fine(D p0, D c0, D c1, D p1, bool cubic) {
+    std::vector<D> out;
+    const int n = 200;
+    for (int i = 0; i <= n; ++i) {
+        double t = double(i) / n, u = 1 - t;
+        if (cubic)
+            out.push_back(p0 * (u * u * u) + c0 * (3 * u * u * t) + c1 * (3 * u * t * t) + p1 * (t * t * t));
+        else
+            out.push_back(p0 * (u * u) + c0 * (2 * u * t) + p1 * (t * t));
+    }
+    return out;
+}
+
 TEST(StrokeCoverage, EveryCapAndJoinOnPolylines) {
     // Turns of 150, 90, 30 and 5 degrees, both ways, long enough for shared corners.
     std::vector<D> zig = {{20, 60}, {120, 60}, {33.4, 110}, {133.4, 110}, {133.4, 200}, {40, 150}, {40, 260}, {45, 360}};
@@ -329,6 +343,15 @@ TEST(StrokeCoverage, NoOverlapAtPlainCorners) {
         g = run(polyline(zig), false, o);
         expect_cover(place(g, 6), reference(zig, false, o), 0, 0, 170, 170, 0.9, 0.12, true,
                      std::string("zigzag ") + join_name(join));
+        // Lines running smoothly into a curve and out of it.
+        std::vector<C> smooth = {C::move_to(400, 800), C::line_to(4000, 800), C::quad_to(6000, 800, 6000, 2800),
+                                 C::line_to(6000, 5000)};
+        std::vector<D> pts = {{20, 40}};
+        for (D p : fine({200, 40}, {300, 40}, {}, {300, 140}, false)) pts.push_back(p);
+        pts.push_back({300, 250});
+        g = run(smooth, false, o);
+        expect_cover(place(g, 6), reference(pts, false, o, true), 0, 20, 320, 270, 2.1, 0.2, true,
+                     std::string("smooth ") + join_name(join));
     }
 }
 
@@ -353,20 +376,6 @@ TEST(StrokeCoverage, ShortSegmentsReversalsAndSelfCrossing) {
             }
         }
     }
-}
-
-// Finely flattened curve for the reference.
-std::vector<D> fine(D p0, D c0, D c1, D p1, bool cubic) {
-    std::vector<D> out;
-    const int n = 200;
-    for (int i = 0; i <= n; ++i) {
-        double t = double(i) / n, u = 1 - t;
-        if (cubic)
-            out.push_back(p0 * (u * u * u) + c0 * (3 * u * u * t) + c1 * (3 * u * t * t) + p1 * (t * t * t));
-        else
-            out.push_back(p0 * (u * u) + c0 * (2 * u * t) + p1 * (t * t));
-    }
-    return out;
 }
 
 TEST(StrokeCoverage, CurvesWithinTolerance) {
