@@ -426,6 +426,27 @@ TEST(Seams, FindOnHandMadePaths) {
         EXPECT_EQ(*found[0], (std::vector<std::uint8_t>{0, 0, want, 0, 0})) << side;
     }
 
+    // Of two later fills on the same edge the last one entered decides; an edge
+    // a fill walks back itself is not coded.
+    {
+        // 4 x 10 px: thickness 40 / 28, code floor(16 log2 1.4286 + 128) = 136.
+        auto thin = square(200, 80);
+        for (auto& c : thin) c.p[0].y = c.p[0].y * 200 / 80;
+        std::vector<DistilledPath> paths = {fill_path(&opaque, square(0, 200)), fill_path(&opaque, right),
+                                            fill_path(&clear, thin)};
+        EXPECT_EQ(seam_push::find(paths)[0], nullptr);  // the translucent one came last
+        paths[2] = fill_path(&opaque, thin);
+        auto found = seam_push::find(paths);
+        ASSERT_TRUE(found[0]);
+        EXPECT_EQ(*found[0], (std::vector<std::uint8_t>{0, 0, 136, 0, 0}));
+
+        auto spiked = square(0, 200);
+        spiked.push_back(DrawCommand::line_to(-100, 0));
+        spiked.push_back(DrawCommand::line_to(0, 0));
+        std::vector<DistilledPath> alone = {fill_path(&opaque, spiked)};
+        EXPECT_EQ(seam_push::find(alone)[0], nullptr);
+    }
+
     // A later fill walked counter-clockwise has no positive thickness: the
     // edges it shares with the earlier one are not coded.
     {
