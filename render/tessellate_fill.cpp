@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/core.h>
+
 
 namespace pennon_render::tessellate {
 
@@ -88,9 +90,17 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
         ys_.push_back(e.y1);
     }
     std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    // Edges that all overlap and cross one another cost their count cubed: a
+    // movie must not be able to hold a worker for minutes with one path.
+    std::uint64_t work = 0;
+    auto too_complex = [&] {
+        return std::unexpected(TessError{TessError::Kind::TooComplex,
+                                         fmt::format("fill of {} edges too complex", edges_.size())});
+    };
     for (std::size_t i = 0; i < edges_.size(); ++i) {
         const Edge& a = edges_[i];
         for (std::size_t j = i + 1; j < edges_.size() && edges_[j].y0 < a.y1; ++j) {
+            if (++work > work_limit_) return too_complex();
             const Edge& b = edges_[j];
             double lo = std::max(a.y0, b.y0), hi = std::min(a.y1, b.y1);
             if (hi <= lo) continue;
@@ -114,6 +124,14 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
     open_.clear();
     for (std::size_t k = 0; k + 1 < ys_.size(); ++k) {
         double ya = ys_[k], yb = ys_[k + 1];
+        work += active_.size() + 1;
+        if (work > work_limit_) {
+            out.vertices.resize(vertices_before);
+            out.indices.resize(indices_before);
+            for (std::uint32_t r : open_) free_.push_back(r);
+            open_.clear();
+            return too_complex();
+        }
         std::erase_if(active_, [&](std::uint32_t i) { return edges_[i].y1 <= ya; });
         while (next < edges_.size() && edges_[next].y0 <= ya) {
             if (edges_[next].y1 > ya) active_.push_back(static_cast<std::uint32_t>(next));

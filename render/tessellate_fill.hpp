@@ -32,6 +32,10 @@ struct FillMesh {
 // Reused across shapes: holds the working buffers.
 class FillTessellator {
 public:
+    // `work_limit`: edge visits a path may cost before it is given up as too complex.
+    explicit FillTessellator(std::uint64_t work_limit = DEFAULT_WORK_LIMIT) : work_limit_(work_limit) {}
+    static constexpr std::uint64_t DEFAULT_WORK_LIMIT = std::uint64_t{1} << 27;
+
     // Appends the triangles of the fill to `out`; every subpath counts as
     // closed. `tolerance` is in pixels. On an error `out` is as before.
     std::expected<void, TessError> fill(const TessPath& path, FillRule rule, float tolerance, FillMesh& out);
@@ -46,6 +50,7 @@ public:
 private:
     void add_line(double x0, double y0, double x1, double y1);
     TessPath path_;
+    std::uint64_t work_limit_;
     std::vector<Edge> edges_;
     std::vector<double> ys_;
     std::vector<std::uint32_t> active_;

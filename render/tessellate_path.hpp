@@ -37,7 +37,7 @@ TessPath pennon_path_to_tess_path(std::span<const DrawCommand> commands, bool cl
 // What a tessellator reports when it gives up on a path; the path's output is
 // then dropped whole.
 struct TessError {
-    enum class Kind : std::uint8_t { InvalidOption, TooManyVertices };
+    enum class Kind : std::uint8_t { InvalidOption, TooManyVertices, TooComplex };
     Kind kind = Kind::InvalidOption;
     std::string text;  // for the log
 };

@@ -147,6 +147,35 @@ TEST(FillTessellation, MonotoneRegionsNeedFewTriangles) {
     EXPECT_EQ(m.indices.size(), 3u * 8);
 }
 
+TEST(FillTessellation, TooComplexPathIsRefusedWhole) {
+    // A star of 151 long crossing edges: some 11000 crossings, over this tessellator's budget.
+    std::vector<C> star;
+    const int n = 151;
+    for (int i = 0; i <= n; ++i) {
+        int k = (i * 75) % n;
+        double a = 2 * M_PI * k / n;
+        star.push_back(i == 0 ? C::move_to(int(std::lround(2000 * std::cos(a))), int(std::lround(2000 * std::sin(a))))
+                              : C::line_to(int(std::lround(2000 * std::cos(a))), int(std::lround(2000 * std::sin(a)))));
+    }
+    FillTessellator t(50000);
+    FillMesh m;
+    auto square = rect(0, 0, 200, 200, true);
+    ASSERT_TRUE(t.fill(pennon_path_to_tess_path(square, true), FillRule::NonZero, 0.1f, m).has_value());
+    const FillMesh before = m;
+    auto r = t.fill(pennon_path_to_tess_path(star, true), FillRule::NonZero, 0.1f, m);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, TessError::Kind::TooComplex);
+    EXPECT_EQ(r.error().text, "fill of 151 edges too complex");
+    EXPECT_EQ(m.vertices.size(), before.vertices.size());
+    EXPECT_EQ(m.indices, before.indices);
+    // The same tessellator goes on with the next path, and the default budget takes the star.
+    ASSERT_TRUE(t.fill(pennon_path_to_tess_path(square, true), FillRule::NonZero, 0.1f, m).has_value());
+    EXPECT_EQ(m.indices.size(), 2 * before.indices.size());
+    FillMesh whole;
+    EXPECT_TRUE(FillTessellator().fill(pennon_path_to_tess_path(star, true), FillRule::NonZero, 0.1f, whole).has_value());
+    EXPECT_FALSE(whole.indices.empty());
+}
+
 TEST(FillTessellation, DegenerateGivesNothing) {
     FillTessellator t;
     FillMesh m;
