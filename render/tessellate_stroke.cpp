@@ -244,13 +244,13 @@ void StrokeTessellator::stroke_subpath(bool closed) {
         double sl = std::sqrt(dot(sum, sum));
         double c = sl / 2;  // cosine of half the turn
         V tip = sl > 1e-12 ? sum * (s / sl) : d0;
-        double sinh = sl > 1e-12 ? std::fabs(cr) / sl : 1.0;
+        double sin_half = sl > 1e-12 ? std::fabs(cr) / sl : 1.0;
         double miter = c > 1e-12 ? 1.0 / c : INFINITY;
-        double tanh = c > 1e-12 ? sinh / c : INFINITY;
+        double tan_half = c > 1e-12 ? sin_half / c : INFINITY;
         // The inner corner is shared when it lies on both segments, short of
         // where their other ends' inner corners took them.
         const std::size_t seg0 = (i + n - 1) % n, seg1 = i;
-        const double need = hw * tanh;
+        const double need = hw * tan_half;
         bool fits = c > 1e-3 && need <= len0 - used_start_[seg0] && need <= len1 - used_end_[seg1];
         if (fits) {
             used_end_[seg0] = need;
@@ -297,7 +297,7 @@ void StrokeTessellator::stroke_subpath(bool closed) {
             tri(pivot, o0, m);
             tri(pivot, m, o1);
         } else if (kind == LineJoin::Miter) {
-            double u = (opt_.miter_limit - c) / sinh;
+            double u = (opt_.miter_limit - c) / sin_half;
             std::uint32_t c0 = vertex(n0 * s + d0 * u, outer_side), c1 = vertex(n1 * s - d1 * u, outer_side);
             tri(pivot, o0, c0);
             tri(pivot, c0, c1);
