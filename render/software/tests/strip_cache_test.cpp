@@ -379,3 +379,54 @@ TEST_F(StripCache, ReplayEqualsFreshDrawByteForByte) {
 }
 
 }  // namespace
+
+// ---- statistics line -------------------------------------------------------------
+
+#include <mutex>
+#include <string>
+
+#include "base/log_filter.hpp"
+#include "base/log_writer.hpp"
+#include "platform/clock.hpp"
+
+namespace {
+
+class Lines : public pennon::log::Writer {
+public:
+    void write(const pennon::log::Record& r) override {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(r.message);
+    }
+    std::vector<std::string> take() {
+        pennon::log::flush();
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+TEST_F(StripCache, StatisticsLineAtMostEveryThirtySeconds) {
+    const auto before = pennon::log::current_filter();
+    pennon::log::set_filter(pennon::log::parse_filter("warn,pennon_render_software::strip_cache=debug").filter);
+    auto lines = std::make_shared<Lines>();
+    pennon::log::add_writer(lines);
+    pennon_platform::ManualClock clock;
+    Handler h;
+    h.look(1, 1);
+    scache::end_frame();  // first line
+    clock.advance(std::chrono::seconds(10));
+    scache::end_frame();  // too soon
+    clock.advance(std::chrono::seconds(20));
+    scache::end_frame();  // 30 s after the first
+    auto got = lines->take();
+    pennon::log::remove_writer(lines);
+    pennon::log::set_filter(before);
+    std::erase_if(got, [](const std::string& l) { return l.rfind("Shape strips kept:", 0) != 0; });
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "Shape strips kept: 8704 KB held (0 KB of strips) of 64 MB, 1 draws in the maps of 1 shards, "
+                      "0.0% of 1 draws replayed since the last line");
+    EXPECT_NE(got[1].find("0.0% of 0 draws"), std::string::npos) << got[1];
+}
+
+}  // namespace
