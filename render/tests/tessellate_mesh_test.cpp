@@ -99,6 +99,51 @@ TEST(ShapeMesh, SolidPathsShareDraws) {
     }
 }
 
+// How many of the draw's triangles hold (x, y); stroke vertices pushed out by
+// their half-float directions to half of `stroke_width`.
+int covered(const Draw& d, float stroke_width, double x, double y) {
+    const std::size_t first_stroke = d.vertices.size() - d.stroke_data.size();
+    auto at = [&](std::uint32_t i) {
+        const Vertex& v = d.vertices.at(i);
+        if (i < first_stroke) return std::pair<double, double>{v.x, v.y};
+        const StrokeData& sd = d.stroke_data[i - first_stroke];
+        return std::pair<double, double>{v.x + from_half_flushed(sd.direction_x) * stroke_width / 2,
+                                         v.y + from_half_flushed(sd.direction_y) * stroke_width / 2};
+    };
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+        auto [ax, ay] = at(d.indices[i]);
+        auto [bx, by] = at(d.indices[i + 1]);
+        auto [cx, cy] = at(d.indices[i + 2]);
+        double s0 = (bx - ax) * (y - ay) - (by - ay) * (x - ax), s1 = (cx - bx) * (y - by) - (cy - by) * (x - bx),
+               s2 = (ax - cx) * (y - cy) - (ay - cy) * (x - cx);
+        if ((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0)) ++n;
+    }
+    return n;
+}
+
+TEST(ShapeMesh, SharedDrawCoversEachPath) {
+    // A 10x10 px square filled, and an L-shaped 4 px stroke beside it, mitered:
+    // both in one draw, the stroke's indices offset past the fill's vertices.
+    Shape s;
+    s.fill(solid(1), rect(0, 0, 200, 200));
+    auto l = line_style(80, sw::LineStyleFlag::MITER | BUTT);
+    l.miter_limit = swf::Fixed8::from_bits(4 * 256);
+    s.stroke(l, {C::move_to(400, 0), C::line_to(800, 0), C::line_to(800, 400)});
+    Mesh m = ShapeTessellator().tessellate(s.prepare());
+    ASSERT_EQ(m.draws.size(), 1u);
+    const Draw& d = m.draws[0];
+    for (std::uint32_t i : d.indices) ASSERT_LT(i, d.vertices.size());
+    for (double y = -4.61; y < 24; y += 0.5) {
+        for (double x = -4.73; x < 45; x += 0.5) {
+            bool in_fill = x > 0 && x < 10 && y > 0 && y < 10;
+            // The stroke: y in (-2, 2) for x in (20, 42), x in (38, 42) for y in (-2, 20).
+            bool in_stroke = (y > -2 && y < 2 && x > 20 && x < 42) || (x > 38 && x < 42 && y > -2 && y < 20);
+            EXPECT_EQ(covered(d, 4, x, y), in_fill + in_stroke) << x << "," << y;
+        }
+    }
+}
+
 TEST(ShapeMesh, GradientsAndBitmapsDrawAlone) {
     Shape s;
     s.fill(solid(1), rect(0, 0, 200, 200));
