@@ -70,6 +70,7 @@ class KeptPaths : public ::testing::Test {
 protected:
     void SetUp() override { st::testing::reset(); }
     void TearDown() override {
+        pennon_render::refusal::testing::reset();
         pennon_render::refusal::STATE.store(0);
         st::testing::reset();
     }
@@ -235,6 +236,20 @@ TEST_F(KeptPaths, Sheds) {
     // Released paths are built and kept again on their next draw.
     st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *kps[0]);
     EXPECT_EQ(st::kept_path_count(), 1u);
+}
+
+// While memory is refused, a counted frame notes that the frame saw the
+// episode's shed, so that freed memory is given back after it.
+TEST_F(KeptPaths, CountedFrameNotesTheShedOfTheEpisode) {
+    pennon_render::refusal::STATE.store((5 << 8) | 2);  // lifting, episode 5
+    st::count_frame();
+    EXPECT_EQ(st::FRAME_FOR.load(), 0u);  // no shed for this episode yet
+    st::note_shed();
+    EXPECT_EQ(st::SHED_FOR.load(), 5u);
+    st::count_frame();
+    EXPECT_EQ(st::FRAME_FOR.load(), 5u);
+    pennon_render::refusal::STATE.store(0);
+    EXPECT_EQ(st::count_frame(), 3u);
 }
 
 }  // namespace

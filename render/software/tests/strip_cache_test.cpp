@@ -420,8 +420,18 @@ TEST_F(StripCache, StatisticsLineAtMostEveryThirtySeconds) {
     clock.advance(std::chrono::seconds(20));
     scache::end_frame();  // 30 s after the first
     auto got = lines->take();
+    // The budget line at start, and the let-go line when the system turns short (once).
+    pennon::log::set_filter(pennon::log::parse_filter("warn,pennon_render_software::strip_cache=info").filter);
+    scache::set_system_memory(4 * GIB);
+    scache::set_short(true);
+    scache::set_short(true);
+    scache::set_short(false);
+    const auto info = lines->take();
     pennon::log::remove_writer(lines);
     pennon::log::set_filter(before);
+    EXPECT_EQ(info, (std::vector<std::string>{
+                        "Shape strips kept across frames: up to 24 MB",
+                        "Shape strips kept across frames let go of: the system is short of memory"}));
     std::erase_if(got, [](const std::string& l) { return l.rfind("Shape strips kept:", 0) != 0; });
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], "Shape strips kept: 8704 KB held (0 KB of strips) of 64 MB, 1 draws in the maps of 1 shards, "
