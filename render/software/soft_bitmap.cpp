@@ -55,10 +55,21 @@ void copy_rows(std::uint32_t* target, std::uint32_t tw, std::uint32_t th, const 
         std::memcpy(target + (std::size_t{y} + r) * tw + x, src + r * part.width(), cols * 4);
 }
 
-// The pixmap's own words when nobody else holds it; the object was made
-// non-const by this file, so writing through the shared reference is sound.
-strata_common::Pixmap* unique_pixmap(const SharedPixmap& pm) noexcept {
-    return pm.use_count() == 1 ? const_cast<strata_common::Pixmap*>(pm.get()) : nullptr;
+// The pixmap when nobody outside holds it. The acquire read pairs with the
+// release in the last outside holder's drop, so its reads came before our writes.
+strata_common::Pixmap* unique_pixmap(const SharedForm& form) noexcept {
+    return form.share->outside.load(std::memory_order_acquire) == 0 ? &form.share->pixmap : nullptr;
+}
+
+// Another reference to the shared form's pixmap (under the pixels' lock).
+SharedPixmap hand_out(SharedForm& form) {
+    if (SharedPixmap alive = form.out.lock()) return alive;
+    form.share->outside.fetch_add(1);
+    SharedPixmap group(&form.share->pixmap, [keep = form.share](const strata_common::Pixmap*) {
+        keep->outside.fetch_sub(1, std::memory_order_release);
+    });
+    form.out = group;
+    return group;
 }
 
 raster::Surface one_transparent_pixel() {
@@ -191,14 +202,14 @@ SurfaceGuard SoftBitmap::surface() {
     for (;;) {
         if (auto* s = std::get_if<raster::Surface>(&pixels_)) return SurfaceGuard(std::move(lock), s);
         std::optional<raster::Surface> made;
-        if (auto* shared = std::get_if<SharedPixmap>(&pixels_)) {
+        if (auto* shared = std::get_if<SharedForm>(&pixels_)) {
             if (auto* own = unique_pixmap(*shared)) {
                 // Taken over: the words move, nothing is copied.
                 made = raster::Surface::from_pixels(own->width, own->height, std::move(own->buf));
                 pixels_ = Blank{};
             } else {
                 // Copy on write, made outside the lock: the paints keep the old pixels.
-                SharedPixmap held = *shared;
+                SharedPixmap held = hand_out(*shared);
                 lock.unlock();
                 std::optional<std::vector<std::uint32_t>> words;
                 if (held->buf.size() == std::size_t{held->width} * held->height) {
@@ -208,8 +219,8 @@ SurfaceGuard SoftBitmap::surface() {
                 if (words) made = raster::Surface::from_pixels(held->width, held->height, std::move(*words));
                 if (!made) made = one_transparent_pixel();
                 lock.lock();
-                auto* now_shared = std::get_if<SharedPixmap>(&pixels_);
-                if (now_shared == nullptr || now_shared->get() != held.get()) continue;  // changed meanwhile
+                auto* now_shared = std::get_if<SharedForm>(&pixels_);
+                if (now_shared == nullptr || &now_shared->share->pixmap != held.get()) continue;  // changed meanwhile
                 pixels_ = std::move(*made);
                 lock.unlock();
                 held.reset();  // released outside the lock
@@ -233,7 +244,7 @@ SurfaceGuard SoftBitmap::surface() {
 SharedPixmap SoftBitmap::pixmap() {
     std::unique_lock lock(pixels_mutex_);
     for (;;) {
-        if (auto* shared = std::get_if<SharedPixmap>(&pixels_)) return *shared;
+        if (auto* shared = std::get_if<SharedForm>(&pixels_)) return hand_out(*shared);
         std::uint32_t w, h;
         if (auto* s = std::get_if<raster::Surface>(&pixels_)) {
             w = s->width();
@@ -246,7 +257,8 @@ SharedPixmap SoftBitmap::pixmap() {
         // Pixmaps are 16-bit a side: such bitmaps are drawn without image paints.
         if (w > PIXMAP_SIDE_LIMIT || h > PIXMAP_SIDE_LIMIT) return nullptr;
         count_again();
-        auto pm = std::make_shared<strata_common::Pixmap>();
+        auto share = std::make_shared<PixmapShare>();
+        strata_common::Pixmap* pm = &share->pixmap;
         pm->width = static_cast<std::uint16_t>(w);
         pm->height = static_cast<std::uint16_t>(h);
         pm->may_have_transparency = true;
@@ -262,9 +274,8 @@ SharedPixmap SoftBitmap::pixmap() {
             if (!std::holds_alternative<Blank>(pixels_) || dims.load() != d) continue;  // changed meanwhile
             pm->buf = std::move(*words);
         }
-        SharedPixmap shared = std::move(pm);
-        pixels_ = shared;
-        return shared;
+        pixels_ = SharedForm{std::move(share), {}};
+        return hand_out(std::get<SharedForm>(pixels_));
     }
 }
 
@@ -272,7 +283,7 @@ void SoftBitmap::blit(const raster::Surface& part, std::uint32_t x, std::uint32_
     bool written = false;
     {
         std::unique_lock lock(pixels_mutex_);
-        if (auto* shared = std::get_if<SharedPixmap>(&pixels_)) {
+        if (auto* shared = std::get_if<SharedForm>(&pixels_)) {
             if (auto* own = unique_pixmap(*shared)) {
                 if (x < own->width && y < own->height && own->buf.size() == std::size_t{own->width} * own->height)
                     copy_rows(own->buf.data(), own->width, own->height, part, x, y);
@@ -299,7 +310,7 @@ std::optional<raster::Surface> SoftBitmap::take_for_redraw() {
         pixels_ = std::move(taken);
         return std::nullopt;
     }
-    if (auto* shared = std::get_if<SharedPixmap>(&taken)) {
+    if (auto* shared = std::get_if<SharedForm>(&taken)) {
         auto* own = unique_pixmap(*shared);
         if (own == nullptr) {
             pixels_ = std::move(taken);

@@ -75,9 +75,19 @@ struct Kept;
 
 using SharedPixmap = std::shared_ptr<const strata_common::Pixmap>;
 
-// The pixel forms.
+// The pixel forms. The shared form hands out references through a count of its
+// own, lowered with release order when the last outside reference goes, so that
+// "held by nothing else" is an acquire read rather than a relaxed use count.
 struct Blank {};
-using Pixels = std::variant<Blank, raster::Surface, SharedPixmap>;
+struct PixmapShare {
+    strata_common::Pixmap pixmap;
+    std::atomic<std::uint64_t> outside{0};  // live groups of references handed out
+};
+struct SharedForm {
+    std::shared_ptr<PixmapShare> share;
+    std::weak_ptr<const strata_common::Pixmap> out;  // the group handed out now, if alive
+};
+using Pixels = std::variant<Blank, raster::Surface, SharedForm>;
 
 // Tint parameters as a key: the bits of the four multipliers, then the four adds.
 using TintKey = std::array<std::uint32_t, 8>;
@@ -150,6 +160,8 @@ public:
     // Pixels of another size in place of the old ones, for update_texture: `dims`
     // follows, `bytes` stays; the caller takes the new version (note_written).
     void replace_pixels(raster::Surface surface);
+    // A new content version for a bitmap about to be drawn again in full.
+    std::uint64_t renew_version() noexcept { return bump_version(); }
     // Forgets the tinted copy (the tint cache's lock is taken after ours is let go).
     void drop_tinted();
     // The memory held now, an estimate that never waits for a lock.
