@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "render/memory_ceiling.hpp"
@@ -297,6 +298,50 @@ TEST_F(StripCache, RefusedBlockKeepsNothing) {
     scache::end_frame();
     EXPECT_EQ(h.look(1, 1).outcome, Outcome::Record);  // tries again
     EXPECT_EQ(scache::stats().block_bytes, 0u);
+}
+
+TEST_F(StripCache, FailedBlockAllocationTakesItsBytesBack) {
+    Handler h;
+    h.look(1, 1);
+    scache::end_frame();
+    const auto before = scache::stats();
+    scache::testing_detail::FAIL_BLOCKS.store(true);
+    const Fake f = fake(4);
+    scache::keep(h.look(1, 1), f.strips, f.alphas, 0);
+    const auto after = scache::stats();
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.block_bytes, 0u);
+    EXPECT_EQ(after.blocks, 0u);
+    scache::testing_detail::FAIL_BLOCKS.store(false);
+    scache::end_frame();
+    scache::keep(h.look(1, 1), f.strips, f.alphas, 0);
+    EXPECT_EQ(scache::stats().block_bytes, 262144u);
+}
+
+// Drawing threads look up and keep at once over several shards; the byte
+// counts stay the sum of the shards' tables and blocks.
+TEST_F(StripCache, ConcurrentLookupsAndKeeps) {
+    scache::testing::reset(4, 16 * GIB);
+    const Fake f = fake(300);
+    for (int frame = 0; frame < 6; ++frame) {
+        std::vector<std::thread> threads;
+        for (std::uint32_t t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                Handler h;
+                for (std::uint32_t i = 0; i < 400; ++i) {
+                    const auto k = h.look(1000 + (i * 7 + t) % 300, i % 5);
+                    if (k.outcome == Outcome::Record) scache::keep(k, f.strips, f.alphas, 0);
+                }
+            });
+        for (auto& th : threads) th.join();
+        scache::end_frame();
+    }
+    const auto s = scache::stats();
+    EXPECT_GT(s.kept_entries, 0u);
+    EXPECT_EQ(s.block_bytes, s.blocks * 262144);
+    EXPECT_EQ(s.bytes, s.block_bytes + 4 * scache::table_size(64u << 20, 4).charge);
+    scache::release();
+    EXPECT_EQ(scache::stats().bytes, 0u);
 }
 
 // Lookups, hits and stores of whole frames are counted apart: the redraw
