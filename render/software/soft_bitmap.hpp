@@ -169,7 +169,7 @@ public:
     // Lets the pixels go under memory pressure; true when this call did it.
     bool let_go();
 
-    // --- tint slot (the tint cache's step runs under it) ---
+    // --- tint slot (looked at and filled by the tint cache's step) ---
     std::unique_lock<std::mutex> lock_tinted() const { return std::unique_lock(tinted_mutex_); }
     // Only under lock_tinted().
     std::optional<TintSlot>& tinted_slot(const std::unique_lock<std::mutex>&) { return tinted_; }

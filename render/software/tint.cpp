@@ -189,27 +189,38 @@ bool memory_allows_keeping() {
            pennon_render::refusal::stage() == pennon_render::refusal::Stage::Off;
 }
 
+void forget_slot(const std::optional<TintSlot>& slot) {
+    if (!slot) return;
+    if (auto* kept = std::get_if<Tinted::Kept>(&slot->tinted.copy)) forget(kept->entry);
+}
+
 }  // namespace
 
+// The bitmap's tint slot is held only to look and to install, never while the
+// cache's lists are taken nor while the pixels are read: each bitmap lock is
+// taken alone. A copy made while the pixels changed isn't installed (the
+// version tells), so the slot never holds a copy of pixels that are gone.
 SharedPixmap tinted_copy(SoftBitmap& bitmap, const std::array<float, 4>& mult, const std::array<float, 4>& add) {
     const TintKey key = tint_key(mult, add);
-    auto lock = bitmap.lock_tinted();
-    std::optional<TintSlot>& slot = bitmap.tinted_slot(lock);
-    if (slot && slot->key == key) {
-        if (auto* kept = std::get_if<Tinted::Kept>(&slot->tinted.copy)) {
-            if (auto entry = kept->entry.lock()) {
-                entry->frame.store(FRAME.load());
-                return entry->pixmap;
+    std::optional<TintSlot> old;
+    {
+        auto lock = bitmap.lock_tinted();
+        std::optional<TintSlot>& slot = bitmap.tinted_slot(lock);
+        if (slot && slot->key == key) {
+            if (auto* kept = std::get_if<Tinted::Kept>(&slot->tinted.copy)) {
+                if (auto entry = kept->entry.lock()) {
+                    entry->frame.store(FRAME.load());
+                    return entry->pixmap;
+                }
+            } else if (auto* ff = std::get_if<Tinted::ForFrame>(&slot->tinted.copy)) {
+                if (auto pm = ff->pixmap.lock()) return pm;
             }
-        } else if (auto* ff = std::get_if<Tinted::ForFrame>(&slot->tinted.copy)) {
-            if (auto pm = ff->pixmap.lock()) return pm;
         }
+        old = std::exchange(slot, std::nullopt);
     }
-    if (slot) {
-        if (auto* kept = std::get_if<Tinted::Kept>(&slot->tinted.copy)) forget(kept->entry);
-        slot.reset();
-    }
+    forget_slot(old);
 
+    const std::uint64_t version = bitmap.version.load();
     SharedPixmap source = bitmap.pixmap();
     if (!source) return nullptr;
     auto copy = std::make_shared<strata_common::Pixmap>();
@@ -219,7 +230,7 @@ SharedPixmap tinted_copy(SoftBitmap& bitmap, const std::array<float, 4>& mult, c
     try {
         copy->buf.resize(source->buf.size());
     } catch (const std::bad_alloc&) {
-        return nullptr;  // drawn without the copy; nothing to note under the bitmap's lock
+        return nullptr;  // drawn without the copy
     }
     raster::Surface::tint_into({reinterpret_cast<const std::uint8_t*>(source->buf.data()), source->buf.size() * 4},
                                {reinterpret_cast<std::uint8_t*>(copy->buf.data()), copy->buf.size() * 4}, mult, add);
@@ -228,28 +239,36 @@ SharedPixmap tinted_copy(SoftBitmap& bitmap, const std::array<float, 4>& mult, c
     const std::uint64_t size = std::uint64_t{made->width} * made->height * 4;
 
     Lists& l = lists();
-    bool kept = false;
+    std::shared_ptr<Kept> entry;
     if (memory_allows_keeping()) {
         std::lock_guard g(l.kept_lock);
         // Checked and added under the lock so that racing copies can't pass the cap together.
         if (BYTES.load() + size <= CAP) {
-            auto entry = std::make_shared<Kept>();
+            entry = std::make_shared<Kept>();
             entry->pixmap = made;
             entry->bytes = size;
             entry->frame.store(FRAME.load());
             BYTES.fetch_add(size);
             l.kept.push_back(entry);
-            slot.emplace(TintSlot{key, Tinted{Tinted::Kept{entry}}});
-            kept = true;
         }
     }
-    if (!kept) {
-        {
-            std::lock_guard g(l.frame_lock);
-            l.frame.push_back(made);
-        }
-        slot.emplace(TintSlot{key, Tinted{Tinted::ForFrame{made}}});
+    if (!entry) {
+        std::lock_guard g(l.frame_lock);
+        l.frame.push_back(made);
     }
+
+    std::optional<TintSlot> replaced;
+    bool installed = false;
+    {
+        auto lock = bitmap.lock_tinted();
+        if (bitmap.version.load() == version) {
+            Tinted tinted = entry ? Tinted{Tinted::Kept{entry}} : Tinted{Tinted::ForFrame{made}};
+            replaced = std::exchange(bitmap.tinted_slot(lock), TintSlot{key, std::move(tinted)});
+            installed = true;
+        }
+    }
+    forget_slot(replaced);
+    if (!installed && entry) forget(entry);  // belongs to no bitmap: not kept
     return made;
 }
 

@@ -5,8 +5,8 @@
 // least once every 8 frame ends, within 16 MiB, and only while memory is fine;
 // otherwise they are held for the current frame only.
 //
-// Lock order: a bitmap's tint slot may be held while the cache's lists are
-// taken (one at a time); the lists are never held while a bitmap lock is taken.
+// Locks: the cache's two lists are taken one at a time and never together with
+// any lock of a bitmap; a bitmap's tint slot is held only to look and to install.
 #include <array>
 #include <atomic>
 #include <cstdint>

@@ -540,6 +540,18 @@ TEST(SoftBitmapThreads, FormsWritesTintsAndShedsAtOnceStayConsistent) {
         });
         go = true;
         for (auto& t : threads) t.join();
+        // Whatever copy the slot kept must be of the pixels as they are now.
+        for (int i = 0; i < 3; ++i) {
+            const std::array<float, 4> add{static_cast<float>(i) / 255.0f, 0, 0, 0};
+            SharedPixmap t = tints::tinted_copy(b, {1, 1, 1, 1}, add);
+            SharedPixmap now = b.pixmap();
+            ASSERT_TRUE(t && now);
+            std::vector<std::uint32_t> want(now->buf.size());
+            raster::Surface::tint_into({reinterpret_cast<const std::uint8_t*>(now->buf.data()), now->buf.size() * 4},
+                                       {reinterpret_cast<std::uint8_t*>(want.data()), want.size() * 4},
+                                       {1, 1, 1, 1}, add);
+            EXPECT_EQ(t->buf, want) << "add " << i;
+        }
         b.surface();
         EXPECT_EQ(BITMAP_BYTES.load(), base + b.bytes);
     }
