@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+
+#include "base/log_filter.hpp"
+#include "base/log_writer.hpp"
 
 #include "render/software/strata_front.hpp"
 #include "render/software/strata_runs.hpp"
@@ -222,6 +226,34 @@ TEST_F(Front, StripCacheOnOrOffGivesTheSameBytes) {
 }
 
 swf::ColorTransform black() { return color_transform({0, 0, 0, 256}, {0, 0, 0, 0}); }
+
+class Lines : public pennon::log::Writer {
+public:
+    void write(const pennon::log::Record& r) override {
+        std::lock_guard lock(mutex);
+        if (r.target == "pennon_render_software::strata") lines.emplace_back(r.message);
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+TEST(StrataWarn, OncePerFeatureAndSet) {
+    auto lines = std::make_shared<Lines>();
+    pennon::log::add_writer(lines);
+    std::set<std::string> a, b;
+    st::warn(a, "Stage3D");
+    st::warn(a, "Stage3D");
+    st::warn(a, "Pixel Bender blend shaders");
+    st::warn(b, "Stage3D");
+    pennon::log::flush();
+    pennon::log::remove_writer(lines);
+    EXPECT_EQ(lines->lines,
+              (std::vector<std::string>{"The software renderer (strata) doesn't support Stage3D; drawing without",
+                                        "The software renderer (strata) doesn't support Pixel Bender blend shaders; "
+                                        "drawing without",
+                                        "The software renderer (strata) doesn't support Stage3D; drawing without"}));
+    EXPECT_EQ(a.size(), 2u);
+}
 
 template <class... C>
 std::vector<pr::Command> cmds(C&&... c) {
