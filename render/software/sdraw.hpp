@@ -165,6 +165,21 @@ std::optional<strata_cpu::GradientPaint> gradient(const GradientData& data, cons
 std::optional<Affine> device_paint(const PaintSource& source, const pennon_render::Matrix& matrix);
 // Pixels of the target touched by the rectangle's bounding box under the transform.
 std::uint64_t pixels(std::uint32_t width, std::uint32_t height, const Affine& transform, std::array<float, 4> rect);
+// A stroke's drawn width w and snap width s (NaN: none) for a width of
+// `width` px, its scale mode's factor, the quality tier and pixel hinting.
+struct StrokeWidths {
+    float w = 1;
+    float s = 0;
+};
+StrokeWidths stroke_widths(float width, float factor, std::uint8_t tier, bool hinted);
+// Moves the ends of horizontal and vertical lines of device-space elements to
+// the pixel grid of snap width s; false (nothing moved) when there is no such line.
+bool snap_lines(std::vector<PathEl>& els, std::vector<std::uint8_t>& flags, float s, std::uint8_t tier);
+class ThinStroker;
+// Outlines a thin stroke of width w into the stroker's outline; false when a
+// cubic sends the item to the general stroker instead.
+bool thin_outline(ThinStroker& t, std::span<const PathEl> els, float w, std::uint8_t tier, bool butt_caps);
+
 // Every command is a software shape drawn black (RGB multipliers and adds 0) without bitmap paints.
 bool all_black_commands(const pennon_render::CommandList& commands);
 // The run key of a shape under a colour transform, given the previous key.

@@ -120,6 +120,16 @@ bool is_black_shape(const pr::Command& c) {
     return std::ranges::none_of(data->items, [](const Item& i) { return i.source().bitmap() != nullptr; });
 }
 
+// The mask outline's list, kept with its capacity from one mask to the next.
+thread_local std::vector<PathEl> SPARE_MASK_PATH;
+constexpr std::size_t KEPT_MASK_ELEMENTS = 1u << 14;
+
+void give_back(std::vector<PathEl>&& path) {
+    if (path.capacity() > KEPT_MASK_ELEMENTS || path.capacity() <= SPARE_MASK_PATH.capacity()) return;
+    path.clear();
+    SPARE_MASK_PATH = std::move(path);
+}
+
 }  // namespace
 
 bool all_black_commands(const pr::CommandList& commands) {
@@ -133,6 +143,7 @@ void SDraw::push_mask() {
         return;
     }
     mask.kind = MaskKind::Collecting;
+    mask.path = std::move(SPARE_MASK_PATH);
     mask.path.clear();
 }
 
@@ -169,6 +180,7 @@ void SDraw::activate_mask() {
     }
     clip_rects.push_back(r);
     ++open_layers;
+    give_back(std::move(path));
     timer.end(0);
 }
 

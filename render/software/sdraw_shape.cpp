@@ -59,13 +59,9 @@ bool solid_opaque(const PaintSource& source, const swf::ColorTransform& ct) {
     return c && transform_color(ct, *c).a == 255;
 }
 
-// Drawn width w and snap width s (NaN: none) of a stroke.
-struct Widths {
-    float w = 1;
-    float s = std::numeric_limits<float>::quiet_NaN();
-};
+}  // namespace
 
-Widths stroke_widths(float width, float factor, std::uint8_t tier, bool hinted) {
+StrokeWidths stroke_widths(float width, float factor, std::uint8_t tier, bool hinted) {
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
     float W = width * factor;
     if (std::isnan(W)) W = 1.0f;
@@ -95,9 +91,7 @@ Widths stroke_widths(float width, float factor, std::uint8_t tier, bool hinted) 
     return {w, w};
 }
 
-// Snaps horizontal and vertical lines of `els` to the pixel grid for snap width s.
-// Answers false when the path has no such line.
-bool snap(std::vector<PathEl>& els, std::vector<std::uint8_t>& flags, float s, std::uint8_t tier) {
+bool snap_lines(std::vector<PathEl>& els, std::vector<std::uint8_t>& flags, float s, std::uint8_t tier) {
     flags.assign(els.size(), 0);
     bool any = false;
     std::size_t start = 0;  // the subpath's move
@@ -163,6 +157,8 @@ bool snap(std::vector<PathEl>& els, std::vector<std::uint8_t>& flags, float s, s
     }
     return true;
 }
+
+namespace {
 
 // An offset pair at q for direction v.
 void offset_pair(ThinStroker& t, Point q, Point v) {
@@ -247,7 +243,8 @@ void write_closed(ThinStroker& t) {
     t.right.clear();
 }
 
-// Outlines a thin stroke into THIN.outline; false when a cubic makes it fall back to the stroker.
+}  // namespace
+
 bool thin_outline(ThinStroker& t, std::span<const PathEl> els, float w, std::uint8_t tier, bool butt) {
     t.half_width = w / 2.0;
     t.turn_limit = 0.5 / w;
@@ -282,6 +279,8 @@ bool thin_outline(ThinStroker& t, std::span<const PathEl> els, float w, std::uin
     t.finish();
     return true;
 }
+
+namespace {
 
 void trim_thin(ThinStroker& t) {
     if (t.outline.size() > 2048) std::vector<PathEl>().swap(t.outline);
@@ -415,7 +414,7 @@ void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Strok
         ctx.replay_strips(SCRATCH.strips, SCRATCH.alphas);
         return;
     }
-    const Widths wd = stroke_widths(stroke.width, factors[static_cast<std::size_t>(stroke.scale_mode)], quality,
+    const StrokeWidths wd = stroke_widths(stroke.width, factors[static_cast<std::size_t>(stroke.scale_mode)], quality,
                                     stroke.hinted);
     const float w = wd.w;
 
@@ -423,7 +422,7 @@ void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Strok
     sn.els.clear();
     map_path(stroke.path, d, sn.els);
     const bool axis_aligned = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
-    if (std::isfinite(wd.s) && axis_aligned) snap(sn.els, sn.flags, wd.s, quality);
+    if (std::isfinite(wd.s) && axis_aligned) snap_lines(sn.els, sn.flags, wd.s, quality);
 
     const raster::Cap start = drawn_cap(stroke.cap, w, quality), end = drawn_cap(stroke.end_cap, w, quality);
     const bool thin = w <= (quality == 0 ? 3.0f : 1.5f) && stroke.join.kind == raster::Join::Kind::Round &&

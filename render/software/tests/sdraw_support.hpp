@@ -26,6 +26,7 @@ namespace sc = strata_common;
 using prs::strata::SDraw;
 using sc::curve::Affine;
 using sc::curve::BezPath;
+using sc::curve::PathEl;
 using sc::curve::PathElKind;
 using sc::curve::Point;
 

@@ -1,0 +1,207 @@
+// Whole frames through the front and the strip-rasterizer handler: kept strips
+// replay byte for byte what drawing afresh gives, every SIMD level draws the
+// same bytes, and steady frames of an unchanged scene allocate nothing in the
+// handler once warm.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <random>
+
+#include "render/software/strip_cache.hpp"
+#include "render/software/tests/sdraw_support.hpp"
+
+// Counts the allocations of the thread that turns counting on (the global
+// operator new of this program ends in malloc too).
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<std::uint64_t> g_allocs{0};
+}  // namespace
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t m) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+void* realloc(void* p, std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+
+namespace sdraw_test {
+namespace {
+
+constexpr int W = 200, H = 150;
+
+// A Flash-like frame: overlapping shapes of every paint, strokes thin and
+// wide, and unless `replayed_only` (shapes only, all of them replayed from kept
+// strips in steady frames), bitmap fills, a bitmap, a hairline, a clip mask, a
+// blend group and a run of silhouettes; all built once.
+struct Scene {
+    pr::CommandList list;
+
+    explicit Scene(unsigned seed, bool replayed_only = false) {
+        std::mt19937 g(seed);
+        auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+        auto byte = [&] { return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(g)); };
+        const auto px = checker(16, 16);
+        const auto bm = bitmap(16, 16, px);
+        const Affine gsq = Affine{{30.0 / 32768, 0, 0, 30.0 / 32768, 0, 0}};
+        list.draw_rect({230, 235, 240, 255}, matrix(W, 0, 0, H, 0, 0));
+        for (int n = 0; n < 60; ++n) {
+            if (n == 20 && !replayed_only) {
+                list.push_mask();
+                list.render_shape(shape({{blob(0, 0, 50), color_source(0, 0, 0)}}), transform(translate(100, 75)));
+                list.activate_mask();
+            }
+            const double r = u(4, 30);
+            std::vector<FillSpec> fills;
+            std::vector<StrokeSpec> strokes;
+            switch (n % 5) {
+                case 0: fills.push_back({blob(0, 0, r), color_source(byte(), byte(), byte())}); break;
+                case 1: fills.push_back({blob(0, 0, r), color_source(byte(), byte(), byte(), 140)}); break;
+                case 2:
+                    fills.push_back({blob(0, 0, r), gradient_source(n % 2 ? std::optional<float>(0.3f) : std::nullopt,
+                                                                    {byte(), byte(), byte(), 255}, {byte(), 0, byte(), 200}, gsq)});
+                    break;
+                case 3:
+                    if (replayed_only) {
+                        fills.push_back({rect_path(-r, -r / 2, r, r / 2), color_source(byte(), 0, byte())});
+                        break;
+                    }
+                    fills.push_back({rect_path(-r, -r / 2, r, r / 2),
+                                     prs::PaintSource{prs::PaintSource::Bitmap{bm, {0.7f, 0.2f, -0.2f, 0.7f, 0, 0}, true, true}}});
+                    break;
+                default: {
+                    BezPath p;
+                    p.move_to({-r, 0});
+                    p.quad_to({0, -r}, {r, 0});
+                    p.line_to({r, r / 2});
+                    const float widths[] = {0.05f, 1.0f, 1.5f, 2.05f, 4.0f};
+                    strokes.push_back({p, color_source(byte(), byte(), byte()), widths[(n / 5) % 5],
+                                       prs::raster::Cap::Round, prs::raster::Join::round(), (n / 5) % 2 == 0});
+                    strokes.push_back({rect_path(-r, -r, r, r), color_source(0, 0, 0), 1.0f});
+                }
+            }
+            const pr::Matrix m = matrix(static_cast<float>(u(0.7, 1.3)), static_cast<float>(u(-0.3, 0.3)),
+                                        static_cast<float>(u(-0.3, 0.3)), static_cast<float>(u(0.7, 1.3)), u(0, W),
+                                        u(0, H));
+            list.render_shape(shape(std::move(fills), std::move(strokes)), transform(m));
+            if (n == 40 && !replayed_only) {
+                list.deactivate_mask();
+                list.render_shape(shape({{blob(0, 0, 50), color_source(0, 0, 0)}}), transform(translate(100, 75)));
+                list.pop_mask();
+            }
+        }
+        if (replayed_only) return;
+        list.render_bitmap(bm, transform(matrix(1.5f, 0.5f, -0.5f, 1.5f, 150, 20)), true, pr::PixelSnapping::Auto,
+                           pr::PixelRegion::for_whole_size(16, 16));
+        list.draw_line({0, 0, 0, 255}, matrix(80, 0, 0, 1, 20, 140));
+        pr::CommandList group;
+        group.render_shape(shape({{blob(0, 0, 40), color_source(250, 120, 0, 180)}}), transform(translate(60, 60)));
+        list.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Multiply, nullptr}, {{0}, {W * 20}, {0}, {H * 20}});
+        // A run of silhouettes (colour transforms that flatten to one colour).
+        for (int k = 0; k < 3; ++k)
+            list.render_shape(shape({{blob(0, 0, 12), color_source(byte(), byte(), byte())}}),
+                              transform(translate(30 + 20 * k, 120), color_transform({0, 0, 0, 256}, {255, 255, 255, 0})));
+    }
+};
+
+// One frame through the front, as the raster thread draws a frame entry.
+std::vector<std::uint8_t> frame(prs::strata::Strata& front, const pr::CommandList& list, std::uint8_t quality = 2) {
+    pr::CommandList copy = list;
+    auto ctx = front.record_tracked(W, H, 0, 0, std::nullopt, std::nullopt, quality, false, std::move(copy),
+                                    front.warned, true);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
+    const strata_cpu::ImageRegistry none;
+    prs::strata::Strata::rasterize_held(none, ctx, W, H, std::nullopt, px, {0, 0, W, H});
+    prs::strip_cache::end_frame();
+    return px;
+}
+
+class SDrawFrames : public ::testing::Test {
+protected:
+    void SetUp() override { prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30); }
+    void TearDown() override {
+        prs::strip_cache::set_short(false);
+        prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30);
+    }
+};
+
+TEST_F(SDrawFrames, KeptStripsReplayWhatDrawingAfreshGives) {
+    const Scene scene(7);
+    for (std::uint8_t quality : {0, 1, 2}) {
+        auto front = prs::strata::Strata::new_();
+        prs::strip_cache::set_short(true);
+        const auto plain = frame(front, scene.list, quality);
+        prs::strip_cache::set_short(false);
+        prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30);
+        // Frame 1 leaves placeholders, frame 2 keeps strips, frames 3 and 4 replay them.
+        for (int f = 1; f <= 4; ++f) EXPECT_EQ(frame(front, scene.list, quality), plain) << "frame " << f << " tier " << int{quality};
+        EXPECT_GT(prs::strip_cache::stats().kept_entries, 50u) << "tier " << int{quality};
+    }
+}
+
+TEST_F(SDrawFrames, EverySimdLevelDrawsTheSameBytes) {
+    const Scene scene(11);
+    std::vector<std::uint8_t> first;
+    for (auto level : sc::simd::supported_levels()) {
+        auto front = prs::strata::Strata::new_();
+        front.settings.level = level;
+        prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30);
+        const auto px = frame(front, scene.list);
+        if (first.empty()) first = px;
+        else EXPECT_EQ(px, first) << sc::simd::name(level);
+    }
+    EXPECT_GT(sc::simd::supported_levels().size(), 1u) << "only one SIMD level on this machine";
+}
+
+// Fills, gradients and strokes of every width in a steady frame are replayed
+// from kept strips and kept ramps through the thread's scratch. (What is drawn
+// afresh every frame, clip contents, layers, bitmaps and hairlines, allocates
+// in the strip rasterizer's new recording of each frame, outside the handler;
+// a bitmap's shared pixmap reference is made anew once a frame.)
+TEST_F(SDrawFrames, SteadyFramesAllocateNothingInTheHandler) {
+    const Scene scene(3, true);
+    auto front = prs::strata::Strata::new_();
+    std::set<std::string> warned;
+    std::uint64_t walk_allocs = 0;
+    for (int f = 0; f < 6; ++f) {
+        pr::CommandList copy = scene.list;
+        auto ctx = strata_cpu::RenderContext::new_with(W, H, 0, front.settings.level);
+        ctx.dispatcher->track_drawn();
+        prs::strata::HandlerSetup setup{&front, &warned, 0, 0, W, H, 2, false, 0};
+        // The context's recording lists are warmed to this frame's size, as
+        // the pooled strip storage and kept scratch are in steady drawing.
+        auto* d = static_cast<strata_cpu::SingleThreadedDispatcher*>(ctx.dispatcher.get());
+        d->strip_storage.storage.strips.reserve(1u << 16);
+        d->strip_storage.storage.alphas.reserve(1u << 22);
+        d->recorder.draws.reserve(1024);
+        d->recorder.nodes.reserve(1024);
+        d->recorder.layers.reserve(64);
+        ctx.paints.reserve(256);
+        SDraw handler(std::move(ctx), setup);
+        g_allocs = 0;
+        g_counting = true;
+        std::move(copy).execute(handler);
+        handler.close_pending_layer();
+        g_counting = false;
+        walk_allocs = g_allocs.load();
+        auto done = std::move(handler).take_context();
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
+        done.rasterize(px, strata_cpu::ImageRegistry{});
+        prs::strip_cache::end_frame();
+    }
+    EXPECT_GT(prs::strip_cache::stats().kept_entries, 50u);
+    EXPECT_EQ(walk_allocs, 0u);
+}
+
+}  // namespace
+}  // namespace sdraw_test
