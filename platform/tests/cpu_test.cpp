@@ -65,5 +65,22 @@ TEST(Cpu, UsableCountFollowsAffinity) {
     EXPECT_EQ(seen, 1u);
 }
 
+TEST(Cpu, CgroupQuotaInWholeCpus) {
+    struct Case {
+        const char* text;
+        std::optional<unsigned> cpus;
+    } cases[] = {
+        {"max 100000\n", std::nullopt},    {"200000 100000\n", 2u}, {"150000 100000", 2u},
+        {"50000 100000\n", 1u},            {"100000 100000\n", 1u}, {"100001 100000\n", 2u},
+        {"-1 100000\n", std::nullopt},     {"100000 0\n", std::nullopt},
+        {"", std::nullopt},                 {"200000\n", std::nullopt}, {"2x 100000", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cpus_of_cpu_max(c.text), c.cpus) << c.text;
+    EXPECT_EQ(cpus_of_quota(-1, 100000), std::nullopt);  // cgroup v1's "no quota"
+    EXPECT_EQ(cpus_of_quota(250000, 100000), 3u);
+    EXPECT_GE(available_cpu_count(), 1u);
+    EXPECT_LE(available_cpu_count(), usable_cpu_count());
+}
+
 }  // namespace
 }  // namespace pennon_platform
