@@ -3,23 +3,86 @@
 #include "base/log.hpp"
 
 #include <algorithm>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace pennon_render::cpu_budget {
 
 namespace {
 constexpr const char* TARGET = "pennon_render::cpu_budget";
 
-inline void pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
+// Waiters for a token sleep here; a give-back wakes them only when someone waits,
+// so the common path takes no lock.
+struct Returns {
+    std::mutex lock;
+    std::condition_variable returned;
+    std::atomic<std::size_t> waiters{0};
+};
+
+Returns& returns() {
+    static Returns* r = new Returns();  // never destroyed: band threads may wait at exit
+    return *r;
 }
+
+void wake_waiters() noexcept {
+    Returns& r = returns();
+    if (r.waiters.load() != 0) {
+        std::lock_guard guard(r.lock);
+        r.returned.notify_all();
+    }
+}
+
 }  // namespace
 
 constinit Budget BUDGET{};
+thread_local std::uint32_t FORCED = 0;
+
+void give_back(std::size_t n) noexcept {
+    if (n == 0) return;
+    BUDGET.in_use.fetch_sub(n);
+    // Pairs with the waiter's count-then-recheck: either it sees the lower
+    // in_use, or this sees its count and wakes it.
+    wake_waiters();
+}
+
+bool try_take_one() noexcept {
+    std::size_t in_use = BUDGET.in_use.load();
+    for (;;) {
+        if (in_use >= BUDGET.allowance()) return false;
+        if (BUDGET.in_use.compare_exchange_weak(in_use, in_use + 1)) return true;
+    }
+}
+
+void wait_for_return(std::chrono::microseconds timeout, std::size_t needed) noexcept {
+    Returns& r = returns();
+    std::unique_lock guard(r.lock);
+    r.waiters.fetch_add(1);
+    if (BUDGET.in_use.load() + needed > BUDGET.allowance()) r.returned.wait_for(guard, timeout);
+    r.waiters.fetch_sub(1);
+}
+
+ForcedToken::ForcedToken() noexcept {
+    if (!BUDGET.active.load()) return;
+    BUDGET.in_use.fetch_add(1);
+    ++FORCED;
+    held_ = true;
+}
+
+ForcedToken::~ForcedToken() {
+    if (!held_) return;
+    if (FORCED > 0) --FORCED;
+    give_back(1);
+}
+
+LentForced::LentForced() noexcept {
+    if (!BUDGET.active.load() || FORCED == 0) return;
+    give_back(1);
+    lent_ = true;
+}
+
+LentForced::~LentForced() {
+    if (lent_) BUDGET.in_use.fetch_add(1);
+}
 
 void Budget::init(std::size_t cpu_count) {
     bool expected = false;
@@ -48,12 +111,15 @@ ScriptsScope::ScriptsScope() noexcept : was_active_(BUDGET.active.load()) {
 }
 
 ScriptsScope::~ScriptsScope() {
-    if (was_active_) BUDGET.scripts_running.store(previous_);
+    if (!was_active_) return;
+    BUDGET.scripts_running.store(previous_);
+    // The allowance grew back.
+    if (!previous_) wake_waiters();
 }
 
 Tokens::Tokens(std::size_t wanted) noexcept : granted_(wanted) {
     if (wanted == 0 || !BUDGET.active.load()) return;
-    for (unsigned attempt = 0;; ++attempt) {
+    for (;;) {
         const std::size_t allowance = BUDGET.allowance();
         // Never more than the allowance, so that a wide filter can't overshoot it
         // and can't wait for ever either.
@@ -64,16 +130,10 @@ Tokens::Tokens(std::size_t wanted) noexcept : granted_(wanted) {
             granted_ = n;
             return;
         }
-        if (attempt < 64) {
-            pause();
-        } else {
-            std::this_thread::yield();
-        }
+        wait_for_return(std::chrono::milliseconds(1), n);
     }
 }
 
-Tokens::~Tokens() {
-    if (held_ != 0) BUDGET.in_use.fetch_sub(held_);
-}
+Tokens::~Tokens() { give_back(held_); }
 
 }  // namespace pennon_render::cpu_budget

@@ -3,7 +3,9 @@
 // it runs on a worker thread, and while the player runs scripts one token fewer
 // is handed out. Off on every other machine: nothing is counted, nobody waits.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace pennon_render::cpu_budget {
 
@@ -21,6 +23,19 @@ struct Budget {
 
 // The one process-wide budget.
 extern Budget BUDGET;
+
+// Gives `n` tokens back to the budget and wakes the threads waiting for one.
+void give_back(std::size_t n) noexcept;
+
+// One token within the allowance, by compare-and-swap; false when none is free.
+bool try_take_one() noexcept;
+
+// Sleeps until a token comes back or `timeout` passes, whichever is first; at
+// once when `needed` tokens are free already.
+void wait_for_return(std::chrono::microseconds timeout, std::size_t needed = 1) noexcept;
+
+// Tokens this thread took without looking at the allowance.
+extern thread_local std::uint32_t FORCED;
 
 // The software renderer's rule: the budget is for machines with exactly two CPUs.
 // True when it put the budget in force.
@@ -59,6 +74,32 @@ public:
 private:
     std::size_t granted_;
     std::size_t held_ = 0;
+};
+
+// One token taken without looking at the allowance, counted in FORCED while held
+// (the raster thread, which always draws). Nothing while the budget is off.
+class ForcedToken {
+public:
+    ForcedToken() noexcept;
+    ~ForcedToken();
+    ForcedToken(const ForcedToken&) = delete;
+    ForcedToken& operator=(const ForcedToken&) = delete;
+
+private:
+    bool held_ = false;
+};
+
+// A thread holding a forced token lends it out while it blocks on other threads'
+// work, and takes it back (without a limit check) when the guard ends.
+class LentForced {
+public:
+    LentForced() noexcept;
+    ~LentForced();
+    LentForced(const LentForced&) = delete;
+    LentForced& operator=(const LentForced&) = delete;
+
+private:
+    bool lent_ = false;
 };
 
 }  // namespace pennon_render::cpu_budget

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "render/cpu_budget.hpp"
+#include "render/software/cpus.hpp"
 
 namespace pennon_render_software::filters {
 
@@ -111,25 +112,7 @@ std::pair<ScanBox, ScanBox> scan_rows(const ScanWindow& w, std::uint64_t a, std:
     return {alpha, clear};
 }
 
-bool beside_allowed() {
-    const char* reason = nullptr;
-    if (filter_threads() < 2) {
-        reason = "one raster thread";
-    } else if (pennon_render::cpu_budget::BUDGET.active.load(std::memory_order_acquire)) {
-        reason = "the CPU budget is on: two CPUs";
-    }
-    static std::once_flag logged;
-    std::call_once(logged, [&] {
-        if (reason == nullptr) {
-            PENNON_INFO("pennon_render_software::engine",
-                        "Small caches drawn beside big ones and the banded filter bounds scan: on");
-        } else {
-            PENNON_INFO("pennon_render_software::engine",
-                        "Small caches drawn beside big ones and the banded filter bounds scan: off ({})", reason);
-        }
-    });
-    return reason == nullptr;
-}
+bool beside_allowed() { return engine::beside_allowed(filter_threads()); }
 
 FilterBounds bounds_and_drawn(const BitmapView& bitmap, std::uint32_t grow_x, std::uint32_t grow_y,
                               bool want_drawn, std::optional<DrawnBox> drawn) {

@@ -19,6 +19,8 @@
 
 #include "base/log.hpp"
 #include "render/cpu_budget.hpp"
+#include "render/software/cpus.hpp"
+#include "render/software/pool.hpp"
 #include "strata/common/simd/level.hpp"
 
 namespace pennon_render_software::blur_simd {
@@ -105,21 +107,7 @@ std::optional<std::uint64_t> whole_number(const char* text) {
 
 }  // namespace
 
-std::size_t raster_threads() {
-    static const std::size_t n = [] {
-        if (const char* env = std::getenv("PENNON_RASTER_THREADS")) {
-            if (auto v = whole_number(env)) return static_cast<std::size_t>(std::max<std::uint64_t>(*v, 1));
-        }
-        const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-        if (cpus <= 1) return std::size_t{1};
-        if (cpus == 2) {
-            pennon_render::cpu_budget::init_for_machine(2);
-            return std::size_t{2};
-        }
-        return std::min<std::size_t>(static_cast<std::size_t>(cpus) - 1, 8);
-    }();
-    return n;
-}
+std::size_t raster_threads() { return engine::raster_threads(); }
 
 std::size_t filter_threads() {
     if (auto v = whole_number(std::getenv("PENNON_FILTER_THREADS"))) {
@@ -149,9 +137,7 @@ ExtraThreads::ExtraThreads(std::size_t wanted) noexcept {
     }
 }
 
-ExtraThreads::~ExtraThreads() {
-    if (taken_ != 0) pennon_render::cpu_budget::BUDGET.in_use.fetch_sub(taken_, std::memory_order_acq_rel);
-}
+ExtraThreads::~ExtraThreads() { pennon_render::cpu_budget::give_back(taken_); }
 
 std::size_t wanted_extra(std::uint64_t pixels) {
     if (pixels < 65536) return 0;
@@ -164,104 +150,18 @@ std::size_t band_rows(std::size_t rows, std::size_t extra, std::size_t at_least)
     return std::max((rows + per - 1) / per, at_least);
 }
 
-namespace {
-
-// A job lent to the band pool: tasks taken by atomic increment, counted finished
-// under a lock; the first fault is kept for the waiting thread.
-struct Lent {
-    const std::function<void(std::size_t)>* task = nullptr;
-    std::size_t tasks = 0;
-    std::atomic<std::size_t> next{0};
-    std::mutex lock;
-    std::condition_variable done;
-    std::size_t finished = 0;
-    std::exception_ptr fault;
-
-    void work() {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= tasks) return;
-            std::exception_ptr caught;
-            try {
-                (*task)(i);
-            } catch (...) {
-                caught = std::current_exception();
-            }
-            std::lock_guard guard(lock);
-            if (caught && !fault) fault = caught;
-            if (++finished == tasks) done.notify_all();
-        }
-    }
-
-    void wait() {
-        std::unique_lock guard(lock);
-        done.wait(guard, [&] { return finished == tasks; });
-    }
-};
-
-// The band threads, started on first use and kept for the process.
-class Pool {
-public:
-    static Pool& get() {
-        static Pool* pool = new Pool();  // never destroyed: its threads run until exit
-        return *pool;
-    }
-
-    // Queues one reference to the job per available thread, at most n.
-    void lend(const std::shared_ptr<Lent>& job, std::size_t n) {
-        std::lock_guard guard(lock_);
-        while (threads_ < n && !start_failed_) {
-            try {
-                std::thread([this, number = threads_ + 1] { run(number); }).detach();
-                ++threads_;
-            } catch (const std::system_error& e) {
-                PENNON_WARN("pennon_render_software::engine",
-                            "Couldn't start a raster band thread, drawing without: {}", e.what());
-                start_failed_ = true;
-            }
-        }
-        for (std::size_t k = 0; k < std::min(n, threads_); ++k) queue_.push_back(job);
-        wake_.notify_all();
-    }
-
-private:
-    void run(std::size_t number) {
-        const std::string name = "raster-band-" + std::to_string(number);
-        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-        for (;;) {
-            std::shared_ptr<Lent> job;
-            {
-                std::unique_lock guard(lock_);
-                wake_.wait(guard, [&] { return !queue_.empty(); });
-                job = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            job->work();
-        }
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Lent>> queue_;
-    std::size_t threads_ = 0;
-    bool start_failed_ = false;
-};
-
-}  // namespace
-
 void run_tasks(std::size_t tasks, std::size_t extra, const std::function<void(std::size_t)>& task) {
     if (tasks == 0) return;
     if (extra == 0 || tasks < 2) {
         for (std::size_t i = 0; i < tasks; ++i) task(i);
         return;
     }
-    auto job = std::make_shared<Lent>();
-    job->task = &task;
-    job->tasks = tasks;
-    Pool::get().lend(job, std::min(tasks - 1, extra));
+    // The band function is never called after wait() returns, so the
+    // reference to `task` outlives every call.
+    auto job = std::make_shared<engine::Lent>(tasks, [&task](std::size_t i) { task(i); });
+    engine::pool().lend(job, std::min(tasks - 1, extra));
     job->work();
     job->wait();
-    if (job->fault) std::rethrow_exception(job->fault);
 }
 
 }  // namespace pennon_render_software::filters

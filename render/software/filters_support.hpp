@@ -43,8 +43,7 @@ float sample(const float* plane, std::uint32_t width, std::uint32_t height, floa
 // raster thread count. Read at every call.
 std::size_t filter_threads();
 
-// PENNON_RASTER_THREADS when set (0 taken as 1), else by the online CPUs: 1 and 2
-// give themselves, more give CPUs - 1, at most 8. Worked out once.
+// The raster thread count (engine::raster_threads).
 std::size_t raster_threads();
 
 // Extra threads of one filter step, cut by the CPU budget while it is on and
