@@ -194,10 +194,10 @@ TEST(ThinStroke, MatchesCairoStrokes) {
             }
         cairo_destroy(cr);
         cairo_surface_destroy(surf);
-        // Same amount of ink within 3%, pixel differences small on the whole.
-        EXPECT_NEAR(ink_ours / ink_cairo, 1.0, 0.03) << "w " << c.w;
-        EXPECT_LT(diff / ink_cairo, 0.12) << "w " << c.w;
-        EXPECT_LE(worst, 96) << "w " << c.w;
+        // Same amount of ink within 2.5%, pixel differences small on the whole.
+        EXPECT_NEAR(ink_ours / ink_cairo, 1.0, 0.025) << "w " << c.w;
+        EXPECT_LT(diff / ink_cairo, 0.06) << "w " << c.w;
+        EXPECT_LE(worst, 48) << "w " << c.w;
     }
 }
 
