@@ -140,6 +140,8 @@ public:
                     fill_styles_ = &d.new_styles->fill_styles;
                     line_styles_ = &d.new_styles->line_styles;
                     resize_pending();
+                    // The old selections index the old arrays (possibly past the new ones' end).
+                    for (ActivePath* p : {&fill0_, &fill1_, &stroke_}) p->style = 0;
                 }
                 if (d.fill_style_1) {
                     flush_fill(fill1_, false);

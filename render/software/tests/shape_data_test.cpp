@@ -261,6 +261,28 @@ TEST(ShapeData, SummarySaturatesInsteadOfWrapping) {
                                                                 swf::Twips{max}}));
 }
 
+// New style arrays make the old selections meaningless: edges after them
+// belong to no style until one is chosen from the new arrays (a file once
+// drove the old index past the new arrays' end).
+TEST(ShapeData, NewStylesDropTheOldSelection) {
+    ShapeBuilder b(2, 1);
+    b.fill(Fill::solid(kRed));
+    b.fill(Fill::solid(kRed));
+    const auto third = b.fill(Fill::solid({0, 255, 0, 255}));
+    rect(b, third, 0, 0, 200, 200);
+    b.new_styles({Fill::solid({0, 0, 255, 255})}, {});
+    b.move_to(400, 0).line_to(200, 0).line_to(0, 200).line_to(-200, 0).line_to(0, -200);
+    b.move_to(800, 0).fill1(1).line_to(100, 0).line_to(0, 100).line_to(-100, 0).line_to(0, -100);
+    Read r = read(b);
+    Registrar reg;
+    auto data = reg(r.distilled);
+    ASSERT_EQ(data->items.size(), 2u);
+    EXPECT_EQ(*data->items[0].source().color(), (swf::Color{0, 255, 0, 255}));
+    EXPECT_EQ(data->items[0].bounds(), (raster::Rect{0, 0, 10, 10}));
+    EXPECT_EQ(*data->items[1].source().color(), (swf::Color{0, 0, 255, 255}));
+    EXPECT_EQ(data->items[1].bounds(), (raster::Rect{40, 0, 45, 5}));
+}
+
 // The DefineShape ffmpeg's swf muxer writes around each JPEG frame.
 TEST(ShapeData, ShapeOfAnFfmpegMovie) {
     std::ifstream in(std::string(SOFTWARE_FIXTURES) + "/jpeg.swf", std::ios::binary);
