@@ -283,7 +283,7 @@ bool thin_outline(ThinStroker& t, std::span<const PathEl> els, float w, std::uin
 namespace {
 
 void trim_thin(ThinStroker& t) {
-    if (t.outline.size() > 2048) std::vector<PathEl>().swap(t.outline);
+    if (t.outline.capacity() > 2048) std::vector<PathEl>().swap(t.outline);
     auto trim = [](std::vector<Point>& v) {
         if (v.capacity() > 4096) std::vector<Point>().swap(v);
     };
@@ -357,7 +357,10 @@ void SDraw::render_shape(pr::ShapeHandle handle, const pr::Transform& transform)
         const raster::Rect& b = item.bounds();
         const std::array<float, 4> bounds{b.left, b.top, b.right, b.bottom};
         if (!visible(d, bounds)) continue;
-        if (stats) pixel_sum = std::min(pixel_sum + pixels(size[0], size[1], d, bounds), ~std::uint64_t{0} - 1);
+        if (stats) {
+            const std::uint64_t n = pixels(size[0], size[1], d, bounds);
+            pixel_sum = n > ~std::uint64_t{0} - pixel_sum ? ~std::uint64_t{0} : pixel_sum + n;
+        }
         auto p = set_paint(item.source(), ct, std::nullopt);
         if (!p) continue;
         if (auto dp = device_paint(item.source(), m)) p = dp;

@@ -254,6 +254,23 @@ TEST(SDraw, EraseGroupsActOnlyOnTargetsWithTheirOwnAlpha) {
     }
 }
 
+TEST(SDraw, AManualBlendKeepsTrackingWhatIsDrawn) {
+    // The picture drawn back covers the target: a tracked box must not be lost.
+    Handler t(20, 20, true);
+    t.h.ctx.dispatcher->track_drawn();
+    t.h.draw_rect({255, 0, 0, 255}, matrix(4, 0, 0, 4, 0, 0));
+    pr::CommandList group;
+    group.draw_rect({0, 0, 0, 255}, matrix(2, 0, 0, 2, 0, 0));
+    t.h.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Erase, nullptr}, {{0}, {400}, {0}, {400}});
+    const auto box = t.h.ctx.dispatcher->drawn();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->x1, 20);
+    EXPECT_EQ(box->y1, 20);
+    const auto px = t.pixels();
+    EXPECT_EQ(at(px, 20, 1, 1)[3], 0);
+    EXPECT_EQ(at(px, 20, 3, 3), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
 TEST(SDraw, AGroupHoldingAnEraseIsDrawnInItsOwnPicture) {
     // Multiply(group: blue square, Erase(left half)) over red: the erase cuts
     // the group's square only; the red backdrop stays.
