@@ -521,13 +521,17 @@ TEST(SoftBitmapThreads, FormsWritesTintsAndShedsAtOnceStayConsistent) {
         });
         spin([&](int) {
             SharedPixmap pm = b.pixmap();
-            if (pm) EXPECT_EQ(pm->buf.size(), std::size_t{pm->width} * pm->height);
+            if (pm) {
+                EXPECT_EQ(pm->buf.size(), std::size_t{pm->width} * pm->height);
+            }
         });
         spin([&](int i) { b.blit(counting(4, 4), static_cast<std::uint32_t>(i % 70), 3); });
         spin([&](int i) {
             const float add = static_cast<float>(i % 3) / 255.0f;
             SharedPixmap t = tints::tinted_copy(b, {1, 1, 1, 1}, {add, 0, 0, 0});
-            if (t) EXPECT_EQ(t->buf.size(), std::size_t{t->width} * t->height);
+            if (t) {
+                EXPECT_EQ(t->buf.size(), std::size_t{t->width} * t->height);
+            }
         });
         spin([&](int i) {
             if (i % 7 == 0) b.let_go();

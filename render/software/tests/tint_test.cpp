@@ -214,8 +214,10 @@ TEST_F(TintCache, CopiesLiveWhileUsedWithinEightFrameEnds) {
     EXPECT_EQ(tints::kept_count(), 2u);
     for (int end = 1; end <= 9; ++end) {
         tints::frame_done();
-        if (end == 8) EXPECT_EQ(tints::tinted_copy(soft_bitmap(used), m, red).get(), u1.get());
-        if (end == 8) EXPECT_EQ(tints::kept_count(), 2u);
+        if (end == 8) {
+            EXPECT_EQ(tints::tinted_copy(soft_bitmap(used), m, red).get(), u1.get());
+            EXPECT_EQ(tints::kept_count(), 2u);
+        }
     }
     EXPECT_EQ(tints::kept_count(), 1u) << "the unused copy is gone after the ninth frame end";
     EXPECT_EQ(tints::BYTES.load(), 16u);
