@@ -571,10 +571,27 @@ std::optional<Surface> color_transformed(const Surface& surface, const std::arra
                                          const std::array<float, 4>& add) {
     auto out = Surface::from_bytes(surface.width(), surface.height(), surface.data());
     if (!out) return std::nullopt;
-    std::span<std::uint8_t> d = out->data();
-    for (std::size_t i = 0; i + 4 <= d.size(); i += 4) {
-        const auto r = color_transform_pixel({d[i], d[i + 1], d[i + 2], d[i + 3]}, mult, add);
-        std::memcpy(&d[i], r.data(), 4);
+    // The rule of color_transform_pixel without branches, so that the
+    // compiler can take several pixels a step.
+    std::uint8_t* d = out->data().data();
+    const std::size_t n = out->data().size() / 4;
+    const float m0 = mult[0], m1 = mult[1], m2 = mult[2], m3 = mult[3];
+    const float a0 = add[0], a1 = add[1], a2 = add[2], a3 = add[3];
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint8_t* p = d + 4 * i;
+        const float a = static_cast<float>(p[3]) / 255.0f;
+        const float inv = a > 0.0f ? 1.0f / a : 0.0f;
+        const float na = std::min(std::max(a * m3 + a3, 0.0f), 1.0f);
+        const float u0 = std::min(static_cast<float>(p[0]) / 255.0f * inv, 1.0f);
+        const float u1 = std::min(static_cast<float>(p[1]) / 255.0f * inv, 1.0f);
+        const float u2 = std::min(static_cast<float>(p[2]) / 255.0f * inv, 1.0f);
+        const float c0 = std::min(std::max(u0 * m0 + a0, 0.0f), 1.0f);
+        const float c1 = std::min(std::max(u1 * m1 + a1, 0.0f), 1.0f);
+        const float c2 = std::min(std::max(u2 * m2 + a2, 0.0f), 1.0f);
+        p[0] = static_cast<std::uint8_t>(std::min(std::max(c0 * na * 255.0f + 0.5f, 0.0f), 255.0f));
+        p[1] = static_cast<std::uint8_t>(std::min(std::max(c1 * na * 255.0f + 0.5f, 0.0f), 255.0f));
+        p[2] = static_cast<std::uint8_t>(std::min(std::max(c2 * na * 255.0f + 0.5f, 0.0f), 255.0f));
+        p[3] = static_cast<std::uint8_t>(std::min(std::max(na * 255.0f + 0.5f, 0.0f), 255.0f));
     }
     return out;
 }

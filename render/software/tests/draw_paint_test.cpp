@@ -34,6 +34,27 @@ TEST(DrawPaint, ColourTransformedPixels) {
     }
 }
 
+TEST(DrawPaint, ColourTransformedSurfacesFollowThePixelRule) {
+    // Every alpha with a spread of colours (valid and not), under transforms
+    // that clamp, invert, fade and add.
+    std::vector<std::uint8_t> bytes;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; c += 5) bytes.insert(bytes.end(), {std::uint8_t(c), std::uint8_t(a / 2), std::uint8_t(255 - c), std::uint8_t(a)});
+    const auto src = *raster::Surface::from_bytes(static_cast<std::uint32_t>(bytes.size() / 4), 1, bytes);
+    const std::array<float, 4> mults[] = {{1, 1, 1, 1}, {-1, 0.5f, 2, 0.7f}, {0, 0, 0, 1.5f}};
+    const std::array<float, 4> adds[] = {{0, 0, 0, 0}, {1, 0.1f, -0.3f, 0.2f}, {0.5f, 0.5f, 0.5f, -1}};
+    for (const auto& m : mults)
+        for (const auto& a : adds) {
+            const auto out = raster::color_transformed(src, m, a);
+            ASSERT_TRUE(out);
+            for (std::size_t i = 0; i < bytes.size(); i += 4) {
+                const auto want = raster::color_transform_pixel({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]}, m, a);
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), out->data().begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "pixel " << i / 4;
+            }
+        }
+}
+
 // The brush a source prepares under a colour transform.
 template <class B>
 std::optional<B> brush_of(const prs::PaintSource& src, const swf::ColorTransform& ct,
