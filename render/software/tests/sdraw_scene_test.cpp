@@ -115,28 +115,32 @@ TEST(SDrawScene, StrokesOfEveryWidth) {
         prs::raster::Join join;
         cairo_line_cap_t ccap;
         cairo_line_join_t cjoin;
+        bool hinted = true;  // unhinted 1.5 px: a thin stroke, never snapped
     };
     const Case cases[] = {
         {1, prs::raster::Cap::Round, prs::raster::Join::round(), CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND},
+        {1.5f, prs::raster::Cap::Round, prs::raster::Join::round(), CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND, false},
         {2, prs::raster::Cap::Round, prs::raster::Join::round(), CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND},
         {3, prs::raster::Cap::Square, prs::raster::Join::bevel(), CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_BEVEL},
         {6, prs::raster::Cap::Butt, prs::raster::Join::miter(4), CAIRO_LINE_CAP_BUTT, CAIRO_LINE_JOIN_MITER},
     };
-    double y = 35;
+    double y = 36;
     for (const Case& k : cases) {
         BezPath zig;
         zig.move_to({10, y});
         zig.line_to({30, y + 12});
         zig.quad_to({50, y - 10}, {70, y + 8});
         zig.line_to({90, y - 4});
-        list.render_shape(shape({}, {{zig, color_source(0, 0, 0), k.width, k.cap, k.join}}), transform(translate(0, 0)));
+        list.render_shape(shape({}, {{zig, color_source(0, 0, 0), k.width, k.cap, k.join, k.hinted}}),
+                          transform(translate(0, 0)));
         c.stroke(zig, Affine::identity(), k.width, k.ccap, k.cjoin);
         // An axis-aligned rectangle outline placed where the snapping keeps it.
         const double off = std::fmod(k.width, 2.0) == 1.0 ? 0.5 : 0.0;
         const BezPath box = rect_path(110 + off, y - 6 + off, 150 + off, y + 6 + off);
-        list.render_shape(shape({}, {{box, color_source(0, 0, 0), k.width, k.cap, k.join}}), transform(translate(0, 0)));
+        list.render_shape(shape({}, {{box, color_source(0, 0, 0), k.width, k.cap, k.join, k.hinted}}),
+                          transform(translate(0, 0)));
         c.stroke(box, Affine::identity(), k.width, k.ccap, k.cjoin);
-        y += 22;
+        y += 17;
     }
     const auto theirs = c.pixels();
     for (auto level : sc::simd::supported_levels()) {
@@ -144,8 +148,8 @@ TEST(SDrawScene, StrokesOfEveryWidth) {
         const auto ours = draw(std::move(copy), W, H, {level});
         expect_close(ours, theirs, {0, 96, 4.0}, std::string("strokes_") + std::string(sc::simd::name(level)));
         // Each band of strokes lays down as much ink as cairo's, within 5%.
-        for (int band = 0; band < 5; ++band) {
-            const int y0 = band == 0 ? 0 : 24 + 22 * (band - 1), y1 = band == 0 ? 28 : y0 + 22;
+        for (int band = 0; band < 6; ++band) {
+            const int y0 = band == 0 ? 0 : 36 + 17 * (band - 1) - 14, y1 = band == 0 ? 27 : std::min(H, y0 + 28);
             double a = 0, b = 0;
             for (int yy = y0; yy < y1; ++yy)
                 for (int x = 0; x < W; ++x) {
