@@ -45,6 +45,27 @@ pr::ShapeHandle square(double size, swf::Color c = {0, 0, 0, 255}) {
     return shape({{rect_path(0, 0, size, size), color_source(c.r, c.g, c.b, c.a)}});
 }
 
+TEST(SDraw, TheLowTierDrawsWithoutAntiAliasingAlsoAfterAManualBlend) {
+    pr::CommandList list;
+    list.render_shape(shape({{blob(0, 0, 13.3), color_source(200, 30, 30)}}), transform(matrix(1, 0.3f, -0.2f, 1, 20, 20)));
+    pr::CommandList group;
+    group.render_shape(shape({{blob(0, 0, 7.7), color_source(0, 0, 0)}}), transform(translate(24, 22)));
+    list.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Erase, nullptr}, {{0}, {800}, {0}, {800}});
+    list.render_shape(shape({{blob(0, 0, 5.2), color_source(30, 30, 200)}}), transform(translate(12, 30)));
+    for (const std::uint8_t tier : {0, 2}) {
+        pr::CommandList copy = list;
+        const auto px = draw(std::move(copy), 40, 40, {.quality = tier, .transparent = true});
+        std::size_t partial = 0, erased = 0;
+        for (std::size_t i = 3; i < px.size(); i += 4) {
+            partial += px[i] != 0 && px[i] != 255;
+            erased += px[i] == 0 && std::abs(static_cast<int>(i / 4 % 40) - 24) < 5 && std::abs(static_cast<int>(i / 4 / 40) - 22) < 5;
+        }
+        if (tier == 0) EXPECT_EQ(partial, 0u);
+        else EXPECT_GT(partial, 20u);
+        EXPECT_GT(erased, 40u) << int{tier};
+    }
+}
+
 TEST(SDraw, TranslationsSnapToWholePixelsHalvesAwayFromZero) {
     const struct {
         std::int32_t in, out;
