@@ -21,13 +21,16 @@ struct DisplacementMapFilter {
     std::int32_t map_point_y = 0;
     DisplacementMapFilterMode mode = DisplacementMapFilterMode::Wrap;
     float scale_x = 0, scale_y = 0, viewscale_x = 1, viewscale_y = 1;
+    friend bool operator==(const DisplacementMapFilter&, const DisplacementMapFilter&) = default;
 };
 
 struct GradientBevel {
     swf::types::GradientFilter f;
+    friend bool operator==(const GradientBevel&, const GradientBevel&) = default;
 };
 struct GradientGlow {
     swf::types::GradientFilter f;
+    friend bool operator==(const GradientGlow&, const GradientGlow&) = default;
 };
 
 // Variant order: bevel, blur, colour matrix, convolution, displacement map, drop
@@ -37,6 +40,7 @@ struct Filter {
                                  swf::types::ConvolutionFilter, DisplacementMapFilter, swf::types::DropShadowFilter,
                                  swf::types::GlowFilter, GradientBevel, GradientGlow>;
     Variant value;
+    friend bool operator==(const Filter&, const Filter&) = default;
 
     static Filter from_swf(const swf::types::Filter& f);
     // The area the output covers, from the source rectangle in twips.

@@ -1,0 +1,139 @@
+#include "render/software/worker.hpp"
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "platform/thread.hpp"
+#include "render/cpu_budget.hpp"
+#include "render/software/pool.hpp"
+#include "render/software/qos.hpp"
+
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+namespace pennon_render_software::engine {
+
+namespace {
+
+std::optional<std::string> start_thread(const std::string& name, std::function<void()> body) {
+    try {
+        std::thread([name, body = std::move(body)] {
+            (void)pennon_platform::set_current_thread_name(name);
+            body();
+        }).detach();
+        return std::nullopt;
+    } catch (const std::system_error& e) {
+        return std::string(e.what());
+    }
+}
+
+// Restores a thread-local flag on every way out.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) noexcept : flag_(flag), old_(flag) { flag_ = value; }
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+void raster_loop(std::unique_ptr<FrameRaster> raster, pennon::ChannelReceiver<SendBox> jobs,
+                 pennon::ChannelSender<Done> answers) {
+    qos::raise_frame_thread();
+    RASTER_THREAD = true;
+    RECOVERABLE = true;
+    while (auto box = jobs.recv()) {
+        Done done;
+        try {
+            // The raster thread always draws; only band threads wait for tokens.
+            pennon_render::cpu_budget::ForcedToken token;
+            done = execute_caught(*raster, std::move(box->job), box->sent);
+        } catch (const std::exception& e) {
+            // Making the state anew failed too: end the thread; the owner finds
+            // it gone and starts another.
+            PENNON_ERROR("pennon_render_software::engine", "The raster thread ended: {}", e.what());
+            // The answers' sender goes last, so that whoever sees the thread
+            // gone also finds its state freed and its job channel closed.
+            raster.reset();
+            { auto closed = std::move(jobs); }
+            return;
+        }
+        box.reset();  // ends the frame's transient memory before answering
+        if (answers.send(std::move(done))) break;  // nobody listens any more
+    }
+}
+
+}  // namespace
+
+Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::time_point sent) {
+    FlagScope recoverable(RECOVERABLE, true);
+    std::string message;
+    try {
+        return raster.execute(std::move(job), sent);
+    } catch (const pennon::Panic& p) {
+        message = p.message();  // the panic hook has logged it with its backtrace
+    } catch (const std::exception& e) {
+        message = e.what();
+        PENNON_ERROR("pennon_render_software::engine", "Drawing a frame failed: {}", message);
+    } catch (...) {
+        message = "an unknown exception";
+        PENNON_ERROR("pennon_render_software::engine", "Drawing a frame failed with an unknown exception");
+    }
+    // The state may be half-updated: start over. When that throws too, the
+    // raster thread ends and the owner starts another.
+    raster.recover();
+    Done done;
+    done.panic = std::move(message);
+    done.redraw_whole = true;
+    return done;
+}
+
+std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster) {
+    return spawn(std::move(raster), start_thread);
+}
+
+std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster,
+                                                         const Starter& starter) {
+    auto [job_tx, job_rx] = pennon::channel<SendBox>();
+    auto [done_tx, done_rx] = pennon::channel<Done>();
+    // The thread body owns the state and its channel ends; a shared cell lets
+    // them go with the body when the thread can't be started.
+    auto parts = std::make_shared<std::tuple<std::unique_ptr<FrameRaster>, pennon::ChannelReceiver<SendBox>,
+                                             pennon::ChannelSender<Done>>>(std::move(raster), std::move(job_rx),
+                                                                           std::move(done_tx));
+    auto error = starter("software-raster", [parts]() mutable {
+        auto& [r, rx, tx] = *parts;
+        raster_loop(std::move(r), std::move(rx), std::move(tx));
+    });
+    if (error) {
+        PENNON_ERROR("pennon_render_software::engine", "The raster thread couldn't be started ({}): drawing inline",
+                     *error);
+        return std::unexpected(SpawnFailed{std::move(std::get<0>(*parts)), std::move(*error)});
+    }
+    return Worker(std::move(job_tx), std::move(done_rx));
+}
+
+std::optional<Job> Worker::send(Job job) {
+    SendBox box{std::move(job), std::chrono::steady_clock::now(), pennon_render::memory_transient::RenderEnd()};
+    auto back = jobs_.send(std::move(box));
+    if (!back) {
+        in_flight_ = true;
+        return std::nullopt;
+    }
+    // The token goes with the box: the frame's transient memory ends here.
+    return std::move(back->job);
+}
+
+Done Worker::receive() {
+    in_flight_ = false;
+    auto done = done_.recv();
+    if (!done) return thread_ended();
+    return std::move(*done);
+}
+
+}  // namespace pennon_render_software::engine
