@@ -163,44 +163,36 @@ TEST_F(SDrawFrames, EverySimdLevelDrawsTheSameBytes) {
     EXPECT_GT(sc::simd::supported_levels().size(), 1u) << "only one SIMD level on this machine";
 }
 
-// Fills, gradients and strokes of every width in a steady frame are replayed
-// from kept strips and kept ramps through the thread's scratch. (What is drawn
-// afresh every frame, clip contents, layers, bitmaps and hairlines, allocates
-// in the strip rasterizer's new recording of each frame, outside the handler;
-// a bitmap's shared pixmap reference is made anew once a frame.)
-TEST_F(SDrawFrames, SteadyFramesAllocateNothingInTheHandler) {
+// A steady frame of an unchanged scene of shapes (fills of every paint but
+// bitmaps, gradients, strokes of every width), recorded on a warm recording
+// surface (emptied between frames, keeping its lists), allocates nothing:
+// kept strips replay through the thread's scratch and gradients reuse kept
+// ramps. (What is drawn afresh every frame allocates in the strip
+// rasterizer's own stroker and layer lists, and a bitmap's shared pixmap
+// reference is made anew each frame.)
+TEST_F(SDrawFrames, SteadyFramesAllocateNothingAfterWarmUp) {
     const Scene scene(3, true);
     auto front = prs::strata::Strata::new_();
     std::set<std::string> warned;
-    std::uint64_t walk_allocs = 0;
+    prs::strata::HandlerSetup setup{&front, &warned, 0, 0, W, H, 2, false, 0};
+    SDraw handler(strata_cpu::RenderContext::new_with(W, H, 0, front.settings.level), setup);
+    std::vector<std::uint64_t> allocs;
     for (int f = 0; f < 6; ++f) {
         pr::CommandList copy = scene.list;
-        auto ctx = strata_cpu::RenderContext::new_with(W, H, 0, front.settings.level);
-        ctx.dispatcher->track_drawn();
-        prs::strata::HandlerSetup setup{&front, &warned, 0, 0, W, H, 2, false, 0};
-        // The context's recording lists are warmed to this frame's size, as
-        // the pooled strip storage and kept scratch are in steady drawing.
-        auto* d = static_cast<strata_cpu::SingleThreadedDispatcher*>(ctx.dispatcher.get());
-        d->strip_storage.storage.strips.reserve(1u << 16);
-        d->strip_storage.storage.alphas.reserve(1u << 22);
-        d->recorder.draws.reserve(1024);
-        d->recorder.nodes.reserve(1024);
-        d->recorder.layers.reserve(64);
-        ctx.paints.reserve(256);
-        SDraw handler(std::move(ctx), setup);
+        handler.ctx.dispatcher->reset(W, H);
+        handler.ctx.paints.clear();
         g_allocs = 0;
         g_counting = true;
         std::move(copy).execute(handler);
         handler.close_pending_layer();
         g_counting = false;
-        walk_allocs = g_allocs.load();
-        auto done = std::move(handler).take_context();
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
-        done.rasterize(px, strata_cpu::ImageRegistry{});
+        allocs.push_back(g_allocs.load());
         prs::strip_cache::end_frame();
     }
     EXPECT_GT(prs::strip_cache::stats().kept_entries, 50u);
-    EXPECT_EQ(walk_allocs, 0u);
+    EXPECT_GT(allocs[0], 0u);  // the counter counts
+    EXPECT_EQ(allocs[4], 0u);
+    EXPECT_EQ(allocs[5], 0u);
 }
 
 }  // namespace
