@@ -128,7 +128,10 @@ std::vector<std::uint8_t> frame(prs::strata::Strata& front, const pr::CommandLis
 
 class SDrawFrames : public ::testing::Test {
 protected:
-    void SetUp() override { prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30); }
+    void SetUp() override {
+        memory_is_fine();
+        prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30);
+    }
     void TearDown() override {
         prs::strip_cache::set_short(false);
         prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30);

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "render/memory_ceiling.hpp"
+#include "render/refusal_window.hpp"
 #include "render/software/ramps.hpp"
 #include "render/software/sdraw.hpp"
 #include "render/software/shape_data.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/strata_front.hpp"
+#include "render/software/strip_cache.hpp"
 #include "strata/cpu/tests/scene_both.hpp"
 
 namespace sdraw_test {
@@ -29,6 +32,14 @@ using sc::curve::BezPath;
 using sc::curve::PathEl;
 using sc::curve::PathElKind;
 using sc::curve::Point;
+
+// Memory is fine: no refusal window, no ceiling passed, the strip cache not short
+// (kept stores keep nothing otherwise, whatever an earlier test left).
+inline void memory_is_fine() {
+    pennon_render::refusal::testing::reset();
+    pennon_render::memory_ceiling::LEVEL.store(0);
+    pennon_render_software::strip_cache::set_short(false);
+}
 
 // Pixels of a matrix's translation become whole twips.
 inline pr::Matrix matrix(float a, float b, float c, float d, double tx_px, double ty_px) {

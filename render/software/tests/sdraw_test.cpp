@@ -363,6 +363,7 @@ TEST(SDraw, HasAlphaOrEraseLooksIntoNormalAndShaderGroupsOnly) {
 }
 
 TEST(SDraw, SolidAndGradientPaintsAndTheirTransforms) {
+    memory_is_fine();
     Handler t(10, 10);
     SDraw& h = t.h;
     const auto p = h.set_paint(color_source(10, 20, 30), {}, std::nullopt);
@@ -389,6 +390,7 @@ TEST(SDraw, SolidAndGradientPaintsAndTheirTransforms) {
 }
 
 TEST(SDraw, KeptRampsHoldFourPerGradientMostRecentlyUsedFirst) {
+    memory_is_fine();
     Handler t(10, 10);
     auto src = gradient_source(0.0f, {255, 0, 0, 255}, {0, 0, 255, 255}, Affine::identity());
     auto& kept = *src.gradient()->ramps;
@@ -418,6 +420,7 @@ TEST(SDraw, KeptRampsHoldFourPerGradientMostRecentlyUsedFirst) {
 }
 
 TEST(SDraw, RampsOverTheBudgetAreUsedButNotKept) {
+    memory_is_fine();
     Handler t(10, 10);
     const auto saved = prs::strata::ramp_budget();
     prs::strata::set_ramp_budget(prs::strata::KEPT_RAMP_BYTES.load() + 1);
