@@ -8,9 +8,8 @@
 #include "render/software/sdraw.hpp"
 #include "render/software/shape_data.hpp"
 #include "render/software/soft_bitmap.hpp"
+#include "render/software/strip_cache.hpp"
 #include "render/software/tint.hpp"
-
-#include "platform/memory.hpp"
 
 namespace pennon_render_software::strata {
 
@@ -18,10 +17,8 @@ std::atomic<std::uint64_t> KEPT_RAMP_BYTES{0};
 
 namespace {
 
-std::atomic<std::uint64_t>& budget_cell() {
-    static std::atomic<std::uint64_t> cell{ramp_budget(pennon_platform::physical_memory().value_or(0))};
-    return cell;
-}
+// A budget set by hand (tests); 0: the one the strip cache's memory figure gives.
+std::atomic<std::uint64_t> BUDGET_SET{0};
 
 // Adds `bytes` when the sum stays within the budget.
 bool reserve(std::uint64_t bytes) {
@@ -51,8 +48,11 @@ std::uint64_t ramp_budget(std::uint64_t system_memory) {
     return system_memory != 0 && system_memory < FOUR_AND_A_HALF_GIB ? 8u << 20 : 16u << 20;
 }
 
-std::uint64_t ramp_budget() { return budget_cell().load(std::memory_order_relaxed); }
-void set_ramp_budget(std::uint64_t bytes) { budget_cell().store(bytes, std::memory_order_relaxed); }
+std::uint64_t ramp_budget() {
+    const std::uint64_t set = BUDGET_SET.load(std::memory_order_relaxed);
+    return set != 0 ? set : ramp_budget(strip_cache::system_memory());
+}
+void set_ramp_budget(std::uint64_t bytes) { BUDGET_SET.store(bytes, std::memory_order_relaxed); }
 
 KeptRampsRegistry& kept_ramps() {
     // Never destroyed: band threads may still drop gradients while the process exits.

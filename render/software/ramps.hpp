@@ -59,7 +59,8 @@ std::uint64_t ramp_bytes(const strata_common::GradientRamp& ramp);
 
 // 8 MiB below 4.5 GiB of system memory, else (or unknown, 0) 16 MiB.
 std::uint64_t ramp_budget(std::uint64_t system_memory);
-// The budget in force (from the machine's memory, read once); tests may set it.
+// The budget in force: from the strip cache's figure of the machine's memory,
+// unless one was set (0 goes back to that).
 std::uint64_t ramp_budget();
 void set_ramp_budget(std::uint64_t bytes);
 

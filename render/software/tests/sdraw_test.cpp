@@ -422,13 +422,12 @@ TEST(SDraw, KeptRampsHoldFourPerGradientMostRecentlyUsedFirst) {
 TEST(SDraw, RampsOverTheBudgetAreUsedButNotKept) {
     memory_is_fine();
     Handler t(10, 10);
-    const auto saved = prs::strata::ramp_budget();
     prs::strata::set_ramp_budget(prs::strata::KEPT_RAMP_BYTES.load() + 1);
     auto src = gradient_source(std::nullopt, {255, 0, 0, 255}, {0, 0, 255, 255}, Affine::identity());
     EXPECT_TRUE(t.h.set_paint(src, {}, std::nullopt));
     EXPECT_TRUE(t.h.ctx.kept_ramp);
     EXPECT_EQ(src.gradient()->ramps->len(), 0u);
-    prs::strata::set_ramp_budget(saved);
+    prs::strata::set_ramp_budget(0);
     EXPECT_EQ(prs::strata::ramp_budget(0), 16u << 20);
     EXPECT_EQ(prs::strata::ramp_budget(std::uint64_t{4} << 30), 8u << 20);
     EXPECT_EQ(prs::strata::ramp_budget(std::uint64_t{16} << 30), 16u << 20);
