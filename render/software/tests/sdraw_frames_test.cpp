@@ -11,12 +11,19 @@
 #include "render/software/strip_cache.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
-// Counts the allocations of the thread that turns counting on (the global
-// operator new of this program ends in malloc too).
+// Counts allocations while counting is on (the global operator new of this
+// program ends in malloc too). The sanitizers bring their own malloc: there
+// nothing is counted and the allocation test is skipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SDRAW_COUNTS_ALLOCATIONS 0
+#else
+#define SDRAW_COUNTS_ALLOCATIONS 1
+#endif
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<std::uint64_t> g_allocs{0};
 }  // namespace
+#if SDRAW_COUNTS_ALLOCATIONS
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -34,6 +41,7 @@ void* realloc(void* p, std::size_t n) {
     return __libc_realloc(p, n);
 }
 }
+#endif
 
 namespace sdraw_test {
 namespace {
@@ -174,6 +182,7 @@ TEST_F(SDrawFrames, EverySimdLevelDrawsTheSameBytes) {
 // rasterizer's own stroker and layer lists, and a bitmap's shared pixmap
 // reference is made anew each frame.)
 TEST_F(SDrawFrames, SteadyFramesAllocateNothingAfterWarmUp) {
+    if (!SDRAW_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizers' allocator is not counted";
     const Scene scene(3, true);
     auto front = prs::strata::Strata::new_();
     std::set<std::string> warned;
