@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -107,6 +108,27 @@ void release_kept_stores() {
     tints::release();
 }
 
+// A job that unwinds may leave caches undrawn that the planner counts as drawn:
+// their records go, so that the next frame draws them whole.
+class ForgetOnUnwind {
+public:
+    explicit ForgetOnUnwind(const std::vector<PlannedEntry>& entries) : unwinding_(std::uncaught_exceptions()) {
+        handles_.reserve(entries.size());
+        for (const auto& e : entries) handles_.push_back(e.entry.handle);
+    }
+    ~ForgetOnUnwind() {
+        if (std::uncaught_exceptions() <= unwinding_) return;
+        for (const auto& h : handles_)
+            if (SoftBitmap* b = as_soft_bitmap(h)) b->set_drawn(nullptr);
+    }
+    ForgetOnUnwind(const ForgetOnUnwind&) = delete;
+    ForgetOnUnwind& operator=(const ForgetOnUnwind&) = delete;
+
+private:
+    std::vector<pennon_render::BitmapHandle> handles_;
+    int unwinding_;
+};
+
 // The thread that draws a batch needs the background as a colour.
 Settings settings_of(std::uint32_t background, std::uint8_t quality, stages::Context context) {
     return Settings{background, quality, static_cast<std::uint8_t>(context)};
@@ -197,6 +219,7 @@ Done Raster::execute(Job job, std::chrono::steady_clock::time_point) {
     auto counts = std::make_shared<strip_cache::WholeCounts>();
     const strip_cache::Sink sink(counts);
     const JobSink band_sink(counts);
+    const ForgetOnUnwind forget(job.entries);
 
     if (strata_) {
         strip_cache::end_frame();

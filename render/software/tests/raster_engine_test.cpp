@@ -351,7 +351,15 @@ TEST_F(RasterEngine, PanicsInBandsAndJobsAreCaughtAndTheNextFrameIsWhole) {
         auto frame = frame_of(W, H);
         auto r = raster_for(frame, 3);
         (where == 0 ? testing::FAIL_BAND_DRAWS : testing::FAIL_JOBS).store(1);
-        Done done = execute_caught(*r, job_of(Plan{Plan::Parts{bands_of(W, H, 40)}}, W, H), {});
+        // A cache of the job: the planner took it as drawn; it must be drawn whole next time.
+        const auto cache = texture(40, 40);
+        const std::vector<pr::Command> none;
+        soft_bitmap(cache).set_drawn(std::make_shared<DrawnRecord>(
+            DrawnRecord{pr::damage::DrawnFrame::new_(none, soft_bounds(), 40, 40, false), 40, 40, {}, {}, {}}));
+        Job job = job_of(Plan{Plan::Parts{bands_of(W, H, 40)}}, W, H);
+        job.entries.push_back(PlannedEntry{EntryPlan{EntryPlan::Whole{}}, pr::BitmapCacheEntry{cache, scene(40, 40), {}, {}}, 0});
+        Done done = execute_caught(*r, std::move(job), {});
+        EXPECT_FALSE(soft_bitmap(cache).drawn());
         EXPECT_TRUE(done.panic);
         EXPECT_TRUE(done.redraw_whole);
         EXPECT_EQ(testing::FAIL_BAND_DRAWS.load() + testing::FAIL_JOBS.load(), 0);
