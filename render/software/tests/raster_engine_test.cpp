@@ -363,12 +363,30 @@ TEST_F(RasterEngine, PanicsInBandsAndJobsAreCaughtAndTheNextFrameIsWhole) {
         EXPECT_TRUE(done.panic);
         EXPECT_TRUE(done.redraw_whole);
         EXPECT_EQ(testing::FAIL_BAND_DRAWS.load() + testing::FAIL_JOBS.load(), 0);
-        // The kept stores a panic may have left half-done are let go.
-        EXPECT_EQ(strip_cache::stats().entries, 0u);
         done = execute_caught(*r, job_of(Plan{Plan::Whole{scene(W, H)}}, W, H), {});
         EXPECT_FALSE(done.panic);
         EXPECT_TRUE(frame->pixels == reference->pixels);
     }
+}
+
+TEST_F(RasterEngine, RecoveringLetsGoOfTheKeptStores) {
+    // The same shapes over several frames: their strips and fill paths are kept.
+    const auto disc = shape({{blob(0, 0, 30), color_source(200, 30, 30)}});
+    const auto ring = shape({{blob(0, 0, 20), color_source(30, 30, 200)}}, {{blob(0, 0, 20), color_source(0, 0, 0), 2}});
+    auto frame_list = [&] {
+        pr::CommandList list;
+        list.render_shape(disc, transform(matrix(1.1f, 0.2f, -0.1f, 0.9f, 60, 50)));
+        list.render_shape(ring, transform(translate(150, 80)));
+        return list;
+    };
+    auto r = raster_for(frame_of(W, H), 1);
+    for (int i = 0; i < 4; ++i) ASSERT_FALSE(r->execute(job_of(Plan{Plan::Whole{frame_list()}}, W, H), {}).panic);
+    ASSERT_GT(strip_cache::stats().entries, 0u);
+    ASSERT_GT(strata::KEPT_PATH_BYTES.load(), 0u);
+    testing::FAIL_JOBS.store(1);
+    EXPECT_TRUE(execute_caught(*r, job_of(Plan{Plan::Whole{frame_list()}}, W, H), {}).panic);
+    EXPECT_EQ(strip_cache::stats().entries, 0u);
+    EXPECT_EQ(strata::KEPT_PATH_BYTES.load(), 0u);
 }
 
 TEST_F(RasterEngine, PathRasteriserDrawsWholeFramesAndCaches) {
