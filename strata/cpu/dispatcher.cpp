@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 #include "base/panic.hpp"
 #include "strata/common/rect.hpp"
@@ -20,6 +22,22 @@ struct SingleThreadedDispatcher::Scratch {
     raster::FineCache cache;
 };
 
+namespace {
+// Waiting lists of dropped dispatchers, kept so that a new render context
+// per frame does not grow them again.
+struct KeptWaiting {
+    std::vector<PathEl> els;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> covered;
+};
+std::mutex KEPT_WAITING_LOCK;
+std::vector<KeptWaiting>& kept_waiting() {
+    static std::vector<KeptWaiting> v;
+    return v;
+}
+constexpr std::size_t MAX_KEPT_WAITING = 4;
+constexpr std::size_t MAX_KEPT_WAITING_ELS = std::size_t{1} << 18;
+}  // namespace
+
 SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uint16_t height, Level lvl)
     : bucketer(coarse::take_bucketer()),
       viewport{sc::ClipState{}, sc::StripGenerator(width, height, lvl), {}, lvl},
@@ -29,19 +47,39 @@ SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uin
     const RectU16 vp{0, 0, empty ? std::uint16_t{0} : width, empty ? std::uint16_t{0} : height};
     bucketer->reset(vp);
     recorder.scene_size = empty ? SizeU16{} : SizeU16{round_up4_or_zero(width), round_up4_or_zero(height)};
+    std::lock_guard lock(KEPT_WAITING_LOCK);
+    auto& kept = kept_waiting();
+    if (!kept.empty()) {
+        waiting_els_ = std::move(kept.back().els);
+        covered_ = std::move(kept.back().covered);
+        kept.pop_back();
+    }
 }
 
-SingleThreadedDispatcher::~SingleThreadedDispatcher() { coarse::give_bucketer(std::move(bucketer)); }
+SingleThreadedDispatcher::~SingleThreadedDispatcher() {
+    coarse::give_bucketer(std::move(bucketer));
+    if (waiting_els_.capacity() == 0 || waiting_els_.capacity() > MAX_KEPT_WAITING_ELS) return;
+    waiting_els_.clear();
+    std::lock_guard lock(KEPT_WAITING_LOCK);
+    auto& kept = kept_waiting();
+    if (kept.size() < MAX_KEPT_WAITING) kept.push_back(KeptWaiting{std::move(waiting_els_), std::move(covered_)});
+}
 
 bool SingleThreadedDispatcher::strips_keepable() const {
     return viewport.clip_state.context.clip_stack.empty() && viewport.strip_generator_stack.empty();
 }
 
 StripMarks SingleThreadedDispatcher::strip_marks() const {
+    // Settling only adds strips of fills already recorded; the dispatcher is
+    // never a const object, only seen through const references.
+    const_cast<SingleThreadedDispatcher*>(this)->settle();
+    capturing_ = true;
     return {strip_storage.storage.strips.size(), strip_storage.storage.alphas.size()};
 }
 
 StripsView SingleThreadedDispatcher::strips_since(StripMarks m) const {
+    const_cast<SingleThreadedDispatcher*>(this)->settle();
+    capturing_ = false;
     const auto& s = strip_storage.storage;
     if (m.strips > s.strips.size() || m.alphas > s.alphas.size()) pennon::panic("strip marks beyond the strip lists");
     return {std::span<const Strip>(s.strips).subspan(m.strips), std::span<const std::uint8_t>(s.alphas).subspan(m.alphas)};
@@ -58,7 +96,25 @@ void SingleThreadedDispatcher::generate(FillRule rule, std::optional<std::uint8_
     viewport.strip_generator.generate_with_clip(aliasing, strip_storage.storage, rule, clip_view());
 }
 
-void SingleThreadedDispatcher::record_fill(std::size_t start, const Paint& paint, BlendMode blend, Mask mask) {
+std::optional<RectU16> SingleThreadedDispatcher::drawn() const {
+    const_cast<SingleThreadedDispatcher*>(this)->settle();
+    return recorder.root_bbox;
+}
+
+std::uint32_t SingleThreadedDispatcher::reserve_draw(const Paint& paint, BlendMode blend, Mask mask) {
+    const auto n = static_cast<std::uint32_t>(strip_storage.storage.strips.size());
+    const auto i = static_cast<std::uint32_t>(recorder.draws.size());
+    recorder.draws.push_back(RecordedFill{0, Range32{n, n}, paint, blend, std::move(mask)});
+    auto& parent = recorder.parent_nodes();
+    if (!parent.empty() && !parent.back().layer && parent.back().draws.end == i) {
+        parent.back().draws.end = i + 1;
+    } else {
+        recorder.push_node(Node{{i, i + 1}, std::nullopt});
+    }
+    return i;
+}
+
+void SingleThreadedDispatcher::finish_draw(std::uint32_t draw, std::size_t start) {
     const auto& strips = strip_storage.storage.strips;
     if (start > strips.size()) pennon::panic("strip start beyond the strip list");
     const auto bbox = [&] { return sc::util::strip_bbox(std::span<const Strip>(strips).subspan(start)); };
@@ -67,19 +123,157 @@ void SingleThreadedDispatcher::record_fill(std::size_t start, const Paint& paint
     } else if (recorder.root_bbox) {
         if (auto b = bbox()) grow_box(*recorder.root_bbox, *b);
     }
-    const auto i = static_cast<std::uint32_t>(recorder.draws.size());
-    recorder.draws.push_back(RecordedFill{0, Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(strips.size())},
-                                          paint, blend, std::move(mask)});
-    auto& parent = recorder.parent_nodes();
-    if (!parent.empty() && !parent.back().layer && parent.back().draws.end == i) {
-        parent.back().draws.end = i + 1;
-        return;
+    recorder.draws[draw].strip_range = Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(strips.size())};
+}
+
+void SingleThreadedDispatcher::record_fill(std::size_t start, const Paint& paint, BlendMode blend, Mask mask) {
+    if (start > strip_storage.storage.strips.size()) pennon::panic("strip start beyond the strip list");
+    finish_draw(reserve_draw(paint, blend, std::move(mask)), start);
+}
+
+void SingleThreadedDispatcher::wait(Waiting w, const Paint& paint, BlendMode blend, Mask mask) {
+    const auto* solid = std::get_if<sc::PremulColor>(&paint);
+    w.occluder = !mask && blend.is_default() && solid && solid->premul_u8[3] == 255 && solid->premul_f32[3] == 1.0f;
+    w.draw = reserve_draw(paint, blend, std::move(mask));
+    waiting_.push_back(w);
+}
+
+namespace {
+double floor4(double v) { return std::floor(v / 4.0); }
+}  // namespace
+
+bool SingleThreadedDispatcher::hidden(const Waiting& w) const {
+    const RectU16 cull = cull_rect();
+    // Most fills are not hidden: one point of the path, when its tile lies
+    // inside the culled area, already tells.
+    {
+        const sc::curve::Point p = w.is_rect ? sc::curve::Point{w.rect[0], w.rect[1]}
+                                   : w.el_end > w.el_start ? w.transform.apply(waiting_els_[w.el_start].p[0])
+                                                           : sc::curve::Point{NAN, NAN};
+        const double c = floor4(p.x), r = floor4(p.y);
+        if (c >= double(cull.x0 / 4u) && c < double(cull.x1 / 4u) && r >= double(cull.y0 / 4u) &&
+            r < std::min(double(cull.y1 / 4u), double(covered_.size()))) {
+            const auto& cv = covered_[static_cast<std::size_t>(r)];
+            if (!(cv.first <= c && c < cv.second)) return false;
+        }
     }
-    recorder.push_node(Node{{i, i + 1}, std::nullopt});
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool finite = true;
+    auto take = [&](sc::curve::Point p) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    };
+    if (w.is_rect) {
+        take({w.rect[0], w.rect[1]});
+        take({w.rect[2], w.rect[3]});
+    } else {
+        for (std::uint32_t k = w.el_start; k < w.el_end; ++k) {
+            const PathEl& el = waiting_els_[k];
+            int n = 0;
+            switch (el.kind) {
+                case sc::curve::PathElKind::MoveTo:
+                case sc::curve::PathElKind::LineTo: n = 1; break;
+                case sc::curve::PathElKind::QuadTo: n = 2; break;
+                case sc::curve::PathElKind::CurveTo: n = 3; break;
+                case sc::curve::PathElKind::ClosePath: n = 0; break;
+            }
+            for (int j = 0; j < n; ++j) take(w.transform.apply(el.p[j]));
+        }
+    }
+    // A path holding NaN or infinities is left to the flattener, which drops it with a warning.
+    if (!finite || !(x0 <= x1 && y0 <= y1)) return false;
+    // Tile box of everything the fill could touch, one tile wider on every side.
+    const double c0 = std::max(floor4(x0) - 1, double(cull.x0 / 4u));
+    const double c1 = std::min(floor4(x1) + 2, double((cull.x1 + 3u) / 4u));
+    const double r0 = std::max(floor4(y0) - 1, double(cull.y0 / 4u));
+    const double r1 = std::min({floor4(y1) + 2, double((cull.y1 + 3u) / 4u), double(covered_.size())});
+    if (!(c0 < c1 && r0 < r1)) return false;
+    for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r)
+        if (!(covered_[r].first <= c0 && c1 <= covered_[r].second)) return false;
+    return true;
+}
+
+void SingleThreadedDispatcher::note_covered(std::size_t start) {
+    const auto& strips = strip_storage.storage.strips;
+    const auto& alphas = strip_storage.storage.alphas;
+    // Runs of fully covered tiles (filled gaps and tiles whose 16 coverage
+    // bytes are all 255), each merged into its row's interval.
+    std::uint32_t row = 0, rs = 0, re = 0;
+    auto flush = [&] {
+        if (rs >= re || row >= covered_.size()) return;
+        auto& c = covered_[row];
+        if (c.first < c.second && rs <= c.second && c.first <= re) {
+            c = {static_cast<std::uint16_t>(std::min<std::uint32_t>(c.first, rs)),
+                 static_cast<std::uint16_t>(std::max<std::uint32_t>(c.second, re))};
+        } else if (c.second <= c.first || re - rs > std::uint32_t{c.second} - c.first) {
+            c = {static_cast<std::uint16_t>(rs), static_cast<std::uint16_t>(re)};
+        }
+        rs = re = 0;
+    };
+    auto cover = [&](std::uint32_t r, std::uint32_t t0, std::uint32_t t1) {
+        if (r != row || t0 != re) {
+            flush();
+            row = r;
+            rs = t0;
+        }
+        re = t1;
+    };
+    for (std::size_t i = start; i + 1 < strips.size(); ++i) {
+        const Strip& s = strips[i];
+        const Strip& n = strips[i + 1];
+        const std::uint32_t a0 = s.alpha_idx(), a1 = n.alpha_idx();
+        const std::uint32_t w = a1 > a0 ? ((a1 - a0) / 16u) & 0x3fffu : 0u;
+        const std::uint32_t sx = s.x / 4u, r = s.y / 4u;
+        if (std::size_t{a0} + std::size_t{w} * 16 > alphas.size()) pennon::panic("strip coverage beyond the coverage bytes");
+        for (std::uint32_t t = 0; t < w; ++t) {
+            std::uint64_t q[2];
+            std::memcpy(q, alphas.data() + a0 + 16 * t, 16);
+            if ((q[0] & q[1]) == ~std::uint64_t{0}) cover(r, sx + t, sx + t + 1);
+        }
+        if (n.fill_gap() && n.y / 4u == r && sx + w < n.x / 4u) cover(r, sx + w, n.x / 4u);
+    }
+    flush();
+}
+
+void SingleThreadedDispatcher::settle() {
+    if (waiting_.empty()) return;
+    auto& s = strip_storage.storage;
+    bool any_cover = false;
+    // Latest first, so that every fill meets the opaque fills drawn over it.
+    for (std::size_t i = waiting_.size(); i-- > 0;) {
+        const Waiting& w = waiting_[i];
+        const std::size_t start = s.strips.size();
+        if (any_cover && hidden(w)) {
+            recorder.draws[w.draw].strip_range = Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start)};
+            ++hidden_fills_;
+            continue;
+        }
+        if (w.is_rect) {
+            rect_strips(w.rect[0], w.rect[1], w.rect[2], w.rect[3]);
+        } else {
+            viewport.strip_generator.flatten(std::span<const PathEl>(waiting_els_).subspan(w.el_start, w.el_end - w.el_start),
+                                             w.transform, cull_rect());
+            generate(w.rule, w.aliasing);
+        }
+        finish_draw(w.draw, start);
+        if (w.occluder) {
+            if (!any_cover) {
+                covered_.assign((std::size_t{viewport.strip_generator.height} + 3) / 4, {0, 0});
+                any_cover = true;
+            }
+            note_covered(start);
+        }
+    }
+    waiting_.clear();
+    waiting_els_.clear();
 }
 
 void SingleThreadedDispatcher::replay(std::span<const Strip> strips, std::span<const std::uint8_t> alphas,
                                       const Paint& paint, BlendMode blend, Mask mask) {
+    settle();
     auto& s = strip_storage.storage;
     const std::size_t start = s.strips.size();
     const std::uint64_t a = s.alphas.size();
@@ -98,10 +292,21 @@ void SingleThreadedDispatcher::replay(std::span<const Strip> strips, std::span<c
 void SingleThreadedDispatcher::fill_path(std::span<const PathEl> path, FillRule rule, const sc::curve::Affine& transform,
                                          const Paint& paint, BlendMode blend, std::optional<std::uint8_t> aliasing,
                                          Mask mask) {
-    const std::size_t start = strip_storage.storage.strips.size();
-    viewport.strip_generator.flatten(path, transform, cull_rect());
-    generate(rule, aliasing);
-    record_fill(start, paint, blend, std::move(mask));
+    if (capturing_) {
+        const std::size_t start = strip_storage.storage.strips.size();
+        viewport.strip_generator.flatten(path, transform, cull_rect());
+        generate(rule, aliasing);
+        record_fill(start, paint, blend, std::move(mask));
+        return;
+    }
+    Waiting w;
+    w.el_start = static_cast<std::uint32_t>(waiting_els_.size());
+    waiting_els_.insert(waiting_els_.end(), path.begin(), path.end());
+    w.el_end = static_cast<std::uint32_t>(waiting_els_.size());
+    w.transform = transform;
+    w.rule = rule;
+    w.aliasing = aliasing;
+    wait(w, paint, blend, std::move(mask));
 }
 
 void SingleThreadedDispatcher::stroke_path(std::span<const PathEl> path, const sc::curve::Stroke& stroke,
@@ -111,9 +316,21 @@ void SingleThreadedDispatcher::stroke_path(std::span<const PathEl> path, const s
     auto& gen = viewport.strip_generator;
     const double scale = std::max({1.0, std::fabs(transform.c[0]), std::fabs(transform.c[3])});
     sc::curve::stroke_with(path, stroke, 0.25 / scale, gen.stroke_ctx);
-    gen.flatten(gen.stroke_ctx.output.elements(), transform, cull_rect());
-    generate(FillRule::NonZero, aliasing);
-    record_fill(start, paint, blend, std::move(mask));
+    const auto outline = gen.stroke_ctx.output.elements();
+    if (capturing_) {
+        gen.flatten(outline, transform, cull_rect());
+        generate(FillRule::NonZero, aliasing);
+        record_fill(start, paint, blend, std::move(mask));
+        return;
+    }
+    Waiting w;
+    w.el_start = static_cast<std::uint32_t>(waiting_els_.size());
+    waiting_els_.insert(waiting_els_.end(), outline.begin(), outline.end());
+    w.el_end = static_cast<std::uint32_t>(waiting_els_.size());
+    w.transform = transform;
+    w.rule = FillRule::NonZero;
+    w.aliasing = aliasing;
+    wait(w, paint, blend, std::move(mask));
 }
 
 void SingleThreadedDispatcher::fill_rect_fast(double x0, double y0, double x1, double y1, const Paint& paint,
@@ -125,28 +342,49 @@ void SingleThreadedDispatcher::fill_rect_fast(double x0, double y0, double x1, d
     auto clamp = [](double v, double lo, double hi) { return std::fmax(std::fmin(v, hi), lo); };
     const double nx0 = clamp(std::fmin(x0, x1), cb.x0, cb.x1), nx1 = clamp(std::fmax(x0, x1), cb.x0, cb.x1);
     const double ny0 = clamp(std::fmin(y0, y1), cb.y0, cb.y1), ny1 = clamp(std::fmax(y0, y1), cb.y0, cb.y1);
+    if (capturing_) {
+        rect_strips(nx0, ny0, nx1, ny1);
+        record_fill(start, paint, blend, std::move(mask));
+        return;
+    }
+    Waiting w;
+    w.is_rect = true;
+    w.rect[0] = nx0;
+    w.rect[1] = ny0;
+    w.rect[2] = nx1;
+    w.rect[3] = ny1;
+    wait(w, paint, blend, std::move(mask));
+}
+
+void SingleThreadedDispatcher::rect_strips(double x0, double y0, double x1, double y1) {
+    auto& s = strip_storage.storage;
+    const auto clip = clip_view();
     if (!clip) {
-        sc::rect::render(level, nx0, ny0, nx1, ny1, s.strips, s.alphas);
+        sc::rect::render(level, x0, y0, x1, y1, s.strips, s.alphas);
     } else {
         auto& tmp = viewport.strip_generator.temp_storage;
         tmp.clear();
-        sc::rect::render(level, nx0, ny0, nx1, ny1, tmp.strips, tmp.alphas);
+        sc::rect::render(level, x0, y0, x1, y1, tmp.strips, tmp.alphas);
         sc::intersect(level, clip->path, sc::PathDataRef{tmp.strips, tmp.alphas}, s);
     }
-    record_fill(start, paint, blend, std::move(mask));
 }
 
 void SingleThreadedDispatcher::push_clip_path(std::span<const PathEl> path, FillRule rule,
                                               const sc::curve::Affine& transform, std::optional<std::uint8_t> aliasing) {
+    settle();
     viewport.clip_state.push_clip(path, viewport.strip_generator, rule, transform, aliasing);
 }
 
-void SingleThreadedDispatcher::pop_clip_path() { viewport.clip_state.pop_clip(); }
+void SingleThreadedDispatcher::pop_clip_path() {
+    settle();
+    viewport.clip_state.pop_clip();
+}
 
 std::uint32_t SingleThreadedDispatcher::push_layer(std::optional<std::span<const PathEl>> clip, FillRule rule,
                                                    const sc::curve::Affine& clip_transform, BlendMode blend,
                                                    float opacity, std::optional<std::uint8_t> aliasing, Mask mask,
                                                    filter::Filter filter) {
+    settle();
     RecordedLayer layer;
     if (clip) {
         const std::size_t start = strip_storage.storage.strips.size();
@@ -170,6 +408,7 @@ std::uint32_t SingleThreadedDispatcher::push_layer(std::optional<std::span<const
 
 void SingleThreadedDispatcher::pop_layer() {
     if (recorder.layer_stack.empty()) pennon::panic("pop of a layer when none is open");
+    settle();
     const OpenLayer open = recorder.layer_stack.back();
     recorder.layer_stack.pop_back();
     recorder.active_layer = open.parent_layer;
@@ -218,6 +457,9 @@ void SingleThreadedDispatcher::pop_layer() {
 
 void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) {
     const bool empty = width == 0 || height == 0;
+    waiting_.clear();
+    waiting_els_.clear();
+    capturing_ = false;
     recorder.clear();
     recorder.scene_size = empty ? SizeU16{} : SizeU16{round_up4_or_zero(width), round_up4_or_zero(height)};
     strip_storage.storage.clear();
@@ -282,6 +524,7 @@ std::vector<std::shared_ptr<const Pixmap>> SingleThreadedDispatcher::rasterize_f
 void SingleThreadedDispatcher::rasterize_in(region::Target target, std::uint16_t width, std::uint16_t height,
                                             RasterOptions o, std::span<const EncodedPaint> paints,
                                             const fine::ImageResolver& resolver, std::optional<RectU16> area) {
+    settle();
     const auto outputs = rasterize_filter_layers(o.high_precision, paints, resolver);
     auto& b = borrow_bucketer();
     b.reset(RectU16{0, 0, width, height});
@@ -308,6 +551,7 @@ bool SingleThreadedDispatcher::rasterize_area(region::Target target, std::uint16
 
 Rows SingleThreadedDispatcher::into_rows(std::uint16_t width, std::uint16_t height, RasterOptions options,
                                          std::vector<EncodedPaint> paints, ImageRegistry images) {
+    settle();
     const auto outputs = rasterize_filter_layers(options.high_precision, paints, images);
     auto& b = borrow_bucketer();
     b.reset(RectU16{0, 0, width, height});

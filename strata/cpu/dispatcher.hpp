@@ -100,8 +100,11 @@ public:
     Level level;
 
     bool has_layers() const override { return !recorder.layer_stack.empty(); }
-    void track_drawn() override { recorder.root_bbox = RectU16{0xffff, 0xffff, 0, 0}; }
-    std::optional<RectU16> drawn() const override { return recorder.root_bbox; }
+    void track_drawn() override {
+        settle();
+        recorder.root_bbox = RectU16{0xffff, 0xffff, 0, 0};
+    }
+    std::optional<RectU16> drawn() const override;
     bool strips_keepable() const override;
     StripMarks strip_marks() const override;
     StripsView strips_since(StripMarks marks) const override;
@@ -135,7 +138,42 @@ public:
     // Appends a fill of strips [start, end of the storage).
     void record_fill(std::size_t strip_start, const Paint& paint, BlendMode blend, Mask mask);
 
+    // Generates the strips of every fill still waiting (see `Waiting`). Every
+    // operation that reads strips, boxes or the clip stack calls it first.
+    void settle();
+    // Fills skipped by `settle` since creation, whole under later opaque fills.
+    std::size_t hidden_fills() const { return hidden_fills_; }
+
 private:
+    // A fill recorded but not yet turned into strips: fills wait until the
+    // clip stack or layer stack changes, or strips are asked for, so that one
+    // lying wholly under later opaque fills of the same buffer is never
+    // flattened, tiled or stripped.
+    struct Waiting {
+        std::uint32_t draw = 0;                    // index in recorder.draws
+        std::uint32_t el_start = 0, el_end = 0;    // path elements in waiting_els_
+        strata_common::curve::Affine transform;
+        double rect[4]{};                          // the box of a rectangle (no elements)
+        FillRule rule = FillRule::NonZero;
+        std::optional<std::uint8_t> aliasing;
+        bool is_rect = false;
+        bool occluder = false;  // opaque solid source-over without a mask
+    };
+    std::vector<Waiting> waiting_;
+    std::vector<PathEl> waiting_els_;
+    // Per tile row, the tile columns [first, second) known fully covered by
+    // the opaque fills settled so far in this batch.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> covered_;
+    mutable bool capturing_ = false;  // strip marks taken: fills are generated at once
+    std::size_t hidden_fills_ = 0;
+
+    std::uint32_t reserve_draw(const Paint& paint, BlendMode blend, Mask mask);
+    void finish_draw(std::uint32_t draw, std::size_t strip_start);
+    void wait(Waiting w, const Paint& paint, BlendMode blend, Mask mask);
+    bool hidden(const Waiting& w) const;
+    void note_covered(std::size_t strip_start);
+    void rect_strips(double x0, double y0, double x1, double y1);
+
     struct Scratch;
     std::shared_ptr<Scratch> scratch_;  // fine buffers kept between rasterize calls
 

@@ -207,6 +207,45 @@ TEST(ImagePainter, EveryPainterMatchesReferenceAtEveryLevel) {
     }
 }
 
+TEST(ImagePainter, ByteBilinearMatchesReferenceFarFromTheOrigin) {
+    // Four rows are sampled at once; the repeat and reflect steps must round
+    // like the scalar ones on both sides of 2^23 and for negative positions.
+    Rng rng(77);
+    const std::size_t cols = 9;
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (double far : {1e3, -7.5e5, 4194303.5, 8388607.5, 8388608.0, -8388609.0, 3e7, -3e7}) {
+            for (int round = 0; round < 6; ++round) {
+                const auto pm = random_pixmap(rng, 1 + rng.u32() % 7, 1 + rng.u32() % 5);
+                const Extend xe = static_cast<Extend>(round % 3), ye = static_cast<Extend>((round + 1) % 3);
+                const float ang = rng.unit() * 6.28f, sc = 0.2f + rng.unit() * 2.0f;
+                const bool rotate = round % 2;
+                const Affine t = rotate ? Affine{std::cos(ang) * sc, std::sin(ang) * sc, -std::sin(ang) * sc,
+                                                 std::cos(ang) * sc, far, -far * 0.5}
+                                        : Affine{sc, 0, 0, sc * 0.6f, far, far};
+                const auto im = image_with(t, xe, ye, ImageQuality::Low);
+                const Ref ref{l, *pm, im};
+                const double sx = 0.5 + round, sy = 0.5 + 2 * round;
+                for (auto kind : {ImagePainterKind::Bilinear, ImagePainterKind::PlainBilinear}) {
+                    if (kind == ImagePainterKind::PlainBilinear && rotate) continue;
+                    std::vector<std::uint8_t> b(cols * 16);
+                    fine::paint_image_u8(l, kind, im, *pm, sx, sy, b);
+                    for (std::size_t k = 0; k < cols; ++k)
+                        for (int j = 0; j < 4; ++j) {
+                            float x, y, x0, y0;
+                            ref.point(sx, sy, static_cast<int>(k), j, x, y);
+                            ref.point(sx, sy, 0, j, x0, y0);
+                            std::uint32_t got8;
+                            std::memcpy(&got8, &b[16 * k + 4 * j], 4);
+                            ASSERT_EQ(got8, ref.bilinear8(x, kind == ImagePainterKind::Bilinear ? y : y0))
+                                << "far " << far << " kind " << int(kind) << " col " << k << " row " << j;
+                        }
+                }
+            }
+        }
+    }
+}
+
 TEST(ImagePainter, ExtendEdgesAndNonFiniteCoordinates) {
     for (Level l : levels()) {
         EXPECT_EQ(ref_extend(l, -0.5f, 4, Extend::Repeat), 3u);
