@@ -15,7 +15,7 @@
 #include "render/alloc_admission.hpp"
 #include "render/memory_ceiling.hpp"
 #include "render/refusal_window.hpp"
-#include "render/software/filters_support.hpp"
+#include "render/software/cpus.hpp"
 #include "render/software/strip_cache_store.hpp"
 
 namespace pennon_render_software::strip_cache {
@@ -258,7 +258,7 @@ Cache& cache() {
     if (Cache* c = CACHE.load(std::memory_order_acquire)) return *c;
     std::lock_guard lock(MAKE_LOCK);
     if (Cache* c = CACHE.load(std::memory_order_relaxed)) return *c;
-    Cache* c = new Cache(shard_count_for(filters::raster_threads()));
+    Cache* c = new Cache(shard_count_for(engine::raster_threads()));
     CACHE.store(c, std::memory_order_release);
     return *c;
 }

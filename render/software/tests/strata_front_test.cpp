@@ -231,13 +231,15 @@ class Lines : public pennon::log::Writer {
 public:
     void write(const pennon::log::Record& r) override {
         std::lock_guard lock(mutex);
-        if (r.target == "pennon_render_software::strata") lines.emplace_back(r.message);
+        if (r.target == "pennon_render_software::strata" && r.message.starts_with("The software renderer"))
+            lines.emplace_back(r.message);
     }
     std::mutex mutex;
     std::vector<std::string> lines;
 };
 
 TEST(StrataWarn, OncePerFeatureAndSet) {
+    pennon::log::flush();  // lines queued by earlier tests go to the writers before this one
     auto lines = std::make_shared<Lines>();
     pennon::log::add_writer(lines);
     std::set<std::string> a, b;

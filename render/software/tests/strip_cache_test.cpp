@@ -454,6 +454,7 @@ public:
 TEST_F(StripCache, StatisticsLineAtMostEveryThirtySeconds) {
     const auto before = pennon::log::current_filter();
     pennon::log::set_filter(pennon::log::parse_filter("warn,pennon_render_software::strip_cache=debug").filter);
+    pennon::log::flush();
     auto lines = std::make_shared<Lines>();
     pennon::log::add_writer(lines);
     pennon_platform::ManualClock clock;
@@ -471,7 +472,8 @@ TEST_F(StripCache, StatisticsLineAtMostEveryThirtySeconds) {
     scache::set_short(true);
     scache::set_short(true);
     scache::set_short(false);
-    const auto info = lines->take();
+    auto info = lines->take();
+    std::erase_if(info, [](const std::string& l) { return l.rfind("Shape strips kept across", 0) != 0; });
     pennon::log::remove_writer(lines);
     pennon::log::set_filter(before);
     EXPECT_EQ(info, (std::vector<std::string>{
