@@ -199,8 +199,8 @@ bool SingleThreadedDispatcher::hidden(const Waiting& w) const {
 void SingleThreadedDispatcher::note_covered(std::size_t start) {
     const auto& strips = strip_storage.storage.strips;
     const auto& alphas = strip_storage.storage.alphas;
-    // Runs of fully covered tiles (filled gaps and tiles whose 16 coverage
-    // bytes are all 255), each merged into its row's interval.
+    // Runs of fully covered tiles (filled gaps and end tiles of strips whose
+    // 16 coverage bytes are all 255), each merged into its row's interval.
     std::uint32_t row = 0, rs = 0, re = 0;
     auto flush = [&] {
         if (rs >= re || row >= covered_.size()) return;
@@ -228,11 +228,15 @@ void SingleThreadedDispatcher::note_covered(std::size_t start) {
         const std::uint32_t w = a1 > a0 ? ((a1 - a0) / 16u) & 0x3fffu : 0u;
         const std::uint32_t sx = s.x / 4u, r = s.y / 4u;
         if (std::size_t{a0} + std::size_t{w} * 16 > alphas.size()) pennon::panic("strip coverage beyond the coverage bytes");
-        for (std::uint32_t t = 0; t < w; ++t) {
+        // Only a strip's end tiles can be whole: edges run through the others.
+        // (Missing one only hides less.)
+        auto full = [&](std::uint32_t t) {
             std::uint64_t q[2];
             std::memcpy(q, alphas.data() + a0 + 16 * t, 16);
-            if ((q[0] & q[1]) == ~std::uint64_t{0}) cover(r, sx + t, sx + t + 1);
-        }
+            return (q[0] & q[1]) == ~std::uint64_t{0};
+        };
+        if (w > 0 && full(0)) cover(r, sx, sx + 1);
+        if (w > 1 && full(w - 1)) cover(r, sx + w - 1, sx + w);
         if (n.fill_gap() && n.y / 4u == r && sx + w < n.x / 4u) cover(r, sx + w, n.x / 4u);
     }
     flush();
