@@ -195,10 +195,15 @@ TEST(U8Kernel, EveryBlendModeMatchesReference) {
         for (BlendMode mode : all_modes()) {
             SCOPED_TRACE(testing::Message() << "mix " << int(mode.mix) << " compose " << int(mode.compose));
             const auto d0 = rng.premul_u8(cols * 4);
-            const auto src = rng.premul_u8(cols * 4);
+            auto src = rng.premul_u8(cols * 4);
             const auto cov = rng.coverage(cols * 4);
-            for (int variant = 0; variant < 4; ++variant) {
+            for (int variant = 0; variant < 8; ++variant) {
                 const bool with_a = variant & 1, with_m = variant & 2;
+                // Transparent runs of eight pixels, which source-over leaves alone.
+                if (variant == 4) {
+                    std::fill(src.begin(), src.begin() + 32, 0);
+                    std::fill(src.begin() + 64, src.begin() + 96, 0);
+                }
                 auto got = d0;
                 const std::uint16_t x0 = 6, y0 = 1;
                 U8Kernel::blend(l, got, x0, y0, BlendSource<std::uint8_t>::buffer(src), mode,
