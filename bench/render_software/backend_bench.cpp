@@ -1,0 +1,180 @@
+// The CPU render backend on the Flash-like 1080p scene, frame time as the
+// player sees it (submit_frame then wait):
+//   Backend_damage/5, /60  an animation moving and recolouring the fills of
+//                          one region of the stage, so that about 5% (60%) of
+//                          the stage is damaged from frame to frame
+//   Backend_whole          the whole frame, redrawn because the background
+//                          colour changes every frame (strip cache warm)
+//   Cairo_whole            cairo drawing the same scene, one thread
+// The raster thread count is read once per process from
+// PENNON_RASTER_THREADS: run_backend_bench.sh runs this once per count.
+// Counters: damage = the stage fraction the frame comparison finds changed
+// (union of its rectangles), drawn = the fraction the raster thread rewrote
+// per frame, partly = the fraction of frames drawn partly.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "flash_scene.hpp"
+#include "render/damage/drawn_frame.hpp"
+#include "render/software/software_backend.hpp"
+
+namespace {
+
+namespace pr = pennon_render;
+namespace prs = pennon_render_software;
+namespace dmg = pennon_render::damage;
+
+constexpr int W = flash_scene::kWidth, H = flash_scene::kHeight;
+constexpr std::size_t kPhases = 4;
+constexpr swf::Color kClear{0, 0, 0, 255};
+
+// An animation frame: the chosen fills shifted right and recoloured by phase,
+// so every chosen fill changes from one phase to the next.
+pr::Transform moved(std::size_t phase) {
+    static constexpr std::array<std::int32_t, kPhases> dx{0, 3, 6, 3};
+    pr::Transform t;
+    t.matrix.tx = swf::Twips{dx[phase] * 20};
+    t.color_transform.r_add = static_cast<std::int16_t>(phase * 40);
+    t.color_transform.g_add = static_cast<std::int16_t>(-static_cast<int>(phase) * 20);
+    return t;
+}
+
+pr::CommandList frame(const flash_scene::Shapes& shapes, const std::vector<bool>& chosen, std::size_t phase) {
+    return flash_scene::commands(shapes, [&](std::size_t fill) {
+        return chosen[fill] ? moved(phase) : pr::Transform{};
+    });
+}
+
+// The stage fraction covered by the changed rectangles from phase 0 to 1, as
+// the backend's own frame comparison finds them (before merging).
+double damage_fraction(const flash_scene::Shapes& shapes, const std::vector<bool>& chosen) {
+    const auto a = frame(shapes, chosen, 0), b = frame(shapes, chosen, 1);
+    const auto last = dmg::DrawnFrame::new_(a.commands(), prs::soft_bounds(), W, H, true);
+    const auto next = dmg::DrawnFrame::new_(b.commands(), prs::soft_bounds(), W, H, true);
+    const auto damage = dmg::DrawnFrame::damage(last, next);
+    if (!damage) return 1.0;
+    std::vector<std::uint8_t> mask(std::size_t{W} * H, 0);
+    std::uint64_t covered = 0;
+    for (const dmg::Rect& r : damage->rects) {
+        for (int y = std::max(r.y_min, 0); y < std::min(r.y_max, H); ++y)
+            for (int x = std::max(r.x_min, 0); x < std::min(r.x_max, W); ++x) {
+                auto& m = mask[std::size_t(y) * W + std::size_t(x)];
+                covered += m == 0;
+                m = 1;
+            }
+    }
+    return static_cast<double>(covered) / (double(W) * H);
+}
+
+// The fills an animation moves: the blob shapes outside blend groups (a
+// changed child damages its whole group, here the stage; the thin strokes
+// span the stage), nearest a point of the stage first, as many as make about
+// `target` of the stage damaged.
+std::vector<bool> choose(const flash_scene::Shapes& shapes, double target, double& got) {
+    const auto& fills = shapes.fills;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 1; i < fills.size(); ++i)  // not the background
+        if (!fills[i].in_group && !fills[i].stroke) order.push_back(i);
+    const double px = 0.35 * W, py = 0.5 * H;
+    auto dist = [&](std::size_t i) {
+        const auto& f = fills[i];
+        return std::hypot((f.left + f.right) / 2 - px, (f.top + f.bottom) / 2 - py);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dist(a) < dist(b); });
+    auto prefix = [&](std::size_t k) {
+        std::vector<bool> chosen(fills.size(), false);
+        for (std::size_t i = 0; i < k; ++i) chosen[order[i]] = true;
+        return chosen;
+    };
+    std::size_t lo = 1, hi = order.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (damage_fraction(shapes, prefix(mid)) < target) lo = mid + 1;
+        else hi = mid;
+    }
+    auto chosen = prefix(lo);
+    got = damage_fraction(shapes, chosen);
+    return chosen;
+}
+
+struct Scene {
+    std::unique_ptr<prs::SoftwareRenderBackend> backend = prs::SoftwareRenderBackend::with_thread(W, H);
+    flash_scene::Shapes shapes = flash_scene::make_shapes(*backend->register_bitmap(flash_scene::texture()));
+};
+
+// Times frames of `lists` in turn, each on its background.
+void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, const std::vector<pr::CommandList>& lists,
+                const std::vector<swf::Color>& clears) {
+    for (int k = 0; k < 12; ++k) {  // warm the strip cache and the redraw choice
+        backend.submit_frame(clears[k % clears.size()], lists[k % lists.size()], {});
+        backend.wait();
+    }
+    (void)backend.take_redraw_stats();
+    (void)backend.take_drawn_regions();
+    std::size_t n = 0;
+    std::uint64_t drawn = 0;
+    for (auto _ : state) {
+        pr::CommandList list = lists[n % lists.size()];
+        const swf::Color clear = clears[n % clears.size()];
+        ++n;
+        const auto t0 = std::chrono::steady_clock::now();
+        backend.submit_frame(clear, std::move(list), {});
+        backend.wait();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        for (const auto& r : backend.take_drawn_regions()) drawn += std::uint64_t{r.width} * r.height;
+    }
+    const auto stats = backend.take_redraw_stats();
+    const double frames = static_cast<double>(std::max<std::size_t>(n, 1));
+    state.counters["drawn"] = static_cast<double>(drawn) / (double(W) * H) / frames;
+    state.counters["partly"] = static_cast<double>(stats.partly_frames) / frames;
+    state.counters["threads"] = static_cast<double>(backend.inspect().threads);
+    {
+        std::lock_guard lock(backend.framebuffer()->lock);
+        benchmark::DoNotOptimize(backend.framebuffer()->pixels.data());
+    }
+}
+
+void Backend_damage(benchmark::State& state) {
+    Scene s;
+    double got = 0;
+    const auto chosen = choose(s.shapes, static_cast<double>(state.range(0)) / 100.0, got);
+    std::vector<pr::CommandList> lists;
+    for (std::size_t p = 0; p < kPhases; ++p) lists.push_back(frame(s.shapes, chosen, p));
+    run_frames(state, *s.backend, lists, {kClear});
+    state.counters["damage"] = got;
+    state.counters["moved"] = static_cast<double>(std::count(chosen.begin(), chosen.end(), true));
+}
+
+void Backend_whole(benchmark::State& state) {
+    Scene s;
+    run_frames(state, *s.backend, {flash_scene::commands(s.shapes)}, {kClear, swf::Color{255, 255, 255, 255}});
+    state.counters["damage"] = 1.0;
+}
+
+void Cairo_whole(benchmark::State& state) {
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* img = flash_scene::cairo_texture();
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surf);
+        flash_scene::cairo_draw(cr, img);
+        cairo_destroy(cr);
+        cairo_surface_flush(surf);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
+    }
+    cairo_surface_destroy(img);
+    cairo_surface_destroy(surf);
+}
+
+BENCHMARK(Backend_damage)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
+BENCHMARK(Backend_whole)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
+BENCHMARK(Cairo_whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5);
+
+}  // namespace
