@@ -22,21 +22,24 @@ struct SingleThreadedDispatcher::Scratch {
     raster::FineCache cache;
 };
 
-namespace {
 // Waiting lists of dropped dispatchers, kept so that a new render context
 // per frame does not grow them again.
-struct KeptWaiting {
+struct SingleThreadedDispatcher::KeptLists {
+    std::vector<Waiting> waiting;
     std::vector<PathEl> els;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> covered;
 };
+
+namespace {
 std::mutex KEPT_WAITING_LOCK;
-std::vector<KeptWaiting>& kept_waiting() {
-    static std::vector<KeptWaiting> v;
-    return v;
-}
 constexpr std::size_t MAX_KEPT_WAITING = 4;
 constexpr std::size_t MAX_KEPT_WAITING_ELS = std::size_t{1} << 18;
 }  // namespace
+
+std::vector<SingleThreadedDispatcher::KeptLists>& SingleThreadedDispatcher::kept_lists() {
+    static std::vector<KeptLists> v;
+    return v;
+}
 
 SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uint16_t height, Level lvl)
     : bucketer(coarse::take_bucketer()),
@@ -48,8 +51,9 @@ SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uin
     bucketer->reset(vp);
     recorder.scene_size = empty ? SizeU16{} : SizeU16{round_up4_or_zero(width), round_up4_or_zero(height)};
     std::lock_guard lock(KEPT_WAITING_LOCK);
-    auto& kept = kept_waiting();
+    auto& kept = kept_lists();
     if (!kept.empty()) {
+        waiting_ = std::move(kept.back().waiting);
         waiting_els_ = std::move(kept.back().els);
         covered_ = std::move(kept.back().covered);
         kept.pop_back();
@@ -58,11 +62,13 @@ SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uin
 
 SingleThreadedDispatcher::~SingleThreadedDispatcher() {
     coarse::give_bucketer(std::move(bucketer));
-    if (waiting_els_.capacity() == 0 || waiting_els_.capacity() > MAX_KEPT_WAITING_ELS) return;
+    if (waiting_.capacity() == 0 || waiting_els_.capacity() > MAX_KEPT_WAITING_ELS) return;
+    waiting_.clear();
     waiting_els_.clear();
     std::lock_guard lock(KEPT_WAITING_LOCK);
-    auto& kept = kept_waiting();
-    if (kept.size() < MAX_KEPT_WAITING) kept.push_back(KeptWaiting{std::move(waiting_els_), std::move(covered_)});
+    auto& kept = kept_lists();
+    if (kept.size() < MAX_KEPT_WAITING)
+        kept.push_back(KeptLists{std::move(waiting_), std::move(waiting_els_), std::move(covered_)});
 }
 
 bool SingleThreadedDispatcher::strips_keepable() const {

@@ -159,6 +159,9 @@ private:
         bool is_rect = false;
         bool occluder = false;  // opaque solid source-over without a mask
     };
+    // The waiting lists of dropped dispatchers, reused by new ones.
+    struct KeptLists;
+    static std::vector<KeptLists>& kept_lists();
     std::vector<Waiting> waiting_;
     std::vector<PathEl> waiting_els_;
     // Per tile row, the tile columns [first, second) known fully covered by
