@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/alloc_admission.hpp"
+#include "render/filters.hpp"
 #include "render/refusal_window.hpp"
 #include "render/software/entry_planning.hpp"
 #include "render/software/raster_engine.hpp"
@@ -205,11 +206,14 @@ TEST_F(RasterEngine, PartsOutsideTheFrameReportTheirRectangleAndOversizedOnesRef
 }
 
 // Draws an entry with a plan on a fresh state; the bitmap's bytes.
+using Filters = std::vector<std::shared_ptr<const pr::Filter>>;
+
 std::vector<std::uint8_t> draw_cache(const pr::BitmapHandle& target, EntryPlan plan, pr::CommandList commands,
-                                     std::size_t threads, swf::Color clear = {0, 0, 0, 0}) {
+                                     std::size_t threads, swf::Color clear = {0, 0, 0, 0}, Filters filters = {}) {
     auto r = raster_for(frame_of(1, 1), threads);
     std::vector<PlannedEntry> entries;
-    entries.push_back(PlannedEntry{std::move(plan), pr::BitmapCacheEntry{target, std::move(commands), clear, {}}, 0});
+    entries.push_back(
+        PlannedEntry{std::move(plan), pr::BitmapCacheEntry{target, std::move(commands), clear, std::move(filters)}, 0});
     Job job = job_of(Plan{Plan::Nothing{}}, 1, 1);
     job.entries = std::move(entries);
     const Done done = r->execute(std::move(job), {});
@@ -258,14 +262,26 @@ TEST_F(RasterEngine, GroupsOfSmallAndSpreadEntriesDrawLikeSingleOnes) {
         pr::BitmapHandle handle;
         std::vector<std::uint8_t> bytes;
     };
-    auto make_entries = [](std::vector<Want>& wants, std::vector<PlannedEntry>& entries, std::uint32_t level,
-                           std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes, bool spread) {
+    // Every other cache has a glow, applied on whichever thread draws it.
+    swf::types::GlowFilter glow;
+    glow.color = swf::Color{255, 255, 0, 255};
+    glow.blur_x = glow.blur_y = swf::Fixed16::from_bits(4 << 16);
+    glow.strength = swf::Fixed8::from_bits(256);
+    glow.flags.bits = 0x21;  // one pass, over the source
+    const Filters glowing{std::make_shared<const pr::Filter>(pr::Filter{glow})};
+    ASSERT_NE(draw_cache(texture(60, 40), EntryPlan{EntryPlan::Whole{}}, scene(60, 40), 1, {}, glowing),
+              draw_cache(texture(60, 40), EntryPlan{EntryPlan::Whole{}}, scene(60, 40), 1));
+    int made = 0;
+    auto make_entries = [&](std::vector<Want>& wants, std::vector<PlannedEntry>& entries, std::uint32_t level,
+                            std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes, bool spread) {
         for (auto [w, h] : sizes) {
+            const Filters filters = made++ % 2 ? glowing : Filters{};
             const auto single = texture(w, h);
-            Want want{texture(w, h), draw_cache(single, EntryPlan{EntryPlan::Whole{}}, scene(w, h), 1)};
+            Want want{texture(w, h), draw_cache(single, EntryPlan{EntryPlan::Whole{}}, scene(w, h), 1, {}, filters)};
             EntryPlan plan = spread ? EntryPlan{EntryPlan::OnThread{pr::alloc_admission::hold_scratch(0)}}
                                     : EntryPlan{EntryPlan::Whole{}};
-            entries.push_back(PlannedEntry{std::move(plan), pr::BitmapCacheEntry{want.handle, scene(w, h), {}, {}}, level});
+            entries.push_back(
+                PlannedEntry{std::move(plan), pr::BitmapCacheEntry{want.handle, scene(w, h), {}, filters}, level});
             wants.push_back(std::move(want));
         }
     };
