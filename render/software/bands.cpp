@@ -28,6 +28,15 @@ std::uint64_t total_area(std::span<const Rect> rects) {
 
 std::uint64_t div_ceil(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
+// Parts start on the frame's 4-row tile grid: a part whose rows are cut
+// elsewhere strips its edges differently from a whole drawing.
+constexpr std::int32_t kTileRows = 4;
+Rect on_tile_rows(Rect r) {
+    if (r.y_min < 0) r.y_min = 0;
+    r.y_min -= r.y_min % kTileRows;
+    return r;
+}
+
 // Average number of bands a command with bounds is recorded in.
 double recorded(Bounds bounds, std::span<const Rect> bands) {
     if (bounds.empty()) return 0.0;
@@ -75,11 +84,13 @@ std::vector<Rect> cut(std::span<const Rect> damage, std::size_t per_thread, std:
             r.y_max = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{r.y_max} - r.y_min, kMax));
             r.y_min = 0;
         }
+        r = on_tile_rows(r);
         const std::uint64_t area = r.area();
         if (area == 0) continue;
         const std::uint64_t n = std::max<std::uint64_t>(1, div_ceil(area, per_band));
         const std::uint64_t height = static_cast<std::uint64_t>(r.y_max - r.y_min);
-        const std::uint64_t rows = std::max<std::uint64_t>(kMinBandRows, div_ceil(height, n));
+        std::uint64_t rows = std::max<std::uint64_t>(kMinBandRows, div_ceil(height, n));
+        rows = div_ceil(rows, kTileRows) * kTileRows;
         for (std::int64_t y = r.y_min; y < r.y_max; y += static_cast<std::int64_t>(rows)) {
             const std::int64_t end = std::min<std::int64_t>(y + static_cast<std::int64_t>(rows), r.y_max);
             bands.push_back(Rect{r.x_min, static_cast<std::int32_t>(y), r.x_max, static_cast<std::int32_t>(end)});
@@ -88,11 +99,13 @@ std::vector<Rect> cut(std::span<const Rect> damage, std::size_t per_thread, std:
     return bands;
 }
 
-std::vector<Part> parts_of(Bounds bounds, const CommandList& commands, std::span<const Rect> bands,
+std::vector<Part> parts_of(Bounds bounds, const CommandList& commands, std::span<const Rect> given,
                            LinkMarks links) {
     const auto& list = commands.commands();
     const std::size_t count = list.size();
-    const std::size_t nbands = std::min<std::size_t>(bands.size(), 8);
+    const std::size_t nbands = std::min<std::size_t>(given.size(), 8);
+    std::vector<Rect> bands(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(nbands));
+    for (Rect& b : bands) b = on_tile_rows(b);
     std::vector<std::uint8_t> masks(count, 0xFF);
     if (bounds.size() == count) {
         for (std::size_t i = 0; i < count; ++i) {

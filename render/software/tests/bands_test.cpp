@@ -56,7 +56,8 @@ TEST(Bands, CutsByAreaWithBandsOfAtLeast32Rows) {
         {{{0, 0, 512, 512}}, 2, 4, std::vector<std::uint32_t>(8, 64)},
         {{{0, 0, 512, 512}}, 4, 4, std::vector<std::uint32_t>(16, 32)},
         // 300 x 100 and 400 x 200 on 2 threads, 4 a thread: per band 13750.
-        {{{0, 0, 300, 100}, {0, 100, 400, 300}}, 4, 2, {34, 34, 32, 34, 34, 34, 34, 34, 30}},
+        // Band heights are rounded up to whole tile rows: 34 -> 36.
+        {{{0, 0, 300, 100}, {0, 100, 400, 300}}, 4, 2, {36, 36, 28, 36, 36, 36, 36, 36, 20}},
         // Two bands of 10 rows would be too thin: one band of 20.
         {{{0, 0, 200, 20}, {0, 20, 200, 40}}, 1, 4, {20, 20}},
         // Empty rectangles give nothing.
@@ -66,6 +67,18 @@ TEST(Bands, CutsByAreaWithBandsOfAtLeast32Rows) {
         auto bands = cut(c.damage, c.per_thread, c.threads);
         EXPECT_EQ(heights(bands), c.rows);
     }
+}
+
+TEST(Bands, PartsStartOnTheFramesTileRows) {
+    // A damaged rectangle from row 6 is drawn from row 4, so that its strips
+    // are cut where a whole drawing cuts them.
+    const Rect damage[] = {{3, 6, 50, 70}};
+    std::vector<std::optional<Rect>> bounds = {Rect{0, 4, 10, 6}};
+    auto parts = parts_of(bounds, draws(1), damage, std::nullopt);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].rect, (PixelRect{3, 4, 47, 66}));
+    EXPECT_EQ(ids(parts[0]), (std::vector<int>{0}));  // touches the added rows only
+    for (const Rect& band : cut(damage, 1, 1)) EXPECT_EQ(band.y_min % 4, 0);
 }
 
 TEST(Bands, NegativeCornersMoveToZeroKeepingTheSize) {

@@ -228,7 +228,7 @@ TEST_P(SoftwareBackend, FramesMatchFreshWholeDrawingsOnThreadAndInline) {
                 continue;  // not shown
             }
             EXPECT_FALSE(backend->take_panicked());
-            EXPECT_LE(max_diff(shown(*backend), fresh_whole(movie, i)), 1);
+            EXPECT_EQ(max_diff(shown(*backend), fresh_whole(movie, i)), 0);
         }
         EXPECT_TRUE(band_fired);
         EXPECT_EQ(backend->inspect().panics, 2u);
