@@ -33,16 +33,6 @@ constexpr std::uint64_t BANDED_FROM = 65536;
 constexpr std::uint32_t WIDTH_MAX = (std::uint32_t{1} << 29) - 1;
 constexpr std::int64_t kMost = std::numeric_limits<std::uint32_t>::max();
 
-std::uint8_t quality_byte(pennon_render::StageQuality q) {
-    switch (q) {
-        case pennon_render::StageQuality::Low:
-            return engine::kQualityLow;
-        case pennon_render::StageQuality::Medium:
-            return engine::kQualityMedium;
-        default:
-            return engine::kQualityHigh;
-    }
-}
 
 engine::Raster& concrete(engine::FrameRaster* raster) {
     auto* r = dynamic_cast<engine::Raster*>(raster);
@@ -156,7 +146,7 @@ std::unique_ptr<pennon_render::SyncHandle> SoftwareRenderBackend::render_offscre
     const auto start = std::chrono::steady_clock::now();
     stages::Scope whole(stages::Stage::CopyOut);
     SoftBitmap& bitmap = soft_bitmap(target);
-    const std::uint8_t q = quality_byte(quality);
+    const std::uint8_t q = engine::quality_byte(quality);
     const std::uint32_t w = bitmap.width(), h = bitmap.height();
     engine::Raster& raster = concrete(offscreen_raster_.get());
     std::size_t threads_used = 1;

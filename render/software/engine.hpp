@@ -70,6 +70,17 @@ inline constexpr std::uint8_t kQualityLow = 0;
 inline constexpr std::uint8_t kQualityMedium = 1;
 inline constexpr std::uint8_t kQualityHigh = 2;
 
+inline std::uint8_t quality_byte(pennon_render::StageQuality q) {
+    switch (q) {
+        case pennon_render::StageQuality::Low:
+            return kQualityLow;
+        case pennon_render::StageQuality::Medium:
+            return kQualityMedium;
+        default:
+            return kQualityHigh;
+    }
+}
+
 // One frame for the raster thread.
 struct Job {
     std::vector<PlannedEntry> entries;  // drawn first, in order

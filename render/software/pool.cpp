@@ -12,6 +12,7 @@ namespace pennon_render_software::engine {
 
 namespace {
 constexpr const char* TARGET = "pennon_render_software::engine";
+}  // namespace
 
 std::optional<std::string> start_detached(const std::string& name, std::function<void()> body) {
     try {
@@ -24,7 +25,6 @@ std::optional<std::string> start_detached(const std::string& name, std::function
         return std::string(e.what());
     }
 }
-}  // namespace
 
 Lent::Lent(std::size_t count, std::function<void(std::size_t)> run) : count_(count), run_(std::move(run)) {}
 

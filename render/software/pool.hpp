@@ -49,6 +49,10 @@ private:
     const std::function<void(std::size_t)> run_;
 };
 
+// Starts a detached thread named `name` running `body`; an error text when the
+// system gives no thread.
+std::optional<std::string> start_detached(const std::string& name, std::function<void()> body);
+
 class Pool {
 public:
     // Starts a thread running `body` under `name`; an error text when it can't.

@@ -48,17 +48,6 @@ std::uint32_t packed(swf::Color c) {
     return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 | std::uint32_t{c.a} << 24;
 }
 
-std::uint8_t job_quality(pennon_render::StageQuality q) {
-    switch (q) {
-        case pennon_render::StageQuality::Low:
-            return engine::kQualityLow;
-        case pennon_render::StageQuality::Medium:
-            return engine::kQualityMedium;
-        default:
-            return engine::kQualityHigh;
-    }
-}
-
 // width × height zeroed words, under admission from 1 MiB; warned once when
 // it can't be had.
 std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std::uint32_t height) {
@@ -178,7 +167,7 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
         w = framebuffer_->width;
         h = framebuffer_->height;
     }
-    const std::uint8_t quality = job_quality(quality_);
+    const std::uint8_t quality = engine::quality_byte(quality_);
     const std::uint32_t background = packed(clear);
 
     auto [entries, partial] = plan_entries(std::move(caches));

@@ -83,9 +83,7 @@ Estimate SoftwareRenderBackend::estimate(swf::Color clear, const pennon_render::
     std::vector<Rect> rects{whole};
     const std::uint32_t background = std::uint32_t{clear.r} | std::uint32_t{clear.g} << 8 |
                                      std::uint32_t{clear.b} << 16 | std::uint32_t{clear.a} << 24;
-    const std::uint8_t quality = quality_ == pennon_render::StageQuality::Low      ? engine::kQualityLow
-                                 : quality_ == pennon_render::StageQuality::Medium ? engine::kQualityMedium
-                                                                                   : engine::kQualityHigh;
+    const std::uint8_t quality = engine::quality_byte(quality_);
     if (last_drawn_ && last_drawn_->width == w && last_drawn_->height == h && last_drawn_->quality == quality &&
         last_drawn_->background == background && !resizing_ && partial_redraw_) {
         auto damage = DrawnFrame::damage(last_drawn_->record, frame);

@@ -2,13 +2,11 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "platform/thread.hpp"
 #include "render/cpu_budget.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/qos.hpp"
 
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -16,18 +14,6 @@
 namespace pennon_render_software::engine {
 
 namespace {
-
-std::optional<std::string> start_thread(const std::string& name, std::function<void()> body) {
-    try {
-        std::thread([name, body = std::move(body)] {
-            (void)pennon_platform::set_current_thread_name(name);
-            body();
-        }).detach();
-        return std::nullopt;
-    } catch (const std::system_error& e) {
-        return std::string(e.what());
-    }
-}
 
 // Restores a thread-local flag on every way out.
 class FlagScope {
@@ -94,7 +80,7 @@ Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::tim
 }
 
 std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster) {
-    return spawn(std::move(raster), start_thread);
+    return spawn(std::move(raster), start_detached);
 }
 
 std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster,
