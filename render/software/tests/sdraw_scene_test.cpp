@@ -56,7 +56,8 @@ TEST(SDrawScene, FillsOfEveryKind) {
     backdrop(list, c);
     // Translucent solid, even-odd.
     BezPath ring = blob(0, 0, 22);
-    for (const auto& el : blob(0, 0, 10).elements()) ring.push(el);
+    const BezPath hole = blob(0, 0, 10);
+    for (const auto& el : hole.elements()) ring.push(el);
     list.render_shape(shape({{ring, color_source(200, 20, 60, 160), pr::FillRule::EvenOdd}}),
                       transform(translate(120, 35)));
     c.rgba({200, 20, 60, 160});
