@@ -5,12 +5,19 @@
 //                          the stage is damaged from frame to frame
 //   Backend_whole          the whole frame, redrawn because the background
 //                          colour changes every frame (strip cache warm)
+//   Backend_cold           the whole frame with every kept strip, fill path
+//                          and gradient ramp let go of before it
 //   Cairo_whole            cairo drawing the same scene, one thread
 // The raster thread count is read once per process from
 // PENNON_RASTER_THREADS: run_backend_bench.sh runs this once per count.
 // Counters: damage = the stage fraction the frame comparison finds changed
 // (union of its rectangles), drawn = the fraction the raster thread rewrote
-// per frame, partly = the fraction of frames drawn partly.
+// per frame, partly = the fraction of frames drawn partly, cpu_ms = CPU time
+// of the whole process per frame (all threads; above the frame time the
+// threads ran side by side, far above it they did the same work twice),
+// busiest_ms = CPU time per frame of the busiest thread (10 ms ticks summed
+// over all frames): a frame time well above it was spent waiting for a CPU;
+// <context>/<stage>_ms = the backend's own stage timings per frame.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -19,12 +26,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
 #include "flash_scene.hpp"
 #include "render/damage/drawn_frame.hpp"
+#include "render/software/ramps.hpp"
 #include "render/software/software_backend.hpp"
+#include "render/software/strata_front.hpp"
+#include "render/software/strip_cache.hpp"
 
 namespace {
 
@@ -110,30 +127,91 @@ struct Scene {
     flash_scene::Shapes shapes = flash_scene::make_shapes(*backend->register_bitmap(flash_scene::texture()));
 };
 
-// Times frames of `lists` in turn, each on its background.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// CPU time of each thread of the process so far, in ms.
+std::map<int, double> thread_cpu_ms() {
+    std::map<int, double> out;
+    const double tick = 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) return out;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/stat");
+        std::string line;
+        if (!std::getline(f, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int k = 3; k <= 15 && rest >> field; ++k) {  // field 3 is the state
+            if (k == 14) utime = std::stod(field);
+            if (k == 15) stime = std::stod(field);
+        }
+        out[std::atoi(e->d_name)] = (utime + stime) * tick;
+    }
+    closedir(dir);
+    return out;
+}
+
+// Lets go of everything kept across frames for the scene's shapes.
+void let_go(const flash_scene::Shapes& shapes) {
+    prs::strip_cache::testing::reset(prs::strip_cache::stats().shards, std::uint64_t{16} << 30);
+    prs::strata::release_all_kept_paths();
+    for (const auto& s : shapes.all)
+        for (const auto& item : s->items)
+            if (const auto* g = item.source().gradient()) g->ramps->release();
+}
+
+// Times frames of `lists` in turn, each on its background; `cold` lets go of
+// what frames keep before each.
 void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, const std::vector<pr::CommandList>& lists,
-                const std::vector<swf::Color>& clears) {
+                const std::vector<swf::Color>& clears, const flash_scene::Shapes* cold = nullptr) {
     for (int k = 0; k < 12; ++k) {  // warm the strip cache and the redraw choice
         backend.submit_frame(clears[k % clears.size()], lists[k % lists.size()], {});
         backend.wait();
     }
     (void)backend.take_redraw_stats();
     (void)backend.take_drawn_regions();
+    (void)backend.take_perf_report();
     std::size_t n = 0;
     std::uint64_t drawn = 0;
+    double cpu = 0;
+    const auto threads_before = thread_cpu_ms();
     for (auto _ : state) {
         pr::CommandList list = lists[n % lists.size()];
         const swf::Color clear = clears[n % clears.size()];
         ++n;
+        if (cold) let_go(*cold);
+        const double c0 = process_cpu_ms();
         const auto t0 = std::chrono::steady_clock::now();
         backend.submit_frame(clear, std::move(list), {});
         backend.wait();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu += process_cpu_ms() - c0;
         for (const auto& r : backend.take_drawn_regions()) drawn += std::uint64_t{r.width} * r.height;
     }
     const auto stats = backend.take_redraw_stats();
     const double frames = static_cast<double>(std::max<std::size_t>(n, 1));
     state.counters["drawn"] = static_cast<double>(drawn) / (double(W) * H) / frames;
+    state.counters["cpu_ms"] = cpu / frames;
+    double busiest = 0;
+    for (const auto& [tid, ms] : thread_cpu_ms()) {
+        const auto before = threads_before.find(tid);
+        busiest = std::max(busiest, ms - (before == threads_before.end() ? 0.0 : before->second));
+    }
+    state.counters["busiest_ms"] = busiest / frames;
+    // The backend's own stage timings, ms per frame.
+    if (const auto report = backend.take_perf_report())
+        for (const auto& stage : report->stages)
+            if (stage.count > 0)
+                state.counters[stage.name + "_ms"] =
+                    std::chrono::duration<double, std::milli>(stage.total).count() / frames;
     state.counters["partly"] = static_cast<double>(stats.partly_frames) / frames;
     state.counters["threads"] = static_cast<double>(backend.inspect().threads);
     {
@@ -159,6 +237,13 @@ void Backend_whole(benchmark::State& state) {
     state.counters["damage"] = 1.0;
 }
 
+void Backend_cold(benchmark::State& state) {
+    Scene s;
+    run_frames(state, *s.backend, {flash_scene::commands(s.shapes)}, {kClear, swf::Color{255, 255, 255, 255}},
+               &s.shapes);
+    state.counters["damage"] = 1.0;
+}
+
 void Cairo_whole(benchmark::State& state) {
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_surface_t* img = flash_scene::cairo_texture();
@@ -175,6 +260,7 @@ void Cairo_whole(benchmark::State& state) {
 
 BENCHMARK(Backend_damage)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
 BENCHMARK(Backend_whole)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
+BENCHMARK(Backend_cold)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
 BENCHMARK(Cairo_whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5);
 
 }  // namespace

@@ -34,7 +34,8 @@ for r in range(1, rounds + 1):
             data = json.load(f)
         runs[(r, t)] = {b["name"].split("/manual_time")[0].split("/real_time")[0].split("/min_time")[0]: b
                         for b in data["benchmarks"]}
-rows = [("Backend_damage/5", "5% damage"), ("Backend_damage/60", "60% damage"), ("Backend_whole", "whole frame")]
+rows = [("Backend_damage/5", "5% damage"), ("Backend_damage/60", "60% damage"), ("Backend_whole", "whole frame"),
+        ("Backend_cold", "whole, nothing kept")]
 def key(runmap, prefix):
     for k, v in runmap.items():
         if k.startswith(prefix): return v
@@ -48,6 +49,13 @@ for t in counts:
         xs = [key(runs[(r, t)], name)["real_time"] for r in range(1, rounds + 1)]
         cells.append(f"{med(xs):.2f} (min {min(xs):.2f} max {max(xs):.2f})")
     print(f"{t:>7} | " + " | ".join(cells))
+parts = ["cpu_ms", "busiest_ms", "frame/damage_ms", "frame/shapes_ms", "frame/layers_ms", "frame/rasterize_ms",
+         "frame/copy_out_ms"]
+for name, label in rows[:1] + rows[2:3]:
+    print(f"{label}, ms per frame (median): " + " | ".join(parts))
+    for t in counts:
+        cells = [med([key(runs[(r, t)], name).get(p, float("nan")) for r in range(1, rounds + 1)]) for p in parts]
+        print(f"{t:>7} | " + " | ".join(f"{c:.2f}" for c in cells))
 for name, label in rows[:2]:
     b = key(runs[(1, counts[0])], name)
     print(f"{label}: damage {b.get('damage', 0):.3f} of the stage, drawn {b.get('drawn', 0):.3f} per frame, "
@@ -57,8 +65,12 @@ if "1" in counts:
     print(f"cairo whole frame, 1 thread: {med(cairo):.2f} ms (min {min(cairo):.2f} max {max(cairo):.2f})")
     w1 = [key(runs[(r, "1")], "Backend_whole")["real_time"] for r in range(1, rounds + 1)]
     print(f"goal whole 1 thread / cairo <= 0.5: {med([a / b for a, b in zip(w1, cairo)]):.3f}")
+    c1 = [key(runs[(r, "1")], "Backend_cold")["real_time"] for r in range(1, rounds + 1)]
+    print(f"  (nothing kept: {med([a / b for a, b in zip(c1, cairo)]):.3f})")
     if "4" in counts:
         w4 = [key(runs[(r, "4")], "Backend_whole")["real_time"] for r in range(1, rounds + 1)]
-        print(f"goal whole 4 threads / 1 thread <= 0.35: {med([a / b for a, b in zip(w4, w1)]):.3f}")
+        c4 = [key(runs[(r, "4")], "Backend_cold")["real_time"] for r in range(1, rounds + 1)]
+        print(f"goal whole 4 threads / 1 thread <= 0.35: {med([a / b for a, b in zip(w4, w1)]):.3f}"
+              f" (nothing kept: {med([a / b for a, b in zip(c4, c1)]):.3f})")
 EOF
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); raw results in $out"
