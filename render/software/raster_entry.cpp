@@ -103,6 +103,48 @@ void Raster::draw_entry(BitmapCacheEntry entry, EntryPlan plan, std::uint8_t qua
     }
 }
 
+namespace detail {
+
+std::optional<DrawnWhole> draw_whole_strata(strata::Strata& front, std::set<std::string>& warned, SoftBitmap& bitmap,
+                                            BitmapCacheEntry& entry, std::uint8_t quality) {
+    const std::uint32_t w = bitmap.width(), h = bitmap.height();
+    if (w == 0 || h == 0 || w > MAX_STRIP_SIDE || h > MAX_STRIP_SIDE) {
+        entry.commands = {};
+        cache_pixels_not_had(bitmap);
+        return std::nullopt;
+    }
+    const auto w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
+    auto ctx = front.record_tracked(w16, h16, 0, 0, std::nullopt, entry.clear, quality, true,
+                                    std::move(entry.commands), warned, true);
+    const auto area = clipped(ctx, w, h, paints(entry.clear));
+
+    stages::Scope rasterize(stages::Stage::Rasterize);
+    const auto old_box = bitmap.drawn_box();
+    auto target = bitmap.take_for_redraw();
+    strata::ClearRect stale{0, 0, 0, 0};
+    if (target) {
+        stale = old_box ? strata::ClearRect{(*old_box)[0], (*old_box)[1], (*old_box)[2], (*old_box)[3]}
+                        : strata::ClearRect{0, 0, w, h};
+    } else {
+        target = raster::Surface::zeroed(w, h);
+        if (!target) {
+            cache_pixels_not_had(bitmap);
+            return std::nullopt;
+        }
+    }
+    const auto [ok, pixels] = strata::Strata::rasterize_held(no_images(), ctx, w16, h16, area, target->data(), stale);
+    if (!ok) {
+        cache_pixels_not_had(bitmap);
+        return std::nullopt;
+    }
+    rasterize.end(pixels);
+    DrawnWhole out{std::move(*target), std::nullopt};
+    if (area) out.box = BoxArray{area->x0, area->y0, area->x1, area->y1};
+    return out;
+}
+
+}  // namespace detail
+
 void Raster::draw_whole_entry(SoftBitmap& bitmap, BitmapCacheEntry& entry, std::uint8_t quality,
                               std::vector<std::string>& unsupported) {
     const std::uint32_t w = bitmap.width(), h = bitmap.height();
@@ -116,40 +158,9 @@ void Raster::draw_whole_entry(SoftBitmap& bitmap, BitmapCacheEntry& entry, std::
         finish(bitmap, std::move(drawn), entry, std::nullopt, unsupported, true);
         return;
     }
-    if (w == 0 || h == 0 || w > MAX_STRIP_SIDE || h > MAX_STRIP_SIDE) {
-        entry.commands = {};
-        cache_pixels_not_had(bitmap);
-        return;
-    }
-    const auto w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
-    auto ctx = strata_->record_tracked(w16, h16, 0, 0, std::nullopt, entry.clear, quality, true,
-                                       std::move(entry.commands), warned_, true);
-    const auto area = detail::clipped(ctx, w, h, detail::paints(entry.clear));
-
-    stages::Scope rasterize(stages::Stage::Rasterize);
-    const auto old_box = bitmap.drawn_box();
-    auto target = bitmap.take_for_redraw();
-    strata::ClearRect stale{0, 0, 0, 0};
-    if (target) {
-        stale = old_box ? strata::ClearRect{(*old_box)[0], (*old_box)[1], (*old_box)[2], (*old_box)[3]}
-                        : strata::ClearRect{0, 0, w, h};
-    } else {
-        target = raster::Surface::zeroed(w, h);
-        if (!target) {
-            cache_pixels_not_had(bitmap);
-            return;
-        }
-    }
-    const auto [ok, pixels] =
-        strata::Strata::rasterize_held(detail::no_images(), ctx, w16, h16, area, target->data(), stale);
-    if (!ok) {
-        cache_pixels_not_had(bitmap);
-        return;
-    }
-    rasterize.end(pixels);
-    std::optional<BoxArray> box;
-    if (area) box = BoxArray{area->x0, area->y0, area->x1, area->y1};
-    finish(bitmap, std::move(*target), entry, box, unsupported, true);
+    auto drawn = detail::draw_whole_strata(*strata_, warned_, bitmap, entry, quality);
+    if (!drawn) return;
+    finish(bitmap, std::move(drawn->target), entry, drawn->box, unsupported, true);
 }
 
 void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std::vector<Part> parts,

@@ -2,6 +2,7 @@
 // Pieces shared by the raster engine's files: buffers that may be refused,
 // one recording rasterised into a buffer, and warning names that outlive
 // the sets they pass through.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -10,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "render/backend.hpp"
 #include "render/command_list.hpp"
+#include "render/software/soft_bitmap.hpp"
 #include "render/software/strata_front.hpp"
 #include "render/software/work.hpp"
 #include "strata/cpu/recording.hpp"
@@ -41,6 +44,17 @@ bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Se
                    std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                    pennon_render::CommandList commands, std::span<std::uint8_t> target,
                    const std::optional<Box>& clear, std::optional<Box>& box);
+
+// A cache entry drawn whole by the strip rasterizer into the bitmap's own
+// pixels (reused when it has them, only what was drawn before cleared), with
+// its drawn box. None when it couldn't be drawn: the cache is then marked as
+// not had, so that it is drawn whole next time.
+struct DrawnWhole {
+    raster::Surface target;
+    std::optional<std::array<std::uint32_t, 4>> box;
+};
+std::optional<DrawnWhole> draw_whole_strata(strata::Strata& front, std::set<std::string>& warned, SoftBitmap& bitmap,
+                                            pennon_render::BitmapCacheEntry& entry, std::uint8_t quality);
 
 // A name kept for the life of the process, for the batches' warning sets.
 std::string_view interned(const std::string& name);

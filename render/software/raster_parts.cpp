@@ -246,44 +246,17 @@ bool Raster::draw_parts_low_memory(std::vector<Part> parts, std::uint32_t backgr
 std::vector<std::string> draw_small_entry(strata::Strata& front, std::set<std::string>& warned,
                                           BitmapCacheEntry entry, std::uint8_t quality) {
     SoftBitmap& bitmap = soft_bitmap(entry.handle);
-    const std::uint32_t w = bitmap.width(), h = bitmap.height();
-    if (w == 0 || h == 0 || w > MAX_STRIP_SIDE || h > MAX_STRIP_SIDE) {
-        cache_pixels_not_had(bitmap);
-        return {};
-    }
     const stages::ContextScope scope(stages::Context::Cache);
-    const auto w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
-    auto ctx = front.record_tracked(w16, h16, 0, 0, std::nullopt, entry.clear, quality, true,
-                                    std::move(entry.commands), warned, true);
-    const auto area = detail::clipped(ctx, w, h, detail::paints(entry.clear));
-
-    stages::Scope rasterize(stages::Stage::Rasterize);
-    const auto old_box = bitmap.drawn_box();
-    auto target = bitmap.take_for_redraw();
-    strata::ClearRect stale{0, 0, 0, 0};
-    if (target) {
-        stale = old_box ? strata::ClearRect{(*old_box)[0], (*old_box)[1], (*old_box)[2], (*old_box)[3]}
-                        : strata::ClearRect{0, 0, w, h};
-    } else {
-        target = raster::Surface::zeroed(w, h);
-        if (!target) {
-            cache_pixels_not_had(bitmap);
-            return {};
-        }
-    }
-    const auto [ok, pixels] = strata::Strata::rasterize_held(detail::no_images(), ctx, w16, h16, area, target->data(), stale);
-    if (!ok) {
-        cache_pixels_not_had(bitmap);
-        return {};
-    }
-    rasterize.end(pixels);
+    auto drawn = detail::draw_whole_strata(front, warned, bitmap, entry, quality);
+    if (!drawn) return {};
+    auto& target = drawn->target;
+    const auto& box = drawn->box;
+    const std::uint32_t w = bitmap.width(), h = bitmap.height();
 
     std::vector<std::string> names;
-    std::optional<std::array<std::uint32_t, 4>> box;
-    if (area) box = std::array<std::uint32_t, 4>{area->x0, area->y0, area->x1, area->y1};
-    const auto filtered = entry.filters.empty() ? std::nullopt : apply_entry_filters(*target, entry.filters, box, names);
+    const auto filtered = entry.filters.empty() ? std::nullopt : apply_entry_filters(target, entry.filters, box, names);
     stages::Scope copy(stages::Stage::CopyOut);
-    bitmap.set_filtered(std::move(*target), filtered);
+    bitmap.set_filtered(std::move(target), filtered);
     copy.end(std::uint64_t{w} * h);
     return names;
 }
