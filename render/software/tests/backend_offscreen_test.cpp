@@ -4,6 +4,8 @@
 // bounds.
 #include <gtest/gtest.h>
 
+#include "env_var.hpp"
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -56,21 +58,7 @@ pr::CommandList shapes(std::uint32_t w, std::uint32_t h) {
     return list;
 }
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using pennon_render_software::testing::EnvVar;
 
 class Offscreen : public ::testing::Test {
 protected:

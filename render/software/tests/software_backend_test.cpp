@@ -4,6 +4,8 @@
 // in a band and in a job leave the next frame whole and right.
 #include <gtest/gtest.h>
 
+#include "env_var.hpp"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -165,21 +167,7 @@ int max_diff(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_
     return most;
 }
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using pennon_render_software::testing::EnvVar;
 
 class SoftwareBackend : public ::testing::TestWithParam<int> {
 protected:
