@@ -149,11 +149,12 @@ void SDraw::render_bitmap(pr::BitmapHandle bitmap, const pr::Transform& transfor
     const bool one_to_one = !smoothing && std::fabs(m.a - 1.0f) <= 0.001f && std::fabs(m.d - 1.0f) <= 0.001f &&
                             m.b == 0.0f && m.c == 0.0f;
     stages::Scope timer(one_to_one ? stages::Stage::Bitmaps1to1 : stages::Stage::BitmapsScaled);
-    const bool painted = set_bitmap_paint(bitmap, Affine::translate(-static_cast<double>(region.x_min),
-                                                                           -static_cast<double>(region.y_min)),
-                                          smoothing, false, transform.color_transform, d);
+    // Bitmap pixels to the draw's rectangle: the region's corner lands on its origin.
+    const Affine region_corner = Affine::translate(-static_cast<double>(region.x_min), -static_cast<double>(region.y_min));
+    const bool painted = set_bitmap_paint(bitmap, region_corner, smoothing, false, transform.color_transform, d);
     if (painted) {
         ctx.transform = d;
+        ctx.paint_transform = region_corner;
         ctx.fill_rule = sc::FillRule::NonZero;
         if ((r[2] - r[0]) * (r[3] - r[1]) > 0) ctx.fill_rect(r[0], r[1], r[2], r[3]);
         ctx.paint_transform = Affine::identity();

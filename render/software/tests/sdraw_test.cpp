@@ -86,6 +86,21 @@ TEST(SDraw, AutoSnappingDrawsNearlyUnscaledBitmapsOnWholePixels) {
     EXPECT_EQ(at(px, 8, 4, 2)[3], 0);
 }
 
+TEST(SDraw, ABitmapRegionDrawsItsOwnPixelsFromTheDrawsOrigin) {
+    // A 4 × 2 bitmap of four columns; the region (2, 0)..(4, 2) is its right half.
+    const std::array<std::uint8_t, 4> c0{255, 0, 0, 255}, c1{0, 255, 0, 255}, c2{0, 0, 255, 255},
+        c3{255, 255, 255, 255};
+    const auto bm = bitmap(4, 2, {c0, c1, c2, c3, c0, c1, c2, c3});
+    pr::CommandList list;
+    list.render_bitmap(bm, transform(translate(1, 1)), false, pr::PixelSnapping::Never, pr::PixelRegion{2, 0, 4, 2});
+    const auto px = draw(std::move(list), 8, 4);
+    EXPECT_EQ(at(px, 8, 0, 1)[3], 0);
+    EXPECT_EQ(at(px, 8, 1, 1), c2);
+    EXPECT_EQ(at(px, 8, 2, 1), c3);
+    EXPECT_EQ(at(px, 8, 1, 2), c2);
+    EXPECT_EQ(at(px, 8, 3, 1)[3], 0);
+}
+
 TEST(SDraw, IntegerBitmapDrawsAreCroppedToTheirDrawnBoxUnlessAlphaIsAdded) {
     // A 100 × 100 bitmap whose only drawn pixels lie in (10, 10)..(20, 20).
     std::vector<std::array<std::uint8_t, 4>> px(100 * 100, {0, 0, 0, 0});
