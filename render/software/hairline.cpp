@@ -171,17 +171,7 @@ std::vector<PathEl> pushed_path(std::span<const std::uint8_t> seams, const raste
 std::vector<PathEl> plain_path(const raster::Path& path) {
     std::vector<PathEl> out;
     out.reserve(path.len());
-    for (const raster::Segment s : path.segments()) {
-        switch (s.verb) {
-            case raster::Verb::Move: out.push_back(PathEl::move_to(pt(s.points[0]))); break;
-            case raster::Verb::Line: out.push_back(PathEl::line_to(pt(s.points[0]))); break;
-            case raster::Verb::Quad: out.push_back(PathEl::quad_to(pt(s.points[0]), pt(s.points[1]))); break;
-            case raster::Verb::Cubic:
-                out.push_back(PathEl::curve_to(pt(s.points[0]), pt(s.points[1]), pt(s.points[2])));
-                break;
-            case raster::Verb::Close: out.push_back(PathEl::close_path()); break;
-        }
-    }
+    append_path(path, pt, out);
     return out;
 }
 

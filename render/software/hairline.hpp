@@ -44,6 +44,22 @@ std::vector<PathEl> pushed_path(std::span<const std::uint8_t> seams, const raste
 // The fill's path as elements, untransformed.
 std::vector<PathEl> plain_path(const raster::Path& path);
 
+// Appends a shape path's elements with every point passed through `map`.
+template <class Map>
+void append_path(const raster::Path& path, const Map& map, std::vector<PathEl>& out) {
+    for (const raster::Segment s : path.segments()) {
+        switch (s.verb) {
+            case raster::Verb::Move: out.push_back(PathEl::move_to(map(s.points[0]))); break;
+            case raster::Verb::Line: out.push_back(PathEl::line_to(map(s.points[0]))); break;
+            case raster::Verb::Quad: out.push_back(PathEl::quad_to(map(s.points[0]), map(s.points[1]))); break;
+            case raster::Verb::Cubic:
+                out.push_back(PathEl::curve_to(map(s.points[0]), map(s.points[1]), map(s.points[2])));
+                break;
+            case raster::Verb::Close: out.push_back(PathEl::close_path()); break;
+        }
+    }
+}
+
 // The path to fill for one fill of a shape: kept plain, or pushed for the
 // draw's scale level when the fill has seam codes (empty span: none).
 SharedPath kept_fill_path(std::span<const std::uint8_t> seams, const raster::Path& path,

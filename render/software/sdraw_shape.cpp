@@ -40,18 +40,7 @@ thread_local ThinStroker THIN;
 
 // Elements of a shape path mapped through `t`, appended to `out`.
 void map_path(const raster::Path& path, const Affine& t, std::vector<PathEl>& out) {
-    auto pt = [&](const raster::Point& p) { return t.apply({p.x, p.y}); };
-    for (const raster::Segment s : path.segments()) {
-        switch (s.verb) {
-            case raster::Verb::Move: out.push_back(PathEl::move_to(pt(s.points[0]))); break;
-            case raster::Verb::Line: out.push_back(PathEl::line_to(pt(s.points[0]))); break;
-            case raster::Verb::Quad: out.push_back(PathEl::quad_to(pt(s.points[0]), pt(s.points[1]))); break;
-            case raster::Verb::Cubic:
-                out.push_back(PathEl::curve_to(pt(s.points[0]), pt(s.points[1]), pt(s.points[2])));
-                break;
-            case raster::Verb::Close: out.push_back(PathEl::close_path()); break;
-        }
-    }
+    append_path(path, [&](const raster::Point& p) { return t.apply({p.x, p.y}); }, out);
 }
 
 bool solid_opaque(const PaintSource& source, const swf::ColorTransform& ct) {
