@@ -55,6 +55,12 @@ std::int32_t snap_twips(std::int32_t t) {
     return static_cast<std::int32_t>(v);
 }
 
+namespace {
+// A handler's clip list, kept with its capacity for the thread's next handler.
+thread_local std::vector<std::array<double, 4>> SPARE_CLIP_RECTS;
+constexpr std::size_t KEPT_CLIP_RECTS = 1024;
+}  // namespace
+
 SDraw::SDraw(strata_cpu::RenderContext context, Refs r, std::int32_t origin_x, std::int32_t origin_y,
              std::uint32_t width, std::uint32_t height, std::uint8_t quality_tier, bool transparent,
              std::uint8_t strip)
@@ -64,7 +70,15 @@ SDraw::SDraw(strata_cpu::RenderContext context, Refs r, std::int32_t origin_x, s
       size{width, height},
       transparent_target(transparent),
       quality(quality_tier),
-      strip_class(strip) {}
+      strip_class(strip) {
+    clip_rects = std::move(SPARE_CLIP_RECTS);
+    clip_rects.clear();
+}
+
+SDraw::~SDraw() {
+    if (clip_rects.capacity() > KEPT_CLIP_RECTS || clip_rects.capacity() <= SPARE_CLIP_RECTS.capacity()) return;
+    SPARE_CLIP_RECTS = std::move(clip_rects);
+}
 
 SDraw::SDraw(strata_cpu::RenderContext context, const HandlerSetup& setup)
     : SDraw(std::move(context),

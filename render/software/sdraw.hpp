@@ -68,6 +68,8 @@ public:
 
     SDraw(SDraw&&) = default;
     SDraw(const SDraw&) = delete;
+    // Hands the clip list to the thread's next handler.
+    ~SDraw() override;
 
     strata_cpu::RenderContext ctx;
     // Device-space bounds of the clips in force, each within the one below; innermost last.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include "base/log.hpp"
@@ -61,13 +63,64 @@ strata_common::Pixmap* unique_pixmap(const SharedForm& form) noexcept {
     return form.share->outside.load(std::memory_order_acquire) == 0 ? &form.share->pixmap : nullptr;
 }
 
+// Control blocks of handed-out groups, recycled: a bitmap drawn every frame
+// hands out a new group each frame once the last frame's paints let go.
+struct GroupBlocks {
+    std::mutex lock;
+    std::vector<void*> free;
+    std::size_t size = 0;  // the one block size kept
+};
+constexpr std::size_t KEPT_GROUP_BLOCKS = 256;
+GroupBlocks& group_blocks() {
+    static GroupBlocks* const b = new GroupBlocks;  // never destroyed: groups may die at exit
+    return *b;
+}
+
+template <class T>
+struct GroupAlloc {
+    using value_type = T;
+    GroupAlloc() = default;
+    template <class U>
+    GroupAlloc(const GroupAlloc<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        GroupBlocks& g = group_blocks();
+        {
+            std::lock_guard l(g.lock);
+            if (g.size == n * sizeof(T) && !g.free.empty()) {
+                void* p = g.free.back();
+                g.free.pop_back();
+                return static_cast<T*>(p);
+            }
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        GroupBlocks& g = group_blocks();
+        {
+            std::lock_guard l(g.lock);
+            if (g.size == 0) {
+                g.size = n * sizeof(T);
+                g.free.reserve(KEPT_GROUP_BLOCKS);
+            }
+            if (g.size == n * sizeof(T) && g.free.size() < KEPT_GROUP_BLOCKS) {
+                g.free.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const GroupAlloc<U>&) const noexcept { return true; }
+};
+
 // Another reference to the shared form's pixmap (under the pixels' lock).
 SharedPixmap hand_out(SharedForm& form) {
     if (SharedPixmap alive = form.out.lock()) return alive;
     form.share->outside.fetch_add(1);
-    SharedPixmap group(&form.share->pixmap, [keep = form.share](const strata_common::Pixmap*) {
-        keep->outside.fetch_sub(1, std::memory_order_release);
-    });
+    SharedPixmap group(
+        &form.share->pixmap,
+        [keep = form.share](const strata_common::Pixmap*) { keep->outside.fetch_sub(1, std::memory_order_release); },
+        GroupAlloc<char>{});
     form.out = group;
     return group;
 }

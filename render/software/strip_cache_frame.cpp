@@ -45,7 +45,7 @@ void Cache::end_frame() {
     const bool tight = c != 0 && ((held > room_sum ? held - room_sum : 0) + room_max) > (c / 4) * 3;
 
     bool spare_kept = false;
-    std::vector<bool> sparse;
+    thread_local std::vector<bool> sparse;  // kept with its capacity between frames
     for (std::uint32_t i = 0; i < count; ++i) {
         std::lock_guard lock(shards[i].lock);
         Shard& s = shards[i].shard;

@@ -33,9 +33,28 @@ struct Poly {
     bool closed = false;
 };
 
+// Polylines in slots kept from stroke to stroke, with their vertex lists:
+// strokes grow nothing once the thread has stroked as much before.
+struct Polys {
+    std::vector<Poly> slots;
+    std::size_t n = 0;
+
+    void clear() { n = 0; }
+    Poly& add() {
+        if (n == slots.size()) slots.emplace_back();
+        Poly& p = slots[n++];
+        p.v.clear();
+        p.closed = false;
+        return p;
+    }
+    Poly& back() { return slots[n - 1]; }
+    void pop_back() { --n; }
+    std::span<const Poly> view() const { return {slots.data(), n}; }
+};
+
 class Flattener {
 public:
-    Flattener(double tol, std::vector<Poly>& out) : tol_(tol), out_(out) {}
+    Flattener(double tol, Polys& out) : tol_(tol), out_(out) {}
 
     void run(std::span<const PathEl> path) {
         for (const PathEl& el : path) {
@@ -88,7 +107,7 @@ public:
 private:
     Poly& poly() {
         if (!have_) {
-            out_.emplace_back();
+            out_.add();
             have_ = true;
         }
         return out_.back();
@@ -122,7 +141,7 @@ private:
     }
 
     double tol_;
-    std::vector<Poly>& out_;
+    Polys& out_;
     Point start_{}, cur_{};
     bool open_ = false;
     bool have_ = false;
@@ -138,7 +157,7 @@ void push_unique(Poly& p, Vertex v) {
 }
 
 // Splits polylines into dashes.
-void dash(const std::vector<Poly>& in, const Stroke& style, std::vector<Poly>& out) {
+void dash(std::span<const Poly> in, const Stroke& style, Polys& out) {
     const auto& pat = style.dash_pattern;
     double total = 0.0;
     for (double d : pat) total += d;
@@ -155,8 +174,9 @@ void dash(const std::vector<Poly>& in, const Stroke& style, std::vector<Poly>& o
         }
         double remaining = at(idx) - phase;
         bool on = idx % 2 == 0;
-        Poly cur;
-        if (on) cur.v.push_back({pl.v.front().p, true});
+        out.add();
+        std::size_t cur = out.n - 1;  // slot of the dash being built
+        if (on) out.slots[cur].v.push_back({pl.v.front().p, true});
         const std::size_t nseg = pl.closed ? pl.v.size() : pl.v.size() - 1;
         for (std::size_t s = 0; s < nseg; ++s) {
             const Vertex& a = pl.v[s];
@@ -166,19 +186,19 @@ void dash(const std::vector<Poly>& in, const Stroke& style, std::vector<Poly>& o
             while (l - pos > remaining) {
                 pos += remaining;
                 const Point p = a.p + (b.p - a.p) * (pos / l);
-                push_unique(cur, {p, true});
+                push_unique(out.slots[cur], {p, true});
                 if (on) {
-                    out.push_back(std::move(cur));
-                    cur = Poly{};
+                    out.add();
+                    cur = out.n - 1;
                 }
                 on = !on;
                 idx = (idx + 1) % (pat.size() * 2);
                 remaining = at(idx);
             }
             remaining -= l - pos;
-            if (on) push_unique(cur, b);
+            if (on) push_unique(out.slots[cur], b);
         }
-        if (on && !cur.v.empty()) out.push_back(std::move(cur));
+        if (!(on && !out.slots[cur].v.empty())) out.pop_back();
     }
 }
 
@@ -348,12 +368,14 @@ void stroke_with(std::span<const PathEl> path, const Stroke& style, double toler
     ctx.result_path.clear();
     if (!(style.width > 0.0) || !std::isfinite(style.width)) return;
     if (!(tolerance > 0.0)) tolerance = 0.25;
-    std::vector<Poly> polys;
-    Flattener(tolerance, polys).run(path);
+    thread_local Polys flat, dashed;
+    flat.clear();
+    Flattener(tolerance, flat).run(path);
+    std::span<const Poly> polys = flat.view();
     if (dashes_valid(style)) {
-        std::vector<Poly> dashed;
+        dashed.clear();
         dash(polys, style, dashed);
-        polys.swap(dashed);
+        polys = dashed.view();
         // Keep the dashed centre line for callers that inspect it.
         for (const Poly& pl : polys) {
             ctx.result_path.move_to(pl.v.front().p);

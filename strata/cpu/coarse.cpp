@@ -366,14 +366,18 @@ std::unique_ptr<CommandBucketer> take_bucketer() {
     return std::make_unique<CommandBucketer>();
 }
 
+void let_go_shared(CommandBucketer& b) {
+    b.paint_fill_attrs.clear();
+    b.layer_fill_attrs.clear();
+    b.filter_paints.clear();
+    for (auto& a : b.active_layers) b.occupied_rows_pool.submit(std::move(a.occupied_rows));
+    b.active_layers.clear();
+}
+
 void give_bucketer(std::unique_ptr<CommandBucketer> b) {
     if (!b) return;
     // Shared attributes (masks, paints, filter pixmaps) are let go now.
-    b->paint_fill_attrs.clear();
-    b->layer_fill_attrs.clear();
-    b->filter_paints.clear();
-    for (auto& a : b->active_layers) b->occupied_rows_pool.submit(std::move(a.occupied_rows));
-    b->active_layers.clear();
+    let_go_shared(*b);
     std::lock_guard lock(KEPT_BUCKETERS_LOCK);
     auto& v = kept_bucketers();
     if (v.size() < MAX_KEPT_BUCKETERS) v.push_back(std::move(b));

@@ -138,5 +138,8 @@ private:
 // so that a new render context per frame reuses their rows' lists.
 std::unique_ptr<CommandBucketer> take_bucketer();
 void give_bucketer(std::unique_ptr<CommandBucketer> b);
+// Lets go of the shared attributes (masks, paints, filter pixmaps) a
+// bucketing left, keeping the lists.
+void let_go_shared(CommandBucketer& b);
 
 }  // namespace strata_cpu::coarse

@@ -491,6 +491,30 @@ void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) 
     viewport.strip_generator_stack.clear();
 }
 
+bool SingleThreadedDispatcher::empty_out() {
+    if (!bucketer || bucketer_borrowed_) return false;
+    // Lists grown by an outsized recording are not kept.
+    if (waiting_els_.capacity() > MAX_KEPT_WAITING_ELS ||
+        viewport.strip_generator.tiles.tile_buf.capacity() > MAX_KEPT_WAITING_ELS)
+        return false;
+    reset(viewport.strip_generator.width, viewport.strip_generator.height);
+    coarse::let_go_shared(*bucketer);
+    covered_.clear();
+    hidden_fills_ = 0;
+    keep::pool::give(std::move(strip_storage.storage.strips), std::move(strip_storage.storage.alphas));
+    strip_storage.storage.strips = {};
+    strip_storage.storage.alphas = {};
+    return true;
+}
+
+void SingleThreadedDispatcher::ready(std::uint16_t width, std::uint16_t height) {
+    reset(width, height);
+    if (auto p = keep::pool::take()) {
+        strip_storage.storage.strips = std::move(p->strips);
+        strip_storage.storage.alphas = std::move(p->alphas);
+    }
+}
+
 coarse::CommandBucketer& SingleThreadedDispatcher::borrow_bucketer() {
     if (bucketer_borrowed_ || !bucketer) pennon::panic("the bucketer is already borrowed");
     bucketer_borrowed_ = true;

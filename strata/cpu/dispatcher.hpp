@@ -79,6 +79,13 @@ public:
     // Consumes the recording.
     virtual Rows into_rows(std::uint16_t width, std::uint16_t height, RasterOptions options,
                            std::vector<EncodedPaint> paints, ImageRegistry images) = 0;
+    // Empties the recording for another, letting go of everything shared and
+    // of the strip buffers (to the kept-strip pool), keeping the other lists;
+    // false when it cannot be reused (consumed or busy).
+    virtual bool empty_out() = 0;
+    // Readies an emptied dispatcher for a recording of this size, with strip
+    // buffers from the pool as a new one takes them.
+    virtual void ready(std::uint16_t width, std::uint16_t height) = 0;
 };
 
 struct ViewportState {
@@ -134,6 +141,8 @@ public:
     bool whole_only() const override { return false; }
     Rows into_rows(std::uint16_t width, std::uint16_t height, RasterOptions options, std::vector<EncodedPaint> paints,
                    ImageRegistry images) override;
+    bool empty_out() override;
+    void ready(std::uint16_t width, std::uint16_t height) override;
 
     // Appends a fill of strips [start, end of the storage).
     void record_fill(std::size_t strip_start, const Paint& paint, BlendMode blend, Mask mask);

@@ -6,6 +6,10 @@
 
 namespace strata_cpu {
 
+namespace {
+constexpr std::size_t MAX_SPARE_NODE_LISTS = 256;
+}  // namespace
+
 std::vector<Node>& CommandRecorder::parent_nodes() {
     if (!active_layer) return nodes;
     if (*active_layer >= layers.size()) pennon::panic("active layer out of range");
@@ -17,6 +21,10 @@ std::uint32_t CommandRecorder::push_recorded_layer(RecordedLayer layer) {
     if (!layer.props.blend_mode.is_default()) {
         has_non_default_blend = true;
         if (!active_layer) root_is_blend_target = true;
+    }
+    if (layer.nodes.capacity() == 0 && !spare_node_lists_.empty()) {
+        layer.nodes = std::move(spare_node_lists_.back());
+        spare_node_lists_.pop_back();
     }
     const bool is_filter = layer.filter.has_value();
     layers.push_back(std::move(layer));
@@ -39,6 +47,11 @@ void CommandRecorder::push_node(Node node) { parent_nodes().push_back(node); }
 void CommandRecorder::clear() {
     nodes.clear();
     draws.clear();
+    for (RecordedLayer& l : layers) {
+        if (l.nodes.capacity() == 0 || spare_node_lists_.size() >= MAX_SPARE_NODE_LISTS) continue;
+        l.nodes.clear();
+        spare_node_lists_.push_back(std::move(l.nodes));
+    }
     layers.clear();
     filter_layers.clear();
     root_is_blend_target = false;

@@ -109,6 +109,10 @@ public:
     std::vector<Node>& parent_nodes();
     // Empties every list, keeping capacity.
     void clear();
+
+private:
+    // Node lists of cleared layers, emptied, for the next recording's layers.
+    std::vector<std::vector<Node>> spare_node_lists_;
 };
 
 // Image ids to pixmaps, for image paints that name an id.

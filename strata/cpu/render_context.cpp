@@ -1,6 +1,7 @@
 #include "strata/cpu/render_context.hpp"
 
 #include <cmath>
+#include <iterator>
 
 #include "base/panic.hpp"
 
@@ -9,12 +10,59 @@ namespace strata_cpu {
 namespace sc = strata_common;
 using sc::curve::Affine;
 
+namespace {
+// The emptied lists of dropped contexts, per thread: a new context per frame
+// then grows nothing once warm.
+struct Spare {
+    std::unique_ptr<Dispatcher> dispatcher;
+    Level level = Level::Fallback;
+    std::vector<EncodedPaint> paints;
+    std::vector<Affine> root_transforms;
+    sc::curve::BezPath temp_path;
+};
+constexpr std::size_t MAX_SPARES = 2;
+thread_local bool SPARES_GONE = false;
+struct Spares {
+    std::vector<Spare> list;
+    Spares() { list.reserve(MAX_SPARES); }
+    ~Spares() { SPARES_GONE = true; }
+};
+Spares* spares() {
+    if (SPARES_GONE) return nullptr;  // the thread is ending
+    thread_local Spares s;
+    return &s;
+}
+}  // namespace
+
+RenderContext::~RenderContext() {
+    if (!dispatcher || dispatcher->has_layers()) return;
+    Spares* s = spares();
+    if (!s || s->list.size() >= MAX_SPARES || !dispatcher->empty_out()) return;
+    paints.clear();
+    root_transforms.clear();
+    temp_path.clear();
+    s->list.push_back(Spare{std::move(dispatcher), settings.level, std::move(paints), std::move(root_transforms),
+                            std::move(temp_path)});
+}
+
 RenderContext RenderContext::new_with(std::uint16_t width, std::uint16_t height, std::uint16_t threads, Level level) {
     // Sizes round up to tiles within 16 bits.
     width = std::min<std::uint16_t>(width, 65532);
     height = std::min<std::uint16_t>(height, 65532);
     RenderContext ctx;
-    ctx.dispatcher = std::make_unique<SingleThreadedDispatcher>(width, height, level);
+    if (Spares* s = spares()) {
+        for (auto it = s->list.rbegin(); it != s->list.rend(); ++it) {
+            if (it->level != level) continue;
+            it->dispatcher->ready(width, height);
+            ctx.dispatcher = std::move(it->dispatcher);
+            ctx.paints = std::move(it->paints);
+            ctx.root_transforms = std::move(it->root_transforms);
+            ctx.temp_path = std::move(it->temp_path);
+            s->list.erase(std::next(it).base());
+            break;
+        }
+    }
+    if (!ctx.dispatcher) ctx.dispatcher = std::make_unique<SingleThreadedDispatcher>(width, height, level);
     ctx.root_transforms.push_back(Affine::identity());
     ctx.settings = {threads, level};
     ctx.width = width;

@@ -37,7 +37,12 @@ struct RenderSettings {
 
 class RenderContext {
 public:
+    // Reuses the lists of a context dropped earlier on this thread, if any.
     static RenderContext new_with(std::uint16_t width, std::uint16_t height, std::uint16_t threads, Level level);
+    RenderContext(RenderContext&&) noexcept = default;
+    RenderContext& operator=(RenderContext&&) noexcept = default;
+    // Hands its emptied lists to the thread's next context.
+    ~RenderContext();
 
     ContextPaint paint = std::array<float, 4>{0, 0, 0, 1};
     std::optional<strata_common::Tint> tint;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "render/software/strip_cache.hpp"
+#include "strata/cpu/keep.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
 // Counts allocations while counting is on (the global operator new of this
@@ -178,9 +179,7 @@ TEST_F(SDrawFrames, EverySimdLevelDrawsTheSameBytes) {
 // bitmaps, gradients, strokes of every width), recorded on a warm recording
 // surface (emptied between frames, keeping its lists), allocates nothing:
 // kept strips replay through the thread's scratch and gradients reuse kept
-// ramps. (What is drawn afresh every frame allocates in the strip
-// rasterizer's own stroker and layer lists, and a bitmap's shared pixmap
-// reference is made anew each frame.)
+// ramps.
 TEST_F(SDrawFrames, SteadyFramesAllocateNothingAfterWarmUp) {
     if (!SDRAW_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizers' allocator is not counted";
     const Scene scene(3, true);
@@ -205,6 +204,64 @@ TEST_F(SDrawFrames, SteadyFramesAllocateNothingAfterWarmUp) {
     EXPECT_GT(allocs[0], 0u);  // the counter counts
     EXPECT_EQ(allocs[4], 0u);
     EXPECT_EQ(allocs[5], 0u);
+}
+
+// The same through the front as the raster thread draws a frame entry: a new
+// recording per frame (record_tracked, rasterize_held), of a scene with
+// everything drawn afresh each frame besides kept strips: strokes inside a
+// clip, nested layers with blend modes, hairlines, bitmap fills and a bitmap.
+// Once warm nothing is allocated, and every frame draws the same bytes.
+TEST_F(SDrawFrames, SteadyFramesThroughTheFrontAllocateNothingAfterWarmUp) {
+    if (!SDRAW_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizers' allocator is not counted";
+    Scene scene(5);
+    {
+        BezPath wave;
+        wave.move_to({-30, 0});
+        wave.quad_to({0, -30}, {30, 0});
+        wave.line_to({30, 20});
+        pr::CommandList inner;
+        inner.render_shape(shape({{blob(0, 0, 25), color_source(0, 90, 250, 200)}},
+                                 {{wave, color_source(200, 0, 40), 3.0f, prs::raster::Cap::Round,
+                                   prs::raster::Join::round(), false}}),
+                           transform(translate(120, 70)));
+        inner.draw_line({0, 0, 0, 255}, matrix(0, 1, -60, 0, 110, 40));
+        pr::CommandList outer;
+        outer.render_shape(shape({{blob(0, 0, 35), color_source(40, 200, 90, 220)}}), transform(translate(100, 80)));
+        outer.blend(std::move(inner), pr::RenderBlendMode{pr::BlendMode::Screen, nullptr},
+                    {{0}, {W * 20}, {0}, {H * 20}});
+        scene.list.blend(std::move(outer), pr::RenderBlendMode{pr::BlendMode::Difference, nullptr},
+                         {{0}, {W * 20}, {0}, {H * 20}});
+    }
+    // Strip buffers of dropped recordings wait in the kept-strip pool, as the
+    // backend's budget allows.
+    strata_cpu::keep::release();
+    strata_cpu::keep::pool::set_limit(64u << 20);
+    auto front = prs::strata::Strata::new_();
+    const strata_cpu::ImageRegistry none;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
+    std::vector<std::uint8_t> first;
+    std::vector<std::uint64_t> allocs;
+    for (int f = 0; f < 8; ++f) {
+        pr::CommandList copy = scene.list;
+        g_allocs = 0;
+        g_counting = true;
+        {
+            auto ctx = front.record_tracked(W, H, 0, 0, std::nullopt, std::nullopt, 2, false, std::move(copy),
+                                            front.warned, true);
+            prs::strata::Strata::rasterize_held(none, ctx, W, H, std::nullopt, px, {0, 0, W, H});
+        }
+        prs::strip_cache::end_frame();
+        prs::strata::end_frame();
+        g_counting = false;
+        allocs.push_back(g_allocs.load());
+        if (first.empty()) first = px;
+        else EXPECT_EQ(px, first) << "frame " << f;
+    }
+    EXPECT_GT(prs::strip_cache::stats().kept_entries, 50u);
+    EXPECT_GT(allocs[0], 0u);  // the counter counts
+    for (int f = 5; f < 8; ++f) EXPECT_EQ(allocs[f], 0u) << "frame " << f;
+    strata_cpu::keep::release();
+    strata_cpu::keep::pool::set_limit(0);
 }
 
 }  // namespace
