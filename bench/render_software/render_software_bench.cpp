@@ -9,352 +9,19 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <array>
-#include <cmath>
-#include <memory>
-#include <random>
-#include <variant>
 #include <vector>
 
+#include "flash_scene.hpp"
 #include "render/software/ramps.hpp"
-#include "render/software/sdraw.hpp"
-#include "render/software/shape_data.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/strata_front.hpp"
 #include "render/software/strip_cache.hpp"
 
 namespace {
 
-namespace sc = strata_common;
 namespace pr = pennon_render;
 namespace prs = pennon_render_software;
-using sc::curve::Affine;
-using sc::curve::BezPath;
-using sc::curve::Point;
-
-constexpr int W = 1920, H = 1080;
-
-// ---- the B1 scene, as bench/strata_scene makes it (same seed, same draws) ----
-
-struct Solid {
-    std::array<float, 4> rgba;
-};
-struct Grad {
-    bool radial;
-    Point p0, p1;
-    double r1;
-    std::array<float, 4> c0, c1;
-};
-struct Img {
-    Affine m;  // texel to user
-};
-using PaintSpec = std::variant<Solid, Grad, Img>;
-struct Fill {
-    BezPath path;
-    PaintSpec paint;
-    double stroke_width = 0;
-};
-struct PushClip {
-    BezPath path;
-};
-struct PopClip {};
-struct PushLayer {
-    sc::Mix mix;
-};
-struct PopLayer {};
-using Op = std::variant<Fill, PushClip, PopClip, PushLayer, PopLayer>;
-
-struct Rng {
-    std::mt19937 g;
-    explicit Rng(unsigned s) : g(s) {}
-    double u(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
-    int i(int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); }
-    float f() { return static_cast<float>(u(0, 1)); }
-};
-
-BezPath blob(Rng& r, double cx, double cy, double s) {
-    BezPath p;
-    const int n = r.i(3, 6);
-    std::vector<Point> pts;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * M_PI * (k + r.u(-0.3, 0.3)) / n;
-        const double rad = s * 0.5 * r.u(0.6, 1.0);
-        pts.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
-    }
-    p.move_to(pts[0]);
-    for (int k = 0; k < n; ++k) {
-        const Point a = pts[k], b = pts[(k + 1) % n];
-        const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const Point c{mid.x + r.u(-0.3, 0.3) * s, mid.y + r.u(-0.3, 0.3) * s};
-        p.quad_to(c, b);
-    }
-    p.close_path();
-    return p;
-}
-
-std::array<float, 4> color(Rng& r, float a) { return {r.f(), r.f(), r.f(), a}; }
-
-PaintSpec shape_paint(Rng& r, double cx, double cy, double s) {
-    const double k = r.u(0, 1);
-    if (k < 0.60) return Solid{color(r, 1.0f)};
-    if (k < 0.80) return Solid{color(r, static_cast<float>(r.u(0.2, 0.8)))};
-    if (k < 0.95)
-        return Grad{r.u(0, 1) < 0.5, {cx - s / 2, cy - s / 2}, {cx + s / 2, cy + s / 3}, s / 2, color(r, 1.0f),
-                    color(r, r.u(0, 1) < 0.5 ? 1.0f : 0.4f)};
-    return Img{Affine::translate(cx - s / 2, cy - s / 2).then_after(Affine::rotate(r.u(-0.5, 0.5))).then_after(Affine::scale(s / 64 * 1.3))};
-}
-
-std::vector<Op> scene_b1() {
-    Rng r(1);
-    std::vector<Op> ops;
-    BezPath bg;
-    bg.move_to({0, 0});
-    bg.line_to({W, 0});
-    bg.line_to({W, H});
-    bg.line_to({0, H});
-    bg.close_path();
-    ops.push_back(Fill{bg, Grad{false, {0, 0}, {0, H}, 0, {0.2f, 0.4f, 0.8f, 1}, {0.9f, 0.9f, 1, 1}}});
-    int clips = 0, layers = 0, open_clip = 0, open_layer = 0;
-    double gx = 0, gy = 0;
-    for (int n = 0; n < 1500; ++n) {
-        if (clips < 40 && n % 37 == 5) {
-            gx = r.u(150, W - 150);
-            gy = r.u(150, H - 150);
-            ops.push_back(PushClip{blob(r, gx, gy, r.u(150, 400))});
-            ++clips;
-            open_clip = 6;
-        }
-        if (layers < 10 && n % 150 == 75) {
-            const sc::Mix mixes[] = {sc::Mix::Multiply, sc::Mix::Screen, sc::Mix::Overlay, sc::Mix::Darken, sc::Mix::Lighten,
-                                     sc::Mix::Difference, sc::Mix::HardLight, sc::Mix::Normal, sc::Mix::Exclusion, sc::Mix::Color};
-            gx = r.u(150, W - 150);
-            gy = r.u(150, H - 150);
-            ops.push_back(PushLayer{mixes[layers]});
-            ++layers;
-            open_layer = 10;
-        }
-        const bool grouped = open_clip > 0 || open_layer > 0;
-        const double s = r.u(5, 150);
-        const double cx = grouped ? gx + r.u(-150, 150) : r.u(0, W), cy = grouped ? gy + r.u(-150, 150) : r.u(0, H);
-        ops.push_back(Fill{blob(r, cx, cy, s), shape_paint(r, cx, cy, s)});
-        if (open_clip > 0 && --open_clip == 0) ops.push_back(PopClip{});
-        if (open_layer > 0 && --open_layer == 0) ops.push_back(PopLayer{});
-    }
-    if (open_clip > 0) ops.push_back(PopClip{});
-    if (open_layer > 0) ops.push_back(PopLayer{});
-    for (int n = 0; n < 200; ++n) {
-        const double cx = 100 + (n % 50) * 14, cy = 900 + (n / 50) * 22;
-        ops.push_back(Fill{blob(r, cx, cy, r.u(8, 14)), Solid{{0.05f, 0.05f, 0.05f, 1}}});
-    }
-    for (int n = 0; n < 100; ++n) {
-        BezPath p;
-        p.move_to({r.u(0, W), r.u(0, H)});
-        p.quad_to({r.u(0, W), r.u(0, H)}, {r.u(0, W), r.u(0, H)});
-        ops.push_back(Fill{p, Solid{color(r, 1.0f)}, 1.0});
-    }
-    return ops;
-}
-
-// The scene's clips and layers overlap without nesting (the strip rasterizer
-// keeps them apart); a command list (and cairo) nest them. Where one closes
-// while another opened inside it is still open, the inner one is closed first
-// and opened again after.
-std::vector<Op> nested(const std::vector<Op>& ops) {
-    std::vector<Op> out;
-    std::vector<Op> open;  // PushClip or PushLayer, innermost last
-    auto close = [&](const Op& o) {
-        if (std::holds_alternative<PushClip>(o)) out.push_back(PopClip{});
-        else out.push_back(PopLayer{});
-    };
-    auto pop_kind = [&](bool clip) {
-        std::vector<Op> reopen;
-        while (!open.empty()) {
-            const bool is_clip = std::holds_alternative<PushClip>(open.back());
-            close(open.back());
-            if (is_clip == clip) {
-                open.pop_back();
-                break;
-            }
-            reopen.push_back(open.back());
-            open.pop_back();
-        }
-        for (auto it = reopen.rbegin(); it != reopen.rend(); ++it) {
-            out.push_back(*it);
-            open.push_back(*it);
-        }
-    };
-    for (const Op& op : ops) {
-        if (std::holds_alternative<PushClip>(op) || std::holds_alternative<PushLayer>(op)) {
-            out.push_back(op);
-            open.push_back(op);
-        } else if (std::holds_alternative<PopClip>(op)) {
-            pop_kind(true);
-        } else if (std::holds_alternative<PopLayer>(op)) {
-            pop_kind(false);
-        } else {
-            out.push_back(op);
-        }
-    }
-    return out;
-}
-
-const std::vector<Op>& scene() {
-    static const std::vector<Op> s = nested(scene_b1());
-    return s;
-}
-
-std::vector<std::uint32_t> texels() {
-    std::vector<std::uint32_t> px;
-    for (std::uint32_t y = 0; y < 64; ++y)
-        for (std::uint32_t x = 0; x < 64; ++x)
-            px.push_back(0xff000000u | (x * 4) | ((y * 4) << 8) | (((x ^ y) & 8) ? 0xc00000u : 0x200000u));
-    return px;
-}
-
-// SWF blend modes for the scene's mixes (those without one take a neighbour).
-pr::BlendMode swf_mode(sc::Mix m) {
-    switch (m) {
-        case sc::Mix::Multiply: return pr::BlendMode::Multiply;
-        case sc::Mix::Screen: return pr::BlendMode::Screen;
-        case sc::Mix::Overlay: return pr::BlendMode::Overlay;
-        case sc::Mix::Darken: return pr::BlendMode::Darken;
-        case sc::Mix::Lighten: return pr::BlendMode::Lighten;
-        case sc::Mix::Difference: return pr::BlendMode::Difference;
-        case sc::Mix::HardLight: return pr::BlendMode::HardLight;
-        case sc::Mix::Exclusion: return pr::BlendMode::Subtract;
-        case sc::Mix::Color: return pr::BlendMode::Add;
-        default: return pr::BlendMode::Layer;
-    }
-}
-cairo_operator_t cairo_op(pr::BlendMode m) {
-    switch (m) {
-        case pr::BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
-        case pr::BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
-        case pr::BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
-        case pr::BlendMode::Darken: return CAIRO_OPERATOR_DARKEN;
-        case pr::BlendMode::Lighten: return CAIRO_OPERATOR_LIGHTEN;
-        case pr::BlendMode::Difference:
-        case pr::BlendMode::Subtract: return CAIRO_OPERATOR_DIFFERENCE;
-        case pr::BlendMode::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-        case pr::BlendMode::Add: return CAIRO_OPERATOR_ADD;
-        default: return CAIRO_OPERATOR_OVER;
-    }
-}
-
-// ---- the scene as a command list of software shapes ----
-
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-swf::Color rgba(const std::array<float, 4>& c) { return {byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3])}; }
-
-prs::raster::Path shape_path(const BezPath& p, bool fill) {
-    prs::raster::PathBuilder b;
-    auto pt = [](Point q) { return prs::raster::Point{static_cast<float>(q.x), static_cast<float>(q.y)}; };
-    for (const auto& el : p.elements()) {
-        switch (el.kind) {
-            case sc::curve::PathElKind::MoveTo: b.move_to(pt(el.p[0])); break;
-            case sc::curve::PathElKind::LineTo: b.line_to(pt(el.p[0])); break;
-            case sc::curve::PathElKind::QuadTo: b.quad_to(pt(el.p[0]), pt(el.p[1])); break;
-            case sc::curve::PathElKind::CurveTo: b.cubic_to(pt(el.p[0]), pt(el.p[1]), pt(el.p[2])); break;
-            case sc::curve::PathElKind::ClosePath:
-                if (!fill) b.close();
-                break;
-        }
-    }
-    return *std::move(b).finish();
-}
-
-prs::raster::Affine raster_affine(const Affine& a) {
-    return {static_cast<float>(a.c[0]), static_cast<float>(a.c[2]), static_cast<float>(a.c[1]),
-            static_cast<float>(a.c[3]), static_cast<float>(a.c[4]), static_cast<float>(a.c[5])};
-}
-
-struct Built {
-    pr::CommandList list;
-    std::vector<std::shared_ptr<prs::ShapeData>> shapes;
-};
-
-Built build(const pr::BitmapHandle& bitmap) {
-    Built out;
-    std::uint64_t id = 1u << 24;
-    auto make = [&](const BezPath& path, prs::PaintSource source, double stroke) {
-        auto s = std::make_shared<prs::ShapeData>();
-        s->id = id++;
-        auto p = shape_path(path, stroke == 0);
-        const auto b = p.bounds();
-        if (stroke == 0) {
-            s->items.push_back(prs::Item{prs::Item::Fill{std::move(p), b, std::make_shared<prs::strata::KeptPath>(),
-                                                         pr::FillRule::NonZero, std::move(source)}});
-        } else {
-            const float h = static_cast<float>(stroke / 2);
-            const prs::raster::Rect grown{b.left - h, b.top - h, b.right + h, b.bottom + h};
-            s->items.push_back(prs::Item{prs::Item::Stroke{std::move(p), grown, std::move(source), static_cast<float>(stroke),
-                                                           pr::LineScaleMode::Both, prs::raster::Cap::Round,
-                                                           prs::raster::Cap::Round, prs::raster::Join::round(), false}});
-        }
-        out.shapes.push_back(s);
-        return pr::ShapeHandle(s);
-    };
-    auto source = [&](const PaintSpec& p) -> prs::PaintSource {
-        if (const auto* s = std::get_if<Solid>(&p)) return prs::PaintSource{rgba(s->rgba)};
-        if (const auto* g = std::get_if<Grad>(&p)) {
-            prs::GradientData d;
-            d.focal = g->radial ? std::optional<float>(0.0f) : std::nullopt;
-            d.linear = !g->radial;
-            d.stops = {{0.0f, rgba(g->c0)}, {1.0f, rgba(g->c1)}};
-            // The gradient square onto the paint's points: p0..p1 for linear, radius r1 about p0 for radial.
-            Affine t;
-            if (g->radial) {
-                t = Affine{{g->r1 / 16384, 0, 0, g->r1 / 16384, g->p0.x, g->p0.y}};
-            } else {
-                const Point v = g->p1 - g->p0, mid = (g->p0 + g->p1) * 0.5;
-                t = Affine{{v.x / 32768, v.y / 32768, -v.y / 32768, v.x / 32768, mid.x, mid.y}};
-            }
-            d.transform = raster_affine(t);
-            d.ramps = std::make_shared<prs::strata::KeptRamps>();
-            return prs::PaintSource{std::move(d)};
-        }
-        return prs::PaintSource{prs::PaintSource::Bitmap{bitmap, raster_affine(std::get<Img>(p).m), true, true}};
-    };
-    std::vector<pr::CommandList> groups;
-    std::vector<pr::BlendMode> modes;
-    std::vector<BezPath> clips;
-    auto cur = [&]() -> pr::CommandList& { return groups.empty() ? out.list : groups.back(); };
-    pr::Transform identity;
-    for (const Op& op : scene()) {
-        if (const auto* f = std::get_if<Fill>(&op)) {
-            cur().render_shape(make(f->path, source(f->paint), f->stroke_width), identity);
-        } else if (const auto* c = std::get_if<PushClip>(&op)) {
-            cur().push_mask();
-            cur().render_shape(make(c->path, prs::PaintSource{swf::Color{0, 0, 0, 255}}, 0), identity);
-            cur().activate_mask();
-            clips.push_back(c->path);
-        } else if (std::holds_alternative<PopClip>(op)) {
-            cur().deactivate_mask();
-            cur().render_shape(make(clips.back(), prs::PaintSource{swf::Color{0, 0, 0, 255}}, 0), identity);
-            cur().pop_mask();
-            clips.pop_back();
-        } else if (const auto* l = std::get_if<PushLayer>(&op)) {
-            groups.emplace_back();
-            modes.push_back(swf_mode(l->mix));
-        } else {
-            pr::CommandList g = std::move(groups.back());
-            groups.pop_back();
-            cur().blend(std::move(g), pr::RenderBlendMode{modes.back(), nullptr},
-                        {{0}, {W * 20}, {0}, {H * 20}});
-            modes.pop_back();
-        }
-    }
-    return out;
-}
-
-pr::BitmapHandle make_bitmap() {
-    std::vector<std::uint8_t> data;
-    for (std::uint32_t v : texels())
-        for (int k = 0; k < 4; ++k) data.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-    return *prs::register_bitmap(pr::Bitmap::make(64, 64, pr::BitmapFormat::Rgba, std::move(data)));
-}
-
-// ---- ours ----
+constexpr int W = flash_scene::kWidth, H = flash_scene::kHeight;
 
 void draw_frame(prs::strata::Strata& front, const pr::CommandList& list, std::vector<std::uint8_t>& px) {
     auto ctx = front.record_tracked(W, H, 0, 0, std::nullopt, std::nullopt, 2, false, pr::CommandList(list),
@@ -363,132 +30,45 @@ void draw_frame(prs::strata::Strata& front, const pr::CommandList& list, std::ve
     prs::strata::Strata::rasterize_held(none, ctx, W, H, std::nullopt, px, {0, 0, W, H});
 }
 
-void let_go(const Built& b) {
+void let_go(const flash_scene::Shapes& shapes) {
     prs::strip_cache::testing::reset(2, std::uint64_t{16} << 30);
     prs::strata::release_all_kept_paths();
-    for (const auto& s : b.shapes)
+    for (const auto& s : shapes.all)
         for (const auto& item : s->items)
             if (const auto* g = item.source().gradient()) g->ramps->release();
 }
 
 void sdraw(benchmark::State& state, bool steady) {
-    const auto bitmap = make_bitmap();
-    const Built b = build(bitmap);
+    const auto bitmap = *prs::register_bitmap(flash_scene::texture());
+    const auto shapes = flash_scene::make_shapes(bitmap);
+    const pr::CommandList list = flash_scene::commands(shapes);
     auto front = prs::strata::Strata::new_();
     std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
-    let_go(b);
+    let_go(shapes);
     if (steady)
         for (int k = 0; k < 3; ++k) {
-            draw_frame(front, b.list, px);
+            draw_frame(front, list, px);
             prs::strip_cache::end_frame();
         }
     for (auto _ : state) {
         if (!steady) {
             state.PauseTiming();
-            let_go(b);
+            let_go(shapes);
             state.ResumeTiming();
         }
-        draw_frame(front, b.list, px);
+        draw_frame(front, list, px);
         prs::strip_cache::end_frame();
         benchmark::DoNotOptimize(px.data());
     }
     state.counters["kept_entries"] = static_cast<double>(prs::strip_cache::stats().kept_entries);
 }
 
-// ---- cairo ----
-
-void cairo_path_of(cairo_t* cr, const BezPath& path) {
-    cairo_new_path(cr);
-    Point cur{};
-    for (const auto& el : path.elements()) {
-        switch (el.kind) {
-            case sc::curve::PathElKind::MoveTo: cairo_move_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
-            case sc::curve::PathElKind::LineTo: cairo_line_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
-            case sc::curve::PathElKind::QuadTo: {
-                const Point c1 = cur + (el.p[0] - cur) * (2.0 / 3.0), c2 = el.p[1] + (el.p[0] - el.p[1]) * (2.0 / 3.0);
-                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, el.p[1].x, el.p[1].y);
-                cur = el.p[1];
-                break;
-            }
-            case sc::curve::PathElKind::CurveTo:
-                cairo_curve_to(cr, el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
-                cur = el.p[2];
-                break;
-            case sc::curve::PathElKind::ClosePath: cairo_close_path(cr); break;
-        }
-    }
-}
-
-void cairo_paint_of(cairo_t* cr, const PaintSpec& p, cairo_surface_t* img) {
-    if (const auto* s = std::get_if<Solid>(&p)) {
-        const swf::Color c = rgba(s->rgba);
-        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-    } else if (const auto* g = std::get_if<Grad>(&p)) {
-        cairo_pattern_t* pat = g->radial ? cairo_pattern_create_radial(g->p0.x, g->p0.y, 0, g->p0.x, g->p0.y, g->r1)
-                                         : cairo_pattern_create_linear(g->p0.x, g->p0.y, g->p1.x, g->p1.y);
-        cairo_pattern_add_color_stop_rgba(pat, 0, g->c0[0], g->c0[1], g->c0[2], g->c0[3]);
-        cairo_pattern_add_color_stop_rgba(pat, 1, g->c1[0], g->c1[1], g->c1[2], g->c1[3]);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-    } else {
-        const Affine& a = std::get<Img>(p).m;
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, a.c[0], a.c[1], a.c[2], a.c[3], a.c[4], a.c[5]);
-        cairo_matrix_invert(&m);
-        cairo_pattern_set_matrix(pat, &m);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-    }
-}
-
 void cairo_frame(benchmark::State& state) {
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
-    {
-        auto* d = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(img));
-        const auto t = texels();
-        for (std::size_t i = 0; i < t.size(); ++i) d[i] = (t[i] & 0xff00ff00u) | ((t[i] & 0xffu) << 16) | ((t[i] >> 16) & 0xffu);
-        cairo_surface_mark_dirty(img);
-    }
+    cairo_surface_t* img = flash_scene::cairo_texture();
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surf);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        std::vector<pr::BlendMode> modes;
-        for (const Op& op : scene()) {
-            if (const auto* f = std::get_if<Fill>(&op)) {
-                cairo_paint_of(cr, f->paint, img);
-                cairo_path_of(cr, f->path);
-                if (f->stroke_width > 0) {
-                    cairo_set_line_width(cr, f->stroke_width);
-                    cairo_stroke(cr);
-                } else {
-                    cairo_fill(cr);
-                }
-            } else if (const auto* c = std::get_if<PushClip>(&op)) {
-                cairo_save(cr);
-                cairo_path_of(cr, c->path);
-                cairo_clip(cr);
-            } else if (std::holds_alternative<PopClip>(op)) {
-                cairo_restore(cr);
-            } else if (const auto* l = std::get_if<PushLayer>(&op)) {
-                cairo_push_group(cr);
-                modes.push_back(swf_mode(l->mix));
-            } else {
-                cairo_pop_group_to_source(cr);
-                cairo_set_operator(cr, cairo_op(modes.back()));
-                modes.pop_back();
-                cairo_paint(cr);
-                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            }
-        }
+        flash_scene::cairo_draw(cr, img);
         cairo_destroy(cr);
         cairo_surface_flush(surf);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
