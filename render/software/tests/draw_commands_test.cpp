@@ -220,7 +220,8 @@ TEST(DrawCommands, TallyCountsByKind) {
 
 TEST(DrawCommands, MaskDefinitionsCoverAsNonZeroWithoutStrokes) {
     BezPath ring = rect_path(2, 2, 14, 14);
-    for (const auto& el : rect_path(6, 6, 10, 10).elements()) ring.push(el);
+    const auto hole = rect_path(6, 6, 10, 10);
+    for (const auto& el : hole.elements()) ring.push(el);
     BezPath line;
     line.move_to({20, 2});
     line.line_to({20, 14});

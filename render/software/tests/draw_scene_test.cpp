@@ -29,7 +29,8 @@ TEST(DrawScene, SolidFills) {
     pr::CommandList list;
     backdrop(list);
     BezPath ring = blob(0, 0, 22);
-    for (const auto& el : blob(0, 0, 10).elements()) ring.push(el);
+    const auto inner = blob(0, 0, 10);
+    for (const auto& el : inner.elements()) ring.push(el);
     // The same ring even-odd (hole) and non-zero (filled), translucent.
     list.render_shape(shape({{ring, color_source(200, 20, 60, 160), pr::FillRule::EvenOdd}}),
                       transform(translate(120, 35)));

@@ -2,6 +2,8 @@
 // bands, faults handed to the lender, and each_on_bands.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,7 +37,7 @@ struct FakeStarts {
 
 TEST(Pool, StartsLazilyAndQueuesOneEntryPerHelper) {
     FakeStarts starts;
-    auto* pool = new Pool(starts.starter());  // threads may hold it: never freed
+    auto pool = std::make_unique<Pool>(starts.starter());  // no thread really starts
     EXPECT_EQ(pool->start(0), 0u);
     EXPECT_TRUE(starts.names.empty());
 
@@ -55,7 +57,7 @@ TEST(Pool, AFailedStartIsSaidOnceAndNotTriedAgain) {
     pennon::testing::ScopedCapture log;
     FakeStarts starts;
     starts.fail_after = 2;
-    auto* pool = new Pool(starts.starter());
+    auto pool = std::make_unique<Pool>(starts.starter());  // no thread really starts
     EXPECT_EQ(pool->start(5), 2u);
     EXPECT_EQ(pool->start(1), 1u);
     starts.fail_after = SIZE_MAX;  // the system would allow it now
@@ -125,7 +127,7 @@ TEST(Pool, ABandFaultReachesTheLenderAndTheThreadsLiveOn) {
 
 TEST(Pool, AThreadFindingEveryBandClaimedCallsNothing) {
     FakeStarts starts;
-    auto* pool = new Pool(starts.starter());
+    auto pool = std::make_unique<Pool>(starts.starter());  // no thread really starts
     std::atomic<int> calls{0};
     auto job = std::make_shared<Lent>(5, [&](std::size_t) { calls.fetch_add(1); });
     pool->lend(job, 2);

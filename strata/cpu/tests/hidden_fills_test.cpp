@@ -138,7 +138,8 @@ const std::vector<Case>& cases() {
              solid(c, 0.2f, 0.3f, 0.4f);
              c.fill_rule = sc::FillRule::EvenOdd;
              BezPath ring = box(0, 0, W, H);
-             for (const auto& el : box(58, 30, 62, 34).elements()) ring.push(el);
+             const BezPath hole = box(58, 30, 62, 34);
+             for (const auto& el : hole.elements()) ring.push(el);
              c.fill_path(ring.elements());
              c.fill_rule = sc::FillRule::NonZero;
          },
