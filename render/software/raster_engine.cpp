@@ -88,9 +88,10 @@ private:
     strata::Strata front_;
 };
 
+// Every new raster state puts the strip rasterizer's band drawers (back) in
+// place; band threads make theirs anew when the maker changes.
 void install_band_drawers() {
-    static std::once_flag once;
-    std::call_once(once, [] { set_band_drawer_maker([] { return std::make_unique<BandDrawer>(); }); });
+    set_band_drawer_maker([] { return std::make_unique<BandDrawer>(); });
 }
 
 // Lets go of the process-wide kept stores a panic may have left half-updated.

@@ -25,6 +25,9 @@ std::function<std::unique_ptr<Drawer>()>& maker() {
     static auto* f = new std::function<std::unique_ptr<Drawer>()>();
     return *f;
 }
+// Counts replacements of the maker, so that band threads drop a drawer made
+// by an earlier one.
+std::atomic<std::uint64_t> MAKER_GENERATION{0};
 
 // A surface of width * height pixels: kept scratch first, else a zeroed
 // allocation. None for an empty size or when memory is missing.
@@ -70,6 +73,7 @@ private:
 void set_band_drawer_maker(std::function<std::unique_ptr<Drawer>()> make) {
     std::lock_guard guard(maker_lock());
     maker() = std::move(make);
+    MAKER_GENERATION.fetch_add(1);
 }
 
 Work::Work(std::vector<Task> tasks, Settings settings)
@@ -268,11 +272,14 @@ InFlight::~InFlight() {
 
 void run_on_band_thread(Work& work) noexcept {
     thread_local std::unique_ptr<Drawer> drawer;
-    if (!drawer) {
+    thread_local std::uint64_t made_by = 0;
+    if (!drawer || made_by != MAKER_GENERATION.load()) {
+        drawer.reset();
         std::function<std::unique_ptr<Drawer>()> make;
         {
             std::lock_guard guard(maker_lock());
             make = maker();
+            made_by = MAKER_GENERATION.load();
         }
         if (make) {
             try {
