@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "../common/scene_ops.hpp"
+#include "../common/scene_cairo.hpp"
 #include "strata/cpu/coarse.hpp"
 #include "strata/cpu/keep.hpp"
 #include "strata/cpu/render_context.hpp"
@@ -172,52 +172,6 @@ void ours(benchmark::State& state, int k) {
 
 // ---- cairo ----
 
-void cairo_paint_of(cairo_t* cr, const PaintSpec& p, cairo_surface_t* img) {
-    if (const auto* s = std::get_if<Solid>(&p)) {
-        cairo_set_source_rgba(cr, s->rgba[0], s->rgba[1], s->rgba[2], s->rgba[3]);
-    } else if (const auto* g = std::get_if<Grad>(&p)) {
-        cairo_pattern_t* pat = g->radial ? cairo_pattern_create_radial(g->p0.x, g->p0.y, 0, g->p0.x, g->p0.y, g->r1)
-                                         : cairo_pattern_create_linear(g->p0.x, g->p0.y, g->p1.x, g->p1.y);
-        cairo_pattern_add_color_stop_rgba(pat, 0, g->c0[0], g->c0[1], g->c0[2], g->c0[3]);
-        cairo_pattern_add_color_stop_rgba(pat, 1, g->c1[0], g->c1[1], g->c1[2], g->c1[3]);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-    } else {
-        const Affine& a = std::get<Img>(p).m;
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, a.c[0], a.c[1], a.c[2], a.c[3], a.c[4], a.c[5]);
-        cairo_matrix_invert(&m);
-        cairo_pattern_set_matrix(pat, &m);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-    }
-}
-
-void cairo_path_of(cairo_t* cr, const BezPath& path) {
-    cairo_new_path(cr);
-    Point cur{};
-    for (const auto& el : path.elements()) {
-        switch (el.kind) {
-            case sc::curve::PathElKind::MoveTo: cairo_move_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
-            case sc::curve::PathElKind::LineTo: cairo_line_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
-            case sc::curve::PathElKind::QuadTo: {
-                const Point c1 = cur + (el.p[0] - cur) * (2.0 / 3.0), c2 = el.p[1] + (el.p[0] - el.p[1]) * (2.0 / 3.0);
-                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, el.p[1].x, el.p[1].y);
-                cur = el.p[1];
-                break;
-            }
-            case sc::curve::PathElKind::CurveTo:
-                cairo_curve_to(cr, el.p[0].x, el.p[0].y, el.p[1].x, el.p[1].y, el.p[2].x, el.p[2].y);
-                cur = el.p[2];
-                break;
-            case sc::curve::PathElKind::ClosePath: cairo_close_path(cr); break;
-        }
-    }
-}
 
 cairo_operator_t cairo_mix(sc::Mix m) {
     switch (m) {
