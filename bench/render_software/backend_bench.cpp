@@ -245,17 +245,7 @@ void Backend_cold(benchmark::State& state) {
 }
 
 void Cairo_whole(benchmark::State& state) {
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_surface_t* img = flash_scene::cairo_texture();
-    for (auto _ : state) {
-        cairo_t* cr = cairo_create(surf);
-        flash_scene::cairo_draw(cr, img);
-        cairo_destroy(cr);
-        cairo_surface_flush(surf);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
-    }
-    cairo_surface_destroy(img);
-    cairo_surface_destroy(surf);
+    flash_scene::cairo_frames(state);
 }
 
 BENCHMARK(Backend_damage)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);

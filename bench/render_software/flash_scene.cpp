@@ -307,4 +307,18 @@ void cairo_draw(cairo_t* cr, cairo_surface_t* img) {
     }
 }
 
+void cairo_frames(benchmark::State& state) {
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_surface_t* img = cairo_texture();
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surf);
+        cairo_draw(cr, img);
+        cairo_destroy(cr);
+        cairo_surface_flush(surf);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
+    }
+    cairo_surface_destroy(img);
+    cairo_surface_destroy(surf);
+}
+
 }  // namespace flash_scene

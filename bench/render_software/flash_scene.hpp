@@ -4,6 +4,7 @@
 // glyph-sized shapes and 100 thin strokes; the scene bench/strata_scene makes,
 // same seed): its shapes made once as software shapes, command lists of it
 // with chosen fills moved or recoloured, and cairo drawing the same scene.
+#include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cstddef>
@@ -49,5 +50,8 @@ cairo_surface_t* cairo_texture();
 
 // Draws the scene with cairo over whatever `cr` targets, cleared first.
 void cairo_draw(cairo_t* cr, cairo_surface_t* texture);
+
+// The benchmark loop of whole cairo frames into one image surface.
+void cairo_frames(benchmark::State& state);
 
 }  // namespace flash_scene

@@ -64,17 +64,7 @@ void sdraw(benchmark::State& state, bool steady) {
 }
 
 void cairo_frame(benchmark::State& state) {
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_surface_t* img = flash_scene::cairo_texture();
-    for (auto _ : state) {
-        cairo_t* cr = cairo_create(surf);
-        flash_scene::cairo_draw(cr, img);
-        cairo_destroy(cr);
-        cairo_surface_flush(surf);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
-    }
-    cairo_surface_destroy(img);
-    cairo_surface_destroy(surf);
+    flash_scene::cairo_frames(state);
 }
 
 void B1_sdraw_first(benchmark::State& s) { sdraw(s, false); }
