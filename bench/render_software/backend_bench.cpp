@@ -39,6 +39,7 @@
 #include "flash_scene.hpp"
 #include "render/damage/drawn_frame.hpp"
 #include "render/software/ramps.hpp"
+#include "render/software/filters_stages.hpp"
 #include "render/software/software_backend.hpp"
 #include "render/software/strata_front.hpp"
 #include "render/software/strip_cache.hpp"
@@ -178,7 +179,10 @@ void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, co
     }
     (void)backend.take_redraw_stats();
     (void)backend.take_drawn_regions();
-    (void)backend.take_perf_report();
+    // Timed frames run as a player runs them, without stage timing (which
+    // reads the clock around every shape); a few more frames after them are
+    // timed by stage.
+    prs::stages::ON.store(false);
     std::size_t n = 0;
     std::uint64_t drawn = 0;
     double cpu = 0;
@@ -206,13 +210,21 @@ void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, co
         busiest = std::max(busiest, ms - (before == threads_before.end() ? 0.0 : before->second));
     }
     state.counters["busiest_ms"] = busiest / frames;
+    state.counters["partly"] = static_cast<double>(stats.partly_frames) / frames;
     // The backend's own stage timings, ms per frame.
+    (void)backend.take_perf_report();  // turns stage timing on
+    constexpr std::size_t kStaged = 16;
+    for (std::size_t k = 0; k < kStaged; ++k, ++n) {
+        if (cold) let_go(*cold);
+        backend.submit_frame(clears[n % clears.size()], lists[n % lists.size()], {});
+        backend.wait();
+    }
     if (const auto report = backend.take_perf_report())
         for (const auto& stage : report->stages)
             if (stage.count > 0)
                 state.counters[stage.name + "_ms"] =
-                    std::chrono::duration<double, std::milli>(stage.total).count() / frames;
-    state.counters["partly"] = static_cast<double>(stats.partly_frames) / frames;
+                    std::chrono::duration<double, std::milli>(stage.total).count() / double(kStaged);
+    prs::stages::ON.store(false);
     state.counters["threads"] = static_cast<double>(backend.inspect().threads);
     {
         std::lock_guard lock(backend.framebuffer()->lock);

@@ -69,6 +69,23 @@ Command empty_blend(const swf::Rectangle<swf::Twips>& bounds) {
 Command run_break_marker() { return empty_blend(strata::RUN_BREAK); }
 Command part_head_marker() { return empty_blend(strata::PART_HEAD); }
 
+CommandList take_commands(CommandList own, std::optional<Picks> picks) {
+    if (!picks || !picks->from) return own;
+    const auto& from = picks->from->commands();
+    auto& out = own.commands();
+    out.reserve(out.size() + picks->at.size());
+    for (const std::uint32_t i : picks->at) {
+        if (i == Picks::RUN_BREAK) {
+            out.push_back(run_break_marker());
+        } else if (i == Picks::PART_HEAD) {
+            out.push_back(part_head_marker());
+        } else if (i < from.size()) {
+            out.push_back(pennon_render::clone_command(from[i]));
+        }
+    }
+    return own;
+}
+
 std::vector<Rect> cut(std::span<const Rect> damage, std::size_t per_thread, std::size_t threads) {
     std::vector<Rect> bands;
     const std::uint64_t per_band =
@@ -99,9 +116,9 @@ std::vector<Rect> cut(std::span<const Rect> damage, std::size_t per_thread, std:
     return bands;
 }
 
-std::vector<Part> parts_of(Bounds bounds, const CommandList& commands, std::span<const Rect> given,
+std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const CommandList> shared, std::span<const Rect> given,
                            LinkMarks links) {
-    const auto& list = commands.commands();
+    const auto& list = shared->commands();
     const std::size_t count = list.size();
     const std::size_t nbands = std::min<std::size_t>(given.size(), 8);
     std::vector<Rect> bands(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(nbands));
@@ -141,6 +158,8 @@ std::vector<Part> parts_of(Bounds bounds, const CommandList& commands, std::span
         part.rect.y = saturating_u32(std::max(b.y_min, 0));
         part.rect.width = empty ? 0 : saturating_u32(std::int64_t{b.x_max} - b.x_min);
         part.rect.height = empty ? 0 : saturating_u32(std::int64_t{b.y_max} - b.y_min);
+        Picks picks;
+        picks.from = shared;
         bool skipped_run = false;  // skipped commands after an included one in a run
         bool last_in_run = false;
         bool any = false;
@@ -149,19 +168,20 @@ std::vector<Part> parts_of(Bounds bounds, const CommandList& commands, std::span
                 if (any && last_in_run) skipped_run = true;
                 continue;
             }
-            if (linked && skipped_run) part.commands.commands().push_back(run_break_marker());
+            if (linked && skipped_run) picks.at.push_back(Picks::RUN_BREAK);
             skipped_run = false;
-            part.commands.commands().push_back(pennon_render::clone_command(list[i]));
+            picks.at.push_back(static_cast<std::uint32_t>(i));
             any = true;
             last_in_run = linked && ((*links)[i] & 2);
         }
+        part.picks = std::move(picks);
         parts.push_back(std::move(part));
     }
     return parts;
 }
 
-std::vector<Part> parts_on_threads(Bounds bounds, const CommandList& commands, std::span<const Rect> damage,
-                                   std::size_t threads, LinkMarks links) {
+std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const CommandList> commands,
+                                   std::span<const Rect> damage, std::size_t threads, LinkMarks links) {
     std::vector<Rect> chosen;
     if (threads < 2 || total_area(damage) < kCutFromPixels) {
         chosen.assign(damage.begin(), damage.end());
@@ -193,7 +213,8 @@ Plan whole_on_threads(Bounds bounds, CommandList commands, std::uint32_t width, 
     if (threads < 2 || std::uint64_t{width} * height < kCutFromPixels) return Plan{Plan::Whole{std::move(commands)}};
     const Rect whole{0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(width, 1u << 30)),
                      static_cast<std::int32_t>(std::min<std::uint32_t>(height, 1u << 30))};
-    return Plan{Plan::Parts{parts_on_threads(bounds, commands, std::span<const Rect>(&whole, 1), threads, links)}};
+    auto shared = std::make_shared<const CommandList>(std::move(commands));
+    return Plan{Plan::Parts{parts_on_threads(bounds, std::move(shared), std::span<const Rect>(&whole, 1), threads, links)}};
 }
 
 }  // namespace pennon_render_software::engine

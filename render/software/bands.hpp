@@ -28,13 +28,14 @@ inline constexpr double kMostRecordings = 8.0;
 Plan whole_on_threads(Bounds bounds, pennon_render::CommandList commands, std::uint32_t width,
                       std::uint32_t height, std::size_t threads, LinkMarks links);
 
-// Parts covering the damage, 1, 2 or 4 bands a thread, in chunks of 8 bands.
-std::vector<Part> parts_on_threads(Bounds bounds, const pennon_render::CommandList& commands,
+// Parts covering the damage, 1, 2 or 4 bands a thread, in chunks of 8 bands;
+// each picks its commands from the shared list.
+std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const pennon_render::CommandList> commands,
                                    std::span<const pennon_render::damage::Rect> damage, std::size_t threads,
                                    LinkMarks links);
 
-// One part per band (at most 8), in band order.
-std::vector<Part> parts_of(Bounds bounds, const pennon_render::CommandList& commands,
+// One part per band (at most 8), in band order, picking from the shared list.
+std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const pennon_render::CommandList> commands,
                            std::span<const pennon_render::damage::Rect> bands, LinkMarks links);
 
 // The bands of `damage` with `per_thread` bands a thread.

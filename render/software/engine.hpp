@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,12 +31,29 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// Commands a part picks from a list that all parts of one drawing share. They
+// are cloned by the thread that draws the part, so that cutting a drawing into
+// parts stays cheap on the thread that plans it.
+struct Picks {
+    static constexpr std::uint32_t RUN_BREAK = 0xFFFFFFFFu;  // a run-break marker
+    static constexpr std::uint32_t PART_HEAD = 0xFFFFFFFEu;  // a part-head marker
+    std::shared_ptr<const pennon_render::CommandList> from;
+    std::vector<std::uint32_t> at;  // indices into from's commands, or a marker
+};
+
 // One piece of a divided drawing: its rectangle and the commands to draw in it,
-// in the target's coordinates.
+// in the target's coordinates: its own, then its picks.
 struct Part {
     PixelRect rect;
     pennon_render::CommandList commands;
+    std::optional<Picks> picks;
 };
+
+// A part's commands as one list: `own`, then the picks cloned.
+pennon_render::CommandList take_commands(pennon_render::CommandList own, std::optional<Picks> picks);
+inline pennon_render::CommandList take_commands(Part& part) {
+    return take_commands(std::move(part.commands), std::exchange(part.picks, std::nullopt));
+}
 
 // How one bitmap-cache entry is drawn.
 struct EntryPlan {

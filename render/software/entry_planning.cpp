@@ -147,8 +147,8 @@ engine::EntryPlan whole_entry(std::size_t threads, BitmapCacheEntry& entry, cons
     }
     const auto& marks = links_of(links, entry.commands);
     const Rect whole{0, 0, static_cast<std::int32_t>(b.width()), static_cast<std::int32_t>(b.height())};
-    auto parts = engine::parts_on_threads(frame->cull, entry.commands, std::span<const Rect>(&whole, 1), threads,
-                                          marks_of(marks));
+    auto parts = engine::parts_on_threads(frame->cull, std::make_shared<const CommandList>(std::move(entry.commands)),
+                                          std::span<const Rect>(&whole, 1), threads, marks_of(marks));
     entry.commands = CommandList();
     return engine::EntryPlan{engine::EntryPlan::Parts{std::move(parts)}};
 }
@@ -369,7 +369,8 @@ std::pair<std::vector<engine::PlannedEntry>, PartialRedraws> SoftwareRenderBacke
                 store(std::move(frame));  // the version stays; the entry isn't drawn
                 break;
             case Outcome::Damaged: {
-                auto parts = engine::parts_of(frame.cull, entry.commands, rects, marks_of(*links));
+                auto parts = engine::parts_of(frame.cull, std::make_shared<const CommandList>(std::move(entry.commands)),
+                                              rects, marks_of(*links));
                 store(std::move(frame));
                 partial.emplace_back(entry.handle, rects);
                 entry.commands = CommandList();

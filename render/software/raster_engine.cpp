@@ -69,10 +69,10 @@ public:
     BandDrawer() : front_(strata::Strata::new_()) {}
 
     bool draw(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-              CommandList commands, std::span<std::uint8_t> target, const std::optional<Box>& clear, Warned& warned,
-              std::optional<Box>& box) override {
+              CommandList commands, std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
+              Warned& warned, std::optional<Box>& box) override {
         const bool ok = detail::draw_recorded(front_, front_.warned, settings, x, y, width, height,
-                                              std::move(commands), target, clear, box);
+                                              std::move(commands), target, stride, clear, box);
         for (const auto& name : front_.warned) warned.insert(detail::interned(name));
         return ok;
     }
@@ -147,11 +147,11 @@ public:
     explicit OwnDrawer(Raster& raster) : raster_(raster) {}
 
     bool draw(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-              CommandList commands, std::span<std::uint8_t> target, const std::optional<Box>& clear, Warned&,
-              std::optional<Box>& box) override {
+              CommandList commands, std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
+              Warned&, std::optional<Box>& box) override {
         if (!raster_.strata_) return false;
         return detail::draw_recorded(*raster_.strata_, raster_.warned_, settings, x, y, width, height,
-                                     std::move(commands), target, clear, box);
+                                     std::move(commands), target, stride, clear, box);
     }
 
     std::optional<std::vector<std::string>> draw_small_entry(BitmapCacheEntry entry, Warned&,
@@ -443,6 +443,54 @@ bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::ui
     return ok;
 }
 
+std::optional<bool> Raster::draw_parts_in_frame(std::vector<Part>& parts, std::uint32_t background,
+                                                std::uint8_t quality, std::vector<PixelRect>& drawn) {
+    std::unique_lock guard(frame_->lock);
+    const std::uint32_t fw = frame_->width, fh = frame_->height;
+    if (frame_->pixels.size() != std::size_t{fw} * fh) return std::nullopt;
+    std::uint64_t total = 0;
+    for (const auto& p : parts) {
+        const PixelRect& r = p.rect;
+        if (r.width > MAX_STRIP_SIDE || r.height > MAX_STRIP_SIDE || r.x > fw || r.width > fw - r.x || r.y > fh ||
+            r.height > fh - r.y)
+            return std::nullopt;
+        total += std::uint64_t{r.width} * r.height;
+    }
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(frame_->pixels.data()),
+                                        frame_->pixels.size() * 4);
+    const std::size_t stride = std::size_t{fw} * 4;
+    std::vector<PixelRect> rects;
+    std::vector<Task> tasks;
+    rects.reserve(parts.size());
+    tasks.reserve(parts.size());
+    for (auto& part : parts) {
+        const PixelRect r = part.rect;
+        if (r.width == 0 || r.height == 0) continue;
+        const std::size_t offset = std::size_t{r.y} * stride + std::size_t{r.x} * 4;
+        rects.push_back(r);
+        tasks.emplace_back(task::PartInto{r.x, r.y, r.width, r.height, bytes.data() + offset, bytes.size() - offset,
+                                          std::nullopt, std::move(part.commands), stride, std::move(part.picks)});
+    }
+    parts.clear();
+    const std::size_t n = total <= ALONE_PIXELS ? 1 : std::min(tasks.size(), threads_);
+    auto work = new_work(std::move(tasks), Settings{background, quality, static_cast<std::uint8_t>(stages::Context::Frame)});
+    {
+        const Drained drained(*work);
+        if (n > 1) pool().offer(work, n - 1);
+        Warned names;
+        finish_work(drawer(), names, *work);
+    }
+    bool complete = true;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (work->box(i).first == NOT_DRAWN) {
+            complete = false;
+            continue;
+        }
+        drawn.push_back(rects[i]);
+    }
+    return complete;
+}
+
 bool Raster::draw_frame_parts(std::vector<Part> parts, std::uint32_t background, std::uint8_t quality,
                               std::vector<PixelRect>& drawn) {
     // One piece at a time into the frame, the frame locked per piece.
@@ -463,6 +511,10 @@ bool Raster::draw_frame_parts(std::vector<Part> parts, std::uint32_t background,
             scratch::give_surface(std::move(pixels));
         };
     };
+
+    if (strata_) {
+        if (auto complete = draw_parts_in_frame(parts, background, quality, drawn)) return *complete;
+    }
 
     std::uint64_t need = 0;
     for (const auto& p : parts) need += std::uint64_t{p.rect.width} * p.rect.height * 4;

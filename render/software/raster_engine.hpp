@@ -102,6 +102,11 @@ private:
                           std::uint32_t background, std::uint8_t quality, std::vector<PixelRect>& drawn);
     bool draw_frame_parts(std::vector<Part> parts, std::uint32_t background, std::uint8_t quality,
                           std::vector<PixelRect>& drawn);
+    // Draws parts that lie inside the frame straight into it, the frame locked
+    // meanwhile; whether all were drawn, or none when some part lies outside
+    // (nothing is drawn then).
+    std::optional<bool> draw_parts_in_frame(std::vector<Part>& parts, std::uint32_t background, std::uint8_t quality,
+                                            std::vector<PixelRect>& drawn);
     // Draws one part into the target surface (w × h at its place) on this thread;
     // false when it could not be drawn.
     bool draw_one_part(const Part& part, std::uint32_t background, std::uint8_t quality, bool as_cache,

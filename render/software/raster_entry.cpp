@@ -206,7 +206,7 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
         end = r.y + r.height;
         const std::size_t offset = std::size_t{r.y} * W * 4, length = std::size_t{r.height} * W * 4;
         tasks.emplace_back(task::PartInto{0, r.y, W, r.height, bytes.data() + offset, length, clear,
-                                          std::move(part.commands)});
+                                          std::move(part.commands), 0, std::move(part.picks)});
         bands.push_back(r);
     }
     bool complete = true;
@@ -252,7 +252,7 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
         scratch::give_surface(std::move(pixels));
     };
     for (auto& part : aside) {
-        CommandList commands = std::move(part.commands);
+        CommandList commands = take_commands(part);
         if (!draw_one_part(part, packed(entry.clear), quality, true, std::move(commands), into_target)) complete = false;
     }
     std::optional<BoxArray> drawn;

@@ -36,13 +36,14 @@ std::optional<strata::ClearRect> clipped(const strata_cpu::RenderContext& ctx, s
 inline bool paints(swf::Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0; }
 
 // Records `commands` for the rectangle (x, y, width, height) of the target and
-// rasterises them into `target` (width × height × 4 bytes). Pixels of `clear`
+// rasterises them into `target` (height rows of width × 4 bytes, `stride`
+// bytes apart, 0 meaning width × 4). Pixels of `clear`
 // (whole target when none) outside the new drawing end transparent; `box`
 // receives the drawn box (none when unknown). A cache is drawn as a
 // transparent target. False when rasterising failed.
 bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Settings& settings,
                    std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-                   pennon_render::CommandList commands, std::span<std::uint8_t> target,
+                   pennon_render::CommandList commands, std::span<std::uint8_t> target, std::size_t stride,
                    const std::optional<Box>& clear, std::optional<Box>& box);
 
 // A cache entry drawn whole by the strip rasterizer into the bitmap's own

@@ -59,7 +59,8 @@ std::optional<strata::ClearRect> clipped(const strata_cpu::RenderContext& ctx, s
 
 bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Settings& settings, std::uint32_t x,
                    std::uint32_t y, std::uint32_t width, std::uint32_t height, CommandList commands,
-                   std::span<std::uint8_t> target, const std::optional<Box>& clear, std::optional<Box>& box) {
+                   std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
+                   std::optional<Box>& box) {
     box.reset();
     if (width == 0 || height == 0 || width > MAX_STRIP_SIDE || height > MAX_STRIP_SIDE) return false;
     if (testing::FAIL_BAND_DRAWS.load() > 0 && testing::FAIL_BAND_DRAWS.fetch_sub(1) > 0)
@@ -79,7 +80,7 @@ bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Se
     const strata::ClearRect stale = clear ? strata::ClearRect{clear->x0, clear->y0, clear->x1, clear->y1}
                                           : strata::ClearRect{0, 0, width, height};
     stages::Scope rasterize(stages::Stage::Rasterize);
-    const auto [ok, pixels] = strata::Strata::rasterize_held(no_images(), ctx, w16, h16, area, target, stale);
+    const auto [ok, pixels] = strata::Strata::rasterize_held(no_images(), ctx, w16, h16, area, target, stale, stride);
     if (ok) rasterize.end(pixels);
     return ok;
 }
@@ -138,8 +139,8 @@ PartsDrawn Raster::render_parts(std::vector<Part> parts, std::uint32_t backgroun
             }
             scratch::Held<std::uint8_t> held(std::move(*buffer));
             std::optional<Box> box;
-            if (detail::draw_recorded(*strata_, warned_, settings, r.x, r.y, r.width, r.height,
-                                      std::move(part.commands), *held, std::nullopt, box)) {
+            if (detail::draw_recorded(*strata_, warned_, settings, r.x, r.y, r.width, r.height, take_commands(part),
+                                      *held, 0, std::nullopt, box)) {
                 out.drawn.push_back(DrawnPart{r, held.release()});
             } else {
                 out.drawn.push_back(DrawnPart{r, std::nullopt});
@@ -155,7 +156,7 @@ PartsDrawn Raster::render_parts(std::vector<Part> parts, std::uint32_t backgroun
     for (auto& part : parts) {
         rects.push_back(part.rect);
         tasks.emplace_back(task::Part{part.rect.x, part.rect.y, part.rect.width, part.rect.height,
-                                      std::move(part.commands)});
+                                      std::move(part.commands), std::move(part.picks)});
     }
     auto work = new_work(std::move(tasks), settings);
     {
@@ -197,7 +198,7 @@ bool Raster::draw_one_part(const Part& part, std::uint32_t background, std::uint
             scratch::Held<std::uint8_t> held(std::move(*buffer));
             std::optional<Box> box;
             if (!detail::draw_recorded(*strata_, warned_, settings, r.x, r.y, r.width, r.height, std::move(commands),
-                                       *held, std::nullopt, box))
+                                       *held, 0, std::nullopt, box))
                 return false;
             place(r.x, r.y, r.width, r.height, held.release());
             return true;
@@ -237,7 +238,7 @@ bool Raster::draw_parts_low_memory(std::vector<Part> parts, std::uint32_t backgr
     if (!strata_) return true;  // the path rasteriser never draws parts
     bool complete = true;
     for (auto& part : parts) {
-        CommandList commands = std::move(part.commands);
+        CommandList commands = take_commands(part);
         if (!draw_one_part(part, background, quality, as_cache, std::move(commands), place)) complete = false;
     }
     return complete;

@@ -120,10 +120,15 @@ engine::Plan RedrawChoice::decide(const RedrawInputs& in, pennon_render::Command
     ++stats.partly_frames;
     stats.partly_fraction_sum += a;
     stats.partly_rect_sum += rects.size();
-    auto parts = engine::parts_on_threads(bounds, commands, rects, in.threads, in.links);
+    auto parts = engine::parts_on_threads(bounds, std::make_shared<const pennon_render::CommandList>(std::move(commands)),
+                                          rects, in.threads, in.links);
     for (auto& part : parts) {
-        auto& list = part.commands.commands();
-        list.insert(list.begin(), engine::part_head_marker());
+        if (part.picks) {
+            part.picks->at.insert(part.picks->at.begin(), engine::Picks::PART_HEAD);
+        } else {
+            auto& list = part.commands.commands();
+            list.insert(list.begin(), engine::part_head_marker());
+        }
     }
     return engine::Plan{engine::Plan::Parts{std::move(parts)}};
 }

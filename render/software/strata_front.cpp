@@ -136,21 +136,26 @@ Strata Strata::new_() {
 std::pair<bool, std::uint64_t> Strata::rasterize_held(const strata_cpu::ImageRegistry& images,
                                                       strata_cpu::RenderContext& ctx, std::uint16_t width,
                                                       std::uint16_t height, std::optional<ClearRect> area,
-                                                      std::span<std::uint8_t> pixels, ClearRect clear) {
+                                                      std::span<std::uint8_t> pixels, ClearRect clear,
+                                                      std::size_t stride) {
     const std::uint64_t whole = std::uint64_t{width} * height;
-    if (pixels.size() != whole * 4) return {false, whole};
-    const strata_cpu::region::Target target{pixels, width, height};
+    const std::size_t row = std::size_t{4} * width;
+    if (stride == 0) {
+        if (pixels.size() != whole * 4) return {false, whole};
+        stride = row;
+    } else if (stride < row || (height > 0 && pixels.size() < std::size_t{height - 1u} * stride + row)) {
+        return {false, whole};
+    }
+    const strata_cpu::region::Target target{pixels, width, height, stride};
+    auto zero = [&](std::uint32_t y, std::uint32_t x0, std::uint32_t x1) {
+        if (x1 > x0) std::memset(pixels.data() + std::size_t{y} * stride + std::size_t{x0} * 4, 0, std::size_t{x1 - x0} * 4);
+    };
     if (area) {
-        const std::uint64_t rows = width == 0 ? 0 : pixels.size() / (4 * std::uint64_t{width});
         const std::uint32_t cx0 = std::min<std::uint32_t>(clear.x0, width), cx1 = std::min<std::uint32_t>(clear.x1, width);
-        const std::uint32_t cy0 = static_cast<std::uint32_t>(std::min<std::uint64_t>(clear.y0, rows));
-        const std::uint32_t cy1 = static_cast<std::uint32_t>(std::min<std::uint64_t>(clear.y1, rows));
+        const std::uint32_t cy0 = std::min<std::uint32_t>(clear.y0, height);
+        const std::uint32_t cy1 = std::min<std::uint32_t>(clear.y1, height);
         const std::uint32_t ax0 = std::clamp(area->x0, cx0, std::max(cx0, cx1));
         const std::uint32_t ax1 = std::clamp(area->x1, cx0, std::max(cx0, cx1));
-        auto zero = [&](std::uint32_t y, std::uint32_t x0, std::uint32_t x1) {
-            if (x1 > x0)
-                std::memset(pixels.data() + (std::size_t{y} * width + x0) * 4, 0, std::size_t{x1 - x0} * 4);
-        };
         for (std::uint32_t y = cy0; y < cy1; ++y) {
             if (y >= area->y0 && y < area->y1) {
                 zero(y, cx0, std::max(cx0, ax0));
@@ -172,7 +177,8 @@ std::pair<bool, std::uint64_t> Strata::rasterize_held(const strata_cpu::ImageReg
         }
     }
     if (ctx.dispatcher->has_layers()) pennon::panic("some layers haven't been popped yet");
-    if (ctx.width < width || ctx.height < height) std::memset(pixels.data(), 0, pixels.size());
+    if (ctx.width < width || ctx.height < height)
+        for (std::uint32_t y = 0; y < height; ++y) zero(y, 0, width);
     ctx.dispatcher->rasterize(target, ctx.width, ctx.height, strata_cpu::RasterOptions{}, ctx.paints, images);
     return {true, whole};
 }

@@ -118,13 +118,15 @@ struct Strata {
                                                    bool transparent_target, pennon_render::CommandList commands,
                                                    std::set<std::string>& warned);
 
-    // Rasterises the recording into pixels (width × height × 4 bytes); with
-    // an area, the clear rectangle outside it is zeroed first. Answers (done,
-    // pixels counted).
+    // Rasterises the recording into pixels (width × height, rows `stride`
+    // bytes apart, 0 meaning width × 4: a window of a larger picture spans from
+    // its first pixel to its last); with an area, the clear rectangle outside
+    // it is zeroed first. Answers (done, pixels counted).
     static std::pair<bool, std::uint64_t> rasterize_held(const strata_cpu::ImageRegistry& images,
                                                          strata_cpu::RenderContext& ctx, std::uint16_t width,
                                                          std::uint16_t height, std::optional<ClearRect> area,
-                                                         std::span<std::uint8_t> pixels, ClearRect clear);
+                                                         std::span<std::uint8_t> pixels, ClearRect clear,
+                                                         std::size_t stride = 0);
 };
 
 // Logs a warning for a feature the first time it is met in `warned`.

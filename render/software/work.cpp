@@ -129,14 +129,15 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
     if (auto* part = std::get_if<task::Part>(&task)) {
         if (part->width > MAX_SIDE || part->height > MAX_SIDE) return;  // slot stays empty
         auto surface = part_surface(part->width, part->height);
+        pennon_render::CommandList commands = take_commands(std::move(part->commands), std::move(part->picks));
         if (!surface || drawer == nullptr) {
             std::lock_guard guard(undrawn_lock_);
-            undrawn_.emplace_back(i, std::move(part->commands));
+            undrawn_.emplace_back(i, std::move(commands));
             return;
         }
         std::optional<Box> box;
-        if (!drawer->draw(settings_, part->x, part->y, part->width, part->height, std::move(part->commands),
-                          **surface, std::nullopt, warned, box))
+        if (!drawer->draw(settings_, part->x, part->y, part->width, part->height, std::move(commands),
+                          **surface, 0, std::nullopt, warned, box))
             return;  // the buffer goes back to the pool
         std::lock_guard guard(surfaces_[i].lock);
         surfaces_[i].value.emplace(DrawnSurface{surface->release(), part->width, part->height});
@@ -156,11 +157,14 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
             DrawnSurface{surface->release(), rows.width, static_cast<std::uint32_t>(end - start)});
     } else if (auto* into = std::get_if<task::PartInto>(&task)) {
         if (into->width > MAX_SIDE || into->height > MAX_SIDE || drawer == nullptr) return;  // tag stays 2
-        const std::size_t need = static_cast<std::size_t>(into->width) * into->height * 4;
+        const std::size_t row = static_cast<std::size_t>(into->width) * 4;
+        const std::size_t stride = into->stride != 0 ? into->stride : row;
+        if (stride < row) return;
+        const std::size_t need = into->height == 0 ? 0 : (into->height - std::size_t{1}) * stride + row;
         if (into->buffer == nullptr || into->length < need) return;
         std::optional<Box> box;
         const bool ok = drawer->draw(settings_, into->x, into->y, into->width, into->height,
-                                     std::move(into->commands), std::span<std::uint8_t>(into->buffer, need),
+                                     take_commands(std::move(into->commands), std::move(into->picks)), std::span<std::uint8_t>(into->buffer, need), stride,
                                      into->clear, warned, box);
         BoxSlot out;
         if (ok && box) {

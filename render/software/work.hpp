@@ -21,6 +21,7 @@
 
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
+#include "render/software/engine.hpp"
 
 namespace strata_cpu {
 class Rows;
@@ -57,6 +58,7 @@ namespace task {
 struct Part {
     std::uint32_t x = 0, y = 0, width = 0, height = 0;
     pennon_render::CommandList commands;
+    std::optional<Picks> picks;  // cloned by the thread that draws the part
 };
 // A small cache drawn beside bigger ones.
 struct Beside {
@@ -72,13 +74,17 @@ struct Band {
     std::size_t first = 0, last = 0;
 };
 // Recorded and rasterized straight into the caller's buffer, which must stay
-// alive and untouched until the batch is drained.
+// alive and untouched until the batch is drained. The part's rows are
+// `stride` bytes apart (0: width * 4), so it can be a window of a larger
+// picture; `buffer` points at its first pixel, `length` bytes from there on.
 struct PartInto {
     std::uint32_t x = 0, y = 0, width = 0, height = 0;
     std::uint8_t* buffer = nullptr;
     std::size_t length = 0;
     std::optional<Box> clear;  // old drawing that must end clear outside the new
     pennon_render::CommandList commands;
+    std::size_t stride = 0;
+    std::optional<Picks> picks;  // cloned by the thread that draws the part
 };
 }  // namespace task
 
@@ -90,12 +96,13 @@ public:
     virtual ~Drawer() = default;
 
     // Records `commands` for the rectangle (x, y, width, height) and rasterizes
-    // them into `target` (width * height * 4 bytes), clearing `clear` outside the
-    // new drawing first. Returns false when rasterizing failed; `box` receives
+    // them into `target` (height rows of width * 4 bytes, `stride` bytes apart,
+    // 0 meaning width * 4), clearing `clear` outside the new drawing first. Returns false when rasterizing failed; `box` receives
     // the drawn box, none when nothing visible was drawn.
     virtual bool draw(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                       std::uint32_t height, pennon_render::CommandList commands, std::span<std::uint8_t> target,
-                      const std::optional<Box>& clear, Warned& warned, std::optional<Box>& box) = 0;
+                      std::size_t stride, const std::optional<Box>& clear, Warned& warned,
+                      std::optional<Box>& box) = 0;
 
     // Draws one small cache entry whole into its bitmap; the names of the
     // filters it didn't apply, or none when it failed.

@@ -288,7 +288,9 @@ void SingleThreadedDispatcher::replay(std::span<const Strip> strips, std::span<c
     const std::size_t start = s.strips.size();
     const std::uint64_t a = s.alphas.size();
     s.alphas.insert(s.alphas.end(), alphas.begin(), alphas.end());
-    s.strips.reserve(s.strips.size() + strips.size());
+    // Grown by doubling: an exact reserve per replay copied the list each time.
+    if (const std::size_t need = s.strips.size() + strips.size(); need > s.strips.capacity())
+        s.strips.reserve(std::max(need, 2 * s.strips.capacity()));
     for (const Strip& st : strips) {
         const std::uint64_t idx = std::uint64_t{st.alpha_idx()} + a;
         if (idx > Strip::MAX_ALPHA_IDX) pennon::panic("`alpha_idx` too large");

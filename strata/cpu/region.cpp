@@ -13,9 +13,11 @@ void make_regions_into(std::vector<Region>& out, Target t, std::uint16_t aw, std
     if (l == 0) return;
     const std::uint32_t n = oy >= t.height ? 0u : std::min<std::uint32_t>(t.height - oy, ah);
     if (n == 0) return;
-    const std::size_t r = std::size_t{4} * t.width;
+    const std::size_t r = t.stride != 0 ? t.stride : std::size_t{4} * t.width;
+    if (r < std::size_t{4} * t.width) pennon::panic("raster target rows overlap");
     std::size_t start = std::size_t{oy} * r;
-    if (t.pixels.size() < start + std::size_t{n} * r) pennon::panic("raster target shorter than its visible rows");
+    if (t.pixels.size() < start + std::size_t{n - 1} * r + std::size_t{4} * (ox + l))
+        pennon::panic("raster target shorter than its visible rows");
     const std::size_t count = std::min<std::size_t>((n + 3) / 4, m);
     if (out.capacity() < 4) out.reserve(4);
     for (std::size_t i = 0; i < count; ++i) {

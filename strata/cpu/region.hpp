@@ -2,6 +2,7 @@
 // Regions of the target (bands of 4 pixel rows) and the fine driver's walk of
 // one region: depth pass, initialisation, then the row's commands with depth
 // culling, over the Fine steps of either kernel.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,10 +14,12 @@ namespace strata_cpu::region {
 
 using fine::Region;
 
-// A raster target: premultiplied RGBA8, stride 4 * width.
+// A raster target: premultiplied RGBA8 rows `stride` bytes apart (0: 4 * width),
+// so that a target can be a window of a larger picture.
 struct Target {
     std::span<std::uint8_t> pixels;
     std::uint16_t width = 0, height = 0;
+    std::size_t stride = 0;
 };
 
 // The bands of the target that the drawing area covers, at most max_rows of them.

@@ -14,20 +14,21 @@ using pennon_render::CommandList;
 using pennon_render::damage::Rect;
 
 // A list of n rectangle draws told apart by their red channel.
-CommandList draws(int n) {
+std::shared_ptr<const CommandList> draws(int n) {
     CommandList list;
     for (int i = 0; i < n; ++i) {
         pennon_render::cmd::DrawRect r;
         r.color = swf::Color{static_cast<std::uint8_t>(i), 0, 0, 255};
         list.commands().push_back(r);
     }
-    return list;
+    return std::make_shared<const CommandList>(std::move(list));
 }
 
 // The red channels of a part's draws, -1 for a run-break marker.
 std::vector<int> ids(const Part& part) {
     std::vector<int> out;
-    for (const auto& c : part.commands.commands()) {
+    const CommandList list = take_commands(CommandList(part.commands), part.picks);
+    for (const auto& c : list.commands()) {
         if (const auto* r = std::get_if<pennon_render::cmd::DrawRect>(&c)) {
             out.push_back(r->color.r);
         } else if (const auto* b = std::get_if<pennon_render::cmd::Blend>(&c)) {
@@ -93,11 +94,11 @@ TEST(Bands, NegativeCornersMoveToZeroKeepingTheSize) {
 
 TEST(Bands, SmallDrawingsAndOneThreadAreNotCut) {
     std::vector<std::optional<Rect>> bounds(3, std::nullopt);
-    auto small = whole_on_threads(bounds, draws(3), 255, 257, 4, std::nullopt);
+    auto small = whole_on_threads(bounds, CommandList(*draws(3)), 255, 257, 4, std::nullopt);
     EXPECT_TRUE(std::holds_alternative<Plan::Whole>(small.kind));
-    auto one_thread = whole_on_threads(bounds, draws(3), 1920, 1080, 1, std::nullopt);
+    auto one_thread = whole_on_threads(bounds, CommandList(*draws(3)), 1920, 1080, 1, std::nullopt);
     EXPECT_TRUE(std::holds_alternative<Plan::Whole>(one_thread.kind));
-    auto cut_up = whole_on_threads(bounds, draws(3), 256, 256, 2, std::nullopt);
+    auto cut_up = whole_on_threads(bounds, CommandList(*draws(3)), 256, 256, 2, std::nullopt);
     ASSERT_TRUE(std::holds_alternative<Plan::Parts>(cut_up.kind));
     // Commands without bounds are in every part.
     for (const Part& p : std::get<Plan::Parts>(cut_up.kind).parts) EXPECT_EQ(ids(p), (std::vector<int>{0, 1, 2}));

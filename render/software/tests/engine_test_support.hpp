@@ -36,7 +36,8 @@ public:
     static inline std::atomic<std::int64_t> empty_at{-1};
 
     bool draw(const Settings&, std::uint32_t x, std::uint32_t, std::uint32_t width, std::uint32_t height,
-              pennon_render::CommandList, std::span<std::uint8_t> target, const std::optional<Box>&, Warned& warned,
+              pennon_render::CommandList, std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>&,
+              Warned& warned,
               std::optional<Box>& box) override {
         {
             std::lock_guard guard(log_.lock);
@@ -46,7 +47,10 @@ public:
         warned.insert("fake warning");
         if (static_cast<std::int64_t>(x) == throw_at.load()) throw std::runtime_error("part failed");
         if (static_cast<std::int64_t>(x) == fail_at.load()) return false;
-        std::memset(target.data(), static_cast<int>(x & 0xff), target.size());
+        const std::size_t row = std::size_t{width} * 4;
+        if (stride == 0) stride = row;
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memset(target.data() + y * stride, static_cast<int>(x & 0xff), row);
         if (static_cast<std::int64_t>(x) != empty_at.load()) box = Box{1, 1, width + 5, height + 5};
         return true;
     }

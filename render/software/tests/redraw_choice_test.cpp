@@ -116,8 +116,9 @@ TEST(RedrawChoice, UnchangedFramesDrawNothingAndSmallDamageIsDrawnPartly) {
     EXPECT_GT(h.stats.partly_fraction_sum, 0.1);
     EXPECT_LT(h.stats.partly_fraction_sum, 0.15);
     // Every part opens with the part-list head marker.
-    for (const auto& part : std::get<engine::Plan::Parts>(plan.kind).parts) {
-        const auto& first = part.commands.commands().at(0);
+    for (auto& part : std::get<engine::Plan::Parts>(plan.kind).parts) {
+        const auto list = engine::take_commands(part);
+        const auto& first = list.commands().at(0);
         ASSERT_TRUE(std::holds_alternative<pennon_render::cmd::Blend>(first));
         EXPECT_EQ(std::get<pennon_render::cmd::Blend>(first).bounds, strata::PART_HEAD);
     }

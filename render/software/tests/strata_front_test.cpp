@@ -225,6 +225,45 @@ TEST_F(Front, StripCacheOnOrOffGivesTheSameBytes) {
     EXPECT_EQ(counts->hits.load(), 8u);
 }
 
+// A recording rasterised into a window of a larger picture (rows further apart
+// than its width) gives the bytes of its own buffer there and leaves the rest
+// of the picture alone, with and without a drawn area; rows that overlap are
+// refused.
+TEST_F(Front, RasterizeHeldIntoAWindowOfALargerPicture) {
+    auto s = st::Strata::new_();
+    const auto sh = shapes();
+    constexpr int PW = W + 13, PH = H + 7, OX = 5, OY = 3;
+    for (const bool tracked_area : {false, true}) {
+        SCOPED_TRACE(tracked_area ? "drawn area" : "whole");
+        std::optional<st::ClearRect> area;
+        if (tracked_area) area = st::ClearRect{4, 2, 50, 40};
+        const auto own = record_and_draw(s, scene(sh), std::nullopt, 2, area, 0x33).px;
+
+        std::vector<std::uint8_t> picture(std::size_t{PW} * PH * 4, 0x5A);
+        auto ctx = s.record_tracked(W, H, 0, 0, std::nullopt, std::nullopt, 2, false, scene(sh), s.warned, true);
+        const std::size_t stride = std::size_t{PW} * 4, first = OY * stride + OX * 4;
+        const std::span<std::uint8_t> window(picture.data() + first, (H - 1) * stride + W * 4);
+        const auto r = st::Strata::rasterize_held({}, ctx, W, H, area, window, {0, 0, W, H}, stride);
+        ASSERT_TRUE(r.first);
+        for (int y = 0; y < PH; ++y)
+            for (int x = 0; x < PW; ++x) {
+                const std::uint8_t* got = &picture[(std::size_t(y) * PW + x) * 4];
+                const bool inside = x >= OX && x < OX + W && y >= OY && y < OY + H;
+                for (int c = 0; c < 4; ++c) {
+                    const std::uint8_t want = inside ? own[(std::size_t(y - OY) * W + (x - OX)) * 4 + c] : 0x5A;
+                    ASSERT_EQ(got[c], want) << "pixel " << x << "," << y << " channel " << c;
+                }
+            }
+    }
+    auto ctx = s.record_tracked(W, H, 0, 0, std::nullopt, std::nullopt, 2, false, scene(sh), s.warned, true);
+    std::vector<std::uint8_t> picture(std::size_t{PW} * PH * 4, 0x5A);
+    EXPECT_FALSE(st::Strata::rasterize_held({}, ctx, W, H, std::nullopt, picture, {0, 0, W, H}, W * 4 - 4).first);
+    const std::span<std::uint8_t> short_window(picture.data(), (H - 1) * std::size_t{PW} * 4 + W * 4 - 1);
+    EXPECT_FALSE(
+        st::Strata::rasterize_held({}, ctx, W, H, std::nullopt, short_window, {0, 0, W, H}, std::size_t{PW} * 4).first);
+    EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](std::uint8_t b) { return b == 0x5A; }));
+}
+
 swf::ColorTransform black() { return color_transform({0, 0, 0, 256}, {0, 0, 0, 0}); }
 
 class Lines : public pennon::log::Writer {
