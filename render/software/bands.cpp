@@ -28,12 +28,16 @@ std::uint64_t total_area(std::span<const Rect> rects) {
 
 std::uint64_t div_ceil(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
-// Parts start on the frame's 4-row tile grid: a part whose rows are cut
-// elsewhere strips its edges differently from a whole drawing.
+// Parts start on the frame's 4 × 4 tile grid: a part cut elsewhere strips
+// its edges differently from a whole drawing, and pairs its paint columns
+// differently.
 constexpr std::int32_t kTileRows = 4;
-Rect on_tile_rows(Rect r) {
+Rect on_tiles(Rect r) {
+    if (r.is_empty()) return r;  // stays empty
     if (r.y_min < 0) r.y_min = 0;
+    if (r.x_min < 0) r.x_min = 0;
     r.y_min -= r.y_min % kTileRows;
+    r.x_min -= r.x_min % kTileRows;
     return r;
 }
 
@@ -101,7 +105,7 @@ std::vector<Rect> cut(std::span<const Rect> damage, std::size_t per_thread, std:
             r.y_max = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{r.y_max} - r.y_min, kMax));
             r.y_min = 0;
         }
-        r = on_tile_rows(r);
+        r = on_tiles(r);
         const std::uint64_t area = r.area();
         if (area == 0) continue;
         const std::uint64_t n = std::max<std::uint64_t>(1, div_ceil(area, per_band));
@@ -122,7 +126,7 @@ std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const CommandList> sha
     const std::size_t count = list.size();
     const std::size_t nbands = std::min<std::size_t>(given.size(), 8);
     std::vector<Rect> bands(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(nbands));
-    for (Rect& b : bands) b = on_tile_rows(b);
+    for (Rect& b : bands) b = on_tiles(b);
     std::vector<std::uint8_t> masks(count, 0xFF);
     if (bounds.size() == count) {
         for (std::size_t i = 0; i < count; ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // Cutting a large drawing into horizontal bands for the band threads: each band
 // gets its own command list with only the commands whose bounds touch it.
-// Bands and parts start on the 4-row tile grid, so that their strips are cut
+// Bands and parts start on the 4 × 4 tile grid, so that their strips are cut
 // where a whole drawing cuts them.
 #include "render/damage/rect.hpp"
 #include "render/software/engine.hpp"

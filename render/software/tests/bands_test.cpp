@@ -70,16 +70,20 @@ TEST(Bands, CutsByAreaWithBandsOfAtLeast32Rows) {
     }
 }
 
-TEST(Bands, PartsStartOnTheFramesTileRows) {
-    // A damaged rectangle from row 6 is drawn from row 4, so that its strips
-    // are cut where a whole drawing cuts them.
+TEST(Bands, PartsStartOnTheFramesTiles) {
+    // A damaged rectangle from column 3, row 6 is drawn from column 0, row 4,
+    // so that its strips are cut where a whole drawing cuts them.
     const Rect damage[] = {{3, 6, 50, 70}};
     std::vector<std::optional<Rect>> bounds = {Rect{0, 4, 10, 6}};
     auto parts = parts_of(bounds, draws(1), damage, std::nullopt);
     ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(parts[0].rect, (PixelRect{3, 4, 47, 66}));
+    EXPECT_EQ(parts[0].rect, (PixelRect{0, 4, 50, 66}));
     EXPECT_EQ(ids(parts[0]), (std::vector<int>{0}));  // touches the added rows only
-    for (const Rect& band : cut(damage, 1, 1)) EXPECT_EQ(band.y_min % 4, 0);
+    const Rect wide[] = {{3, 6, 50, 70}, {161, 90, 300, 400}};
+    for (const Rect& band : cut(wide, 2, 3)) {
+        EXPECT_EQ(band.x_min % 4, 0);
+        EXPECT_EQ(band.y_min % 4, 0);
+    }
 }
 
 TEST(Bands, NegativeCornersMoveToZeroKeepingTheSize) {

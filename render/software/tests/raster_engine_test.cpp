@@ -117,9 +117,10 @@ TEST_F(RasterEngine, EmptyJobDrawsNothingAndKeepsTheFrame) {
     EXPECT_EQ(frame->pixels, std::vector<std::uint32_t>(64, 0x11223344u));
 }
 
-// Solid paints give the same bytes in parts starting on a 4-row strip boundary;
-// gradients and bitmaps, sampled from each part's own origin, and edges of parts
-// starting between strip rows may differ by one.
+// Parts starting on the 4 × 4 tile grid give the same bytes as the whole frame,
+// gradients included; the slanted edge of a bitmap that crosses a part's
+// edge, placed in the part's own coordinates, and edges of parts starting
+// between strip rows may differ by one.
 TEST_F(RasterEngine, PartsOverAnyThreadCountAndLowMemoryMatchTheWholeFrame) {
     for (bool paints : {false, true}) {
         SCOPED_TRACE(paints ? "gradient and bitmap" : "solid");

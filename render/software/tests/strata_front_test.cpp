@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "base/log_filter.hpp"
 #include "base/log_writer.hpp"
@@ -223,6 +224,47 @@ TEST_F(Front, StripCacheOnOrOffGivesTheSameBytes) {
     EXPECT_EQ(counts->lookups.load(), 16u);
     EXPECT_EQ(counts->stores.load(), 4u);
     EXPECT_EQ(counts->hits.load(), 8u);
+}
+
+// A part of a picture far from its corner, cut out of the middle of a
+// translucent gradient and bitmap, gives the bytes of a drawing of the whole
+// picture: the part's edges make full-coverage strips where the whole drawing
+// has spans, and those composite as spans do.
+TEST_F(Front, APartCutOutOfTranslucentPaintsGivesTheWholePicturesBytes) {
+    constexpr int OX = 1536, OY = 1028, PW = OX + W, PH = OY + H;
+    static const pr::BitmapHandle picture = bitmap(24, 16, checker(24, 16, 200));
+    auto scene_at = [&] {
+        pr::CommandList list;
+        const BezPath cover = rect_path(OX - 10, OY - 10, OX + W + 10, OY + H + 10);
+        const double k = 1.0 / 16384;
+        list.render_shape(pr::ShapeHandle(shape({{cover, gradient_source(std::nullopt, {255, 0, 0, 255}, {0, 40, 255, 180},
+                                                                         Affine{{37.3 * k, 11.9 * k, -9.1 * k, 29.7 * k,
+                                                                                 OX + 20.3, OY + 15.7}})}})),
+                          transform(translate(0, 0)));
+        list.render_bitmap(picture, transform(matrix(6.1f, 0.7f, -0.5f, 5.9f, OX - 30, OY - 40)), true,
+                           pr::PixelSnapping::Never, pr::PixelRegion::for_whole_size(24, 16));
+        return list;
+    };
+    auto s = st::Strata::new_();
+    auto whole_ctx = s.record_tracked(PW, PH, 0, 0, std::nullopt, swf::Color{30, 30, 30, 255}, 2, false, scene_at(),
+                                      s.warned, false);
+    std::vector<std::uint8_t> whole(std::size_t{PW} * PH * 4, 0);
+    ASSERT_TRUE(st::Strata::rasterize_held({}, whole_ctx, PW, PH, std::nullopt, whole, {0, 0, PW, PH}).first);
+    auto part_ctx = s.record_tracked(W, H, OX, OY, std::nullopt, swf::Color{30, 30, 30, 255}, 2, false, scene_at(),
+                                     s.warned, false);
+    std::vector<std::uint8_t> part(std::size_t{W} * H * 4, 0);
+    ASSERT_TRUE(st::Strata::rasterize_held({}, part_ctx, W, H, std::nullopt, part, {0, 0, W, H}).first);
+    std::set<std::uint32_t> colours;
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::uint8_t* a = &part[(std::size_t(y) * W + x) * 4];
+            const std::uint8_t* b = &whole[(std::size_t(y + OY) * PW + (x + OX)) * 4];
+            colours.insert(std::uint32_t{a[0]} | std::uint32_t{a[1]} << 8 | std::uint32_t{a[2]} << 16);
+            if (std::memcmp(a, b, 4) != 0) ++differ;
+        }
+    EXPECT_GT(colours.size(), 200u);  // gradients and bitmap texels, not a flat colour
+    EXPECT_EQ(differ, 0);
 }
 
 // A recording rasterised into a window of a larger picture (rows further apart
