@@ -111,6 +111,7 @@ void SDraw::manual_blend(pr::CommandList commands, pr::BlendMode mode) {
             mode);
 
     strata_cpu::RenderContext next = fresh_context(*this, w, h);
+    next.dispatcher->set_origin(origin[0], origin[1]);
     // Drawn-box tracking carries over: the picture drawn back covers the whole target.
     if (ctx.dispatcher->drawn()) next.dispatcher->track_drawn();
     next.paint = picture_paint(std::move(backdrop));
@@ -134,6 +135,7 @@ void SDraw::manual_layer(pr::CommandList commands, pr::BlendMode mode, const swf
 
     SDraw inner = SDraw::nested(*this, fresh_context(*this, lw, lh), true);
     inner.origin = {origin[0] + static_cast<std::int32_t>(x0), origin[1] + static_cast<std::int32_t>(y0)};
+    inner.ctx.dispatcher->set_origin(inner.origin[0], inner.origin[1]);
     inner.size = {lw, lh};
     std::move(commands).execute(inner);
     inner.close_run();

@@ -71,6 +71,9 @@ SDraw::SDraw(strata_cpu::RenderContext context, Refs r, std::int32_t origin_x, s
       transparent_target(transparent),
       quality(quality_tier),
       strip_class(strip) {
+    // Paths flatten where a drawing of the whole picture flattens them, so a
+    // part of a frame gets the whole frame's edges.
+    ctx.dispatcher->set_origin(origin_x, origin_y);
     clip_rects = std::move(SPARE_CLIP_RECTS);
     clip_rects.clear();
 }

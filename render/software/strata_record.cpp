@@ -32,6 +32,7 @@ strata_cpu::RenderContext Strata::record_tracked(std::uint16_t width, std::uint1
                                                  std::set<std::string>& warned_set, bool track) {
     const FrameFlag frame(!background_bitmap && !transparent_target);
     auto ctx = strata_cpu::RenderContext::new_with(width, height, settings.threads, settings.level);
+    ctx.dispatcher->set_origin(origin_x, origin_y);
 
     if (background_color) {
         const swf::Color c = *background_color;

@@ -42,12 +42,15 @@ double dist2_to_chord(P64 c, P64 p0, P64 pe) {
 
 class Walker {
 public:
-    Walker(simd::Level level, std::vector<Line>& out, FlattenCtx& ctx, RectU16 cull)
+    Walker(simd::Level level, std::vector<Line>& out, FlattenCtx& ctx, RectU16 cull, std::array<std::int32_t, 2> origin)
         : level_(level), out_(out), ctx_(ctx) {
-        x0_ = cull.x0;
-        y0_ = static_cast<double>(cull.y0 & ~std::uint16_t{3});
-        x1_ = cull.x1;
-        y1_ = cull.y1;
+        const double ox = origin[0], oy = origin[1];
+        x0_ = cull.x0 + ox;
+        y0_ = static_cast<double>(cull.y0 & ~std::uint16_t{3}) + oy;
+        x1_ = cull.x1 + ox;
+        y1_ = cull.y1 + oy;
+        origin_ = {static_cast<float>(origin[0]), static_cast<float>(origin[1])};
+        moved_ = origin[0] != 0 || origin[1] != 0;
     }
 
     bool nan() const { return nan_; }
@@ -123,15 +126,23 @@ private:
 
     void push(P64 p, Point p32) {
         check(p);
-        out_.push_back({cur32_, p32});
+        emit(cur32_, p32);
         cur_ = p;
         cur32_ = p32;
     }
     // Interior points of curves: the 64-bit current point follows the 32-bit one.
     void push32(Point p32) {
         check32(p32);
-        out_.push_back({cur32_, p32});
+        emit(cur32_, p32);
         cur32_ = p32;
+    }
+    // Exact for points right of and below the origin, as a target's are.
+    void emit(Point a, Point b) {
+        if (moved_) {
+            a = {a.x - origin_.x, a.y - origin_.y};
+            b = {b.x - origin_.x, b.y - origin_.y};
+        }
+        out_.push_back({a, b});
     }
 
     void flatten_quad(P64 p0, P64 p1, P64 p2) {
@@ -212,6 +223,8 @@ private:
     std::vector<Line>& out_;
     FlattenCtx& ctx_;
     double x0_, y0_, x1_, y1_;
+    Point origin_{};
+    bool moved_ = false;
     P64 start_{}, cur_{};
     Point start32_{}, cur32_{};
     bool nan_ = false;
@@ -220,19 +233,23 @@ private:
 }  // namespace
 
 void fill(simd::Level level, std::span<const curve::PathEl> path, const curve::Affine& transform,
-          std::vector<Line>& line_buf, FlattenCtx& ctx, RectU16 cull) {
+          std::vector<Line>& line_buf, FlattenCtx& ctx, RectU16 cull, std::array<std::int32_t, 2> origin) {
     line_buf.clear();
     ctx.flattened_cubics.clear();
     if (path.empty() || path.front().kind != PathElKind::MoveTo) return;
-    Walker w(level, line_buf, ctx, cull);
-    w.start(transform.apply(path.front().p[0]));
+    Walker w(level, line_buf, ctx, cull, origin);
+    curve::Affine placed = transform;
+    placed.c[4] += origin[0];
+    placed.c[5] += origin[1];
+    const curve::Affine& t = placed;
+    w.start(t.apply(path.front().p[0]));
     for (const curve::PathEl& el : path.subspan(1)) {
         switch (el.kind) {
-            case PathElKind::MoveTo: w.move_to(transform.apply(el.p[0])); break;
-            case PathElKind::LineTo: w.line_to(transform.apply(el.p[0])); break;
-            case PathElKind::QuadTo: w.quad_to(transform.apply(el.p[0]), transform.apply(el.p[1])); break;
+            case PathElKind::MoveTo: w.move_to(t.apply(el.p[0])); break;
+            case PathElKind::LineTo: w.line_to(t.apply(el.p[0])); break;
+            case PathElKind::QuadTo: w.quad_to(t.apply(el.p[0]), t.apply(el.p[1])); break;
             case PathElKind::CurveTo:
-                w.curve_to(transform.apply(el.p[0]), transform.apply(el.p[1]), transform.apply(el.p[2]));
+                w.curve_to(t.apply(el.p[0]), t.apply(el.p[1]), t.apply(el.p[2]));
                 break;
             case PathElKind::ClosePath: w.close(); break;
         }

@@ -2,6 +2,7 @@
 // Path flattening: a Bezier path under an affine map becomes device-pixel lines
 // within 0.25 pixel, every subpath closed, curves outside the cull rectangle
 // dropped or replaced by their chord, and paths holding NaN dropped whole.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,8 +35,11 @@ inline constexpr double TOL = 0.25;
 inline constexpr std::uint32_t MAX_CURVE_SEGMENTS = 1u << 16;
 
 // Clears line_buf and fills it with the lines of the path (see file comment).
+// A target that is part of a larger picture, at `origin` in it, gets the lines
+// a drawing of the whole picture makes, moved by -origin: the path is
+// flattened in the picture's space, so that both round alike.
 void fill(simd::Level level, std::span<const curve::PathEl> path, const curve::Affine& transform,
-          std::vector<Line>& line_buf, FlattenCtx& ctx, RectU16 cull);
+          std::vector<Line>& line_buf, FlattenCtx& ctx, RectU16 cull, std::array<std::int32_t, 2> origin = {0, 0});
 
 }  // namespace flatten
 }  // namespace strata_common

@@ -1,6 +1,7 @@
 #pragma once
 // The strip generator: everything needed to turn one flattened path into strips
 // for a target of fixed size (tiles, sort, strips, clip intersection).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,8 @@ public:
     Tiles tiles;
     std::uint16_t width;
     std::uint16_t height;
+    // The target's place in the picture it is part of (see flatten::fill).
+    std::array<std::int32_t, 2> origin{0, 0};
 
     StripGenerator(std::uint16_t width, std::uint16_t height, simd::Level level);
 
@@ -48,7 +51,7 @@ public:
     // Flattens the path into line_buf under the transform, culled against
     // `cull` (the clip's box, or the whole target).
     void flatten(std::span<const curve::PathEl> path, const curve::Affine& transform, RectU16 cull) {
-        flatten::fill(level, path, transform, line_buf, flatten_ctx, cull);
+        flatten::fill(level, path, transform, line_buf, flatten_ctx, cull, origin);
     }
 };
 

@@ -467,6 +467,10 @@ void SingleThreadedDispatcher::pop_layer() {
     }
 }
 
+void SingleThreadedDispatcher::set_origin(std::int32_t x, std::int32_t y) {
+    viewport.strip_generator.origin = {x, y};
+}
+
 void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) {
     const bool empty = width == 0 || height == 0;
     waiting_.clear();
@@ -485,6 +489,7 @@ void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) 
     auto& gen = viewport.strip_generator;
     gen.width = width;
     gen.height = height;
+    gen.origin = {0, 0};
     gen.line_buf.clear();
     gen.temp_storage.clear();
     gen.tiles.tile_buf.clear();

@@ -69,6 +69,10 @@ public:
                                      filter::Filter filter) = 0;
     virtual void pop_layer() = 0;
     virtual void reset(std::uint16_t width, std::uint16_t height) = 0;
+    // The target's place in a larger picture: paths are flattened where a
+    // drawing of the whole picture flattens them (0, 0 until set; a reset
+    // puts it back).
+    virtual void set_origin(std::int32_t x, std::int32_t y) = 0;
     virtual void flush() = 0;
     virtual void rasterize(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
                            std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver) = 0;
@@ -132,6 +136,7 @@ public:
                              std::optional<std::uint8_t> aliasing, Mask mask, filter::Filter filter) override;
     void pop_layer() override;
     void reset(std::uint16_t width, std::uint16_t height) override;
+    void set_origin(std::int32_t x, std::int32_t y) override;
     void flush() override {}
     void rasterize(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
                    std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver) override;

@@ -118,13 +118,11 @@ TEST_F(RasterEngine, EmptyJobDrawsNothingAndKeepsTheFrame) {
 }
 
 // Parts starting on the 4 × 4 tile grid give the same bytes as the whole frame,
-// gradients included; the slanted edge of a bitmap that crosses a part's
-// edge, placed in the part's own coordinates, and edges of parts starting
-// between strip rows may differ by one.
+// gradients, bitmaps and slanted edges crossing a part's edge included; edges
+// of parts starting between strip rows may differ by one.
 TEST_F(RasterEngine, PartsOverAnyThreadCountAndLowMemoryMatchTheWholeFrame) {
     for (bool paints : {false, true}) {
         SCOPED_TRACE(paints ? "gradient and bitmap" : "solid");
-        const int most = paints ? 1 : 0;
         auto whole_frame = frame_of(W, H);
         auto whole = raster_for(whole_frame, 1);
         const Done w = whole->execute(job_of(Plan{Plan::Whole{scene(W, H, 0, paints)}}, W, H), {});
@@ -137,7 +135,7 @@ TEST_F(RasterEngine, PartsOverAnyThreadCountAndLowMemoryMatchTheWholeFrame) {
         for (std::size_t threads : {1u, 2u, 7u}) {
             for (std::uint32_t rows : {36u, 64u, 37u}) {
                 SCOPED_TRACE(::testing::Message() << threads << " threads, bands of " << rows << " rows");
-                const int most = paints || rows % 4 != 0 ? 1 : 0;
+                const int most = rows % 4 != 0 ? 1 : 0;
                 auto frame = frame_of(W, H, 0xdeadbeefu);
                 auto r = raster_for(frame, threads);
                 const Done done = r->execute(job_of(Plan{Plan::Parts{bands_of(W, H, rows, paints)}}, W, H), {});
@@ -160,7 +158,7 @@ TEST_F(RasterEngine, PartsOverAnyThreadCountAndLowMemoryMatchTheWholeFrame) {
         std::vector<Part> parts = bands_of(W, H, 200, paints);  // 256,000 bytes whole, then 51,200 in bands
         parts.push_back(Part{PixelRect{0, 0, W, H}, scene(W, H, 0, paints)});  // 307,200 bytes: banded
         EXPECT_TRUE(r->draw_parts_low_memory(std::move(parts), 0xff303030u, kQualityHigh, false, into_frame));
-        EXPECT_LE(max_diff(frame->pixels, whole_frame->pixels), most);
+        EXPECT_EQ(max_diff(frame->pixels, whole_frame->pixels), 0);
     }
 }
 
@@ -226,7 +224,6 @@ TEST_F(RasterEngine, CacheEntriesDrawTheSameWhateverThePlan) {
     constexpr std::uint32_t CW = 300, CH = 200;
     for (bool paints : {false, true}) {
         SCOPED_TRACE(paints ? "gradient and bitmap" : "solid");
-        const int most = paints ? 1 : 0;
         const auto reference = texture(CW, CH);
         const auto expected = draw_cache(reference, EntryPlan{EntryPlan::Whole{}}, scene(CW, CH, 0, paints), 1);
         ASSERT_GT(std::set<std::uint8_t>(expected.begin(), expected.end()).size(), 50u);
@@ -236,19 +233,20 @@ TEST_F(RasterEngine, CacheEntriesDrawTheSameWhateverThePlan) {
             // Full-width bands straight into the cache's pixels, over stale content.
             const auto bands = texture(CW, CH);
             (void)draw_cache(bands, EntryPlan{EntryPlan::Whole{}}, scene(CW, CH, 3), 1, {9, 9, 9, 9});
-            EXPECT_LE(max_diff(draw_cache(bands, EntryPlan{EntryPlan::Parts{bands_of(CW, CH, 52, paints)}}, {}, threads),
+            EXPECT_EQ(max_diff(draw_cache(bands, EntryPlan{EntryPlan::Parts{bands_of(CW, CH, 52, paints)}}, {}, threads),
                                expected),
-                      most);
+                      0);
 
-            // Only the damaged parts over an older drawing of the same picture.
+            // Only the damaged parts (on the tile grid, as planned) over an older
+            // drawing of the same picture.
             const auto damaged = texture(CW, CH);
             (void)draw_cache(damaged, EntryPlan{EntryPlan::Whole{}}, scene(CW, CH, 0, paints), 1);
             std::vector<Part> parts;
-            parts.push_back(Part{PixelRect{10, 20, 120, 90}, scene(CW, CH, 0, paints)});
-            parts.push_back(Part{PixelRect{150, 0, 150, 200}, scene(CW, CH, 0, paints)});
-            EXPECT_LE(max_diff(draw_cache(damaged, EntryPlan{EntryPlan::Damaged{std::move(parts)}}, {}, threads),
+            parts.push_back(Part{PixelRect{8, 20, 120, 92}, scene(CW, CH, 0, paints)});
+            parts.push_back(Part{PixelRect{148, 0, 152, 200}, scene(CW, CH, 0, paints)});
+            EXPECT_EQ(max_diff(draw_cache(damaged, EntryPlan{EntryPlan::Damaged{std::move(parts)}}, {}, threads),
                                expected),
-                      most);
+                      0);
 
             // Whole on a band thread beside others.
             const auto spread = texture(CW, CH);

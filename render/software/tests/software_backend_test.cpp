@@ -155,9 +155,7 @@ std::vector<std::uint32_t> shown(SoftwareRenderBackend& backend) {
     return backend.framebuffer()->pixels;
 }
 
-// The largest difference of one channel; parts whose top is not on a 4-row
-// strip boundary, and gradients and bitmaps sampled from a part's origin, may
-// differ from a whole drawing by one.
+// The largest difference of one channel.
 int max_diff(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     if (a.size() != b.size()) return 256;
     int most = 0;
