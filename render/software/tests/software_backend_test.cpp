@@ -81,6 +81,15 @@ public:
     }
     pr::CommandList frame_commands(int i, const pr::BitmapHandle& cache) const {
         pr::CommandList list;
+        // A still, turned and translucent bitmap under the moving square: the
+        // square's damage cuts through its slanted edges and texels.
+        pr::Transform turned = at(70, 10);
+        turned.matrix.a = 2.3f;
+        turned.matrix.b = 0.9f;
+        turned.matrix.c = -0.8f;
+        turned.matrix.d = 2.1f;
+        turned.color_transform.a_multiply = swf::Fixed8::from_bits(static_cast<std::int16_t>(190));
+        list.render_bitmap(photo, turned, true, pr::PixelSnapping::Never, pr::PixelRegion::for_whole_size(32, 24));
         list.render_shape(square, at(20 + 6 * i, 30));
         list.render_shape(blob, at(150, 100));
         pr::Transform fade = at(240, 20);
