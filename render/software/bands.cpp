@@ -41,14 +41,56 @@ Rect on_tiles(Rect r) {
     return r;
 }
 
+// Which bands a rectangle overlaps. Bands cut from one rectangle lie one under
+// the other with the same columns; there the answer is a range found by
+// binary search instead of a test against every band.
+class BandIndex {
+public:
+    explicit BandIndex(std::span<const Rect> bands) : bands_(bands) {
+        stacked_ = !bands.empty();
+        for (std::size_t j = 0; j < bands.size() && stacked_; ++j) {
+            const Rect& b = bands[j];
+            stacked_ = !b.is_empty() && b.x_min == bands[0].x_min && b.x_max == bands[0].x_max &&
+                       (j == 0 || b.y_min == bands[j - 1].y_max);
+        }
+    }
+
+    // Calls f(j) for every band j the rectangle overlaps, in band order.
+    template <class F>
+    void each(const Rect& r, F&& f) const {
+        if (!stacked_) {
+            for (std::size_t j = 0; j < bands_.size(); ++j)
+                if (overlaps(r, bands_[j])) f(j);
+            return;
+        }
+        const Rect& first = bands_.front();
+        if (std::max(r.x_min, first.x_min) >= std::min(r.x_max, first.x_max) || r.y_min >= r.y_max) return;
+        // First band ending below the top, last band starting above the bottom.
+        const auto lo = std::upper_bound(bands_.begin(), bands_.end(), r.y_min,
+                                         [](std::int32_t y, const Rect& b) { return y < b.y_max; });
+        const auto hi = std::lower_bound(bands_.begin(), bands_.end(), r.y_max,
+                                         [](const Rect& b, std::int32_t y) { return b.y_min < y; });
+        for (auto it = lo; it < hi; ++it) f(static_cast<std::size_t>(it - bands_.begin()));
+    }
+
+    std::size_t count(const Rect& r) const {
+        std::size_t n = 0;
+        each(r, [&](std::size_t) { ++n; });
+        return n;
+    }
+
+private:
+    std::span<const Rect> bands_;
+    bool stacked_ = false;
+};
+
 // Average number of bands a command with bounds is recorded in.
 double recorded(Bounds bounds, std::span<const Rect> bands) {
     if (bounds.empty()) return 0.0;
+    const BandIndex index(bands);
     std::uint64_t times = 0;
-    for (const auto& b : bounds) {
-        if (!b) continue;
-        for (const Rect& band : bands) times += overlaps(*b, band) ? 1 : 0;
-    }
+    for (const auto& b : bounds)
+        if (b) times += index.count(*b);
     return static_cast<double>(times) / static_cast<double>(bounds.size());
 }
 
@@ -129,11 +171,11 @@ std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const CommandList> sha
     for (Rect& b : bands) b = on_tiles(b);
     std::vector<std::uint8_t> masks(count, 0xFF);
     if (bounds.size() == count) {
+        const BandIndex index(bands);
         for (std::size_t i = 0; i < count; ++i) {
             if (!bounds[i]) continue;
             std::uint8_t m = 0;
-            for (std::size_t j = 0; j < nbands; ++j)
-                if (overlaps(*bounds[i], bands[j])) m |= static_cast<std::uint8_t>(1u << j);
+            index.each(*bounds[i], [&](std::size_t j) { m |= static_cast<std::uint8_t>(1u << j); });
             masks[i] = m;
         }
     }

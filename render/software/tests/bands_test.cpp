@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace pennon_render_software::engine {
@@ -106,6 +107,53 @@ TEST(Bands, SmallDrawingsAndOneThreadAreNotCut) {
     ASSERT_TRUE(std::holds_alternative<Plan::Parts>(cut_up.kind));
     // Commands without bounds are in every part.
     for (const Part& p : std::get<Plan::Parts>(cut_up.kind).parts) EXPECT_EQ(ids(p), (std::vector<int>{0, 1, 2}));
+}
+
+// Bands one under the other (as cut from one rectangle) are searched, others
+// tested one by one: both give every command to exactly the bands its bounds
+// overlap, against a plain test of every pair.
+TEST(Bands, EveryCommandGoesToTheBandsItOverlapsWhateverTheLayout) {
+    std::mt19937 rng(11);
+    auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto plain_overlap = [](const Rect& a, const Rect& b) {
+        return std::max(a.x_min, b.x_min) < std::min(a.x_max, b.x_max) &&
+               std::max(a.y_min, b.y_min) < std::min(a.y_max, b.y_max);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int n = coord(1, 40);
+        std::vector<std::optional<Rect>> bounds;
+        for (int i = 0; i < n; ++i) {
+            if (coord(0, 9) == 0) {
+                bounds.emplace_back(std::nullopt);
+                continue;
+            }
+            const int x = coord(-50, 400), y = coord(-50, 400);
+            bounds.emplace_back(Rect{x, y, x + coord(-5, 200), y + coord(-5, 200)});  // some empty
+        }
+        std::vector<Rect> bands;
+        if (round % 2 == 0) {  // stacked, as cut makes them
+            const int x0 = 4 * coord(0, 20), x1 = x0 + coord(1, 300);
+            int y = 4 * coord(0, 20);
+            for (int j = coord(1, 8); j > 0; --j) {
+                const int h = 4 * coord(1, 30);
+                bands.push_back(Rect{x0, y, x1, y + h});
+                y += h;
+            }
+        } else {  // anywhere, overlapping or apart
+            for (int j = coord(1, 8); j > 0; --j) {
+                const int x = 4 * coord(0, 80), y = 4 * coord(0, 80);
+                bands.push_back(Rect{x, y, x + coord(1, 200), y + coord(1, 200)});
+            }
+        }
+        const auto parts = parts_of(bounds, draws(n), bands, std::nullopt);
+        ASSERT_EQ(parts.size(), bands.size());
+        for (std::size_t j = 0; j < bands.size(); ++j) {
+            std::vector<int> want;
+            for (int i = 0; i < n; ++i)
+                if (!bounds[i] || plain_overlap(*bounds[i], bands[j])) want.push_back(i);
+            EXPECT_EQ(ids(parts[j]), want) << "round " << round << " band " << j;
+        }
+    }
 }
 
 TEST(Bands, CommandsGoOnlyToTheBandsTheyTouch) {
