@@ -65,3 +65,34 @@ function(pennon_fuzzer name)
     add_test(NAME ${name}.regressions COMMAND ${name} ${A_CORPUS})
   endif()
 endfunction()
+
+# pennon_shaders(TARGET SOURCES ...): GLSL 450 shaders compiled to SPIR-V at build
+# time by glslangValidator, each checked by spirv-val, and given to TARGET as
+# headers "<name>_<stage>.spv.h" holding `const uint32_t <name>_<stage>[]`.
+function(pennon_shaders target)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  find_program(PENNON_GLSLANG glslangValidator REQUIRED)
+  find_program(PENNON_SPIRV_VAL spirv-val REQUIRED)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/spirv)
+  set(_headers)
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(_name ${src} NAME_WE)
+    get_filename_component(_ext ${src} EXT)
+    string(SUBSTRING ${_ext} 1 -1 _stage)
+    set(_var ${_name}_${_stage})
+    set(_spv ${_out}/${_var}.spv)
+    set(_hdr ${_out}/${_var}.spv.h)
+    add_custom_command(OUTPUT ${_hdr}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
+      COMMAND ${PENNON_GLSLANG} -V --target-env vulkan1.3 -o ${_spv} ${src}
+      COMMAND ${PENNON_SPIRV_VAL} --target-env vulkan1.3 ${_spv}
+      COMMAND ${PENNON_GLSLANG} -V --target-env vulkan1.3 --vn ${_var} -o ${_hdr} ${src}
+      DEPENDS ${src}
+      COMMENT "Compiling and checking ${_name}.${_stage}"
+      VERBATIM)
+    list(APPEND _headers ${_hdr})
+  endforeach()
+  add_custom_target(${target}_spirv DEPENDS ${_headers})
+  add_dependencies(${target} ${target}_spirv)
+  target_include_directories(${target} PRIVATE ${_out})
+endfunction()

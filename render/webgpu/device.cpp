@@ -1,0 +1,1102 @@
+// The device: resource creation with the checks WebGPU makes, error scopes,
+// the tracking of accesses, and polls that retire finished submissions.
+#include "base/log.hpp"
+#include "render/webgpu/vk_internal.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pennon::webgpu {
+
+namespace {
+constexpr const char* kTarget = "pennon_webgpu";
+
+std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+std::optional<std::uint32_t> memory_type(const VkPhysicalDeviceMemoryProperties& properties, std::uint32_t bits,
+                                         VkMemoryPropertyFlags need, VkMemoryPropertyFlags prefer) {
+    std::optional<std::uint32_t> fallback;
+    for (std::uint32_t i = 0; i < properties.memoryTypeCount; ++i) {
+        if (!(bits & (1u << i))) continue;
+        auto flags = properties.memoryTypes[i].propertyFlags;
+        if ((flags & need) != need) continue;
+        if ((flags & prefer) == prefer) return i;
+        if (!fallback) fallback = i;
+    }
+    return fallback;
+}
+}  // namespace
+
+VkFormat vk_format(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::Rgba8Unorm: return VK_FORMAT_R8G8B8A8_UNORM;
+        case TextureFormat::Bgra8Unorm: return VK_FORMAT_B8G8R8A8_UNORM;
+        case TextureFormat::R8Unorm: return VK_FORMAT_R8_UNORM;
+        case TextureFormat::Rgba16Float: return VK_FORMAT_R16G16B16A16_SFLOAT;
+        case TextureFormat::Depth24PlusStencil8: return VK_FORMAT_D32_SFLOAT_S8_UINT;
+    }
+    return VK_FORMAT_UNDEFINED;
+}
+
+bool is_depth(TextureFormat format) { return format == TextureFormat::Depth24PlusStencil8; }
+
+std::uint32_t bytes_per_texel(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::Rgba8Unorm:
+        case TextureFormat::Bgra8Unorm: return 4;
+        case TextureFormat::R8Unorm: return 1;
+        case TextureFormat::Rgba16Float: return 8;
+        case TextureFormat::Depth24PlusStencil8: return 8;
+    }
+    return 4;
+}
+
+void transition(const Tracked& resource, UseState& s, const Use& use, Barriers& out) {
+    bool layout_change = resource.is_image && s.layout != use.layout;
+    VkPipelineStageFlags2 src_stages;
+    VkAccessFlags2 src_access;
+    if (!use.write && !layout_change) {
+        if ((use.stages & ~s.read_stages) == 0 && (use.access & ~s.read_access) == 0) return;
+        if (s.write_stages == 0) {
+            // Nothing written since the layout was set: reads need no ordering among themselves.
+            s.read_stages |= use.stages;
+            s.read_access |= use.access;
+            return;
+        }
+        src_stages = s.write_stages;
+        src_access = s.write_access;
+        s.read_stages |= use.stages;
+        s.read_access |= use.access;
+    } else {
+        src_stages = s.write_stages | s.read_stages;
+        src_access = s.write_access;
+        if (use.write) {
+            s.write_stages = use.stages;
+            s.write_access = use.access;
+            s.read_stages = 0;
+            s.read_access = 0;
+        } else {
+            // The layout change is a write seen only by this use's stages; later
+            // reads chain from them.
+            s.write_stages = use.stages;
+            s.write_access = 0;
+            s.read_stages = use.stages;
+            s.read_access = use.access;
+        }
+    }
+    if (resource.is_image) {
+        VkImageMemoryBarrier2 b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+        b.srcStageMask = src_stages ? src_stages : VK_PIPELINE_STAGE_2_NONE;
+        b.srcAccessMask = src_access;
+        b.dstStageMask = use.stages;
+        b.dstAccessMask = use.access;
+        b.oldLayout = s.layout;
+        b.newLayout = use.layout;
+        b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        b.image = resource.image;
+        b.subresourceRange = {resource.aspect, 0, 1, 0, 1};
+        out.images.push_back(b);
+        s.layout = use.layout;
+    } else {
+        VkBufferMemoryBarrier2 b{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER_2};
+        b.srcStageMask = src_stages ? src_stages : VK_PIPELINE_STAGE_2_NONE;
+        b.srcAccessMask = src_access;
+        b.dstStageMask = use.stages;
+        b.dstAccessMask = use.access;
+        b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        b.buffer = resource.buffer;
+        b.offset = 0;
+        b.size = VK_WHOLE_SIZE;
+        out.buffers.push_back(b);
+    }
+}
+
+void record_barriers(VkCommandBuffer cb, Barriers& barriers) {
+    if (barriers.empty()) return;
+    VkDependencyInfo info{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+    info.imageMemoryBarrierCount = static_cast<std::uint32_t>(barriers.images.size());
+    info.pImageMemoryBarriers = barriers.images.data();
+    info.bufferMemoryBarrierCount = static_cast<std::uint32_t>(barriers.buffers.size());
+    info.pBufferMemoryBarriers = barriers.buffers.data();
+    vkCmdPipelineBarrier2(cb, &info);
+    barriers.clear();
+}
+
+// ---- device internals ----
+
+void DeviceImpl::raise(ErrorKind kind, std::string message) {
+    ErrorFilter filter = kind == ErrorKind::Validation    ? ErrorFilter::Validation
+                         : kind == ErrorKind::OutOfMemory ? ErrorFilter::OutOfMemory
+                                                          : ErrorFilter::Internal;
+    std::function<void(const GpuError&)> handler;
+    {
+        std::lock_guard guard(scope_lock);
+        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+            if (it->filter != filter) continue;
+            if (!it->error) it->error = GpuError{kind, std::move(message)};
+            return;
+        }
+        handler = uncaptured;
+    }
+    GpuError error{kind, std::move(message)};
+    if (handler) handler(error);
+    else PENNON_WARN(kTarget, "Uncaptured GPU error: {}", error.message);
+}
+
+std::optional<Allocation> DeviceImpl::allocate(const VkMemoryRequirements& requirements, bool host_visible,
+                                               bool apart) {
+    VkMemoryPropertyFlags need = host_visible ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
+                                              : VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
+    auto type = memory_type(memory_properties, requirements.memoryTypeBits, need, need);
+    if (!type && !host_visible) type = memory_type(memory_properties, requirements.memoryTypeBits, 0, 0);
+    if (!type) return std::nullopt;
+    return memory->allocate(*type, requirements.size, requirements.alignment, apart);
+}
+
+CmdSlot DeviceImpl::take_slot() {
+    {
+        std::lock_guard guard(slot_lock);
+        if (!free_slots.empty()) {
+            CmdSlot slot = free_slots.back();
+            free_slots.pop_back();
+            return slot;
+        }
+    }
+    CmdSlot slot;
+    VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    pool.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
+    pool.queueFamilyIndex = adapter->queue_family;
+    if (vkCreateCommandPool(device, &pool, nullptr, &slot.pool) != VK_SUCCESS) return {};
+    VkCommandBufferAllocateInfo allocate{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    allocate.commandPool = slot.pool;
+    allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    allocate.commandBufferCount = 1;
+    if (vkAllocateCommandBuffers(device, &allocate, &slot.cb) != VK_SUCCESS) {
+        vkDestroyCommandPool(device, slot.pool, nullptr);
+        return {};
+    }
+    return slot;
+}
+
+void DeviceImpl::give_slot(CmdSlot slot) {
+    if (!slot.pool) return;
+    vkResetCommandPool(device, slot.pool, 0);
+    std::lock_guard guard(slot_lock);
+    free_slots.push_back(slot);
+}
+
+SubmissionIndex DeviceImpl::completed() {
+    std::uint64_t value = 0;
+    if (vkGetSemaphoreCounterValue(device, timeline, &value) != VK_SUCCESS) mark_lost("the timeline could not be read");
+    return value;
+}
+
+void DeviceImpl::begin_writes() {
+    if (writes_open) return;
+    writes_slot = take_slot();
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(writes_slot.cb, &begin);
+    writes_open = true;
+}
+
+void DeviceImpl::mark_lost(std::string_view why) {
+    if (lost.exchange(true)) return;
+    PENNON_ERROR(kTarget, "GPU device lost: {}", why);
+    std::function<void(std::string_view)> handler;
+    {
+        std::lock_guard guard(scope_lock);
+        handler = lost_handler;
+    }
+    if (handler) handler(why);
+}
+
+void DeviceImpl::shutdown() {
+    if (!device) return;
+    vkDeviceWaitIdle(device);
+    Device(shared_from_this(), nullptr).poll(false);
+    std::vector<std::shared_ptr<const void>> released;
+    std::vector<PendingMap> maps;
+    {
+        std::lock_guard guard(queue_lock);
+        for (auto& f : in_flight) {
+            for (auto& slot : f.slots) give_slot(slot);
+            for (auto& kept : f.keep) released.push_back(std::move(kept));
+        }
+        in_flight.clear();
+        for (auto& kept : writes_keep) released.push_back(std::move(kept));
+        writes_keep.clear();
+        if (staging) released.push_back(std::move(staging));
+        staging.reset();
+        done_callbacks.clear();
+        done_indices.clear();
+    }
+    {
+        std::lock_guard guard(map_lock);
+        maps = std::move(pending_maps);
+        pending_maps.clear();
+    }
+}
+
+DeviceImpl::~DeviceImpl() {
+    if (!device) return;
+    vkDeviceWaitIdle(device);
+    {
+        std::lock_guard guard(queue_lock);
+        for (auto& f : in_flight)
+            for (auto& slot : f.slots) vkDestroyCommandPool(device, slot.pool, nullptr);
+        in_flight.clear();
+        if (writes_slot.pool) vkDestroyCommandPool(device, writes_slot.pool, nullptr);
+        writes_keep.clear();
+    }
+    for (auto& slot : free_slots) vkDestroyCommandPool(device, slot.pool, nullptr);
+    memory.reset();
+    vkDestroyPipelineCache(device, pipeline_cache, nullptr);
+    vkDestroySemaphore(device, timeline, nullptr);
+    vkDestroyDevice(device, nullptr);
+}
+
+// ---- resources ----
+
+BufferImpl::~BufferImpl() {
+    if (buffer) vkDestroyBuffer(device->device, buffer, nullptr);
+    device->memory->free(memory);
+}
+TextureImpl::~TextureImpl() {
+    if (view) vkDestroyImageView(device->device, view, nullptr);
+    if (image) vkDestroyImage(device->device, image, nullptr);
+    device->memory->free(memory);
+}
+SamplerImpl::~SamplerImpl() {
+    if (sampler) vkDestroySampler(device->device, sampler, nullptr);
+}
+ShaderModuleImpl::~ShaderModuleImpl() {
+    if (module) vkDestroyShaderModule(device->device, module, nullptr);
+}
+BindGroupLayoutImpl::~BindGroupLayoutImpl() {
+    if (layout) vkDestroyDescriptorSetLayout(device->device, layout, nullptr);
+}
+PipelineLayoutImpl::~PipelineLayoutImpl() {
+    if (layout) vkDestroyPipelineLayout(device->device, layout, nullptr);
+}
+BindGroupImpl::~BindGroupImpl() {
+    if (pool) vkDestroyDescriptorPool(device->device, pool, nullptr);
+}
+RenderPipelineImpl::~RenderPipelineImpl() {
+    if (pipeline) vkDestroyPipeline(device->device, pipeline, nullptr);
+}
+
+namespace {
+
+Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor& desc) {
+    auto buffer = std::make_shared<BufferImpl>();
+    buffer->device = d;
+    buffer->desc = desc;
+    constexpr std::uint32_t known = 0xFF;
+    std::string refused;
+    if (desc.usage == 0 || (desc.usage & ~known)) refused = "Buffer usage is empty or unknown";
+    else if (desc.size > d->limits.max_buffer_size) refused = "Buffer size " + std::to_string(desc.size) + " is over the device's maxBufferSize";
+    else if ((desc.usage & BufferMapRead) && (desc.usage & ~(BufferMapRead | BufferCopyDst)))
+        refused = "A MAP_READ buffer may only be a copy destination besides";
+    else if ((desc.usage & BufferMapWrite) && (desc.usage & ~(BufferMapWrite | BufferCopySrc)))
+        refused = "A MAP_WRITE buffer may only be a copy source besides";
+    else if (desc.mapped_at_creation && desc.size % 4) refused = "A buffer mapped at creation has a size that is a multiple of 4";
+    if (!refused.empty()) {
+        d->raise(ErrorKind::Validation, refused);
+        return buffer;
+    }
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = std::max<std::uint64_t>(round_up(desc.size, 4), 4);
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    if (desc.usage & BufferIndex) info.usage |= VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
+    if (desc.usage & BufferVertex) info.usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    if (desc.usage & BufferUniform) info.usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
+    if (desc.usage & BufferStorage) info.usage |= VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (vkCreateBuffer(d->device, &info, nullptr, &buffer->buffer) != VK_SUCCESS) {
+        buffer->buffer = VK_NULL_HANDLE;
+        d->raise(ErrorKind::OutOfMemory, "The buffer could not be made");
+        return buffer;
+    }
+    VkMemoryRequirements requirements;
+    vkGetBufferMemoryRequirements(d->device, buffer->buffer, &requirements);
+    bool host = (desc.usage & (BufferMapRead | BufferMapWrite)) || desc.mapped_at_creation;
+    auto memory = d->allocate(requirements, host, d->hints.cpu_buffers_kept_mapped && host);
+    if (!memory) {
+        d->raise(ErrorKind::OutOfMemory, "Not enough memory left for a buffer of " + std::to_string(desc.size) + " bytes");
+        return buffer;
+    }
+    buffer->memory = *memory;
+    vkBindBufferMemory(d->device, buffer->buffer, reinterpret_cast<VkDeviceMemory>(memory->memory), memory->offset);
+    buffer->valid = true;
+    if (desc.mapped_at_creation) {
+        buffer->map_state = BufferImpl::MapState::Mapped;
+        buffer->map_offset = 0;
+        buffer->map_size = desc.size;
+    }
+    // Buffers start zeroed.
+    if (memory->mapped) {
+        std::memset(memory->mapped, 0, info.size);
+    } else {
+        std::lock_guard guard(d->queue_lock);
+        d->begin_writes();
+        Barriers barriers;
+        transition(*buffer, buffer->global,
+                   Use{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_UNDEFINED, true},
+                   barriers);
+        record_barriers(d->writes_slot.cb, barriers);
+        vkCmdFillBuffer(d->writes_slot.cb, buffer->buffer, 0, VK_WHOLE_SIZE, 0);
+        d->issued.fetch_add(1, std::memory_order_relaxed);
+        d->writes_keep.push_back(buffer);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+const Limits& Device::limits() const { return impl_->limits; }
+Features Device::features() const { return impl_->features; }
+const AdapterInfo& Device::adapter_info() const { return impl_->adapter->info; }
+const MemoryHints& Device::memory_hints() const { return impl_->hints; }
+bool Device::is_lost() const { return impl_->lost.load(); }
+void Device::fail_next_allocations(std::uint32_t count) const { impl_->fail_allocations.store(count); }
+std::uint64_t Device::issued_commands() const { return impl_->issued.load(); }
+AllocatorReport Device::allocator_report() const { return impl_->memory->report(); }
+
+std::vector<std::uint8_t> Device::pipeline_cache_data() const {
+    std::size_t size = 0;
+    vkGetPipelineCacheData(impl_->device, impl_->pipeline_cache, &size, nullptr);
+    std::vector<std::uint8_t> data(size);
+    if (size) vkGetPipelineCacheData(impl_->device, impl_->pipeline_cache, &size, data.data());
+    data.resize(size);
+    return data;
+}
+
+Buffer Device::create_buffer(const BufferDescriptor& descriptor) const { return make_buffer(impl_, descriptor); }
+
+Texture Device::create_texture(const TextureDescriptor& desc) const {
+    auto& d = impl_;
+    auto texture = std::make_shared<TextureImpl>();
+    texture->device = d;
+    texture->desc = desc;
+    texture->is_image = true;
+    texture->id = d->next_texture_id.fetch_add(1);
+    texture->format = vk_format(desc.format);
+    texture->aspect = is_depth(desc.format) ? VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT
+                                            : VK_IMAGE_ASPECT_COLOR_BIT;
+    std::string refused;
+    std::uint32_t limit = d->limits.max_texture_dimension_2d;
+    if (desc.size.width == 0 || desc.size.height == 0 || desc.size.depth != 1)
+        refused = "Texture size must be at least 1 by 1, with a depth of 1";
+    else if (desc.size.width > limit || desc.size.height > limit)
+        refused = "Texture size " + std::to_string(desc.size.width) + "x" + std::to_string(desc.size.height) +
+                  " is over the device's maxTextureDimension2D " + std::to_string(limit);
+    else if (desc.mip_level_count != 1) refused = "Only one mip level is offered";
+    else if (desc.sample_count != 1 && desc.sample_count != 4) refused = "Sample count must be 1 or 4";
+    else if (desc.usage == 0 || (desc.usage & ~0x1Fu)) refused = "Texture usage is empty or unknown";
+    else if (desc.sample_count == 4 && !(desc.usage & TextureRenderAttachment))
+        refused = "A multisampled texture must be a render attachment";
+    else if (desc.sample_count == 4 && (desc.usage & TextureStorage))
+        refused = "A multisampled texture cannot be a storage texture";
+    if (!refused.empty()) {
+        d->raise(ErrorKind::Validation, refused);
+        return texture;
+    }
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = texture->format;
+    info.extent = {desc.size.width, desc.size.height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (desc.usage & TextureBinding) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+    if (desc.usage & TextureStorage) info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+    if (desc.usage & TextureRenderAttachment)
+        info.usage |= is_depth(desc.format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (vkCreateImage(d->device, &info, nullptr, &texture->image) != VK_SUCCESS) {
+        texture->image = VK_NULL_HANDLE;
+        d->raise(ErrorKind::OutOfMemory, "The texture could not be made");
+        return texture;
+    }
+    VkMemoryRequirements requirements;
+    vkGetImageMemoryRequirements(d->device, texture->image, &requirements);
+    bool written = desc.usage & (TextureRenderAttachment | TextureCopyDst | TextureStorage);
+    auto memory = d->allocate(requirements, false, d->hints.written_textures_apart && written);
+    if (!memory) {
+        d->raise(ErrorKind::OutOfMemory, "Not enough memory left for a texture of " + std::to_string(desc.size.width) +
+                                             "x" + std::to_string(desc.size.height));
+        return texture;
+    }
+    texture->memory = *memory;
+    vkBindImageMemory(d->device, texture->image, reinterpret_cast<VkDeviceMemory>(memory->memory), memory->offset);
+    VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    view.image = texture->image;
+    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view.format = texture->format;
+    view.subresourceRange = {texture->aspect, 0, 1, 0, 1};
+    bool viewed = desc.usage & (TextureBinding | TextureStorage | TextureRenderAttachment);
+    if (viewed && vkCreateImageView(d->device, &view, nullptr, &texture->view) != VK_SUCCESS) {
+        texture->view = VK_NULL_HANDLE;
+        d->raise(ErrorKind::OutOfMemory, "The texture's view could not be made");
+        return texture;
+    }
+    texture->valid = true;
+    // Textures start zeroed.
+    std::lock_guard guard(d->queue_lock);
+    d->begin_writes();
+    Barriers barriers;
+    transition(*texture, texture->global,
+               Use{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+               barriers);
+    record_barriers(d->writes_slot.cb, barriers);
+    VkImageSubresourceRange range{texture->aspect, 0, 1, 0, 1};
+    if (is_depth(desc.format)) {
+        VkClearDepthStencilValue zero{0.0f, 0};
+        vkCmdClearDepthStencilImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
+    } else {
+        VkClearColorValue zero{};
+        vkCmdClearColorImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
+    }
+    d->issued.fetch_add(1, std::memory_order_relaxed);
+    d->writes_keep.push_back(texture);
+    return texture;
+}
+
+Sampler Device::create_sampler(const SamplerDescriptor& desc) const {
+    auto sampler = std::make_shared<SamplerImpl>();
+    sampler->device = impl_;
+    VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    info.magFilter = info.minFilter = desc.filter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    info.addressModeU = info.addressModeV = info.addressModeW =
+        desc.address == AddressMode::Repeat ? VK_SAMPLER_ADDRESS_MODE_REPEAT : VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.maxLod = 0.25f;
+    if (vkCreateSampler(impl_->device, &info, nullptr, &sampler->sampler) != VK_SUCCESS) {
+        sampler->sampler = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::OutOfMemory, "The sampler could not be made");
+    }
+    return sampler;
+}
+
+ShaderModule Device::create_shader_module(std::span<const std::uint32_t> spirv) const {
+    auto module = std::make_shared<ShaderModuleImpl>();
+    module->device = impl_;
+    if (spirv.size() < 5 || spirv[0] != 0x07230203) {
+        impl_->raise(ErrorKind::Validation, "The shader module is not SPIR-V");
+        return module;
+    }
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = spirv.size_bytes();
+    info.pCode = spirv.data();
+    if (vkCreateShaderModule(impl_->device, &info, nullptr, &module->module) != VK_SUCCESS) {
+        module->module = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::Validation, "The shader module was refused");
+    }
+    return module;
+}
+
+BindGroupLayout Device::create_bind_group_layout(std::span<const BindGroupLayoutEntry> entries) const {
+    auto layout = std::make_shared<BindGroupLayoutImpl>();
+    layout->device = impl_;
+    layout->entries.assign(entries.begin(), entries.end());
+    std::sort(layout->entries.begin(), layout->entries.end(), [](auto& a, auto& b) { return a.binding < b.binding; });
+    std::vector<VkDescriptorSetLayoutBinding> bindings;
+    for (std::size_t i = 0; i < layout->entries.size(); ++i) {
+        const auto& e = layout->entries[i];
+        if ((i > 0 && layout->entries[i - 1].binding == e.binding) || e.binding >= impl_->limits.max_bindings_per_bind_group ||
+            (e.has_dynamic_offset && e.type != BindingType::UniformBuffer)) {
+            impl_->raise(ErrorKind::Validation, "Bind group layout entry " + std::to_string(e.binding) + " is invalid");
+            return layout;
+        }
+        VkDescriptorSetLayoutBinding b{};
+        b.binding = e.binding;
+        b.descriptorCount = 1;
+        b.descriptorType = e.type == BindingType::UniformBuffer
+                               ? (e.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
+                           : e.type == BindingType::SampledTexture ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
+                                                                   : VK_DESCRIPTOR_TYPE_SAMPLER;
+        if (e.visibility & StageVertex) b.stageFlags |= VK_SHADER_STAGE_VERTEX_BIT;
+        if (e.visibility & StageFragment) b.stageFlags |= VK_SHADER_STAGE_FRAGMENT_BIT;
+        if (e.visibility & StageCompute) b.stageFlags |= VK_SHADER_STAGE_COMPUTE_BIT;
+        if (e.has_dynamic_offset) ++layout->dynamic_count;
+        bindings.push_back(b);
+    }
+    VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    info.bindingCount = static_cast<std::uint32_t>(bindings.size());
+    info.pBindings = bindings.data();
+    if (vkCreateDescriptorSetLayout(impl_->device, &info, nullptr, &layout->layout) != VK_SUCCESS) {
+        layout->layout = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::OutOfMemory, "The bind group layout could not be made");
+        return layout;
+    }
+    layout->valid = true;
+    return layout;
+}
+
+PipelineLayout Device::create_pipeline_layout(std::span<const BindGroupLayout> layouts) const {
+    auto layout = std::make_shared<PipelineLayoutImpl>();
+    layout->device = impl_;
+    layout->groups.assign(layouts.begin(), layouts.end());
+    std::uint32_t dynamic = 0;
+    std::vector<VkDescriptorSetLayout> sets;
+    for (auto& group : layouts) {
+        if (!group || !group->valid) {
+            impl_->raise(ErrorKind::Validation, "A bind group layout of the pipeline layout is invalid");
+            return layout;
+        }
+        dynamic += group->dynamic_count;
+        sets.push_back(group->layout);
+    }
+    if (layouts.size() > impl_->limits.max_bind_groups ||
+        dynamic > impl_->limits.max_dynamic_uniform_buffers_per_pipeline_layout) {
+        impl_->raise(ErrorKind::Validation, "The pipeline layout is over the device's limits");
+        return layout;
+    }
+    VkPipelineLayoutCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    info.setLayoutCount = static_cast<std::uint32_t>(sets.size());
+    info.pSetLayouts = sets.data();
+    if (vkCreatePipelineLayout(impl_->device, &info, nullptr, &layout->layout) != VK_SUCCESS) {
+        layout->layout = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::OutOfMemory, "The pipeline layout could not be made");
+        return layout;
+    }
+    layout->valid = true;
+    return layout;
+}
+
+BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<const BindGroupEntry> entries) const {
+    auto group = std::make_shared<BindGroupImpl>();
+    group->device = impl_;
+    group->layout = layout;
+    auto refuse = [&](std::string message) {
+        impl_->raise(ErrorKind::Validation, std::move(message));
+        return group;
+    };
+    if (!layout || !layout->valid) return refuse("The bind group's layout is invalid");
+    if (entries.size() != layout->entries.size()) return refuse("The bind group's entries don't match its layout");
+    const Limits& limits = impl_->limits;
+    std::vector<VkDescriptorBufferInfo> buffer_infos(entries.size());
+    std::vector<VkDescriptorImageInfo> image_infos(entries.size());
+    std::vector<VkWriteDescriptorSet> writes;
+    std::vector<VkDescriptorPoolSize> sizes;
+    for (const auto& le : layout->entries) {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.binding == le.binding; });
+        if (found == entries.end()) return refuse("Binding " + std::to_string(le.binding) + " has no entry");
+        BindGroupEntry entry = *found;
+        std::size_t i = group->entries.size();
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = le.binding;
+        w.descriptorCount = 1;
+        switch (le.type) {
+            case BindingType::UniformBuffer: {
+                if (!entry.buffer || !entry.buffer->valid || !(entry.buffer->desc.usage & BufferUniform))
+                    return refuse("Binding " + std::to_string(le.binding) + " needs a uniform buffer");
+                std::uint64_t size = entry.size ? entry.size : entry.buffer->desc.size - std::min(entry.offset, entry.buffer->desc.size);
+                if (entry.offset % limits.min_uniform_buffer_offset_alignment || size == 0 ||
+                    entry.offset + size > entry.buffer->desc.size || size > limits.max_uniform_buffer_binding_size ||
+                    size < le.min_binding_size)
+                    return refuse("Binding " + std::to_string(le.binding) + " has a buffer range out of bounds");
+                entry.size = size;
+                buffer_infos[i] = {entry.buffer->buffer, entry.offset, size};
+                w.descriptorType = le.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+                w.pBufferInfo = &buffer_infos[i];
+                if (le.has_dynamic_offset) group->dynamic_room.push_back(entry.buffer->desc.size - entry.offset - size);
+                break;
+            }
+            case BindingType::SampledTexture:
+                if (!entry.texture || !entry.texture->valid || !(entry.texture->desc.usage & TextureBinding) ||
+                    entry.texture->desc.sample_count != 1)
+                    return refuse("Binding " + std::to_string(le.binding) + " needs a texture made for binding");
+                image_infos[i] = {VK_NULL_HANDLE, entry.texture->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+                w.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+                w.pImageInfo = &image_infos[i];
+                break;
+            case BindingType::Sampler:
+                if (!entry.sampler || !entry.sampler->sampler)
+                    return refuse("Binding " + std::to_string(le.binding) + " needs a sampler");
+                image_infos[i] = {entry.sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+                w.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
+                w.pImageInfo = &image_infos[i];
+                break;
+        }
+        sizes.push_back({w.descriptorType, 1});
+        writes.push_back(w);
+        group->entries.push_back(std::move(entry));
+    }
+    VkDescriptorPoolCreateInfo pool{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+    pool.maxSets = 1;
+    pool.poolSizeCount = static_cast<std::uint32_t>(sizes.size());
+    pool.pPoolSizes = sizes.data();
+    if (vkCreateDescriptorPool(impl_->device, &pool, nullptr, &group->pool) != VK_SUCCESS) {
+        group->pool = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::OutOfMemory, "The bind group could not be made");
+        return group;
+    }
+    VkDescriptorSetAllocateInfo allocate{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+    allocate.descriptorPool = group->pool;
+    allocate.descriptorSetCount = 1;
+    allocate.pSetLayouts = &layout->layout;
+    if (vkAllocateDescriptorSets(impl_->device, &allocate, &group->set) != VK_SUCCESS) {
+        impl_->raise(ErrorKind::OutOfMemory, "The bind group could not be made");
+        return group;
+    }
+    for (auto& w : writes) w.dstSet = group->set;
+    vkUpdateDescriptorSets(impl_->device, static_cast<std::uint32_t>(writes.size()), writes.data(), 0, nullptr);
+    group->valid = true;
+    return group;
+}
+
+RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& desc) const {
+    auto pipeline = std::make_shared<RenderPipelineImpl>();
+    pipeline->device = impl_;
+    pipeline->desc = desc;
+    const Limits& limits = impl_->limits;
+    auto refuse = [&](std::string message) {
+        impl_->raise(ErrorKind::Validation, std::move(message));
+        return pipeline;
+    };
+    if (!desc.layout || !desc.layout->valid) return refuse("The pipeline's layout is invalid");
+    if (!desc.vertex || !desc.vertex->module || !desc.fragment || !desc.fragment->module)
+        return refuse("The pipeline's shader modules are invalid");
+    if (desc.buffers.size() > limits.max_vertex_buffers) return refuse("Too many vertex buffers");
+    if (desc.sample_count != 1 && desc.sample_count != 4) return refuse("Sample count must be 1 or 4");
+    if (is_depth(desc.color_format)) return refuse("A depth format is not a colour target");
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    for (std::uint32_t slot = 0; slot < desc.buffers.size(); ++slot) {
+        const auto& b = desc.buffers[slot];
+        if (b.array_stride > limits.max_vertex_buffer_array_stride || b.array_stride % 4)
+            return refuse("Vertex buffer " + std::to_string(slot) + " has an invalid stride");
+        bindings.push_back({slot, static_cast<std::uint32_t>(b.array_stride), VK_VERTEX_INPUT_RATE_VERTEX});
+        for (const auto& a : b.attributes) {
+            VkFormat format = a.format == VertexFormat::Float32x2   ? VK_FORMAT_R32G32_SFLOAT
+                              : a.format == VertexFormat::Float32x3 ? VK_FORMAT_R32G32B32_SFLOAT
+                              : a.format == VertexFormat::Float32x4 ? VK_FORMAT_R32G32B32A32_SFLOAT
+                              : a.format == VertexFormat::Unorm8x4  ? VK_FORMAT_R8G8B8A8_UNORM
+                                                                    : VK_FORMAT_R32_UINT;
+            if (a.location >= limits.max_vertex_attributes) return refuse("Vertex attribute location out of range");
+            attributes.push_back({a.location, slot, format, static_cast<std::uint32_t>(a.offset)});
+        }
+    }
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                 desc.vertex->module, "main", nullptr};
+    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+                 desc.fragment->module, "main", nullptr};
+    VkPipelineVertexInputStateCreateInfo vertex{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    vertex.vertexBindingDescriptionCount = static_cast<std::uint32_t>(bindings.size());
+    vertex.pVertexBindingDescriptions = bindings.data();
+    vertex.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
+    vertex.pVertexAttributeDescriptions = attributes.data();
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = desc.topology == Topology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.colorWriteMask = 0xF;
+    if (desc.blend == BlendMode::PremultipliedAlpha) {
+        blend.blendEnable = VK_TRUE;
+        blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        blend.dstColorBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        blend.colorBlendOp = blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    }
+    VkPipelineColorBlendStateCreateInfo color_blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    color_blend.attachmentCount = 1;
+    color_blend.pAttachments = &blend;
+    VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = 2;
+    dynamic.pDynamicStates = dynamic_states;
+    VkFormat format = vk_format(desc.color_format);
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachmentFormats = &format;
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO, &rendering};
+    info.stageCount = 2;
+    info.pStages = stages;
+    info.pVertexInputState = &vertex;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pColorBlendState = &color_blend;
+    info.pDynamicState = &dynamic;
+    info.layout = desc.layout->layout;
+    if (vkCreateGraphicsPipelines(impl_->device, impl_->pipeline_cache, 1, &info, nullptr, &pipeline->pipeline) != VK_SUCCESS) {
+        pipeline->pipeline = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::Internal, "The render pipeline could not be made");
+        return pipeline;
+    }
+    pipeline->valid = true;
+    return pipeline;
+}
+
+void Device::push_error_scope(ErrorFilter filter) const {
+    std::lock_guard guard(impl_->scope_lock);
+    impl_->scopes.push_back(ErrorScope{filter, std::nullopt});
+}
+
+std::expected<std::optional<GpuError>, GpuError> Device::pop_error_scope() const {
+    std::lock_guard guard(impl_->scope_lock);
+    if (impl_->scopes.empty()) return std::unexpected(GpuError{ErrorKind::Validation, "No error scope to pop"});
+    auto error = std::move(impl_->scopes.back().error);
+    impl_->scopes.pop_back();
+    return error;
+}
+
+void Device::on_uncaptured_error(std::function<void(const GpuError&)> handler) const {
+    std::lock_guard guard(impl_->scope_lock);
+    impl_->uncaptured = std::move(handler);
+}
+
+void Device::on_device_lost(std::function<void(std::string_view)> handler) const {
+    std::lock_guard guard(impl_->scope_lock);
+    impl_->lost_handler = std::move(handler);
+}
+
+PollStatus Device::poll(bool wait, std::optional<SubmissionIndex> index, std::uint64_t timeout_ns) const {
+    auto& d = *impl_;
+    SubmissionIndex target;
+    {
+        std::lock_guard guard(d.queue_lock);
+        target = std::min(index.value_or(d.last_submitted), d.last_submitted);
+    }
+    PollStatus status = PollStatus::Complete;
+    if (d.lost.load()) return PollStatus::Lost;
+    if (wait && target > 0) {
+        VkSemaphoreWaitInfo info{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+        info.semaphoreCount = 1;
+        info.pSemaphores = &d.timeline;
+        info.pValues = &target;
+        VkResult r = vkWaitSemaphores(d.device, &info, timeout_ns);
+        if (r == VK_TIMEOUT) status = PollStatus::TimedOut;
+        else if (r != VK_SUCCESS) {
+            d.mark_lost("waiting on the GPU failed");
+            return PollStatus::Lost;
+        }
+    }
+    SubmissionIndex done = d.completed();
+    std::vector<InFlight> finished;
+    std::vector<std::function<void()>> callbacks;
+    bool empty;
+    {
+        std::lock_guard guard(d.queue_lock);
+        while (!d.in_flight.empty() && d.in_flight.front().index <= done) {
+            finished.push_back(std::move(d.in_flight.front()));
+            d.in_flight.pop_front();
+        }
+        for (std::size_t i = 0; i < d.done_callbacks.size();) {
+            if (d.done_indices[i] <= done) {
+                callbacks.push_back(std::move(d.done_callbacks[i]));
+                d.done_callbacks.erase(d.done_callbacks.begin() + static_cast<std::ptrdiff_t>(i));
+                d.done_indices.erase(d.done_indices.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+        empty = d.in_flight.empty();
+    }
+    for (auto& f : finished) {
+        for (auto& slot : f.slots) d.give_slot(slot);
+        f.keep.clear();
+        for (auto& action : f.on_submit)
+            if (action.done) callbacks.push_back(std::move(action.done));
+    }
+    std::vector<DeviceImpl::PendingMap> ready;
+    {
+        std::lock_guard guard(d.map_lock);
+        for (std::size_t i = 0; i < d.pending_maps.size();) {
+            auto& pending = d.pending_maps[i];
+            if (pending.buffer->last_use.load() <= done) {
+                pending.buffer->map_state = BufferImpl::MapState::Mapped;
+                ready.push_back(std::move(pending));
+                d.pending_maps.erase(d.pending_maps.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (auto& pending : ready)
+        if (pending.callback) pending.callback(MapResult::Success);
+    for (auto& callback : callbacks) callback();
+    if (status == PollStatus::Complete && !wait && empty) status = PollStatus::QueueEmpty;
+    return status;
+}
+
+// ---- buffers ----
+
+std::uint64_t buffer_size(const Buffer& buffer) { return buffer->desc.size; }
+std::uint32_t buffer_usage(const Buffer& buffer) { return buffer->desc.usage; }
+const TextureDescriptor& texture_descriptor(const Texture& texture) { return texture->desc; }
+std::uint64_t texture_id(const Texture& texture) { return texture->id; }
+
+void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, std::uint64_t size, MapCallback callback) {
+    auto& d = *buffer->device;
+    std::string refused;
+    {
+        std::lock_guard guard(d.map_lock);
+        std::uint32_t need = mode == MapMode::Read ? BufferMapRead : BufferMapWrite;
+        if (!buffer->valid || buffer->destroyed) refused = "The buffer to map is invalid or destroyed";
+        else if (!(buffer->desc.usage & need)) refused = "The buffer was not made for this kind of mapping";
+        else if (buffer->map_state != BufferImpl::MapState::Unmapped) refused = "The buffer is already mapped or being mapped";
+        else if (offset % 8 || size % 4 || offset > buffer->desc.size || size > buffer->desc.size - offset)
+            refused = "The range to map is out of the buffer or misaligned";
+        if (refused.empty()) {
+            buffer->map_state = BufferImpl::MapState::Pending;
+            buffer->map_offset = offset;
+            buffer->map_size = size;
+            d.pending_maps.push_back({buffer, std::move(callback)});
+            return;
+        }
+    }
+    d.raise(ErrorKind::Validation, refused);
+    if (callback) callback(MapResult::ValidationError);
+}
+
+std::span<std::uint8_t> buffer_mapped_range(const Buffer& buffer, std::uint64_t offset, std::uint64_t size) {
+    std::lock_guard guard(buffer->device->map_lock);
+    if (buffer->map_state != BufferImpl::MapState::Mapped || !buffer->memory.mapped || offset < buffer->map_offset ||
+        offset > buffer->map_offset + buffer->map_size || size > buffer->map_offset + buffer->map_size - offset)
+        return {};
+    return {buffer->memory.mapped + offset, static_cast<std::size_t>(size)};
+}
+
+void buffer_unmap(const Buffer& buffer) {
+    MapCallback aborted;
+    {
+        std::lock_guard guard(buffer->device->map_lock);
+        if (buffer->map_state == BufferImpl::MapState::Pending) {
+            auto& pending = buffer->device->pending_maps;
+            auto it = std::find_if(pending.begin(), pending.end(), [&](auto& p) { return p.buffer == buffer; });
+            if (it != pending.end()) {
+                aborted = std::move(it->callback);
+                pending.erase(it);
+            }
+        }
+        buffer->map_state = BufferImpl::MapState::Unmapped;
+    }
+    if (aborted) aborted(MapResult::Aborted);
+}
+
+void buffer_destroy(const Buffer& buffer) {
+    buffer_unmap(buffer);
+    std::lock_guard guard(buffer->device->map_lock);
+    buffer->destroyed = true;
+}
+
+// ---- queue ----
+
+std::pair<BufferImpl*, std::uint64_t> DeviceImpl::staging_space(std::uint64_t size) {
+    size = round_up(size, 16);
+    if (!staging || staging_used + size > staging->desc.size) {
+        BufferDescriptor desc;
+        desc.size = std::max<std::uint64_t>(size, 1 << 16);
+        desc.usage = BufferMapWrite | BufferCopySrc;
+        desc.mapped_at_creation = true;
+        // No queue work is recorded for host-visible buffers, so this is safe under the queue lock.
+        Buffer chunk = make_buffer(shared_from_this(), desc);
+        if (!chunk->valid) return {nullptr, 0};
+        staging = chunk;
+        staging_used = 0;
+        writes_keep.push_back(chunk);
+    }
+    std::uint64_t offset = staging_used;
+    staging_used += size;
+    return {staging.get(), offset};
+}
+
+void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data) const {
+    auto& d = *impl_;
+    std::string refused;
+    if (!buffer || !buffer->valid || buffer->destroyed) refused = "The buffer to write is invalid or destroyed";
+    else if (!(buffer->desc.usage & BufferCopyDst)) refused = "The buffer to write was not made as a copy destination";
+    else if (offset % 4 || data.size() % 4) refused = "Buffer writes must start and end on multiples of 4 bytes";
+    else if (offset > buffer->desc.size || data.size() > buffer->desc.size - offset) refused = "The buffer write is out of the buffer";
+    else {
+        std::lock_guard guard(d.map_lock);
+        if (buffer->map_state != BufferImpl::MapState::Unmapped) refused = "The buffer to write is mapped";
+    }
+    if (!refused.empty()) {
+        d.raise(ErrorKind::Validation, refused);
+        return;
+    }
+    if (data.empty() || d.lost.load()) return;
+    std::lock_guard guard(d.queue_lock);
+    auto [staging, at] = d.staging_space(data.size());
+    if (!staging) return;
+    std::memcpy(staging->memory.mapped + at, data.data(), data.size());
+    d.begin_writes();
+    Barriers barriers;
+    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false}, barriers);
+    transition(*buffer, buffer->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, {}, true}, barriers);
+    record_barriers(d.writes_slot.cb, barriers);
+    VkBufferCopy region{at, offset, data.size()};
+    vkCmdCopyBuffer(d.writes_slot.cb, staging->buffer, buffer->buffer, 1, &region);
+    d.issued.fetch_add(1, std::memory_order_relaxed);
+    d.writes_keep.push_back(buffer);
+}
+
+void Queue::write_texture(const TexelCopyTexture& destination, std::span<const std::uint8_t> data,
+                          const TexelCopyBufferLayout& layout, Extent3d size) const {
+    auto& d = *impl_;
+    const Texture& texture = destination.texture;
+    std::string refused;
+    if (!texture || !texture->valid) refused = "The texture to write is invalid";
+    else if (!(texture->desc.usage & TextureCopyDst)) refused = "The texture to write was not made as a copy destination";
+    else if (texture->desc.sample_count != 1 || is_depth(texture->desc.format)) refused = "The texture cannot be written";
+    else if (destination.mip_level != 0 || size.depth != 1 || destination.origin.z != 0) refused = "Only mip level 0, one layer, can be written";
+    else if (destination.origin.x > texture->desc.size.width || size.width > texture->desc.size.width - destination.origin.x ||
+             destination.origin.y > texture->desc.size.height || size.height > texture->desc.size.height - destination.origin.y)
+        refused = "The texture write is out of the texture";
+    std::uint64_t row = std::uint64_t{size.width} * bytes_per_texel(texture ? texture->desc.format : TextureFormat::Rgba8Unorm);
+    std::uint64_t pitch = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row));
+    if (refused.empty()) {
+        if (size.height > 1 && (!layout.bytes_per_row || pitch < row)) refused = "The data's rows are shorter than the write";
+        else if (size.width && size.height &&
+                 (layout.offset > data.size() || pitch * (size.height - 1) + row > data.size() - layout.offset))
+            refused = "The data is shorter than the write";
+    }
+    if (!refused.empty()) {
+        d.raise(ErrorKind::Validation, refused);
+        return;
+    }
+    if (size.width == 0 || size.height == 0 || d.lost.load()) return;
+    std::lock_guard guard(d.queue_lock);
+    auto [staging, at] = d.staging_space(row * size.height);
+    if (!staging) return;
+    for (std::uint32_t y = 0; y < size.height; ++y)
+        std::memcpy(staging->memory.mapped + at + y * row, data.data() + layout.offset + y * pitch, row);
+    d.begin_writes();
+    Barriers barriers;
+    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false}, barriers);
+    transition(*texture, texture->global,
+               Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+               barriers);
+    record_barriers(d.writes_slot.cb, barriers);
+    VkBufferImageCopy region{};
+    region.bufferOffset = at;
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageOffset = {static_cast<std::int32_t>(destination.origin.x), static_cast<std::int32_t>(destination.origin.y), 0};
+    region.imageExtent = {size.width, size.height, 1};
+    vkCmdCopyBufferToImage(d.writes_slot.cb, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    d.issued.fetch_add(1, std::memory_order_relaxed);
+    d.writes_keep.push_back(texture);
+}
+
+void Queue::on_submitted_work_done(std::function<void()> callback) const {
+    std::lock_guard guard(impl_->queue_lock);
+    impl_->done_callbacks.push_back(std::move(callback));
+    impl_->done_indices.push_back(impl_->last_submitted);
+}
+
+SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
+    auto& d = *impl_;
+    std::vector<std::shared_ptr<CommandBufferImpl>> accepted;
+    for (auto& b : buffers) {
+        if (!b) continue;
+        auto& c = *b.impl();
+        if (c.submitted) {
+            d.raise(ErrorKind::Validation, "A command buffer was submitted twice");
+            continue;
+        }
+        c.submitted = true;
+        if (!c.valid) {
+            d.raise(ErrorKind::Validation, "An invalid command buffer was submitted");
+            continue;
+        }
+        bool mapped = false;
+        {
+            std::lock_guard guard(d.map_lock);
+            for (auto& [resource, entry] : c.tracked)
+                if (!resource->is_image && static_cast<BufferImpl*>(resource)->map_state != BufferImpl::MapState::Unmapped)
+                    mapped = true;
+        }
+        if (mapped) {
+            d.raise(ErrorKind::Validation, "A buffer the command buffer uses is mapped");
+            continue;
+        }
+        accepted.push_back(b.impl());
+    }
+    std::vector<OnSubmit> maps;
+    SubmissionIndex index;
+    {
+        std::lock_guard guard(d.queue_lock);
+        if (d.lost.load()) return d.last_submitted;
+        InFlight f;
+        f.index = index = ++d.last_submitted;
+        std::vector<VkCommandBufferSubmitInfo> infos;
+        auto add = [&](VkCommandBuffer cb) {
+            VkCommandBufferSubmitInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+            info.commandBuffer = cb;
+            infos.push_back(info);
+        };
+        if (d.writes_open) {
+            vkEndCommandBuffer(d.writes_slot.cb);
+            add(d.writes_slot.cb);
+            f.slots.push_back(d.writes_slot);
+            d.writes_slot = {};
+            d.writes_open = false;
+            for (auto& kept : d.writes_keep) {
+                kept->last_use.store(index);
+                f.keep.push_back(std::move(kept));
+            }
+            d.writes_keep.clear();
+            d.staging.reset();
+        }
+        for (auto& c : accepted) {
+            Barriers before;
+            for (auto& [resource, entry] : c->tracked) {
+                transition(*resource, resource->global, entry.first, before);
+                if (!entry.first_open) resource->global = entry.current;
+                resource->last_use.store(index);
+            }
+            if (!before.empty()) {
+                CmdSlot slot = d.take_slot();
+                VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+                begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+                vkBeginCommandBuffer(slot.cb, &begin);
+                record_barriers(slot.cb, before);
+                vkEndCommandBuffer(slot.cb);
+                add(slot.cb);
+                f.slots.push_back(slot);
+            }
+            add(c->slot.cb);
+            f.slots.push_back(c->slot);
+            c->slot = {};
+            for (auto& kept : c->keep) f.keep.push_back(std::move(kept));
+            c->keep.clear();
+            for (auto& action : c->on_submit) {
+                if (action.map_buffer) maps.push_back(std::move(action));
+                else f.on_submit.push_back(std::move(action));
+            }
+            c->on_submit.clear();
+        }
+        VkSemaphoreSubmitInfo signal{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO};
+        signal.semaphore = d.timeline;
+        signal.value = index;
+        signal.stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+        submit.commandBufferInfoCount = static_cast<std::uint32_t>(infos.size());
+        submit.pCommandBufferInfos = infos.data();
+        submit.signalSemaphoreInfoCount = 1;
+        submit.pSignalSemaphoreInfos = &signal;
+        d.issued.fetch_add(1, std::memory_order_relaxed);
+        if (vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE) != VK_SUCCESS) d.mark_lost("the queue refused a submission");
+        d.in_flight.push_back(std::move(f));
+    }
+    for (auto& action : maps)
+        buffer_map_async(action.map_buffer, action.map_mode, 0, action.map_buffer->desc.size, std::move(action.map_callback));
+    return index;
+}
+
+}  // namespace pennon::webgpu

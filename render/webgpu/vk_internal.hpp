@@ -1,0 +1,311 @@
+#pragma once
+// Inside the layer: the Vulkan objects behind the handles of webgpu.hpp. Only
+// the layer's own sources include this (it pulls in the Vulkan header).
+#include "render/webgpu/memory_blocks.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pennon::webgpu {
+
+// What one use of a resource needs: the stages and accesses, the image layout.
+struct Use {
+    VkPipelineStageFlags2 stages = 0;
+    VkAccessFlags2 access = 0;
+    VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    bool write = false;
+};
+
+// What is known of a resource's accesses since its last write: the write's
+// stages and accesses, and the reads it has been made visible to.
+struct UseState {
+    VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkPipelineStageFlags2 write_stages = 0;
+    VkAccessFlags2 write_access = 0;
+    VkPipelineStageFlags2 read_stages = 0;
+    VkAccessFlags2 read_access = 0;
+};
+
+// Resources whose accesses the layer tracks.
+class Tracked {
+public:
+    virtual ~Tracked() = default;
+    bool is_image = false;
+    VkImage image = VK_NULL_HANDLE;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkImageAspectFlags aspect = 0;
+    UseState global;                             // under the device's queue lock
+    std::atomic<SubmissionIndex> last_use{0};    // the last submission that used it
+};
+
+struct Barriers {
+    std::vector<VkImageMemoryBarrier2> images;
+    std::vector<VkBufferMemoryBarrier2> buffers;
+    bool empty() const { return images.empty() && buffers.empty(); }
+    void clear() {
+        images.clear();
+        buffers.clear();
+    }
+};
+
+// Moves `state` to `use`, adding the barrier it needs (if any) to `out`.
+void transition(const Tracked& resource, UseState& state, const Use& use, Barriers& out);
+void record_barriers(VkCommandBuffer cb, Barriers& barriers);
+
+struct CmdSlot {
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer cb = VK_NULL_HANDLE;
+};
+
+class BufferImpl final : public Tracked {
+public:
+    enum class MapState : std::uint8_t { Unmapped, Pending, Mapped };
+    std::shared_ptr<DeviceImpl> device;
+    BufferDescriptor desc;
+    Allocation memory;
+    bool valid = false;
+    bool destroyed = false;
+    // Map state, under the device's map lock.
+    MapState map_state = MapState::Unmapped;
+    std::uint64_t map_offset = 0, map_size = 0;
+    ~BufferImpl() override;
+};
+
+class TextureImpl final : public Tracked {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    TextureDescriptor desc;
+    Allocation memory;
+    VkImageView view = VK_NULL_HANDLE;
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    std::uint64_t id = 0;
+    bool valid = false;
+    ~TextureImpl() override;
+};
+
+class SamplerImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    VkSampler sampler = VK_NULL_HANDLE;
+    ~SamplerImpl();
+};
+
+class ShaderModuleImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    VkShaderModule module = VK_NULL_HANDLE;
+    ~ShaderModuleImpl();
+};
+
+class BindGroupLayoutImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    std::vector<BindGroupLayoutEntry> entries;  // sorted by binding
+    std::uint32_t dynamic_count = 0;
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    bool valid = false;
+    ~BindGroupLayoutImpl();
+};
+
+class PipelineLayoutImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    std::vector<BindGroupLayout> groups;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    bool valid = false;
+    ~PipelineLayoutImpl();
+};
+
+class BindGroupImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    BindGroupLayout layout;
+    std::vector<BindGroupEntry> entries;   // by the layout's order
+    std::vector<std::uint64_t> dynamic_room;  // of each dynamic entry in order: bytes past its range in the buffer
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    bool valid = false;
+    ~BindGroupImpl();
+};
+
+class RenderPipelineImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    RenderPipelineDescriptor desc;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    bool valid = false;
+    ~RenderPipelineImpl();
+};
+
+// Per resource in one encoder: the first use (what the submission must bring
+// the resource to) and the state after the encoder's last use.
+struct TrackEntry {
+    Use first;
+    bool first_open = true;  // only reads in the first layout so far: they join `first`
+    UseState current;
+};
+
+struct OnSubmit {
+    Buffer map_buffer;
+    MapMode map_mode = MapMode::Read;
+    MapCallback map_callback;
+    std::function<void()> done;
+};
+
+class CommandBufferImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    CmdSlot slot;
+    std::vector<std::pair<Tracked*, TrackEntry>> tracked;
+    std::vector<std::shared_ptr<const void>> keep;
+    std::vector<OnSubmit> on_submit;
+    bool valid = true;
+    bool submitted = false;
+    ~CommandBufferImpl();
+};
+
+struct PassCommand {
+    enum Kind : std::uint8_t { Pipeline, Group, Vertex, Index, Scissor, Draw, DrawIndexed } kind;
+    std::uint32_t a = 0, b = 0, c = 0, d = 0;
+    std::int32_t e = 0;
+    const void* object = nullptr;
+    std::uint64_t offset = 0;
+    std::uint32_t dyn_start = 0, dyn_count = 0;
+};
+
+class EncoderImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    CmdSlot slot;
+    std::unordered_map<Tracked*, std::size_t> index;  // into `tracked`
+    std::vector<std::pair<Tracked*, TrackEntry>> tracked;
+    std::vector<std::shared_ptr<const void>> keep;
+    std::vector<OnSubmit> on_submit;
+    std::optional<std::string> error;
+    Barriers barriers;
+    std::uint64_t issued = 0;
+
+    // The open pass.
+    bool in_pass = false;
+    RenderPassDescriptor pass;
+    Extent3d pass_size;
+    std::vector<PassCommand> commands;
+    std::vector<std::uint32_t> dynamic_offsets;
+    std::vector<std::pair<Tracked*, Use>> pass_uses;
+    std::unordered_set<const void*> pass_seen;
+    const RenderPipelineImpl* pipeline = nullptr;
+    const BindGroupImpl* groups[8] = {};
+    const BufferImpl* vertex[16] = {};
+    std::uint64_t vertex_size[16] = {};
+    const BufferImpl* index_buffer = nullptr;
+    std::uint64_t index_size = 0;
+
+    void fail(std::string message);
+    void use(Tracked& resource, const std::shared_ptr<const void>& keeper, const Use& use);
+    void flush_barriers();
+    void pass_use(Tracked& resource, const std::shared_ptr<const void>& keeper, const Use& use);
+    void end_pass();
+    ~EncoderImpl();
+};
+
+struct InFlight {
+    SubmissionIndex index = 0;
+    std::vector<CmdSlot> slots;
+    std::vector<std::shared_ptr<const void>> keep;
+    std::vector<OnSubmit> on_submit;
+};
+
+struct ErrorScope {
+    ErrorFilter filter;
+    std::optional<GpuError> error;
+};
+
+class InstanceImpl {
+public:
+    InstanceDescriptor desc;
+    VkInstance instance = VK_NULL_HANDLE;
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    std::atomic<std::uint64_t> messages{0};
+    ~InstanceImpl();
+};
+
+class AdapterImpl {
+public:
+    std::shared_ptr<InstanceImpl> instance;
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    std::uint32_t queue_family = 0;
+    AdapterInfo info;
+    Limits limits;
+    Features features = 0;
+    DownlevelCapabilities downlevel;
+};
+
+class DeviceImpl : public std::enable_shared_from_this<DeviceImpl> {
+public:
+    std::shared_ptr<InstanceImpl> instance;
+    std::shared_ptr<AdapterImpl> adapter;
+    VkDevice device = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    VkSemaphore timeline = VK_NULL_HANDLE;
+    VkPipelineCache pipeline_cache = VK_NULL_HANDLE;
+    Limits limits;
+    Features features = 0;
+    MemoryHints hints;
+    std::unique_ptr<MemoryBlocks> memory;
+    VkPhysicalDeviceMemoryProperties memory_properties{};
+    std::atomic<bool> lost{false};
+    std::atomic<std::uint64_t> issued{0};
+    std::atomic<std::uint64_t> next_texture_id{1};
+
+    // Queue state: submissions, the queue's own writes, every resource's global state.
+    std::mutex queue_lock;
+    SubmissionIndex last_submitted = 0;
+    std::deque<InFlight> in_flight;
+    CmdSlot writes_slot;
+    bool writes_open = false;
+    std::vector<std::shared_ptr<Tracked>> writes_keep;
+    Buffer staging;  // the queue's current staging chunk for writes
+    std::uint64_t staging_used = 0;
+    std::vector<std::function<void()>> done_callbacks;  // queue.on_submitted_work_done, with their index
+    std::vector<SubmissionIndex> done_indices;
+
+    std::mutex slot_lock;
+    std::vector<CmdSlot> free_slots;
+
+    std::mutex map_lock;
+    struct PendingMap {
+        Buffer buffer;
+        MapCallback callback;
+    };
+    std::vector<PendingMap> pending_maps;
+
+    std::mutex scope_lock;
+    std::vector<ErrorScope> scopes;
+    std::function<void(const GpuError&)> uncaptured;
+    std::function<void(std::string_view)> lost_handler;
+
+    std::atomic<std::uint32_t> fail_allocations{0};
+
+    void raise(ErrorKind kind, std::string message);
+    std::optional<Allocation> allocate(const VkMemoryRequirements& requirements, bool host_visible, bool dedicated);
+    CmdSlot take_slot();
+    void give_slot(CmdSlot slot);
+    SubmissionIndex completed();
+    void begin_writes();  // under queue_lock
+    void writes_barriers(Barriers& barriers);
+    std::pair<BufferImpl*, std::uint64_t> staging_space(std::uint64_t size);  // under queue_lock
+    void mark_lost(std::string_view why);
+    void shutdown();
+    ~DeviceImpl();
+};
+
+VkFormat vk_format(TextureFormat format);
+bool is_depth(TextureFormat format);
+
+}  // namespace pennon::webgpu

@@ -1,0 +1,480 @@
+#pragma once
+// A WebGPU-shaped GPU interface of our own, implemented on Vulkan 1.3. Objects
+// are shared handles; every call is checked against the WebGPU rules before
+// anything reaches the driver, and a refused call raises an error in the
+// device's current error scope instead. Synchronisation is implicit: each
+// resource's layout and last access are tracked and barriers are placed at pass
+// boundaries and between submissions. No Vulkan header is included here.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pennon::webgpu {
+
+// Graphics APIs, numbered as sets of them are written: API n is bit 1 << n.
+enum class Api : std::uint8_t { Noop = 0, Vulkan = 1, Metal = 2, Dx12 = 3, Gl = 4, BrowserWebGpu = 5 };
+using ApiSet = std::uint32_t;
+constexpr ApiSet api_bit(Api api) { return ApiSet{1} << static_cast<unsigned>(api); }
+std::string_view api_name(Api api);  // "Noop", "Vulkan", "Metal", "Dx12", "Gl", "BrowserWebGpu"
+
+enum class DeviceType : std::uint8_t { Other, IntegratedGpu, DiscreteGpu, VirtualGpu, Cpu };
+enum class PowerPreference : std::uint8_t { None, LowPower, HighPerformance };
+
+struct InstanceFlags {
+    bool debug = false;
+    bool validation = false;
+    bool discard_labels = false;
+    bool allow_noncompliant = false;
+    bool gpu_based_validation = false;
+    bool validate_indirect = false;
+    bool strict = false;
+};
+
+enum class GlDebugFns : std::uint8_t { Auto, On, Off };
+struct BackendOptions {
+    GlDebugFns gl_debug_fns = GlDebugFns::Off;
+};
+
+struct AdapterInfo {
+    std::string name;
+    std::uint32_t vendor = 0;
+    std::uint32_t device = 0;
+    DeviceType device_type = DeviceType::Other;
+    std::string driver;
+    std::string driver_info;
+    Api backend = Api::Noop;
+};
+
+// WebGPU limits, by their standard names, and the implementation's own beyond them.
+struct Limits {
+    std::uint32_t max_texture_dimension_1d = 0;
+    std::uint32_t max_texture_dimension_2d = 0;
+    std::uint32_t max_texture_dimension_3d = 0;
+    std::uint32_t max_texture_array_layers = 0;
+    std::uint32_t max_bind_groups = 0;
+    std::uint32_t max_bind_groups_plus_vertex_buffers = 0;
+    std::uint32_t max_bindings_per_bind_group = 0;
+    std::uint32_t max_dynamic_uniform_buffers_per_pipeline_layout = 0;
+    std::uint32_t max_dynamic_storage_buffers_per_pipeline_layout = 0;
+    std::uint32_t max_sampled_textures_per_shader_stage = 0;
+    std::uint32_t max_samplers_per_shader_stage = 0;
+    std::uint32_t max_storage_buffers_per_shader_stage = 0;
+    std::uint32_t max_storage_textures_per_shader_stage = 0;
+    std::uint32_t max_uniform_buffers_per_shader_stage = 0;
+    std::uint64_t max_uniform_buffer_binding_size = 0;
+    std::uint64_t max_storage_buffer_binding_size = 0;
+    std::uint32_t max_vertex_buffers = 0;
+    std::uint64_t max_buffer_size = 0;
+    std::uint32_t max_vertex_attributes = 0;
+    std::uint32_t max_vertex_buffer_array_stride = 0;
+    std::uint32_t max_inter_stage_shader_variables = 0;
+    std::uint32_t min_uniform_buffer_offset_alignment = 0;
+    std::uint32_t min_storage_buffer_offset_alignment = 0;
+    std::uint32_t max_color_attachments = 0;
+    std::uint32_t max_color_attachment_bytes_per_sample = 0;
+    std::uint32_t max_compute_workgroup_storage_size = 0;
+    std::uint32_t max_compute_invocations_per_workgroup = 0;
+    std::uint32_t max_compute_workgroup_size_x = 0;
+    std::uint32_t max_compute_workgroup_size_y = 0;
+    std::uint32_t max_compute_workgroup_size_z = 0;
+    std::uint32_t max_compute_workgroups_per_dimension = 0;
+    // Beyond the standard.
+    std::uint32_t max_non_sampler_bindings = 0;
+    std::uint32_t max_buffers_per_shader_stage = 0;
+    std::uint32_t max_binding_array_elements = 0;
+    std::uint32_t max_immediate_size = 0;
+    std::uint32_t max_task_mesh_limits = 0;
+    std::uint32_t max_acceleration_structures = 0;
+    std::uint32_t max_multiview_views = 0;
+
+    bool operator==(const Limits&) const = default;
+};
+
+// Optional features, a bit set.
+enum Feature : std::uint32_t {
+    FeatureTimestampQuery = 1u << 0,
+    FeatureTextureCompressionBc = 1u << 1,
+    FeatureFloat32Filterable = 1u << 2,
+    FeatureTimestampInEncoders = 1u << 3,
+    FeatureTimestampInPasses = 1u << 4,
+    FeatureAdapterFormatFeatures = 1u << 5,
+    FeaturePipelineCache = 1u << 6,
+    FeatureTextureRegionResolve = 1u << 7,
+    FeatureAdvancedBlend = 1u << 8,
+    FeatureFramebufferFetch = 1u << 9,
+};
+using Features = std::uint32_t;
+
+struct DownlevelCapabilities {
+    bool compute_shaders = false;
+    bool base_vertex = false;
+};
+
+// How the device sub-allocates memory (manual form) and the driver workarounds.
+struct MemoryHints {
+    std::uint64_t block_min = 16u << 20;
+    std::uint64_t block_max = 16u << 20;
+    bool written_textures_apart = false;
+    bool committed_textures_zeroed = false;
+    bool cpu_buffers_kept_mapped = false;
+    bool shared_sampler_index_buffer = false;
+    bool operator==(const MemoryHints&) const = default;
+};
+
+enum class ErrorKind : std::uint8_t { Validation, OutOfMemory, Internal };
+struct GpuError {
+    ErrorKind kind = ErrorKind::Validation;
+    std::string message;
+};
+enum class ErrorFilter : std::uint8_t { Validation, OutOfMemory, Internal };
+
+// Usage bits, as WebGPU numbers them.
+enum BufferUsage : std::uint32_t {
+    BufferMapRead = 0x1, BufferMapWrite = 0x2, BufferCopySrc = 0x4, BufferCopyDst = 0x8,
+    BufferIndex = 0x10, BufferVertex = 0x20, BufferUniform = 0x40, BufferStorage = 0x80,
+};
+enum TextureUsage : std::uint32_t {
+    TextureCopySrc = 0x1, TextureCopyDst = 0x2, TextureBinding = 0x4, TextureStorage = 0x8,
+    TextureRenderAttachment = 0x10,
+};
+enum class TextureFormat : std::uint8_t { Rgba8Unorm, Bgra8Unorm, R8Unorm, Rgba16Float, Depth24PlusStencil8 };
+std::uint32_t bytes_per_texel(TextureFormat format);
+
+struct Extent3d {
+    std::uint32_t width = 1, height = 1, depth = 1;
+    bool operator==(const Extent3d&) const = default;
+};
+struct Origin3d {
+    std::uint32_t x = 0, y = 0, z = 0;
+};
+
+class DeviceImpl;
+class BufferImpl;
+class TextureImpl;
+class SamplerImpl;
+class ShaderModuleImpl;
+class BindGroupLayoutImpl;
+class PipelineLayoutImpl;
+class BindGroupImpl;
+class RenderPipelineImpl;
+class CommandBufferImpl;
+class EncoderImpl;
+class InstanceImpl;
+class AdapterImpl;
+
+using Buffer = std::shared_ptr<BufferImpl>;
+using Texture = std::shared_ptr<TextureImpl>;
+using Sampler = std::shared_ptr<SamplerImpl>;
+using ShaderModule = std::shared_ptr<ShaderModuleImpl>;
+using BindGroupLayout = std::shared_ptr<BindGroupLayoutImpl>;
+using PipelineLayout = std::shared_ptr<PipelineLayoutImpl>;
+using BindGroup = std::shared_ptr<BindGroupImpl>;
+using RenderPipeline = std::shared_ptr<RenderPipelineImpl>;
+
+using SubmissionIndex = std::uint64_t;
+
+struct BufferDescriptor {
+    std::string label;
+    std::uint64_t size = 0;
+    std::uint32_t usage = 0;
+    bool mapped_at_creation = false;
+};
+struct TextureDescriptor {
+    std::string label;
+    Extent3d size;
+    std::uint32_t mip_level_count = 1;
+    std::uint32_t sample_count = 1;
+    TextureFormat format = TextureFormat::Rgba8Unorm;
+    std::uint32_t usage = 0;
+};
+enum class AddressMode : std::uint8_t { ClampToEdge, Repeat };
+enum class FilterMode : std::uint8_t { Nearest, Linear };
+struct SamplerDescriptor {
+    AddressMode address = AddressMode::ClampToEdge;
+    FilterMode filter = FilterMode::Nearest;
+};
+
+enum ShaderStage : std::uint32_t { StageVertex = 1, StageFragment = 2, StageCompute = 4 };
+enum class BindingType : std::uint8_t { UniformBuffer, SampledTexture, Sampler };
+struct BindGroupLayoutEntry {
+    std::uint32_t binding = 0;
+    std::uint32_t visibility = 0;
+    BindingType type = BindingType::UniformBuffer;
+    bool has_dynamic_offset = false;
+    std::uint64_t min_binding_size = 0;
+};
+struct BindGroupEntry {
+    std::uint32_t binding = 0;
+    Buffer buffer;  // uniform buffers
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;  // 0: the rest of the buffer
+    Texture texture;         // sampled textures (the whole texture)
+    Sampler sampler;
+};
+
+enum class VertexFormat : std::uint8_t { Float32x2, Float32x3, Float32x4, Unorm8x4, Uint32 };
+struct VertexAttribute {
+    VertexFormat format = VertexFormat::Float32x2;
+    std::uint64_t offset = 0;
+    std::uint32_t location = 0;
+};
+struct VertexBufferLayout {
+    std::uint64_t array_stride = 0;
+    std::vector<VertexAttribute> attributes;
+};
+enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha };
+enum class Topology : std::uint8_t { TriangleList, LineList };
+struct RenderPipelineDescriptor {
+    std::string label;
+    PipelineLayout layout;
+    ShaderModule vertex;
+    ShaderModule fragment;
+    std::vector<VertexBufferLayout> buffers;
+    Topology topology = Topology::TriangleList;
+    TextureFormat color_format = TextureFormat::Rgba8Unorm;
+    BlendMode blend = BlendMode::Replace;
+    std::uint32_t sample_count = 1;
+};
+
+struct Color {
+    double r = 0, g = 0, b = 0, a = 0;
+};
+enum class LoadOp : std::uint8_t { Clear, Load };
+struct ColorAttachment {
+    Texture view;
+    Texture resolve_target;
+    LoadOp load = LoadOp::Clear;
+    Color clear;
+    bool store = true;
+};
+struct RenderPassDescriptor {
+    std::string label;
+    std::vector<ColorAttachment> color_attachments;
+};
+
+struct TexelCopyTexture {
+    Texture texture;
+    std::uint32_t mip_level = 0;
+    Origin3d origin;
+};
+struct TexelCopyBufferLayout {
+    std::uint64_t offset = 0;
+    std::optional<std::uint32_t> bytes_per_row;
+    std::optional<std::uint32_t> rows_per_image;
+};
+struct TexelCopyBuffer {
+    Buffer buffer;
+    TexelCopyBufferLayout layout;
+};
+
+enum class MapMode : std::uint8_t { Read, Write };
+enum class MapResult : std::uint8_t { Success, ValidationError, Aborted, Lost };
+using MapCallback = std::function<void(MapResult)>;
+
+// A finished command encoder, consumed by a submission.
+class CommandBuffer {
+public:
+    CommandBuffer() = default;
+    explicit CommandBuffer(std::shared_ptr<CommandBufferImpl> impl) : impl_(std::move(impl)) {}
+    const std::shared_ptr<CommandBufferImpl>& impl() const { return impl_; }
+    explicit operator bool() const { return impl_ != nullptr; }
+
+private:
+    std::shared_ptr<CommandBufferImpl> impl_;
+};
+
+class CommandEncoder;
+
+// Recorded between begin_render_pass and end(); checked as recorded, carried to
+// the driver at end() behind the barriers the pass needs.
+class RenderPass {
+public:
+    void set_pipeline(const RenderPipeline& pipeline);
+    void set_bind_group(std::uint32_t index, const BindGroup& group, std::span<const std::uint32_t> dynamic_offsets = {});
+    void set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);
+    void set_index_buffer(const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);  // u32 indices
+    void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+    void draw(std::uint32_t vertex_count, std::uint32_t instance_count = 1, std::uint32_t first_vertex = 0,
+              std::uint32_t first_instance = 0);
+    void draw_indexed(std::uint32_t index_count, std::uint32_t instance_count = 1, std::uint32_t first_index = 0,
+                      std::int32_t base_vertex = 0, std::uint32_t first_instance = 0);
+    void end();
+
+private:
+    friend class CommandEncoder;
+    explicit RenderPass(EncoderImpl* encoder) : encoder_(encoder) {}
+    EncoderImpl* encoder_;
+};
+
+class CommandEncoder {
+public:
+    CommandEncoder() = default;
+    explicit CommandEncoder(std::unique_ptr<EncoderImpl> impl);
+    CommandEncoder(CommandEncoder&&) noexcept;
+    CommandEncoder& operator=(CommandEncoder&&) noexcept;
+    ~CommandEncoder();
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    RenderPass begin_render_pass(const RenderPassDescriptor& descriptor);
+    void copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset, const Buffer& destination,
+                               std::uint64_t destination_offset, std::uint64_t size);
+    void copy_buffer_to_texture(const TexelCopyBuffer& source, const TexelCopyTexture& destination, Extent3d size);
+    void copy_texture_to_buffer(const TexelCopyTexture& source, const TexelCopyBuffer& destination, Extent3d size);
+    void copy_texture_to_texture(const TexelCopyTexture& source, const TexelCopyTexture& destination, Extent3d size);
+    // Beyond the standard: actions carried out once the finished buffer is submitted.
+    void map_buffer_on_submit(const Buffer& buffer, MapMode mode, MapCallback callback);
+    void on_submitted_work_done(std::function<void()> callback);
+    // A buffer with the validation error of the first refused command, if any,
+    // raised in the scope current now.
+    CommandBuffer finish();
+
+private:
+    std::unique_ptr<EncoderImpl> impl_;
+};
+
+enum class PollStatus : std::uint8_t { Complete, QueueEmpty, TimedOut, Lost };
+
+struct AllocatorReport {
+    std::uint64_t reserved = 0;   // bytes of device memory held in blocks and dedicated allocations
+    std::uint64_t allocated = 0;  // bytes handed out of them
+    std::uint32_t blocks = 0;
+};
+
+struct DeviceDescriptor {
+    Features required_features = 0;
+    Limits required_limits;
+    MemoryHints memory_hints;
+    std::vector<std::uint8_t> pipeline_cache_data;
+};
+
+class Queue;
+
+class Device {
+public:
+    Device() = default;
+    Device(std::shared_ptr<DeviceImpl> impl, std::shared_ptr<void> owner) : impl_(std::move(impl)), owner_(std::move(owner)) {}
+    const std::shared_ptr<DeviceImpl>& impl() const { return impl_; }
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    const Limits& limits() const;
+    Features features() const;
+    const AdapterInfo& adapter_info() const;
+    const MemoryHints& memory_hints() const;
+
+    Buffer create_buffer(const BufferDescriptor& descriptor) const;
+    Texture create_texture(const TextureDescriptor& descriptor) const;
+    Sampler create_sampler(const SamplerDescriptor& descriptor) const;
+    ShaderModule create_shader_module(std::span<const std::uint32_t> spirv) const;
+    BindGroupLayout create_bind_group_layout(std::span<const BindGroupLayoutEntry> entries) const;
+    PipelineLayout create_pipeline_layout(std::span<const BindGroupLayout> layouts) const;
+    BindGroup create_bind_group(const BindGroupLayout& layout, std::span<const BindGroupEntry> entries) const;
+    RenderPipeline create_render_pipeline(const RenderPipelineDescriptor& descriptor) const;
+    CommandEncoder create_command_encoder(std::string_view label = {}) const;
+
+    void push_error_scope(ErrorFilter filter) const;
+    // The first error caught by the innermost scope (errors are raised as calls are
+    // made, so the answer is ready at once). Popping with no scope is itself an error.
+    std::expected<std::optional<GpuError>, GpuError> pop_error_scope() const;
+    void on_uncaptured_error(std::function<void(const GpuError&)> handler) const;
+    void on_device_lost(std::function<void(std::string_view)> handler) const;
+    bool is_lost() const;
+
+    // Runs the callbacks of finished work. With `wait`, blocks until `index` (or
+    // everything submitted) is done, at most `timeout_ns`.
+    PollStatus poll(bool wait, std::optional<SubmissionIndex> index = std::nullopt,
+                    std::uint64_t timeout_ns = UINT64_MAX) const;
+
+    AllocatorReport allocator_report() const;
+    std::vector<std::uint8_t> pipeline_cache_data() const;
+
+    // Test hooks: the next `count` device memory allocations fail as if the GPU
+    // were out of memory; the number of commands the layer has given the driver.
+    void fail_next_allocations(std::uint32_t count) const;
+    std::uint64_t issued_commands() const;
+
+private:
+    std::shared_ptr<DeviceImpl> impl_;
+    std::shared_ptr<void> owner_;  // the last Device or Queue handle ends the device's work
+};
+
+class Queue {
+public:
+    Queue() = default;
+    Queue(std::shared_ptr<DeviceImpl> impl, std::shared_ptr<void> owner) : impl_(std::move(impl)), owner_(std::move(owner)) {}
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    SubmissionIndex submit(std::vector<CommandBuffer> buffers) const;
+    void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data) const;
+    void write_texture(const TexelCopyTexture& destination, std::span<const std::uint8_t> data,
+                       const TexelCopyBufferLayout& layout, Extent3d size) const;
+    void on_submitted_work_done(std::function<void()> callback) const;
+
+private:
+    std::shared_ptr<DeviceImpl> impl_;
+    std::shared_ptr<void> owner_;
+};
+
+// Buffer and texture queries.
+std::uint64_t buffer_size(const Buffer& buffer);
+std::uint32_t buffer_usage(const Buffer& buffer);
+void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, std::uint64_t size, MapCallback callback);
+// The mapped bytes [offset, offset + size); empty when the range isn't mapped.
+std::span<std::uint8_t> buffer_mapped_range(const Buffer& buffer, std::uint64_t offset, std::uint64_t size);
+void buffer_unmap(const Buffer& buffer);
+void buffer_destroy(const Buffer& buffer);
+const TextureDescriptor& texture_descriptor(const Texture& texture);
+std::uint64_t texture_id(const Texture& texture);
+
+struct RequestAdapterOptions {
+    PowerPreference power_preference = PowerPreference::None;
+    bool force_fallback_adapter = false;
+    const void* compatible_surface = nullptr;  // window surfaces arrive with the window
+};
+
+class Adapter {
+public:
+    Adapter() = default;
+    explicit Adapter(std::shared_ptr<AdapterImpl> impl) : impl_(std::move(impl)) {}
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    const AdapterInfo& info() const;
+    Features features() const;
+    const Limits& limits() const;
+    DownlevelCapabilities downlevel() const;
+    std::expected<std::pair<Device, Queue>, std::string> request_device(const DeviceDescriptor& descriptor) const;
+
+private:
+    std::shared_ptr<AdapterImpl> impl_;
+};
+
+struct InstanceDescriptor {
+    ApiSet backends = 0;
+    InstanceFlags flags;
+    BackendOptions options;
+};
+
+class Instance {
+public:
+    Instance() = default;
+    explicit Instance(std::shared_ptr<InstanceImpl> impl) : impl_(std::move(impl)) {}
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    // Never fails: without a usable API the instance simply finds no adapter.
+    static Instance create(const InstanceDescriptor& descriptor);
+    const InstanceDescriptor& descriptor() const;
+    Adapter request_adapter(const RequestAdapterOptions& options) const;
+    // Messages the driver's validation layer reported (validation instances).
+    std::uint64_t validation_messages() const;
+
+private:
+    std::shared_ptr<InstanceImpl> impl_;
+};
+
+}  // namespace pennon::webgpu
