@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 namespace {
 constexpr const char* kTarget = "pennon_webgpu";
@@ -1099,4 +1099,4 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
     return index;
 }
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

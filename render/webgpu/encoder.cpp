@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 namespace {
 
@@ -97,6 +97,7 @@ CommandBufferImpl::~CommandBufferImpl() {
     }
 }
 
+CommandEncoder::CommandEncoder() = default;
 CommandEncoder::CommandEncoder(std::unique_ptr<EncoderImpl> impl) : impl_(std::move(impl)) {}
 CommandEncoder::CommandEncoder(CommandEncoder&&) noexcept = default;
 CommandEncoder& CommandEncoder::operator=(CommandEncoder&&) noexcept = default;
@@ -572,4 +573,4 @@ CommandBuffer CommandEncoder::finish() {
     return CommandBuffer(out);
 }
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 namespace {
 
@@ -372,4 +372,4 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     return std::pair{Device(device, owner), Queue(device, owner)};
 }
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 namespace {
 std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
@@ -121,4 +121,4 @@ AllocatorReport MemoryBlocks::report() const {
     return report;
 }
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 struct Allocation {
     std::uint64_t memory = 0;  // the raw memory handle
@@ -66,4 +66,4 @@ private:
     std::uint32_t apart_count_ = 0;
 };
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

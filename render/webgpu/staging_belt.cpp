@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 struct StagingBelt::State {
     struct Chunk {
@@ -104,4 +104,4 @@ std::size_t StagingBelt::chunks_waiting() const {
     return state_->waiting + state_->closed.size();
 }
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

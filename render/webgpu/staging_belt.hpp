@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 class StagingBelt {
 public:
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 // What one use of a resource needs: the stages and accesses, the image layout.
 struct Use {
@@ -308,4 +308,4 @@ public:
 VkFormat vk_format(TextureFormat format);
 bool is_depth(TextureFormat format);
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 
 // Graphics APIs, numbered as sets of them are written: API n is bit 1 << n.
 enum class Api : std::uint8_t { Noop = 0, Vulkan = 1, Metal = 2, Dx12 = 3, Gl = 4, BrowserWebGpu = 5 };
@@ -315,7 +315,7 @@ private:
 
 class CommandEncoder {
 public:
-    CommandEncoder() = default;
+    CommandEncoder();
     explicit CommandEncoder(std::unique_ptr<EncoderImpl> impl);
     CommandEncoder(CommandEncoder&&) noexcept;
     CommandEncoder& operator=(CommandEncoder&&) noexcept;
@@ -477,4 +477,4 @@ private:
     std::shared_ptr<InstanceImpl> impl_;
 };
 
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 namespace {
 
 using testing::Gpu;
@@ -134,4 +134,4 @@ TEST(Errors, NoAdapterWithoutADriver) {
 }
 
 }  // namespace
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

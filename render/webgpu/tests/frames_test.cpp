@@ -11,7 +11,7 @@
 #include <array>
 #include <cstring>
 
-namespace pennon::webgpu {
+namespace pennon_webgpu {
 namespace {
 
 using testing::Gpu;
@@ -182,4 +182,4 @@ TEST(Frames, TexturedQuadsWithPerDrawTransformsThroughTheBelt) {
 }
 
 }  // namespace
-}  // namespace pennon::webgpu
+}  // namespace pennon_webgpu

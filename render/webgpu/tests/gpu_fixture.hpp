@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace pennon::webgpu::testing {
+namespace pennon_webgpu::testing {
 
 inline constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 
@@ -40,4 +40,4 @@ inline Gpu open_gpu(MemoryHints hints = {}) {
 // Waits for everything submitted (bounded) and runs the callbacks.
 inline void settle(const Gpu& gpu) { ASSERT_EQ(gpu.device.poll(true, std::nullopt, 2'000'000'000), PollStatus::Complete); }
 
-}  // namespace pennon::webgpu::testing
+}  // namespace pennon_webgpu::testing

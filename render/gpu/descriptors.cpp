@@ -1,0 +1,198 @@
+#include "render/gpu/descriptors.hpp"
+
+#include "base/log.hpp"
+#include "render/gpu/env.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+
+namespace pennon_render_gpu {
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu";
+}
+
+std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instance, pennon_webgpu::Adapter adapter,
+                                                 pennon_webgpu::Device device, pennon_webgpu::Queue queue,
+                                                 Options options) {
+    std::shared_ptr<Descriptors> d(new Descriptors());
+    d->instance = std::move(instance);
+    d->adapter = std::move(adapter);
+    d->device = std::move(device);
+    d->queue = std::move(queue);
+    d->limits = d->device.limits();
+    d->info = d->device.adapter_info();
+    d->backend = d->info.backend;
+    bool want_thread = options.submit_thread.value_or(d->backend == pennon_webgpu::Api::Dx12);
+    if (want_thread) {
+        d->submit_thread = SubmitThread::start();
+        if (d->submit_thread)
+            PENNON_INFO(kTarget, "Frames are sent to the GPU from a thread of their own ({})",
+                        pennon_webgpu::api_name(d->backend));
+    }
+    std::weak_ptr<std::atomic<bool>> lost = d->lost;
+    d->device.on_device_lost([lost](std::string_view) {
+        if (auto flag = lost.lock()) flag->store(true);
+    });
+    return d;
+}
+
+Descriptors::~Descriptors() {
+    if (submit_thread) submit_thread->stop();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Descriptors::ran_out_at() const {
+    std::lock_guard guard(ran_out_lock_);
+    return ran_out_at_;
+}
+
+void Descriptors::note_ran_out() {
+    std::lock_guard guard(ran_out_lock_);
+    ran_out_at_ = std::chrono::steady_clock::now();
+}
+
+bool Descriptors::batches_writes() const {
+    static const bool switch_zero = [] {
+        const char* value = std::getenv("PENNON_GL_BATCHED_WRITES");
+        return value && std::string_view(value) == "0";
+    }();
+    return backend == pennon_webgpu::Api::Gl && !switch_zero;
+}
+
+bool Descriptors::base_vertex() const { return adapter && adapter.downlevel().base_vertex; }
+
+void Descriptors::mark_lost() { lost->store(true); }
+
+void Descriptors::sync_submits() {
+    if (!submit_thread) return;
+    bool busy = submit_thread->in_flight() != 0;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!submit_thread->wait_idle(kGpuWaitLimit)) {
+        PENNON_ERROR(kTarget, "The submit thread did not finish its work within {} s: the GPU counts as lost",
+                     kGpuWaitLimit.count());
+        mark_lost();
+        return;
+    }
+    if (!busy) return;
+    device.poll(false);
+    waits::waits_record().note(t0, std::chrono::steady_clock::now());
+}
+
+bool Descriptors::check_memory(const std::function<void()>& work) {
+    if (backend == pennon_webgpu::Api::BrowserWebGpu) {
+        work();
+        return true;
+    }
+    device.push_error_scope(pennon_webgpu::ErrorFilter::OutOfMemory);
+    device.push_error_scope(pennon_webgpu::ErrorFilter::Validation);
+    work();
+    auto validation = device.pop_error_scope();
+    auto oom = device.pop_error_scope();
+    if (oom && *oom) {
+        out_of_memory.store(true);
+        out_of_memory_seen.store(true);
+        ran_out_earlier.store(true);
+        memory_failures.fetch_add(1);
+        note_ran_out();
+        return false;
+    }
+    if (validation && *validation) {
+        bool after_running_out = out_of_memory.load() || out_of_memory_seen.load() || memory_failures.load() != 0 ||
+                                 ran_out_earlier.load() || lost->load();
+        if (after_running_out) PENNON_DEBUG(kTarget, "GPU error after running out of memory: {}", (*validation)->message);
+        else descriptors::unexpected_error((*validation)->message);
+    }
+    return true;
+}
+
+void Descriptors::gave(int kind) {
+    if (kind < 0 || kind > 3) return;
+    auto mono = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    given_mono_[static_cast<std::size_t>(kind)].store(static_cast<std::uint64_t>(mono) + 1);
+    given_wall_[static_cast<std::size_t>(kind)].store(static_cast<std::uint64_t>(wall));
+}
+
+std::uint64_t Descriptors::last_given_ms(int kind) const { return given_mono_[static_cast<std::size_t>(kind)].load(); }
+
+namespace descriptors {
+void unexpected_error(std::string_view error) {
+    static std::atomic<std::uint64_t> count{0};
+    std::uint64_t n = count.fetch_add(1) + 1;
+    if (n <= 10 || std::has_single_bit(n)) PENNON_ERROR(kTarget, "gpu error ({} so far): {}", n, error);
+}
+}  // namespace descriptors
+
+namespace waits {
+
+namespace {
+std::chrono::steady_clock::time_point epoch() {
+    static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+}  // namespace
+
+void Ring::note(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    auto e = epoch();
+    auto ns = [&](auto t) -> std::uint64_t {
+        return t < e ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t - e).count());
+    };
+    std::uint64_t slot = next.fetch_add(1) % 256;
+    std::uint64_t s = ns(from);
+    std::uint64_t f = std::max(s, ns(to));
+    start[slot].store(s);
+    end[slot].store(f == 0 ? 1 : f);
+}
+
+Ring& waits_record() {
+    static Ring ring;
+    epoch();
+    return ring;
+}
+
+bool wait_on_gpu(Descriptors& d, std::optional<pennon_webgpu::SubmissionIndex> index) {
+    if (d.lost->load()) return false;
+    d.device.poll(false);
+    auto t0 = std::chrono::steady_clock::now();
+    auto status = d.device.poll(true, index, std::chrono::nanoseconds(kGpuWaitLimit).count());
+    waits_record().note(t0, std::chrono::steady_clock::now());
+    if (status == pennon_webgpu::PollStatus::Complete) return true;
+    if (status == pennon_webgpu::PollStatus::TimedOut)
+        PENNON_ERROR(kTarget, "The GPU did not finish within {} s: it counts as lost", kGpuWaitLimit.count());
+    d.mark_lost();
+    return false;
+}
+
+}  // namespace waits
+
+namespace perf {
+
+std::optional<std::uint64_t> parse_budget_override(std::optional<std::string_view> value) {
+    if (!value || !valid_utf8(*value)) return std::nullopt;
+    std::string_view text = *value;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t mib = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mib);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    // MiB past 2^44 would wrap when shifted into bytes: they mean "as much as there is".
+    return mib > (UINT64_MAX >> 20) ? UINT64_MAX : mib << 20;
+}
+
+std::optional<std::uint64_t> budget_override() {
+    static const std::optional<std::uint64_t> value = [] {
+        const char* raw = std::getenv("PENNON_GPU_BUDGET_MB");
+        auto bytes = parse_budget_override(raw ? std::optional<std::string_view>(raw) : std::nullopt);
+        if (bytes) PENNON_INFO(kTarget, "GPU memory ceiling forced to {} MB by PENNON_GPU_BUDGET_MB", *bytes >> 20);
+        return bytes;
+    }();
+    return value;
+}
+
+}  // namespace perf
+
+}  // namespace pennon_render_gpu

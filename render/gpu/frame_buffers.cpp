@@ -1,0 +1,163 @@
+#include "render/gpu/frame_buffers.hpp"
+
+#include "render/gpu/descriptors.hpp"
+
+#include <algorithm>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_webgpu;
+
+// ---- upload buffers ----
+
+Buffer UploadBuffers::take(const Descriptors& d, std::uint64_t size, std::uint32_t usage) {
+    for (auto it = free_.lower_bound(size); it != free_.end(); ++it) {
+        if (it->second.usage != usage) continue;
+        auto entry = std::move(it->second);
+        std::uint64_t key = it->first;
+        free_.erase(it);
+        Buffer buffer = entry.buffer;
+        in_use_.emplace_back(key, std::move(entry));
+        return buffer;
+    }
+    Buffer buffer = d.device.create_buffer({"upload buffer", size, usage, false});
+    in_use_.emplace_back(size, Entry{buffer, CountedMemory(d.memory, size, MemoryKind::Buffers), usage});
+    return buffer;
+}
+
+void UploadBuffers::recycle() {
+    ++frames_;
+    for (auto& [size, entry] : in_use_) free_.emplace(size, std::move(entry));
+    in_use_.clear();
+}
+
+std::size_t UploadBuffers::free_count() const { return free_.size(); }
+
+// ---- dynamic transforms ----
+
+std::optional<std::pair<Buffer, std::uint32_t>> DynamicTransforms::push(const Descriptors& d, std::span<const std::uint8_t> bytes) {
+    std::uint64_t alignment = std::max<std::uint64_t>(d.limits.min_uniform_buffer_offset_alignment, 4);
+    std::uint64_t at = (current_used_ + alignment - 1) / alignment * alignment;
+    if (!current_ || at + bytes.size() > chunk_size_) {
+        if (current_) used_.push_back(std::move(*current_));
+        current_.reset();
+        if (!free_.empty()) {
+            current_ = std::move(free_.back());
+            free_.pop_back();
+        } else {
+            Buffer buffer = d.device.create_buffer({"transforms", chunk_size_, BufferUniform | BufferCopyDst, false});
+            current_ = Chunk{buffer, CountedMemory(d.memory, chunk_size_, MemoryKind::Buffers)};
+        }
+        at = 0;
+    }
+    if (bytes.size() > chunk_size_) return std::nullopt;
+    {
+        std::lock_guard guard(writes_lock_);
+        writes_.write(d, current_->buffer, at, bytes);
+    }
+    current_used_ = at + bytes.size();
+    return std::pair{current_->buffer, static_cast<std::uint32_t>(at)};
+}
+
+void DynamicTransforms::recycle() {
+    if (current_) used_.push_back(std::move(*current_));
+    current_.reset();
+    current_used_ = 0;
+    for (auto& chunk : used_) free_.push_back(std::move(chunk));
+    used_.clear();
+}
+
+void DynamicTransforms::release_free() { free_.clear(); }
+
+// ---- mesh pool ----
+
+PoolAllocation::~PoolAllocation() {
+    if (!pool) return;
+    std::lock_guard guard(pool->lock_);
+    pool->freed_.emplace_back(chunk_id, start, end - start);
+}
+
+std::shared_ptr<MeshPool> MeshPool::create(std::string label, std::uint32_t usage, std::uint64_t multiple) {
+    std::shared_ptr<MeshPool> pool(new MeshPool());
+    pool->label_ = std::move(label);
+    pool->usage_ = usage;
+    pool->multiple_ = std::max<std::uint64_t>(multiple, 1);
+    return pool;
+}
+
+std::shared_ptr<PoolAllocation> MeshPool::upload(Descriptors& d, std::span<const std::uint8_t> bytes) {
+    std::lock_guard guard(lock_);
+    std::uint64_t length = std::max<std::uint64_t>((bytes.size() + multiple_ - 1) / multiple_ * multiple_, 1);
+    // Writes go in whole 4-byte words.
+    length = (length + 3) & ~std::uint64_t{3};
+    std::optional<std::pair<std::uint32_t, std::uint64_t>> place;
+    for (std::uint32_t c = 0; c < chunks_.size() && !place; ++c) {
+        auto& free = chunks_[c].free;
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            if (it->second < length) continue;
+            std::uint64_t start = it->first, rest = it->second - length;
+            free.erase(it);
+            if (rest) free.emplace(start + length, rest);
+            place = std::pair{c, start};
+            break;
+        }
+    }
+    if (!place) {
+        std::uint64_t size = std::max<std::uint64_t>(4u << 20, length);
+        Buffer buffer;
+        bool fits = d.check_memory([&] { buffer = d.device.create_buffer({label_, size, usage_, false}); });
+        if (!fits) return nullptr;
+        Chunk chunk{buffer, CountedMemory(d.memory, size, MemoryKind::Geometry), {}};
+        if (size > length) chunk.free.emplace(length, size - length);
+        chunks_.push_back(std::move(chunk));
+        place = std::pair{static_cast<std::uint32_t>(chunks_.size() - 1), std::uint64_t{0}};
+    }
+    auto& chunk = chunks_[place->first];
+    std::vector<std::uint8_t> padded(bytes.begin(), bytes.end());
+    padded.resize((bytes.size() + 3) & ~std::size_t{3}, 0);
+    writes_.write(d, chunk.buffer, place->second, padded);
+    auto allocation = std::make_shared<PoolAllocation>();
+    allocation->pool = shared_from_this();
+    allocation->buffer = chunk.buffer;
+    allocation->chunk_id = place->first;
+    allocation->start = place->second;
+    allocation->end = place->second + length;
+    return allocation;
+}
+
+bool MeshPool::has_writes() {
+    std::lock_guard guard(lock_);
+    return !writes_.empty();
+}
+
+void MeshPool::record_writes(StagingBelt& belt, CommandEncoder& encoder) {
+    std::lock_guard guard(lock_);
+    writes_.record(belt, encoder);
+}
+
+void MeshPool::release_freed() {
+    std::lock_guard guard(lock_);
+    for (auto [c, start, length] : freed_) {
+        auto& free = chunks_[c].free;
+        auto [it, inserted] = free.emplace(start, length);
+        if (auto next = std::next(it); next != free.end() && it->first + it->second == next->first) {
+            it->second += next->second;
+            free.erase(next);
+        }
+        if (it != free.begin()) {
+            auto prev = std::prev(it);
+            if (prev->first + prev->second == it->first) {
+                prev->second += it->second;
+                free.erase(it);
+            }
+        }
+    }
+    freed_.clear();
+}
+
+std::size_t MeshPool::chunk_count() {
+    std::lock_guard guard(lock_);
+    return chunks_.size();
+}
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,86 @@
+#pragma once
+// Reading GPU pictures back: padded row dimensions, the pool of readback
+// buffers, texture targets, and the capture of a buffer after a submission.
+#include "render/gpu/memory_count.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace pennon_render_gpu {
+
+class Descriptors;
+
+struct BufferDimensions {
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t unpadded_bytes_per_row = 0;
+    std::uint32_t padded_bytes_per_row = 0;
+    static BufferDimensions make(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_texel);
+    bool operator==(const BufferDimensions&) const = default;
+};
+
+class ReadbackPool;
+
+// A readback buffer taken from the pool; it goes back when dropped unless detached.
+class PooledReadback {
+public:
+    ~PooledReadback();
+    const CountedBuffer& item() const { return item_; }
+    const BufferDimensions& dimensions() const { return dimensions_; }
+    void detach() { pool_.reset(); }
+
+private:
+    friend class ReadbackPool;
+    std::weak_ptr<ReadbackPool> pool_;
+    CountedBuffer item_;
+    BufferDimensions dimensions_;
+};
+
+class ReadbackPool : public std::enable_shared_from_this<ReadbackPool> {
+public:
+    static std::shared_ptr<ReadbackPool> create();
+    std::unique_ptr<PooledReadback> take(const Descriptors& descriptors, const BufferDimensions& dimensions);
+    void set_frame(std::uint64_t frame) { frame_ = frame; }
+    std::size_t idle() const;
+
+private:
+    friend class PooledReadback;
+    struct Idle {
+        CountedBuffer item;
+        BufferDimensions dimensions;
+        std::uint64_t last_used;
+    };
+    mutable std::mutex lock_;
+    std::vector<Idle> idle_;
+    std::uint64_t frame_ = 0;
+};
+
+// A render target over one given texture, with the rectangle read back and the
+// buffer it is read into, if any.
+struct TextureTarget {
+    pennon_webgpu::Texture texture;
+    pennon_webgpu::Extent3d size;
+    pennon_webgpu::TextureFormat format = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    struct Own {
+        pennon_webgpu::Buffer buffer;
+        BufferDimensions dimensions;
+    };
+    std::variant<std::monostate, std::unique_ptr<PooledReadback>, Own> readback;
+};
+
+namespace utils {
+// Maps the whole buffer for reading, waits for `index` and hands the mapped bytes
+// (padding included) with the row length to `callback` once. False, with the
+// callback not called, when the wait or the mapping fails.
+bool capture_image(Descriptors& descriptors, const pennon_webgpu::Buffer& buffer, std::uint32_t padded_row,
+                   std::optional<pennon_webgpu::SubmissionIndex> index,
+                   const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback);
+}  // namespace utils
+
+}  // namespace pennon_render_gpu
