@@ -1,0 +1,174 @@
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/tests/gpu_test_support.hpp"
+
+#include <cstring>
+
+namespace pennon_render_gpu {
+namespace {
+
+using namespace pennon_webgpu;
+
+Texture make_target(Descriptors& d, std::uint32_t size) {
+    return d.device.create_texture({"target", {size, size, 1}, 1, 1, TextureFormat::Rgba8Unorm,
+                                    TextureRenderAttachment | TextureCopySrc | TextureCopyDst});
+}
+
+void record_clear(ActiveFrame& frame, const Texture& target, Color colour) {
+    ColorAttachment attachment;
+    attachment.view = target;
+    attachment.clear = colour;
+    frame.encoder.begin_render_pass({"clear", {attachment}}).end();
+}
+
+// Reads the whole target back through the active frame; the colour of texel (x, y).
+std::vector<std::uint8_t> read_target(Descriptors& d, ActiveFrame& frame, const Texture& target, std::uint32_t size) {
+    auto pool = ReadbackPool::create();
+    TextureTarget t;
+    t.texture = target;
+    t.size = {size, size, 1};
+    t.x1 = t.y1 = size;
+    auto dims = BufferDimensions::make(size, size, 4);
+    t.readback = pool->take(d, dims);
+    auto index = frame.submit_for_target(d, t);
+    std::vector<std::uint8_t> out;
+    auto& pooled = std::get<std::unique_ptr<PooledReadback>>(t.readback);
+    bool read = utils::capture_image(d, pooled->item().buffer, dims.padded_bytes_per_row, index,
+                                     [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+                                         for (std::uint32_t y = 0; y < size; ++y)
+                                             out.insert(out.end(), bytes.begin() + y * row, bytes.begin() + y * row + size * 4);
+                                     });
+    EXPECT_TRUE(read);
+    return out;
+}
+
+TEST(ActiveFrame, BeltChunksComeBackOnlyAfterTheirSubmissionIsDone) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    EXPECT_EQ(frame.transforms.chunk_size(), 200u * 96);
+    EXPECT_EQ(frame.transforms.second_size(), 16000u);
+    EXPECT_FALSE(frame.write_belt);  // Vulkan writes go straight to the queue
+    auto target = d->device.create_buffer({"vertices", 1024, BufferVertex | BufferCopyDst, false});
+    auto bytes = frame.belt.write_buffer(frame.encoder, target, 0, 256);
+    ASSERT_EQ(bytes.size(), 256u);
+    auto index = frame.submit_direct(*d);
+    EXPECT_EQ(frame.belt.chunks_free(), 0u);
+    EXPECT_EQ(frame.belt.chunks_waiting(), 1u);
+    // A write before the GPU is done takes a new chunk.
+    frame.belt.write_buffer(frame.encoder, target, 256, 256);
+    EXPECT_EQ(frame.belt.chunks_made(), 2u);
+    auto second = frame.submit_direct(*d);
+    ASSERT_TRUE(waits::wait_on_gpu(*d, second));
+    EXPECT_GT(second, index);
+    EXPECT_EQ(frame.belt.chunks_free(), 2u);
+    frame.belt.write_buffer(frame.encoder, target, 512, 256);
+    EXPECT_EQ(frame.belt.chunks_made(), 2u);  // reused
+    EXPECT_EQ(frame.caches_since_submit, 0u);
+    frame.submit_direct(*d);
+    ASSERT_TRUE(waits::wait_on_gpu(*d, std::nullopt));
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(ActiveFrame, TargetSubmissionReadsBackExactlyItsRectangle) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    constexpr std::uint32_t size = 64;
+    auto texture = make_target(*d, size);
+    std::vector<std::uint8_t> pattern(size * size * 4);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    d->queue.write_texture({texture, 0, {}}, pattern, {0, size * 4, size}, {size, size, 1});
+    auto pool = ReadbackPool::create();
+    TextureTarget target;
+    target.texture = texture;
+    target.size = {size, size, 1};
+    target.x0 = 8, target.y0 = 4, target.x1 = 40, target.y1 = 20;
+    auto dims = BufferDimensions::make(32, 16, 4);
+    EXPECT_EQ(dims.padded_bytes_per_row, 256u);
+    target.readback = pool->take(*d, dims);
+    auto index = frame.submit_for_target(*d, target);
+    std::uint32_t wrong = 0;
+    const auto& buffer = std::get<std::unique_ptr<PooledReadback>>(target.readback)->item().buffer;
+    ASSERT_TRUE(utils::capture_image(*d, buffer, dims.padded_bytes_per_row, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+        for (std::uint32_t y = 0; y < 16; ++y)
+            if (std::memcmp(bytes.data() + y * row, pattern.data() + ((4 + y) * size + 8) * 4, 32 * 4) != 0) ++wrong;
+    }));
+    EXPECT_EQ(wrong, 0u);
+    target.readback = std::monostate{};
+    EXPECT_EQ(pool->idle(), 1u);  // the buffer went back to the pool
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(ActiveFrame, HandOverReachesTheGpuEvenAfterTheSubmitThreadEnded) {
+    Descriptors::Options options;
+    options.submit_thread = true;
+    auto d = testing::open_descriptors(options);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->submit_thread);
+    ActiveFrame frame(*d);
+    auto texture = make_target(*d, 16);
+    const Color colours[] = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) d->submit_thread->stop();
+        record_clear(frame, texture, colours[round]);
+        frame.caches_since_submit = 7;
+        frame.hand_over(*d);
+        EXPECT_TRUE(frame.recycle_pending);
+        EXPECT_EQ(frame.caches_since_submit, 0u);
+        auto pixels = read_target(*d, frame, texture, 16);
+        EXPECT_FALSE(frame.recycle_pending);
+        ASSERT_EQ(pixels.size(), 16u * 16 * 4);
+        const std::uint8_t want[4] = {std::uint8_t(colours[round].r * 255), 0, std::uint8_t(colours[round].b * 255), 255};
+        EXPECT_EQ(std::memcmp(pixels.data(), want, 4), 0) << "round " << round;
+        EXPECT_EQ(std::memcmp(pixels.data() + pixels.size() - 4, want, 4), 0) << "round " << round;
+    }
+    EXPECT_EQ(d->submit_thread->in_flight(), 0u);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(ActiveFrame, CheckedSubmissionsAnswerWhetherTheWorkWasValid) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    auto texture = make_target(*d, 16);
+    auto small = d->device.create_buffer({"small", 256, BufferCopyDst, false});
+    for (int i = 0; i < 2; ++i) {
+        frame.encoder.copy_texture_to_buffer({texture, 0, {}}, {small, {0, 256, 16}}, {16, 16, 1});  // 4 KiB into 256 bytes
+        EXPECT_FALSE(frame.submit_direct_checked(*d));
+    }
+    record_clear(frame, texture, {0, 1, 0, 1});
+    EXPECT_TRUE(frame.submit_direct_checked(*d));
+    ASSERT_TRUE(waits::wait_on_gpu(*d, std::nullopt));
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(ActiveFrame, FreedMeshRangesAreReusedAfterRecycling) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    EXPECT_EQ(frame.geometry_pool->multiple(), 20u);  // the software driver draws with a base vertex
+    std::vector<std::uint8_t> mesh(100, 1);
+    auto a = frame.geometry_pool->upload(*d, mesh);
+    auto b = frame.geometry_pool->upload(*d, mesh);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->start, 0u);
+    EXPECT_EQ(b->start, 100u);
+    std::uint64_t a_start = a->start;
+    a.reset();
+    auto c = frame.geometry_pool->upload(*d, mesh);
+    EXPECT_EQ(c->start, 200u);  // not before the submission that may still read it
+    frame.submit_direct(*d);
+    auto e = frame.geometry_pool->upload(*d, mesh);
+    EXPECT_EQ(e->start, a_start);
+    EXPECT_EQ(frame.geometry_pool->chunk_count(), 1u);
+    // A mesh that does not fit in GPU memory is no allocation.
+    d->device.fail_next_allocations(1);
+    std::vector<std::uint8_t> huge(20u << 20);  // past a memory block: memory of its own
+    EXPECT_FALSE(frame.geometry_pool->upload(*d, huge));
+    EXPECT_TRUE(d->out_of_memory.load());
+    ASSERT_TRUE(waits::wait_on_gpu(*d, std::nullopt));
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+}  // namespace
+}  // namespace pennon_render_gpu
