@@ -671,6 +671,9 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
         if (b.array_stride > limits.max_vertex_buffer_array_stride || b.array_stride % 4)
             return refuse("Vertex buffer " + std::to_string(slot) + " has an invalid stride");
         bindings.push_back({slot, static_cast<std::uint32_t>(b.array_stride), VK_VERTEX_INPUT_RATE_VERTEX});
+        std::uint64_t end = 0;
+        for (const auto& a : b.attributes) end = std::max(end, a.offset + vertex_format_size(a.format));
+        pipeline->vertex_end.push_back(end);
         for (const auto& a : b.attributes) {
             VkFormat format = a.format == VertexFormat::Float32x2   ? VK_FORMAT_R32G32_SFLOAT
                               : a.format == VertexFormat::Float32x3 ? VK_FORMAT_R32G32B32_SFLOAT

@@ -9,6 +9,8 @@ namespace pennon_webgpu {
 
 namespace {
 
+}  // namespace
+
 std::uint64_t vertex_format_size(VertexFormat format) {
     switch (format) {
         case VertexFormat::Float32x2: return 8;
@@ -19,6 +21,8 @@ std::uint64_t vertex_format_size(VertexFormat format) {
     }
     return 4;
 }
+
+namespace {
 
 VkPipelineStageFlags2 shader_stages(std::uint32_t visibility) {
     VkPipelineStageFlags2 stages = 0;
@@ -85,6 +89,12 @@ void EncoderImpl::pass_use(Tracked& resource, const std::shared_ptr<const void>&
 }
 
 EncoderImpl::~EncoderImpl() {
+    if (commands.capacity() > 0) {
+        commands.clear();
+        dynamic_offsets.clear();
+        std::lock_guard guard(device->slot_lock);
+        if (device->spare_lists.size() < 4) device->spare_lists.emplace_back(std::move(commands), std::move(dynamic_offsets));
+    }
     if (slot.pool) {
         vkEndCommandBuffer(slot.cb);
         device->give_slot(slot);
@@ -114,6 +124,15 @@ CommandEncoder Device::create_command_encoder(std::string_view) const {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(encoder->slot.cb, &begin);
+    {
+        // Pass lists of earlier encoders, so a steady frame records without growing them again.
+        std::lock_guard guard(impl_->slot_lock);
+        if (!impl_->spare_lists.empty()) {
+            encoder->commands = std::move(impl_->spare_lists.back().first);
+            encoder->dynamic_offsets = std::move(impl_->spare_lists.back().second);
+            impl_->spare_lists.pop_back();
+        }
+    }
     return CommandEncoder(std::move(encoder));
 }
 
@@ -183,7 +202,7 @@ void RenderPass::set_bind_group(std::uint32_t slot, const BindGroup& group, std:
     for (std::size_t i = 0; i < offsets.size(); ++i)
         if (offsets[i] % alignment || offsets[i] > group->dynamic_room[i])
             return e.fail("A dynamic offset is misaligned or past its buffer");
-    if (e.pass_seen.insert(group.get()).second) {
+    if (e.groups[slot] != group.get() && e.pass_seen.insert(group.get()).second) {
         e.keep.push_back(group);
         const auto& layout_entries = group->layout->entries;
         for (std::size_t i = 0; i < group->entries.size(); ++i) {
@@ -275,9 +294,8 @@ bool draw_state_ok(EncoderImpl& e, std::uint32_t first_vertex, std::uint32_t ver
             return false;
         }
         if (vertex_count == 0 || buffers[slot].array_stride == 0) continue;
-        std::uint64_t end = 0;
-        for (const auto& a : buffers[slot].attributes) end = std::max(end, a.offset + vertex_format_size(a.format));
-        std::uint64_t needed = (std::uint64_t{first_vertex} + vertex_count - 1) * buffers[slot].array_stride + end;
+        std::uint64_t needed =
+            (std::uint64_t{first_vertex} + vertex_count - 1) * buffers[slot].array_stride + e.pipeline->vertex_end[slot];
         if (needed > e.vertex_size[slot]) {
             e.fail("Draw reads past the end of vertex buffer " + std::to_string(slot));
             return false;

@@ -138,6 +138,7 @@ class RenderPipelineImpl {
 public:
     std::shared_ptr<DeviceImpl> device;
     RenderPipelineDescriptor desc;
+    std::vector<std::uint64_t> vertex_end;  // per vertex buffer: the end of its last attribute
     VkPipeline pipeline = VK_NULL_HANDLE;
     bool valid = false;
     ~RenderPipelineImpl();
@@ -277,6 +278,7 @@ public:
 
     std::mutex slot_lock;
     std::vector<CmdSlot> free_slots;
+    std::vector<std::pair<std::vector<PassCommand>, std::vector<std::uint32_t>>> spare_lists;
 
     std::mutex map_lock;
     struct PendingMap {
@@ -306,6 +308,7 @@ public:
 };
 
 VkFormat vk_format(TextureFormat format);
+std::uint64_t vertex_format_size(VertexFormat format);
 bool is_depth(TextureFormat format);
 
 }  // namespace pennon_webgpu
