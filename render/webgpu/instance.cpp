@@ -224,6 +224,7 @@ Instance Instance::create(const InstanceDescriptor& descriptor) {
     if (validation) {
         layers.push_back(kValidationLayer);
         extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+        extensions.push_back(VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME);
     }
     std::vector<VkValidationFeatureEnableEXT> enables;
     if (descriptor.flags.validation) enables.push_back(VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT);
