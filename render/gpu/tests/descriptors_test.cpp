@@ -2,6 +2,9 @@
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include "base/panic.hpp"
+#include "platform/thread.hpp"
+
+#include <future>
 
 #include <atomic>
 #include <vector>
@@ -89,6 +92,30 @@ TEST(SubmitThread, RunsJobsInOrderAndGivesThemBackOnceEnded) {
     EXPECT_EQ(thread->in_flight(), 0u);  // the count was taken back
     sent.error()();
     EXPECT_EQ(ran, 1);
+}
+
+TEST(SubmitThread, NamedWithinTheSystemsLimit) {
+    static_assert(kSubmitThreadName.size() <= 15 && kWarmUpThreadName.size() <= 15 && kPipelineCacheThreadName.size() <= 15);
+    auto thread = SubmitThread::start();
+    ASSERT_TRUE(thread);
+    std::string name;
+    ASSERT_TRUE(thread->send([&] { name = pennon_platform::current_thread_name(); }, false).has_value());
+    ASSERT_TRUE(thread->wait_idle(kGpuWaitLimit));
+    EXPECT_EQ(name, kSubmitThreadName);
+}
+
+TEST(Descriptors, AStuckSubmitThreadIsNotWaitedForPastTheLimit) {
+    Descriptors::Options options;
+    options.submit_thread = true;
+    auto d = testing::open_descriptors(options);
+    ASSERT_TRUE(d);
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    ASSERT_TRUE(d->submit_thread->send([released] { released.wait(); }, false).has_value());
+    d->sync_submits();  // gives up after the limit
+    EXPECT_TRUE(d->lost->load());
+    release.set_value();
+    EXPECT_TRUE(d->submit_thread->wait_idle(kGpuWaitLimit));
 }
 
 TEST(WaitRing, NotesWrapAndKeepOrder) {
