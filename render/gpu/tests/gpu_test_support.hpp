@@ -4,6 +4,7 @@
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/device_request.hpp"
 #include "render/gpu/env.hpp"
+#include "testlib/vulkan/software_driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace pennon_render_gpu::testing {
 
-inline constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+inline constexpr const char* kLavapipe = pennon_testlib::kSoftwareDriverIcd;
 
 inline EnvLookup fake_env(std::map<std::string, std::string> values) {
     return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
@@ -36,7 +37,7 @@ inline pennon_webgpu::AdapterInfo adapter(pennon_webgpu::Api api, std::uint32_t 
 }
 
 inline std::shared_ptr<Descriptors> open_descriptors(Descriptors::Options options = {}) {
-    ::setenv("VK_ICD_FILENAMES", kLavapipe, 1);
+    pennon_testlib::use_software_driver();
     pennon_webgpu::InstanceDescriptor desc;
     desc.backends = pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan);
     desc.flags.validation = true;

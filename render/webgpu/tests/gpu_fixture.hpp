@@ -2,6 +2,7 @@
 // A device on Mesa's software Vulkan driver with the validation layer and its
 // synchronisation checks on; every test ends with no message from them.
 #include "render/webgpu/webgpu.hpp"
+#include "testlib/vulkan/software_driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace pennon_webgpu::testing {
 
-inline constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+inline constexpr const char* kLavapipe = pennon_testlib::kSoftwareDriverIcd;
 
 struct Gpu {
     Instance instance;
@@ -19,7 +20,7 @@ struct Gpu {
 };
 
 inline Gpu open_gpu(MemoryHints hints = {}) {
-    ::setenv("VK_ICD_FILENAMES", kLavapipe, 1);
+    pennon_testlib::use_software_driver();
     Gpu gpu;
     InstanceDescriptor desc;
     desc.backends = api_bit(Api::Vulkan);
