@@ -10,6 +10,7 @@
 
 #include "core/audio/aac.hpp"
 #include "core/audio/make_decoder.hpp"
+#include "core/audio/mixer.hpp"
 #include "core/audio/mp3.hpp"
 #include "core/audio/nellymoser.hpp"
 #include "core/audio/tag_reader.hpp"
@@ -212,6 +213,55 @@ TEST(Aac, SubstreamHasTheLengthAndPitch) {
     auto skipping = AacSubstreamDecoder::make(make_substream(with_junk), 44100, true, std::nullopt);
     ASSERT_TRUE(skipping);
     EXPECT_EQ(decode_all(**skipping).size(), frames.size());
+}
+
+}  // namespace
+}  // namespace pennon_core::backend::audio
+
+namespace pennon_core::backend::audio {
+namespace {
+
+using namespace audio_test;
+
+TEST(Mp3, RegisteredFilesAndSkippedFrames) {
+    Bytes file = read_flv_audio(fixture("mp3.flv")).joined();
+    AudioMixer mixer(2, 44100);
+    auto h = mixer.register_mp3(file);
+    ASSERT_TRUE(h);
+    auto format = *mixer.get_sound_format(*h);
+    EXPECT_EQ(format.compression, swf::types::AudioCompression::Mp3);
+    EXPECT_EQ(format.sample_rate, 44100);
+    EXPECT_TRUE(format.is_stereo);
+    EXPECT_NEAR(*mixer.get_sound_duration(*h), 1000.0, 60.0);
+    auto bad = mixer.register_mp3(Bytes(500, 0));
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().is<decoders::InvalidMp3>());
+
+    // A DefineSound body starts with its skip count: 1 byte is refused, 2 give no data.
+    swf::types::SoundFormat mp3{swf::types::AudioCompression::Mp3, 22050, false, true};
+    Bytes one{1}, two{0x80, 0x04};
+    EXPECT_FALSE(mixer.register_sound({1, mp3, 0, one}));
+    auto empty = mixer.register_sound({1, mp3, 0, two});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*mixer.get_sound_size(*empty), 0u);
+
+    // Skip 1152 frames and start one second in: the decoder lands on frame
+    // 1152 + 44100 and positions do not count the skipped frames.
+    Bytes body{0x80, 0x04};
+    body.insert(body.end(), file.begin(), file.end());
+    auto sound = mixer.register_sound({1, swf::types::SoundFormat{swf::types::AudioCompression::Mp3, 44100, true, true}, 40000, body});
+    ASSERT_TRUE(sound);
+    swf::types::SoundInfo info;
+    info.in_sample = 22050;
+    auto instance = mixer.start_sound(*sound, info);
+    ASSERT_TRUE(instance);
+    EXPECT_DOUBLE_EQ(*mixer.get_sound_position(*instance), (22050 + 2) * 1000.0 / 44100);
+    std::vector<std::int16_t> buf(2 * 4);
+    mixer.proxy().mix(buf);
+    auto d = Mp3Decoder::make(cursor_of(file));
+    (*d)->advance_by(1152 + 22050);
+    auto want = (*d)->next();
+    EXPECT_EQ((Frame{buf[0], buf[1]}), *want);
 }
 
 }  // namespace
