@@ -164,6 +164,7 @@ TEST(Mp3, MatchesFfmpegFloatDecoder) {
     Match r = best_snr(ref_right, right, 3000, 2000, ref_right.size() - 6000);
     EXPECT_GE(l.snr_db, 70.0) << "lag " << l.lag;
     EXPECT_GE(r.snr_db, 70.0) << "lag " << r.lag;
+    std::printf("mp3: left %.1f dB, right %.1f dB against ffmpeg (lag %d)\n", l.snr_db, r.snr_db, l.lag);
 }
 
 TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
@@ -174,6 +175,14 @@ TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
     auto all = decode_all(**plain);
     (*plain)->reset();
     EXPECT_EQ(decode_all(**plain).size(), all.size());
+    // Damage in the middle: the frames before and after it still play.
+    Bytes damaged = body;
+    std::fill(damaged.begin() + static_cast<long>(body.size() / 2), damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
+    auto hurt = Mp3Decoder::make(cursor_of(damaged));
+    ASSERT_TRUE(hurt);
+    auto survived = decode_all(**hurt);
+    EXPECT_GT(survived.size(), all.size() * 8 / 10);
+    EXPECT_EQ(survived.back(), all.back());
     for (std::uint32_t target : {1u, 1151u, 1152u, 20000u, 30001u}) {
         auto d = Mp3Decoder::make(cursor_of(body));
         (*d)->seek_to_sample_frame(target);

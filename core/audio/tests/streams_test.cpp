@@ -2,6 +2,7 @@
 // into movies made with the SWF builder, ffmpeg's own SWF, and chunked data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/log_writer.hpp"
@@ -172,6 +173,8 @@ TEST(StreamSound, FfmpegMp3MovieMatchesItsEventSound) {
     auto from_event = mix_to_end(mixer, *event);
     EXPECT_GE(from_stream.size(), samples);
     EXPECT_EQ(from_stream, from_event);
+    // The movie's MP3 is mono: each sample on both channels.
+    EXPECT_TRUE(std::all_of(from_stream.begin(), from_stream.end(), [](Frame f) { return f.left == f.right; }));
 }
 
 Bytes pcm8(std::initializer_list<std::uint8_t> v) { return Bytes(v); }
