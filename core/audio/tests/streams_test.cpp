@@ -10,6 +10,8 @@
 #include "core/audio/tag_reader.hpp"
 #include "support.hpp"
 #include "swf/container.hpp"
+#include "swf/read.hpp"
+#include "swf/types/button_sound.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace pennon_core::backend::audio {
@@ -286,6 +288,58 @@ TEST(Substream, AacAndAdpcmStartOrRefuse) {
     EXPECT_EQ(none.error().to_string(), "Couldn't decode ADPCM: Invalid ADPCM sound");
     info.stream_format.compression = AudioCompression::Speex;
     EXPECT_EQ(mixer.start_substream(make_substream({{1}}), info).error().to_string(), "Unhandled compression Speex");
+}
+
+}  // namespace
+}  // namespace pennon_core::backend::audio
+
+namespace pennon_core::backend::audio {
+namespace {
+
+// An ffmpeg-encoded ADPCM block as a DefineSound, started by a StartSound with
+// an in point and two loops, in a movie from the SWF builder read back by the
+// SWF reader.
+TEST(EventSound, DefineSoundFromAMovieLoopsFromItsInPoint) {
+    FlvAudio flv = read_flv_audio(fixture("adpcm_mono.flv"));
+    auto ref = read_s16(fixture("adpcm_mono.s16"));
+    const Bytes& block = flv.payloads[0];
+    std::vector<Frame> frames;  // ffmpeg's frames of the first tag, its header frame dropped
+    for (std::size_t i = 1; i < 4096 && i < ref.size(); ++i) frames.push_back(Frame{ref[i], ref[i]});
+    const std::uint32_t count = static_cast<std::uint32_t>(frames.size());
+
+    swfbuild::ByteWriter define;
+    define.u16(1).u8(0x1A).u32(count).bytes(block);  // ADPCM, 22 kHz, 16-bit, mono
+    swfbuild::ByteWriter start;
+    start.u16(1).u8(0x01 | 0x04).u32(2000).u16(2);  // in point at 44.1 kHz frame 2000, two loops
+    swfbuild::MovieBuilder movie;
+    movie.raw(14, define.data()).raw(15, start.data()).show_frame().end();
+    auto buf = swf::read::decompress_swf(movie.build());
+    ASSERT_TRUE(buf);
+
+    std::optional<swf::types::Sound> sound;
+    std::optional<swf::types::StartSound> start_sound;
+    const Bytes& tags = buf->data;
+    for (std::size_t pos = 0; pos + 2 <= tags.size();) {
+        std::uint16_t h = static_cast<std::uint16_t>(tags[pos] | (tags[pos + 1] << 8));
+        std::size_t len = h & 0x3F, at = pos + 2;
+        if (len == 0x3F) len = tags[at] | (tags[at + 1] << 8) | (tags[at + 2] << 16) | (std::size_t(tags[at + 3]) << 24), at += 4;
+        swf::read::Reader r{std::span<const std::uint8_t>(tags).subspan(at, len), 10};
+        if (h >> 6 == 14) sound = *r.read_define_sound();
+        if (h >> 6 == 15) start_sound = *r.read_start_sound();
+        pos = at + len;
+    }
+    ASSERT_TRUE(sound && start_sound);
+
+    AudioMixer mixer(2, 22050);
+    auto handle = mixer.register_sound(*sound);
+    ASSERT_TRUE(handle);
+    EXPECT_DOUBLE_EQ(*mixer.get_sound_duration(*handle), count * 1000.0 / 22050);
+    auto instance = mixer.start_sound(*handle, start_sound->sound_info);
+    ASSERT_TRUE(instance);
+    std::vector<Frame> want;
+    for (int pass = 0; pass < 2; ++pass) want.insert(want.end(), frames.begin() + 1000, frames.end());
+    while (!want.empty() && want.back() == Frame{}) want.pop_back();
+    EXPECT_EQ(mix_to_end(mixer, *instance), want);
 }
 
 }  // namespace
