@@ -46,6 +46,8 @@ public:
             if (slots_.size() >= kMaxEntries) return std::nullopt;
             index = static_cast<std::uint32_t>(slots_.size());
             slots_.push_back(Slot{0, std::nullopt});
+            // Removing never allocates: the mix removes on the audio thread.
+            free_.reserve(slots_.capacity());
         }
         Slot& s = slots_[index];
         s.version += 1;
