@@ -1,0 +1,40 @@
+#pragma once
+// MP3 through libmpg123: frames of 16-bit samples, seeking through the
+// library's frame index.
+#include <expected>
+
+#include "core/audio/decoder.hpp"
+#include "core/audio/error.hpp"
+
+namespace pennon_core::backend::audio {
+
+class Mp3Decoder final : public SeekableDecoder {
+public:
+    static std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> make(std::unique_ptr<ByteSource> source);
+    ~Mp3Decoder() override;
+
+    std::optional<Frame> next() override;
+    std::uint8_t num_channels() const override { return num_channels_; }
+    std::uint16_t sample_rate() const override { return sample_rate_; }
+    void reset() override { seek_to_sample_frame(0); }
+    void seek_to_sample_frame(std::uint32_t frame) override;
+
+    // Sample frames of the whole stream as the library knows them, 0 when it
+    // does not.
+    std::uint64_t length() const;
+
+    struct Impl;
+
+private:
+    explicit Mp3Decoder(std::unique_ptr<Impl> impl);
+    bool refill();
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::int16_t> buffer_;
+    std::size_t position_ = 0;
+    std::uint16_t sample_rate_ = 0;
+    std::uint8_t num_channels_ = 0;
+    std::uint8_t buffer_channels_ = 0;
+    bool is_finished_ = false;
+};
+
+}  // namespace pennon_core::backend::audio

@@ -1,0 +1,277 @@
+// Nellymoser and MP3 against ffmpeg's float decoders on streams ffmpeg
+// encoded, AAC by length and pitch, and the Nellymoser block decoder's own
+// properties.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "core/audio/aac.hpp"
+#include "core/audio/make_decoder.hpp"
+#include "core/audio/mixer.hpp"
+#include "core/audio/mp3.hpp"
+#include "core/audio/nellymoser.hpp"
+#include "core/audio/tag_reader.hpp"
+#include "support.hpp"
+
+namespace pennon_core::backend::audio {
+namespace {
+
+using namespace audio_test;
+using swf::types::AudioCompression;
+using swf::types::SoundFormat;
+
+std::unique_ptr<Cursor> cursor_of(Bytes bytes) {
+    return std::make_unique<Cursor>(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+}
+
+constexpr std::uint16_t kFlvRates[4] = {5512, 11025, 22050, 44100};
+
+// ffmpeg fills coefficients that get no bits with a random sign; ours are
+// always positive, so the match is close but not bit-near at every rate.
+TEST(Nellymoser, MatchesFfmpegAtEveryRate) {
+    for (int rate : {44100, 22050, 11025, 16000, 8000}) {
+        SCOPED_TRACE(rate);
+        FlvAudio flv = read_flv_audio(fixture("nelly_" + std::to_string(rate) + ".flv"));
+        SoundFormat format{static_cast<AudioCompression>(flv.format), kFlvRates[flv.rate], false, true};
+        auto d = make_decoder(format, cursor_of(flv.joined()));
+        ASSERT_TRUE(d);
+        EXPECT_EQ((*d)->sample_rate(), rate);
+        auto ours = lefts(decode_all(**d));
+        auto ref = read_f32(fixture("nelly_" + std::to_string(rate) + ".f32"));
+        EXPECT_EQ(ours.size(), flv.joined().size() / 64 * 256 + 256);
+        Match m = best_snr(ref, ours, 600, 512, ref.size() - 1024);
+        EXPECT_EQ(m.lag, 256);
+        EXPECT_GE(m.snr_db, 60.0);
+        std::printf("nellymoser %d Hz: %.1f dB against ffmpeg\n", rate, m.snr_db);
+    }
+}
+
+TEST(Nellymoser, TransformEqualsItsDefinition) {
+    std::mt19937 rng(3);
+    std::normal_distribution<float> dist(0.0f, 3000.0f);
+    for (int round = 0; round < 4; ++round) {
+        std::array<float, 128> x;
+        for (auto& v : x) v = dist(rng);
+        std::array<float, 256> fast, slow;
+        nellymoser_decoder::inverse_mdct(x, fast);
+        nellymoser_decoder::inverse_mdct_reference(x, slow);
+        double err = 0, mag = 0;
+        for (int n = 0; n < 256; ++n) err = std::max(err, double(std::fabs(fast[n] - slow[n]))), mag = std::max(mag, double(std::fabs(slow[n])));
+        EXPECT_LT(err, mag * 2e-6);
+    }
+}
+
+TEST(Nellymoser, BitCountsStayWithinTheBlock) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::array<std::int32_t, 128> e{};
+        std::int32_t v = 3134 + static_cast<std::int32_t>(rng() % 20000);
+        for (int j = 0; j < 124; ++j) {
+            if (j == 0 || rng() % 3 == 0) v += static_cast<std::int32_t>(rng() % 24000) - 12000;
+            e[j] = v;
+        }
+        std::array<std::int32_t, 128> bits;
+        nellymoser_decoder::bit_allocation(e, bits);
+        int sum = 0;
+        for (int b : bits) {
+            ASSERT_GE(b, 0);
+            ASSERT_LE(b, 6);
+            sum += b;
+        }
+        EXPECT_LE(sum, 198);
+    }
+}
+
+TEST(Nellymoser, BlocksFramesAndSeeks) {
+    // 64 zero bytes: 256 silent frames, 256 decoded, the end; 100 bytes the same.
+    for (std::size_t len : {64u, 100u}) {
+        NellymoserDecoder d(cursor_of(Bytes(len, 0)), 22050);
+        auto frames = decode_all(d);
+        ASSERT_EQ(frames.size(), 512u);
+        for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(frames[i], Frame{});
+    }
+    NellymoserDecoder tiny(cursor_of(Bytes(63, 1)), 22050);
+    EXPECT_EQ(decode_all(tiny).size(), 256u);
+
+    FlvAudio flv = read_flv_audio(fixture("nelly_22050.flv"));
+    Bytes body = flv.joined();
+    NellymoserDecoder plain(cursor_of(body), 22050);
+    auto all = decode_all(plain);
+    // Frame 300 of a new decoder is the 45th sample of the first block.
+    NellymoserDecoder fresh(cursor_of(body), 22050);
+    fresh.seek_to_sample_frame(300);
+    EXPECT_EQ(fresh.next(), all[300]);
+
+    // Seeking straight to a block gives what rewinding and pulling gives, also
+    // part way through a block (whose rest plays first after a rewind).
+    struct Slow final : SeekableDecoder {
+        NellymoserDecoder inner;
+        explicit Slow(std::unique_ptr<Cursor> c) : inner(std::move(c), 22050) {}
+        std::optional<Frame> next() override { return inner.next(); }
+        std::uint8_t num_channels() const override { return 1; }
+        std::uint16_t sample_rate() const override { return 22050; }
+        void reset() override { inner.reset(); }
+    };
+    for (std::size_t consumed : std::vector<std::size_t>{0, 100, 256, 700, 5000, all.size()}) {
+        for (std::uint32_t target : {0u, 50u, 155u, 156u, 1000u, 1024u, 4000u, 1000000u}) {
+            NellymoserDecoder fast(cursor_of(body), 22050);
+            Slow slow(cursor_of(body));
+            fast.advance_by(consumed);
+            slow.advance_by(consumed);
+            fast.seek_to_sample_frame(target);
+            slow.seek_to_sample_frame(target);
+            ASSERT_EQ(decode_all(fast, 3000), decode_all(slow, 3000)) << consumed << " then " << target;
+        }
+    }
+}
+
+TEST(Nellymoser, DecodersOnTwoThreadsAgree) {
+    Bytes body = read_flv_audio(fixture("nelly_44100.flv")).joined();
+    NellymoserDecoder alone(cursor_of(body), 44100);
+    auto want = decode_all(alone);
+    std::vector<Frame> a, b;
+    std::thread ta([&] {
+        NellymoserDecoder d(cursor_of(body), 44100);
+        a = decode_all(d);
+    });
+    std::thread tb([&] {
+        NellymoserDecoder d(cursor_of(body), 44100);
+        b = decode_all(d);
+    });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a, want);
+    EXPECT_EQ(b, want);
+}
+
+TEST(Mp3, MatchesFfmpegFloatDecoder) {
+    FlvAudio flv = read_flv_audio(fixture("mp3.flv"));
+    auto d = make_decoder(SoundFormat{AudioCompression::Mp3, 44100, true, true},
+                          std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true));
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)->num_channels(), 2);
+    EXPECT_EQ((*d)->sample_rate(), 44100);
+    auto frames = decode_all(**d);
+    auto ref = read_f32(fixture("mp3.f32"));
+    std::vector<float> ref_left, ref_right;
+    for (std::size_t i = 0; i + 1 < ref.size(); i += 2) ref_left.push_back(ref[i]), ref_right.push_back(ref[i + 1]);
+    std::vector<std::int16_t> right;
+    for (auto f : frames) right.push_back(f.right);
+    Match l = best_snr(ref_left, lefts(frames), 3000, 2000, ref_left.size() - 6000);
+    Match r = best_snr(ref_right, right, 3000, 2000, ref_right.size() - 6000);
+    EXPECT_GE(l.snr_db, 70.0) << "lag " << l.lag;
+    EXPECT_GE(r.snr_db, 70.0) << "lag " << r.lag;
+    std::printf("mp3: left %.1f dB, right %.1f dB against ffmpeg (lag %d)\n", l.snr_db, r.snr_db, l.lag);
+}
+
+TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
+    FlvAudio flv = read_flv_audio(fixture("mp3.flv"));
+    Bytes body = flv.joined();
+    auto plain = Mp3Decoder::make(cursor_of(body));
+    ASSERT_TRUE(plain);
+    auto all = decode_all(**plain);
+    (*plain)->reset();
+    EXPECT_EQ(decode_all(**plain).size(), all.size());
+    // Damage in the middle: the frames before and after it still play.
+    Bytes damaged = body;
+    std::fill(damaged.begin() + static_cast<long>(body.size() / 2), damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
+    auto hurt = Mp3Decoder::make(cursor_of(damaged));
+    ASSERT_TRUE(hurt);
+    auto survived = decode_all(**hurt);
+    EXPECT_GT(survived.size(), all.size() * 8 / 10);
+    EXPECT_EQ(survived.back(), all.back());
+    for (std::uint32_t target : {1u, 1151u, 1152u, 20000u, 30001u}) {
+        auto d = Mp3Decoder::make(cursor_of(body));
+        (*d)->seek_to_sample_frame(target);
+        auto rest = decode_all(**d, 4000);
+        ASSERT_EQ(rest.size(), 4000u);
+        std::vector<std::int16_t> want, got = lefts(rest);
+        for (std::size_t i = 0; i < 4000; ++i) want.push_back(all[target + i].left);
+        std::vector<float> ref(want.begin(), want.end());
+        for (auto& v : ref) v /= 32768.0f;
+        // The library restores its state from a few frames back: all but identical.
+        EXPECT_GE(best_snr(ref, got, 0, 0, 4000).snr_db, 70.0) << target;
+    }
+}
+
+TEST(Aac, SubstreamHasTheLengthAndPitch) {
+    FlvAudio flv = read_flv_audio(fixture("aac.flv"));
+    ASSERT_TRUE(flv.aac_config);
+    auto d = AacSubstreamDecoder::make(make_substream(flv.payloads), 44100, true, flv.aac_config);
+    ASSERT_TRUE(d);
+    auto frames = decode_all(**d);
+    EXPECT_EQ((*d)->sample_rate(), 44100);
+    EXPECT_EQ((*d)->num_channels(), 2);
+    // One second encoded; the codec's one frame of delay at most, plus the last
+    // frame's padding.
+    EXPECT_GE(frames.size(), 44100u);
+    EXPECT_LE(frames.size(), 44100u + 2048u);
+    auto left = lefts(frames);
+    std::vector<std::int16_t> mid(left.begin() + 4096, left.begin() + 4096 + 8192);
+    EXPECT_NEAR(peak_frequency(mid, 44100), 1000.0, 6.0);
+
+    // No chunks: nothing at once. Without a configuration, one from the rate.
+    auto empty = AacSubstreamDecoder::make(make_substream({}), 44100, true, std::nullopt);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE((*empty)->next());
+    std::vector<Bytes> with_junk = flv.payloads;
+    with_junk.insert(with_junk.begin(), Bytes{0xFF, 0xFF, 0xFF});
+    auto skipping = AacSubstreamDecoder::make(make_substream(with_junk), 44100, true, std::nullopt);
+    ASSERT_TRUE(skipping);
+    EXPECT_EQ(decode_all(**skipping).size(), frames.size());
+}
+
+}  // namespace
+}  // namespace pennon_core::backend::audio
+
+namespace pennon_core::backend::audio {
+namespace {
+
+using namespace audio_test;
+
+TEST(Mp3, RegisteredFilesAndSkippedFrames) {
+    Bytes file = read_flv_audio(fixture("mp3.flv")).joined();
+    AudioMixer mixer(2, 44100);
+    auto h = mixer.register_mp3(file);
+    ASSERT_TRUE(h);
+    auto format = *mixer.get_sound_format(*h);
+    EXPECT_EQ(format.compression, swf::types::AudioCompression::Mp3);
+    EXPECT_EQ(format.sample_rate, 44100);
+    EXPECT_TRUE(format.is_stereo);
+    EXPECT_NEAR(*mixer.get_sound_duration(*h), 1000.0, 60.0);
+    auto bad = mixer.register_mp3(Bytes(500, 0));
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(bad.error().is<decoders::InvalidMp3>());
+
+    // A DefineSound body starts with its skip count: 1 byte is refused, 2 give no data.
+    swf::types::SoundFormat mp3{swf::types::AudioCompression::Mp3, 22050, false, true};
+    Bytes one{1}, two{0x80, 0x04};
+    EXPECT_FALSE(mixer.register_sound({1, mp3, 0, one}));
+    auto empty = mixer.register_sound({1, mp3, 0, two});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*mixer.get_sound_size(*empty), 0u);
+
+    // Skip 1152 frames and start one second in: the decoder lands on frame
+    // 1152 + 44100 and positions do not count the skipped frames.
+    Bytes body{0x80, 0x04};
+    body.insert(body.end(), file.begin(), file.end());
+    auto sound = mixer.register_sound({1, swf::types::SoundFormat{swf::types::AudioCompression::Mp3, 44100, true, true}, 40000, body});
+    ASSERT_TRUE(sound);
+    swf::types::SoundInfo info;
+    info.in_sample = 22050;
+    auto instance = mixer.start_sound(*sound, info);
+    ASSERT_TRUE(instance);
+    EXPECT_DOUBLE_EQ(*mixer.get_sound_position(*instance), (22050 + 2) * 1000.0 / 44100);
+    std::vector<std::int16_t> buf(2 * 4);
+    mixer.proxy().mix(buf);
+    auto d = Mp3Decoder::make(cursor_of(file));
+    (*d)->advance_by(1152 + 22050);
+    auto want = (*d)->next();
+    EXPECT_EQ((Frame{buf[0], buf[1]}), *want);
+}
+
+}  // namespace
+}  // namespace pennon_core::backend::audio
