@@ -19,6 +19,10 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(GcHeader));
 void destroy_payload(GcHeader* h) noexcept {
     if (h->type->destroy) h->type->destroy(h->payload());
 }
+
+std::size_t external_of(const GcHeader* h) noexcept {
+    return h->type->external ? h->type->external(h->payload()) : 0;
+}
 }  // namespace
 
 std::string_view phase_name(CollectionPhase phase) noexcept {
@@ -63,8 +67,10 @@ void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
     ++live_objects_;
     ++allocations_;
     const std::size_t bytes = sizeof(GcHeader) + type->size;
+    const std::size_t external = external_of(h);
     live_bytes_ += bytes;
-    allocated_since_ += static_cast<double>(bytes);
+    external_bytes_ += external;
+    allocated_since_ += static_cast<double>(bytes + external);
 }
 
 CollectionPhase ArenaCore::phase() const noexcept {
@@ -108,7 +114,7 @@ void ArenaCore::end_cycle(bool reset_debt) noexcept {
     ++cycles_;
     allocated_since_ = 0;
     worked_since_ = 0;
-    wake_ = std::max(pacing_.min_wake, static_cast<double>(live_bytes_) * pacing_.wake_factor);
+    wake_ = std::max(pacing_.min_wake, static_cast<double>(live_bytes_ + external_bytes_) * pacing_.wake_factor);
     artificial_ = reset_debt ? 0.0 : std::max(leftover, 0.0);
 }
 
@@ -179,9 +185,11 @@ double ArenaCore::sweep_some(double budget) {
             // Only weak handles reach it: the payload dies, the header stays so
             // that their identity cannot be reused.
             if (!(l & GcHeader::kDead)) {
+                const std::size_t external = external_of(cur);
+                external_bytes_ -= external;
                 destroy_payload(cur);
                 --live_objects_;
-                done += size;
+                done += static_cast<double>(size + external);
             }
             cur->link = (l & ~kColour) | marked | GcHeader::kDead;
             sweep_prev_ = &cur->link;
@@ -190,6 +198,9 @@ double ArenaCore::sweep_some(double budget) {
         }
         *sweep_prev_ = (*sweep_prev_ & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
         if (!(l & GcHeader::kDead)) {
+            const std::size_t external = external_of(cur);
+            external_bytes_ -= external;
+            done += static_cast<double>(external);
             destroy_payload(cur);
             --live_objects_;
         }

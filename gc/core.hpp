@@ -77,6 +77,7 @@ public:
         ++marked_;
         const TypeInfo* t = h->type;
         mark_work_ += kHeaderCost + t->size;
+        if (t->external) mark_work_ += static_cast<double>(t->external(h->payload()));
         if (t->trace) {
             l |= GcHeader::kQueued;
             gray_.push_back(h);
@@ -134,6 +135,16 @@ public:
     std::size_t live_objects() const noexcept { return live_objects_; }
     std::size_t allocations() const noexcept { return allocations_; }
     std::size_t live_bytes() const noexcept { return live_bytes_; }
+    // Outside memory owned by live objects (gc_external_bytes of each).
+    std::size_t external_bytes() const noexcept { return external_bytes_; }
+    void external_changed(std::size_t before, std::size_t after) noexcept {
+        if (after >= before) {
+            external_bytes_ += after - before;
+            allocated_since_ += static_cast<double>(after - before);
+        } else {
+            external_bytes_ -= before - after;
+        }
+    }
     std::uint64_t cycles_finished() const noexcept { return cycles_; }
     std::uint64_t marked_count() const noexcept { return marked_; }
     const Pacing& pacing() const noexcept { return pacing_; }
@@ -197,6 +208,7 @@ private:
     std::size_t live_objects_ = 0;  // objects whose payload exists
     std::size_t allocations_ = 0;   // objects and tombstones
     std::size_t live_bytes_ = 0;    // bytes of all allocations
+    std::size_t external_bytes_ = 0;  // outside memory of live payloads
     std::uint64_t marked_ = 0;
     std::uint64_t cycles_ = 0;
     double mark_work_ = 0;

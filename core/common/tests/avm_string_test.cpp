@@ -147,7 +147,9 @@ TEST_F(StringsTest, AppendLoopCopiesLinearly) {
                     break;
                 }
             }
-            if (s.len() == expect.size()) EXPECT_EQ(units(s), expect) << c.name;
+            if (s.len() == expect.size()) {
+                EXPECT_EQ(units(s), expect) << c.name;
+            }
             buffers_out = buffers.size();
         });
         return copied;
@@ -203,6 +205,49 @@ TEST_F(StringsTest, InPlaceAppendsSurviveCollections) {
         ASSERT_EQ(s.len(), 500u);
         for (uint32_t i = 0; i < 500; ++i) ASSERT_EQ(s.as_wstr().at(i), '0' + i % 10);
     });
+}
+
+// A script that makes a 1 MiB string every frame and keeps only the first
+// one, the collector paying its debt after each frame: the text counts as
+// allocation, so collection keeps up and the text held stays within three
+// times the live text plus 64 MiB, by the arena's own accounting.
+TEST(StringPacing, OneMegabyteStringPerFrameStaysBounded) {
+    struct PacingRoot {
+        AvmStringInterner interner;
+        std::vector<AvmString> held;  // the first string and this frame's
+        void trace(Tracer& t) const {
+            interner.trace(t);
+            t.visit(held);
+        }
+    };
+    Arena<PacingRoot> arena([](Mutation& mc) { return PacingRoot{AvmStringInterner::make(mc), {}}; });
+    constexpr std::size_t kMiB = 1 << 20;
+    constexpr int kFrames = 300;
+    const std::string text(kMiB, 'x');
+    std::size_t peak = 0;
+    std::size_t live = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        live = arena.mutate([&](Mutation& mc, PacingRoot& root) {
+            const AvmString s = AvmString::new_utf8(mc, text);
+            if (root.held.size() < 2) {
+                root.held.push_back(s);
+            } else {
+                root.held[1] = s;
+            }
+            std::size_t bytes = 0;
+            for (const AvmString& h : root.held) bytes += h.repr()->gc_external_bytes();
+            return bytes;
+        });
+        peak = std::max(peak, arena.external_bytes());
+        arena.collect_debt();
+    }
+    EXPECT_GE(live, 2 * kMiB);
+    EXPECT_LE(peak, 3 * live + 64 * kMiB) << "live " << live;
+    RecordProperty("peak_external_bytes", std::to_string(peak));
+    EXPECT_GE(arena.cycles_finished(), 10u);
+    // The accounting holds exactly the text of the strings still alive.
+    arena.collect_all();
+    EXPECT_EQ(arena.external_bytes(), live);
 }
 
 TEST_F(StringsTest, OverLongConcatIsReported) {
