@@ -41,19 +41,31 @@ ArenaCore::~ArenaCore() {
     auto* h = reinterpret_cast<GcHeader*>(head_);
     while (h) {
         GcHeader* next = h->next();
+        const std::size_t total = sizeof(GcHeader) + h->type->size;
         if (!is_dead(h)) destroy_payload(h);
-        std::free(h);
+        if (total > kSmallMax) std::free(h);
         h = next;
     }
+    for (void* page : pages_) std::free(page);
 }
 
-GcHeader* ArenaCore::allocate_raw(std::size_t payload_size) {
-    void* p = std::malloc(sizeof(GcHeader) + payload_size);
-    if (!p) throw std::bad_alloc();
-    return static_cast<GcHeader*>(p);
+GcHeader* ArenaCore::allocate_slow(std::size_t total) {
+    if (total > kSmallMax) {
+        void* p = std::malloc(total);
+        if (!p) throw std::bad_alloc();
+        return static_cast<GcHeader*>(p);
+    }
+    // The class has no free block and its page is used up: a new page.
+    const std::size_t block = (total + 15) & ~std::size_t{15};
+    pages_.reserve(pages_.size() + 1);
+    auto* page = static_cast<std::uint8_t*>(std::malloc(kPageBytes));
+    if (!page) throw std::bad_alloc();
+    pages_.push_back(page);
+    SizeClass& sc = classes_[(total - 1) >> 4];
+    sc.bump = page + block;
+    sc.end = page + (kPageBytes / block) * block;
+    return reinterpret_cast<GcHeader*>(page);
 }
-
-void ArenaCore::release_raw(GcHeader* header) noexcept { std::free(header); }
 
 void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
     // New objects are unmarked, except once this cycle's liveness is judged
@@ -206,7 +218,7 @@ double ArenaCore::sweep_some(double budget) {
         }
         --allocations_;
         live_bytes_ -= sizeof(GcHeader) + size;
-        std::free(cur);
+        free_block(cur, sizeof(GcHeader) + size);
         done += kHeaderCost + size;
     }
     return done;

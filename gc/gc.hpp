@@ -337,7 +337,7 @@ public:
         try {
             p = ::new (h->payload()) T(std::forward<Args>(args)...);
         } catch (...) {
-            core_->release_raw(h);
+            core_->release_raw(h, sizeof(T));
             throw;
         }
         core_->adopt(h, &type_info_of<T>);
