@@ -100,6 +100,11 @@ private:
     friend struct Worker;
     mutable std::mutex mutex_;
     std::unordered_map<std::uint32_t, Preparsed> results_;
+    // Shape summaries by tag index, set before the list is published: a movie
+    // of many shapes stores them without a map node (a few hundred bytes,
+    // allocated by a worker and freed by the main thread) for each.
+    std::unique_ptr<ShapeSummary[]> shapes_;
+    int waiters_ = 0;  // takes waiting on cv_, under mutex_
     std::condition_variable cv_;
     std::atomic<const TagList*> list_{nullptr};
     std::unique_ptr<TagList> owned_list_;
