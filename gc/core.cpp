@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace pennon_gc {
 
@@ -18,6 +20,48 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(GcHeader));
 
 void destroy_payload(GcHeader* h) noexcept {
     if (h->type->destroy) h->type->destroy(h->payload());
+}
+
+// Pages of arenas that ended, kept for the next arena (up to 64 MiB): memory
+// the process has touched once costs far less than fresh pages, as malloc's
+// own bins would have kept it.
+constexpr std::size_t kPoolPages = 1024;
+std::mutex& pool_mutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<void*>& pool() {
+    static auto* p = new std::vector<void*>;
+    return *p;
+}
+
+void* take_page() {
+    {
+        std::lock_guard lock(pool_mutex());
+        auto& p = pool();
+        if (!p.empty()) {
+            void* page = p.back();
+            p.pop_back();
+            return page;
+        }
+    }
+    return std::malloc(ArenaCore::kPageBytes);
+}
+
+void give_pages(std::vector<void*>& pages) noexcept {
+    std::size_t kept = 0;
+    try {
+        std::lock_guard lock(pool_mutex());
+        auto& p = pool();
+        if (p.size() < kPoolPages) {
+            kept = std::min(pages.size(), kPoolPages - p.size());
+            if (p.capacity() < kPoolPages) p.reserve(kPoolPages);
+            p.insert(p.end(), pages.end() - static_cast<std::ptrdiff_t>(kept), pages.end());
+        }
+    } catch (...) {
+        kept = 0;
+    }
+    for (std::size_t i = 0; i + kept < pages.size(); ++i) std::free(pages[i]);
 }
 
 std::size_t external_of(const GcHeader* h) noexcept {
@@ -46,7 +90,7 @@ ArenaCore::~ArenaCore() {
         if (total > kSmallMax) std::free(h);
         h = next;
     }
-    for (void* page : pages_) std::free(page);
+    give_pages(pages_);
 }
 
 GcHeader* ArenaCore::allocate_slow(std::size_t total) {
@@ -57,10 +101,14 @@ GcHeader* ArenaCore::allocate_slow(std::size_t total) {
     }
     // The class has no free block and its page is used up: a new page.
     const std::size_t block = (total + 15) & ~std::size_t{15};
-    pages_.reserve(pages_.size() + 1);
-    auto* page = static_cast<std::uint8_t*>(std::malloc(kPageBytes));
+    auto* page = static_cast<std::uint8_t*>(take_page());
     if (!page) throw std::bad_alloc();
-    pages_.push_back(page);
+    try {
+        pages_.push_back(page);
+    } catch (...) {
+        std::free(page);
+        throw;
+    }
     SizeClass& sc = classes_[(total - 1) >> 4];
     sc.bump = page + block;
     sc.end = page + (kPageBytes / block) * block;

@@ -207,7 +207,23 @@ BTreeNode* boehm_tree(int depth) {
     return n;
 }
 
+// Both sides keep their heap between trees, as a running player does: the
+// previous tree is collected (untimed) before the next is built.
 void BM_ArenaTreeAlloc(benchmark::State& state) {
+    TreeArena arena;
+    for (auto _ : state) {
+        arena.mutate([&](pennon_gc::Mutation& mc, TreeRoot& root) { root.tree = arena_tree(mc, kTreeDepth); });
+        benchmark::DoNotOptimize(arena.live_objects());
+        state.PauseTiming();
+        arena.mutate([](pennon_gc::Mutation&, TreeRoot& root) { root.tree = nullptr; });
+        arena.collect_all();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kTreeNodes));
+}
+
+// A fresh arena for every tree: the cost of memory the process has not used yet.
+void BM_ArenaTreeAllocFreshArena(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto arena = std::make_unique<TreeArena>();
@@ -292,6 +308,7 @@ BENCHMARK(BM_ArenaFullMark)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ArenaFullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BoehmFullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ArenaTreeAlloc)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ArenaTreeAllocFreshArena)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BoehmTreeAlloc)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ArenaTreeFullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BoehmTreeFullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -127,6 +127,36 @@ TEST_F(ArenaTest, DebtGrowsWithAllocationAndIsPaidByCollectDebt) {
     EXPECT_FALSE(freed.empty());
 }
 
+struct Big {
+    static constexpr bool gc_leaf = true;
+    char bytes[200];
+};
+
+// Swept blocks go back to their size class and are used again: a second
+// generation of the same objects lands on the first one's addresses, and
+// objects of other sizes never share a block.
+TEST_F(ArenaTest, SweptBlocksAreReusedBySize) {
+    if (ArenaCore::kSmallMax == 0) GTEST_SKIP() << "every object comes from malloc in this build";
+    std::set<const void*> first, big;
+    for (int round = 0; round < 2; ++round) {
+        int id = 0;
+        arena.mutate([&](Mutation& mc, Root&) {
+            for (int i = 0; i < 5000; ++i) {
+                auto t = make(mc, id++);
+                if (round == 0) {
+                    first.insert(t.get());
+                } else {
+                    EXPECT_TRUE(first.count(t.get())) << "a fresh block while freed ones wait";
+                }
+                big.insert(mc.alloc<Big>().get());
+            }
+        });
+        arena.collect_all();
+        EXPECT_EQ(arena.live_objects(), 0u);
+    }
+    for (const void* p : big) EXPECT_FALSE(first.count(p));
+}
+
 // Owns storage outside the arena and says how much.
 struct Blob {
     static constexpr bool gc_leaf = true;
