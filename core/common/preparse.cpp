@@ -256,20 +256,28 @@ std::size_t Preparse::stored() const {
 }
 
 std::optional<Preparsed> Preparse::take(std::span<const std::uint8_t> data, std::span<const std::uint8_t> tag) {
-    const TagList* list = tag_list();
-    if (!list) return std::nullopt;
     auto base = reinterpret_cast<std::uintptr_t>(data.data());
     auto first = reinterpret_cast<std::uintptr_t>(tag.data());
     if (tag.data() == nullptr || first < base || first - base > data.size() ||
         tag.size() > data.size() - (first - base))
         return std::nullopt;
     std::uint64_t offset = first - base;
+    // Only the main thread takes, so a plain store keeps the furthest offset.
+    if (offset > reached_.load(std::memory_order_relaxed)) reached_.store(offset, std::memory_order_relaxed);
+    const TagList* list = tag_list();
+    if (!list) return std::nullopt;
     std::size_t lo = 0, hi = list->size;
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (list->tags[mid].offset < offset) lo = mid + 1;
-        else hi = mid;
+    if (hint_ < list->size && list->tags[hint_].offset <= offset &&
+        (hint_ + 1 == list->size || list->tags[hint_ + 1].offset >= offset)) {
+        lo = list->tags[hint_].offset == offset ? hint_ : hint_ + 1;
+    } else {
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (list->tags[mid].offset < offset) lo = mid + 1;
+            else hi = mid;
+        }
     }
+    hint_ = lo;
     if (lo >= list->size || list->tags[lo].offset != offset || list->tags[lo].len != tag.size())
         return std::nullopt;
     Tag& t = list->tags[lo];
@@ -330,6 +338,20 @@ void Worker::run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t ve
         std::size_t i = p->next_.fetch_add(1, std::memory_order_acq_rel);
         if (i >= list->size) return;
         Tag& t = list->tags[i];
+        const std::uint64_t reached = p->reached_.load(std::memory_order_relaxed);
+        if (t.offset < reached) {
+            // The main thread is past this tag: move the claims to where it is.
+            std::size_t lo = i, hi = list->size;
+            while (lo < hi) {
+                std::size_t mid = lo + (hi - lo) / 2;
+                if (list->tags[mid].offset < reached) lo = mid + 1;
+                else hi = mid;
+            }
+            std::size_t cur = p->next_.load(std::memory_order_relaxed);
+            while (cur < lo && !p->next_.compare_exchange_weak(cur, lo, std::memory_order_acq_rel)) {
+            }
+            continue;
+        }
         std::uint8_t expected = state::Pending;
         if (!t.state.compare_exchange_strong(expected, state::Parsing, std::memory_order_acq_rel)) continue;
         // Once claimed, the tag is always settled: a failure of any kind marks
