@@ -60,6 +60,8 @@ public:
     double allocation_debt() const noexcept { return core_.allocation_debt(); }
     std::size_t live_objects() const noexcept { return core_.live_objects(); }
     std::size_t live_bytes() const noexcept { return core_.live_bytes(); }
+    // Outside memory (text, pixels, storage) that live objects report owning.
+    std::size_t external_bytes() const noexcept { return core_.external_bytes(); }
     std::uint64_t cycles_finished() const noexcept { return core_.cycles_finished(); }
     double artificial_debt() const noexcept { return core_.artificial_debt(); }
     void add_artificial_debt(double amount) noexcept { core_.add_artificial_debt(amount); }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace pennon_gc {
 
@@ -18,6 +20,52 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(GcHeader));
 
 void destroy_payload(GcHeader* h) noexcept {
     if (h->type->destroy) h->type->destroy(h->payload());
+}
+
+// Pages of arenas that ended, kept for the next arena (up to 64 MiB): memory
+// the process has touched once costs far less than fresh pages, as malloc's
+// own bins would have kept it.
+constexpr std::size_t kPoolPages = 1024;
+std::mutex& pool_mutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<void*>& pool() {
+    static auto* p = new std::vector<void*>;
+    return *p;
+}
+
+void* take_page() {
+    {
+        std::lock_guard lock(pool_mutex());
+        auto& p = pool();
+        if (!p.empty()) {
+            void* page = p.back();
+            p.pop_back();
+            return page;
+        }
+    }
+    return std::malloc(ArenaCore::kPageBytes);
+}
+
+void give_pages(std::vector<void*>& pages) noexcept {
+    std::size_t kept = 0;
+    try {
+        std::lock_guard lock(pool_mutex());
+        auto& p = pool();
+        if (p.size() < kPoolPages) {
+            kept = std::min(pages.size(), kPoolPages - p.size());
+            if (p.capacity() < kPoolPages) p.reserve(kPoolPages);
+            p.insert(p.end(), pages.end() - static_cast<std::ptrdiff_t>(kept), pages.end());
+        }
+    } catch (...) {
+        kept = 0;
+    }
+    for (std::size_t i = 0; i + kept < pages.size(); ++i) std::free(pages[i]);
+}
+
+std::size_t external_of(const GcHeader* h) noexcept {
+    return h->type->external ? h->type->external(h->payload()) : 0;
 }
 }  // namespace
 
@@ -37,19 +85,35 @@ ArenaCore::~ArenaCore() {
     auto* h = reinterpret_cast<GcHeader*>(head_);
     while (h) {
         GcHeader* next = h->next();
+        const std::size_t total = sizeof(GcHeader) + h->type->size;
         if (!is_dead(h)) destroy_payload(h);
-        std::free(h);
+        if (total > kSmallMax) std::free(h);
         h = next;
     }
+    give_pages(pages_);
 }
 
-GcHeader* ArenaCore::allocate_raw(std::size_t payload_size) {
-    void* p = std::malloc(sizeof(GcHeader) + payload_size);
-    if (!p) throw std::bad_alloc();
-    return static_cast<GcHeader*>(p);
+GcHeader* ArenaCore::allocate_slow(std::size_t total) {
+    if (total > kSmallMax) {
+        void* p = std::malloc(total);
+        if (!p) throw std::bad_alloc();
+        return static_cast<GcHeader*>(p);
+    }
+    // The class has no free block and its page is used up: a new page.
+    const std::size_t block = (total + 15) & ~std::size_t{15};
+    auto* page = static_cast<std::uint8_t*>(take_page());
+    if (!page) throw std::bad_alloc();
+    try {
+        pages_.push_back(page);
+    } catch (...) {
+        std::free(page);
+        throw;
+    }
+    SizeClass& sc = classes_[(total - 1) >> 4];
+    sc.bump = page + block;
+    sc.end = page + (kPageBytes / block) * block;
+    return reinterpret_cast<GcHeader*>(page);
 }
-
-void ArenaCore::release_raw(GcHeader* header) noexcept { std::free(header); }
 
 void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
     // New objects are unmarked, except once this cycle's liveness is judged
@@ -63,8 +127,10 @@ void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
     ++live_objects_;
     ++allocations_;
     const std::size_t bytes = sizeof(GcHeader) + type->size;
+    const std::size_t external = external_of(h);
     live_bytes_ += bytes;
-    allocated_since_ += static_cast<double>(bytes);
+    external_bytes_ += external;
+    allocated_since_ += static_cast<double>(bytes + external);
 }
 
 CollectionPhase ArenaCore::phase() const noexcept {
@@ -108,7 +174,7 @@ void ArenaCore::end_cycle(bool reset_debt) noexcept {
     ++cycles_;
     allocated_since_ = 0;
     worked_since_ = 0;
-    wake_ = std::max(pacing_.min_wake, static_cast<double>(live_bytes_) * pacing_.wake_factor);
+    wake_ = std::max(pacing_.min_wake, static_cast<double>(live_bytes_ + external_bytes_) * pacing_.wake_factor);
     artificial_ = reset_debt ? 0.0 : std::max(leftover, 0.0);
 }
 
@@ -179,9 +245,11 @@ double ArenaCore::sweep_some(double budget) {
             // Only weak handles reach it: the payload dies, the header stays so
             // that their identity cannot be reused.
             if (!(l & GcHeader::kDead)) {
+                const std::size_t external = external_of(cur);
+                external_bytes_ -= external;
                 destroy_payload(cur);
                 --live_objects_;
-                done += size;
+                done += static_cast<double>(size + external);
             }
             cur->link = (l & ~kColour) | marked | GcHeader::kDead;
             sweep_prev_ = &cur->link;
@@ -190,12 +258,15 @@ double ArenaCore::sweep_some(double budget) {
         }
         *sweep_prev_ = (*sweep_prev_ & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
         if (!(l & GcHeader::kDead)) {
+            const std::size_t external = external_of(cur);
+            external_bytes_ -= external;
+            done += static_cast<double>(external);
             destroy_payload(cur);
             --live_objects_;
         }
         --allocations_;
         live_bytes_ -= sizeof(GcHeader) + size;
-        std::free(cur);
+        free_block(cur, sizeof(GcHeader) + size);
         done += kHeaderCost + size;
     }
     return done;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,30 @@ public:
     ArenaCore& operator=(const ArenaCore&) = delete;
 
     // --- allocation (used by Mutation::alloc) ---
-    GcHeader* allocate_raw(std::size_t payload_size);
-    void release_raw(GcHeader* header) noexcept;
+    // Objects up to kSmallMax bytes (header included) come from size classes
+    // of 16-byte steps carved from pages of the arena's own: a free list per
+    // class, else the bump range of the class's newest page. Larger objects
+    // come from malloc. The block size follows from the type's size, so a
+    // freed block goes back to its class without a lookup.
+    GcHeader* allocate_raw(std::size_t payload_size) {
+        const std::size_t total = sizeof(GcHeader) + payload_size;
+        if (total <= kSmallMax) {
+            SizeClass& sc = classes_[(total - 1) >> 4];
+            if (void* p = sc.free) {
+                sc.free = *static_cast<void**>(p);
+                return static_cast<GcHeader*>(p);
+            }
+            if (sc.bump != sc.end) {
+                void* p = sc.bump;
+                sc.bump += ((total + 15) & ~std::size_t{15});
+                return static_cast<GcHeader*>(p);
+            }
+        }
+        return allocate_slow(total);
+    }
+    void release_raw(GcHeader* header, std::size_t payload_size) noexcept {
+        free_block(header, sizeof(GcHeader) + payload_size);
+    }
     void adopt(GcHeader* header, const TypeInfo* type) noexcept;
 
     // --- colours ---
@@ -77,6 +100,7 @@ public:
         ++marked_;
         const TypeInfo* t = h->type;
         mark_work_ += kHeaderCost + t->size;
+        if (t->external) mark_work_ += static_cast<double>(t->external(h->payload()));
         if (t->trace) {
             l |= GcHeader::kQueued;
             gray_.push_back(h);
@@ -134,6 +158,16 @@ public:
     std::size_t live_objects() const noexcept { return live_objects_; }
     std::size_t allocations() const noexcept { return allocations_; }
     std::size_t live_bytes() const noexcept { return live_bytes_; }
+    // Outside memory owned by live objects (gc_external_bytes of each).
+    std::size_t external_bytes() const noexcept { return external_bytes_; }
+    void external_changed(std::size_t before, std::size_t after) noexcept {
+        if (after >= before) {
+            external_bytes_ += after - before;
+            allocated_since_ += static_cast<double>(after - before);
+        } else {
+            external_bytes_ -= before - after;
+        }
+    }
     std::uint64_t cycles_finished() const noexcept { return cycles_; }
     std::uint64_t marked_count() const noexcept { return marked_; }
     const Pacing& pacing() const noexcept { return pacing_; }
@@ -164,9 +198,32 @@ public:
     void leave() noexcept { busy_ = false; }
 
     static constexpr double kHeaderCost = 16;
+#if defined(__SANITIZE_ADDRESS__)
+    // Every object from malloc, so that the sanitizer sees each one.
+    static constexpr std::size_t kSmallMax = 0;
+#else
+    static constexpr std::size_t kSmallMax = 512;
+#endif
+    static constexpr std::size_t kPageBytes = 64 * 1024;
 
 private:
     enum class Phase : std::uint8_t { Sleeping, Marking, Sweeping };
+
+    struct SizeClass {
+        void* free = nullptr;         // freed blocks, linked through their first word
+        std::uint8_t* bump = nullptr;  // never-used blocks of the newest page
+        std::uint8_t* end = nullptr;
+    };
+    GcHeader* allocate_slow(std::size_t total);
+    void free_block(GcHeader* h, std::size_t total) noexcept {
+        if (total <= kSmallMax) {
+            SizeClass& sc = classes_[(total - 1) >> 4];
+            *reinterpret_cast<void**>(h) = sc.free;
+            sc.free = h;
+        } else {
+            std::free(h);
+        }
+    }
 
     void start_cycle() noexcept;
     void end_cycle(bool reset_debt) noexcept;
@@ -187,6 +244,9 @@ private:
     bool finalized_ = false;  // a finalisation window judged this cycle's dead
     std::uint64_t settled_marks_ = 0;
 
+    SizeClass classes_[kSmallMax / 16 + 1] = {};
+    std::vector<void*> pages_;
+
     std::uintptr_t head_ = 0;             // first object of the list (no flags)
     std::uintptr_t* sweep_prev_ = nullptr;  // link word in front of the next object to sweep
     std::vector<GcHeader*> gray_;
@@ -197,6 +257,7 @@ private:
     std::size_t live_objects_ = 0;  // objects whose payload exists
     std::size_t allocations_ = 0;   // objects and tombstones
     std::size_t live_bytes_ = 0;    // bytes of all allocations
+    std::size_t external_bytes_ = 0;  // outside memory of live payloads
     std::uint64_t marked_ = 0;
     std::uint64_t cycles_ = 0;
     double mark_work_ = 0;

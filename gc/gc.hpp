@@ -12,6 +12,7 @@
 #include "gc/header.hpp"
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -286,10 +287,33 @@ constexpr auto trace_fn_of() noexcept -> void (*)(const void*, Tracer&) {
     }
 }
 
+// Types that own memory outside the arena (text, pixels, byte arrays, vector
+// storage) declare `std::size_t gc_external_bytes() const noexcept`, so that
+// the collector's pacing sees that memory too.
+template <class T>
+concept HasExternal = requires(const T& value) {
+    { value.gc_external_bytes() } noexcept -> std::convertible_to<std::size_t>;
+};
+
+template <class T>
+std::size_t external_thunk(const void* payload) noexcept {
+    return static_cast<const T*>(payload)->gc_external_bytes();
+}
+
+template <class T>
+constexpr auto external_fn_of() noexcept -> std::size_t (*)(const void*) noexcept {
+    if constexpr (HasExternal<T>) {
+        return &external_thunk<T>;
+    } else {
+        return nullptr;
+    }
+}
+
 template <class T>
 inline constexpr TypeInfo type_info_of{
     trace_fn_of<T>(),
     std::is_trivially_destructible_v<T> ? nullptr : &destroy_thunk<T>,
+    external_fn_of<T>(),
     static_cast<std::uint32_t>(sizeof(T)),
 };
 
@@ -313,11 +337,19 @@ public:
         try {
             p = ::new (h->payload()) T(std::forward<Args>(args)...);
         } catch (...) {
-            core_->release_raw(h);
+            core_->release_raw(h, sizeof(T));
             throw;
         }
         core_->adopt(h, &type_info_of<T>);
         return Gc<T>(p);
+    }
+
+    // An object's gc_external_bytes() changed from `before` to `after` (a
+    // byte array or vector grew or shrank its storage): the pacing counts the
+    // growth as allocation. Objects report their size at allocation and when
+    // swept by themselves; only changes in between are told here.
+    void external_changed(std::size_t before, std::size_t after) noexcept {
+        core_->external_changed(before, after);
     }
 
     CollectionPhase phase() const noexcept { return core_->phase(); }

@@ -14,6 +14,9 @@ struct TypeInfo {
     void (*trace)(const void* payload, Tracer& tracer);
     // Runs the payload's destructor; null when it is trivial.
     void (*destroy)(void* payload) noexcept;
+    // Bytes of outside memory the payload owns now (its gc_external_bytes());
+    // null for types that own none.
+    std::size_t (*external)(const void* payload) noexcept;
     std::uint32_t size;
 };
 

@@ -51,8 +51,7 @@ bool reserve_exact(std::vector<std::uint8_t>& buf, std::size_t total) {
     return true;
 }
 
-// Grows `buf` toward `limit` capacity for bodies whose size the source cannot
-// bound: doubling, never beyond the admitted limit.
+// Grows `buf` to hold at least `want` bytes: doubling, never beyond `limit`.
 bool grow_within(std::vector<std::uint8_t>& buf, std::size_t want, std::size_t limit) {
     if (buf.capacity() >= want) return true;
     std::size_t next = std::max<std::size_t>({want, buf.capacity() * 2, 64 * 1024});
@@ -260,7 +259,13 @@ Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t bo
         if (piece == 0) break;
         if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
         std::size_t target = buf.size() + static_cast<std::size_t>(piece);
-        if (!reserve_exact(buf, target)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+        // Room doubles (never past the body, nor past what the source can
+        // still give), so a large body is copied a bounded number of times in
+        // all; room beyond the admitted piece is reserved but not touched.
+        std::uint64_t most = body_len;
+        if (bound) most = std::min<std::uint64_t>(most, buf.size() + *bound);
+        if (!grow_within(buf, target, static_cast<std::size_t>(std::max<std::uint64_t>(most, target))))
+            return std::unexpected(Error::out_of_memory(kBodyWhat));
         Fill fill = fill_from(source, buf, target);
         if (fill == Fill::NoMemory) return std::unexpected(Error::out_of_memory(kBodyWhat));
         if (fill == Fill::Ended) break;
@@ -315,7 +320,8 @@ Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t bo
     bool input_ended = false;
     bool stream_ended = false;
     // Decoded in admitted pieces, like the other bodies. The input gives no
-    // bound on the output, so room grows within each admitted piece.
+    // bound on the output: room doubles as the output needs it, up to the
+    // declared length (reserved room is touched only as pieces are admitted).
     while (!stream_ended && buf.size() < body_len) {
         std::uint64_t piece = std::min<std::uint64_t>(body_len - buf.size(), kBodyPiece);
         if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
@@ -323,7 +329,7 @@ Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t bo
         while (buf.size() < limit) {
             std::size_t old = buf.size();
             std::size_t step = std::min(limit - old, kFillStep);
-            if (!grow_within(buf, old + step, limit))
+            if (!grow_within(buf, old + step, body_len))
                 return std::unexpected(Error::out_of_memory(kBodyWhat));
             buf.resize(old + step);
             strm.next_out = buf.data() + old;

@@ -2,7 +2,10 @@
 // shapes of its first frame parsed or taken by the main thread), for a zlib
 // movie of about 50 MB of shapes; all_shapes_ms is the time until the main
 // thread has every shape of the movie, walking them back to back. The download is fed in 64 KiB chunks at a fixed rate; only the
-// time after its last byte counts.
+// time after its last byte counts. walk_ms is the main thread's walk over
+// every shape alone; with `ahead` the main thread reaches the shapes after the
+// workers (it waits for them before walking, as a timeline playing at its
+// frame rate would), which is where pre-parsing pays.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,10 +99,12 @@ void wait_preparse_idle() {
 void BM_LastByteToPlayable(benchmark::State& state) {
     const bool background = state.range(0) != 0;
     const bool preparse = state.range(1) != 0;
+    const bool ahead = state.range(2) != 0;
     const auto& file = movie_file();
     std::span<const std::uint8_t> all(file);
     std::size_t shapes = 0;
     double all_ms = 0;
+    double walk_ms = 0;
     for (auto _ : state) {
         // The download, paced; with background decompression every chunk goes
         // to the decompression thread as it arrives.
@@ -129,8 +134,11 @@ void BM_LastByteToPlayable(benchmark::State& state) {
         if (preparse) movie->parse_ahead();
         walk_shapes(*movie, true);
         auto first_frame = Clock::now();
+        if (ahead) wait_preparse_idle();
+        auto walk_start = Clock::now();
         shapes = walk_shapes(*movie, false);
         auto all_shapes = Clock::now();
+        walk_ms += std::chrono::duration<double, std::milli>(all_shapes - walk_start).count();
         state.SetIterationTime(std::chrono::duration<double>(first_frame - last_byte).count());
         all_ms += std::chrono::duration<double, std::milli>(all_shapes - last_byte).count();
         movie.reset();
@@ -138,15 +146,17 @@ void BM_LastByteToPlayable(benchmark::State& state) {
     }
     state.counters["shapes"] = static_cast<double>(shapes);
     state.counters["all_shapes_ms"] = benchmark::Counter(all_ms, benchmark::Counter::kAvgIterations);
+    state.counters["walk_ms"] = benchmark::Counter(walk_ms, benchmark::Counter::kAvgIterations);
     state.counters["compressed_MB"] = static_cast<double>(file.size()) / (1 << 20);
 }
 
 BENCHMARK(BM_LastByteToPlayable)
-    ->ArgNames({"background", "preparse"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"background", "preparse", "ahead"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
-// Appending one unit at a time to a script string (`s = s + x`), and interning
-// distinct short names then looking each one up again.
+// Appending one unit at a time to a script string (`s = s + x`), to a narrow
+// string and to one that starts with a CJK character (wide) beside the same
+// appends to a std::u16string; interning distinct short names then looking
+// each one up again.
 #include <benchmark/benchmark.h>
 
 #include <fmt/core.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/common/avm_string.hpp"
@@ -55,6 +58,45 @@ void BM_AppendOneUnit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_AppendOneUnit)->Arg(1'000'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+
+// `s = s + "a"` n times onto a string that starts with `first`: "中" makes
+// it wide, so every ASCII piece is appended across widths.
+void append_ascii(benchmark::State& state, uint16_t first) {
+    const auto n = static_cast<int64_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto arena = make_arena();
+        state.ResumeTiming();
+        arena->mutate([&](Mutation& mc, Root& root) {
+            StringContext ctx(mc, root.interner);
+            AvmString s = ctx.make_char(first);
+            for (int64_t i = 0; i < n; ++i) {
+                s = AvmString::concat(mc, s, ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
+            }
+            benchmark::DoNotOptimize(s.len());
+        });
+        state.PauseTiming();
+        arena.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_AppendToWide(benchmark::State& state) { append_ascii(state, 0x4E2D); }
+void BM_AppendToNarrow(benchmark::State& state) { append_ascii(state, 'x'); }
+BENCHMARK(BM_AppendToWide)->Arg(20'000)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendToNarrow)->Arg(20'000)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same appends to a std::u16string.
+void BM_U16StringAppend(benchmark::State& state) {
+    const auto n = static_cast<int64_t>(state.range(0));
+    for (auto _ : state) {
+        std::u16string s(1, u'\u4E2D');
+        for (int64_t i = 0; i < n; ++i) s += static_cast<char16_t>('a' + i % 26);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_U16StringAppend)->Arg(20'000)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // As a script runs it: batches of appends with the collector paying its debt
 // between them, the growing string held by the root.

@@ -1,11 +1,13 @@
 // Decompressing and walking every tag of a 50 MB zlib movie, beside zlib
-// inflating the same body alone, in the same run.
+// inflating the same body alone, in the same run; reading a 1 GiB body in
+// admitted pieces beside filling a buffer reserved once.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "swf/container.hpp"
@@ -97,6 +99,53 @@ void BM_DecompressAndReadEveryRecord(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (declared_len() - 8)));
 }
 
+// A source of n bytes that writes a byte pattern, cheap next to copying.
+class PatternSource final : public swf::read::ByteSource {
+public:
+    explicit PatternSource(std::uint64_t n) : left_(n) {}
+    swf::Result<std::size_t> read(std::span<std::uint8_t> out) override {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), left_));
+        std::memset(out.data(), 0x5A, n);
+        left_ -= n;
+        return n;
+    }
+    std::optional<std::uint64_t> max_remaining() const override { return left_; }
+
+private:
+    std::uint64_t left_;
+};
+
+constexpr std::uint64_t kGiB = 1ull << 30;
+
+void BM_ReadBodyGiB(benchmark::State& state) {
+    for (auto _ : state) {
+        PatternSource src(kGiB);
+        auto body = swf::read::read_body(src, static_cast<std::uint32_t>(kGiB), admit_all);
+        benchmark::DoNotOptimize(body->data());
+        state.counters["capacity_MiB"] = static_cast<double>(body->capacity() >> 20);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kGiB));
+}
+
+// The anchor: the same reads into a buffer reserved once for the whole body.
+void BM_FillReservedOnceGiB(benchmark::State& state) {
+    for (auto _ : state) {
+        PatternSource src(kGiB);
+        std::vector<std::uint8_t> buf;
+        buf.reserve(kGiB);
+        constexpr std::size_t kStep = 256 * 1024;
+        while (buf.size() < kGiB) {
+            const std::size_t old = buf.size();
+            buf.resize(old + kStep);
+            (void)src.read(std::span(buf.data() + old, kStep));
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kGiB));
+}
+
+BENCHMARK(BM_ReadBodyGiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillReservedOnceGiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflateAlone)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Decompress)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_DecompressAndWalkTags)->Unit(benchmark::kMillisecond)->MinTime(3);

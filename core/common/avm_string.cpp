@@ -99,10 +99,20 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
     const unsigned shift = l.is_wide() ? 1 : 0;
     const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
     const auto* left_end = static_cast<const uint8_t*>(l.data()) + (size_t{l.len()} << shift);
-    if (l.is_wide() == r.is_wide() && o.capacity() != 0 && left_end == frontier &&
+    // A wide buffer takes a narrow right side too, widened unit by unit: any
+    // ASCII piece is narrow, so otherwise every append to a wide string would
+    // copy the whole string.
+    if ((l.is_wide() || !r.is_wide()) && o.capacity() != 0 && left_end == frontier &&
         o.capacity() - o.chars_used_ >= r.len()) {
         // Append in place: no existing string reads units past the frontier.
-        std::memcpy(const_cast<uint8_t*>(frontier), r.data(), size_t{r.len()} << shift);
+        auto* dst = const_cast<uint8_t*>(frontier);
+        if (l.is_wide() && !r.is_wide()) {
+            auto* wide = reinterpret_cast<uint16_t*>(dst);
+            const uint8_t* src = static_cast<const uint8_t*>(r.data());
+            for (uint32_t i = 0; i < r.len(); ++i) wide[i] = src[i];
+        } else {
+            std::memcpy(dst, r.data(), size_t{r.len()} << shift);
+        }
         o.chars_used_ += r.len();
         const uint32_t meta = static_cast<uint32_t>(n) | (l.meta() & WIDE_MASK);
         return AvmString(mc.alloc<AvmStringRepr>(l.data(), meta, owner));

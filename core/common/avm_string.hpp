@@ -3,6 +3,7 @@
 // copyable handles. Concatenation appends in place into spare room of a shared
 // buffer when it safely can, and substrings share their source's buffer; such
 // dependent strings keep their buffer's owner alive.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -39,6 +40,10 @@ class AvmStringRepr {
     AvmStringRepr& operator=(const AvmStringRepr&) = delete;
 
     void trace(pennon_gc::Tracer& t) const { t.visit(owner_); }
+    // The buffer this string owns, for the collector's pacing.
+    std::size_t gc_external_bytes() const noexcept {
+        return std::size_t{capacity()} << ((meta_ & pennon_wstr::WIDE_MASK) != 0 ? 1 : 0);
+    }
 
     WStr text() const noexcept { return WStr::from_raw(ptr_, meta_); }
     const void* ptr() const noexcept { return ptr_; }

@@ -44,6 +44,24 @@ bool acquire_share() {
 
 void release_share() { g_running.fetch_sub(1, std::memory_order_acq_rel); }
 
+// About 20-100 microseconds of waiting before a take sleeps.
+constexpr int kSpins = 2048;
+
+inline void cpu_relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+bool is_shape(std::uint8_t code) {
+    return code == static_cast<std::uint8_t>(swf::TagCode::DefineShape) ||
+           code == static_cast<std::uint8_t>(swf::TagCode::DefineShape2) ||
+           code == static_cast<std::uint8_t>(swf::TagCode::DefineShape3) ||
+           code == static_cast<std::uint8_t>(swf::TagCode::DefineShape4);
+}
+
 bool listed(std::uint16_t raw, bool include_abc) {
     auto code = swf::tag_code_from_u16(raw);
     if (!code) return false;
@@ -228,34 +246,61 @@ TagList build_tag_list(std::span<const std::uint8_t> data, bool include_abc) {
 
 std::size_t Preparse::stored() const {
     std::lock_guard lock(mutex_);
-    return results_.size();
+    std::size_t n = results_.size();
+    if (const TagList* list = tag_list(); list && shapes_) {
+        for (std::size_t i = 0; i < list->size; ++i)
+            if (is_shape(list->tags[i].code) && list->tags[i].state.load(std::memory_order_acquire) == state::Parsed)
+                ++n;
+    }
+    return n;
 }
 
 std::optional<Preparsed> Preparse::take(std::span<const std::uint8_t> data, std::span<const std::uint8_t> tag) {
-    const TagList* list = tag_list();
-    if (!list) return std::nullopt;
     auto base = reinterpret_cast<std::uintptr_t>(data.data());
     auto first = reinterpret_cast<std::uintptr_t>(tag.data());
     if (tag.data() == nullptr || first < base || first - base > data.size() ||
         tag.size() > data.size() - (first - base))
         return std::nullopt;
     std::uint64_t offset = first - base;
+    // Only the main thread takes, so a plain store keeps the furthest offset.
+    if (offset > reached_.load(std::memory_order_relaxed)) reached_.store(offset, std::memory_order_relaxed);
+    const TagList* list = tag_list();
+    if (!list) return std::nullopt;
     std::size_t lo = 0, hi = list->size;
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (list->tags[mid].offset < offset) lo = mid + 1;
-        else hi = mid;
+    if (hint_ < list->size && list->tags[hint_].offset <= offset &&
+        (hint_ + 1 == list->size || list->tags[hint_ + 1].offset >= offset)) {
+        lo = list->tags[hint_].offset == offset ? hint_ : hint_ + 1;
+    } else {
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (list->tags[mid].offset < offset) lo = mid + 1;
+            else hi = mid;
+        }
     }
+    hint_ = lo;
     if (lo >= list->size || list->tags[lo].offset != offset || list->tags[lo].len != tag.size())
         return std::nullopt;
     Tag& t = list->tags[lo];
     std::uint8_t expected = state::Pending;
     if (t.state.compare_exchange_strong(expected, state::Done, std::memory_order_acq_rel)) return std::nullopt;
     if (expected == state::Done) return std::nullopt;
+    // A main thread that walks as fast as the workers finds its tag being
+    // parsed at almost every step; the parse takes microseconds, so it spins
+    // for a while before it sleeps (sleeping and waking cost more than that).
+    for (int spin = 0; spin < kSpins && t.state.load(std::memory_order_acquire) == state::Parsing; ++spin)
+        cpu_relax();
+    if (shapes_ && is_shape(t.code) && t.state.load(std::memory_order_acquire) != state::Parsing) {
+        std::uint8_t was = t.state.exchange(state::Done, std::memory_order_acq_rel);
+        if (was != state::Parsed) return std::nullopt;
+        return Preparsed(shapes_[lo]);
+    }
     std::unique_lock lock(mutex_);
+    ++waiters_;
     cv_.wait(lock, [&] { return t.state.load(std::memory_order_acquire) != state::Parsing; });
+    --waiters_;
     std::uint8_t was = t.state.exchange(state::Done, std::memory_order_acq_rel);
     if (was != state::Parsed) return std::nullopt;
+    if (shapes_ && is_shape(t.code)) return Preparsed(shapes_[lo]);
     auto it = results_.find(static_cast<std::uint32_t>(lo));
     if (it == results_.end()) return std::nullopt;
     Preparsed out = std::move(it->second);
@@ -265,17 +310,23 @@ std::optional<Preparsed> Preparse::take(std::span<const std::uint8_t> data, std:
 }
 
 void Worker::finish_tag(Preparse& p, std::size_t index, std::optional<Preparsed> result) {
+    bool wake;
     {
-        std::lock_guard lock(p.mutex_);
         Tag& t = p.list_.load(std::memory_order_acquire)->tags[index];
+        auto* shape = result ? std::get_if<ShapeSummary>(&*result) : nullptr;
+        // The slot belongs to this worker until the state says Parsed.
+        if (shape && p.shapes_) p.shapes_[index] = *shape;
+        std::lock_guard lock(p.mutex_);
         if (result) {
-            p.results_.insert_or_assign(static_cast<std::uint32_t>(index), std::move(*result));
+            if (!(shape && p.shapes_))
+                p.results_.insert_or_assign(static_cast<std::uint32_t>(index), std::move(*result));
             t.state.store(state::Parsed, std::memory_order_release);
         } else {
             t.state.store(state::Done, std::memory_order_release);
         }
+        wake = p.waiters_ > 0;
     }
-    p.cv_.notify_all();
+    if (wake) p.cv_.notify_all();
 }
 
 void Worker::run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version) {
@@ -287,6 +338,20 @@ void Worker::run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t ve
         std::size_t i = p->next_.fetch_add(1, std::memory_order_acq_rel);
         if (i >= list->size) return;
         Tag& t = list->tags[i];
+        const std::uint64_t reached = p->reached_.load(std::memory_order_relaxed);
+        if (t.offset < reached) {
+            // The main thread is past this tag: move the claims to where it is.
+            std::size_t lo = i, hi = list->size;
+            while (lo < hi) {
+                std::size_t mid = lo + (hi - lo) / 2;
+                if (list->tags[mid].offset < reached) lo = mid + 1;
+                else hi = mid;
+            }
+            std::size_t cur = p->next_.load(std::memory_order_relaxed);
+            while (cur < lo && !p->next_.compare_exchange_weak(cur, lo, std::memory_order_acq_rel)) {
+            }
+            continue;
+        }
         std::uint8_t expected = state::Pending;
         if (!t.state.compare_exchange_strong(expected, state::Parsing, std::memory_order_acq_rel)) continue;
         // Once claimed, the tag is always settled: a failure of any kind marks
@@ -319,6 +384,7 @@ void Worker::coordinate(std::weak_ptr<Preparse> weak, SharedBytes data, std::uin
         if (!p) return;
         if (!p->tag_list()) {
             p->owned_list_ = std::make_unique<TagList>(build_tag_list(*data, include_abc));
+            p->shapes_ = std::make_unique_for_overwrite<ShapeSummary[]>(p->owned_list_->size);
             p->list_.store(p->owned_list_.get(), std::memory_order_release);
         }
         threads = (p->tag_list()->size + kTagsPerThread - 1) / kTagsPerThread;

@@ -100,6 +100,17 @@ private:
     friend struct Worker;
     mutable std::mutex mutex_;
     std::unordered_map<std::uint32_t, Preparsed> results_;
+    // Shape summaries by tag index, set before the list is published: a movie
+    // of many shapes stores them without a map node (a few hundred bytes,
+    // allocated by a worker and freed by the main thread) for each.
+    std::unique_ptr<ShapeSummary[]> shapes_;
+    int waiters_ = 0;  // takes waiting on cv_, under mutex_
+    // The furthest tag offset a take asked about: workers skip the tags the
+    // main thread has passed (it parsed them itself), and go where it is.
+    std::atomic<std::uint64_t> reached_{0};
+    // Where the last take found its tag: the main thread walks in order, so
+    // the next tag is usually the next entry (no search through the list).
+    std::size_t hint_ = 0;
     std::condition_variable cv_;
     std::atomic<const TagList*> list_{nullptr};
     std::unique_ptr<TagList> owned_list_;

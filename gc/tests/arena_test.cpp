@@ -127,6 +127,86 @@ TEST_F(ArenaTest, DebtGrowsWithAllocationAndIsPaidByCollectDebt) {
     EXPECT_FALSE(freed.empty());
 }
 
+struct Big {
+    static constexpr bool gc_leaf = true;
+    char bytes[200];
+};
+
+// Swept blocks go back to their size class and are used again: a second
+// generation of the same objects lands on the first one's addresses, and
+// objects of other sizes never share a block.
+TEST_F(ArenaTest, SweptBlocksAreReusedBySize) {
+    if (ArenaCore::kSmallMax == 0) GTEST_SKIP() << "every object comes from malloc in this build";
+    std::set<const void*> first, big;
+    for (int round = 0; round < 2; ++round) {
+        int id = 0;
+        arena.mutate([&](Mutation& mc, Root&) {
+            for (int i = 0; i < 5000; ++i) {
+                auto t = make(mc, id++);
+                if (round == 0) {
+                    first.insert(t.get());
+                } else {
+                    EXPECT_TRUE(first.count(t.get())) << "a fresh block while freed ones wait";
+                }
+                big.insert(mc.alloc<Big>().get());
+            }
+        });
+        arena.collect_all();
+        EXPECT_EQ(arena.live_objects(), 0u);
+    }
+    for (const void* p : big) EXPECT_FALSE(first.count(p));
+}
+
+// Owns storage outside the arena and says how much.
+struct Blob {
+    static constexpr bool gc_leaf = true;
+    std::vector<char> data;
+    explicit Blob(std::size_t n) : data(n) {}
+    std::size_t gc_external_bytes() const noexcept { return data.capacity(); }
+};
+
+struct BlobRoot {
+    std::vector<Gc<Blob>> kept;
+    void trace(Tracer& t) const { t.visit(kept); }
+};
+
+// Outside memory counts as allocation when the object is made and when it
+// grows, and leaves the accounting when it shrinks or the object is swept.
+TEST(ExternalMemory, GrowthIsDebtAndSweepingGivesItBack) {
+    Arena<BlobRoot> arena([](Mutation&) { return BlobRoot{}; });
+    constexpr std::size_t kMiB = 1 << 20;
+    arena.mutate([&](Mutation& mc, BlobRoot& root) {
+        root.kept.push_back(mc.alloc<Blob>(kMiB));
+        mc.alloc<Blob>(2 * kMiB);  // garbage
+    });
+    EXPECT_EQ(arena.external_bytes(), 3 * kMiB);
+    // 3 MiB past the 64 KiB wake point, at the default pace of 4.
+    EXPECT_GT(arena.allocation_debt(), 4.0 * (3 * kMiB - 64 * 1024));
+
+    arena.mutate([&](Mutation& mc, BlobRoot& root) {
+        Blob& b = root.kept[0].write(mc);
+        const std::size_t before = b.gc_external_bytes();
+        b.data.resize(4 * kMiB);
+        mc.external_changed(before, b.gc_external_bytes());
+    });
+    EXPECT_GE(arena.external_bytes(), 6 * kMiB);
+    arena.collect_all();
+    EXPECT_EQ(arena.external_bytes(), arena.mutate([](Mutation&, BlobRoot& root) {
+        return root.kept[0]->gc_external_bytes();
+    }));
+
+    arena.mutate([&](Mutation& mc, BlobRoot& root) {
+        Blob& b = root.kept[0].write(mc);
+        const std::size_t before = b.gc_external_bytes();
+        std::vector<char>(16).swap(b.data);
+        mc.external_changed(before, b.gc_external_bytes());
+    });
+    EXPECT_EQ(arena.external_bytes(), 16u);
+    arena.mutate([](Mutation&, BlobRoot& root) { root.kept.clear(); });
+    arena.collect_all();
+    EXPECT_EQ(arena.external_bytes(), 0u);
+}
+
 TEST_F(ArenaTest, ArtificialDebtStartsWorkAndLoweringItLimitsAStep) {
     build_chain(*this, 500);
     arena.collect_all();

@@ -110,34 +110,83 @@ TEST_F(StringsTest, ConcatCapacities) {
     for (const auto& [n, cap] : cases) EXPECT_EQ(AvmString::concat_capacity(n), cap) << n;
 }
 
-// A script's `s = s + x` loop copies each unit a bounded number of times: the
-// results share a few buffers whose sizes grow geometrically, and the units
-// copied into new buffers grow in proportion to the length.
+// A script's `s = s + x` loop copies each unit a bounded number of times,
+// whatever the widths of the string and its pieces: the results share a few
+// buffers whose sizes grow geometrically, and the units copied into new buffers
+// grow in proportion to the length.
 TEST_F(StringsTest, AppendLoopCopiesLinearly) {
-    auto run = [&](int n, size_t& buffers_out) {
+    struct Case {
+        const char* name;
+        uint16_t first;                 // the unit the string starts with (0: empty)
+        uint16_t (*piece)(int i);       // the unit appended at step i
+    };
+    const Case cases[] = {
+        {"narrow onto narrow", 0, [](int i) -> uint16_t { return 'a' + i % 26; }},
+        {"narrow onto wide", 0x4E2D, [](int i) -> uint16_t { return 'a' + i % 26; }},
+        {"wide onto narrow", 'x', [](int i) -> uint16_t { return 0x3041 + i % 80; }},
+        {"mixed widths", 0, [](int i) -> uint16_t { return i % 3 == 0 ? 0x0416 : 'a' + i % 26; }},
+        {"Latin-1 onto wide", 0x4E2D, [](int i) -> uint16_t { return 0xC0 + i % 64; }},
+    };
+    auto run = [&](const Case& c, int n, size_t& buffers_out) {
         uint64_t copied = 0;
         with([&](StringContext& ctx, Root&) {
             Mutation& mc = ctx.gc();
-            AvmString s = ctx.common().empty();
+            AvmString s = c.first ? ctx.make_char(c.first) : ctx.common().empty();
+            std::vector<uint16_t> expect;
+            if (c.first) expect.push_back(c.first);
             std::set<const void*> buffers;
             for (int i = 0; i < n; ++i) {
-                s = AvmString::concat(mc, s, ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
+                const uint16_t u = c.piece(i);
+                s = AvmString::concat(mc, s, ctx.make_char(u));
+                expect.push_back(u);
                 if (!s.is_dependent()) copied += s.len();  // a new buffer took every unit
                 buffers.insert(s.as_wstr().data());
+                if (copied > 3u * static_cast<uint64_t>(n)) {
+                    // Quadratic: stop before the buffers fill the machine.
+                    ADD_FAILURE() << c.name << ": " << copied << " units copied after " << i + 1 << " appends";
+                    break;
+                }
             }
-            EXPECT_EQ(s.len(), static_cast<uint32_t>(n));
-            for (uint32_t i = 0; i < s.len(); i += 997) EXPECT_EQ(s.as_wstr().at(i), 'a' + i % 26);
+            if (s.len() == expect.size()) {
+                EXPECT_EQ(units(s), expect) << c.name;
+            }
             buffers_out = buffers.size();
         });
         return copied;
     };
-    size_t buffers_small = 0, buffers_large = 0;
-    const uint64_t small = run(100000, buffers_small);
-    const uint64_t large = run(200000, buffers_large);
-    EXPECT_LT(buffers_small, 20u);
-    EXPECT_LE(buffers_large, buffers_small + 1);
-    EXPECT_LE(small, 3u * 100000);
-    EXPECT_LE(large, 3u * 200000);
+    for (const Case& c : cases) {
+        size_t buffers_small = 0, buffers_large = 0;
+        const uint64_t small = run(c, 100000, buffers_small);
+        const uint64_t large = run(c, 200000, buffers_large);
+        EXPECT_LT(buffers_small, 20u) << c.name;
+        EXPECT_LE(buffers_large, buffers_small + 1) << c.name;
+        EXPECT_LE(small, 3u * 100000) << c.name;
+        EXPECT_LE(large, 3u * 200000) << c.name;
+    }
+}
+
+// (a + b) + c appends c in place for every mix of widths that a wide buffer
+// can hold; a narrow buffer takes no wide units.
+TEST_F(StringsTest, ConcatInPlaceAcrossWidths) {
+    struct Case {
+        uint16_t a, b, c;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {'a', 'b', 'c', true},       {0x4E2D, 'b', 'c', true}, {'a', 0x4E2D, 'c', true},
+        {'a', 'b', 0x4E2D, false},   {0x4E2D, 0x6587, 0xE9, true}, {0xE9, 0xE8, 0x6587, false},
+    };
+    with([&](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        for (const Case& k : cases) {
+            const AvmString ab = AvmString::concat(mc, ctx.make_char(k.a), ctx.make_char(k.b));
+            const AvmString abc = AvmString::concat(mc, ab, ctx.make_char(k.c));
+            EXPECT_EQ(abc.is_dependent(), k.in_place) << k.a << " " << k.b << " " << k.c;
+            EXPECT_EQ(units(abc), (std::vector<uint16_t>{k.a, k.b, k.c}));
+            EXPECT_EQ(units(ab), (std::vector<uint16_t>{k.a, k.b}));
+            EXPECT_EQ(abc.is_wide(), k.a > 0xFF || k.b > 0xFF || k.c > 0xFF);
+        }
+    });
 }
 
 TEST_F(StringsTest, InPlaceAppendsSurviveCollections) {
@@ -156,6 +205,49 @@ TEST_F(StringsTest, InPlaceAppendsSurviveCollections) {
         ASSERT_EQ(s.len(), 500u);
         for (uint32_t i = 0; i < 500; ++i) ASSERT_EQ(s.as_wstr().at(i), '0' + i % 10);
     });
+}
+
+// A script that makes a 1 MiB string every frame and keeps only the first
+// one, the collector paying its debt after each frame: the text counts as
+// allocation, so collection keeps up and the text held stays within three
+// times the live text plus 64 MiB, by the arena's own accounting.
+TEST(StringPacing, OneMegabyteStringPerFrameStaysBounded) {
+    struct PacingRoot {
+        AvmStringInterner interner;
+        std::vector<AvmString> held;  // the first string and this frame's
+        void trace(Tracer& t) const {
+            interner.trace(t);
+            t.visit(held);
+        }
+    };
+    Arena<PacingRoot> arena([](Mutation& mc) { return PacingRoot{AvmStringInterner::make(mc), {}}; });
+    constexpr std::size_t kMiB = 1 << 20;
+    constexpr int kFrames = 300;
+    const std::string text(kMiB, 'x');
+    std::size_t peak = 0;
+    std::size_t live = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        live = arena.mutate([&](Mutation& mc, PacingRoot& root) {
+            const AvmString s = AvmString::new_utf8(mc, text);
+            if (root.held.size() < 2) {
+                root.held.push_back(s);
+            } else {
+                root.held[1] = s;
+            }
+            std::size_t bytes = 0;
+            for (const AvmString& h : root.held) bytes += h.repr()->gc_external_bytes();
+            return bytes;
+        });
+        peak = std::max(peak, arena.external_bytes());
+        arena.collect_debt();
+    }
+    EXPECT_GE(live, 2 * kMiB);
+    EXPECT_LE(peak, 3 * live + 64 * kMiB) << "live " << live;
+    RecordProperty("peak_external_bytes", std::to_string(peak));
+    EXPECT_GE(arena.cycles_finished(), 10u);
+    // The accounting holds exactly the text of the strings still alive.
+    arena.collect_all();
+    EXPECT_EQ(arena.external_bytes(), live);
 }
 
 TEST_F(StringsTest, OverLongConcatIsReported) {

@@ -252,6 +252,35 @@ TEST(Preparse, TakeWaitsForTheWorkerThenGivesOnce) {
     wait_idle();
 }
 
+// Once the main thread has passed tags (parsing them itself), the workers do
+// not parse them after it: they go on from where it is.
+TEST(Preparse, WorkersSkipTheTagsTheMainThreadPassed) {
+    pp::testing::set_processor_count(8);
+    std::latch claimed(1), release(1);
+    std::atomic<bool> first{true};
+    Hook hook([&](std::uint8_t) {
+        if (first.exchange(false)) claimed.count_down();
+        release.wait();  // every worker stops at its first claim until released
+    });
+    auto movie = SwfMovieData::from_data(movie_test::shapes_movie(200, swfbuild::Compression::None), "http://h/",
+                                         std::nullopt);
+    movie->parse_ahead();
+    claimed.wait();
+    auto tags = shape_tags(*movie->data);
+    ASSERT_EQ(tags.size(), 200u);
+    auto& p = *movie->preparse;
+    // At most one claim per worker (three) happened; the main thread is at 150.
+    EXPECT_FALSE(p.take(*movie->data, tags[150].bytes));
+    release.count_down();
+    wait_idle();
+    for (std::size_t i = 3; i < 150; ++i) EXPECT_FALSE(p.take(*movie->data, tags[i].bytes)) << i;
+    for (std::size_t i = 151; i < 200; ++i) {
+        auto got = p.take(*movie->data, tags[i].bytes);
+        ASSERT_TRUE(got) << i;
+        expect_same_as_main_thread(tags[i], *got, movie->version());
+    }
+}
+
 // A worker that fails after claiming a tag settles it as failed and wakes the
 // waiting take, which then yields nothing; the main thread parses the tag.
 TEST(Preparse, WorkerFailureAfterClaimDoesNotStrandTake) {
