@@ -1,0 +1,51 @@
+#pragma once
+// Reconstruction: dequantised coefficient blocks, the inverse DCT and
+// motion-compensated prediction.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "video/h263/macroblock.hpp"
+#include "video/h263/types.hpp"
+
+namespace h263_decoder::decoder {
+
+struct DctBlock {
+    enum class Kind : std::uint8_t { Zero, Dc, Horizontal, Vertical, Full };
+    Kind kind = Kind::Zero;
+    // Row-major, index = 8 * row + column; only the cells the kind names are valid.
+    float coeffs[64];
+};
+
+// A picture's blocks of one plane; every block starts as Zero.
+class BlockStore {
+public:
+    void reset(std::size_t per_row, std::size_t rows) {
+        per_row_ = per_row;
+        blocks_.resize(per_row * rows);
+        for (auto& b : blocks_) b.kind = DctBlock::Kind::Zero;
+    }
+    std::size_t per_row() const { return per_row_; }
+    std::span<DctBlock> blocks() { return blocks_; }
+
+private:
+    std::size_t per_row_ = 0;
+    std::vector<DctBlock> blocks_;
+};
+
+// Places one parsed block at pixel position (x, y) of its plane.
+void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y,
+                 std::uint8_t quantizer);
+
+// Adds the inverse DCT of every block to the plane (row-major, `width` wide).
+void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width);
+
+// Predicts one 8x8 block at (x, y) of `dest` from `source` with a half-pixel
+// vector. Reads outside the source repeat its edge samples.
+void gather_block(std::span<const std::uint8_t> source, std::size_t source_width, std::size_t x, std::size_t y,
+                  types::MotionVector mv, std::span<std::uint8_t> dest, std::size_t dest_width);
+
+// The chroma vector of a macroblock's four luminance vectors.
+types::MotionVector chroma_vector(const types::MotionVector (&mvs)[4]);
+
+}  // namespace h263_decoder::decoder
