@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "render/alloc_admission.hpp"
 #include "video/h263/macroblock.hpp"
 #include "video/h263/picture.hpp"
 
@@ -16,6 +17,9 @@ using types::MacroblockType;
 using types::MotionVector;
 using PT = types::PictureTypeCode::Kind;
 using Vectors = std::array<MotionVector, 4>;
+
+// Pictures this large ask memory admission before their planes are made.
+constexpr std::size_t kAdmissionFloor = std::size_t{1} << 20;
 
 std::int16_t median(std::int16_t a, std::int16_t b, std::int16_t c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
@@ -186,6 +190,13 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         auto it = pictures_.find(*reference_picture_);
         if (it != pictures_.end()) reference = &it->second;
     }
+
+    const std::size_t plane_bytes = std::size_t{width} * height + 2 * (((std::size_t{width} + 1) / 2) *
+                                                                      ((std::size_t{height} + 1) / 2));
+    if (plane_bytes >= kAdmissionFloor &&
+        !pennon_render::alloc_admission::admits_weighed(plane_bytes, pennon_render::alloc_admission::Kind::Needed,
+                                                        "H.263 picture"))
+        return fail(Error::of(Kind::PictureFormatInvalid));
 
     DecodedPicture out;
     out.format = format;

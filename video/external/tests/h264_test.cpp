@@ -35,9 +35,17 @@ TEST(OpenH264Loader, SystemLibraryMissingLibraryAndOldVersion) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text().rfind("Error while loading OpenH264: ", 0), 0u) << missing.error().text();
 
-    auto old = OpenH264Codec::load_from(FAKE_OPENH264);
+    auto old = OpenH264Codec::load_from(FAKE_OPENH264_OLD);
     ASSERT_FALSE(old);
     EXPECT_EQ(old.error().text(), "OpenH264 version mismatch, expected 2.3.0, was 2.2.0");
+
+    // A library whose decoder can't be created fails the stream's registration.
+    auto broken = OpenH264Codec::load_from(FAKE_OPENH264_BROKEN);
+    ASSERT_TRUE(broken);
+    ExternalVideoBackend backend(*broken);
+    auto h = backend.register_video_stream(1, 64, 48, VideoCodec::H264, VideoDeblocking::None);
+    ASSERT_FALSE(h);
+    EXPECT_EQ(h.error().display(), "Couldn't create an H.264 decoder: 1");
 }
 
 TEST(ExternalVideoBackend, WithoutTheLibraryOnlyH264IsRefused) {
