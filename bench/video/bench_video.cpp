@@ -1,9 +1,11 @@
 // Decodes every frame of a 600-frame 640x360 Sorenson H.263 stream to YUV
 // planes, beside `ffmpeg -threads 1` decoding the same file to null (its own
-// -benchmark real time, which leaves out its start-up), rounds interleaved.
+// -benchmark times, which leave out its start-up), rounds interleaved. CPU
+// time is the figure to read on a busy machine; wall time is printed beside it.
 // Usage: video_bench [rounds]
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +22,20 @@ struct Sink final : pennon_video::PictureSink {
     unsigned checksum = 0;
 };
 
-double ours(const std::vector<video_test::VideoTag>& tags, unsigned* checksum) {
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+Times ours(const std::vector<video_test::VideoTag>& tags, unsigned* checksum) {
     auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_now();
     pennon_video_software::decoder::h263::H263Decoder d(pennon_video::VideoDeblocking::None);
     Sink sink;
     for (const auto& t : tags) {
@@ -31,21 +45,23 @@ double ours(const std::vector<video_test::VideoTag>& tags, unsigned* checksum) {
         }
     }
     *checksum = sink.checksum;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu_now() - cpu_start};
 }
 
-double ffmpeg() {
+Times ffmpeg() {
     std::string cmd = std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + VIDEO_BENCH_STREAM +
                       " -f null - 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
+    if (!p) return {-1, -1};
     char line[512];
-    double rtime = -1;
+    Times t{-1, -1};
     while (std::fgets(line, sizeof line, p)) {
-        if (const char* r = std::strstr(line, "rtime=")) rtime = std::atof(r + 6);
+        if (const char* r = std::strstr(line, "rtime=")) t.wall = std::atof(r + 6);
+        if (const char* u = std::strstr(line, "utime=")) t.cpu = std::atof(u + 6);
+        if (const char* s = std::strstr(line, "stime=")) t.cpu += std::atof(s + 6);
     }
     pclose(p);
-    return rtime;
+    return t;
 }
 
 double median(std::vector<double> v) {
@@ -58,16 +74,17 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     auto tags = video_test::video_tags(video_test::read_file(VIDEO_BENCH_STREAM));
-    std::vector<double> a, b;
+    std::vector<double> aw, ac, bw, bc;
     unsigned checksum = 0;
     for (int i = 0; i < rounds; ++i) {
-        a.push_back(ours(tags, &checksum));
-        b.push_back(ffmpeg());
+        Times a = ours(tags, &checksum);
+        Times b = ffmpeg();
+        aw.push_back(a.wall), ac.push_back(a.cpu), bw.push_back(b.wall), bc.push_back(b.cpu);
     }
-    double ma = median(a), mb = median(b);
     std::printf("frames %zu, rounds %d (medians)\n", tags.size(), rounds);
-    std::printf("ours:   %.1f ms (%.0f frames/s)\n", ma * 1e3, tags.size() / ma);
-    std::printf("ffmpeg: %.1f ms (%.0f frames/s), -threads 1\n", mb * 1e3, tags.size() / mb);
-    std::printf("ratio ours/ffmpeg: %.2f (checksum %u)\n", ma / mb, checksum);
+    std::printf("ours:   cpu %.1f ms, wall %.1f ms\n", median(ac) * 1e3, median(aw) * 1e3);
+    std::printf("ffmpeg: cpu %.1f ms, wall %.1f ms (-threads 1)\n", median(bc) * 1e3, median(bw) * 1e3);
+    std::printf("ratio ours/ffmpeg: cpu %.2f, wall %.2f (checksum %u)\n", median(ac) / median(bc),
+                median(aw) / median(bw), checksum);
     return 0;
 }

@@ -158,6 +158,8 @@ void H263State::cleanup_buffers() {
         auto it = pictures_.find(*key);
         if (it != pictures_.end()) kept.insert(pictures_.extract(it));
     }
+    for (auto& [key, picture] : pictures_)
+        if (spare_.size() < 2) spare_.push_back(std::move(picture));
     pictures_ = std::move(kept);
 }
 
@@ -199,6 +201,10 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         return fail(Error::of(Kind::PictureFormatInvalid));
 
     DecodedPicture out;
+    if (!spare_.empty()) {
+        out = std::move(spare_.back());
+        spare_.pop_back();
+    }
     out.format = format;
     out.width = width;
     out.height = height;
@@ -302,9 +308,11 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     out.header = std::move(picture);
     last_picture_ = key;
     if (disposable) {
+        if (disposable_ && spare_.size() < 2) spare_.push_back(std::move(*disposable_));
         disposable_ = std::move(out);
     } else {
         reference_picture_ = key;
+        if (disposable_ && spare_.size() < 2) spare_.push_back(std::move(*disposable_));
         disposable_.reset();
         pictures_.insert_or_assign(key, std::move(out));
     }

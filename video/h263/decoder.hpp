@@ -44,6 +44,8 @@ private:
     std::map<std::uint16_t, DecodedPicture> pictures_;
     std::optional<std::uint16_t> last_picture_;
     std::optional<std::uint16_t> reference_picture_;
+    // Pictures no longer kept, whose planes the next picture reuses.
+    std::vector<DecodedPicture> spare_;
     // Working storage reused from picture to picture.
     BlockStore luma_blocks_, cb_blocks_, cr_blocks_;
     parser::Block block_;

@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "video/h263/error.hpp"
 
@@ -20,6 +21,19 @@ struct VlcEntry {
     std::uint16_t zero = 0;
     std::uint16_t one = 0;
     T value{};
+};
+
+// A tree table with a flat lookup of its longest code's length beside it:
+// the lookup answers in one step wherever that many bits remain.
+template <class T>
+struct VlcTable {
+    struct Flat {
+        T value{};
+        std::uint8_t bits = 0;
+    };
+    std::vector<VlcEntry<T>> tree;
+    std::vector<Flat> flat;
+    unsigned depth = 0;
 };
 
 class H263Reader {
@@ -59,6 +73,17 @@ public:
             if (!bit) return std::unexpected(bit.error());
             i = *bit ? e.one : e.zero;
         }
+    }
+
+    template <class T>
+    Result<T> read_vlc(const VlcTable<T>& table) {
+        if (bits_left() >= table.depth) {
+            auto bits = peek_bits(table.depth);
+            const auto& f = table.flat[*bits];
+            pos_ += f.bits;
+            return f.value;
+        }
+        return read_vlc(std::span<const VlcEntry<T>>(table.tree));
     }
 
     // The Annex D reversible motion vector code: one component in half pixels.

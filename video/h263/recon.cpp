@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace h263_decoder::decoder {
 
@@ -17,106 +22,132 @@ constexpr float kInvSqrt2 = 0.70710677f;
 
 float dc_value(std::uint8_t code) { return code == 255 ? 1024.0f : 8.0f * code; }
 
-// kCos[n][k] = cos((2n + 1) k pi / 16), each pair evaluated in single precision.
-struct CosTable {
-    float v[8][8];
-    CosTable() {
-        for (int n = 0; n < 8; ++n)
-            for (int k = 0; k < 8; ++k)
-                v[n][k] = std::cos(static_cast<float>((2 * n + 1) * k) * 3.14159265358979f / 16.0f);
+// kBasis[k][n] = C(k) cos((2n + 1) k pi / 16), each pair evaluated in single
+// precision, C(0) = 1/sqrt(2): row k is what frequency k adds to samples 0..7.
+struct Basis {
+    alignas(32) float v[8][8];
+    Basis() {
+        for (int k = 0; k < 8; ++k)
+            for (int n = 0; n < 8; ++n) {
+                float c = std::cos(static_cast<float>((2 * n + 1) * k) * 3.14159265358979f / 16.0f);
+                v[k][n] = k == 0 ? kInvSqrt2 * c : c;
+            }
     }
 };
-const CosTable& cos_table() {
-    static const CosTable t;
-    return t;
+const Basis& basis() {
+    static const Basis b;
+    return b;
 }
 
-// One-dimensional transform of 8 frequencies to 8 samples, with C(0) folded in.
+// One-dimensional transform of the 8 frequencies at in[0], in[stride], ...
 inline void idct_1d(const float* in, std::size_t stride, float* out) {
-    const auto& c = cos_table().v;
-    for (int n = 0; n < 8; ++n) {
-        float s = in[0] * kInvSqrt2 * c[n][0];
-        for (int k = 1; k < 8; ++k) s += in[k * stride] * c[n][k];
-        out[n] = s;
+    const auto& b = basis().v;
+    for (int n = 0; n < 8; ++n) out[n] = 0.0f;
+    for (int k = 0; k < 8; ++k) {
+        const float f = in[k * stride];
+        if (f == 0.0f) continue;
+        for (int n = 0; n < 8; ++n) out[n] += f * b[k][n];
     }
 }
 
-inline int round_clamp(float v) {
-    float r = v + (v < 0 ? -0.5f : 0.5f);
-    int i = static_cast<int>(std::clamp(r, -4096.0f, 4096.0f));
-    return std::clamp(i, -256, 255);
-}
-
-inline void add_sample(std::uint8_t& px, float v) {
-    px = static_cast<std::uint8_t>(std::clamp(int{px} + round_clamp(v), 0, 255));
-}
-
-}  // namespace
-
-void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y,
-                 std::uint8_t quantizer) {
-    DctBlock& out = store.blocks()[x / 8 + store.per_row() * (y / 8)];
-    if (block.coefficients.empty()) {
-        if (block.intradc) {
-            out.kind = DctBlock::Kind::Dc;
-            out.coeffs[0] = dc_value(*block.intradc);
-        } else {
-            out.kind = DctBlock::Kind::Zero;
+// The full 8x8 transform: rows over u, then columns over v; rows without a
+// nonzero frequency are left out of both passes.
+inline void idct_2d(const float* coeffs, std::uint8_t row_mask, float* out) {
+    const auto& b = basis().v;
+    alignas(32) float rows[8][8];
+    for (int v = 0; v < 8; ++v) {
+        if (!(row_mask & (1u << v))) continue;
+        float r[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int u = 0; u < 8; ++u) {
+            const float f = coeffs[v * 8 + u];
+            for (int x = 0; x < 8; ++x) r[x] += f * b[u][x];
         }
-        return;
+        for (int x = 0; x < 8; ++x) rows[v][x] = r[x];
     }
-    std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
-    std::size_t pos = 0;
-    if (block.intradc) {
-        out.coeffs[0] = dc_value(*block.intradc);
-        pos = 1;
-    }
-    const std::int32_t q = quantizer;
-    for (const auto& c : block.coefficients) {
-        pos += c.run;
-        if (pos > 63) {
-            out.kind = DctBlock::Kind::Zero;
-            return;
+    for (int y = 0; y < 8; ++y) {
+        float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v = 0; v < 8; ++v) {
+            if (!(row_mask & (1u << v))) continue;
+            const float c = b[v][y];
+            for (int x = 0; x < 8; ++x) acc[x] += rows[v][x] * c;
         }
-        std::int32_t mag = q * (2 * std::abs(std::int32_t{c.level}) + 1);
-        if ((q & 1) == 0) mag -= 1;
-        std::int32_t rec = c.level < 0 ? -mag : mag;
-        rec = std::clamp(rec, -2048, 2047);
-        out.coeffs[kZigZag[pos]] = static_cast<float>(rec);
-        ++pos;
+        for (int x = 0; x < 8; ++x) out[y * 8 + x] = acc[x] * 0.25f;
     }
-    bool row0_only = true;
-    bool col0_only = true;
-    for (int i = 1; i < 64; ++i) {
-        if (out.coeffs[i] == 0.0f) continue;
-        if (i >= 8) row0_only = false;
-        if (i % 8 != 0) col0_only = false;
-    }
-    if (row0_only && col0_only)
-        out.kind = out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
-    else if (row0_only)
-        out.kind = DctBlock::Kind::Horizontal;
-    else if (col0_only)
-        out.kind = DctBlock::Kind::Vertical;
-    else
-        out.kind = DctBlock::Kind::Full;
 }
 
-void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
+// Rounds half away from zero, clamps to [-256, 255], adds to the prediction
+// and clamps to a sample; branch-free so that rows vectorise.
+inline std::uint8_t add_sample(std::uint8_t px, float v) {
+    float r = v + std::copysign(0.5f, v);
+    r = std::min(std::max(r, -256.0f), 255.0f);
+    int i = static_cast<int>(r);
+    int sum = int{px} + i;
+    return static_cast<std::uint8_t>(std::min(std::max(sum, 0), 255));
+}
+
+#if defined(__SSE2__)
+// The same arithmetic as idct_2d, four lanes at a time: each lane's results are
+// those of the plain form bit for bit.
+inline void idct_2d_sse2(const float* coeffs, std::uint8_t row_mask, float* out) {
+    const auto& b = basis().v;
+    alignas(16) float rows[8][8];
+    for (int v = 0; v < 8; ++v) {
+        if (!(row_mask & (1u << v))) continue;
+        __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+        for (int u = 0; u < 8; ++u) {
+            const __m128 f = _mm_set1_ps(coeffs[v * 8 + u]);
+            lo = _mm_add_ps(lo, _mm_mul_ps(f, _mm_load_ps(b[u])));
+            hi = _mm_add_ps(hi, _mm_mul_ps(f, _mm_load_ps(b[u] + 4)));
+        }
+        _mm_store_ps(rows[v], lo);
+        _mm_store_ps(rows[v] + 4, hi);
+    }
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    for (int y = 0; y < 8; ++y) {
+        __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+        for (int v = 0; v < 8; ++v) {
+            if (!(row_mask & (1u << v))) continue;
+            const __m128 c = _mm_set1_ps(b[v][y]);
+            lo = _mm_add_ps(lo, _mm_mul_ps(_mm_load_ps(rows[v]), c));
+            hi = _mm_add_ps(hi, _mm_mul_ps(_mm_load_ps(rows[v] + 4), c));
+        }
+        _mm_storeu_ps(out + y * 8, _mm_mul_ps(lo, quarter));
+        _mm_storeu_ps(out + y * 8 + 4, _mm_mul_ps(hi, quarter));
+    }
+}
+
+// add_sample over 8 samples.
+inline void add_row8_sse2(std::uint8_t* line, const float* o) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 lo_limit = _mm_set1_ps(-256.0f), hi_limit = _mm_set1_ps(255.0f);
+    auto residual = [&](__m128 v) {
+        __m128 r = _mm_add_ps(v, _mm_or_ps(half, _mm_and_ps(v, sign)));
+        r = _mm_min_ps(_mm_max_ps(r, lo_limit), hi_limit);
+        return _mm_cvttps_epi32(r);
+    };
+    const __m128i res = _mm_packs_epi32(residual(_mm_loadu_ps(o)), residual(_mm_loadu_ps(o + 4)));
+    __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line));
+    px = _mm_unpacklo_epi8(px, _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(line), _mm_packus_epi16(_mm_add_epi16(px, res), res));
+}
+#endif
+
+void idct_channel_with(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width, bool vector_paths) {
     if (width == 0) return;
     const std::size_t height = plane.size() / width;
     const std::size_t per_row = store.per_row();
-    auto blocks = store.blocks();
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const DctBlock& b = blocks[i];
-        if (b.kind == DctBlock::Kind::Zero) continue;
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        const DctBlock::Kind kind = store.kind(i);
+        if (kind == DctBlock::Kind::Zero) continue;
+        const DctBlock& b = store.block(i);
         const std::size_t bx = (i % per_row) * 8;
         const std::size_t by = (i / per_row) * 8;
         if (bx >= width || by >= height) continue;
         const std::size_t cols = std::min<std::size_t>(8, width - bx);
         const std::size_t rows = std::min<std::size_t>(8, height - by);
-        float out[64];
-        switch (b.kind) {
+        alignas(16) float out[64];
+        switch (kind) {
             case DctBlock::Kind::Zero: break;
             case DctBlock::Kind::Dc: std::fill(std::begin(out), std::end(out), b.coeffs[0] * 0.125f); break;
             case DctBlock::Kind::Horizontal: {
@@ -133,22 +164,89 @@ void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t 
                     for (int x = 0; x < 8; ++x) out[y * 8 + x] = col[y] * kInvSqrt2 * 0.25f;
                 break;
             }
-            case DctBlock::Kind::Full: {
-                float tmp[64];
-                for (int v = 0; v < 8; ++v) idct_1d(b.coeffs + v * 8, 1, tmp + v * 8);
-                float col[8];
-                for (int x = 0; x < 8; ++x) {
-                    idct_1d(tmp + x, 8, col);
-                    for (int y = 0; y < 8; ++y) out[y * 8 + x] = col[y] * 0.25f;
+            case DctBlock::Kind::Full:
+#if defined(__SSE2__)
+                if (vector_paths) {
+                    idct_2d_sse2(b.coeffs, b.row_mask, out);
+                    break;
                 }
+#endif
+                idct_2d(b.coeffs, b.row_mask, out);
                 break;
-            }
         }
         for (std::size_t y = 0; y < rows; ++y) {
             std::uint8_t* line = plane.data() + (by + y) * width + bx;
-            for (std::size_t x = 0; x < cols; ++x) add_sample(line[x], out[y * 8 + x]);
+            const float* o = out + y * 8;
+#if defined(__SSE2__)
+            if (cols == 8 && vector_paths) {
+                add_row8_sse2(line, o);
+                continue;
+            }
+#endif
+            for (std::size_t x = 0; x < cols; ++x) line[x] = add_sample(line[x], o[x]);
         }
     }
+}
+
+}  // namespace
+
+void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y,
+                 std::uint8_t quantizer) {
+    const std::size_t index = x / 8 + store.per_row() * (y / 8);
+    DctBlock& out = store.block(index);
+    if (block.coefficients.empty()) {
+        if (block.intradc) {
+            store.set_kind(index, DctBlock::Kind::Dc);
+            out.coeffs[0] = dc_value(*block.intradc);
+        } else {
+            store.set_kind(index, DctBlock::Kind::Zero);
+        }
+        return;
+    }
+    std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
+    std::size_t pos = 0;
+    if (block.intradc) {
+        out.coeffs[0] = dc_value(*block.intradc);
+        pos = 1;
+    }
+    const std::int32_t q = quantizer;
+    bool row0_only = true;
+    bool col0_only = true;
+    std::uint8_t rows = block.intradc ? 1 : 0;
+    for (const auto& c : block.coefficients) {
+        pos += c.run;
+        if (pos > 63) {
+            store.set_kind(index, DctBlock::Kind::Zero);
+            return;
+        }
+        std::int32_t mag = q * (2 * std::abs(std::int32_t{c.level}) + 1);
+        if ((q & 1) == 0) mag -= 1;
+        std::int32_t rec = c.level < 0 ? -mag : mag;
+        rec = std::clamp(rec, -2048, 2047);
+        const std::uint8_t cell = kZigZag[pos];
+        out.coeffs[cell] = static_cast<float>(rec);
+        rows = static_cast<std::uint8_t>(rows | (1u << (cell / 8)));
+        if (cell >= 8) row0_only = false;
+        if (cell % 8 != 0) col0_only = false;
+        ++pos;
+    }
+    DctBlock::Kind kind = DctBlock::Kind::Full;
+    if (row0_only && col0_only)
+        kind = out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
+    else if (row0_only)
+        kind = DctBlock::Kind::Horizontal;
+    else if (col0_only)
+        kind = DctBlock::Kind::Vertical;
+    store.set_kind(index, kind);
+    out.row_mask = rows;
+}
+
+void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
+    idct_channel_with(store, plane, width, true);
+}
+
+void idct_channel_reference(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
+    idct_channel_with(store, plane, width, false);
 }
 
 void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::size_t x, std::size_t y,
@@ -167,10 +265,33 @@ void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::
     const std::int64_t sy0 = static_cast<std::int64_t>(y) + dy;
     const std::int64_t max_x = static_cast<std::int64_t>(width) - 1;
     const std::int64_t max_y = static_cast<std::int64_t>(height) - 1;
-    if (!hx && !hy && sx0 >= 0 && sy0 >= 0 && sx0 + 8 <= static_cast<std::int64_t>(width) &&
-        sy0 + 8 <= static_cast<std::int64_t>(height)) {
-        for (std::size_t j = 0; j < rows; ++j)
-            std::copy_n(source.data() + (sy0 + j) * width + sx0, cols, dest.data() + (y + j) * dest_width + x);
+    // Inside the source (one more column and row for half pixels): no clamping.
+    if (sx0 >= 0 && sy0 >= 0 && sx0 + 9 <= static_cast<std::int64_t>(width) &&
+        sy0 + 9 <= static_cast<std::int64_t>(height) && cols == 8) {
+        const std::uint8_t* src = source.data() + static_cast<std::size_t>(sy0) * width + static_cast<std::size_t>(sx0);
+        for (std::size_t j = 0; j < rows; ++j) {
+            const std::uint8_t* a = src + j * width;
+            const std::uint8_t* c = a + width;
+            std::uint8_t* out = dest.data() + (y + j) * dest_width + x;
+            if (!hx && !hy) {
+                std::memcpy(out, a, 8);
+#if defined(__SSE2__)
+            } else if (!(hx && hy)) {
+                // (p + q + 1) >> 1 is the rounding average of the instruction.
+                const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+                const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hx ? a + 1 : c));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_avg_epu8(p, q));
+#else
+            } else if (hx && !hy) {
+                for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>((a[i] + a[i + 1] + 1) >> 1);
+            } else if (!hx) {
+                for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>((a[i] + c[i] + 1) >> 1);
+#endif
+            } else {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = static_cast<std::uint8_t>((a[i] + a[i + 1] + c[i] + c[i + 1] + 2) >> 2);
+            }
+        }
         return;
     }
     auto s = [&](std::int64_t sx, std::int64_t sy) -> int {

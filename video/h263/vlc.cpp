@@ -1,5 +1,7 @@
 #include "video/h263/vlc.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -180,32 +182,51 @@ std::vector<VlcEntry<TCoef>> make_tcoef() {
     return b.finish();
 }
 
+// Adds the flat lookup: every pattern of the tree's depth walks the tree once.
 template <class T>
-std::span<const VlcEntry<T>> view(const std::vector<VlcEntry<T>>& v) {
-    return {v.data(), v.size()};
+VlcTable<T> with_lookup(std::vector<VlcEntry<T>> tree) {
+    VlcTable<T> t;
+    t.tree = std::move(tree);
+    std::function<unsigned(std::size_t)> depth = [&](std::size_t at) -> unsigned {
+        const auto& e = t.tree[at];
+        return e.is_fork ? 1 + std::max(depth(e.zero), depth(e.one)) : 0;
+    };
+    t.depth = depth(0);
+    t.flat.resize(std::size_t{1} << t.depth);
+    for (std::size_t pattern = 0; pattern < t.flat.size(); ++pattern) {
+        std::size_t at = 0;
+        std::uint8_t used = 0;
+        while (t.tree[at].is_fork) {
+            bool bit = (pattern >> (t.depth - 1 - used)) & 1;
+            at = bit ? t.tree[at].one : t.tree[at].zero;
+            ++used;
+        }
+        t.flat[pattern] = typename VlcTable<T>::Flat{t.tree[at].value, used};
+    }
+    return t;
 }
 
 }  // namespace
 
-std::span<const VlcEntry<Mcbpc>> mcbpc_i() {
-    static const auto t = make_mcbpc_i();
-    return view(t);
+const VlcTable<Mcbpc>& mcbpc_i() {
+    static const auto t = with_lookup(make_mcbpc_i());
+    return t;
 }
-std::span<const VlcEntry<Mcbpc>> mcbpc_p() {
-    static const auto t = make_mcbpc_p();
-    return view(t);
+const VlcTable<Mcbpc>& mcbpc_p() {
+    static const auto t = with_lookup(make_mcbpc_p());
+    return t;
 }
-std::span<const VlcEntry<Cbpy>> cbpy() {
-    static const auto t = make_cbpy();
-    return view(t);
+const VlcTable<Cbpy>& cbpy() {
+    static const auto t = with_lookup(make_cbpy());
+    return t;
 }
-std::span<const VlcEntry<Mvd>> mvd() {
-    static const auto t = make_mvd();
-    return view(t);
+const VlcTable<Mvd>& mvd() {
+    static const auto t = with_lookup(make_mvd());
+    return t;
 }
-std::span<const VlcEntry<TCoef>> tcoef() {
-    static const auto t = make_tcoef();
-    return view(t);
+const VlcTable<TCoef>& tcoef() {
+    static const auto t = with_lookup(make_tcoef());
+    return t;
 }
 
 }  // namespace h263_decoder::parser::vlc

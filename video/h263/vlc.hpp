@@ -35,10 +35,10 @@ struct TCoef {
     std::uint8_t level = 0;  // magnitude; a sign bit follows the code
 };
 
-std::span<const VlcEntry<Mcbpc>> mcbpc_i();
-std::span<const VlcEntry<Mcbpc>> mcbpc_p();
-std::span<const VlcEntry<Cbpy>> cbpy();
-std::span<const VlcEntry<Mvd>> mvd();
-std::span<const VlcEntry<TCoef>> tcoef();
+const VlcTable<Mcbpc>& mcbpc_i();
+const VlcTable<Mcbpc>& mcbpc_p();
+const VlcTable<Cbpy>& cbpy();
+const VlcTable<Mvd>& mvd();
+const VlcTable<TCoef>& tcoef();
 
 }  // namespace h263_decoder::parser::vlc

@@ -55,14 +55,14 @@ TEST(H263Tables, EveryCodeButTheInvalidOnesIsTaken) {
     using hd::parser::vlc::Code;
     auto not_invalid = [](const auto& v) { return v.code != Code::Invalid; };
     // Only 0000 001, 0000 0001 and 0000 0000 0 are free in the intra table.
-    EXPECT_DOUBLE_EQ(coded_share(hd::parser::vlc::mcbpc_i(), not_invalid), 1 - 1.0 / 128 - 1.0 / 256 - 1.0 / 512);
-    EXPECT_DOUBLE_EQ(coded_share(hd::parser::vlc::mcbpc_p(), not_invalid), 1 - 1.0 / 1024 - 1.0 / 8192);
-    EXPECT_DOUBLE_EQ(coded_share(hd::parser::vlc::cbpy(), not_invalid), 1 - 1.0 / 32);
-    EXPECT_DOUBLE_EQ(coded_share(hd::parser::vlc::mvd(), not_invalid), 1 - 1.0 / 2048 - 1.0 / 8192);
+    EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mcbpc_i().tree), not_invalid), 1 - 1.0 / 128 - 1.0 / 256 - 1.0 / 512);
+    EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mcbpc_p().tree), not_invalid), 1 - 1.0 / 1024 - 1.0 / 8192);
+    EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::cbpy().tree), not_invalid), 1 - 1.0 / 32);
+    EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mvd().tree), not_invalid), 1 - 1.0 / 2048 - 1.0 / 8192);
     // TCOEF codes carry a sign bit; only 0000 0000 0 is free.
     double tcoef = 0;
     std::function<void(std::size_t, int)> walk = [&](std::size_t at, int depth) {
-        const auto& e = hd::parser::vlc::tcoef()[at];
+        const auto& e = hd::parser::vlc::tcoef().tree[at];
         if (e.is_fork) return walk(e.zero, depth + 1), walk(e.one, depth + 1);
         if (e.value.code == Code::Valid) tcoef += std::ldexp(1.0, -(depth + 1)) * 2;
         if (e.value.code == Code::Escape) tcoef += std::ldexp(1.0, -depth);
@@ -244,8 +244,8 @@ TEST(H263Reconstruction, Dequantisation) {
         hd::decoder::BlockStore store;
         store.reset(1, 1);
         hd::decoder::inverse_rle(b, store, 0, 0, c.quantizer);
-        EXPECT_EQ(store.blocks()[0].kind, hd::decoder::DctBlock::Kind::Dc);
-        EXPECT_EQ(store.blocks()[0].coeffs[0], c.value) << int(c.quantizer) << " " << c.level;
+        EXPECT_EQ(store.kind(0), hd::decoder::DctBlock::Kind::Dc);
+        EXPECT_EQ(store.block(0).coeffs[0], c.value) << int(c.quantizer) << " " << c.level;
     }
     // A run past the 64th coefficient leaves the block empty.
     hd::parser::Block b;
@@ -254,7 +254,7 @@ TEST(H263Reconstruction, Dequantisation) {
     hd::decoder::BlockStore store;
     store.reset(1, 1);
     hd::decoder::inverse_rle(b, store, 0, 0, 1);
-    EXPECT_EQ(store.blocks()[0].kind, hd::decoder::DctBlock::Kind::Zero);
+    EXPECT_EQ(store.kind(0), hd::decoder::DctBlock::Kind::Zero);
 }
 
 TEST(H263Reconstruction, IntraDcGivesFlatBlocks) {
@@ -288,8 +288,8 @@ TEST(H263Reconstruction, FullInverseTransformMatchesTheDefinition) {
     hd::decoder::BlockStore store;
     store.reset(1, 1);
     hd::decoder::inverse_rle(b, store, 0, 0, 3);
-    ASSERT_EQ(store.blocks()[0].kind, hd::decoder::DctBlock::Kind::Full);
-    const float* F = store.blocks()[0].coeffs;
+    ASSERT_EQ(store.kind(0), hd::decoder::DctBlock::Kind::Full);
+    const float* F = store.block(0).coeffs;
     std::vector<std::uint8_t> plane(64, 0);
     hd::decoder::idct_channel(store, plane, 8);
     for (int y = 0; y < 8; ++y)
@@ -305,6 +305,36 @@ TEST(H263Reconstruction, FullInverseTransformMatchesTheDefinition) {
             int expected = std::clamp(int(std::lround(f)), 0, 255);
             EXPECT_NEAR(plane[y * 8 + x], expected, 1) << x << "," << y;
         }
+}
+
+TEST(H263Reconstruction, VectorTransformEqualsThePlainOne) {
+    std::uint32_t seed = 7;
+    auto rnd = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 50; ++round) {
+        const std::size_t width = 8 + rnd(40), height = 8 + rnd(40);
+        const std::size_t per_row = (width + 7) / 8, rows = (height + 7) / 8;
+        hd::decoder::BlockStore store;
+        store.reset(per_row, rows);
+        hd::parser::Block b;
+        for (std::size_t by = 0; by < rows; ++by)
+            for (std::size_t bx = 0; bx < per_row; ++bx) {
+                b.coefficients.clear();
+                b.intradc.reset();
+                if (rnd(2)) b.intradc = static_cast<std::uint8_t>(1 + rnd(254));
+                for (std::uint32_t n = rnd(12); n > 0; --n)
+                    b.coefficients.push_back({static_cast<std::int16_t>((int(rnd(120)) - 60) | 1), std::uint8_t(rnd(6)), true});
+                hd::decoder::inverse_rle(b, store, bx * 8, by * 8, static_cast<std::uint8_t>(1 + rnd(31)));
+            }
+        std::vector<std::uint8_t> prediction(width * height);
+        for (auto& p : prediction) p = static_cast<std::uint8_t>(rnd(256));
+        auto plain = prediction, vector = prediction;
+        hd::decoder::idct_channel_reference(store, plain, width);
+        hd::decoder::idct_channel(store, vector, width);
+        ASSERT_EQ(plain, vector) << round;
+    }
 }
 
 TEST(H263Reconstruction, HalfPixelPrediction) {
