@@ -220,7 +220,7 @@ public:
     bool is_fixed() const override { return false; }
 };
 
-class NullRenderer final : public RenderBackend {
+class NullRenderer : public RenderBackend {
 public:
     explicit NullRenderer(ViewportSize size) : size_(size) {}
 

@@ -1,0 +1,90 @@
+// Decodes every frame of a 600-frame 640x360 Sorenson H.263 stream to YUV
+// planes, beside `ffmpeg -threads 1` decoding the same file to null (its own
+// -benchmark times, which leave out its start-up), rounds interleaved. CPU
+// time is the figure to read on a busy machine; wall time is printed beside it.
+// Usage: video_bench [rounds]
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "video/software/decoder/h263.hpp"
+#include "video/software/tests/flv_frames.hpp"
+
+namespace {
+
+struct Sink final : pennon_video::PictureSink {
+    void take(const pennon_video::BitmapView& p) override { checksum += p.data[p.data.size() / 3]; }
+    unsigned checksum = 0;
+};
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+Times ours(const std::vector<video_test::VideoTag>& tags, unsigned* checksum) {
+    auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_now();
+    pennon_video_software::decoder::h263::H263Decoder d(pennon_video::VideoDeblocking::None);
+    Sink sink;
+    for (const auto& t : tags) {
+        if (!d.decode_frame_dyn(pennon_video::EncodedFrame{pennon_video::VideoCodec::H263, t.payload, 0}, sink)) {
+            std::fprintf(stderr, "decode failed\n");
+            std::exit(1);
+        }
+    }
+    *checksum = sink.checksum;
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu_now() - cpu_start};
+}
+
+Times ffmpeg() {
+    std::string cmd = std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + VIDEO_BENCH_STREAM +
+                      " -f null - 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {-1, -1};
+    char line[512];
+    Times t{-1, -1};
+    while (std::fgets(line, sizeof line, p)) {
+        if (const char* r = std::strstr(line, "rtime=")) t.wall = std::atof(r + 6);
+        if (const char* u = std::strstr(line, "utime=")) t.cpu = std::atof(u + 6);
+        if (const char* s = std::strstr(line, "stime=")) t.cpu += std::atof(s + 6);
+    }
+    pclose(p);
+    return t;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    auto tags = video_test::video_tags(video_test::read_file(VIDEO_BENCH_STREAM));
+    std::vector<double> aw, ac, bw, bc;
+    unsigned checksum = 0;
+    for (int i = 0; i < rounds; ++i) {
+        Times a = ours(tags, &checksum);
+        Times b = ffmpeg();
+        aw.push_back(a.wall), ac.push_back(a.cpu), bw.push_back(b.wall), bc.push_back(b.cpu);
+    }
+    std::printf("frames %zu, rounds %d (medians)\n", tags.size(), rounds);
+    std::printf("ours:   cpu %.1f ms, wall %.1f ms\n", median(ac) * 1e3, median(aw) * 1e3);
+    std::printf("ffmpeg: cpu %.1f ms, wall %.1f ms (-threads 1)\n", median(bc) * 1e3, median(bw) * 1e3);
+    std::printf("ratio ours/ffmpeg: cpu %.2f, wall %.2f (checksum %u)\n", median(ac) / median(bc),
+                median(aw) / median(bw), checksum);
+    return 0;
+}

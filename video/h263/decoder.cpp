@@ -1,0 +1,324 @@
+#include "video/h263/decoder.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "render/alloc_admission.hpp"
+#include "video/h263/macroblock.hpp"
+#include "video/h263/picture.hpp"
+
+namespace h263_decoder::decoder {
+
+namespace {
+
+using error::Error;
+using error::Kind;
+using types::MacroblockType;
+using types::MotionVector;
+using PT = types::PictureTypeCode::Kind;
+using Vectors = std::array<MotionVector, 4>;
+
+// Pictures this large ask memory admission before their planes are made.
+constexpr std::size_t kAdmissionFloor = std::size_t{1} << 20;
+
+std::int16_t median(std::int16_t a, std::int16_t b, std::int16_t c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+MotionVector median(MotionVector a, MotionVector b, MotionVector c) {
+    return MotionVector{median(a.x, b.x, c.x), median(a.y, b.y, c.y)};
+}
+
+// The predictor of block k of the macroblock at (col, row), from the vectors
+// decoded so far and the blocks of this macroblock before k.
+MotionVector predictor(const std::vector<Vectors>& mvs, const Vectors& cur, std::size_t col, std::size_t row,
+                       std::size_t mb_width, int k) {
+    const std::size_t i = row * mb_width + col;
+    const bool first_col = col == 0;
+    const bool last_col = col + 1 == mb_width;
+    const bool first_row = row == 0;
+    const MotionVector zero{};
+    MotionVector left, above, above_right;
+    switch (k) {
+        case 0:
+            left = first_col ? zero : mvs[i - 1][1];
+            if (first_row) {
+                above = above_right = left;
+            } else {
+                above = mvs[i - mb_width][2];
+                above_right = last_col ? zero : mvs[i - mb_width + 1][2];
+            }
+            break;
+        case 1:
+            left = cur[0];
+            if (first_row) {
+                above = above_right = cur[0];
+            } else {
+                above = mvs[i - mb_width][3];
+                above_right = last_col ? zero : mvs[i - mb_width + 1][2];
+            }
+            if (last_col) above_right = zero;
+            break;
+        case 2:
+            left = first_col ? zero : mvs[i - 1][3];
+            above = cur[0];
+            above_right = cur[1];
+            break;
+        default:
+            left = cur[2];
+            above = cur[0];
+            above_right = cur[1];
+            break;
+    }
+    return median(left, above, above_right);
+}
+
+std::int16_t wrap16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
+
+std::int32_t umv_limit(std::uint32_t size, bool horizontal) {
+    if (horizontal) {
+        if (size <= 352) return 64;
+        if (size <= 704) return 128;
+        if (size <= 1408) return 256;
+        return 512;
+    }
+    if (size <= 288) return 64;
+    if (size <= 576) return 128;
+    return 256;
+}
+
+// Ends a macroblock loop that failed: true when the picture ends normally.
+parser::Result<bool> end_of_picture(parser::H263Reader& r, const Error& e, std::uint32_t decoder_modes) {
+    const bool sorenson = decoder_modes & types::decoder_modes::SORENSON_SPARK;
+    if (sorenson || (e.kind != Kind::InvalidMacroblockHeader && e.kind != Kind::InvalidMacroblockCodedBits)) {
+        if (e.is_eof_error()) return true;
+        return std::unexpected(e);
+    }
+    auto found = r.recognize_start_code();
+    if (!found) {
+        if (found.error().is_eof_error()) return true;
+        return std::unexpected(found.error());
+    }
+    if (!*found) return true;
+    auto group = r.with_lookahead([&](parser::H263Reader& r) -> parser::Result<std::uint32_t> {
+        if (auto s = r.skip_bits(**found + 17); !s) return std::unexpected(s.error());
+        return r.read_bits(5);
+    });
+    if (!group) {
+        if (group.error().is_eof_error()) return true;
+        return std::unexpected(group.error());
+    }
+    if (*group == 0 || *group == 15) {
+        (void)r.skip_bits(**found);  // leave the reader at the start code
+        return true;
+    }
+    return std::unexpected(Error::of(Kind::UnimplementedDecoding));
+}
+
+}  // namespace
+
+std::int16_t mv_decode_component(std::uint32_t options, bool has_plusptype, std::optional<std::uint8_t> range,
+                                 std::uint32_t size, bool horizontal, std::int16_t p, std::int16_t d) {
+    const bool umv = options & types::modes::UNRESTRICTED_MOTION_VECTORS;
+    const std::int32_t sum = std::int32_t{p} + d;
+    const std::int32_t sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
+    if (!umv) {
+        if ((sum < -32 || sum > 31) && d != 0) return wrap16(sum - 64 * sign);
+        return wrap16(sum);
+    }
+    if (!has_plusptype) {
+        if (p >= -32 && p <= 31) return wrap16(sum);
+        if ((sum < -64 || sum > 63) && d != 0) return wrap16(sum - 64 * sign);
+        return wrap16(sum);
+    }
+    if (range && *range == 1) {
+        std::int32_t limit = umv_limit(size, horizontal);
+        if ((sum < -limit || sum > limit - 1) && d != 0) return wrap16(sum - 64 * sign);
+    }
+    return wrap16(sum);
+}
+
+std::uint8_t deblocking_strength(std::uint8_t quantizer) {
+    static constexpr std::uint8_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5,  5,  6,  6,  7,  7,
+                                                   7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
+    return kStrength[quantizer & 31];
+}
+
+const DecodedPicture* H263State::get_last_picture() const {
+    if (disposable_) return &*disposable_;
+    if (!last_picture_) return nullptr;
+    auto it = pictures_.find(*last_picture_);
+    return it == pictures_.end() ? nullptr : &it->second;
+}
+
+void H263State::cleanup_buffers() {
+    std::map<std::uint16_t, DecodedPicture> kept;
+    for (auto key : {last_picture_, reference_picture_}) {
+        if (!key) continue;
+        auto it = pictures_.find(*key);
+        if (it != pictures_.end()) kept.insert(pictures_.extract(it));
+    }
+    for (auto& [key, picture] : pictures_)
+        if (spare_.size() < 2) spare_.push_back(std::move(picture));
+    pictures_ = std::move(kept);
+}
+
+parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) {
+    const DecodedPicture* previous = get_last_picture();
+    auto fail = [](Error e) -> parser::Result<void> { return std::unexpected(e); };
+    auto parsed = parser::decode_picture(reader, decoder_modes_, previous ? &previous->header : nullptr);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (!*parsed) return std::unexpected(Error::of(Kind::MiddleOfBitstream));
+    types::Picture picture = std::move(**parsed);
+    const std::uint32_t options = picture.options;
+
+    types::SourceFormat format;
+    if (picture.format) {
+        format = *picture.format;
+    } else if (!picture.picture_type.is(PT::IFrame) && previous) {
+        format = previous->format;
+    } else {
+        return fail(Error::of(Kind::PictureFormatMissing));
+    }
+    auto size = format.size();
+    if (!size || size->first == 0 || size->second == 0 || size->first > kMaxPictureSide ||
+        size->second > kMaxPictureSide)
+        return fail(Error::of(Kind::PictureFormatInvalid));
+    const std::uint32_t width = size->first;
+    const std::uint32_t height = size->second;
+
+    const DecodedPicture* reference = nullptr;
+    if (reference_picture_) {
+        auto it = pictures_.find(*reference_picture_);
+        if (it != pictures_.end()) reference = &it->second;
+    }
+
+    const std::size_t plane_bytes = std::size_t{width} * height + 2 * (((std::size_t{width} + 1) / 2) *
+                                                                      ((std::size_t{height} + 1) / 2));
+    if (plane_bytes >= kAdmissionFloor &&
+        !pennon_render::alloc_admission::admits_weighed(plane_bytes, pennon_render::alloc_admission::Kind::Needed,
+                                                        "H.263 picture"))
+        return fail(Error::of(Kind::PictureFormatInvalid));
+
+    DecodedPicture out;
+    if (!spare_.empty()) {
+        out = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    out.format = format;
+    out.width = width;
+    out.height = height;
+    const std::size_t cw = (width + 1) / 2;
+    const std::size_t ch = (height + 1) / 2;
+    out.luma.assign(std::size_t{width} * height, 0);
+    out.chroma_b.assign(cw * ch, 0);
+    out.chroma_r.assign(cw * ch, 0);
+
+    const std::size_t mb_width = (width + 15) / 16;
+    const std::size_t mb_height = (height + 15) / 16;
+    const std::size_t total = mb_width * mb_height;
+    luma_blocks_.reset(mb_width * 2, mb_height * 2);
+    cb_blocks_.reset(mb_width, mb_height);
+    cr_blocks_.reset(mb_width, mb_height);
+    std::vector<MacroblockType> types;
+    std::vector<Vectors> mvs;
+    types.reserve(total);
+    mvs.reserve(total);
+
+    std::int32_t quantizer = picture.quantizer;
+    std::size_t mb = 0;
+    while (mb < total) {
+        auto step = [&]() -> parser::Result<bool> {  // false: stuffing
+            auto header = parser::decode_macroblock(reader, picture, options);
+            if (!header) return std::unexpected(header.error());
+            if (header->kind == parser::MacroblockHeader::Kind::Stuffing) return false;
+            if (header->kind == parser::MacroblockHeader::Kind::Uncoded) {
+                types.push_back(MacroblockType::Inter);
+                mvs.push_back(Vectors{});
+                return true;
+            }
+            if (header->d_quantizer) quantizer = std::clamp(quantizer + *header->d_quantizer, 1, 31);
+            const std::size_t col = mb % mb_width;
+            const std::size_t row = mb / mb_width;
+            Vectors cur{};
+            for (int k = 0; k < header->num_mvd; ++k) {
+                MotionVector p = predictor(mvs, cur, col, row, mb_width, k);
+                MotionVector d = header->mvd[k];
+                cur[k] = MotionVector{
+                    mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range, width, true,
+                                        p.x, d.x),
+                    mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range, height,
+                                        false, p.y, d.y)};
+            }
+            if (header->num_mvd == 1) cur[1] = cur[2] = cur[3] = cur[0];
+            const auto q = static_cast<std::uint8_t>(quantizer);
+            for (int b = 0; b < 6; ++b) {
+                bool coded = b < 4 ? header->coded_luma[b] : (b == 4 ? header->coded_cb : header->coded_cr);
+                if (auto r = parser::decode_block(reader, decoder_modes_, picture, header->mb_type, coded, block_);
+                    !r)
+                    return std::unexpected(r.error());
+                if (b < 4)
+                    inverse_rle(block_, luma_blocks_, 16 * col + (b & 1) * 8, 16 * row + (b >> 1) * 8, q);
+                else
+                    inverse_rle(block_, b == 4 ? cb_blocks_ : cr_blocks_, 8 * col, 8 * row, q);
+            }
+            types.push_back(header->mb_type);
+            mvs.push_back(cur);
+            return true;
+        };
+        auto r = step();
+        if (!r) {
+            auto ended = end_of_picture(reader, r.error(), decoder_modes_);
+            if (!ended) return fail(ended.error());
+            break;
+        }
+        if (*r) ++mb;
+    }
+    types.resize(total, MacroblockType::Inter);
+    mvs.resize(total, Vectors{});
+
+    // Prediction.
+    if (!reference) {
+        for (auto t : types)
+            if (!types::is_intra(t)) return fail(Error::of(Kind::UncodedIFrameBlocks));
+    } else {
+        const std::size_t rw = reference->width;
+        const std::size_t rcw = reference->chroma_samples_per_row();
+        for (std::size_t i = 0; i < total; ++i) {
+            if (types::is_intra(types[i])) continue;
+            const std::size_t c = i % mb_width;
+            const std::size_t r = i / mb_width;
+            const auto& v = mvs[i];
+            gather_block(reference->luma, rw, 16 * c, 16 * r, v[0], out.luma, width);
+            gather_block(reference->luma, rw, 16 * c + 8, 16 * r, v[1], out.luma, width);
+            gather_block(reference->luma, rw, 16 * c, 16 * r + 8, v[2], out.luma, width);
+            gather_block(reference->luma, rw, 16 * c + 8, 16 * r + 8, v[3], out.luma, width);
+            const MotionVector four[4] = {v[0], v[1], v[2], v[3]};
+            MotionVector cv = chroma_vector(four);
+            gather_block(reference->chroma_b, rcw, 8 * c, 8 * r, cv, out.chroma_b, cw);
+            gather_block(reference->chroma_r, rcw, 8 * c, 8 * r, cv, out.chroma_r, cw);
+        }
+    }
+    idct_channel(luma_blocks_, out.luma, width);
+    idct_channel(cb_blocks_, out.chroma_b, cw);
+    idct_channel(cr_blocks_, out.chroma_r, cw);
+
+    const std::uint16_t key = picture.temporal_reference;
+    const bool disposable = picture.picture_type.is(PT::DisposablePFrame);
+    out.header = std::move(picture);
+    last_picture_ = key;
+    if (disposable) {
+        if (disposable_ && spare_.size() < 2) spare_.push_back(std::move(*disposable_));
+        disposable_ = std::move(out);
+    } else {
+        reference_picture_ = key;
+        if (disposable_ && spare_.size() < 2) spare_.push_back(std::move(*disposable_));
+        disposable_.reset();
+        pictures_.insert_or_assign(key, std::move(out));
+    }
+    cleanup_buffers();
+    reader.commit();
+    return {};
+}
+
+}  // namespace h263_decoder::decoder

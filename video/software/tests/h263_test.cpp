@@ -1,0 +1,160 @@
+// Sorenson H.263: streams encoded by ffmpeg at fixed and custom sizes, several
+// quantisers and GOP lengths, decoded beside ffmpeg's own decode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "video/h263/deblock.hpp"
+#include "video/h263/decoder.hpp"
+#include "video/h263/picture.hpp"
+#include "video/software/decoder/h263.hpp"
+#include "video/software/tests/flv_frames.hpp"
+
+namespace {
+
+using pennon_video::BitmapView;
+using pennon_video::EncodedFrame;
+using pennon_video::FrameDependency;
+using pennon_video_software::decoder::h263::H263Decoder;
+
+struct Capture final : pennon_video::PictureSink {
+    void take(const BitmapView& p) override {
+        ++calls;
+        data.assign(p.data.begin(), p.data.end());
+        width = p.width;
+        height = p.height;
+    }
+    int calls = 0;
+    std::vector<std::uint8_t> data;
+    std::uint32_t width = 0, height = 0;
+};
+
+struct Stream {
+    const char* name;
+    std::uint32_t width, height;
+};
+
+struct Psnr {
+    double all = 1e9;        // lowest of any plane of any frame
+    double keyframes = 1e9;  // lowest over keyframes only
+    int frames = 0;
+};
+
+// Decodes a fixture beside ffmpeg's decode of it. ffmpeg does not filter, so
+// neither does the decoder here.
+Psnr compare(const Stream& s) {
+    std::string base = std::string(VIDEO_FIXTURES) + "/" + s.name;
+    auto tags = video_test::video_tags(video_test::read_file(base + ".flv"));
+    auto reference = video_test::read_file(base + ".yuv");
+    const std::size_t luma = std::size_t{s.width} * s.height;
+    const std::size_t chroma = ((s.width + 1) / 2) * std::size_t{(s.height + 1) / 2};
+    const std::size_t frame_size = luma + 2 * chroma;
+    EXPECT_EQ(reference.size(), tags.size() * frame_size) << s.name;
+    H263Decoder d(pennon_video::VideoDeblocking::None);
+    Capture sink;
+    Psnr out;
+    for (std::size_t i = 0; i < tags.size() && (i + 1) * frame_size <= reference.size(); ++i) {
+        auto r = d.decode_frame_dyn(EncodedFrame{pennon_video::VideoCodec::H263, tags[i].payload, 0}, sink);
+        if (!r) {
+            ADD_FAILURE() << s.name << " frame " << i << ": " << r.error().display() << " "
+                          << r.error().decoder->debug();
+            return {};
+        }
+        EXPECT_EQ(sink.width, s.width);
+        EXPECT_EQ(sink.height, s.height);
+        if (sink.data.size() != frame_size) {
+            ADD_FAILURE() << s.name << " frame size " << sink.data.size();
+            return {};
+        }
+        const std::uint8_t* ref = reference.data() + i * frame_size;
+        double p = std::min({video_test::psnr(sink.data.data(), ref, luma),
+                             video_test::psnr(sink.data.data() + luma, ref + luma, chroma),
+                             video_test::psnr(sink.data.data() + luma + chroma, ref + luma + chroma, chroma)});
+        out.all = std::min(out.all, p);
+        if (tags[i].frame_type == 1) out.keyframes = std::min(out.keyframes, p);
+        ++out.frames;
+    }
+    return out;
+}
+
+const Stream kStreams[] = {
+    {"flv_sqcif", 128, 96}, {"flv_qcif", 176, 144}, {"flv_cif", 352, 288}, {"flv_320", 320, 240},
+    {"flv_160", 160, 120},  {"flv_64", 64, 48},     {"flv_400", 400, 300}, {"flv_odd", 50, 38},
+    {"flv_disposable", 176, 144},
+};
+
+// Pictures whose sides are multiples of 16 match ffmpeg within the inverse
+// DCT's rounding over whole streams. Where a side is not, reference pictures
+// here end at the picture's edge while ffmpeg's keep the decoded rest of the
+// last macroblock row and column, so vectors reaching past the edge predict
+// differently: there only keyframes are held to the same bound.
+TEST(SorensonH263, PlanesMatchFfmpegsDecode) {
+    for (const auto& s : kStreams) {
+        Psnr p = compare(s);
+        const bool whole_macroblocks = s.width % 16 == 0 && s.height % 16 == 0;
+        EXPECT_GE(p.keyframes, 50.0) << s.name;
+        if (whole_macroblocks) {
+            EXPECT_GE(p.all, 50.0) << s.name;
+        }
+        EXPECT_EQ(p.frames, 30) << s.name;
+        std::printf("%-15s %3d frames, lowest plane PSNR %.2f dB (keyframes %.2f dB)\n", s.name, p.frames, p.all,
+                    p.keyframes);
+    }
+}
+
+// ffmpeg's encoder sets every picture's deblocking flag.
+TEST(SorensonH263, DeblockingFollowsTheStreamsSetting) {
+    auto decode_all = [](const char* name, pennon_video::VideoDeblocking mode) {
+        auto tags = video_test::video_tags(video_test::read_file(std::string(VIDEO_FIXTURES) + "/" + name + ".flv"));
+        H263Decoder d(mode);
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (const auto& t : tags) {
+            Capture sink;
+            EXPECT_TRUE(d.decode_frame_dyn(EncodedFrame{pennon_video::VideoCodec::H263, t.payload, 0}, sink));
+            frames.push_back(sink.data);
+        }
+        return frames;
+    };
+    using VD = pennon_video::VideoDeblocking;
+    auto plain = decode_all("flv_qcif", VD::None);
+    auto by_flag = decode_all("flv_qcif", VD::UseVideoPacketValue);
+    ASSERT_EQ(plain.size(), 30u);
+    EXPECT_TRUE(by_flag == decode_all("flv_qcif", VD::Level1));
+    EXPECT_TRUE(plain == decode_all("flv_qcif", VD::Level2));
+    EXPECT_TRUE(plain == decode_all("flv_qcif", VD::Level4));
+    EXPECT_TRUE(plain == decode_all("flv_no_deblock", VD::UseVideoPacketValue));
+    // The filter changes only the output: each frame is the filtered plain frame.
+    auto tags = video_test::video_tags(video_test::read_file(std::string(VIDEO_FIXTURES) + "/flv_qcif.flv"));
+    const std::size_t luma = 176 * 144, chroma = 88 * 72;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        h263_decoder::parser::H263Reader reader(tags[i].payload);
+        auto header = h263_decoder::parser::decode_picture(reader, h263_decoder::types::decoder_modes::SORENSON_SPARK,
+                                                           nullptr);
+        ASSERT_TRUE(header && *header);
+        auto strength = h263_decoder::decoder::deblocking_strength((*header)->quantizer);
+        ASSERT_TRUE(plain[i] != by_flag[i]) << i;
+        EXPECT_TRUE(std::vector<std::uint8_t>(by_flag[i].begin(), by_flag[i].begin() + luma) ==
+                    h263_deblock::deblock(std::span(plain[i]).first(luma), 176, strength))
+            << i;
+        EXPECT_TRUE(std::vector<std::uint8_t>(by_flag[i].begin() + luma, by_flag[i].begin() + luma + chroma) ==
+                    h263_deblock::deblock(std::span(plain[i]).subspan(luma, chroma), 88, strength))
+            << i;
+    }
+}
+
+TEST(SorensonH263, PreloadTellsKeyframes) {
+    std::string base = std::string(VIDEO_FIXTURES) + "/flv_sqcif";
+    auto tags = video_test::video_tags(video_test::read_file(base + ".flv"));
+    ASSERT_GT(tags.size(), 13u);
+    H263Decoder d(pennon_video::VideoDeblocking::UseVideoPacketValue);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        auto dep = d.preload_frame(EncodedFrame{pennon_video::VideoCodec::H263, tags[i].payload, 0});
+        ASSERT_TRUE(dep);
+        // FLV frame type 1 is a keyframe.
+        EXPECT_EQ(*dep == FrameDependency::None, tags[i].frame_type == 1) << i;
+    }
+}
+
+}  // namespace
