@@ -209,10 +209,7 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     out.width = width;
     out.height = height;
     const std::size_t cw = (width + 1) / 2;
-    const std::size_t ch = (height + 1) / 2;
-    out.luma.assign(std::size_t{width} * height, 0);
-    out.chroma_b.assign(cw * ch, 0);
-    out.chroma_r.assign(cw * ch, 0);
+    out.planes.assign(out.luma_size() + 2 * out.chroma_size(), 0);
 
     const std::size_t mb_width = (width + 15) / 16;
     const std::size_t mb_height = (height + 15) / 16;
@@ -289,19 +286,19 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
             const std::size_t c = i % mb_width;
             const std::size_t r = i / mb_width;
             const auto& v = mvs[i];
-            gather_block(reference->luma, rw, 16 * c, 16 * r, v[0], out.luma, width);
-            gather_block(reference->luma, rw, 16 * c + 8, 16 * r, v[1], out.luma, width);
-            gather_block(reference->luma, rw, 16 * c, 16 * r + 8, v[2], out.luma, width);
-            gather_block(reference->luma, rw, 16 * c + 8, 16 * r + 8, v[3], out.luma, width);
+            gather_block(reference->luma(), rw, 16 * c, 16 * r, v[0], out.luma(), width);
+            gather_block(reference->luma(), rw, 16 * c + 8, 16 * r, v[1], out.luma(), width);
+            gather_block(reference->luma(), rw, 16 * c, 16 * r + 8, v[2], out.luma(), width);
+            gather_block(reference->luma(), rw, 16 * c + 8, 16 * r + 8, v[3], out.luma(), width);
             const MotionVector four[4] = {v[0], v[1], v[2], v[3]};
             MotionVector cv = chroma_vector(four);
-            gather_block(reference->chroma_b, rcw, 8 * c, 8 * r, cv, out.chroma_b, cw);
-            gather_block(reference->chroma_r, rcw, 8 * c, 8 * r, cv, out.chroma_r, cw);
+            gather_block(reference->chroma_b(), rcw, 8 * c, 8 * r, cv, out.chroma_b(), cw);
+            gather_block(reference->chroma_r(), rcw, 8 * c, 8 * r, cv, out.chroma_r(), cw);
         }
     }
-    idct_channel(luma_blocks_, out.luma, width);
-    idct_channel(cb_blocks_, out.chroma_b, cw);
-    idct_channel(cr_blocks_, out.chroma_r, cw);
+    idct_channel(luma_blocks_, out.luma(), width);
+    idct_channel(cb_blocks_, out.chroma_b(), cw);
+    idct_channel(cr_blocks_, out.chroma_r(), cw);
 
     const std::uint16_t key = picture.temporal_reference;
     const bool disposable = picture.picture_type.is(PT::DisposablePFrame);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "video/h263/reader.hpp"
@@ -20,10 +21,20 @@ struct DecodedPicture {
     types::SourceFormat format;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> luma;
-    std::vector<std::uint8_t> chroma_b;
-    std::vector<std::uint8_t> chroma_r;
+    // The luma plane, then the Cb and the Cr plane, back to back: a YUV 4:2:0
+    // picture as the renderer takes it.
+    std::vector<std::uint8_t> planes;
     std::uint32_t chroma_samples_per_row() const { return (width + 1) / 2; }
+    std::size_t luma_size() const { return std::size_t{width} * height; }
+    std::size_t chroma_size() const { return std::size_t{chroma_samples_per_row()} * ((height + 1) / 2); }
+    std::span<std::uint8_t> luma() { return std::span(planes).first(luma_size()); }
+    std::span<std::uint8_t> chroma_b() { return std::span(planes).subspan(luma_size(), chroma_size()); }
+    std::span<std::uint8_t> chroma_r() { return std::span(planes).subspan(luma_size() + chroma_size(), chroma_size()); }
+    std::span<const std::uint8_t> luma() const { return std::span(planes).first(luma_size()); }
+    std::span<const std::uint8_t> chroma_b() const { return std::span(planes).subspan(luma_size(), chroma_size()); }
+    std::span<const std::uint8_t> chroma_r() const {
+        return std::span(planes).subspan(luma_size() + chroma_size(), chroma_size());
+    }
 };
 
 class H263State {

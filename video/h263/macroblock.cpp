@@ -12,6 +12,13 @@ using types::MacroblockType;
 using types::MotionVector;
 using PT = types::PictureTypeCode::Kind;
 
+// The tables, looked up once.
+const VlcTable<vlc::Mcbpc>& kMcbpcI = vlc::mcbpc_i();
+const VlcTable<vlc::Mcbpc>& kMcbpcP = vlc::mcbpc_p();
+const VlcTable<vlc::Cbpy>& kCbpy = vlc::cbpy();
+const VlcTable<vlc::Mvd>& kMvd = vlc::mvd();
+const VlcTable<vlc::TCoef>& kTcoef = vlc::tcoef();
+
 #define H263_TRY(var, expr)                                   \
     auto var##_r = (expr);                                    \
     if (!var##_r) return std::unexpected(var##_r.error());    \
@@ -19,7 +26,7 @@ using PT = types::PictureTypeCode::Kind;
 
 Result<std::int16_t> decode_mvd_component(H263Reader& r, bool umv) {
     if (umv) return r.read_umv();
-    H263_TRY(code, r.read_vlc(vlc::mvd()));
+    H263_TRY(code, r.read_vlc(kMvd));
     if (code.code != vlc::Code::Valid) return std::unexpected(Error::of(Kind::InvalidMvd));
     return code.value;
 }
@@ -55,7 +62,7 @@ Result<MacroblockHeader> decode_macroblock(H263Reader& r, const types::Picture& 
         if (!picture.picture_type.is(PT::PFrame) && !picture.picture_type.is(PT::DisposablePFrame))
             return std::unexpected(Error::of(Kind::UnimplementedDecoding));
     }
-    H263_TRY(mcbpc, r.read_vlc(intra_picture ? vlc::mcbpc_i() : vlc::mcbpc_p()));
+    H263_TRY(mcbpc, r.read_vlc(intra_picture ? kMcbpcI : kMcbpcP));
     if (mcbpc.code == vlc::Code::Stuffing) {
         h.kind = MacroblockHeader::Kind::Stuffing;
         return h;
@@ -65,7 +72,7 @@ Result<MacroblockHeader> decode_macroblock(H263Reader& r, const types::Picture& 
     h.mb_type = mcbpc.mb_type;
     h.coded_cb = mcbpc.cb;
     h.coded_cr = mcbpc.cr;
-    H263_TRY(cbpy, r.read_vlc(vlc::cbpy()));
+    H263_TRY(cbpy, r.read_vlc(kCbpy));
     if (cbpy.code != vlc::Code::Valid) return std::unexpected(Error::of(Kind::InvalidMacroblockCodedBits));
     std::uint8_t pattern = types::is_intra(h.mb_type) ? cbpy.bits : static_cast<std::uint8_t>(~cbpy.bits & 0xF);
     for (int i = 0; i < 4; ++i) h.coded_luma[i] = (pattern >> (3 - i)) & 1;
@@ -99,7 +106,7 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
     const bool sorenson_escape =
         (decoder_modes & types::decoder_modes::SORENSON_SPARK) && picture.version && *picture.version == 1;
     for (;;) {
-        H263_TRY(code, r.read_vlc(vlc::tcoef()));
+        H263_TRY(code, r.read_vlc(kTcoef));
         bool last = false;
         if (code.code == vlc::Code::Valid) {
             H263_TRY(sign, r.read_bit());

@@ -4,15 +4,9 @@
 
 namespace h263_decoder::parser {
 
-Result<std::uint32_t> H263Reader::peek_bits(unsigned n) const {
+Result<std::uint32_t> H263Reader::peek_bits_slow(unsigned n) const {
     if (n == 0) return 0u;
     if (n > bits_left()) return std::unexpected(error::Error::end_of_input());
-    if ((pos_ >> 3) + 8 <= data_.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, data_.data() + (pos_ >> 3), 8);
-        word = __builtin_bswap64(word) << (pos_ & 7);
-        return static_cast<std::uint32_t>(word >> (64 - n));
-    }
     // Gather up to five bytes covering the bits, then shift them into place.
     std::uint64_t byte = pos_ >> 3;
     unsigned skip = static_cast<unsigned>(pos_ & 7);

@@ -2,6 +2,7 @@
 // The H.263 bit reader: most significant bit first over one frame's bytes, with
 // transactions that rewind to any earlier position of the frame.
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <span>
@@ -55,7 +56,15 @@ public:
         ++pos_;
         return b;
     }
-    Result<std::uint32_t> peek_bits(unsigned n) const;
+    Result<std::uint32_t> peek_bits(unsigned n) const {
+        if (n != 0 && n <= 32 && (pos_ >> 3) + 8 <= data_.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, data_.data() + (pos_ >> 3), 8);
+            word = __builtin_bswap64(word) << (pos_ & 7);
+            return static_cast<std::uint32_t>(word >> (64 - n));
+        }
+        return peek_bits_slow(n);
+    }
     Result<void> skip_bits(std::uint64_t n) {
         if (n > bits_left()) return std::unexpected(error::Error::end_of_input());
         pos_ += n;
@@ -120,6 +129,8 @@ public:
     void commit() {}
 
 private:
+    Result<std::uint32_t> peek_bits_slow(unsigned n) const;
+
     std::span<const std::uint8_t> data_;
     std::uint64_t pos_ = 0;
 };

@@ -203,16 +203,25 @@ void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, s
         }
         return;
     }
-    std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
+    // Rows are cleared when first written; what the kind leaves unread stays as
+    // it was.
+    std::uint8_t rows = 0;
+    auto touch = [&](std::uint8_t cell) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell / 8));
+        if (!(rows & bit)) {
+            std::fill_n(out.coeffs + (cell / 8) * 8, 8, 0.0f);
+            rows = static_cast<std::uint8_t>(rows | bit);
+        }
+    };
     std::size_t pos = 0;
     if (block.intradc) {
+        touch(0);
         out.coeffs[0] = dc_value(*block.intradc);
         pos = 1;
     }
     const std::int32_t q = quantizer;
     bool row0_only = true;
     bool col0_only = true;
-    std::uint8_t rows = block.intradc ? 1 : 0;
     for (const auto& c : block.coefficients) {
         pos += c.run;
         if (pos > 63) {
@@ -224,12 +233,17 @@ void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, s
         std::int32_t rec = c.level < 0 ? -mag : mag;
         rec = std::clamp(rec, -2048, 2047);
         const std::uint8_t cell = kZigZag[pos];
+        touch(cell);
         out.coeffs[cell] = static_cast<float>(rec);
-        rows = static_cast<std::uint8_t>(rows | (1u << (cell / 8)));
         if (cell >= 8) row0_only = false;
         if (cell % 8 != 0) col0_only = false;
         ++pos;
     }
+    touch(0);  // coefficient 0 is read by every kind
+    // A column transform reads column 0 of every row.
+    if (col0_only)
+        for (int v = 1; v < 8; ++v)
+            if (!(rows & (1u << v))) out.coeffs[v * 8] = 0.0f;
     DctBlock::Kind kind = DctBlock::Kind::Full;
     if (row0_only && col0_only)
         kind = out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;

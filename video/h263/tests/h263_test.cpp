@@ -406,19 +406,19 @@ TEST(H263State, DisposablePicturesAreNeverReferences) {
     auto i_pic = picture(0, 0, "1" "0011" + dcs);
     H263Reader r1(i_pic);
     ASSERT_TRUE(state.decode_next_picture(r1));
-    EXPECT_EQ(state.get_last_picture()->luma[0], 100);
+    EXPECT_EQ(state.get_last_picture()->luma()[0], 100);
     // Disposable P: COD 0, MCBPC intra "0001 1", CBPY "0011", DCs of 150.
     std::string dcs2;
     for (int i = 0; i < 6; ++i) dcs2 += binary(150, 8);
     auto d_pic = picture(2, 1, "0" "00011" "0011" + dcs2);
     H263Reader r2(d_pic);
     ASSERT_TRUE(state.decode_next_picture(r2));
-    EXPECT_EQ(state.get_last_picture()->luma[0], 150);
+    EXPECT_EQ(state.get_last_picture()->luma()[0], 150);
     // P picture made of one uncoded macroblock: a copy of the I picture.
     auto p_pic = picture(1, 2, "1");
     H263Reader r3(p_pic);
     ASSERT_TRUE(state.decode_next_picture(r3));
-    EXPECT_EQ(state.get_last_picture()->luma[0], 100);
+    EXPECT_EQ(state.get_last_picture()->luma()[0], 100);
     EXPECT_LE(state.stored_pictures(), 2u);
     // A P picture first in a stream has nothing to predict from.
     hd::decoder::H263State fresh(hd::types::decoder_modes::SORENSON_SPARK);

@@ -65,25 +65,28 @@ Result<void> H263Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fra
     const std::uint32_t height = size->second;
     const std::size_t cw = (std::size_t{width} + 1) / 2;
 
-    output_.clear();
-    output_.reserve(picture->luma.size() + picture->chroma_b.size() + picture->chroma_r.size());
     const bool filter = (deblocking_ == 0 && (picture->header.options & hd::types::modes::SORENSON_DEBLOCKING)) ||
                         deblocking_ == 2;
+    const std::size_t expected =
+        pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p);
+    if (!filter && picture->planes.size() == expected) {
+        // The picture's own planes are already laid out as the output.
+        sink.take(pennon_video::BitmapView{picture->planes, width, height, pennon_render::BitmapFormat::Yuv420p});
+        return {};
+    }
+    output_.clear();
+    output_.reserve(expected);
     if (filter) {
         const std::uint8_t strength = hd::decoder::deblocking_strength(picture->header.quantizer);
-        auto y = h263_deblock::deblock(picture->luma, width, strength);
-        auto u = h263_deblock::deblock(picture->chroma_b, cw, strength);
-        auto v = h263_deblock::deblock(picture->chroma_r, cw, strength);
+        auto y = h263_deblock::deblock(picture->luma(), width, strength);
+        auto u = h263_deblock::deblock(picture->chroma_b(), cw, strength);
+        auto v = h263_deblock::deblock(picture->chroma_r(), cw, strength);
         output_.insert(output_.end(), y.begin(), y.end());
         output_.insert(output_.end(), u.begin(), u.end());
         output_.insert(output_.end(), v.begin(), v.end());
     } else {
-        output_.insert(output_.end(), picture->luma.begin(), picture->luma.end());
-        output_.insert(output_.end(), picture->chroma_b.begin(), picture->chroma_b.end());
-        output_.insert(output_.end(), picture->chroma_r.begin(), picture->chroma_r.end());
+        output_.insert(output_.end(), picture->planes.begin(), picture->planes.end());
     }
-    const std::size_t expected =
-        pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p);
     output_.resize(expected, 0);
     sink.take(pennon_video::BitmapView{output_, width, height, pennon_render::BitmapFormat::Yuv420p});
     return {};
