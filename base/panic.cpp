@@ -51,7 +51,7 @@ void default_panic_hook(const PanicInfo& info) {
     log::flush();
 }
 
-void panic(std::string_view message) {
+void panic(std::string_view message, std::source_location where) {
     if (panic_depth > 0) {
         // Straight to standard error: the logging may be what failed.
         std::fprintf(stderr, "panic while handling a panic: %.*s\n", static_cast<int>(message.size()),
@@ -66,7 +66,7 @@ void panic(std::string_view message) {
         std::lock_guard lock(s.mutex);
         hook = s.hook;
     }
-    PanicInfo info{message, frames};
+    PanicInfo info{message, frames, where};
     // A hook that fails (throws, or panics itself) must not replace this panic.
     try {
         if (hook) (*hook)(info);

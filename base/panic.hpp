@@ -3,6 +3,7 @@
 // Panic; only the places that are meant to survive a panic catch it.
 #include <exception>
 #include <functional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,12 +20,13 @@ private:
     std::string message_;
 };
 
-[[noreturn]] void panic(std::string_view message);
+[[noreturn]] void panic(std::string_view message, std::source_location where = std::source_location::current());
 
 // What the hook learns about a panic.
 struct PanicInfo {
     std::string_view message;
     std::span<void* const> backtrace;  // innermost first, starting at panic's caller
+    std::source_location location;     // where panic was called
 };
 
 using PanicHook = std::function<void(const PanicInfo&)>;
