@@ -1,6 +1,7 @@
 #include "base/log.hpp"
 
 #include "base/log_filter.hpp"
+#include "base/log_redact.hpp"
 #include "base/log_spdlog.hpp"
 #include "platform/thread.hpp"
 
@@ -269,7 +270,7 @@ bool enabled(std::string_view target, Level level) {
 
 void write(std::string_view target, Level level, std::string_view message) {
     Channel& ch = running_channel();
-    Line line{level, std::string(target), std::string(message), std::chrono::system_clock::now()};
+    Line line{level, std::string(target), redact(message), std::chrono::system_clock::now()};
     {
         std::lock_guard lock(ch.mutex);
         if (ch.queue.size() >= queue_capacity) {

@@ -1,0 +1,158 @@
+#include "desktop/crash.hpp"
+
+#include "base/backtrace.hpp"
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "desktop/build_info.hpp"
+#include "desktop/reports/facts.hpp"
+#include "desktop/reports/session.hpp"
+#include "desktop/startup.hpp"
+#include "platform/memory.hpp"
+#include "platform/system.hpp"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace pennon_desktop {
+
+namespace {
+
+struct CrashState {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> log_path;
+    std::function<void(std::chrono::milliseconds)> wait_for_writes;
+    std::thread::id main_thread;
+};
+
+CrashState& state() {
+    static auto* s = new CrashState;
+    return *s;
+}
+
+bool dialog_allowed() {
+    const char* off = std::getenv("PENNON_CRASH_DIALOG");
+    if (off != nullptr && std::string_view(off) == "0") return false;
+    {
+        std::lock_guard lock(state().mutex);
+        if (std::this_thread::get_id() != state().main_thread) return false;
+    }
+    // Nowhere to show it (a terminal session, CI): the text is in the log.
+    auto set = [](const char* v) { return std::getenv(v) != nullptr && *std::getenv(v) != '\0'; };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+void open_in_browser(std::string_view url) {
+    std::string u(url);
+    char* argv[] = {const_cast<char*>("xdg-open"), u.data(), nullptr};
+    pid_t pid = 0;
+    (void)posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+}
+
+}  // namespace
+
+namespace crash {
+
+const std::string& version() {
+    static const std::string v = fmt::format("{} ({})", build_info::engine_version, build_info::short_commit);
+    return v;
+}
+
+const std::string& system() {
+    static const std::string s = [] {
+        auto memory = pennon_platform::physical_memory().value_or(0) >> 20;
+        auto cpu = pennon_reports::cpu::describe();
+        return fmt::format("{}, {} MB of memory, CPU {}", pennon_platform::os_info().display(), memory, cpu.name);
+    }();
+    return s;
+}
+
+}  // namespace crash
+
+void set_log_path(std::filesystem::path path) {
+    std::lock_guard lock(state().mutex);
+    if (!state().log_path) state().log_path = std::move(path);
+}
+
+std::optional<std::filesystem::path> log_path() {
+    std::lock_guard lock(state().mutex);
+    return state().log_path;
+}
+
+void note_main_thread() {
+    std::lock_guard lock(state().mutex);
+    state().main_thread = std::this_thread::get_id();
+}
+
+void set_wait_for_writes(std::function<void(std::chrono::milliseconds)> wait) {
+    std::lock_guard lock(state().mutex);
+    state().wait_for_writes = std::move(wait);
+}
+
+std::string crash_dialog_text(std::string_view text, const std::optional<std::filesystem::path>& log) {
+    std::string log_part = log ? fmt::format("The log is in:\n{}\n\n", log->string()) : std::string();
+    return fmt::format(
+        "{}\n\n{}Please report this, with the log, so that we can fix it. Thank you!\nPressing Yes will open the bug "
+        "tracker in a browser window.",
+        text, log_part);
+}
+
+void show_crash(std::string_view text) {
+    startup::tell_launcher_shown();
+    std::string message = crash_dialog_text(text, log_path());
+    // Both writers get every line queued so far before anything can block.
+    pennon::log::flush();
+    if (dialog_allowed()) {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        };
+        std::string title(product_title);
+        SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr, title.c_str(), message.c_str(), 2, buttons, nullptr};
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1 && !build_info::bug_tracker_url.empty())
+            open_in_browser(build_info::bug_tracker_url);
+    }
+    std::function<void(std::chrono::milliseconds)> wait;
+    {
+        std::lock_guard lock(state().mutex);
+        wait = state().wait_for_writes;
+    }
+    if (wait) wait(std::chrono::seconds(2));
+    pennon::log::flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(70);
+}
+
+void show_error(std::string_view text) {
+    // No graphics-backend trials run in this build, so there are none to end.
+    show_crash(text);
+}
+
+void install_panic_hook() {
+    auto previous = std::make_shared<pennon::PanicHook>();
+    *previous = pennon::set_panic_hook([previous](const pennon::PanicInfo& info) {
+        if (*previous) (*previous)(info);
+        std::string_view payload = info.message.empty() ? std::string_view("panic occurred") : info.message;
+        pennon_reports::session::note_panic(payload, info.location.file_name(), info.location.line());
+        std::string described = fmt::format("panicked at {}:{}:\n{}\n\nStack trace:\n{}", info.location.file_name(),
+                                             info.location.line(), payload, pennon::format_backtrace(info.backtrace));
+        if (std::fprintf(stderr, "%s\n", described.c_str()) < 0) {
+            std::fprintf(stderr, "failed printing to stderr\n");
+        }
+        pennon::log::write("pennon_desktop::panic", pennon::log::Level::Error, described);
+        show_crash(fmt::format("{} has crashed.\n\n{}", product_title, payload));
+    });
+}
+
+}  // namespace pennon_desktop

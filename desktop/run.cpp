@@ -1,0 +1,105 @@
+#include "desktop/run.hpp"
+
+#include "base/log.hpp"
+#include "base/log_redact.hpp"
+#include "desktop/build_info.hpp"
+#include "desktop/crash.hpp"
+#include "desktop/engine_cache.hpp"
+#include "desktop/logging.hpp"
+#include "desktop/openh264.hpp"
+#include "desktop/report_hooks.hpp"
+#include "desktop/reports/facts.hpp"
+#include "desktop/reports/session.hpp"
+#include "desktop/sigterm.hpp"
+#include "platform/folders.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+namespace pennon_desktop {
+
+namespace {
+
+constexpr std::string_view target = "pennon_desktop";
+
+pennon::Error io(std::error_code ec) { return pennon::Error(ec.message()); }
+
+// The movie's address as records keep it: without user name and password.
+std::string without_user_info(const pennon_url::Url& url) {
+    std::string href = url.href();
+    if (url.username().empty() && url.password().empty()) return href;
+    std::size_t start = href.find("://");
+    std::size_t at = href.find('@', start);
+    if (start == std::string::npos || at == std::string::npos) return href;
+    return href.substr(0, start + 3) + href.substr(at + 1);
+}
+
+void run_records(const Opt& opt, const std::filesystem::path& log) {
+    reports::note_started();
+    auto folder = pennon_reports::folder();
+    if (folder) {
+        // The crash text lies in the default cache folder, whatever the command line says.
+        auto cache = pennon_platform::cache_home();
+        pennon_reports::session::keep_crashed_runs(*folder, cache ? *cache / "pennon" / "log" / "crash.txt"
+                                                                  : std::filesystem::path());
+    }
+    auto report = pennon_reports::new_report(reports::game_id(opt.movie), std::string(build_info::engine_version),
+                                             std::string(build_info::short_commit), std::chrono::system_clock::now());
+    if (opt.movie) report.game_url = without_user_info(*opt.movie);
+    report.memory_mb.total = pennon_reports::total_memory_mb();
+    report.memory_mb.free_at_report.reset();
+    report.memory_mb.process_peak.reset();
+    if (folder) pennon_reports::session::begin_run(*folder, std::move(report), log.string());
+}
+
+}  // namespace
+
+std::expected<int, pennon::Error> no_player_app(const GlobalPreferences&, EventQueue&) {
+    constexpr std::string_view message = "Playing a movie is not available in this build yet.";
+    PENNON_ERROR(target, "{}", message);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    return 1;
+}
+
+std::expected<int, pennon::Error> run(Opt opt, const App& app) {
+    // What the command line holds for servers stays out of every log line.
+    if (opt.cookie) pennon::log::add_secret(*opt.cookie);
+    if (opt.referer) pennon::log::add_secret(opt.referer->href());
+
+    auto loaded = GlobalPreferences::load(opt);
+    if (!loaded) return std::unexpected(loaded.error());
+    GlobalPreferences prefs = std::move(*loaded);
+
+    auto wiped = check_engine_cache(opt.cache_directory, crash::version());
+
+    auto log_path = choose_log_path(opt.cache_directory, prefs.log_filename_pattern());
+    if (!log_path) return std::unexpected(io(log_path.error()));
+    if (auto migrated = migrate_logs(opt.config, log_path->parent_path()); !migrated)
+        PENNON_WARN(target, "Failed to migrate logs: {}", migrated.error().message());
+
+    run_records(opt, *log_path);
+
+    auto guard = install_logging(*log_path);
+    if (!guard) return std::unexpected(io(guard.error()));
+
+    PENNON_INFO(target, "Pennon {}, release {}, on {}", cli::version_text(), crash::version(), crash::system());
+    if (wiped) {
+        if (wiped->failures.empty()) PENNON_INFO(target, "{}", wiped->line());
+        else PENNON_WARN(target, "{}", wiped->line());
+    }
+    if (prefs.openh264_enabled()) openh264::preload(opt.cache_directory / "video");
+
+    auto loop = std::make_shared<EventQueue>();
+    quit_on_sigterm::install(EventLoopProxy(loop));
+    auto status = app(prefs, *loop);
+    if (!status) {
+        PENNON_ERROR(target, "{}", status.error().display_chain());
+        return status;
+    }
+    // The normal end: this run's record becomes the game's last run.
+    if (auto folder = pennon_reports::folder()) pennon_reports::session::end_run(*folder);
+    return status;
+}
+
+}  // namespace pennon_desktop

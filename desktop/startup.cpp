@@ -1,0 +1,85 @@
+#include "desktop/startup.hpp"
+
+#include "base/log.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace pennon_desktop::startup {
+
+namespace {
+
+struct Start {
+    std::once_flag once;
+    pennon_platform::Instant at{};
+    std::optional<std::chrono::milliseconds> play_before;
+};
+
+Start& start() {
+    static auto* s = new Start;
+    return *s;
+}
+
+}  // namespace
+
+std::optional<std::chrono::milliseconds> play_pressed_before(std::string_view value,
+                                                             std::chrono::system_clock::time_point now) {
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    if (value.empty()) return std::nullopt;
+    std::uint64_t ms = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+    if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    if (now_ms < 0 || ms > static_cast<std::uint64_t>(now_ms)) return std::nullopt;
+    return std::chrono::milliseconds(static_cast<std::uint64_t>(now_ms) - ms);
+}
+
+void note_process_start() {
+    Start& s = start();
+    std::call_once(s.once, [&] {
+        s.at = pennon_platform::now();
+        if (const char* v = std::getenv("PENNON_LAUNCHER_PLAY_TIME"))
+            s.play_before = play_pressed_before(v, std::chrono::system_clock::now());
+    });
+}
+
+pennon_platform::Instant started() {
+    note_process_start();
+    return start().at;
+}
+
+std::optional<std::chrono::milliseconds> play_pressed_before() {
+    note_process_start();
+    return start().play_before;
+}
+
+void Startup::note(Milestone m, std::string_view what) {
+    auto& slot = times_[static_cast<std::size_t>(m)];
+    if (slot) return;
+    auto since = pennon_platform::now() - started();
+    if (since.count() < 0) since = {};
+    slot = since;
+    PENNON_DEBUG("pennon_desktop::startup", "Startup: {} at {:.2f} s", what,
+                 std::chrono::duration<double>(since).count());
+}
+
+void tell_launcher_shown() {
+    static std::once_flag told;
+    std::call_once(told, [] {
+        const char* file = std::getenv("PENNON_LAUNCHER_STARTING");
+        if (file == nullptr) return;
+        std::error_code ec;
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            std::filesystem::remove(file, ec);
+            if (!ec || ec == std::errc::no_such_file_or_directory) return;
+            // The launcher may hold it for a moment; this runs once, off the hot path.
+            if (attempt < 4) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        PENNON_WARN("pennon_desktop::startup", "The launcher's starting file couldn't be removed: {}", ec.message());
+    });
+}
+
+}  // namespace pennon_desktop::startup

@@ -1,0 +1,38 @@
+#pragma once
+// When the process started, how long before that the launcher's Play was
+// pressed, the start-up milestones and the hand-shake with the launcher.
+#include "platform/clock.hpp"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace pennon_desktop::startup {
+
+// Fills the start instant and the Play-pressed delay, once.
+void note_process_start();
+pennon_platform::Instant started();
+std::optional<std::chrono::milliseconds> play_pressed_before();
+
+// The launcher's Play time (milliseconds since the epoch, an optional "+")
+// against `now`: how long ago it was, none when invalid or in the future.
+std::optional<std::chrono::milliseconds> play_pressed_before(std::string_view value,
+                                                             std::chrono::system_clock::time_point now);
+
+enum class Milestone : std::uint8_t { GraphicsReady, WindowShown, MovieLoaded, FirstFrame };
+
+class Startup {
+public:
+    // Notes the milestone once, logging it at debug level.
+    void note(Milestone m, std::string_view what);
+    std::optional<pennon_platform::Duration> at(Milestone m) const { return times_[static_cast<std::size_t>(m)]; }
+
+private:
+    std::array<std::optional<pennon_platform::Duration>, 4> times_{};
+};
+
+// Removes the launcher's "starting" file (PENNON_LAUNCHER_STARTING), once per process.
+void tell_launcher_shown();
+
+}  // namespace pennon_desktop::startup

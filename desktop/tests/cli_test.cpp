@@ -1,0 +1,3 @@
+#include "desktop/cli.hpp"
+#include <gtest/gtest.h>
+TEST(Cli, Placeholder) {}

@@ -1,0 +1,333 @@
+#include "desktop/toml_edit.hpp"
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace pennon_desktop::toml_edit {
+
+namespace {
+
+std::optional<toml::table> parse_table(std::string_view text) {
+    try {
+        return toml::parse(text, std::string_view("preferences"));
+    } catch (const toml::parse_error&) {
+        return std::nullopt;
+    }
+}
+
+// Byte offsets of the text's lines, for turning the parser's (line, column)
+// positions (columns count code points) into offsets.
+class Offsets {
+public:
+    explicit Offsets(std::string_view text) : text_(text) {
+        starts_.push_back(0);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') starts_.push_back(i + 1);
+    }
+    std::size_t at(const toml::source_position& p) const {
+        if (p.line == 0) return text_.size();
+        std::size_t line = std::min<std::size_t>(p.line - 1, starts_.size() - 1);
+        std::size_t i = starts_[line];
+        for (std::size_t col = 1; col < p.column && i < text_.size() && text_[i] != '\n'; ++col) {
+            ++i;
+            while (i < text_.size() && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) ++i;
+        }
+        return i;
+    }
+    std::size_t line_start(std::size_t offset) const {
+        while (offset > 0 && text_[offset - 1] != '\n') --offset;
+        return offset;
+    }
+    // Just past the line's "\n" (or the end of the text).
+    std::size_t next_line(std::size_t offset) const {
+        std::size_t n = text_.find('\n', offset);
+        return n == std::string_view::npos ? text_.size() : n + 1;
+    }
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> starts_;
+};
+
+bool is_section(std::string_view text, const Offsets& off, const toml::table& t) {
+    if (t.is_inline()) return false;
+    std::size_t at = off.at(t.source().begin);
+    return at < text.size() && text[at] == '[';
+}
+
+// The end offset of the last thing a table holds; none when it holds nothing.
+std::optional<std::size_t> end_of_contents(const Offsets& off, const toml::table& t) {
+    std::optional<std::size_t> end;
+    for (auto&& [k, v] : t) {
+        std::size_t e = 0;
+        if (auto* sub = v.as_table(); sub && !sub->is_inline()) {
+            auto inner = end_of_contents(off, *sub);
+            if (!inner) continue;
+            e = *inner;
+        } else {
+            e = off.at(v.source().end);
+        }
+        if (!end || e > *end) end = e;
+    }
+    return end;
+}
+
+// The source text of a key-value pair's key and value inside a table.
+struct Entry {
+    std::size_t key_begin, value_begin, value_end;
+};
+
+std::optional<Entry> find_entry(const Offsets& off, const toml::table& t, std::string_view key) {
+    for (auto&& [k, v] : t)
+        if (k.str() == key) return Entry{off.at(k.source().begin), off.at(v.source().begin), off.at(v.source().end)};
+    return std::nullopt;
+}
+
+bool needs_newline_before(const std::string& text, std::size_t at) { return at > 0 && text[at - 1] != '\n'; }
+
+}  // namespace
+
+std::string format_key(std::string_view key) {
+    bool bare = !key.empty();
+    for (char c : key)
+        bare &= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (bare) return std::string(key);
+    return format_value(std::string(key));
+}
+
+std::string format_value(const Value& value) {
+    struct Visitor {
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(std::int64_t i) const { return fmt::format("{}", i); }
+        std::string operator()(double d) const {
+            if (std::isnan(d)) return "nan";
+            if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+            std::string s = fmt::format("{}", d);
+            if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+            return s;
+        }
+        std::string operator()(const std::string& s) const {
+            std::string out = "\"";
+            for (unsigned char c : s) {
+                switch (c) {
+                    case '"': out += "\\\""; break;
+                    case '\\': out += "\\\\"; break;
+                    case '\n': out += "\\n"; break;
+                    case '\t': out += "\\t"; break;
+                    case '\r': out += "\\r"; break;
+                    case '\b': out += "\\b"; break;
+                    case '\f': out += "\\f"; break;
+                    default:
+                        if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{:04X}", c);
+                        else out.push_back(static_cast<char>(c));
+                }
+            }
+            return out + "\"";
+        }
+        std::string operator()(const InlineTable& t) const {
+            if (t.entries.empty()) return "{}";
+            std::string out = "{ ";
+            bool first = true;
+            for (const auto& [k, v] : t.entries) {
+                if (!first) out += ", ";
+                first = false;
+                out += format_key(k) + " = " + format_value(v);
+            }
+            return out + " }";
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+std::expected<Document, std::string> Document::parse(std::string text) {
+    try {
+        (void)toml::parse(std::string_view(text), std::string_view("preferences"));
+    } catch (const toml::parse_error& e) {
+        return std::unexpected(fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line,
+                                           e.source().begin.column));
+    }
+    return Document(std::move(text));
+}
+
+void Document::set(std::string_view key, const Value& value) {
+    auto root = parse_table(text_);
+    if (!root) return;
+    Offsets off(text_);
+    std::string written = format_value(value);
+    if (auto* node = root->get(key)) {
+        // A section or dotted keys can't be replaced in place: drop and re-add.
+        if (auto* t = node->as_table(); t && !t->is_inline()) {
+            remove(key);
+            set(key, value);
+            return;
+        }
+        auto e = find_entry(off, *root, key);
+        text_.replace(e->value_begin, e->value_end - e->value_begin, written);
+        return;
+    }
+    // After the last root key, else before the first table, else at the end.
+    std::optional<std::size_t> last_root_end;
+    std::optional<std::size_t> first_section;
+    for (auto&& [k, v] : *root) {
+        if (auto* t = v.as_table(); t && is_section(text_, off, *t)) {
+            std::size_t at = off.at(t->source().begin);
+            if (!first_section || at < *first_section) first_section = at;
+            continue;
+        }
+        if (auto* a = v.as_array(); a && a->is_array_of_tables() && !a->empty()) {
+            std::size_t at = off.line_start(off.at(a->source().begin));
+            if (!first_section || at < *first_section) first_section = at;
+            continue;
+        }
+        std::size_t end = off.at(v.source().end);
+        if (auto* t = v.as_table(); t && !t->is_inline()) {
+            auto inner = end_of_contents(off, *t);
+            if (!inner) continue;
+            end = *inner;
+        }
+        if (!last_root_end || end > *last_root_end) last_root_end = end;
+    }
+    std::string line = format_key(key) + " = " + written + "\n";
+    std::size_t at;
+    if (last_root_end) at = off.next_line(*last_root_end);
+    else if (first_section) at = off.line_start(*first_section);
+    else at = text_.size();
+    if (needs_newline_before(text_, at)) line.insert(0, "\n");
+    text_.insert(at, line);
+}
+
+void Document::remove(std::string_view key) {
+    auto root = parse_table(text_);
+    if (!root) return;
+    auto* node = root->get(key);
+    if (!node) return;
+    Offsets off(text_);
+    if (auto* t = node->as_table(); t && !t->is_inline()) {
+        if (is_section(text_, off, *t)) {
+            // The header line and everything up to the next header.
+            std::size_t begin = off.line_start(off.at(t->source().begin));
+            std::size_t end = text_.size();
+            auto contents = end_of_contents(off, *t);
+            end = off.next_line(contents ? *contents : begin);
+            text_.erase(begin, end - begin);
+        } else {
+            while (!keys_of(key).empty()) remove_in(key, keys_of(key).front());
+        }
+        return;
+    }
+    auto e = find_entry(off, *root, key);
+    std::size_t begin = off.line_start(e->key_begin);
+    std::size_t end = off.next_line(e->value_end);
+    text_.erase(begin, end - begin);
+}
+
+bool Document::is_table(std::string_view key) const {
+    auto root = parse_table(text_);
+    return root && root->get(key) && root->get(key)->is_table();
+}
+
+std::vector<std::string> Document::keys_of(std::string_view table) const {
+    std::vector<std::string> keys;
+    auto root = parse_table(text_);
+    if (!root) return keys;
+    auto* t = root->get(table) ? root->get(table)->as_table() : nullptr;
+    if (!t) return keys;
+    Offsets off(text_);
+    std::vector<std::pair<std::size_t, std::string>> ordered;
+    for (auto&& [k, v] : *t) ordered.emplace_back(off.at(k.source().begin), std::string(k.str()));
+    std::sort(ordered.begin(), ordered.end());
+    for (auto& [at, k] : ordered) keys.push_back(std::move(k));
+    return keys;
+}
+
+void Document::set_in(std::string_view table, std::string_view key, const Value& value) {
+    auto root = parse_table(text_);
+    if (!root) return;
+    auto* t = root->get(table) ? root->get(table)->as_table() : nullptr;
+    if (!t) {
+        set(table, InlineTable{{{std::string(key), value}}});
+        return;
+    }
+    Offsets off(text_);
+    std::string written = format_value(value);
+    if (auto e = find_entry(off, *t, key)) {
+        if (auto* sub = t->get(key)->as_table(); sub && !sub->is_inline()) {
+            remove_in(table, key);
+            set_in(table, key, value);
+            return;
+        }
+        text_.replace(e->value_begin, e->value_end - e->value_begin, written);
+        return;
+    }
+    if (t->is_inline()) {
+        // Before the closing brace, after the last entry.
+        std::size_t close = off.at(t->source().end);
+        while (close > 0 && text_[close - 1] != '}') --close;
+        if (close == 0) return;
+        --close;
+        auto last = end_of_contents(off, *t);
+        std::string piece = format_key(key) + " = " + written;
+        if (last) text_.insert(*last, ", " + piece);
+        else {
+            std::size_t open = off.at(t->source().begin);
+            text_.replace(open, close + 1 - open, "{ " + piece + " }");
+        }
+        return;
+    }
+    bool section = is_section(text_, off, *t);
+    auto contents = end_of_contents(off, *t);
+    std::size_t at = contents ? off.next_line(*contents) : off.next_line(off.at(t->source().begin));
+    std::string line = (section ? format_key(key) : format_key(table) + "." + format_key(key)) + " = " + written + "\n";
+    if (needs_newline_before(text_, at)) line.insert(0, "\n");
+    text_.insert(at, line);
+}
+
+void Document::remove_in(std::string_view table, std::string_view key) {
+    auto root = parse_table(text_);
+    if (!root) return;
+    auto* t = root->get(table) ? root->get(table)->as_table() : nullptr;
+    if (!t || !t->get(key)) return;
+    Offsets off(text_);
+    if (t->is_inline()) {
+        // Rebuilt from the other entries' own texts.
+        std::vector<std::pair<std::size_t, std::string>> kept;
+        for (auto&& [k, v] : *t) {
+            if (k.str() == key) continue;
+            std::size_t kb = off.at(k.source().begin);
+            std::size_t ve = off.at(v.source().end);
+            kept.emplace_back(kb, text_.substr(kb, ve - kb));
+        }
+        std::sort(kept.begin(), kept.end());
+        std::string rebuilt = "{";
+        for (std::size_t i = 0; i < kept.size(); ++i) rebuilt += (i == 0 ? " " : ", ") + kept[i].second;
+        rebuilt += kept.empty() ? "}" : " }";
+        std::size_t open = off.at(t->source().begin);
+        std::size_t close = off.at(t->source().end);
+        text_.replace(open, close - open, rebuilt);
+        return;
+    }
+    auto e = find_entry(off, *t, key);
+    std::size_t end = off.next_line(e->value_end);
+    if (auto* sub = t->get(key)->as_table(); sub && !sub->is_inline()) {
+        auto inner = end_of_contents(off, *sub);
+        if (inner) end = off.next_line(*inner);
+    }
+    std::size_t begin = off.line_start(e->key_begin);
+    text_.erase(begin, end - begin);
+}
+
+void Document::make_section(std::string_view key) {
+    remove(key);
+    std::string header = "[" + format_key(key) + "]\n";
+    if (!text_.empty()) {
+        if (text_.back() != '\n') text_ += "\n";
+        text_ += "\n";
+    }
+    text_ += header;
+}
+
+}  // namespace pennon_desktop::toml_edit
