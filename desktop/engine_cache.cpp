@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace pennon_desktop {
 
@@ -15,6 +17,28 @@ std::string trimmed(std::string s) {
     std::size_t i = 0;
     while (i < s.size() && space(s[i])) ++i;
     return s.substr(i);
+}
+
+std::optional<std::string> read_mark(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    return text;
+}
+
+std::error_code write_mark(const std::filesystem::path& path, std::string_view text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::error_code(errno, std::generic_category());
+    std::error_code ec;
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        ec = std::error_code(errno, std::generic_category());
+    if (::close(fd) != 0 && !ec) ec = std::error_code(errno, std::generic_category());
+    return ec;
 }
 
 }  // namespace
@@ -29,12 +53,8 @@ std::string Wiped::line() const {
 
 std::optional<Wiped> check_engine_cache(const std::filesystem::path& cache_folder, const std::string& version) {
     auto mark = cache_folder / "engine-version";
-    std::optional<std::string> previous;
-    if (std::ifstream in{mark, std::ios::binary}) {
-        std::ostringstream s;
-        s << in.rdbuf();
-        if (!in.bad()) previous = trimmed(s.str());
-    }
+    std::optional<std::string> previous = read_mark(mark);
+    if (previous) previous = trimmed(*previous);
     if (previous == version) return std::nullopt;
     Wiped w{previous, version, {}, {}};
     std::error_code ec;
@@ -49,10 +69,7 @@ std::optional<Wiped> check_engine_cache(const std::filesystem::path& cache_folde
         w.removed.emplace_back("pipelines");
     }
     std::filesystem::create_directories(cache_folder, ec);
-    if (!ec) {
-        std::ofstream out(mark, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << version) || !out.flush()) ec = std::make_error_code(std::errc::io_error);
-    }
+    if (!ec) ec = write_mark(mark, version);
     if (ec) w.failures.push_back(fmt::format("engine-version: {}", ec.message()));
     return w;
 }
