@@ -11,7 +11,6 @@
 #include "platform/system.hpp"
 
 #include <SDL.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -20,8 +19,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
-
-extern char** environ;
 
 namespace pennon_desktop {
 
@@ -49,13 +46,6 @@ bool dialog_allowed() {
     // Nowhere to show it (a terminal session, CI): the text is in the log.
     auto set = [](const char* v) { return std::getenv(v) != nullptr && *std::getenv(v) != '\0'; };
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-void open_in_browser(std::string_view url) {
-    std::string u(url);
-    char* argv[] = {const_cast<char*>("xdg-open"), u.data(), nullptr};
-    pid_t pid = 0;
-    (void)posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
 }
 
 }  // namespace
@@ -120,7 +110,7 @@ void show_crash(std::string_view text) {
         SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr, title.c_str(), message.c_str(), 2, buttons, nullptr};
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1 && !build_info::bug_tracker_url.empty())
-            open_in_browser(build_info::bug_tracker_url);
+            startup::open_url(build_info::bug_tracker_url);
     }
     std::function<void(std::chrono::milliseconds)> wait;
     {

@@ -2,11 +2,17 @@
 
 #include "base/log.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <charconv>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+extern char** environ;
 
 namespace pennon_desktop::startup {
 
@@ -64,6 +70,23 @@ void Startup::note(Milestone m, std::string_view what) {
     slot = since;
     PENNON_DEBUG("pennon_desktop::startup", "Startup: {} at {:.2f} s", what,
                  std::chrono::duration<double>(since).count());
+}
+
+void open_url(std::string_view url) {
+    std::string u(url);
+    char* argv[] = {const_cast<char*>("xdg-open"), u.data(), nullptr};
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (failed != 0) {
+        PENNON_ERROR("pennon_desktop::startup", "Could not open URL {}: {}", url, std::strerror(failed));
+        return;
+    }
+    // The opener hands the address on and ends at once; reaping it here keeps
+    // no zombie behind.
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        PENNON_ERROR("pennon_desktop::startup", "Could not open URL {}: xdg-open failed", url);
 }
 
 void tell_launcher_shown() {

@@ -32,6 +32,9 @@ private:
     std::array<std::optional<pennon_platform::Duration>, 4> times_{};
 };
 
+// Opens the address in the default browser; a failure is logged.
+void open_url(std::string_view url);
+
 // Removes the launcher's "starting" file (PENNON_LAUNCHER_STARTING), once per process.
 void tell_launcher_shown();
 

@@ -14,8 +14,8 @@
 // The call goes through a pointer that hides [[noreturn]] and is followed by more
 // code, so the compiler can't turn it into a jump that leaves no frame.
 [[gnu::noinline]] void pennon_test_function_that_panics(const char* message) {
-    void (*volatile call)(std::string_view) = &pennon::panic;
-    call(message);
+    void (*volatile call)(std::string_view, std::source_location) = &pennon::panic;
+    call(message, std::source_location::current());
     asm volatile("" ::: "memory");
 }
 

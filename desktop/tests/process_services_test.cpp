@@ -126,7 +126,8 @@ TEST(ReportHooks, ChangeTheCurrentRecord) {
     auto folder = *pennon_reports::folder();
     pennon_reports::Report report;
     report.game = "g";
-    report.graphics = pennon_reports::Graphics{{"vulkan"}};
+    report.graphics = pennon_reports::Graphics{};
+    report.graphics->api_tried = {"vulkan"};
     report.gpus = {{"old", "0x1002", "0x73bf", "d", "vulkan", 512, 8192}, {"other", "0x8086", "0x1234", "", "gl", {}, {}}};
     pennon_reports::session::begin_run(folder, report, std::nullopt);
 
