@@ -53,27 +53,88 @@ private:
     std::vector<std::size_t> starts_;
 };
 
-bool is_section(std::string_view text, const Offsets& off, const toml::table& t) {
+// Where a table's text starts with a header: its own "[name]", or the header of a
+// sub-table ("[name.sub]") when the table itself was never written.
+bool starts_with_header(std::string_view text, const Offsets& off, const toml::table& t) {
     if (t.is_inline()) return false;
     std::size_t at = off.at(t.source().begin);
     return at < text.size() && text[at] == '[';
 }
 
-// The end offset of the last thing a table holds; none when it holds nothing.
-std::optional<std::size_t> end_of_contents(const Offsets& off, const toml::table& t) {
+// Whether the table has a header "[name]" of its own. Its name is compared as
+// written, without blanks and with either quoting.
+bool is_section(std::string_view text, const Offsets& off, const toml::table& t, std::string_view name) {
+    if (!starts_with_header(text, off, t)) return false;
+    std::size_t at = off.at(t.source().begin);
+    std::size_t close = text.find(']', at);
+    if (close == std::string_view::npos || text.substr(at, 2) == "[[") return false;
+    std::string inside;
+    for (char c : text.substr(at + 1, close - at - 1))
+        if (c != ' ' && c != '\t') inside.push_back(c);
+    return inside == name || inside == "\"" + std::string(name) + "\"" || inside == "'" + std::string(name) + "'";
+}
+
+// The end of what a table holds on its own lines: its keys (dotted ones too),
+// not the sub-tables that have headers of their own. None when it holds nothing.
+std::optional<std::size_t> direct_end(std::string_view text, const Offsets& off, const toml::table& t) {
     std::optional<std::size_t> end;
     for (auto&& [k, v] : t) {
-        std::size_t e = 0;
+        std::optional<std::size_t> e;
         if (auto* sub = v.as_table(); sub && !sub->is_inline()) {
-            auto inner = end_of_contents(off, *sub);
-            if (!inner) continue;
-            e = *inner;
+            if (starts_with_header(text, off, *sub)) continue;
+            e = direct_end(text, off, *sub);
+        } else if (auto* a = v.as_array(); a && a->is_array_of_tables()) {
+            continue;
         } else {
             e = off.at(v.source().end);
         }
-        if (!end || e > *end) end = e;
+        if (e && (!end || *e > *end)) end = e;
     }
     return end;
+}
+
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// The lines that hold a table, headers and sub-tables included.
+void spans_of(std::string_view text, const Offsets& off, const toml::table& t, Spans& out) {
+    if (t.is_inline()) return;
+    bool header = starts_with_header(text, off, t);
+    if (header) {
+        std::size_t begin = off.line_start(off.at(t.source().begin));
+        auto end = direct_end(text, off, t);
+        out.emplace_back(begin, off.next_line(end ? *end : begin));
+    }
+    for (auto&& [k, v] : t) {
+        if (auto* sub = v.as_table(); sub && !sub->is_inline()) {
+            spans_of(text, off, *sub, out);
+        } else if (auto* a = v.as_array(); a && a->is_array_of_tables()) {
+            for (auto& e : *a) spans_of(text, off, *e.as_table(), out);
+        } else if (!header) {
+            // Dotted keys: each on its own line.
+            out.emplace_back(off.line_start(off.at(k.source().begin)), off.next_line(off.at(v.source().end)));
+        }
+    }
+}
+
+// The spans of a node under its key: its lines, wherever they are.
+Spans spans_of_entry(std::string_view text, const Offsets& off, const toml::key& k, const toml::node& v) {
+    Spans spans;
+    if (auto* t = v.as_table(); t && !t->is_inline()) spans_of(text, off, *t, spans);
+    else if (auto* a = v.as_array(); a && a->is_array_of_tables())
+        for (auto& e : *a) spans_of(text, off, *e.as_table(), spans);
+    else spans.emplace_back(off.line_start(off.at(k.source().begin)), off.next_line(off.at(v.source().end)));
+    return spans;
+}
+
+// Erases the spans, overlapping ones merged, the last first so offsets hold.
+void erase_spans(std::string& text, Spans spans) {
+    std::sort(spans.begin(), spans.end());
+    Spans merged;
+    for (auto s : spans) {
+        if (!merged.empty() && s.first <= merged.back().second) merged.back().second = std::max(merged.back().second, s.second);
+        else merged.push_back(s);
+    }
+    for (auto it = merged.rbegin(); it != merged.rend(); ++it) text.erase(it->first, it->second - it->first);
 }
 
 // The source text of a key-value pair's key and value inside a table.
@@ -85,6 +146,22 @@ std::optional<Entry> find_entry(const Offsets& off, const toml::table& t, std::s
     for (auto&& [k, v] : t)
         if (k.str() == key) return Entry{off.at(k.source().begin), off.at(v.source().begin), off.at(v.source().end)};
     return std::nullopt;
+}
+
+// The offset of the document's first table header, at any depth.
+void first_header(std::string_view text, const Offsets& off, const toml::table& t, std::optional<std::size_t>& first) {
+    for (auto&& [k, v] : t) {
+        auto consider = [&](const toml::table& sub) {
+            if (starts_with_header(text, off, sub)) {
+                std::size_t at = off.line_start(off.at(sub.source().begin));
+                if (!first || at < *first) first = at;
+            }
+            first_header(text, off, sub, first);
+        };
+        if (auto* sub = v.as_table(); sub && !sub->is_inline()) consider(*sub);
+        if (auto* a = v.as_array(); a && a->is_array_of_tables())
+            for (auto& e : *a) consider(*e.as_table());
+    }
 }
 
 bool needs_newline_before(const std::string& text, std::size_t at) { return at > 0 && text[at - 1] != '\n'; }
@@ -160,7 +237,8 @@ void Document::set(std::string_view key, const Value& value) {
     std::string written = format_value(value);
     if (auto* node = root->get(key)) {
         // A section or dotted keys can't be replaced in place: drop and re-add.
-        if (auto* t = node->as_table(); t && !t->is_inline()) {
+        auto* array = node->as_array();
+        if ((node->as_table() && !node->as_table()->is_inline()) || (array && array->is_array_of_tables())) {
             remove(key);
             set(key, value);
             return;
@@ -172,20 +250,13 @@ void Document::set(std::string_view key, const Value& value) {
     // After the last root key, else before the first table, else at the end.
     std::optional<std::size_t> last_root_end;
     std::optional<std::size_t> first_section;
+    first_header(text_, off, *root, first_section);
     for (auto&& [k, v] : *root) {
-        if (auto* t = v.as_table(); t && is_section(text_, off, *t)) {
-            std::size_t at = off.at(t->source().begin);
-            if (!first_section || at < *first_section) first_section = at;
-            continue;
-        }
-        if (auto* a = v.as_array(); a && a->is_array_of_tables() && !a->empty()) {
-            std::size_t at = off.line_start(off.at(a->source().begin));
-            if (!first_section || at < *first_section) first_section = at;
-            continue;
-        }
+        if (auto* t = v.as_table(); t && starts_with_header(text_, off, *t)) continue;
+        if (auto* a = v.as_array(); a && a->is_array_of_tables()) continue;
         std::size_t end = off.at(v.source().end);
         if (auto* t = v.as_table(); t && !t->is_inline()) {
-            auto inner = end_of_contents(off, *t);
+            auto inner = direct_end(text_, off, *t);
             if (!inner) continue;
             end = *inner;
         }
@@ -203,26 +274,12 @@ void Document::set(std::string_view key, const Value& value) {
 void Document::remove(std::string_view key) {
     auto root = parse_table(text_);
     if (!root) return;
-    auto* node = root->get(key);
-    if (!node) return;
     Offsets off(text_);
-    if (auto* t = node->as_table(); t && !t->is_inline()) {
-        if (is_section(text_, off, *t)) {
-            // The header line and everything up to the next header.
-            std::size_t begin = off.line_start(off.at(t->source().begin));
-            std::size_t end = text_.size();
-            auto contents = end_of_contents(off, *t);
-            end = off.next_line(contents ? *contents : begin);
-            text_.erase(begin, end - begin);
-        } else {
-            while (!keys_of(key).empty()) remove_in(key, keys_of(key).front());
+    for (auto&& [k, v] : *root)
+        if (k.str() == key) {
+            erase_spans(text_, spans_of_entry(text_, off, k, v));
+            return;
         }
-        return;
-    }
-    auto e = find_entry(off, *root, key);
-    std::size_t begin = off.line_start(e->key_begin);
-    std::size_t end = off.next_line(e->value_end);
-    text_.erase(begin, end - begin);
 }
 
 bool Document::is_table(std::string_view key) const {
@@ -269,7 +326,7 @@ void Document::set_in(std::string_view table, std::string_view key, const Value&
         while (close > 0 && text_[close - 1] != '}') --close;
         if (close == 0) return;
         --close;
-        auto last = end_of_contents(off, *t);
+        auto last = direct_end(text_, off, *t);
         std::string piece = format_key(key) + " = " + written;
         if (last) text_.insert(*last, ", " + piece);
         else {
@@ -278,8 +335,15 @@ void Document::set_in(std::string_view table, std::string_view key, const Value&
         }
         return;
     }
-    bool section = is_section(text_, off, *t);
-    auto contents = end_of_contents(off, *t);
+    if (starts_with_header(text_, off, *t) && !is_section(text_, off, *t, table)) {
+        // Only "[table.sub]" headers so far: the table's own header goes at the end.
+        std::string piece = "[" + format_key(table) + "]\n" + format_key(key) + " = " + written + "\n";
+        if (!text_.empty()) piece.insert(0, text_.back() == '\n' ? "\n" : "\n\n");
+        text_ += piece;
+        return;
+    }
+    bool section = is_section(text_, off, *t, table);
+    auto contents = direct_end(text_, off, *t);
     std::size_t at = contents ? off.next_line(*contents) : off.next_line(off.at(t->source().begin));
     std::string line = (section ? format_key(key) : format_key(table) + "." + format_key(key)) + " = " + written + "\n";
     if (needs_newline_before(text_, at)) line.insert(0, "\n");
@@ -310,14 +374,11 @@ void Document::remove_in(std::string_view table, std::string_view key) {
         text_.replace(open, close - open, rebuilt);
         return;
     }
-    auto e = find_entry(off, *t, key);
-    std::size_t end = off.next_line(e->value_end);
-    if (auto* sub = t->get(key)->as_table(); sub && !sub->is_inline()) {
-        auto inner = end_of_contents(off, *sub);
-        if (inner) end = off.next_line(*inner);
-    }
-    std::size_t begin = off.line_start(e->key_begin);
-    text_.erase(begin, end - begin);
+    for (auto&& [k, v] : *t)
+        if (k.str() == key) {
+            erase_spans(text_, spans_of_entry(text_, off, k, v));
+            return;
+        }
 }
 
 void Document::make_section(std::string_view key) {

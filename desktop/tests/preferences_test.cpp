@@ -160,6 +160,31 @@ TEST(Preferences, EditsKeepTheUsersFormatting) {
     EXPECT_EQ(read_preferences(text).holder.values.storage_backend, StorageBackend::Memory);
 }
 
+TEST(Preferences, EditsLandWhereTheyMean) {
+    const char* files[] = {
+        "[log.x]\na = 1\n",
+        "[[log]]\na = 1\n",
+        "log.filename_pattern = \"single_file\"\nlog.other = 1\n[z]\n",
+        "[ime]\nenabled = true\n[ime.sub]\nq = 1\n",
+        "a = 1\r\n[log]\r\nb = 2\r\n",
+        "log = 3\n[movie_sizes.sub]\nx = 1\n",
+    };
+    for (const char* file : files) {
+        auto r = read_preferences(file);
+        PreferencesWriter w(r.holder);
+        w.set_log_filename_pattern(FilenamePattern::WithTimestamp);
+        w.set_ime_enabled(std::nullopt);
+        w.set_mute(true);
+        w.set_movie_sizes("https://a.org/m.swf", {1, 2, std::nullopt});
+        auto again = read_preferences(r.holder.serialize());
+        EXPECT_TRUE(again.warnings.empty()) << r.holder.serialize();
+        EXPECT_EQ(again.holder.values.log_filename_pattern, FilenamePattern::WithTimestamp) << r.holder.serialize();
+        EXPECT_TRUE(again.holder.values.mute) << r.holder.serialize();
+        EXPECT_FALSE(again.holder.values.ime_enabled) << r.holder.serialize();
+        EXPECT_EQ(again.holder.values.movie_sizes.size(), 1u) << r.holder.serialize();
+    }
+}
+
 TEST(Preferences, SavingKeepsBytesAndTakesOverOutsideChanges) {
     TempFolder dir;
     auto path = dir.path / "preferences.toml";
@@ -311,7 +336,9 @@ TEST(Preferences, Bookmarks) {
             continue;
         }
         EXPECT_EQ(displayed(r.warnings), c.warnings) << c.text;
-        if (c.count > 0) EXPECT_EQ(r.holder.values[0].name, c.first_name) << c.text;
+        if (c.count > 0) {
+            EXPECT_EQ(r.holder.values[0].name, c.first_name) << c.text;
+        }
     }
     EXPECT_EQ(read_bookmarks("[[bookmark]]\nname = 3", "bookmark").holder.values[0].url.href(), "invalid:///");
 }

@@ -44,8 +44,11 @@ TEST(Startup, LauncherPlayTime) {
     };
     for (auto [text, ms] : cases) {
         auto got = startup::play_pressed_before(text, now);
-        if (ms) EXPECT_EQ(got, milliseconds(*ms)) << text;
-        else EXPECT_FALSE(got) << text;
+        if (ms) {
+            EXPECT_EQ(got, milliseconds(*ms)) << text;
+        } else {
+            EXPECT_FALSE(got) << text;
+        }
     }
 }
 

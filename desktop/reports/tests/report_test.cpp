@@ -91,8 +91,9 @@ TEST(Report, ReadingRules) {
     };
     for (const auto& c : cases) {
         auto r = report_from_json(c.text);
-        if (c.error.empty()) EXPECT_TRUE(r) << c.text << ": " << r.error();
-        else {
+        if (c.error.empty()) {
+            EXPECT_TRUE(r) << c.text << ": " << r.error();
+        } else {
             ASSERT_FALSE(r) << c.text;
             EXPECT_EQ(r.error(), c.error) << c.text;
         }
