@@ -135,9 +135,9 @@ TEST(Report, BrandAndFeatures) {
 }
 
 TEST(Report, GameIdsAsFileNames) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"my-game_2", "my-game_2"}, {"a.b", "a.b"},          {".hidden", "unknown"}, {"../x", "unknown"},
-        {"", "unknown"},            {"a/b", "unknown"},      {std::string(65, 'a').c_str(), "unknown"},
+    const std::pair<std::string, std::string> cases[] = {
+        {"my-game_2", "my-game_2"}, {"a.b", "a.b"},     {".hidden", "unknown"},        {"../x", "unknown"},
+        {"", "unknown"},            {"a/b", "unknown"}, {std::string(65, 'a'), "unknown"}, {std::string(64, 'a'), std::string(64, 'a')},
     };
     for (auto [in, out] : cases) EXPECT_EQ(file_stem_of_game(in), out) << in;
 }
