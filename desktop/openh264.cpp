@@ -2,8 +2,6 @@
 
 #include "platform/thread.hpp"
 
-#include <dlfcn.h>
-
 #include <future>
 #include <mutex>
 #include <optional>
@@ -30,15 +28,11 @@ Loading& loading() {
 }  // namespace
 
 Outcome load(const std::filesystem::path& folder) {
-    // A copy fetched into the cache folder first, then the system's own.
-    for (auto name : {(folder / "libopenh264.so.7").string(), std::string("libopenh264.so.7")}) {
-        if (void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            if (::dlsym(handle, "WelsCreateDecoder") != nullptr) return handle;
-            ::dlclose(handle);
-        }
-    }
-    const char* why = ::dlerror();
-    return std::unexpected(std::string(why ? why : "the OpenH264 library has no decoder"));
+    auto local = Codec::load_from((folder / "libopenh264.so.7").string());
+    if (local) return std::move(*local);
+    auto system = Codec::load();
+    if (system) return std::move(*system);
+    return std::unexpected(system.error().text());
 }
 
 void preload(const std::filesystem::path& folder) {

@@ -1,15 +1,18 @@
 #pragma once
 // The H.264 library loaded in the background while the window comes up, so
-// that the first H.264 video doesn't wait for it. The system's OpenH264 is used
-// where it is installed.
+// that the first H.264 video doesn't wait for it. A copy in the given folder is
+// tried first, then the system's OpenH264.
+#include "video/external/decoder/openh264.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <string>
 
 namespace pennon_desktop::openh264 {
 
-// The loaded library's handle, or why it couldn't be loaded.
-using Outcome = std::expected<void*, std::string>;
+using Codec = pennon_video_external::decoder::openh264::OpenH264Codec;
+// The loaded codec, or why it couldn't be loaded.
+using Outcome = std::expected<Codec, std::string>;
 
 Outcome load(const std::filesystem::path& folder);
 // Starts the "openh264" thread unless a load ran or runs.

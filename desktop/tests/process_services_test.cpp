@@ -1,5 +1,6 @@
 #include "desktop/crash.hpp"
 #include "desktop/engine_cache.hpp"
+#include "desktop/openh264.hpp"
 #include "desktop/report_hooks.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/startup.hpp"
@@ -169,6 +170,24 @@ TEST(ReportHooks, ChangeTheCurrentRecord) {
     EXPECT_EQ(r.graphics->msaa, 4u);
     pennon_reports::session::end_run(folder);
     ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace pennon_desktop
+
+namespace pennon_desktop {
+namespace {
+
+TEST(OpenH264, PreloadedOnceAndShared) {
+    auto folder = std::filesystem::path("/nonexistent-pennon-video");
+    openh264::preload(folder);
+    EXPECT_TRUE(openh264::preload_started());
+    const auto& first = openh264::get(folder);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_GE(first->version().major, 2u);
+    // Loaded: a later preload starts nothing, and every caller shares the outcome.
+    openh264::preload(folder);
+    EXPECT_EQ(&openh264::get(folder), &first);
 }
 
 }  // namespace
