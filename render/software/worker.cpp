@@ -2,11 +2,13 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "platform/thread.hpp"
 #include "render/cpu_budget.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/qos.hpp"
 
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -79,8 +81,19 @@ Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::tim
     return done;
 }
 
+std::expected<std::thread, std::string> start_joinable(const std::string& name, std::function<void()> body) {
+    try {
+        return std::thread([name, body = std::move(body)] {
+            (void)pennon_platform::set_current_thread_name(name);
+            body();
+        });
+    } catch (const std::system_error& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
 std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster) {
-    return spawn(std::move(raster), start_detached);
+    return spawn(std::move(raster), start_joinable);
 }
 
 std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster,
@@ -92,21 +105,41 @@ std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRa
     auto parts = std::make_shared<std::tuple<std::unique_ptr<FrameRaster>, pennon::ChannelReceiver<SendBox>,
                                              pennon::ChannelSender<Done>>>(std::move(raster), std::move(job_rx),
                                                                            std::move(done_tx));
-    auto error = starter("software-raster", [parts]() mutable {
+    auto thread = starter("software-raster", [parts]() mutable {
         auto& [r, rx, tx] = *parts;
         raster_loop(std::move(r), std::move(rx), std::move(tx));
     });
-    if (error) {
+    if (!thread) {
         PENNON_ERROR("pennon_render_software::engine", "The raster thread couldn't be started ({}): drawing inline",
-                     *error);
-        return std::unexpected(SpawnFailed{std::move(std::get<0>(*parts)), std::move(*error)});
+                     thread.error());
+        return std::unexpected(SpawnFailed{std::move(std::get<0>(*parts)), std::move(thread.error())});
     }
-    return Worker(std::move(job_tx), std::move(done_rx));
+    return Worker(std::move(job_tx), std::move(done_rx), std::move(*thread));
+}
+
+void Worker::end() noexcept {
+    // The closed job channel ends the thread's loop after its current job.
+    jobs_.reset();
+    if (thread_.joinable()) thread_.join();
+}
+
+Worker::~Worker() { end(); }
+
+Worker& Worker::operator=(Worker&& other) noexcept {
+    if (this != &other) {
+        end();
+        jobs_ = std::move(other.jobs_);
+        done_ = std::move(other.done_);
+        thread_ = std::move(other.thread_);
+        in_flight_ = std::exchange(other.in_flight_, false);
+    }
+    return *this;
 }
 
 std::optional<Job> Worker::send(Job job) {
     SendBox box{std::move(job), std::chrono::steady_clock::now(), pennon_render::memory_transient::RenderEnd()};
-    auto back = jobs_.send(std::move(box));
+    if (!jobs_) return std::move(box.job);
+    auto back = jobs_->send(std::move(box));
     if (!back) {
         in_flight_ = true;
         return std::nullopt;

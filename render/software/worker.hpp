@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace pennon_render_software::engine {
 
@@ -40,10 +41,16 @@ struct SendBox {
 // becomes the answer's panic text, and the state is recovered for the next job.
 Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::time_point sent);
 
+// Starts a joinable thread named `name` running `body`; an error text when the
+// system gives no thread.
+std::expected<std::thread, std::string> start_joinable(const std::string& name, std::function<void()> body);
+
 class Worker {
 public:
-    // Starts a thread running `body` under `name`; an error text when it can't.
-    using Starter = std::function<std::optional<std::string>(const std::string& name, std::function<void()> body)>;
+    // Starts a joinable thread running `body` under `name`; an error text when
+    // it can't.
+    using Starter =
+        std::function<std::expected<std::thread, std::string>(const std::string& name, std::function<void()> body)>;
 
     // No thread could be started: the drawing state comes back, so that the
     // caller can draw inline.
@@ -57,7 +64,11 @@ public:
     static std::expected<Worker, SpawnFailed> spawn(std::unique_ptr<FrameRaster> raster, const Starter& starter);
 
     Worker(Worker&&) noexcept = default;
-    Worker& operator=(Worker&&) noexcept = default;
+    Worker& operator=(Worker&& other) noexcept;
+    // Closes the job channel and joins the raster thread, so that nothing it
+    // frees (its state, its thread-local caches) outlives its owner: a process
+    // ending right after the renderer is dropped finds no thread still at work.
+    ~Worker();
 
     // Sends the job; gives it back when the raster thread is gone. Sets
     // in_flight on success.
@@ -70,11 +81,14 @@ public:
     bool in_flight() const noexcept { return in_flight_; }
 
 private:
-    Worker(pennon::ChannelSender<SendBox> jobs, pennon::ChannelReceiver<Done> done)
-        : jobs_(std::move(jobs)), done_(std::move(done)) {}
+    Worker(pennon::ChannelSender<SendBox> jobs, pennon::ChannelReceiver<Done> done, std::thread thread)
+        : jobs_(std::move(jobs)), done_(std::move(done)), thread_(std::move(thread)) {}
 
-    pennon::ChannelSender<SendBox> jobs_;
+    void end() noexcept;
+
+    std::optional<pennon::ChannelSender<SendBox>> jobs_;
     pennon::ChannelReceiver<Done> done_;
+    std::thread thread_;
     bool in_flight_ = false;
 };
 

@@ -347,8 +347,9 @@ void CommandBucketer::end_layer(const Scene& scene) {
 namespace {
 std::mutex KEPT_BUCKETERS_LOCK;
 std::vector<std::unique_ptr<CommandBucketer>>& kept_bucketers() {
-    static std::vector<std::unique_ptr<CommandBucketer>> v;
-    return v;
+    // Never destroyed: a thread ending after main may still give one back.
+    static auto* const v = new std::vector<std::unique_ptr<CommandBucketer>>;
+    return *v;
 }
 constexpr std::size_t MAX_KEPT_BUCKETERS = 8;
 }  // namespace

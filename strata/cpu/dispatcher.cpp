@@ -37,8 +37,9 @@ constexpr std::size_t MAX_KEPT_WAITING_ELS = std::size_t{1} << 18;
 }  // namespace
 
 std::vector<SingleThreadedDispatcher::KeptLists>& SingleThreadedDispatcher::kept_lists() {
-    static std::vector<KeptLists> v;
-    return v;
+    // Never destroyed: a thread ending after main may still give lists back.
+    static auto* const v = new std::vector<KeptLists>;
+    return *v;
 }
 
 SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uint16_t height, Level lvl)

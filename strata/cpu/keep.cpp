@@ -19,8 +19,8 @@ struct Kept {
 
 std::mutex KEPT;
 Kept& kept() {
-    static Kept k;
-    return k;
+    static Kept* const k = new Kept;  // never destroyed: band threads may give back at exit
+    return *k;
 }
 std::atomic<std::uint64_t> BYTES{0};
 std::atomic<std::uint64_t> TAKES{0};

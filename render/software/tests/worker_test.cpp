@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pennon_render_software::engine {
@@ -142,8 +143,9 @@ TEST(Worker, DroppingTheWorkerEndsTheThreadAndFreesItsState) {
         ASSERT_TRUE(worker.has_value());
         ASSERT_FALSE(worker->send(job_of(3)).has_value());
         (void)worker->receive();
+        EXPECT_FALSE(seen->destroyed);
     }
-    for (int i = 0; i < 2000 && !seen->destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Dropping joins the thread: its state is gone by then.
     EXPECT_TRUE(seen->destroyed);
 }
 
@@ -162,8 +164,8 @@ TEST(Worker, ATransientMemoryTokenEndsWhenItsJobIsDoneOrDropped) {
 
 TEST(Worker, WhenNoThreadCanStartTheStateComesBackForInlineDrawing) {
     auto seen = std::make_shared<Seen>();
-    auto failing = [](const std::string&, std::function<void()>) -> std::optional<std::string> {
-        return std::string("Resource temporarily unavailable");
+    auto failing = [](const std::string&, std::function<void()>) -> std::expected<std::thread, std::string> {
+        return std::unexpected(std::string("Resource temporarily unavailable"));
     };
     auto worker = Worker::spawn(std::make_unique<FakeRaster>(seen), failing);
     ASSERT_FALSE(worker.has_value());
