@@ -6,6 +6,7 @@
 
 #include "render/software/blur_simd.hpp"
 #include "render/software/filters_scan.hpp"
+#include "render/software/scratch.hpp"
 
 namespace pennon_render_software::filters {
 
@@ -19,6 +20,20 @@ float box_width(std::int32_t v) { return std::min(static_cast<float>(v) * (1.0f 
 std::uint32_t reach(float w) { return w > 1.0f ? sat_u32(std::ceil((w - 1.0f) * 0.5f)) : 0; }
 
 std::size_t ceil_div(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+
+// Planes taken from the scratch pool and given back when the holder ends.
+struct HeldPlanes {
+    std::vector<std::vector<float>> planes;
+    HeldPlanes(std::size_t count, std::size_t n) {
+        planes.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) planes.push_back(scratch::planes(n));
+    }
+    HeldPlanes(const HeldPlanes&) = delete;
+    HeldPlanes& operator=(const HeldPlanes&) = delete;
+    ~HeldPlanes() {
+        for (auto& p : planes) scratch::give_plane(std::move(p));
+    }
+};
 
 // Horizontal pass over one band of whole rows, in place.
 void row_step(Level level, int lanes, std::span<float> band, std::size_t row_length, float w) {
@@ -37,33 +52,32 @@ std::size_t vertical_rows(std::size_t height, std::size_t threads, const BoxPara
     return std::max({ceil_div(height, 4 * threads), by_radius, std::size_t{16}});
 }
 
-// The vertical pass in column strips of at most 256 floats, in place, one
-// strip after the other through one reused destination.
+// The vertical pass in column strips of at most 256 floats, in place. Strips
+// share no column, so each is blurred down whole by one thread into a buffer of
+// its own and copied back there: no thread waits for a serial copy between
+// strips. The sums are of whole numbers, so where a band starts changes nothing.
 void vertical_strips(Level level, std::vector<float>& plane, std::size_t row_len, std::size_t height, float ry,
                      std::size_t extra) {
     const BoxParams box = box_params(ry);
-    const std::size_t vb = vertical_rows(height, extra + 1, box);
-    const std::size_t strip = std::min<std::size_t>(row_len, 256);
-    std::vector<float> dest, src;
-    for (std::size_t c = 0; c < row_len; c += strip) {
-        const std::size_t s = std::min(strip, row_len - c);
-        dest.assign(height * s, 0.0f);
+    // Narrower strips when there are too few for the threads, never below 32.
+    std::size_t strip = std::min<std::size_t>(row_len, 256);
+    if (extra > 0) strip = std::min(strip, std::max<std::size_t>(32, (ceil_div(row_len, 4 * (extra + 1)) + 7) / 8 * 8));
+    if (strip == 0 || height == 0) return;
+    run_tasks(ceil_div(row_len, strip), extra, [&](std::size_t k) {
+        const std::size_t c = k * strip, s = std::min(strip, row_len - c);
+        scratch::Held<float> dest(scratch::planes(height * s));
         if (level == Level::None) {
-            src.resize(height * s);
+            scratch::Held<float> src(scratch::planes(height * s));
             for (std::size_t y = 0; y < height; ++y) {
-                std::copy_n(plane.data() + y * row_len + c, s, src.data() + y * s);
+                std::copy_n(plane.data() + y * row_len + c, s, src->data() + y * s);
             }
-            each_on_bands(std::span<float>(dest), vb * s, extra, [&](std::size_t i, std::span<float> band) {
-                box_columns_fused(src, band, s, height, ry, i * vb);
-            });
+            box_columns_fused(*src, *dest, s, height, ry, 0);
         } else {
             std::span<const float> from(plane.data() + c, plane.size() - c);
-            each_on_bands(std::span<float>(dest), vb * s, extra, [&](std::size_t i, std::span<float> band) {
-                blur_simd::columns(level, from, row_len, band, s, height, i * vb, box);
-            });
+            blur_simd::columns(level, from, row_len, *dest, s, height, 0, box);
         }
-        for (std::size_t y = 0; y < height; ++y) std::copy_n(dest.data() + y * s, s, plane.data() + y * row_len + c);
-    }
+        for (std::size_t y = 0; y < height; ++y) std::copy_n(dest->data() + y * s, s, plane.data() + y * row_len + c);
+    });
 }
 
 }  // namespace
@@ -138,7 +152,9 @@ void blur_planes_full_at(Level level, std::span<std::vector<float>> planes, std:
     threads = std::max<std::size_t>(threads, 1);
     const std::size_t extra = threads - 1;
     const std::size_t w = width, h = height;
-    std::vector<float> t(w * h);
+    // Written whole by every pass before it is read.
+    scratch::Held<float> held(scratch::planes(w * h));
+    std::vector<float>& t = *held;
     const std::size_t hb = threads >= 2 ? std::max(ceil_div(h, 4 * threads), std::size_t{16}) : h;
     for (std::uint8_t pass = 0; pass < passes; ++pass) {
         for (auto& plane : planes) {
@@ -180,7 +196,9 @@ void blur_reduced_at(Level level, std::vector<float>& plane, std::uint32_t width
     const std::size_t fx = ax.factor, fy = ay.factor, w = width, h = height;
     const std::size_t rw = ceil_div(w, fx), rh = ceil_div(h, fy);
     const float area = 1.0f / static_cast<float>(fx * fy);
-    std::vector<std::vector<float>> reduced(1, std::vector<float>(rw * rh, 0.0f));
+    HeldPlanes held(1, rw * rh);
+    std::vector<std::vector<float>>& reduced = held.planes;
+    std::fill(reduced[0].begin(), reduced[0].end(), 0.0f);  // sums gather into it
 
     const std::size_t sb = band_rows(rh, extra);
     each_on_bands(std::span<float>(reduced[0]), sb * rw, extra, [&](std::size_t bi, std::span<float> band) {
@@ -208,7 +226,11 @@ void blur_reduced_at(Level level, std::vector<float>& plane, std::uint32_t width
     const bool periodic = grow_periodic(cols, static_cast<std::uint32_t>(fx));
     const auto rows = grow_table(h, static_cast<std::uint32_t>(fy));
 
-    std::vector<float> mid(w * (rh + 2), 0.0f);
+    // Rows 1 .. rh are written whole; the two padding rows stay clear.
+    scratch::Held<float> held_mid(scratch::planes(w * (rh + 2)));
+    std::vector<float>& mid = *held_mid;
+    std::fill_n(mid.begin(), w, 0.0f);
+    std::fill_n(mid.begin() + static_cast<std::ptrdiff_t>(w * (rh + 1)), w, 0.0f);
     each_on_bands(std::span<float>(mid).subspan(w, rh * w), sb * w, extra, [&](std::size_t bi, std::span<float> band) {
         std::vector<float> line(rw + 2, 0.0f), lo, hi;
         for (std::size_t f = 0; f < band.size() / w; ++f) {
@@ -391,7 +413,9 @@ bool blur_reduced_four(const BitmapView& bitmap, const Region& region, std::uint
     const std::size_t stride = bitmap.width;
     const std::size_t rw = ceil_div(w, fx), rh = ceil_div(h, fy);
     const float area = 1.0f / static_cast<float>(fx * fy);
-    std::vector<std::vector<float>> planes(4, std::vector<float>(rw * rh));
+    // Written whole by the shrinking before anything reads them.
+    HeldPlanes held(4, rw * rh);
+    std::vector<std::vector<float>>& planes = held.planes;
 
     shrink_rows(bitmap, region, static_cast<std::uint32_t>(fx), static_cast<std::uint32_t>(fy), area, planes, rw, rh,
                 extra);
@@ -409,7 +433,6 @@ bool blur_reduced_four(const BitmapView& bitmap, const Region& region, std::uint
     std::span<std::uint8_t> bytes(bitmap.pixels + y0 * stride * 4, h * stride * 4);
     each_on_bands(bytes, gb * stride * 4, extra,
                   [&](std::size_t bi, std::span<std::uint8_t> band) { grow_band(job, bi, band); });
-    planes.clear();
     if (matrix == nullptr) return false;
     color_matrix_except_at(bitmap, *matrix, level, Rect{x0, y0, w, h});
     return true;
@@ -435,7 +458,9 @@ bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level,
     if (w == 0 || h == 0) return false;
     const std::size_t hb = band_rows(h, e);
     const std::size_t row_len = w * 4;
-    std::vector<float> lanes(row_len * h);
+    // Every float is written from the bitmap first: a kept plane needs no clearing.
+    scratch::Held<float> held(scratch::planes(row_len * h));
+    std::vector<float>& lanes = *held;
     each_on_bands(std::span<float>(lanes), hb * row_len, e, [&](std::size_t bi, std::span<float> band) {
         for (std::size_t j = 0; j * row_len < band.size(); ++j) {
             const std::size_t y = y0 + bi * hb + j;

@@ -8,6 +8,7 @@
 #include "render/software/blur_simd_levels.hpp"
 #include "render/software/filters_blur.hpp"
 #include "render/software/filters_scan.hpp"
+#include "render/software/scratch.hpp"
 
 namespace pennon_render_software::filters {
 
@@ -100,7 +101,9 @@ DrawnBox glow_at(const BitmapView& bitmap, const GlowParams& params, std::option
     const std::size_t e = extra.count();
     const std::size_t rows_per_band = band_rows(h, e);
 
-    std::vector<float> plane(w * h);
+    // Every float is written from the bitmap's alpha first: a kept plane needs no clearing.
+    scratch::Held<float> held(scratch::planes(w * h));
+    std::vector<float>& plane = *held;
     each_on_bands(std::span<float>(plane), rows_per_band * w, e, [&](std::size_t bi, std::span<float> band) {
         for (std::size_t j = 0; j * w < band.size(); ++j) {
             const std::size_t y = y0 + bi * rows_per_band + j;
