@@ -312,6 +312,13 @@ void SingleThreadedDispatcher::fill_path(std::span<const PathEl> path, FillRule 
         record_fill(start, paint, blend, std::move(mask));
         return;
     }
+    // Fills wait for the opaque fills drawn over them only while their paths
+    // fit the kept list: past that they are settled first, so that many short
+    // lines reuse one warm list instead of growing a fresh one every frame.
+    if (!waiting_.empty() && waiting_els_.size() + path.size() > MAX_KEPT_WAITING_ELS) settle();
+    // Grown by doubling, but never past the kept size for a path that fits it.
+    if (const std::size_t need = waiting_els_.size() + path.size(); need > waiting_els_.capacity())
+        waiting_els_.reserve(std::max(need, std::min(MAX_KEPT_WAITING_ELS, 2 * waiting_els_.capacity())));
     Waiting w;
     w.el_start = static_cast<std::uint32_t>(waiting_els_.size());
     waiting_els_.insert(waiting_els_.end(), path.begin(), path.end());
@@ -336,6 +343,13 @@ void SingleThreadedDispatcher::stroke_path(std::span<const PathEl> path, const s
         record_fill(start, paint, blend, std::move(mask));
         return;
     }
+    // Fills wait for the opaque fills drawn over them only while their paths
+    // fit the kept list: past that they are settled first, so that many short
+    // lines reuse one warm list instead of growing a fresh one every frame.
+    if (!waiting_.empty() && waiting_els_.size() + path.size() > MAX_KEPT_WAITING_ELS) settle();
+    // Grown by doubling, but never past the kept size for a path that fits it.
+    if (const std::size_t need = waiting_els_.size() + path.size(); need > waiting_els_.capacity())
+        waiting_els_.reserve(std::max(need, std::min(MAX_KEPT_WAITING_ELS, 2 * waiting_els_.capacity())));
     Waiting w;
     w.el_start = static_cast<std::uint32_t>(waiting_els_.size());
     waiting_els_.insert(waiting_els_.end(), outline.begin(), outline.end());

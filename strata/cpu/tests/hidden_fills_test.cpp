@@ -4,6 +4,7 @@
 // same bytes at every SIMD level, in both kernels and in row bands.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -204,6 +205,26 @@ const std::vector<Case>& cases() {
              solid(c, 0.2f, 0.3f, 0.9f);
              c.fill_path(box(8, 4, 112, 88).elements());
              c.pop_layer();
+         },
+         true},
+        {"more short lines than the waiting list keeps, then a cover over half",
+         [](RenderContext& c) {
+             // 72 rings of 4,000 chords: the fills before the last few are
+             // stripped early, the last ones still meet the cover.
+             for (int i = 0; i < 72; ++i) {
+                 solid(c, 0.013f * i, 0.4f, 1 - 0.013f * i, i % 3 ? 1.0f : 0.6f);
+                 const double cx = (i * 37) % W, cy = (i * 23) % H, r = 6 + i % 19;
+                 BezPath p;
+                 for (int k = 0; k < 4000; ++k) {
+                     const double a = 2 * M_PI * k / 4000, rr = r * (1 + 0.2 * std::sin(7 * a));
+                     const sc::curve::Point q{cx + rr * std::cos(a), cy + rr * std::sin(a)};
+                     if (k == 0) p.move_to(q); else p.line_to(q);
+                 }
+                 p.close_path();
+                 c.fill_path(p.elements());
+             }
+             solid(c, 0.2f, 0.3f, 0.4f);
+             c.fill_rect(0, 0, 60, H);
          },
          true},
         {"fill that holds NaN under a cover",
