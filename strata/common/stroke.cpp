@@ -372,7 +372,16 @@ void stroke_with(std::span<const PathEl> path, const Stroke& style, double toler
     flat.clear();
     Flattener(tolerance, flat).run(path);
     std::span<const Poly> polys = flat.view();
-    if (dashes_valid(style)) {
+    // A centre line with infinities has no length to cut into dashes (cutting
+    // would never end): it is outlined whole, and the outline dropped with the
+    // path's warning when it is flattened.
+    auto finite = [](std::span<const Poly> ps) {
+        for (const Poly& pl : ps)
+            for (const Vertex& v : pl.v)
+                if (!std::isfinite(v.p.x) || !std::isfinite(v.p.y)) return false;
+        return true;
+    };
+    if (dashes_valid(style) && finite(polys)) {
         dashed.clear();
         dash(polys, style, dashed);
         polys = dashed.view();

@@ -270,17 +270,12 @@ void U8Kernel::apply_tint(Level level, std::span<std::uint8_t> dst, const Tint& 
 void U8Kernel::pack(std::span<const std::uint8_t> buf, std::uint16_t width, Region& region) {
     check_region(region, width);
     if (buf.size() < std::size_t{16} * width) pennon::panic("buffer shorter than the packed width");
-    // Four columns a step: a 4 x 4 transpose of pixels, one 16-byte store a row.
-    const std::size_t quads = width / 4;
+    // Pixel by pixel straight into the row: four small stores read back as one
+    // wide load would stall on every step.
     const std::uint8_t* src = buf.data();
     for (std::uint16_t r = 0; r < region.height; ++r) {
         std::uint8_t* row = region.rows[r].data();
-        for (std::size_t q = 0; q < quads; ++q) {
-            std::uint32_t px[4];
-            for (int k = 0; k < 4; ++k) std::memcpy(&px[k], src + 64 * q + 16 * k + 4 * r, 4);
-            std::memcpy(row + 16 * q, px, 16);
-        }
-        for (std::size_t c = 4 * quads; c < width; ++c) std::memcpy(row + 4 * c, src + 16 * c + 4 * r, 4);
+        for (std::size_t c = 0; c < width; ++c) std::memcpy(row + 4 * c, src + 16 * c + 4 * r, 4);
     }
 }
 
