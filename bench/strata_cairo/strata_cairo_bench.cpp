@@ -135,7 +135,8 @@ void ours(benchmark::State& state, int k) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
     strata_cpu::ImageRegistry images;
     const BezPath outline = picture_outline();
-    for (auto _ : state) {
+    (void)scene(k == 1);  // made before the clock runs
+    auto frame = [&] {
         auto ctx = strata_cpu::RenderContext::new_with(W, H, 1, sc::simd::detect());
         if (k == 2) {
             strata_cpu::ImagePaint ip;
@@ -152,7 +153,9 @@ void ours(benchmark::State& state, int k) {
         }
         ctx.rasterize(px, images);
         benchmark::DoNotOptimize(px.data());
-    }
+    };
+    frame();  // the first frame grows the kept lists, before the clock runs
+    for (auto _ : state) frame();
     char label[16];
     std::snprintf(label, sizeof label, "%08x", digest(px));
     state.SetLabel(label);
@@ -186,6 +189,7 @@ void theirs(benchmark::State& state, int k) {
         cairo_surface_mark_dirty(img);
     }
     const BezPath outline = picture_outline();
+    (void)scene(k == 1);
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surf);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
