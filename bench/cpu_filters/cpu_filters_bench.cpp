@@ -68,6 +68,8 @@ void run(benchmark::State& state, F&& step) {
     Level level;
     if (!setup(state, level)) return;
     std::vector<std::uint8_t> px = picture();
+    // Once before the clock runs: the first call fills the scratch pool.
+    step(BitmapView{px.data(), px.size(), W, H}, level);
     for (auto _ : state) {
         state.PauseTiming();
         px = picture();
@@ -146,6 +148,7 @@ void naive_box_blur(std::uint8_t* px, std::uint32_t w, std::uint32_t h) {
 
 void BM_NaiveBoxBlur(benchmark::State& state) {
     std::vector<std::uint8_t> px = picture();
+    naive_box_blur(px.data(), W, H);  // its plane made before the clock runs
     for (auto _ : state) {
         state.PauseTiming();
         px = picture();
