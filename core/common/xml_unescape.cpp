@@ -88,28 +88,35 @@ Decode decode_standard(std::string_view m, std::string& out) {
 
 }  // namespace
 
-const std::regex& avm1_entity_regex() {
-    static const std::regex* re = new std::regex("&[^;&]*;", std::regex::ECMAScript);
-    return *re;
+namespace {
+
+// The next reference at or after `from`: its start and length. A linear scan:
+// a backtracking pattern engine recursed once per character here, so a long
+// run after a "&" in outside text overflowed the stack.
+std::optional<std::pair<std::size_t, std::size_t>> next_reference(std::string_view s, std::size_t from,
+                                                                  EntityPattern pattern) {
+    std::size_t amp = s.find('&', from);
+    while (amp != std::string_view::npos) {
+        std::size_t stop = s.find_first_of(pattern == EntityPattern::Avm1 ? ";&" : ";", amp + 1);
+        if (stop == std::string_view::npos) return std::nullopt;
+        if (s[stop] == ';') return std::pair{amp, stop + 1 - amp};
+        amp = stop;  // AVM1: a second "&" starts the next try
+    }
+    return std::nullopt;
 }
 
-const std::regex& avm2_entity_regex() {
-    static const std::regex* re = new std::regex("&[^;]*;", std::regex::ECMAScript);
-    return *re;
-}
+}  // namespace
 
 std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
-                                                           const std::regex& pattern,
+                                                           EntityPattern pattern,
                                                            bool nul_for_zero, const EntityFn& entity) {
     std::string_view s(reinterpret_cast<const char*>(text.data()), text.size());
     if (auto bad = utf8_error_at(s)) return std::unexpected(Utf8Error{*bad});
     std::string out;
     out.reserve(s.size());
     std::size_t last = 0;
-    for (auto it = std::cregex_iterator(s.data(), s.data() + s.size(), pattern);
-         it != std::cregex_iterator(); ++it) {
-        auto pos = static_cast<std::size_t>(it->position(0));
-        auto len = static_cast<std::size_t>(it->length(0));
+    for (auto ref = next_reference(s, 0, pattern); ref; ref = next_reference(s, last, pattern)) {
+        auto [pos, len] = *ref;
         std::string_view m = s.substr(pos, len);
         out.append(s.substr(last, pos - last));
         last = pos + len;
@@ -131,7 +138,7 @@ std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::
 }
 
 std::expected<std::string, Utf8Error> custom_unescape(std::span<const std::uint8_t> text) {
-    return custom_unescape_with(text, avm2_entity_regex(), true, nullptr);
+    return custom_unescape_with(text, EntityPattern::Avm2, true, nullptr);
 }
 
 std::optional<std::string> avm1_entity(std::string_view e) {

@@ -5,7 +5,6 @@
 #include <expected>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,17 +16,17 @@ struct Utf8Error {
     std::size_t valid_up_to = 0;
 };
 
-// "&[^;&]*;" and "&[^;]*;", each compiled once.
-const std::regex& avm1_entity_regex();
-const std::regex& avm2_entity_regex();
+// Which runs of text are references: from a "&" to the first ";" after it,
+// without another "&" between them (AVM1) or with any (AVM2).
+enum class EntityPattern { Avm1, Avm2 };
 
 using EntityFn = std::function<std::optional<std::string>(std::string_view)>;
 
-// Every match of `pattern` asks `entity` first, then the standard rules (the
+// Every reference by `pattern` asks `entity` first, then the standard rules (the
 // five named entities, &#N; and &#xH;); anything else stays as written. With
 // `nul_for_zero`, a reference to character 0 becomes a NUL character.
 std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
-                                                           const std::regex& pattern,
+                                                           EntityPattern pattern,
                                                            bool nul_for_zero, const EntityFn& entity);
 
 // E4X: the AVM2 pattern, NUL for character 0, no extra entities.

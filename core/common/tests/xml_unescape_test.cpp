@@ -13,7 +13,7 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
 }
 
 std::string avm1(std::string_view s) {
-    auto r = custom_unescape_with(bytes(s), avm1_entity_regex(), false, avm1_entity);
+    auto r = custom_unescape_with(bytes(s), EntityPattern::Avm1, false, avm1_entity);
     EXPECT_TRUE(r);
     return r.value_or("<error>");
 }
@@ -72,11 +72,30 @@ TEST(XmlUnescape, NotUtf8Fails) {
     auto r = custom_unescape(bytes("ok \xFF &lt;"));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().valid_up_to, 3u);
-    EXPECT_FALSE(custom_unescape_with(bytes("\xED\xA0\x80"), avm1_entity_regex(), false, avm1_entity));
+    EXPECT_FALSE(custom_unescape_with(bytes("\xED\xA0\x80"), EntityPattern::Avm1, false, avm1_entity));
+}
+
+// Long runs after a "&" from outside text once overflowed the stack; they
+// come back as written, and a reference after them is still found.
+TEST(XmlUnescape, LongRunsAfterAnAmpersand) {
+    const std::string run(300000, 'a');
+    // Across a second "&" E4X sees one reference, AVM1 the later one alone.
+    struct C {
+        std::string in, e4x, avm1;
+    } cases[] = {
+        {"&" + run + ";", "&" + run + ";", "&" + run + ";"},
+        {"&" + run, "&" + run, "&" + run},
+        {"&" + run + "&lt;", "&" + run + "&lt;", "&" + run + "<"},
+        {run + "&lt;", run + "<", run + "<"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(e4x(c.in), c.e4x);
+        EXPECT_EQ(avm1(c.in), c.avm1);
+    }
 }
 
 TEST(XmlUnescape, CallbackAnswerWins) {
-    auto r = custom_unescape_with(bytes("&lt;&x;"), avm2_entity_regex(), true,
+    auto r = custom_unescape_with(bytes("&lt;&x;"), EntityPattern::Avm2, true,
                                   [](std::string_view m) -> std::optional<std::string> {
                                       if (m == "&x;") return std::string("X");
                                       return std::nullopt;
