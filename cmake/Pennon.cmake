@@ -16,12 +16,23 @@ if(PENNON_TESTS)
   enable_testing()
 endif()
 
-# Coverage for the fuzz driver. Added here rather than in CMAKE_CXX_FLAGS so that
-# CMake's compiler check links without the driver's callback.
-option(PENNON_FUZZ_COVERAGE "Instrument code with -fsanitize-coverage=trace-pc for fuzzing" OFF)
+# Coverage and comparison hooks for the fuzz driver. Added here rather than in
+# CMAKE_CXX_FLAGS so that CMake's compiler check links without the driver's
+# callbacks; the driver itself removes them from its own sources.
+option(PENNON_FUZZ_COVERAGE "Instrument code with -fsanitize-coverage=trace-pc,trace-cmp for fuzzing" OFF)
 if(PENNON_FUZZ_COVERAGE)
-  add_compile_options(-fsanitize-coverage=trace-pc)
+  add_compile_options(-fsanitize-coverage=trace-pc -fsanitize-coverage=trace-cmp)
 endif()
+
+# pennon_uninstrumented(TARGET): no coverage or comparison hooks in TARGET's
+# own sources (the fuzz driver, and test support that runs outside a fuzz target).
+function(pennon_uninstrumented name)
+  get_target_property(_opts ${name} COMPILE_OPTIONS)
+  if(_opts)
+    list(FILTER _opts EXCLUDE REGEX "^-fsanitize-coverage")
+    set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${_opts}")
+  endif()
+endfunction()
 
 # No contraction: results must not depend on whether the compiler fuses a*b+c.
 add_compile_options(-ffp-contract=off -fno-strict-aliasing)
@@ -53,17 +64,35 @@ function(pennon_tests name)
     PROPERTIES ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])
+# pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [SEEDS program args...])
 # A fuzz entry point (LLVMFuzzerTestOneInput) linked with testlib's driver. Given
-# files it replays them: the kept regression files in CORPUS run as a test.
-# Given --fuzz=SECONDS it fuzzes; build with the "fuzz" preset for coverage.
+# files it replays them: the kept regression files in CORPUS run as a test, and
+# so do the seeds that SEEDS (a program writing seed inputs into the directory
+# given after its arguments) makes. Given --fuzz=SECONDS it fuzzes; build with
+# the "fuzz" preset for coverage. DICT holds the format's magic values and
+# codes. scripts/fuzz.sh finds all three through fuzz-targets/NAME in the build
+# tree.
 function(pennon_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_fuzz_driver)
-  if(PENNON_TESTS AND A_CORPUS)
+  if(PENNON_TESTS AND A_CORPUS AND EXISTS ${A_CORPUS})
     add_test(NAME ${name}.regressions COMMAND ${name} ${A_CORPUS})
   endif()
+  set(_seeds "")
+  if(A_SEEDS)
+    list(POP_FRONT A_SEEDS _program)
+    list(JOIN A_SEEDS " " _args)
+    set(_seeds "$<TARGET_FILE:${_program}> ${_args}")
+    add_dependencies(${name} ${_program})
+    if(PENNON_TESTS)
+      set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-seeds)
+      add_test(NAME ${name}.seeds COMMAND sh -c "\"$1\" \"$2\" \"$3\" && \"$4\" \"$3\"" sh
+        $<TARGET_FILE:${_program}> ${_args} ${_dir} $<TARGET_FILE:${name}>)
+    endif()
+  endif()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzz-targets/${name}
+    CONTENT "exe=$<TARGET_FILE:${name}>\ncorpus=${A_CORPUS}\ndict=${A_DICT}\nseeds=${_seeds}\n")
 endfunction()
 
 # pennon_shaders(TARGET SOURCES ...): GLSL 450 shaders compiled to SPIR-V at build

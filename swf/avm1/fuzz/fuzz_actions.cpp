@@ -46,12 +46,6 @@ void decode(Bytes block, int depth) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Length warnings on every other input would drown the fuzzer's output.
-    setenv("PENNON_LOG", "error", 0);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     decode({data, size}, 0);
     return 0;
