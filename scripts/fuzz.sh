@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Fuzzes every target briefly under the address and undefined-behaviour
+# sanitizers: builds the "fuzz" preset's targets, makes each target's seeds,
+# and runs each from its seeds, kept regressions and dictionary. A target that
+# fails leaves its input and log in build/fuzz/fuzzing/TARGET/ and the script
+# fails.
+#
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+#   SECONDS_PER_TARGET defaults to $PENNON_FUZZ_SECONDS or 10; targets run
+#   $PENNON_FUZZ_JOBS at a time (default: the processor count, at most 3).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+seconds="${1:-${PENNON_FUZZ_SECONDS:-10}}"
+shift || true
+jobs="${PENNON_FUZZ_JOBS:-$(nproc)}"
+if [[ -z "${PENNON_FUZZ_JOBS:-}" ]] && (( jobs > 3 )); then jobs=3; fi
+
+cmake --preset fuzz >/dev/null
+info=build/fuzz/fuzz-targets
+if (( $# )); then targets=("$@"); else mapfile -t targets < <(ls "$info"); fi
+cmake --build --preset fuzz --target "${targets[@]}"
+
+run_target() {
+    local name="$1" seconds="$2"
+    local exe corpus dict seeds
+    exe="$(sed -n 's/^exe=//p' "build/fuzz/fuzz-targets/$name")"
+    corpus="$(sed -n 's/^corpus=//p' "build/fuzz/fuzz-targets/$name")"
+    dict="$(sed -n 's/^dict=//p' "build/fuzz/fuzz-targets/$name")"
+    seeds="$(sed -n 's/^seeds=//p' "build/fuzz/fuzz-targets/$name")"
+    local work="build/fuzz/fuzzing/$name"
+    rm -rf "$work"
+    mkdir -p "$work/seeds" "$work/findings"
+    local args=(--fuzz="$seconds" --crash-dir="$work/findings")
+    [[ -n "$dict" ]] && args+=(--dict="$dict")
+    [[ -n "$seeds" ]] && $seeds "$work/seeds"
+    [[ -n "$corpus" && -d "$corpus" ]] && args+=("$corpus")
+    if "$exe" "${args[@]}" "$work/seeds" >"$work/log" 2>&1; then
+        printf '%-28s %s\n' "$name" "$(grep '^fuzz: done' "$work/log" | sed 's/^fuzz: done, no crash: //')"
+    else
+        printf '%-28s FAILED, input and log in %s\n' "$name" "$work"
+        tail -n 30 "$work/log" | sed 's/^/    /'
+        return 1
+    fi
+}
+export -f run_target
+
+start=$SECONDS
+status=0
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$1" "$2"' _ {} "$seconds" || status=1
+echo "fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time, $((SECONDS - start)) s in all"
+exit $status
