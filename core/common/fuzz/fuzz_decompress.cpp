@@ -2,10 +2,10 @@
 // a download delivers it. Chunk sizes come from the first byte's value; the
 // body may take at most 16 MB. For a compressed file (the only kind a download
 // decompresses in the background) the result is the one reading the complete
-// file gives, the same movie or a failure. A stored body is read too, but the
-// whole-file reader knows how many bytes are left and admits only those, where
-// a stream asks for the declared length, so an overstated length may fail
-// there alone.
+// file gives, the same movie or a failure, with one allowance: the whole-file
+// reader bounds what it asks admission for by the bytes it holds, a stream
+// cannot, so an overstated length may be refused for memory there alone (the
+// loader then reads the complete file).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channel->close();
     auto streamed = decompress_swf_stream(std::make_unique<ChunkReader>(channel), admit);
 
-    if (file.empty() || file[0] == 'F') return 0;
+    auto prefix = swf::read::read_swf_prefix(file);
+    if (!prefix || prefix->compression == swf::Compression::None) return 0;
+    if (whole && !streamed && streamed.error().is_out_of_memory()) return 0;
     if (bool(whole) != bool(streamed)) std::abort();
     if (!whole) return 0;
     if (whole->data != streamed->data || whole->header.header.version != streamed->header.header.version ||
