@@ -1,5 +1,7 @@
 #include "core/common/xml_unescape.hpp"
 
+#include <regex>
+
 namespace pennon_common::xml {
 
 namespace {
@@ -88,25 +90,29 @@ Decode decode_standard(std::string_view m, std::string& out) {
 
 }  // namespace
 
-const std::regex& avm1_entity_regex() {
-    static const std::regex* re = new std::regex("&[^;&]*;", std::regex::ECMAScript);
-    return *re;
+struct EntityPattern {
+    std::regex re;
+};
+
+const EntityPattern& avm1_entity_regex() {
+    static const auto* p = new EntityPattern{std::regex("&[^;&]*;", std::regex::ECMAScript)};
+    return *p;
 }
 
-const std::regex& avm2_entity_regex() {
-    static const std::regex* re = new std::regex("&[^;]*;", std::regex::ECMAScript);
-    return *re;
+const EntityPattern& avm2_entity_regex() {
+    static const auto* p = new EntityPattern{std::regex("&[^;]*;", std::regex::ECMAScript)};
+    return *p;
 }
 
 std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
-                                                           const std::regex& pattern,
+                                                           const EntityPattern& pattern,
                                                            bool nul_for_zero, const EntityFn& entity) {
     std::string_view s(reinterpret_cast<const char*>(text.data()), text.size());
     if (auto bad = utf8_error_at(s)) return std::unexpected(Utf8Error{*bad});
     std::string out;
     out.reserve(s.size());
     std::size_t last = 0;
-    for (auto it = std::cregex_iterator(s.data(), s.data() + s.size(), pattern);
+    for (auto it = std::cregex_iterator(s.data(), s.data() + s.size(), pattern.re);
          it != std::cregex_iterator(); ++it) {
         auto pos = static_cast<std::size_t>(it->position(0));
         auto len = static_cast<std::size_t>(it->length(0));

@@ -5,7 +5,6 @@
 #include <expected>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +16,12 @@ struct Utf8Error {
     std::size_t valid_up_to = 0;
 };
 
+// A compiled reference pattern; opaque so that users don't compile <regex>.
+struct EntityPattern;
+
 // "&[^;&]*;" and "&[^;]*;", each compiled once.
-const std::regex& avm1_entity_regex();
-const std::regex& avm2_entity_regex();
+const EntityPattern& avm1_entity_regex();
+const EntityPattern& avm2_entity_regex();
 
 using EntityFn = std::function<std::optional<std::string>(std::string_view)>;
 
@@ -27,7 +29,7 @@ using EntityFn = std::function<std::optional<std::string>(std::string_view)>;
 // five named entities, &#N; and &#xH;); anything else stays as written. With
 // `nul_for_zero`, a reference to character 0 becomes a NUL character.
 std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
-                                                           const std::regex& pattern,
+                                                           const EntityPattern& pattern,
                                                            bool nul_for_zero, const EntityFn& entity);
 
 // E4X: the AVM2 pattern, NUL for character 0, no extra entities.
