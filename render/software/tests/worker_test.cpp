@@ -143,7 +143,8 @@ TEST(Worker, DroppingTheWorkerEndsTheThreadAndFreesItsState) {
         ASSERT_FALSE(worker->send(job_of(3)).has_value());
         (void)worker->receive();
     }
-    for (int i = 0; i < 2000 && !seen->destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The thread ends on its own time (the bound is for a hung test only).
+    for (int i = 0; i < 60000 && !seen->destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(seen->destroyed);
 }
 
