@@ -1,9 +1,13 @@
 # Shared build settings and the helpers every package directory uses.
 
+# ccache with paths taken relative to the source tree and the build folder left
+# out of the key, so that a clone in another folder (CI after a session) hits
+# the same cache.
 find_program(PENNON_CCACHE ccache)
 if(PENNON_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${PENNON_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${PENNON_CCACHE})
+  set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${PENNON_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
 find_package(PkgConfig REQUIRED)

@@ -4,8 +4,6 @@
 // it with a typed root; users normally see it only through Mutation.
 #include "gc/header.hpp"
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -274,11 +272,3 @@ private:
 };
 
 }  // namespace pennon_gc
-
-template <>
-struct fmt::formatter<pennon_gc::CollectionPhase> : fmt::formatter<std::string_view> {
-    template <class Ctx>
-    auto format(pennon_gc::CollectionPhase phase, Ctx& ctx) const {
-        return fmt::formatter<std::string_view>::format(pennon_gc::phase_name(phase), ctx);
-    }
-};

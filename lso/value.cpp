@@ -82,8 +82,6 @@ struct Eq {
     bool operator()(const val::Amf3ObjectReference& a, const val::Amf3ObjectReference& b) const {
         return a.id == b.id;
     }
-    template <class A, class B>
-    bool operator()(const A&, const B&) const { return false; }
 };
 
 // Diagnostic text, in the shape of a derived debug print.
@@ -259,7 +257,17 @@ struct Show {
 
 }  // namespace
 
-bool operator==(const Value& a, const Value& b) { return std::visit(Eq{}, a.kind, b.kind); }
+// Kinds compared first, then one visit: a visit over both values would make a
+// comparison for every pair of the 22 kinds.
+bool operator==(const Value& a, const Value& b) {
+    if (a.kind.index() != b.kind.index()) return false;
+    return std::visit(
+        [&b](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            return Eq{}(x, *std::get_if<T>(&b.kind));
+        },
+        a.kind);
+}
 
 std::string to_string(ParseErrorKind kind) {
     switch (kind) {

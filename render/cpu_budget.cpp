@@ -17,6 +17,7 @@ struct Returns {
     std::mutex lock;
     std::condition_variable returned;
     std::atomic<std::size_t> waiters{0};
+    std::atomic<std::uint64_t> begun{0};
 };
 
 Returns& returns() {
@@ -57,9 +58,14 @@ void wait_for_return(std::chrono::microseconds timeout, std::size_t needed) noex
     Returns& r = returns();
     std::unique_lock guard(r.lock);
     r.waiters.fetch_add(1);
-    if (BUDGET.in_use.load() + needed > BUDGET.allowance()) r.returned.wait_for(guard, timeout);
+    if (BUDGET.in_use.load() + needed > BUDGET.allowance()) {
+        r.begun.fetch_add(1, std::memory_order_relaxed);
+        r.returned.wait_for(guard, timeout);
+    }
     r.waiters.fetch_sub(1);
 }
+
+std::uint64_t waits_begun() noexcept { return returns().begun.load(std::memory_order_relaxed); }
 
 ForcedToken::ForcedToken() noexcept {
     if (!BUDGET.active.load()) return;

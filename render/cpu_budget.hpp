@@ -34,6 +34,9 @@ bool try_take_one() noexcept;
 // once when `needed` tokens are free already.
 void wait_for_return(std::chrono::microseconds timeout, std::size_t needed = 1) noexcept;
 
+// Waits for a return begun so far, by any thread: a test sees a job blocked.
+std::uint64_t waits_begun() noexcept;
+
 // Tokens this thread took without looking at the allowance.
 extern thread_local std::uint32_t FORCED;
 

@@ -1,6 +1,8 @@
 #include "render/memory_time.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace pennon_render::memory_time {
@@ -22,13 +24,43 @@ double seconds(Instant since, Instant now) noexcept {
 
 void sleep_for(Duration span) { sleep_until(now() + span); }
 
+namespace {
+
+struct Sleepers {
+    std::mutex lock;
+    std::multiset<Instant> deadlines;
+};
+
+// Never destroyed: detached threads may sleep past main.
+Sleepers& sleeping() {
+    static auto* s = new Sleepers;
+    return *s;
+}
+
+}  // namespace
+
 void sleep_until(Instant deadline) {
+    if (now() >= deadline) return;
+    Sleepers& s = sleeping();
+    std::multiset<Instant>::iterator mine;
+    {
+        std::lock_guard lock(s.lock);
+        mine = s.deadlines.insert(deadline);
+    }
     for (;;) {
         Instant t = now();
-        if (t >= deadline) return;
+        if (t >= deadline) break;
         // Short naps: a manual clock can jump past the deadline at any time.
         std::this_thread::sleep_for(std::min<Duration>(deadline - t, std::chrono::milliseconds(5)));
     }
+    std::lock_guard lock(s.lock);
+    s.deadlines.erase(mine);
+}
+
+std::vector<Instant> testing::sleepers() {
+    Sleepers& s = sleeping();
+    std::lock_guard lock(s.lock);
+    return {s.deadlines.begin(), s.deadlines.end()};
 }
 
 }  // namespace pennon_render::memory_time

@@ -3,6 +3,7 @@
 #include "platform/clock.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace pennon_render::memory_time {
 
@@ -28,3 +29,9 @@ void sleep_for(Duration span);
 void sleep_until(Instant deadline);
 
 }  // namespace pennon_render::memory_time
+
+namespace pennon_render::memory_time::testing {
+// The deadlines of the threads now inside sleep_until, earliest first: a test
+// sees that a thread waits for its manual clock before it moves the clock.
+std::vector<Instant> sleepers();
+}  // namespace pennon_render::memory_time::testing

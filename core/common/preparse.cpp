@@ -27,6 +27,8 @@ std::mutex& hook_mutex() {
     static auto* m = new std::mutex;
     return *m;
 }
+std::atomic<std::uint64_t> g_take_waits{0};
+
 std::function<void(std::uint8_t)>& claim_hook() {
     static auto* h = new std::function<void(std::uint8_t)>;
     return *h;
@@ -295,6 +297,7 @@ std::optional<Preparsed> Preparse::take(std::span<const std::uint8_t> data, std:
         return Preparsed(shapes_[lo]);
     }
     std::unique_lock lock(mutex_);
+    if (t.state.load(std::memory_order_acquire) == state::Parsing) g_take_waits.fetch_add(1, std::memory_order_relaxed);
     ++waiters_;
     cv_.wait(lock, [&] { return t.state.load(std::memory_order_acquire) != state::Parsing; });
     --waiters_;
@@ -453,6 +456,7 @@ void set_claim_hook(std::function<void(std::uint8_t)> hook) {
     g_hook_installed.store(static_cast<bool>(hook), std::memory_order_release);
     claim_hook() = std::move(hook);
 }
+std::uint64_t take_waits() { return g_take_waits.load(std::memory_order_relaxed); }
 }  // namespace testing
 
 }  // namespace pennon_common::preparse

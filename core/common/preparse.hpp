@@ -140,6 +140,8 @@ namespace testing {
 void set_processor_count(unsigned n);
 // Called by a worker after it claimed a tag, before parsing it.
 void set_claim_hook(std::function<void(std::uint8_t code)> hook);
+// Takes so far that found their tag being parsed and waited for it.
+std::uint64_t take_waits();
 }  // namespace testing
 
 }  // namespace pennon_common::preparse

@@ -1,6 +1,7 @@
 #include "base/panic.hpp"
 #include "gc/arena.hpp"
 #include "gc/lock.hpp"
+#include "gc/phase_format.hpp"
 
 #include <gtest/gtest.h>
 

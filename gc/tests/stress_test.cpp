@@ -4,6 +4,7 @@
 // unreachable one.
 #include "gc/arena.hpp"
 #include "gc/ephemeron.hpp"
+#include "gc/phase_format.hpp"
 
 #include <gtest/gtest.h>
 

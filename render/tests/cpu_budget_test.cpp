@@ -18,17 +18,30 @@ using namespace std::chrono_literals;
 // The budget is process-wide and set once, so every scenario runs in a child.
 std::string scenario(const std::function<std::string()>& body) { return test::in_child(body); }
 
-// Whether a job taking `n` tokens on another thread got them within `wait`.
-bool taken_within(std::size_t n, std::chrono::milliseconds wait, std::thread& thread, std::atomic<bool>& got,
-                  std::atomic<bool>& release) {
-    thread = std::thread([&got, &release, n] {
-        Tokens tokens(n);
-        got = true;
-        while (!release.load()) std::this_thread::sleep_for(1ms);
-    });
-    std::this_thread::sleep_for(wait);
-    return got.load();
+// Waits until `done` holds; false after a minute (a bound for a hung test).
+template <class F>
+bool eventually(F done) {
+    for (int i = 0; i < 60000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
 }
+
+// A job taking `n` tokens on another thread while the test holds tokens of its
+// own; it notes whether it got them before the test let its own go.
+struct Job {
+    std::atomic<bool> test_let_go{false};
+    std::atomic<int> got{0};  // 0 not yet, 1 while the test held its tokens, 2 after
+    std::thread thread;
+
+    void start(std::size_t n) {
+        thread = std::thread([this, n] {
+            Tokens tokens(n);
+            got = test_let_go.load() ? 2 : 1;
+        });
+    }
+};
 
 TEST(CpuBudget, OffOnOtherMachines) {
     for (std::size_t cpus : {1u, 3u, 8u}) {
@@ -54,26 +67,33 @@ TEST(CpuBudget, ScriptsLeaveACpu) {
         std::string e;
         // Outside script work both jobs run at once.
         {
-            Tokens first(1);
-            std::thread t;
-            std::atomic<bool> got{false}, release{false};
-            if (!taken_within(1, 50ms, t, got, release)) e += "second job waited outside scripts; ";
-            release = true;
-            t.join();
+            Job job;
+            {
+                Tokens first(1);
+                job.start(1);
+                if (!eventually([&] { return job.got.load() != 0; })) e += "second job waited outside scripts; ";
+                job.test_let_go = true;
+            }
+            job.thread.join();
+            if (job.got.load() != 1) e += "second job waited for the first; ";
         }
         // While a tick runs, the second job waits for the first's token.
         {
             ScriptsScope tick;
-            std::thread t;
-            std::atomic<bool> got{false}, release{false};
+            Job job;
             {
                 Tokens first(1);
-                if (taken_within(1, 50ms, t, got, release)) e += "second job ran during scripts; ";
+                if (try_take_one()) {
+                    give_back(1);
+                    e += "a token free during scripts; ";
+                }
+                const std::uint64_t waits = waits_begun();
+                job.start(1);
+                if (!eventually([&] { return waits_begun() > waits; })) e += "second job never waited; ";
+                job.test_let_go = true;
             }
-            for (int i = 0; i < 200 && !got.load(); ++i) std::this_thread::sleep_for(5ms);
-            if (!got.load()) e += "second job never ran; ";
-            release = true;
-            t.join();
+            job.thread.join();
+            if (job.got.load() != 2) e += "second job ran during scripts; ";
         }
         if (BUDGET.in_use.load() != 0) e += "tokens left; ";
         // A second init changes nothing and says nothing.
@@ -114,17 +134,19 @@ TEST(CpuBudget, WideFiltersStayWithinTheAllowance) {
             if (wide.granted() != 2 || BUDGET.in_use.load() != 2) e += fmt::format("took {}; ", BUDGET.in_use.load());
         }
         {
-            std::thread t;
-            std::atomic<bool> got{false}, release{true};
+            Job job;
             {
                 // One token in use, allowance 2: a wide filter waits instead of overshooting.
                 Tokens one(1);
-                if (taken_within(3, 50ms, t, got, release)) e += "wide filter overshot; ";
+                const std::uint64_t waits = waits_begun();
+                job.start(3);
+                if (!eventually([&] { return waits_begun() > waits; })) e += "wide filter never waited; ";
+                job.test_let_go = true;
             }
-            t.join();
-            if (!got.load()) e += "wide filter never ran; ";
+            job.thread.join();
+            if (job.got.load() != 2) e += "wide filter overshot; ";
         }
-        for (int i = 0; i < 200 && BUDGET.in_use.load() != 0; ++i) std::this_thread::sleep_for(5ms);
+        if (BUDGET.in_use.load() != 0) e += "tokens left by the wide filter; ";
 
         std::atomic<std::size_t> most{0};
         std::atomic<bool> stop{false};
@@ -151,8 +173,8 @@ TEST(CpuBudget, WideFiltersStayWithinTheAllowance) {
             });
         }
         {
-            ScriptsScope tick;
-            std::this_thread::sleep_for(5ms);
+            ScriptsScope tick;  // while the workers run
+            eventually([&] { return thrown.load() >= 20; });
         }
         for (auto& t : workers) t.join();
         stop = true;

@@ -3,9 +3,11 @@
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/thread.hpp"
+#include "render/memory_time.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -49,28 +51,34 @@ std::uint64_t fake_relief() {
     return 3 << 20;
 }
 
-// Waits (real time) until `done` holds; false after two seconds.
+// Waits until `done` holds; false after a minute (a bound for a hung test, not a
+// timing: nothing here asserts that something did not happen in time).
 template <class F>
 bool eventually(F done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(5ms);
     }
     return done();
 }
 
+// Waits until a thread sleeps on the program's clock until `deadline`.
+bool sleeping_until(pennon_platform::Instant deadline) {
+    return eventually([&] {
+        auto s = memory_time::testing::sleepers();
+        return std::find(s.begin(), s.end(), deadline) != s.end();
+    });
+}
+
 class GiveBack : public ::testing::Test {
 public:
-    // Moves the clock a second at a time until `done` holds (threads that compute
-    // their deadlines late still get there); false after 200 steps.
-    template <class F>
-    bool advancing_until(F done) {
-        for (int i = 0; i < 200; ++i) {
-            if (done()) return true;
-            clock.advance(1s);
-            std::this_thread::sleep_for(10ms);
-        }
-        return done();
+    // Waits until every run has ended or sleeps until a time still to come: from
+    // then on nothing happens until the clock moves.
+    bool settled() {
+        return eventually([&] {
+            auto s = memory_time::testing::sleepers();
+            return s.empty() ? !testing::busy() : s.front() > clock.now();
+        });
     }
 
 protected:
@@ -90,11 +98,11 @@ protected:
             recorder().changed.notify_all();
         }
         // Let every run finish on the manual clock before it goes.
-        for (int i = 0; i < 20 && testing::busy(); ++i) {
+        EXPECT_TRUE(eventually([&] {
+            if (!testing::busy()) return true;
             clock.advance(5s);
-            std::this_thread::sleep_for(20ms);
-        }
-        EXPECT_FALSE(testing::busy());
+            return false;
+        }));
         testing::reset();
         test::reset_memory_state();
     }
@@ -130,20 +138,20 @@ TEST_F(GiveBack, RunsOnItsOwnThreadAndParksASecondRequest) {
     give_back("third");   // the first parked reason wins
     set_hold(false);
     ASSERT_TRUE(eventually([&] { return !inside() && calls() == 1 && RELEASES.load() == 2; }));
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(calls(), 1u);  // waits 5 s on the program's clock
-    clock.advance(4900ms);
-    std::this_thread::sleep_for(30ms);
+    // Waits 5 s on the program's clock after the first release ended (the clock
+    // stood at t0 + 1 s then).
+    ASSERT_TRUE(sleeping_until(t0 + 6s));
     EXPECT_EQ(calls(), 1u);
-    ASSERT_TRUE(advancing_until([&] { return calls() == 2; }));
-    ASSERT_TRUE(eventually([] { return !testing::busy(); }));
+    clock.advance(4900ms);
+    EXPECT_EQ(calls(), 1u);
+    clock.advance(100ms);
+    ASSERT_TRUE(eventually([&] { return calls() == 2 && !testing::busy(); }));
     auto c = recorded();
     EXPECT_EQ(c[0].thread, c[1].thread);
     EXPECT_NE(c[0].thread, std::this_thread::get_id());
     EXPECT_EQ(c[0].thread_name, "memory return");
     EXPECT_EQ(c[0].at, t0);
-    // 5 s after the first release ended (the clock stood at t0 + 1 s then).
-    EXPECT_GE(c[1].at, t0 + 6s);
+    EXPECT_EQ(c[1].at, t0 + 6s);
     auto l = lines.take();
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].level, Level::Info);
@@ -160,9 +168,8 @@ TEST_F(GiveBack, SpacedFiveSecondsApart) {
     ASSERT_TRUE(eventually([&] { return calls() == 1 && !testing::busy(); }));
     clock.advance(2s);
     give_back("second");
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(sleeping_until(t0 + 5s));
     clock.advance(2900ms);
-    std::this_thread::sleep_for(30ms);
     EXPECT_EQ(calls(), 1u);
     clock.advance(100ms);
     ASSERT_TRUE(eventually([&] { return calls() == 2 && !testing::busy(); }));
@@ -171,12 +178,13 @@ TEST_F(GiveBack, SpacedFiveSecondsApart) {
     // Asked every second for 20 s: never two releases within 5 s.
     for (int s = 0; s < 20; ++s) {
         give_back("often");
+        ASSERT_TRUE(settled());
         clock.advance(1s);
-        std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(settled());
     }
     for (int i = 0; i < 10 && testing::busy(); ++i) {
         clock.advance(5s);
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(settled());
     }
     ASSERT_FALSE(testing::busy());
     auto c = recorded();
@@ -195,8 +203,7 @@ TEST_F(GiveBack, MissingReliefTurnsTheFeatureOff) {
     give_back("later");
     give_back_join(1, 0, "join");
     give_back_shed("shed");
-    clock.advance(10s);
-    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(testing::busy());  // nothing started
     EXPECT_EQ(RELEASES.load(), releases);
     EXPECT_EQ(JOIN_STARTED.load(), 0u);
     EXPECT_TRUE(lines.take().empty());
@@ -206,7 +213,7 @@ TEST_F(GiveBack, JoinedOncePerSlotAndEntry) {
     give_back_join(7, 1, "join: the old scene was collected");
     ASSERT_TRUE(eventually([] { return JOIN_DONE.load() == 1 && !testing::busy(); }));
     give_back_join(7, 1, "join: the old scene was collected");
-    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(testing::busy());  // nothing started
     EXPECT_EQ(JOIN_STARTED.load(), 1u);
     EXPECT_EQ(recorded()[0].thread_name, "memory return");
 
@@ -218,11 +225,11 @@ TEST_F(GiveBack, JoinedOncePerSlotAndEntry) {
     clock.advance(500ms);
     give_back_join(8, 0, "a scene change settled");
     give_back_join(8, 1, "a scene change settled");
-    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(testing::busy());
     EXPECT_EQ(JOIN_STARTED.load(), 1u);
     clock.advance(3s);
     give_back_join(8, 0, "a scene change settled");  // already served
-    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(testing::busy());
     EXPECT_EQ(JOIN_STARTED.load(), 1u);
     give_back_join(8, 1, "a scene change settled");
     ASSERT_TRUE(eventually([] { return JOIN_DONE.load() == 2 && !testing::busy(); }));
@@ -235,19 +242,21 @@ TEST_F(GiveBack, ShedLaneTakesTheParkedReason) {
     lines.take();
     give_back_shed("a cache shed");
     give_back_shed("a later shed");  // the first parked reason wins
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(calls(), 0u);  // parked for the lane
+    EXPECT_FALSE(testing::busy());   // parked for the lane
+    EXPECT_EQ(calls(), 0u);
 
     lane_frame(false);  // no shed and frame yet: nothing
-    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(testing::busy());
     EXPECT_EQ(calls(), 0u);
+    const auto ran_at = clock.now();
     lane_frame(true);
-    ASSERT_TRUE(eventually([&] { return calls() == 1; }));
-    EXPECT_EQ(LANE_RAN.load(), 1u);
     // The follow-up reads the footprint 5 s later.
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(sleeping_until(ran_at + 5s));
+    EXPECT_EQ(calls(), 1u);
+    EXPECT_EQ(LANE_RAN.load(), 1u);
     EXPECT_TRUE(lines.all().empty());
-    ASSERT_TRUE(advancing_until([&] { return !lines.all().empty(); }));
+    clock.advance(5s);
+    ASSERT_TRUE(eventually([&] { return !lines.all().empty() && !testing::busy(); }));
     auto l = lines.take();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].level, Level::Info);
@@ -265,9 +274,9 @@ TEST_F(GiveBack, ShedLaneTakesTheParkedReason) {
     EXPECT_EQ(recorded()[0].thread_name, "memory return");
 
     // Served for this entry and failure count: nothing more.
-    lane_frame(true);
     clock.advance(10s);
-    std::this_thread::sleep_for(30ms);
+    lane_frame(true);
+    EXPECT_FALSE(testing::busy());
     EXPECT_EQ(calls(), 1u);
     // Now that the lane served this entry, a shed gives back plainly.
     give_back_shed("another shed");
@@ -276,9 +285,12 @@ TEST_F(GiveBack, ShedLaneTakesTheParkedReason) {
 
 TEST_F(GiveBack, LaneWithoutParkedReasonUsesItsOwn) {
     alloc_admission::note_alloc_failed();
+    const auto ran_at = clock.now();
     lane_frame(true);
-    ASSERT_TRUE(eventually([&] { return calls() == 1; }));
-    ASSERT_TRUE(advancing_until([&] { return !lines.all().empty() && !testing::busy(); }));
+    ASSERT_TRUE(sleeping_until(ran_at + 5s));
+    EXPECT_EQ(calls(), 1u);
+    clock.advance(5s);
+    ASSERT_TRUE(eventually([&] { return !lines.all().empty() && !testing::busy(); }));
     auto l = lines.take();
     ASSERT_FALSE(l.empty());
     EXPECT_NE(l.back().text.find("(a shed while short of memory): footprint "), std::string::npos) << l.back().text;

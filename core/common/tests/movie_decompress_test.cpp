@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -100,11 +101,12 @@ TEST(BackgroundDecompress, AtMostThreeThreads) {
     auto r = movie_test::wait(running.front().result());
     ASSERT_TRUE(r);
     EXPECT_FALSE(*r);
-    for (int i = 0; i < 200 && BackgroundDecompress::running() > 2; ++i)
+    // (The bounds are for a hung test only.)
+    for (int i = 0; i < 12000 && BackgroundDecompress::running() > 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(BackgroundDecompress::start(head));
     running.clear();
-    for (int i = 0; i < 400 && BackgroundDecompress::running() > 0; ++i)
+    for (int i = 0; i < 12000 && BackgroundDecompress::running() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(BackgroundDecompress::running(), 0u);
 }
@@ -138,8 +140,10 @@ TEST(ChunkReader, SkipsEmptyChunksAndEndsForGood) {
     ch->send({1, 2, 3});
     ch->send({});
     ch->send({4});
-    std::thread late([ch] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<std::size_t> read_so_far{0};
+    std::thread late([ch, &read_so_far] {
+        // Once the reader has had what was sent, it waits for more.
+        while (read_so_far.load() < 4) std::this_thread::yield();
         ch->send({5, 6});
         ch->close();
     });
@@ -150,6 +154,7 @@ TEST(ChunkReader, SkipsEmptyChunksAndEndsForGood) {
         ASSERT_TRUE(n);
         if (*n == 0) break;
         got.insert(got.end(), buf, buf + *n);
+        read_so_far = got.size();
     }
     late.join();
     EXPECT_EQ(got, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));

@@ -65,10 +65,17 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-void wait_idle() {
-    for (int i = 0; i < 1000 && running_threads() > 0; ++i) std::this_thread::sleep_for(2ms);
-    ASSERT_EQ(running_threads(), 0u);
+// Waits until `done` holds; false after a minute (a bound for a hung test).
+template <class F>
+bool eventually(F done) {
+    for (int i = 0; i < 30000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return done();
 }
+
+void wait_idle() { ASSERT_TRUE(eventually([] { return running_threads() == 0; })); }
 
 struct Hook {
     explicit Hook(std::function<void(std::uint8_t)> f) { pp::testing::set_claim_hook(std::move(f)); }
@@ -242,8 +249,10 @@ TEST(Preparse, TakeWaitsForTheWorkerThenGivesOnce) {
     claimed.wait();
     auto tags = shape_tags(*movie->data);
     auto& p = *movie->preparse;
+    const std::uint64_t waits = pp::testing::take_waits();
     auto pending = std::async(std::launch::async, [&] { return p.take(*movie->data, tags[0].bytes); });
-    EXPECT_EQ(pending.wait_for(100ms), std::future_status::timeout);
+    EXPECT_TRUE(eventually([&] { return pp::testing::take_waits() > waits; }));  // the take waits for the worker
+    EXPECT_EQ(pending.wait_for(0s), std::future_status::timeout);
     release.count_down();
     auto got = pending.get();
     ASSERT_TRUE(got);
@@ -301,7 +310,7 @@ TEST(Preparse, WorkerFailureAfterClaimDoesNotStrandTake) {
     auto& p = *movie->preparse;
     auto pending = std::async(std::launch::async, [&] { return p.take(*movie->data, tags[0].bytes); });
     release.count_down();
-    ASSERT_EQ(pending.wait_for(5s), std::future_status::ready) << "take stranded";
+    ASSERT_EQ(pending.wait_for(60s), std::future_status::ready) << "take stranded";
     EXPECT_FALSE(pending.get());
     EXPECT_TRUE(parse_tag(static_cast<std::uint8_t>(tags[0].code), tags[0].bytes, movie->version()));
     // The other tags were parsed by the same worker afterwards.

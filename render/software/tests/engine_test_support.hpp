@@ -28,6 +28,7 @@ public:
         std::mutex lock;
         std::map<std::uint32_t, int> calls;  // by part x
         std::set<std::string> threads;
+        int inside = 0;  // draws under way
     };
     explicit FakeDrawer(Log& log) : log_(log) {}
 
@@ -42,8 +43,16 @@ public:
         {
             std::lock_guard guard(log_.lock);
             ++log_.calls[x];
+            ++log_.inside;
             log_.threads.insert(pennon_platform::current_thread_name());
         }
+        struct Leave {
+            Log& log;
+            ~Leave() {
+                std::lock_guard guard(log.lock);
+                --log.inside;
+            }
+        } leave{log_};
         warned.insert("fake warning");
         if (static_cast<std::int64_t>(x) == throw_at.load()) throw std::runtime_error("part failed");
         if (static_cast<std::int64_t>(x) == fail_at.load()) return false;
@@ -79,8 +88,9 @@ public:
     ~TwoCpuBudget() {
         if (was_active_) return;
         auto& b = pennon_render::cpu_budget::BUDGET;
-        // Band threads that came too late to a batch give their tokens back soon.
-        for (int i = 0; i < 2000 && b.in_use.load() != 0; ++i)
+        // Band threads that came too late to a batch give their tokens back soon
+        // (the bound is for a hung test only).
+        for (int i = 0; i < 60000 && b.in_use.load() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         b.active = false;
         b.scripts_running = false;

@@ -26,10 +26,20 @@ FakeDrawer::Log& drawn() {
     return *log;
 }
 
+// Waits until `done` holds; false after a minute (a bound for a hung test).
+template <class F>
+bool eventually(F done) {
+    for (int i = 0; i < 60000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
+}
+
 // Tokens in use once the band threads that found nothing left to claim have
 // given theirs back.
 std::size_t tokens_settled(std::size_t expected) {
-    for (int i = 0; i < 2000 && budget::BUDGET.in_use.load() != expected; ++i) std::this_thread::sleep_for(1ms);
+    eventually([&] { return budget::BUDGET.in_use.load() == expected; });
     return budget::BUDGET.in_use.load();
 }
 
@@ -174,13 +184,15 @@ TEST_F(WorkTest, DrainedGuardWaitsWhenTheOwnerUnwinds) {
         throw std::runtime_error("owner failed");
     } catch (const std::runtime_error&) {
     }
-    // Every task is drawn or dropped: none runs from here on.
+    // No draw is under way, and every task is drawn or dropped: the owner
+    // finds none left to run.
     std::size_t calls_then = 0;
     {
         std::lock_guard guard(drawn().lock);
+        EXPECT_EQ(drawn().inside, 0);
         calls_then = drawn().calls.size();
     }
-    std::this_thread::sleep_for(20ms);
+    finish_work(owner, warned, *work);
     std::lock_guard guard(drawn().lock);
     EXPECT_EQ(drawn().calls.size(), calls_then);
 }
@@ -196,8 +208,9 @@ TEST_F(WorkTest, TwoCpusWithScriptsLeaveTheBandThreadsOut) {
         budget::ScriptsScope tick;
         EXPECT_EQ(budget::BUDGET.in_use.load(), 1u);
         auto work = new_work(parts(200), {});
+        const std::uint64_t waits = budget::waits_begun();
         pool().offer(work, 3);
-        std::this_thread::sleep_for(5ms);  // let band threads try
+        ASSERT_TRUE(eventually([&] { return budget::waits_begun() > waits; }));  // a band thread found no token
         finish_work(owner, warned, *work);
         drain_and_wait(*work);
         std::lock_guard guard(drawn().lock);
@@ -255,12 +268,16 @@ TEST_F(WorkTest, AHelperWaitingForATokenSleeps) {
         work->run(&drawer, mine, true);
         done = true;
     });
+    // Fifty waits of 1 ms each (nothing comes back to cut them short): a helper
+    // that spins never waits, one whose waits return at once takes no time.
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t waits = budget::waits_begun();
     const std::int64_t before = cpu_ns(helper.native_handle());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(eventually([&] { return budget::waits_begun() >= waits + 51; }));
     const std::int64_t used = cpu_ns(helper.native_handle()) - before;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
     EXPECT_FALSE(done.load());
-    // A spinning wait would burn most of the 200 ms.
-    EXPECT_LT(used, 50'000'000) << used;
+    EXPECT_LT(used, 25'000'000) << used;
     held.reset();  // the tokens come back: the helper wakes and draws
     helper.join();
     EXPECT_TRUE(done.load());
