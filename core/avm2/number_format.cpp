@@ -58,7 +58,9 @@ bool reads_back_at_full_precision(double v, const char* digits, int count, int e
 }
 
 void subnormal(double v, Digits& d) {
-    for (int p = 1; p <= 17; ++p) {
+    // More precision never needs fewer digits than the subnormal's own shortest.
+    shortest(v, d);
+    for (int p = d.count; p <= 17; ++p) {
         bool sign = false;
         int length = 0, point = 0;
         DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::PRECISION, p, d.digits,
