@@ -37,12 +37,14 @@ double now_ns() {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<double> random_doubles() {
+// Random finite bit patterns, or uniform in [0, 1) with 53 random bits.
+std::vector<double> random_doubles(bool bit_patterns) {
     std::mt19937_64 rng(20261217);
     std::vector<double> xs;
     xs.reserve(COUNT);
     while (xs.size() < COUNT) {
-        const double x = std::bit_cast<double>(rng());
+        const uint64_t r = rng();
+        const double x = bit_patterns ? std::bit_cast<double>(r) : static_cast<double>(r >> 11) * 0x1p-53;
         if (std::isfinite(x)) xs.push_back(x);
     }
     return xs;
@@ -79,10 +81,8 @@ double node_ns(const std::vector<double>& xs) {
     return ns;
 }
 
-}  // namespace
-
-int main() {
-    const std::vector<double> xs = random_doubles();
+void run(bool bit_patterns) {
+    const std::vector<double> xs = random_doubles(bit_patterns);
 
     double best_text = 1e300;
     size_t sink = 0;
@@ -107,9 +107,17 @@ int main() {
     }
 
     const double node = node_ns(xs);
-    std::printf("doubles: %d random finite bit patterns, best of %d rounds\n", COUNT, ROUNDS);
-    std::printf("node String(x):            %7.1f ns/number\n", node);
-    std::printf("format_number (to buffer): %7.1f ns/number  ratio %.2f\n", best_text, best_text / node);
-    std::printf("coerce_to_string (arena):  %7.1f ns/number  ratio %.2f\n", best_coerce, best_coerce / node);
-    return sink == 0 ? 1 : 0;
+    std::printf("%d doubles, %s, best of %d rounds (checksum %zu)\n", COUNT,
+                bit_patterns ? "random finite bit patterns" : "uniform in [0, 1)", ROUNDS, sink);
+    std::printf("  node String(x):            %7.1f ns/number\n", node);
+    std::printf("  format_number (to buffer): %7.1f ns/number  ratio %.2f\n", best_text, best_text / node);
+    std::printf("  coerce_to_string (arena):  %7.1f ns/number  ratio %.2f\n", best_coerce, best_coerce / node);
+}
+
+}  // namespace
+
+int main() {
+    run(true);
+    run(false);
+    return 0;
 }
