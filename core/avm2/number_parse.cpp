@@ -74,24 +74,38 @@ struct Cursor {
     }
 };
 
+// Decimal scales past this only give zero or infinity; clamping keeps the
+// arithmetic on them in range.
+int32_t clamp_scale(int64_t e) noexcept {
+    constexpr int64_t LIMIT = 10'000'000;
+    return static_cast<int32_t>(e < -LIMIT ? -LIMIT : (e > LIMIT ? LIMIT : e));
+}
+
+double digits_to_double(const char* buf, int n, int64_t scale) noexcept {
+    return double_conversion::Strtod(double_conversion::Vector<const char>(buf, n), clamp_scale(scale));
+}
+
 // The value of the scanned span: digits accumulate, each "." restarts the
 // fraction count, anything else ends the scan.
 double evaluate(WStr span, uint64_t digit_count, int32_t exp) noexcept {
-    int32_t frac = 0;
-    bool in_frac = false;
+    int64_t frac = 0;
     uint32_t end = 0;
     for (; end < span.len(); ++end) {
         const uint16_t u = span.at(end);
         if (is_digit(u)) {
-            if (in_frac && frac < EXPONENT_LIMIT) ++frac;
+            ++frac;
         } else if (u == '.') {
-            in_frac = true;
             frac = 0;
         } else {
             break;
         }
     }
-    const int32_t e = exp - frac;
+    // Digits before the first "." are no fraction.
+    bool dotted = false;
+    for (uint32_t k = 0; k < end && !dotted; ++k) dotted = span.at(k) == '.';
+    if (!dotted) frac = 0;
+    const int64_t e_full = int64_t{exp} - frac;
+    const int32_t e = clamp_scale(e_full);
 
     double v = 0;
     if (digit_count <= PLAIN_DIGITS) {
@@ -103,24 +117,24 @@ double evaluate(WStr span, uint64_t digit_count, int32_t exp) noexcept {
     } else {
         char buf[MAX_SIGNIFICANT];
         int n = 0;
-        int32_t dropped = 0;
+        int64_t dropped = 0;
         for (uint32_t k = 0; k < end; ++k) {
             const uint16_t u = span.at(k);
             if (!is_digit(u)) continue;
             if (n == 0 && u == '0') continue;
             if (n < MAX_SIGNIFICANT) {
                 buf[n++] = static_cast<char>(u);
-            } else if (dropped < EXPONENT_LIMIT) {
+            } else {
                 ++dropped;
             }
         }
         const int32_t scale = e > 0 ? (e < 21 ? e : 21) : 0;
-        v = double_conversion::Strtod(double_conversion::Vector<const char>(buf, n), scale + dropped);
+        v = digits_to_double(buf, n, int64_t{scale} + dropped);
         if (e > 21 && v != 0) v *= pow10(e - 21);
         if (e < 0 && std::isinf(v)) {
             // The integer of the digits alone passes the double range while the
             // number itself need not: read the digits with their real scale.
-            return double_conversion::Strtod(double_conversion::Vector<const char>(buf, n), e + dropped);
+            return digits_to_double(buf, n, e_full + dropped);
         }
     }
     if (e < 0) {

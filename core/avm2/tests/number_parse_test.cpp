@@ -134,8 +134,12 @@ TEST(NumberParse, LongDigitStringsKeepEightHundredDigits) {
     EXPECT_TRUE(same(frac_part, to_number(WStr::from_latin1("0." + kept), 11)));
     EXPECT_GT(frac_part, 0.1);
     EXPECT_LT(frac_part, 0.2);
-    // A one with four hundred zeros after the point is one, not an overflow.
+    // A one with four hundred zeros after the point is one, not an overflow;
+    // so is one with more fraction digits than any exponent can hold.
     EXPECT_EQ(to_number(WStr::from_latin1("1." + std::string(400, '0')), 11), 1.0);
+    EXPECT_EQ(to_number(WStr::from_latin1("1." + std::string(1'100'000, '0')), 11), 1.0);
+    EXPECT_EQ(to_number(WStr::from_latin1("12." + std::string(1'100'000, '0') + "e1"), 10), 120.0);
+    EXPECT_EQ(to_number(WStr::from_latin1("0." + std::string(1'100'000, '0') + "1"), 11), 0.0);
 }
 
 TEST(NumberParse, IntegersInARadix) {
