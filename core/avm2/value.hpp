@@ -1,0 +1,132 @@
+#pragma once
+// The one value type of the AS3 machine: 16 bytes, a kind and a payload. `Number`
+// and `Integer` are both numbers to scripts; `Integer` holds int results.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/common/avm_string.hpp"
+
+namespace pennon_common::avm_string {
+class StringContext;
+}
+
+namespace pennon_core::avm2 {
+
+using pennon_common::avm_string::AvmString;
+using pennon_common::avm_string::StringContext;
+
+class Value {
+  public:
+    // In this order; objects join when the object kinds exist.
+    enum class Kind : uint8_t { Undefined, Null, Bool, Number, Integer, String };
+
+    Value() noexcept : kind_(Kind::Undefined) {}
+    static Value undefined() noexcept { return Value(); }
+    static Value null() noexcept { return Value(Kind::Null); }
+    static Value boolean(bool b) noexcept {
+        Value v(Kind::Bool);
+        v.p_.b = b;
+        return v;
+    }
+    static Value number(double n) noexcept {
+        Value v(Kind::Number);
+        v.p_.n = n;
+        return v;
+    }
+    static Value integer(int32_t i) noexcept {
+        Value v(Kind::Integer);
+        v.p_.i = i;
+        return v;
+    }
+    static Value string(AvmString s) noexcept {
+        Value v(Kind::String);
+        v.p_.s = s;
+        return v;
+    }
+
+    Kind kind() const noexcept { return kind_; }
+    bool is_undefined() const noexcept { return kind_ == Kind::Undefined; }
+    bool is_null() const noexcept { return kind_ == Kind::Null; }
+    bool is_nullish() const noexcept { return kind_ <= Kind::Null; }
+    bool is_numeric() const noexcept { return kind_ == Kind::Number || kind_ == Kind::Integer; }
+    bool is_string() const noexcept { return kind_ == Kind::String; }
+
+    // Payloads; only for the matching kind.
+    bool as_bool() const noexcept { return p_.b; }
+    double as_number() const noexcept { return p_.n; }
+    int32_t as_integer() const noexcept { return p_.i; }
+    AvmString as_string() const noexcept { return p_.s; }
+    // A numeric kind's value as a double.
+    double numeric() const noexcept { return kind_ == Kind::Integer ? p_.i : p_.n; }
+
+    void trace(pennon_gc::Tracer& t) const {
+        if (kind_ == Kind::String) p_.s.trace(t);
+    }
+
+    // Bool(true), Number(1.5), Integer(7), String("a\"b"), Undefined, Null;
+    // `pretty` puts the payload on its own indented line.
+    std::string debug(bool pretty = false) const;
+
+  private:
+    explicit Value(Kind k) noexcept : kind_(k) {}
+    union Payload {
+        bool b;
+        int32_t i;
+        double n;
+        AvmString s;
+        Payload() noexcept : n(0) {}
+    } p_;
+    Kind kind_;
+};
+
+static_assert(sizeof(Value) == 16);
+
+// What conversions need of the running machine until calls exist: the
+// strings and the version of the root movie.
+struct ConvertContext {
+    StringContext& strings;
+    uint8_t swf_version;
+};
+
+// --- conversions ---
+
+bool coerce_to_boolean(Value v) noexcept;
+
+double coerce_to_number_slow(Value v, const ConvertContext& cx) noexcept;
+inline double coerce_to_number(Value v, const ConvertContext& cx) noexcept {
+    if (v.kind() == Value::Kind::Number) return v.as_number();
+    if (v.kind() == Value::Kind::Integer) return v.as_integer();
+    return coerce_to_number_slow(v, cx);
+}
+
+// ToInt32 and ToUint32 of a double.
+int32_t f64_to_i32(double d) noexcept;
+uint32_t f64_to_u32(double d) noexcept;
+
+int32_t coerce_to_i32_slow(Value v, const ConvertContext& cx) noexcept;
+inline int32_t coerce_to_i32(Value v, const ConvertContext& cx) noexcept {
+    if (v.kind() == Value::Kind::Integer) return v.as_integer();
+    if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
+    return coerce_to_i32_slow(v, cx);
+}
+
+uint32_t coerce_to_u32_slow(Value v, const ConvertContext& cx) noexcept;
+inline uint32_t coerce_to_u32(Value v, const ConvertContext& cx) noexcept {
+    if (v.kind() == Value::Kind::Integer) return static_cast<uint32_t>(v.as_integer());
+    if (v.kind() == Value::Kind::Number) return f64_to_u32(v.as_number());
+    return coerce_to_u32_slow(v, cx);
+}
+
+AvmString coerce_to_string(Value v, const ConvertContext& cx);
+// The text of a double (new string unless a fixed word).
+AvmString number_to_string(double n, StringContext& strings);
+
+// --- comparisons ---
+
+bool strict_eq(Value a, Value b) noexcept;
+bool abstract_eq(Value a, Value b, const ConvertContext& cx) noexcept;
+// Absent when a NaN took part.
+std::optional<bool> abstract_lt(Value a, Value b, const ConvertContext& cx) noexcept;
+
+}  // namespace pennon_core::avm2
