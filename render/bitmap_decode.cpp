@@ -13,9 +13,9 @@
 #include <zlib.h>
 
 #include "base/log.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/fallible.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/fallible.hpp"
+#include "memory/memory_ceiling.hpp"
 
 namespace pennon_render::utils {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/bitmap_decode.hpp"
-#include "render/fallible.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/fallible.hpp"
+#include "memory/reserve_alloc.hpp"
 
 namespace pennon_render::utils {
 

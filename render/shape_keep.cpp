@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "render/memory_log.hpp"
+#include "memory/memory_log.hpp"
 
 namespace pennon_render {
 

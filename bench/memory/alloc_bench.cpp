@@ -1,7 +1,7 @@
 // Small objects through the replaced global operator new/delete (the process
 // allocator with its emergency reserve) against glibc's malloc/free called
 // directly, in the same run. The replacement must stay within 10% of malloc.
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include <benchmark/benchmark.h>
 

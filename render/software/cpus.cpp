@@ -6,7 +6,7 @@
 
 #include "base/log.hpp"
 #include "platform/cpu.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 
 namespace pennon_render_software::cpus {
 

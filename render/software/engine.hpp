@@ -4,7 +4,7 @@
 // (a Done).
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
-#include "render/memory_tokens.hpp"
+#include "memory/memory_tokens.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "render/software/entry_planning.hpp"
 
 #include "base/log.hpp"
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/filters.hpp"
-#include "render/memory_tokens.hpp"
+#include "memory/memory_tokens.hpp"
 #include "render/software/core_kinds.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/strata_runs.hpp"

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/pool.hpp"
 #include "strata/common/simd/level.hpp"

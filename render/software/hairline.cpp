@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 
 namespace pennon_render_software::strata {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/blur_simd.hpp"
 #include "render/software/sdraw.hpp"
 #include "render/software/shape_data.hpp"

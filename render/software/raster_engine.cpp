@@ -11,8 +11,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/ramps.hpp"

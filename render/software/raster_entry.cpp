@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/software/filters_apply.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/raster_engine.hpp"

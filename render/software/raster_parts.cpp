@@ -7,8 +7,8 @@
 #include <new>
 
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/raster_internal.hpp"

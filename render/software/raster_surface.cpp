@@ -4,8 +4,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "render/alloc_admission.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/surface_alloc.hpp"
 
 namespace pennon_render_software::raster {

@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "platform/clock.hpp"
-#include "render/memory_owners.hpp"
+#include "memory/memory_owners.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/surface_alloc.hpp"
 #include "render/software/tint.hpp"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <variant>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/bitmap.hpp"
 #include "render/bitmap_handle.hpp"
 #include "render/render_error.hpp"

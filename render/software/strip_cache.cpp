@@ -12,9 +12,9 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "platform/clock.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/strip_cache_store.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/scratch.hpp"
 #include "render/software/tint_kernels.hpp"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "render/alloc_admission.hpp"
-#include "render/cpu_budget.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/cpu_budget.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/scratch.hpp"
 #include "strata/cpu/rows.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "memory/cpu_budget.hpp"
 #include "platform/thread.hpp"
-#include "render/cpu_budget.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/qos.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/tests/capture.hpp"
-#include "memory_test_support.hpp"
+#include "memory/tests/memory_test_support.hpp"
 
 namespace pennon_render::utils {
 namespace {

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "memory_test_support.hpp"
+#include "memory/tests/memory_test_support.hpp"
 #include "render/bitmap_decode.hpp"
-#include "render/fallible.hpp"
+#include "memory/fallible.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"

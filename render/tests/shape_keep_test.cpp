@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "memory_test_support.hpp"
+#include "memory/tests/memory_test_support.hpp"
 #include "platform/clock.hpp"
 #include "swf/read.hpp"
 #include "swfbuild/swf_builder.hpp"

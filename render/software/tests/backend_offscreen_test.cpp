@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/filters.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/soft_sync.hpp"

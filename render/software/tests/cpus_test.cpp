@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "base/tests/capture.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/qos.hpp"
 

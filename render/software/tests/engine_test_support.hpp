@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/thread.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/work.hpp"
 
 namespace pennon_render_software::engine::testing {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/hairline.hpp"
 #include "render/software/strata_front.hpp"
 

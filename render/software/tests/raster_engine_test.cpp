@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/filters.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/entry_planning.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/raster_internal.hpp"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/filters_scan.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 

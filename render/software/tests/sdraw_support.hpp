@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/ramps.hpp"
 #include "render/software/sdraw.hpp"
 #include "render/software/shape_data.hpp"

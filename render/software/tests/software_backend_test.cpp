@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/shape_distill.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/soft_bitmap.hpp"

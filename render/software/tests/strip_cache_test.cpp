@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/strip_cache.hpp"
 #include "render/software/strip_cache_store.hpp"
 #include "strata/common/simd/level.hpp"

@@ -9,7 +9,7 @@
 #include <latch>
 #include <thread>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/tests/engine_test_support.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "base/panic.hpp"
 #include "platform/thread.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "render/software/pool.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "render/memory_time.hpp"
+#include "memory/memory_time.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "render/memory_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 
-#include "render/memory_log.hpp"
-#include "render/memory_time.hpp"
-#include "render/saturating.hpp"
+#include "memory/memory_log.hpp"
+#include "memory/memory_time.hpp"
+#include "memory/saturating.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
-#include "render/memory_log.hpp"
+#include "memory/memory_log.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"

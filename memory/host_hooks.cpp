@@ -1,6 +1,6 @@
-#include "render/host_hooks.hpp"
+#include "memory/host_hooks.hpp"
 
-#include "render/saturating.hpp"
+#include "memory/saturating.hpp"
 
 #include <mutex>
 #include <shared_mutex>

@@ -1,13 +1,13 @@
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 
-#include "render/alloc_admission.hpp"
-#include "render/host_hooks.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/memory_log.hpp"
-#include "render/memory_owners.hpp"
-#include "render/memory_time.hpp"
-#include "render/reserve_alloc.hpp"
-#include "render/saturating.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/host_hooks.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_log.hpp"
+#include "memory/memory_owners.hpp"
+#include "memory/memory_time.hpp"
+#include "memory/reserve_alloc.hpp"
+#include "memory/saturating.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "render/fallible.hpp"
+#include "memory/fallible.hpp"
 
 #include "base/panic.hpp"
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "memory_test_support.hpp"
 
-#include "render/give_back.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/give_back.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include <malloc.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "render/memory_tokens.hpp"
+#include "memory/memory_tokens.hpp"
 
 #include "memory_test_support.hpp"
 

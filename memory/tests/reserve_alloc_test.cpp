@@ -1,7 +1,7 @@
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include "memory_test_support.hpp"
-#include "render/fallible.hpp"
+#include "memory/fallible.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "render/memory_owners.hpp"
+#include "memory/memory_owners.hpp"
 
-#include "render/host_hooks.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/memory_time.hpp"
-#include "render/saturating.hpp"
+#include "memory/host_hooks.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_time.hpp"
+#include "memory/saturating.hpp"
 
 #include <fmt/core.h>
 

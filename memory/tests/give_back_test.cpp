@@ -1,4 +1,4 @@
-#include "render/give_back.hpp"
+#include "memory/give_back.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"

@@ -1,12 +1,12 @@
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 
-#include "render/host_hooks.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/memory_log.hpp"
-#include "render/memory_owners.hpp"
-#include "render/memory_time.hpp"
-#include "render/refusal_window.hpp"
-#include "render/saturating.hpp"
+#include "memory/host_hooks.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_log.hpp"
+#include "memory/memory_owners.hpp"
+#include "memory/memory_time.hpp"
+#include "memory/refusal_window.hpp"
+#include "memory/saturating.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "render/memory_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/memory_footprint.hpp"

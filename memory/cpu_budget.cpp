@@ -1,4 +1,4 @@
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 
 #include "base/log.hpp"
 

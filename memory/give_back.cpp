@@ -1,13 +1,13 @@
-#include "render/give_back.hpp"
+#include "memory/give_back.hpp"
 
 #include "platform/memory.hpp"
 #include "platform/memory_footprint.hpp"
 #include "platform/thread.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/memory_log.hpp"
-#include "render/memory_time.hpp"
-#include "render/refusal_window.hpp"
-#include "render/saturating.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_log.hpp"
+#include "memory/memory_time.hpp"
+#include "memory/refusal_window.hpp"
+#include "memory/saturating.hpp"
 
 #include <pthread.h>
 

@@ -1,11 +1,11 @@
-#include "render/fallible.hpp"
+#include "memory/fallible.hpp"
 
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/memory_log.hpp"
-#include "render/reserve_alloc.hpp"
-#include "render/saturating.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_log.hpp"
+#include "memory/reserve_alloc.hpp"
+#include "memory/saturating.hpp"
 
 #include <limits>
 

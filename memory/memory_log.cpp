@@ -1,4 +1,4 @@
-#include "render/memory_log.hpp"
+#include "memory/memory_log.hpp"
 
 #include <atomic>
 #include <mutex>

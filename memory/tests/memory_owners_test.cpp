@@ -1,4 +1,4 @@
-#include "render/memory_owners.hpp"
+#include "memory/memory_owners.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"

@@ -1,4 +1,4 @@
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 
 #include "memory_test_support.hpp"
 

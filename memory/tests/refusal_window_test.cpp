@@ -1,8 +1,8 @@
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "render/memory_tokens.hpp"
+#include "memory/memory_tokens.hpp"
 
-#include "render/alloc_admission.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
 
 #include <atomic>
 

@@ -1,12 +1,12 @@
 #pragma once
 // Shared by the memory tests: a clean memory state per test, the memory log
 // lines captured, and scenarios that need a process of their own.
-#include "render/alloc_admission.hpp"
-#include "render/host_hooks.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/memory_log.hpp"
-#include "render/memory_owners.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/host_hooks.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_log.hpp"
+#include "memory/memory_owners.hpp"
+#include "memory/refusal_window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the process reaches the emergency reserve when the system allocator fails.
 // The sanitizers replace these operators themselves: under them this file only
 // keeps its anchor and the standard library's operators stay in force.
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include <new>
 
