@@ -1,4 +1,5 @@
 #include "memory/alloc_admission.hpp"
+#include "memory/state_internal.hpp"
 
 #include "memory/host_hooks.hpp"
 #include "memory/memory_ceiling.hpp"
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 namespace {
 
@@ -440,4 +441,18 @@ void testing::reset() {
     GUESS_MOST_PAST = 0;
 }
 
-}  // namespace pennon_render::alloc_admission
+void set_hard_basis(std::uint64_t bytes) noexcept { HARD_BASIS.store(bytes); }
+void set_sheddable(std::uint64_t bytes) noexcept { SHEDDABLE.store(bytes); }
+void note_publish() noexcept { PUBLISHES.fetch_add(1); }
+
+void add_in_flight(std::uint64_t bytes) noexcept { IN_FLIGHT.fetch_add(bytes); }
+
+void drop_in_flight(std::uint64_t bytes) noexcept {
+    std::uint64_t seen = IN_FLIGHT.load();
+    while (!IN_FLIGHT.compare_exchange_weak(seen, seen > bytes ? seen - bytes : 0)) {
+    }
+}
+
+std::uint64_t in_flight() noexcept { return IN_FLIGHT.load(); }
+
+}  // namespace pennon_memory::alloc_admission

@@ -5,11 +5,10 @@
 // against the ceiling, with a higher hard line for data the movie can't do
 // without, a shed of caches when that would make room, and a limited last resort
 // while the refusal window is on. Refusals are logged with the whole reckoning.
-#include <atomic>
 #include <cstdint>
 #include <string_view>
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 // What a weighed allocation is for.
 enum class Kind : std::uint8_t {
@@ -22,25 +21,11 @@ enum class Kind : std::uint8_t {
 };
 std::string_view kind_name(Kind kind) noexcept;
 
-// Set by other parts of the program, read here.
-inline constinit std::atomic<std::uint64_t> HARD_BASIS{0};  // hard line = ceiling + half of it
-inline constinit std::atomic<std::uint64_t> SHEDDABLE{0};   // what the refusable caches could give up
-inline constinit std::atomic<std::uint64_t> PUBLISHES{0};   // ceiling publications; 0 before the first
-inline constinit std::atomic<std::uint64_t> IN_FLIGHT{0};   // band scratch in flight
-
 // Per thread: don't apply the unseen-GPU guess to this thread's requests (the GPU
 // backend's own asks).
 inline thread_local bool NO_GUESS = false;
 
 inline constexpr std::uint64_t NEVER = ~std::uint64_t{0};
-
-// Counters kept here.
-inline constinit std::atomic<std::uint32_t> FAILURES{0};         // noted allocation failures
-inline constinit std::atomic<std::uint64_t> FAILED_AT{NEVER};    // ms since start of the last one
-inline constinit std::atomic<std::uint32_t> LAST_RESORTS{0};
-inline constinit std::atomic<std::uint32_t> LAST_RESORT_SAID{0};  // window entry last reported
-inline constinit std::atomic<std::uint64_t> GUESS_ADMITS{0};
-inline constinit std::atomic<std::uint64_t> GUESS_MOST_PAST{0};
 
 // Bytes the last-resort treatment lets through in one 2 s gap, the request that
 // opens the gap included.
@@ -75,9 +60,23 @@ std::uint64_t shed_once(Kind kind);
 // Milliseconds since the memory system's start instant.
 std::uint64_t now_ms();
 
-}  // namespace pennon_render::alloc_admission
+// The figures the rest of the program sets (the ceiling publisher and the
+// renderers' cache ledgers): the hard line's basis (ceiling + half of it) and
+// what the refusable caches could give up, bytes. Any thread.
+void set_hard_basis(std::uint64_t bytes) noexcept;
+void set_sheddable(std::uint64_t bytes) noexcept;
+// A new memory reading was published: counts it (0 before the first).
+void note_publish() noexcept;
 
-namespace pennon_render::alloc_admission::testing {
+// Band scratch in flight, bytes: raised while work holds admitted scratch, read
+// by pending_now(). Lowering stops at 0. Any thread.
+void add_in_flight(std::uint64_t bytes) noexcept;
+void drop_in_flight(std::uint64_t bytes) noexcept;
+std::uint64_t in_flight() noexcept;
+
+}  // namespace pennon_memory::alloc_admission
+
+namespace pennon_memory::alloc_admission::testing {
 // Forgets every pending byte, shed, gap, rate limit and one-time line.
 void reset();
-}  // namespace pennon_render::alloc_admission::testing
+}  // namespace pennon_memory::alloc_admission::testing

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace pennon_render::cpu_budget {
+namespace pennon_memory::cpu_budget {
 
 namespace {
 constexpr const char* TARGET = "pennon_render::cpu_budget";
@@ -142,4 +142,4 @@ Tokens::Tokens(std::size_t wanted) noexcept : granted_(wanted) {
 
 Tokens::~Tokens() { give_back(held_); }
 
-}  // namespace pennon_render::cpu_budget
+}  // namespace pennon_memory::cpu_budget

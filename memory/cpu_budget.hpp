@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pennon_render::cpu_budget {
+namespace pennon_memory::cpu_budget {
 
 struct Budget {
     std::atomic<std::size_t> cpus{0};     // written once, by the caller that set `active`
@@ -105,4 +105,4 @@ private:
     bool lent_ = false;
 };
 
-}  // namespace pennon_render::cpu_budget
+}  // namespace pennon_memory::cpu_budget

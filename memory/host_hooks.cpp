@@ -5,7 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 namespace {
 std::shared_mutex& shed_lock() {
@@ -29,9 +29,9 @@ std::uint64_t call_shed_hook() {
     return hook ? hook() : 0;
 }
 
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission
 
-namespace pennon_render::refusal {
+namespace pennon_memory::refusal {
 
 namespace {
 std::shared_mutex& ledger_lock() {
@@ -62,4 +62,4 @@ LedgerFigures read_ledger() {
     return figures;
 }
 
-}  // namespace pennon_render::refusal
+}  // namespace pennon_memory::refusal

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 // Lets go of kept caches; answers the bytes it freed.
 using ShedHook = std::function<std::uint64_t()>;
@@ -16,9 +16,9 @@ void set_shed_hook(ShedHook hook);
 // Calls the installed shed hook under the hook's read lock; 0 without one.
 std::uint64_t call_shed_hook();
 
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission
 
-namespace pennon_render::refusal {
+namespace pennon_memory::refusal {
 
 // What the refusable caches hold, in bytes.
 struct LedgerFigures {
@@ -37,4 +37,4 @@ void set_ledger(LedgerHook hook);
 // The ledger's figures; all 0 without a ledger.
 LedgerFigures read_ledger();
 
-}  // namespace pennon_render::refusal
+}  // namespace pennon_memory::refusal

@@ -1,4 +1,5 @@
 #include "memory/memory_ceiling.hpp"
+#include "memory/state_internal.hpp"
 
 #include "memory/memory_log.hpp"
 #include "memory/memory_time.hpp"
@@ -10,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-namespace pennon_render::memory_ceiling {
+namespace pennon_memory::memory_ceiling {
 
 namespace {
 constexpr const char* TARGET = "pennon_render::memory_ceiling";
@@ -79,9 +80,19 @@ std::array<GpuOurs, 3> gpu_ours_recent() {
     return RECENT;
 }
 
-}  // namespace pennon_render::memory_ceiling
+std::uint64_t limit() noexcept { return LIMIT.load(std::memory_order_relaxed); }
+std::uint64_t used() noexcept { return USED.load(); }
+std::uint8_t level() noexcept { return LEVEL.load(std::memory_order_relaxed); }
+void set_limit(std::uint64_t bytes) noexcept { LIMIT.store(bytes); }
+void set_used(std::uint64_t bytes) noexcept { USED.store(bytes); }
+void set_unseen(std::uint64_t bytes) noexcept { UNSEEN.store(bytes); }
+void set_gpu_in_used(bool in_used) noexcept { GPU_IN_USED.store(in_used); }
+void set_moving_wall(bool moving) noexcept { MOVING_WALL.store(moving); }
+void set_level(std::uint8_t level) noexcept { LEVEL.store(level); }
 
-namespace pennon_render::memory_ceiling::device_ram {
+}  // namespace pennon_memory::memory_ceiling
+
+namespace pennon_memory::memory_ceiling::device_ram {
 
 namespace {
 constexpr const char* TARGET = "pennon_render::memory_ceiling";
@@ -125,4 +136,16 @@ std::optional<std::uint64_t> test_override() {
     return TEST;
 }
 
-}  // namespace pennon_render::memory_ceiling::device_ram
+}  // namespace pennon_memory::memory_ceiling::device_ram
+
+namespace pennon_memory::memory_transient {
+
+std::uint64_t started() noexcept { return STARTED.load(); }
+std::uint64_t ended() noexcept { return ENDED.load(); }
+
+void testing::set_stretches(std::uint64_t started, std::uint64_t ended) noexcept {
+    STARTED.store(started);
+    ENDED.store(ended);
+}
+
+}  // namespace pennon_memory::memory_transient

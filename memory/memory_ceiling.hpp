@@ -6,21 +6,25 @@
 #include "platform/clock.hpp"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <variant>
 
-namespace pennon_render::memory_ceiling {
+namespace pennon_memory::memory_ceiling {
 
-// Published by the ceiling publisher, the memory polling and the hybrid renderer.
-inline constinit std::atomic<std::uint64_t> LIMIT{0};  // bytes; 0 = no ceiling
-inline constinit std::atomic<std::uint64_t> USED{0};   // bytes in use at the last publication
-inline constinit std::atomic<std::uint64_t> UNSEEN{0};  // GPU bytes USED doesn't hold
-inline constinit std::atomic<bool> GPU_IN_USED{false};
-inline constinit std::atomic<bool> MOVING_WALL{false};
-inline constinit std::atomic<std::uint8_t> LEVEL{0};  // shed level, 0 = none
+// The published figures, set by the ceiling publisher, the memory polling and
+// the hybrid renderer, read by every memory decision. Any thread; each figure is
+// read and written on its own (a reader may see a new limit beside an old use).
+std::uint64_t limit() noexcept;  // bytes; 0 = no ceiling
+std::uint64_t used() noexcept;   // bytes in use at the last publication
+std::uint8_t level() noexcept;   // shed level, 0 = none
+void set_limit(std::uint64_t bytes) noexcept;
+void set_used(std::uint64_t bytes) noexcept;
+void set_unseen(std::uint64_t bytes) noexcept;  // GPU bytes the used figure doesn't hold
+void set_gpu_in_used(bool in_used) noexcept;
+void set_moving_wall(bool moving) noexcept;
+void set_level(std::uint8_t level) noexcept;
 
 struct NeededUnseen {
     std::uint64_t evaluated_at = 0;  // the unseen figure it was worked out at
@@ -65,9 +69,9 @@ void set_gpu_ours(std::uint64_t bytes);
 // The three records, newest first.
 std::array<GpuOurs, 3> gpu_ours_recent();
 
-}  // namespace pennon_render::memory_ceiling
+}  // namespace pennon_memory::memory_ceiling
 
-namespace pennon_render::memory_ceiling::device_ram {
+namespace pennon_memory::memory_ceiling::device_ram {
 
 // The test override of the device RAM ("PENNON_TEST_RAM_MB"), read once.
 std::optional<std::uint64_t> test_override();
@@ -76,12 +80,16 @@ std::optional<std::uint64_t> test_override();
 // (white space around it and a leading "+" allowed), in bytes, saturating.
 std::optional<std::uint64_t> parse_test_ram_mb(std::string_view value);
 
-}  // namespace pennon_render::memory_ceiling::device_ram
+}  // namespace pennon_memory::memory_ceiling::device_ram
 
-namespace pennon_render::memory_transient {
-// Frame textures: kept by the render entry's transient-memory accounting.
-inline constinit std::atomic<std::uint64_t> TRANSIENT{0};  // bytes
-inline constinit std::atomic<std::uint64_t> STARTED{0};    // stretches started
-inline constinit std::atomic<std::uint64_t> ENDED{0};      // stretches ended
-inline constinit std::atomic<std::uint64_t> ENDED_AT{0};   // publication count at the last end
-}  // namespace pennon_render::memory_transient
+namespace pennon_memory::memory_transient {
+// Frame textures' transient memory: stretches started and ended (the render
+// entry's accounting). Any thread.
+std::uint64_t started() noexcept;
+std::uint64_t ended() noexcept;
+}  // namespace pennon_memory::memory_transient
+
+namespace pennon_memory::memory_transient::testing {
+// Puts both stretch counts where a test needs them.
+void set_stretches(std::uint64_t started, std::uint64_t ended) noexcept;
+}  // namespace pennon_memory::memory_transient::testing

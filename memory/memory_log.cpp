@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace pennon_render::memory_log {
+namespace pennon_memory::memory_log {
 
 namespace {
 std::mutex OBSERVER_LOCK;
@@ -28,4 +28,4 @@ void write(Level level, std::string_view target, std::string_view text) {
     if (OBSERVER != nullptr) OBSERVER(CONTEXT, level, target, text);
 }
 
-}  // namespace pennon_render::memory_log
+}  // namespace pennon_memory::memory_log

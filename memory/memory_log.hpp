@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace pennon_render::memory_log {
+namespace pennon_memory::memory_log {
 
 using Level = pennon::log::Level;
 using Observer = void (*)(void* context, Level level, std::string_view target, std::string_view text);
@@ -25,4 +25,4 @@ void say(Level level, std::string_view target, fmt::format_string<Args...> forma
     write(level, target, fmt::format(format, std::forward<Args>(args)...));
 }
 
-}  // namespace pennon_render::memory_log
+}  // namespace pennon_memory::memory_log

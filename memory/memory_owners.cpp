@@ -1,4 +1,5 @@
 #include "memory/memory_owners.hpp"
+#include "memory/state_internal.hpp"
 
 #include "memory/host_hooks.hpp"
 #include "memory/memory_ceiling.hpp"
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pennon_render::memory_owners {
+namespace pennon_memory::memory_owners {
 
 pennon_platform::Instant start() {
     static const pennon_platform::Instant START = memory_time::now();
@@ -36,9 +37,18 @@ std::string summary() {
     return text;
 }
 
-}  // namespace pennon_render::memory_owners
+void set_owners(const Owners& owners) noexcept {
+    GC_OBJECTS.store(owners.gc_objects);
+    SWF_BYTES.store(owners.swf_bytes);
+    MOVIES.store(owners.movies);
+    SOUNDS.store(owners.sounds);
+    BITMAP_DATA_BYTES.store(owners.bitmap_data_bytes);
+    COUNTED.store(std::max<std::uint64_t>(now_ms(), 1));
+}
 
-namespace pennon_render::frame_room {
+}  // namespace pennon_memory::memory_owners
+
+namespace pennon_memory::frame_room {
 
 void FrameRoom::note(bool judge, float frame_time, float budget) {
     times_[next_] = frame_time;
@@ -72,9 +82,9 @@ void FrameRoom::note(bool judge, float frame_time, float budget) {
     room_ = answer;
 }
 
-}  // namespace pennon_render::frame_room
+}  // namespace pennon_memory::frame_room
 
-namespace pennon_render::physical_short {
+namespace pennon_memory::physical_short {
 
 void PhysicalShort::look(pennon_platform::Instant now) {
     marks[0].reset();
@@ -90,9 +100,9 @@ void PhysicalShort::look(pennon_platform::Instant now) {
     marks[2].reset();
 }
 
-}  // namespace pennon_render::physical_short
+}  // namespace pennon_memory::physical_short
 
-namespace pennon_render::bitmap_stats {
+namespace pennon_memory::bitmap_stats {
 
 bool parse(const char* value) noexcept { return value != nullptr && std::strcmp(value, "0") != 0; }
 
@@ -101,4 +111,4 @@ bool on() {
     return ON;
 }
 
-}  // namespace pennon_render::bitmap_stats
+}  // namespace pennon_memory::bitmap_stats

@@ -5,22 +5,24 @@
 #include "platform/clock.hpp"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace pennon_render::memory_owners {
+namespace pennon_memory::memory_owners {
 
-// Counted by the player's owner count.
-inline constinit std::atomic<std::uint64_t> GC_OBJECTS{0};
-inline constinit std::atomic<std::uint64_t> SWF_BYTES{0};
-inline constinit std::atomic<std::uint64_t> MOVIES{0};
-inline constinit std::atomic<std::uint64_t> SOUNDS{0};
-inline constinit std::atomic<std::uint64_t> COUNTED{0};  // ms since start() when counted; 0 = never
-inline constinit std::atomic<std::uint64_t> BITMAP_DATA_BYTES{0};
+// The player's owner count, as its latest count left it: script objects, SWF
+// bytes, movies, sounds and BitmapData bytes. Any thread.
+struct Owners {
+    std::uint64_t gc_objects = 0;
+    std::uint64_t swf_bytes = 0;
+    std::uint64_t movies = 0;
+    std::uint64_t sounds = 0;
+    std::uint64_t bitmap_data_bytes = 0;
+};
+void set_owners(const Owners& owners) noexcept;  // also stamps when it was counted
 
-// The start instant COUNTED is measured from.
+// The start instant the count's time is measured from.
 pennon_platform::Instant start();
 // Milliseconds since start().
 std::uint64_t now_ms();
@@ -28,9 +30,9 @@ std::uint64_t now_ms();
 // "held: refusable caches {} MB, frame textures {} MB" and the owner counts.
 std::string summary();
 
-}  // namespace pennon_render::memory_owners
+}  // namespace pennon_memory::memory_owners
 
-namespace pennon_render::frame_room {
+namespace pennon_memory::frame_room {
 
 // Whether frames leave spare time, with a hysteresis that keeps it from flapping.
 class FrameRoom {
@@ -49,9 +51,9 @@ private:
     bool room_ = false;
 };
 
-}  // namespace pennon_render::frame_room
+}  // namespace pennon_memory::frame_room
 
-namespace pennon_render::physical_short {
+namespace pennon_memory::physical_short {
 
 // One look at physical memory shortness by the memory polling, which sets the
 // marks and the flag between looks.
@@ -65,10 +67,10 @@ struct PhysicalShort {
     void look(pennon_platform::Instant now);
 };
 
-}  // namespace pennon_render::physical_short
+}  // namespace pennon_memory::physical_short
 
-namespace pennon_render::bitmap_stats {
+namespace pennon_memory::bitmap_stats {
 // "PENNON_BITMAP_STATS": on unless unset or exactly "0"; read once.
 bool on();
 bool parse(const char* value) noexcept;
-}  // namespace pennon_render::bitmap_stats
+}  // namespace pennon_memory::bitmap_stats

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-namespace pennon_render::memory_time {
+namespace pennon_memory::memory_time {
 
 std::uint64_t whole_seconds(Instant since, Instant now) noexcept {
     if (now <= since) return 0;
@@ -63,4 +63,4 @@ std::vector<Instant> testing::sleepers() {
     return {s.deadlines.begin(), s.deadlines.end()};
 }
 
-}  // namespace pennon_render::memory_time
+}  // namespace pennon_memory::memory_time

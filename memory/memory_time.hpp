@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pennon_render::memory_time {
+namespace pennon_memory::memory_time {
 
 using pennon_platform::Duration;
 using pennon_platform::Instant;
@@ -28,10 +28,10 @@ void sleep_for(Duration span);
 // Sleeps until the program's clock reads `deadline` or later.
 void sleep_until(Instant deadline);
 
-}  // namespace pennon_render::memory_time
+}  // namespace pennon_memory::memory_time
 
-namespace pennon_render::memory_time::testing {
+namespace pennon_memory::memory_time::testing {
 // The deadlines of the threads now inside sleep_until, earliest first: a test
 // sees that a thread waits for its manual clock before it moves the clock.
 std::vector<Instant> sleepers();
-}  // namespace pennon_render::memory_time::testing
+}  // namespace pennon_memory::memory_time::testing

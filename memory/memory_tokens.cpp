@@ -1,11 +1,12 @@
 #include "memory/memory_tokens.hpp"
+#include "memory/state_internal.hpp"
 
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
 
 #include <atomic>
 
-namespace pennon_render::memory_transient {
+namespace pennon_memory::memory_transient {
 
 namespace {
 void raise_to(std::atomic<std::uint64_t>& counter, std::uint64_t value) noexcept {
@@ -36,9 +37,9 @@ RenderEnd::~RenderEnd() {
     if (live_) end_render(started_);
 }
 
-}  // namespace pennon_render::memory_transient
+}  // namespace pennon_memory::memory_transient
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 ScratchHold::ScratchHold(std::uint64_t bytes) noexcept : bytes_(bytes) { IN_FLIGHT.fetch_add(bytes); }
 
@@ -48,4 +49,4 @@ ScratchHold::~ScratchHold() {
     }
 }
 
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission

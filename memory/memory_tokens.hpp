@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace pennon_render::memory_transient {
+namespace pennon_memory::memory_transient {
 
 // Ends the frame's transient memory now: ENDED_AT takes the admission's current
 // publication count and ENDED rises to at least `started` (never goes down).
@@ -30,9 +30,9 @@ private:
     bool live_ = false;
 };
 
-}  // namespace pennon_render::memory_transient
+}  // namespace pennon_memory::memory_transient
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 // Admitted scratch bytes counted in IN_FLIGHT until the last holder drops them.
 class ScratchHold {
@@ -53,4 +53,4 @@ using ScratchHeld = std::shared_ptr<const ScratchHold>;
 
 inline ScratchHeld hold_scratch(std::uint64_t bytes) { return std::make_shared<const ScratchHold>(bytes); }
 
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission

@@ -1,4 +1,5 @@
 #include "memory/refusal_window.hpp"
+#include "memory/state_internal.hpp"
 
 #include "memory/alloc_admission.hpp"
 #include "memory/host_hooks.hpp"
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_render::refusal {
+namespace pennon_memory::refusal {
 
 std::string_view stage_name(Stage stage) noexcept {
     switch (stage) {
@@ -330,6 +331,10 @@ void say(const Outcome& o) {
 
 }  // namespace
 
+std::uint64_t state() noexcept { return STATE.load(std::memory_order_relaxed); }
+void add_yield(std::uint64_t bytes) noexcept { YIELD.fetch_add(bytes); }
+void testing::set_state(std::uint64_t state) noexcept { STATE.store(state); }
+
 void testing::reset() {
     std::lock_guard lock(window_lock());
     window() = Window{};
@@ -339,9 +344,9 @@ void testing::reset() {
     EPISODE = 0;
 }
 
-}  // namespace pennon_render::refusal
+}  // namespace pennon_memory::refusal
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 void look_window(const refusal::Reading& reading, std::uint8_t level) {
     using namespace refusal;
@@ -396,4 +401,4 @@ void look_window(const refusal::Reading& reading, std::uint8_t level) {
     say(out);
 }
 
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace pennon_render::alloc_reserve {
+namespace pennon_memory::alloc_reserve {
 
 namespace {
 
@@ -195,9 +195,9 @@ void install(Arm& arm) {
 
 Arm* installed() noexcept { return INSTALLED.load(); }
 
-}  // namespace pennon_render::alloc_reserve
+}  // namespace pennon_memory::alloc_reserve
 
-namespace pennon_render::c_alloc {
+namespace pennon_memory::c_alloc {
 
 using alloc_reserve::GLOBAL;
 
@@ -213,4 +213,4 @@ void* png_alloc(png_struct_def*, std::size_t size) noexcept { return GLOBAL.allo
 
 void png_free(png_struct_def*, void* block) noexcept { alloc_reserve::ReserveAlloc::dealloc(block); }
 
-}  // namespace pennon_render::c_alloc
+}  // namespace pennon_memory::c_alloc

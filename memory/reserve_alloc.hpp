@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace pennon_render::alloc_reserve {
+namespace pennon_memory::alloc_reserve {
 
 inline constexpr std::uint64_t FULL_BYTES = 32u << 20;
 inline constexpr std::uint64_t CUSHION_LARGE_BYTES = 8u << 20;
@@ -139,18 +139,18 @@ Arm* installed() noexcept;
 // the sanitizers, which bring their own).
 bool replaces_global_new() noexcept;
 
-}  // namespace pennon_render::alloc_reserve
+}  // namespace pennon_memory::alloc_reserve
 
-namespace pennon_render::c_alloc {
+namespace pennon_memory::c_alloc {
 // Allocator hooks for the C libraries we call, so that their allocations reach
 // the reserve too. Signatures match zlib's alloc_func/free_func and libpng's
 // png_malloc_ptr/png_free_ptr.
 void* zlib_alloc(void* opaque, unsigned items, unsigned size) noexcept;
 void zlib_free(void* opaque, void* block) noexcept;
-}  // namespace pennon_render::c_alloc
+}  // namespace pennon_memory::c_alloc
 
 struct png_struct_def;
-namespace pennon_render::c_alloc {
+namespace pennon_memory::c_alloc {
 void* png_alloc(png_struct_def* png, std::size_t size) noexcept;
 void png_free(png_struct_def* png, void* block) noexcept;
-}  // namespace pennon_render::c_alloc
+}  // namespace pennon_memory::c_alloc

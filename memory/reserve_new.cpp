@@ -14,30 +14,30 @@
 #endif
 #endif
 
-// Pulled by the link option of pennon_render so that this member is always linked.
+// Pulled by the link option of pennon_memory so that this member is always linked.
 extern "C" {
-extern const int pennon_render_global_new_anchor;
-const int pennon_render_global_new_anchor = 1;
+extern const int pennon_memory_global_new_anchor;
+const int pennon_memory_global_new_anchor = 1;
 }
 
 #ifdef PENNON_KEEP_STANDARD_NEW
 
-bool pennon_render::alloc_reserve::replaces_global_new() noexcept { return false; }
+bool pennon_memory::alloc_reserve::replaces_global_new() noexcept { return false; }
 
 #else
 
-bool pennon_render::alloc_reserve::replaces_global_new() noexcept { return true; }
+bool pennon_memory::alloc_reserve::replaces_global_new() noexcept { return true; }
 
 namespace {
 
-using pennon_render::alloc_reserve::GLOBAL;
-using pennon_render::alloc_reserve::ReserveAlloc;
+using pennon_memory::alloc_reserve::GLOBAL;
+using pennon_memory::alloc_reserve::ReserveAlloc;
 
 // The system allocator returned null: the reserve's cold path, then the
 // standard's loop over the new-handler.
 [[gnu::cold, gnu::noinline]] void* exhausted(std::size_t size, std::size_t align) {
-    if (void* p = pennon_render::alloc_reserve::failed(
-            pennon_render::alloc_reserve::Request{pennon_render::alloc_reserve::Request::Op::Alloc, size, align}))
+    if (void* p = pennon_memory::alloc_reserve::failed(
+            pennon_memory::alloc_reserve::Request{pennon_memory::alloc_reserve::Request::Op::Alloc, size, align}))
         return p;
     for (;;) {
         std::new_handler handler = std::get_new_handler();
@@ -76,8 +76,8 @@ using pennon_render::alloc_reserve::ReserveAlloc;
     if (size == 0) size = 1;
     const auto a = static_cast<std::size_t>(align);
     if (a <= 16 && a <= size) return plain(size);
-    void* p = pennon_render::alloc_reserve::system_attempt(
-        pennon_render::alloc_reserve::Request{pennon_render::alloc_reserve::Request::Op::Alloc, size, a});
+    void* p = pennon_memory::alloc_reserve::system_attempt(
+        pennon_memory::alloc_reserve::Request{pennon_memory::alloc_reserve::Request::Op::Alloc, size, a});
     if (p == nullptr) [[unlikely]]
         return exhausted(size, a);
     return p;
@@ -87,8 +87,8 @@ using pennon_render::alloc_reserve::ReserveAlloc;
     if (size == 0) size = 1;
     const auto a = static_cast<std::size_t>(align);
     if (a <= 16 && a <= size) return plain_nothrow(size);
-    void* p = pennon_render::alloc_reserve::system_attempt(
-        pennon_render::alloc_reserve::Request{pennon_render::alloc_reserve::Request::Op::Alloc, size, a});
+    void* p = pennon_memory::alloc_reserve::system_attempt(
+        pennon_memory::alloc_reserve::Request{pennon_memory::alloc_reserve::Request::Op::Alloc, size, a});
     if (p == nullptr) [[unlikely]]
         return exhausted_nothrow(size, a);
     return p;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace pennon_render::saturating {
+namespace pennon_memory::saturating {
 
 inline constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
 
@@ -22,4 +22,4 @@ constexpr std::uint64_t mb_down(std::uint64_t bytes) noexcept { return bytes >> 
 constexpr std::uint64_t mb_up(std::uint64_t bytes) noexcept { return (bytes >> 20) + ((bytes & ((1u << 20) - 1)) != 0); }
 inline double mb(std::uint64_t bytes) noexcept { return static_cast<double>(bytes) / 1048576.0; }
 
-}  // namespace pennon_render::saturating
+}  // namespace pennon_memory::saturating

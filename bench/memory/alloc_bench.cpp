@@ -44,7 +44,7 @@ void operator_new_delete(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * BATCH);
-    if (!pennon_render::alloc_reserve::replaces_global_new()) state.SetLabel("standard operator new (sanitizer build)");
+    if (!pennon_memory::alloc_reserve::replaces_global_new()) state.SetLabel("standard operator new (sanitizer build)");
 }
 
 // The C++ library's own operator new/delete (what the replacement replaces),
@@ -73,8 +73,8 @@ void standard_new_delete(benchmark::State& state) {
 
 // The allocator object's inline fast path, as the C-library hooks use it.
 void reserve_alloc_inline(benchmark::State& state) {
-    using pennon_render::alloc_reserve::GLOBAL;
-    using pennon_render::alloc_reserve::ReserveAlloc;
+    using pennon_memory::alloc_reserve::GLOBAL;
+    using pennon_memory::alloc_reserve::ReserveAlloc;
     const auto size = static_cast<std::size_t>(state.range(0));
     void* blocks[BATCH];
     for (auto _ : state) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 namespace {
 
 using namespace std::chrono_literals;
@@ -471,4 +471,4 @@ TEST_F(Admission, SwfBodies) {
 }
 
 }  // namespace
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission

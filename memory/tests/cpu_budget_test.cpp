@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon_render::cpu_budget {
+namespace pennon_memory::cpu_budget {
 namespace {
 
 using namespace std::chrono_literals;
@@ -188,4 +188,4 @@ TEST(CpuBudget, WideFiltersStayWithinTheAllowance) {
 }
 
 }  // namespace
-}  // namespace pennon_render::cpu_budget
+}  // namespace pennon_memory::cpu_budget

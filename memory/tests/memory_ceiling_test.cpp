@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace pennon_render::memory_ceiling {
+namespace pennon_memory::memory_ceiling {
 namespace {
 
 using namespace std::chrono_literals;
@@ -208,4 +208,4 @@ TEST(Footprint, ParsesStatus) {
 }
 
 }  // namespace
-}  // namespace pennon_render::memory_ceiling
+}  // namespace pennon_memory::memory_ceiling

@@ -1,6 +1,6 @@
 #include "memory_test_support.hpp"
 
-#include "memory/give_back.hpp"
+#include "memory/memory_return.hpp"
 #include "memory/reserve_alloc.hpp"
 
 #include <malloc.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace pennon_render::test {
+namespace pennon_memory::test {
 
 Lines::Lines() { memory_log::set_observer(&Lines::on_line, this); }
 Lines::~Lines() { memory_log::set_observer(nullptr, nullptr); }
@@ -111,4 +111,4 @@ bool limit_address_space(std::uint64_t headroom) {
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
-}  // namespace pennon_render::test
+}  // namespace pennon_memory::test

@@ -7,6 +7,7 @@
 #include "memory/memory_log.hpp"
 #include "memory/memory_owners.hpp"
 #include "memory/refusal_window.hpp"
+#include "memory/state_internal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_render::test {
+namespace pennon_memory::test {
 
 struct Line {
     memory_log::Level level;
@@ -48,7 +49,7 @@ std::string in_child(const std::function<std::string()>& scenario);
 bool can_cap_address_space() noexcept;
 #define PENNON_NEEDS_ADDRESS_CAP()                                                          \
     do {                                                                                   \
-        if (!::pennon_render::test::can_cap_address_space())                               \
+        if (!::pennon_memory::test::can_cap_address_space())                               \
             GTEST_SKIP() << "a sanitizer build can't run with a capped address space";     \
     } while (0)
 
@@ -57,4 +58,4 @@ bool limit_address_space(std::uint64_t headroom);
 
 constexpr std::uint64_t MiB = 1u << 20;
 
-}  // namespace pennon_render::test
+}  // namespace pennon_memory::test

@@ -1,7 +1,7 @@
 #include "memory/reserve_alloc.hpp"
 
 #include "memory_test_support.hpp"
-#include "memory/fallible.hpp"
+#include "memory/admission.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon_render::alloc_reserve {
+namespace pennon_memory::alloc_reserve {
 namespace {
 
 using test::in_child;
@@ -359,4 +359,4 @@ TEST(Reserve, ZlibAndPngHooks) {
 }
 
 }  // namespace
-}  // namespace pennon_render::alloc_reserve
+}  // namespace pennon_memory::alloc_reserve

@@ -63,8 +63,8 @@ using pennon_render_software::testing::EnvVar;
 class Offscreen : public ::testing::Test {
 protected:
     void TearDown() override {
-        pr::alloc_admission::testing::reset();
-        pr::refusal::testing::reset();
+        pennon_memory::alloc_admission::testing::reset();
+        pennon_memory::refusal::testing::reset();
     }
 };
 

@@ -14,7 +14,7 @@
 namespace pennon_render_software::engine {
 namespace {
 
-namespace budget = pennon_render::cpu_budget;
+namespace budget = pennon_memory::cpu_budget;
 
 TEST(RasterThreads, CountRules) {
     struct Case {

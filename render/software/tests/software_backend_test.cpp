@@ -181,8 +181,8 @@ protected:
     void TearDown() override {
         engine::testing::FAIL_BAND_DRAWS.store(0);
         engine::testing::FAIL_JOBS.store(0);
-        pr::alloc_admission::testing::reset();
-        pr::refusal::testing::reset();
+        pennon_memory::alloc_admission::testing::reset();
+        pennon_memory::refusal::testing::reset();
     }
 };
 

@@ -1,4 +1,5 @@
-#include "memory/give_back.hpp"
+#include "memory/memory_return.hpp"
+#include "memory/state_internal.hpp"
 
 #include "platform/memory.hpp"
 #include "platform/memory_footprint.hpp"
@@ -17,7 +18,7 @@
 #include <mutex>
 #include <string>
 
-namespace pennon_render::memory_return {
+namespace pennon_memory::memory_return {
 
 namespace {
 
@@ -431,4 +432,4 @@ void testing::reset() {
     LANE_SAID = 0;
 }
 
-}  // namespace pennon_render::memory_return
+}  // namespace pennon_memory::memory_return

@@ -1,4 +1,4 @@
-#include "memory/give_back.hpp"
+#include "memory/memory_return.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon_render::memory_return {
+namespace pennon_memory::memory_return {
 namespace {
 
 using namespace std::chrono_literals;
@@ -329,4 +329,4 @@ TEST_F(GiveBack, SystemReliefGivesBack) {
 }
 
 }  // namespace
-}  // namespace pennon_render::memory_return
+}  // namespace pennon_memory::memory_return

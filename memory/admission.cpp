@@ -1,4 +1,5 @@
-#include "memory/fallible.hpp"
+#include "memory/admission.hpp"
+#include "memory/state_internal.hpp"
 
 #include "base/panic.hpp"
 #include "memory/alloc_admission.hpp"
@@ -9,7 +10,7 @@
 
 #include <limits>
 
-namespace pennon_render::admission {
+namespace pennon_memory::admission {
 
 namespace {
 
@@ -96,9 +97,9 @@ void note_refused(std::string_view what, std::uint32_t width, std::uint32_t heig
                     height, saturating::mb_down(used), saturating::mb_down(limit));
 }
 
-}  // namespace pennon_render::admission
+}  // namespace pennon_memory::admission
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 
 std::optional<admission::Buffer<std::uint8_t>> alloc_zeroed_bytes(std::size_t size) {
     if (size == 0) return admission::Buffer<std::uint8_t>{};
@@ -106,4 +107,4 @@ std::optional<admission::Buffer<std::uint8_t>> alloc_zeroed_bytes(std::size_t si
     return admission::allocate<std::uint8_t>(size, true);
 }
 
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission

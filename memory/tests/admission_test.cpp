@@ -1,4 +1,4 @@
-#include "memory/fallible.hpp"
+#include "memory/admission.hpp"
 
 #include "base/panic.hpp"
 #include "memory_test_support.hpp"
@@ -11,7 +11,7 @@
 #include <limits>
 #include <thread>
 
-namespace pennon_render::admission {
+namespace pennon_memory::admission {
 namespace {
 
 using alloc_admission::pending_now;
@@ -190,4 +190,4 @@ TEST_F(Fallible, ReserveSpentDuringTheAllocationIsNoted) {
 }
 
 }  // namespace
-}  // namespace pennon_render::admission
+}  // namespace pennon_memory::admission

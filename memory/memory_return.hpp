@@ -6,27 +6,11 @@
 // Reasons are static texts.
 #include "platform/clock.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace pennon_render::memory_return {
-
-// False once the relief call was found missing: every entry then returns at once.
-inline constinit std::atomic<bool> AVAILABLE{true};
-// Incremented when a release starts and again when it ends (odd while one runs).
-inline constinit std::atomic<std::uint32_t> RELEASES{0};
-inline constinit std::atomic<std::uint64_t> GIVEN{0};  // bytes reported given back
-inline constinit std::atomic<std::uint32_t> LANE_RAN{0};
-inline constinit std::atomic<std::uint32_t> JOIN_STARTED{0};
-inline constinit std::atomic<std::uint32_t> JOIN_DONE{0};
-// Longest render (µs) seen while a joined give-back ran.
-inline constinit std::atomic<std::uint64_t> LONGEST_FRAME{0};
-inline constinit std::atomic<bool> SPAWN_FAILED{false};
-// entry × 2^32 + failure count the lane last served.
-inline constinit std::atomic<std::uint64_t> LANE_SERVED{0};
-inline constinit std::atomic<std::uint32_t> LANE_SAID{0};
+namespace pennon_memory::memory_return {
 
 // Plain give-back, at least 5 s after the last plain run; a request while one is
 // busy is parked and served by it.
@@ -61,9 +45,9 @@ struct Relief {
     std::uint64_t (*call)();
 };
 
-}  // namespace pennon_render::memory_return
+}  // namespace pennon_memory::memory_return
 
-namespace pennon_render::memory_return::testing {
+namespace pennon_memory::memory_return::testing {
 // Puts another relief in place of the system's (none = missing); restores the
 // system's with reset().
 void set_relief(std::optional<Relief> relief);
@@ -73,4 +57,4 @@ void fail_spawns(bool fail);
 void reset();
 // True while a plain, joined or lane run is busy.
 bool busy();
-}  // namespace pennon_render::memory_return::testing
+}  // namespace pennon_memory::memory_return::testing

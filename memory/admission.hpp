@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace pennon_render::admission {
+namespace pennon_memory::admission {
 
 // One owned block of trivially copyable elements: a length within a fixed
 // capacity. Exceeding the capacity is a bug (panic).
@@ -127,10 +127,10 @@ std::optional<Buffer<std::uint8_t>> try_zeroed(std::size_t size);
 // A caller's report of a refused bitmap (at debug).
 void note_refused(std::string_view what, std::uint32_t width, std::uint32_t height);
 
-}  // namespace pennon_render::admission
+}  // namespace pennon_memory::admission
 
-namespace pennon_render::alloc_admission {
+namespace pennon_memory::alloc_admission {
 // A zeroed buffer through the reserve's cold path, without asking admission;
 // none when the size is past the largest signed value or memory can't be had.
 std::optional<admission::Buffer<std::uint8_t>> alloc_zeroed_bytes(std::size_t size);
-}  // namespace pennon_render::alloc_admission
+}  // namespace pennon_memory::alloc_admission
