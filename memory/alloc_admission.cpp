@@ -455,4 +455,6 @@ void drop_in_flight(std::uint64_t bytes) noexcept {
 
 std::uint64_t in_flight() noexcept { return IN_FLIGHT.load(); }
 
+void testing::set_publishes(std::uint64_t count) noexcept { PUBLISHES.store(count); }
+
 }  // namespace pennon_memory::alloc_admission

@@ -79,4 +79,6 @@ std::uint64_t in_flight() noexcept;
 namespace pennon_memory::alloc_admission::testing {
 // Forgets every pending byte, shed, gap, rate limit and one-time line.
 void reset();
+// Puts the count of publications where a test needs it.
+void set_publishes(std::uint64_t count) noexcept;
 }  // namespace pennon_memory::alloc_admission::testing
