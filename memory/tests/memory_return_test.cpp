@@ -3,7 +3,7 @@
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/thread.hpp"
-#include "render/memory_time.hpp"
+#include "memory/memory_time.hpp"
 
 #include <gtest/gtest.h>
 
