@@ -64,8 +64,10 @@ function(pennon_tests name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Labelled with the executable's name, so that a preset can pick one library's tests.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES LABELS ${name}
+               ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [SEEDS program args...])

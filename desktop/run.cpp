@@ -12,7 +12,7 @@
 #include "desktop/reports/session.hpp"
 #include "desktop/sigterm.hpp"
 #include "platform/folders.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/reserve_alloc.hpp"
 
 #include <fmt/format.h>
 
@@ -85,7 +85,7 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     if (!guard) return std::unexpected(io(guard.error()));
 
     PENNON_INFO(target, "Pennon {}, release {}, on {}", cli::version_text(), crash::version(), crash::system());
-    pennon_render::alloc_reserve::install(pennon_render::alloc_reserve::GLOBAL);
+    pennon_memory::alloc_reserve::install(pennon_memory::alloc_reserve::GLOBAL);
     if (wiped) {
         if (wiped->failures.empty()) PENNON_INFO(target, "{}", wiped->line());
         else PENNON_WARN(target, "{}", wiped->line());

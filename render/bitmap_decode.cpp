@@ -13,9 +13,9 @@
 #include <zlib.h>
 
 #include "base/log.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/fallible.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/admission.hpp"
+#include "memory/memory_ceiling.hpp"
 
 namespace pennon_render::utils {
 
@@ -25,12 +25,12 @@ constexpr const char* kTarget = "render::utils";
 // The admission question the fallible constructors ask for a bitmap's bytes;
 // the bytes themselves then live in the Bitmap's vector.
 bool admit_bytes(std::size_t size) {
-    if (admission::admit_all()) {
-        alloc_admission::note_held(size);
+    if (pennon_memory::admission::admit_all()) {
+        pennon_memory::alloc_admission::note_held(size);
         return true;
     }
     return size < (std::size_t{1} << 20) ||
-           alloc_admission::admits_weighed(size, alloc_admission::Kind::Needed, "a bitmap's pixels");
+           pennon_memory::alloc_admission::admits_weighed(size, pennon_memory::alloc_admission::Kind::Needed, "a bitmap's pixels");
 }
 
 // A zero-filled vector, or none when memory can't be had.
@@ -38,7 +38,7 @@ std::optional<std::vector<std::uint8_t>> zeroed(std::size_t size) {
     try {
         return std::vector<std::uint8_t>(size);
     } catch (const std::bad_alloc&) {
-        alloc_admission::note_alloc_failed();
+        pennon_memory::alloc_admission::note_alloc_failed();
         return std::nullopt;
     }
 }
@@ -561,8 +561,8 @@ std::expected<std::pair<std::uint32_t, std::uint32_t>, Error> decode_define_bits
 std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(Bytes data, std::optional<Bytes> alpha,
                                                            std::optional<std::pair<std::uint32_t, std::uint32_t>> size) {
     TagImageFormat format = determine_jpeg_tag_format(data);
-    if (!admission::admit_all()) {
-        if (!size && memory_ceiling::LIMIT.load(std::memory_order_relaxed) != 0) {
+    if (!pennon_memory::admission::admit_all()) {
+        if (!size && pennon_memory::memory_ceiling::limit() != 0) {
             auto d = decode_define_bits_jpeg_dimensions(data);
             if (d) size = *d;
         }
@@ -570,7 +570,7 @@ std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(Bytes data, std::opti
             std::uint64_t per = format == TagImageFormat::JpegXr ? 12 : 8;
             std::uint64_t working = std::uint64_t{size->first} * size->second * per;
             if (working >= 1048576 &&
-                !alloc_admission::admits_weighed(working, alloc_admission::Kind::Working, "an image decode's buffers"))
+                !pennon_memory::alloc_admission::admits_weighed(working, pennon_memory::alloc_admission::Kind::Working, "an image decode's buffers"))
                 return std::unexpected(Error::of(ErrorKind::NoMemory));
         }
     }

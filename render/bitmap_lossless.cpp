@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/bitmap_decode.hpp"
-#include "render/fallible.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/admission.hpp"
+#include "memory/reserve_alloc.hpp"
 
 namespace pennon_render::utils {
 
@@ -20,25 +20,25 @@ using Kind = swf::types::BitmapFormat::Kind;
 // Admission for the output pixels: recorded only while everything is admitted,
 // else weighed from 1 MiB on.
 bool admit_pixels(std::size_t bytes) {
-    if (admission::admit_all()) {
-        alloc_admission::note_held(bytes);
+    if (pennon_memory::admission::admit_all()) {
+        pennon_memory::alloc_admission::note_held(bytes);
         return true;
     }
     return bytes < (std::size_t{1} << 20) ||
-           alloc_admission::admits_weighed(bytes, alloc_admission::Kind::Needed, "a bitmap's pixels");
+           pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed, "a bitmap's pixels");
 }
 
 // Zero bytes from the process allocator; a squeeze that cost the reserve its
 // block is reported even when the allocation then succeeded.
 std::optional<std::vector<std::uint8_t>> zeroed_pixels(std::size_t bytes) {
-    std::uint32_t releases = alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed);
+    std::uint32_t releases = pennon_memory::alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed);
     std::optional<std::vector<std::uint8_t>> out;
     try {
         out.emplace(bytes);
     } catch (const std::bad_alloc&) {
     }
-    if (!out || alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed) != releases)
-        alloc_admission::note_alloc_failed();
+    if (!out || pennon_memory::alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed) != releases)
+        pennon_memory::alloc_admission::note_alloc_failed();
     return out;
 }
 

@@ -7,14 +7,14 @@
 #include <tuple>
 #include <utility>
 
-#include "render/memory_log.hpp"
+#include "memory/memory_log.hpp"
 
 namespace pennon_render {
 
 namespace {
 
 constexpr const char* TARGET = "pennon_render::shape_cache";
-using memory_log::Level;
+using pennon_memory::memory_log::Level;
 constexpr std::uint64_t K = 0x517cc1b727220a95ull;
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
@@ -130,7 +130,7 @@ std::uint64_t limit_for(std::uint64_t memory) {
 void set_system_memory(std::uint64_t bytes) {
     if (SYSTEM_MEMORY.exchange(bytes) == bytes) return;
     std::uint64_t limit = limit_for(bytes);
-    memory_log::say(Level::Info, TARGET, "Shapes kept across movies: up to {} MB", limit / MiB);
+    pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies: up to {} MB", limit / MiB);
     Dropped dropped;
     std::lock_guard lock(store::STORE.lock);
     evict(store::STORE, limit, dropped);
@@ -159,7 +159,7 @@ std::shared_ptr<const CachedShape> lookup(std::uint64_t key, const ShapeTag& tag
     }
     if (stats) {
         auto [entries, held, hits, lookups] = *stats;
-        memory_log::say(Level::Info, TARGET, "Shapes kept across movies: {} ({:.1f} MB), {} of {} found", entries, mb(held), hits,
+        pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies: {} ({:.1f} MB), {} of {} found", entries, mb(held), hits,
                     lookups);
     }
     return found;
@@ -198,7 +198,7 @@ void release() {
         gone.swap(s.map);
         bytes = std::exchange(s.held, 0);
     }
-    memory_log::say(Level::Info, TARGET, "Shapes kept across movies let go of: {} ({:.1f} MB)", gone.size(), mb(bytes));
+    pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies let go of: {} ({:.1f} MB)", gone.size(), mb(bytes));
 }
 
 }  // namespace shape_cache

@@ -1,5 +1,7 @@
 #include "url/url.hpp"
 
+#include "wstr/utf8_check.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -318,41 +320,15 @@ std::string utf8_lossy(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     while (i < s.size()) {
-        unsigned char c = byte(i);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t need;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) need = 1;
-        else if (c == 0xE0) need = 2, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) need = 2;
-        else if (c == 0xED) need = 2, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) need = 2;
-        else if (c == 0xF0) need = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) need = 3;
-        else if (c == 0xF4) need = 3, hi = 0x8F;
-        else {
+        const pennon_wstr::Utf8Step step = pennon_wstr::utf8_step(s, i);
+        if (step.valid != 0) {
+            out.append(s.substr(i, step.valid));
+            i += step.valid;
+        } else {
             out += kReplacement;
-            ++i;
-            continue;
+            i += step.skip;
         }
-        std::size_t j = i + 1;
-        std::size_t got = 0;
-        while (got < need && j < s.size()) {
-            unsigned char b = byte(j);
-            unsigned char l = got == 0 ? lo : 0x80, h = got == 0 ? hi : 0xBF;
-            if (b < l || b > h) break;
-            ++j;
-            ++got;
-        }
-        if (got == need) out.append(s.substr(i, j - i));
-        else out += kReplacement;
-        i = j;
     }
     return out;
 }

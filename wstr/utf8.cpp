@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "wstr/common.hpp"
+#include "wstr/utf8_check.hpp"
 
 namespace pennon_wstr {
 
@@ -99,36 +100,7 @@ size_t ascii_prefix_len(WStr s) noexcept {
     return ascii_run(s.bytes_ptr(), s.len());
 }
 
-bool is_valid_utf8(std::string_view text) noexcept {
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        i += ascii_run(p + i, n - i);
-        if (i >= n) break;
-        const uint8_t b = p[i];
-        size_t len;
-        uint32_t v, min;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, v = b & 0x1F, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, v = b & 0x0F, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, v = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        for (size_t k = 1; k < len; ++k) {
-            const uint8_t c = p[i + k];
-            if ((c & 0xC0) != 0x80) return false;
-            v = (v << 6) | (c & 0x3F);
-        }
-        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
+bool is_valid_utf8(std::string_view text) noexcept { return utf8_valid_up_to(text) == text.size(); }
 
 void push_utf8_char(std::string& out, char32_t c) {
     if (c < 0x80) {

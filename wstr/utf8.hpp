@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "wstr/utf8_check.hpp"
 #include "wstr/common.hpp"
 
 namespace pennon_wstr {
@@ -60,9 +61,6 @@ class WStrToUtf8 {
 // Number of leading ASCII bytes of a view (always 0 for a wide view).
 size_t ascii_prefix_len(WStr s) noexcept;
 size_t ascii_prefix_len(std::string_view bytes) noexcept;
-
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view bytes) noexcept;
 
 // Appends the UTF-8 form of a scalar value.
 void push_utf8_char(std::string& out, char32_t c);

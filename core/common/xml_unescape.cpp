@@ -1,36 +1,15 @@
 #include "core/common/xml_unescape.hpp"
 
+#include "wstr/utf8_check.hpp"
+
 namespace pennon_common::xml {
 
 namespace {
 
 std::optional<std::size_t> utf8_error_at(std::string_view s) {
-    std::size_t i = 0;
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    while (i < s.size()) {
-        unsigned char c = b(i);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t need;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) need = 1;
-        else if (c == 0xE0) need = 2, lo = 0xA0;
-        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) need = 2;
-        else if (c == 0xED) need = 2, hi = 0x9F;
-        else if (c == 0xF0) need = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) need = 3;
-        else if (c == 0xF4) need = 3, hi = 0x8F;
-        else return i;
-        for (std::size_t k = 1; k <= need; ++k) {
-            if (i + k >= s.size()) return i;
-            unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-            if (b(i + k) < l || b(i + k) > h) return i;
-        }
-        i += need + 1;
-    }
-    return std::nullopt;
+    const std::size_t valid = pennon_wstr::utf8_valid_up_to(s);
+    if (valid == s.size()) return std::nullopt;
+    return valid;
 }
 
 void push_utf8(std::string& out, std::uint32_t cp) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lso/detail.hpp"
-#include "lso/utf8.hpp"
+#include "wstr/utf8_check.hpp"
 
 namespace lso_codec::amf0 {
 
@@ -14,7 +14,7 @@ namespace {
 Parsed<SharedStr> text_of(Bytes in, std::size_t len) {
     if (in.size() < len) return std::unexpected(garbled(in, ParseErrorKind::Eof));
     std::string_view text = chars(in.first(len));
-    if (!valid_utf8(text)) return std::unexpected(garbled(in, ParseErrorKind::Conversion));
+    if (!pennon_wstr::is_valid_utf8(text)) return std::unexpected(garbled(in, ParseErrorKind::Conversion));
     return std::pair{in.subspan(len), SharedStr(text)};
 }
 

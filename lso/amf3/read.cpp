@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lso/detail.hpp"
-#include "lso/utf8.hpp"
+#include "wstr/utf8_check.hpp"
 
 namespace lso_codec::amf3 {
 
@@ -48,7 +48,7 @@ Parsed<std::pair<SharedStr, std::size_t>> AMF3Decoder::stream(Bytes in) {
 bool AMF3Decoder::entry_is_utf8(std::size_t index) {
     if (index == NO_ENTRY) return true;
     signed char& state = string_valid_[index];
-    if (state < 0) state = valid_utf8(string_reference_table[index].view()) ? 1 : 0;
+    if (state < 0) state = pennon_wstr::is_valid_utf8(string_reference_table[index].view()) ? 1 : 0;
     return state == 1;
 }
 
@@ -128,7 +128,7 @@ Parsed<Shared> AMF3Decoder::parse_element_xml(Bytes in, bool is_e4x) {
     std::size_t len = header >> 1;
     if (in.size() < len) return std::unexpected(garbled(in, ParseErrorKind::Eof));
     std::string_view text = chars(in.first(len));
-    if (!valid_utf8(text)) return std::unexpected(garbled(in, ParseErrorKind::Conversion));
+    if (!pennon_wstr::is_valid_utf8(text)) return std::unexpected(garbled(in, ParseErrorKind::Conversion));
     *object_reference_table[index] = Value{val::XML{SharedStr(text), is_e4x}};
     return std::pair{in.subspan(len), object_reference_table[index]};
 }

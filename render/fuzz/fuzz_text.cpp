@@ -1,7 +1,7 @@
 // The memory system's readers of outside text: the "PENNON_TEST_RAM_MB" value
 // and the process status text the footprint comes from.
 #include "platform/memory_footprint.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-    if (auto bytes = pennon_render::memory_ceiling::device_ram::parse_test_ram_mb(text)) {
+    if (auto bytes = pennon_memory::memory_ceiling::device_ram::parse_test_ram_mb(text)) {
         // Whole MB, or saturated; never a wrapped small figure.
         if (*bytes != MAX && (*bytes & ((1u << 20) - 1)) != 0) std::abort();
         // Some digit must be there.

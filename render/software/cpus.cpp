@@ -6,7 +6,7 @@
 
 #include "base/log.hpp"
 #include "platform/cpu.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 
 namespace pennon_render_software::cpus {
 
@@ -71,7 +71,7 @@ void settle(const ThreadChoice& choice, unsigned cpus) {
         return;
     }
     // Logs the budget itself when this call puts it in force.
-    if (choice.budget) pennon_render::cpu_budget::init_for_machine(2);
+    if (choice.budget) pennon_memory::cpu_budget::init_for_machine(2);
     PENNON_INFO(TARGET, "Raster threads: {} of {} CPUs ({})", choice.count, cpus, choice.reason);
 }
 
@@ -94,7 +94,7 @@ bool beside_allowed(std::size_t threads) {
     const char* reason = nullptr;
     if (threads <= 1) {
         reason = "one raster thread";
-    } else if (pennon_render::cpu_budget::BUDGET.active.load()) {
+    } else if (pennon_memory::cpu_budget::BUDGET.active.load()) {
         reason = "the CPU budget is on: two CPUs";
     }
     static std::once_flag logged;

@@ -4,7 +4,7 @@
 // (a Done).
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
-#include "render/memory_tokens.hpp"
+#include "memory/memory_tokens.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -62,7 +62,7 @@ struct EntryPlan {
     struct Damaged { std::vector<Part> parts; };  // only these rectangles (at most 8)
     struct Copies {};                             // plain pixel copies of other bitmaps
     struct OnThread {                             // whole, on one band thread beside others
-        pennon_render::alloc_admission::ScratchHeld hold;
+        pennon_memory::alloc_admission::ScratchHeld hold;
     };
     std::variant<Whole, Parts, Damaged, Copies, OnThread> kind;
 };

@@ -1,9 +1,9 @@
 #include "render/software/entry_planning.hpp"
 
 #include "base/log.hpp"
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/filters.hpp"
-#include "render/memory_tokens.hpp"
+#include "memory/memory_tokens.hpp"
 #include "render/software/core_kinds.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/strata_runs.hpp"
@@ -439,12 +439,12 @@ std::pair<std::vector<engine::PlannedEntry>, PartialRedraws> SoftwareRenderBacke
         for (std::size_t k = 0; k < std::min(keep, weights.size()); ++k) sum += weights[k];
         scratch = std::max(scratch, sum);
     }
-    pennon_render::alloc_admission::ScratchHeld token;
+    pennon_memory::alloc_admission::ScratchHeld token;
     if (any_whole &&
         (scratch < kScratchAdmittedFrom ||
-         pennon_render::alloc_admission::admits_weighed(scratch, pennon_render::alloc_admission::Kind::Scratch,
+         pennon_memory::alloc_admission::admits_weighed(scratch, pennon_memory::alloc_admission::Kind::Scratch,
                                                         "big caches spread over the raster threads"))) {
-        token = pennon_render::alloc_admission::hold_scratch(scratch);
+        token = pennon_memory::alloc_admission::hold_scratch(scratch);
     }
 
     for (const Group& g : groups) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/cpus.hpp"
 
 namespace pennon_render_software::filters {

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/pool.hpp"
 #include "strata/common/simd/level.hpp"
@@ -117,7 +117,7 @@ std::size_t filter_threads() {
 }
 
 ExtraThreads::ExtraThreads(std::size_t wanted) noexcept {
-    auto& budget = pennon_render::cpu_budget::BUDGET;
+    auto& budget = pennon_memory::cpu_budget::BUDGET;
     if (wanted == 0) return;
     if (!budget.active.load(std::memory_order_acquire)) {
         granted_ = wanted;
@@ -137,7 +137,7 @@ ExtraThreads::ExtraThreads(std::size_t wanted) noexcept {
     }
 }
 
-ExtraThreads::~ExtraThreads() { pennon_render::cpu_budget::give_back(taken_); }
+ExtraThreads::~ExtraThreads() { pennon_memory::cpu_budget::give_back(taken_); }
 
 std::size_t wanted_extra(std::uint64_t pixels) {
     if (pixels < 65536) return 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 
 namespace pennon_render_software::strata {
 
@@ -11,7 +11,7 @@ namespace {
 
 using strata_common::curve::Point;
 
-bool refusing() { return pennon_render::refusal::stage() != pennon_render::refusal::Stage::Off; }
+bool refusing() { return pennon_memory::refusal::stage() != pennon_memory::refusal::Stage::Off; }
 
 // Entered only when shared (a fill item's kept path always is).
 void enter(KeptPath& kept) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/blur_simd.hpp"
 #include "render/software/sdraw.hpp"
 #include "render/software/shape_data.hpp"
@@ -172,7 +172,7 @@ void install_sweep() {
     (void)once;
 }
 
-bool refusing() { return pr::refusal::stage() != pr::refusal::Stage::Off; }
+bool refusing() { return pennon_memory::refusal::stage() != pennon_memory::refusal::Stage::Off; }
 
 RampKey key_of(const swf::ColorTransform& ct, sc::simd::Level level) {
     return RampKey{{ct.r_multiply.get(), ct.g_multiply.get(), ct.b_multiply.get(), ct.a_multiply.get(), ct.r_add,

@@ -11,8 +11,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/ramps.hpp"
@@ -23,7 +23,7 @@
 
 namespace pennon_render_software::engine {
 
-namespace admission = pennon_render::alloc_admission;
+namespace admission = pennon_memory::alloc_admission;
 using pennon_render::BitmapCacheEntry;
 using pennon_render::CommandList;
 
@@ -271,7 +271,7 @@ void Raster::draw_group(std::vector<PlannedEntry> group, std::uint8_t quality,
                         std::vector<std::string>& unsupported) {
     const bool bands = threads_ >= 2 && strata_;
     std::vector<PlannedEntry> rest, spread;
-    std::vector<pennon_render::alloc_admission::ScratchHeld> holds;
+    std::vector<pennon_memory::alloc_admission::ScratchHeld> holds;
     std::vector<BitmapCacheEntry> small;
     for (auto& planned : group) {
         if (bands) {
@@ -417,14 +417,14 @@ bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::ui
     if (old.size() == count && old_w == width && old_h == height) {
         target = std::move(old);
     } else {
-        const auto failures = pennon_render::alloc_reserve::PROCESS.failures.load();
+        const auto failures = pennon_memory::alloc_reserve::PROCESS.failures.load();
         bool had = true;
         try {
             target.assign(count, 0);
         } catch (const std::bad_alloc&) {
             had = false;
         }
-        if (!had || pennon_render::alloc_reserve::PROCESS.failures.load() != failures) (void)admission::note_alloc_failed();
+        if (!had || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures) (void)admission::note_alloc_failed();
         if (!had) {
             // Keep showing the last frame rather than nothing.
             std::lock_guard guard(frame_->lock);

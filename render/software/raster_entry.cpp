@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/software/filters_apply.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/raster_engine.hpp"
@@ -14,7 +14,7 @@
 
 namespace pennon_render_software::engine {
 
-namespace admission = pennon_render::alloc_admission;
+namespace admission = pennon_memory::alloc_admission;
 using pennon_render::BitmapCacheEntry;
 using pennon_render::CommandList;
 using BoxArray = std::array<std::uint32_t, 4>;

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/raster_internal.hpp"
@@ -18,7 +18,7 @@
 
 namespace pennon_render_software::engine {
 
-namespace admission = pennon_render::alloc_admission;
+namespace admission = pennon_memory::alloc_admission;
 using pennon_render::BitmapCacheEntry;
 using pennon_render::CommandList;
 
@@ -26,14 +26,14 @@ namespace detail {
 
 std::optional<std::vector<std::uint8_t>> zeroed_bytes(std::uint64_t n) {
     if (n == 0) return std::nullopt;
-    const auto failures = pennon_render::alloc_reserve::PROCESS.failures.load();
+    const auto failures = pennon_memory::alloc_reserve::PROCESS.failures.load();
     std::optional<std::vector<std::uint8_t>> out;
     try {
         out.emplace(static_cast<std::size_t>(n), std::uint8_t{0});
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    if (!out || pennon_render::alloc_reserve::PROCESS.failures.load() != failures) (void)admission::note_alloc_failed();
+    if (!out || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures) (void)admission::note_alloc_failed();
     return out;
 }
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "render/alloc_admission.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/surface_alloc.hpp"
 
 namespace pennon_render_software::raster {
@@ -23,11 +23,11 @@ std::optional<std::vector<std::uint32_t>> alloc_words_quietly(std::size_t count)
 }
 
 std::optional<std::vector<std::uint32_t>> alloc_words(std::size_t count) {
-    auto& reserve = pennon_render::alloc_reserve::PROCESS;
+    auto& reserve = pennon_memory::alloc_reserve::PROCESS;
     const std::uint32_t before = reserve.releases.load();
     auto words = alloc_words_quietly(count);
     // Had only by spending the reserve (or not at all): the admission must know.
-    if (reserve.releases.load() != before) pennon_render::alloc_admission::note_alloc_failed();
+    if (reserve.releases.load() != before) pennon_memory::alloc_admission::note_alloc_failed();
     return words;
 }
 

@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "platform/clock.hpp"
-#include "render/memory_owners.hpp"
+#include "memory/memory_owners.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/surface_alloc.hpp"
 #include "render/software/tint.hpp"
@@ -20,7 +20,7 @@ namespace pennon_render_software {
 using pennon_render::BitmapHandle;
 using pennon_render::Error;
 using pennon_render::ErrorKind;
-namespace alloc_admission = pennon_render::alloc_admission;
+namespace alloc_admission = pennon_memory::alloc_admission;
 
 namespace {
 
@@ -136,7 +136,7 @@ raster::Surface one_transparent_pixel() {
 
 namespace bitmap_stats {
 
-bool on() { return pennon_render::bitmap_stats::on(); }
+bool on() { return pennon_memory::bitmap_stats::on(); }
 
 std::uint64_t now_ms() {
     if (!on()) return 0;

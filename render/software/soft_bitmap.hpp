@@ -19,7 +19,7 @@
 #include <string_view>
 #include <variant>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/bitmap.hpp"
 #include "render/bitmap_handle.hpp"
 #include "render/render_error.hpp"
@@ -243,13 +243,13 @@ inline Made register_text_bitmap(pennon_render::Bitmap b) { return register_with
 inline Made register_bitmap_drawn_only(pennon_render::Bitmap b) { return register_with_origin(std::move(b), bitmap_stats::Origin::Swf); }
 
 // A blank Cache bitmap under memory admission (asked from 1 MiB); no pixels yet.
-Made blank_texture_weighed(std::uint32_t width, std::uint32_t height, pennon_render::alloc_admission::Kind kind,
+Made blank_texture_weighed(std::uint32_t width, std::uint32_t height, pennon_memory::alloc_admission::Kind kind,
                            std::string_view label);
 inline Made create_empty_texture(std::uint32_t w, std::uint32_t h) {
-    return blank_texture_weighed(w, h, pennon_render::alloc_admission::Kind::Cache, "a cache texture");
+    return blank_texture_weighed(w, h, pennon_memory::alloc_admission::Kind::Cache, "a cache texture");
 }
 inline Made create_frame_texture(std::uint32_t w, std::uint32_t h) {
-    return blank_texture_weighed(w, h, pennon_render::alloc_admission::Kind::Frame, "a refused cache's frame texture");
+    return blank_texture_weighed(w, h, pennon_memory::alloc_admission::Kind::Frame, "a refused cache's frame texture");
 }
 // A zeroed surface for BitmapData.draw, admitted as Needed from 1 MiB.
 Made create_texture_for_draw(std::uint32_t width, std::uint32_t height);
@@ -273,7 +273,7 @@ void read_back(const SoftSync& sync, const std::function<void(std::span<const st
 
 namespace bitmap_testing {
 // Replaces the memory admission's answer (null restores it).
-using Admits = bool (*)(std::uint64_t bytes, pennon_render::alloc_admission::Kind kind, std::string_view label);
+using Admits = bool (*)(std::uint64_t bytes, pennon_memory::alloc_admission::Kind kind, std::string_view label);
 void set_admission(Admits admits) noexcept;
 // Forgets that the frame-texture refusal was said.
 void reset_said() noexcept;

@@ -2,12 +2,12 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "render/cpu_budget.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/memory_tokens.hpp"
-#include "render/refusal_window.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/cpu_budget.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_tokens.hpp"
+#include "memory/refusal_window.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/shape_data.hpp"
 #include "render/software/soft_bitmap.hpp"
@@ -54,7 +54,7 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
     const std::uint64_t bytes = std::uint64_t{width} * height * 4;
     bool ok = true;
     if (bytes >= (std::uint64_t{1} << 20) &&
-        !pennon_render::alloc_admission::admits_weighed(bytes, pennon_render::alloc_admission::Kind::Needed,
+        !pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
                                                         "the CPU framebuffer")) {
         ok = false;
     }
@@ -63,7 +63,7 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
         try {
             return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0);
         } catch (const std::bad_alloc&) {
-            pennon_render::alloc_admission::note_alloc_failed();
+            pennon_memory::alloc_admission::note_alloc_failed();
         }
     }
     static std::atomic<bool> said{false};
@@ -97,7 +97,7 @@ std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::u
             self->framebuffer_->width = self->viewport_width_;
             self->framebuffer_->height = self->viewport_height_;
         } catch (const std::bad_alloc&) {
-            pennon_render::alloc_admission::note_alloc_failed();
+            pennon_memory::alloc_admission::note_alloc_failed();
             self->framebuffer_->pixels.assign(1, 0);
         }
     }
@@ -147,7 +147,7 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                                          std::vector<pennon_render::BitmapCacheEntry> caches) {
     wait();
     if (worker_) stage_frames_.note();
-    const std::uint64_t started = pennon_render::memory_transient::STARTED.load();
+    const std::uint64_t started = pennon_memory::memory_transient::started();
     std::optional<stages::ContextScope> frame_context;
     std::optional<stages::Scope> damage_stage;
     frame_context.emplace(stages::Context::Frame);
@@ -236,7 +236,7 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
         }
     }
     if (!worker_) stage_frames_.note();
-    if (!in_flight) pennon_render::memory_transient::end_render(started);
+    if (!in_flight) pennon_memory::memory_transient::end_render(started);
 }
 
 void SoftwareRenderBackend::dispatch(engine::Job job) {
@@ -260,7 +260,7 @@ void SoftwareRenderBackend::dispatch(engine::Job job) {
 void SoftwareRenderBackend::wait() {
     if (!worker_ || !worker_->in_flight()) return;
     const auto start = std::chrono::steady_clock::now();
-    auto& budget = pennon_render::cpu_budget::BUDGET;
+    auto& budget = pennon_memory::cpu_budget::BUDGET;
     const bool on = budget.active.load();
     bool was_running = false;
     if (on) was_running = budget.scripts_running.exchange(false);
@@ -315,8 +315,8 @@ std::vector<engine::PixelRect> SoftwareRenderBackend::take_drawn_regions() {
 }
 
 bool SoftwareRenderBackend::memory_short() const {
-    return pennon_render::refusal::stage() == pennon_render::refusal::Stage::Refusing || strip_cache::is_short() ||
-           pennon_render::memory_ceiling::LEVEL.load() > 0;
+    return pennon_memory::refusal::stage() == pennon_memory::refusal::Stage::Refusing || strip_cache::is_short() ||
+           pennon_memory::memory_ceiling::level() > 0;
 }
 
 // --- viewport and settings ---
@@ -346,7 +346,7 @@ std::string SoftwareRenderBackend::debug_info() const {
                              : fmt::format("Renderer: CPU raster ({})", kPathRasterName);
 }
 
-bool SoftwareRenderBackend::is_short_of_memory() const { return pennon_render::alloc_admission::failed_lately(); }
+bool SoftwareRenderBackend::is_short_of_memory() const { return pennon_memory::alloc_admission::failed_lately(); }
 
 bool SoftwareRenderBackend::is_filter_supported(const pennon_render::Filter&) const {
     // Every filter of the model; shader filters never reach it.

@@ -7,10 +7,10 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/give_back.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_return.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/tint.hpp"
 #include "strata/common/simd/level.hpp"
 #include "strata/cpu/coarse.hpp"
@@ -190,7 +190,7 @@ void warn(std::set<std::string>& warned, const std::string& feature) {
 
 // ---- frames and sheds --------------------------------------------------------
 
-void note_shed() { SHED_FOR.store(pennon_render::refusal::entry(), std::memory_order_relaxed); }
+void note_shed() { SHED_FOR.store(pennon_memory::refusal::entry(), std::memory_order_relaxed); }
 
 std::uint32_t end_frame() {
     tints::drop_frame_tints();
@@ -200,23 +200,23 @@ std::uint32_t end_frame() {
 
 std::uint32_t count_frame() {
     namespace pr = pennon_render;
-    const std::uint64_t state = pr::refusal::STATE.load(std::memory_order_relaxed);
+    const std::uint64_t state = pennon_memory::refusal::state();
     const std::uint8_t kind = static_cast<std::uint8_t>(state & 0xff);
     if (kind != 0) {
         const auto mark = static_cast<std::uint32_t>(state >> 8);
         if (SHED_FOR.load(std::memory_order_relaxed) == mark && FRAME_FOR.load(std::memory_order_relaxed) != mark)
             FRAME_FOR.store(mark, std::memory_order_relaxed);
-        if (pr::memory_ceiling::LIMIT.load(std::memory_order_relaxed) == 0) {
-            const std::uint64_t now = pr::alloc_admission::now_ms();
+        if (pennon_memory::memory_ceiling::limit() == 0) {
+            const std::uint64_t now = pennon_memory::alloc_admission::now_ms();
             const std::uint64_t blind = BLIND_AT.load(std::memory_order_relaxed);
             if (blind == std::numeric_limits<std::uint64_t>::max() || now < blind || now - blind >= LOOK_EVERY_MS) {
                 BLIND_AT.store(now, std::memory_order_relaxed);
-                pr::alloc_admission::look_window(pr::refusal::Reading::no_ceiling(),
-                                                 pr::memory_ceiling::LEVEL.load(std::memory_order_relaxed));
+                pennon_memory::alloc_admission::look_window(pennon_memory::refusal::Reading::no_ceiling(),
+                                                 pennon_memory::memory_ceiling::level());
             }
         }
         // The lane itself serves each (mark, failure count) pair once.
-        if (kind == 1 && FRAME_FOR.load(std::memory_order_relaxed) == mark) pr::memory_return::lane_frame(true);
+        if (kind == 1 && FRAME_FOR.load(std::memory_order_relaxed) == mark) pennon_memory::memory_return::lane_frame(true);
     }
     const std::uint32_t n = FRAMES.fetch_add(1, std::memory_order_relaxed) + 1;
     if (n >= SWEEP_EVERY && n % SWEEP_EVERY == 0) {

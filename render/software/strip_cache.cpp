@@ -12,9 +12,9 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "platform/clock.hpp"
-#include "render/alloc_admission.hpp"
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/strip_cache_store.hpp"
 
@@ -76,8 +76,8 @@ void set_short(bool on) {
 bool is_short() { return SHORT.load(std::memory_order_relaxed); }
 
 bool shedding() {
-    return pennon_render::refusal::stage() == pennon_render::refusal::Stage::Refusing || is_short() ||
-           pennon_render::memory_ceiling::LEVEL.load(std::memory_order_relaxed) != 0;
+    return pennon_memory::refusal::stage() == pennon_memory::refusal::Stage::Refusing || is_short() ||
+           pennon_memory::memory_ceiling::level() != 0;
 }
 
 void take(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
@@ -232,7 +232,7 @@ std::uint32_t shard_count_for(std::size_t threads) {
 }  // namespace
 
 bool admit_block() {
-    return pennon_render::alloc_admission::admits_weighed(BLOCK_BYTES, pennon_render::alloc_admission::Kind::Accelerator,
+    return pennon_memory::alloc_admission::admits_weighed(BLOCK_BYTES, pennon_memory::alloc_admission::Kind::Accelerator,
                                                           "kept shape strips");
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/scratch.hpp"
 #include "render/software/tint_kernels.hpp"
 
@@ -186,7 +186,7 @@ void take_bytes(std::uint64_t bytes) noexcept {
 bool memory_allows_keeping() {
     return scratch::SHORT_HOLDS.load() == 0 && scratch::JOINS.load() == 0 &&
            scratch::SYSTEM_MEMORY.load() >= KEEP_FROM_RAM &&
-           pennon_render::refusal::stage() == pennon_render::refusal::Stage::Off;
+           pennon_memory::refusal::stage() == pennon_memory::refusal::Stage::Off;
 }
 
 void forget_slot(const std::optional<TintSlot>& slot) {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <new>
 
-#include "render/alloc_admission.hpp"
-#include "render/cpu_budget.hpp"
-#include "render/reserve_alloc.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/cpu_budget.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "render/software/scratch.hpp"
 #include "strata/cpu/rows.hpp"
 
 namespace pennon_render_software::engine {
 
-namespace budget = pennon_render::cpu_budget;
+namespace budget = pennon_memory::cpu_budget;
 
 namespace {
 
@@ -34,14 +34,14 @@ std::atomic<std::uint64_t> MAKER_GENERATION{0};
 std::optional<scratch::Held<std::uint8_t>> part_surface(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return std::nullopt;
     if (auto kept = scratch::surface(width, height)) return scratch::Held<std::uint8_t>(std::move(*kept));
-    const auto failures = pennon_render::alloc_reserve::PROCESS.failures.load();
+    const auto failures = pennon_memory::alloc_reserve::PROCESS.failures.load();
     std::optional<scratch::Held<std::uint8_t>> made;
     try {
         made.emplace(std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0));
     } catch (const std::bad_alloc&) {
     }
-    if (!made || pennon_render::alloc_reserve::PROCESS.failures.load() != failures)
-        pennon_render::alloc_admission::note_alloc_failed();
+    if (!made || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures)
+        pennon_memory::alloc_admission::note_alloc_failed();
     return made;
 }
 
@@ -263,16 +263,9 @@ void finish_work(Drawer& drawer, Warned& warned, Work& work) {
 
 void drain_and_wait(Work& work) noexcept { work.drain(); }
 
-InFlight::InFlight(std::uint64_t bytes) noexcept : bytes_(bytes) {
-    pennon_render::alloc_admission::IN_FLIGHT.fetch_add(bytes_);
-}
+InFlight::InFlight(std::uint64_t bytes) noexcept : bytes_(bytes) { pennon_memory::alloc_admission::add_in_flight(bytes_); }
 
-InFlight::~InFlight() {
-    auto& in_flight = pennon_render::alloc_admission::IN_FLIGHT;
-    std::uint64_t v = in_flight.load();
-    while (!in_flight.compare_exchange_weak(v, v > bytes_ ? v - bytes_ : 0)) {
-    }
-}
+InFlight::~InFlight() { pennon_memory::alloc_admission::drop_in_flight(bytes_); }
 
 void run_on_band_thread(Work& work) noexcept {
     thread_local std::unique_ptr<Drawer> drawer;

@@ -210,7 +210,7 @@ private:
     Work& work_;
 };
 
-// Raises alloc_admission::IN_FLIGHT by `bytes` for its lifetime.
+// Counts `bytes` as band scratch in flight for its lifetime.
 class InFlight {
 public:
     explicit InFlight(std::uint64_t bytes) noexcept;

@@ -2,8 +2,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "memory/cpu_budget.hpp"
 #include "platform/thread.hpp"
-#include "render/cpu_budget.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/qos.hpp"
 
@@ -39,7 +39,7 @@ void raster_loop(std::unique_ptr<FrameRaster> raster, pennon::ChannelReceiver<Se
         Done done;
         try {
             // The raster thread always draws; only band threads wait for tokens.
-            pennon_render::cpu_budget::ForcedToken token;
+            pennon_memory::cpu_budget::ForcedToken token;
             done = execute_caught(*raster, std::move(box->job), box->sent);
         } catch (const std::exception& e) {
             // Making the state anew failed too: end the thread; the owner finds
@@ -137,7 +137,7 @@ Worker& Worker::operator=(Worker&& other) noexcept {
 }
 
 std::optional<Job> Worker::send(Job job) {
-    SendBox box{std::move(job), std::chrono::steady_clock::now(), pennon_render::memory_transient::RenderEnd()};
+    SendBox box{std::move(job), std::chrono::steady_clock::now(), pennon_memory::memory_transient::RenderEnd()};
     if (!jobs_) return std::move(box.job);
     auto back = jobs_->send(std::move(box));
     if (!back) {

@@ -34,7 +34,7 @@ std::unique_ptr<FrameRaster> make_raster(const RasterSetup& setup);
 struct SendBox {
     Job job;
     std::chrono::steady_clock::time_point sent;
-    pennon_render::memory_transient::RenderEnd end;
+    pennon_memory::memory_transient::RenderEnd end;
 };
 
 // Runs one job with panics caught: a panic (or any exception) while drawing

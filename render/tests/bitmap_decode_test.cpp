@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/tests/capture.hpp"
-#include "memory_test_support.hpp"
+#include "memory/tests/memory_test_support.hpp"
 
 namespace pennon_render::utils {
 namespace {
@@ -309,8 +309,8 @@ TEST(DecodeOther, UnknownAndJpegXr) {
 // A JPEG whose frame header claims 8000 x 8000: with a ceiling set, the
 // admission pre-check refuses it from the header alone.
 TEST(DecodeAdmission, OversizedRefusedBeforeDecoding) {
-    test::reset_memory_state();
-    test::Lines lines;
+    pennon_memory::test::reset_memory_state();
+    pennon_memory::test::Lines lines;
     B data = read_file("baseline.jpg");
     for (std::size_t i = 2; i + 8 < data.size(); ++i) {
         if (data[i] == 0xFF && data[i + 1] == 0xC0) {
@@ -321,8 +321,8 @@ TEST(DecodeAdmission, OversizedRefusedBeforeDecoding) {
             break;
         }
     }
-    memory_ceiling::LIMIT = 100 * test::MiB;
-    memory_ceiling::USED = 90 * test::MiB;
+    pennon_memory::memory_ceiling::set_limit(100 * pennon_memory::test::MiB);
+    pennon_memory::memory_ceiling::set_used(90 * pennon_memory::test::MiB);
     auto r = decode_define_bits_jpeg_sized(data, std::nullopt);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, ErrorKind::NoMemory);
@@ -331,7 +331,7 @@ TEST(DecodeAdmission, OversizedRefusedBeforeDecoding) {
                                            std::pair<std::uint32_t, std::uint32_t>{8000, 8000});
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().kind, ErrorKind::NoMemory);
-    test::reset_memory_state();
+    pennon_memory::test::reset_memory_state();
     // Without a ceiling the header-size bitmap is decoded (and fails on its missing data, not on memory).
     auto t = decode_define_bits_jpeg_sized(data, std::nullopt);
     if (!t) {

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "memory_test_support.hpp"
+#include "memory/tests/memory_test_support.hpp"
 #include "render/bitmap_decode.hpp"
-#include "render/fallible.hpp"
+#include "memory/admission.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
@@ -268,10 +268,10 @@ TEST(Lossless, SizeLimitsBeforeInflating) {
 }
 
 TEST(Lossless, RefusedByAdmissionBeforeDecoding) {
-    test::reset_memory_state();
-    test::Lines lines;
-    memory_ceiling::LIMIT = 100 * test::MiB;
-    memory_ceiling::USED = 90 * test::MiB;
+    pennon_memory::test::reset_memory_state();
+    pennon_memory::test::Lines lines;
+    pennon_memory::memory_ceiling::set_limit(100 * pennon_memory::test::MiB);
+    pennon_memory::memory_ceiling::set_used(90 * pennon_memory::test::MiB);
     B junk{0xDE, 0xAD};
     // 244 MB of pixels: past the last-resort allowance too.
     auto big = decode_define_bits_lossless(raw_tag(2, {Fmt::Kind::Rgb32, 0}, 8000, 8000, junk));
@@ -283,12 +283,12 @@ TEST(Lossless, RefusedByAdmissionBeforeDecoding) {
     EXPECT_EQ(small.error().kind, ErrorKind::InvalidZlibCompression);
     {
         // While everything is admitted the bytes are only recorded, and the decode runs.
-        admission::AdmitAllScope all;
+        pennon_memory::admission::AdmitAllScope all;
         auto admitted = decode_define_bits_lossless(raw_tag(2, {Fmt::Kind::Rgb32, 0}, 8000, 8000, junk));
         ASSERT_FALSE(admitted);
         EXPECT_EQ(admitted.error().kind, ErrorKind::InvalidZlibCompression);
     }
-    test::reset_memory_state();
+    pennon_memory::test::reset_memory_state();
 }
 
 // Broken zlib data is an error in every format; a stream that ends cleanly but

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "memory_test_support.hpp"
+#include "memory/tests/memory_test_support.hpp"
 #include "platform/clock.hpp"
 #include "swf/read.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -22,14 +22,14 @@ constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
 
 // The memory lines said while alive.
 struct Watch {
-    test::Lines lines;
+    pennon_memory::test::Lines lines;
     Watch* operator->() { return this; }
     std::size_t count_containing(const std::string& text) const {
         std::size_t n = 0;
         for (const auto& l : lines.all()) n += l.text.find(text) != std::string::npos;
         return n;
     }
-    std::vector<test::Line> all() const { return lines.all(); }
+    std::vector<pennon_memory::test::Line> all() const { return lines.all(); }
 };
 
 // A clean store on a machine of `memory` bytes for each test.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "video/h263/macroblock.hpp"
 #include "video/h263/picture.hpp"
 
@@ -196,7 +196,7 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     const std::size_t plane_bytes = std::size_t{width} * height + 2 * (((std::size_t{width} + 1) / 2) *
                                                                       ((std::size_t{height} + 1) / 2));
     if (plane_bytes >= kAdmissionFloor &&
-        !pennon_render::alloc_admission::admits_weighed(plane_bytes, pennon_render::alloc_admission::Kind::Needed,
+        !pennon_memory::alloc_admission::admits_weighed(plane_bytes, pennon_memory::alloc_admission::Kind::Needed,
                                                         "H.263 picture"))
         return fail(Error::of(Kind::PictureFormatInvalid));
 

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "swf/container.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace {
 
 using swfbuild::Bytes;
-namespace ceiling = pennon_render::memory_ceiling;
-namespace admission = pennon_render::alloc_admission;
+namespace ceiling = pennon_memory::memory_ceiling;
+namespace admission = pennon_memory::alloc_admission;
 
 constexpr std::uint64_t kMiB = 1ull << 20;
 
@@ -105,19 +105,19 @@ protected:
         ASSERT_TRUE(ram);
         ASSERT_EQ(*ram, 136 * kMiB);
         admission::testing::reset();
-        ceiling::LIMIT.store(*ram);
+        ceiling::set_limit(*ram);
     }
     void TearDown() override {
-        ceiling::LIMIT.store(0);
-        ceiling::USED.store(0);
-        admission::PUBLISHES.store(0);
+        ceiling::set_limit(0);
+        ceiling::set_used(0);
+        admission::testing::set_publishes(0);
         admission::testing::reset();
     }
 
     swf::read::AdmitFn admit() {
         return [this](std::uint64_t n) {
-            ceiling::USED.store(committed);
-            admission::PUBLISHES.fetch_add(1);
+            ceiling::set_used(committed);
+            admission::note_publish();
             const bool ok = admission::admits_swf_body(n);
             if (ok) committed += n;
             return ok;
@@ -151,11 +151,11 @@ TEST_F(BodyCeiling, BombsAreRefusedAtTheCeilingBodiesThatFitAreRead) {
             // The first 128 MiB piece fits; the rest (at least 32 MiB) would pass
             // the ceiling.
             EXPECT_GE(committed, 128 * kMiB) << c.name;
-            EXPECT_LE(committed, ceiling::LIMIT.load()) << c.name;
+            EXPECT_LE(committed, ceiling::limit()) << c.name;
         } else {
             ASSERT_TRUE(buf) << c.name << ": " << buf.error().to_string();
             EXPECT_EQ(buf->data.size() + 8 + 5, c.zeros + 8) << c.name;  // less rectangle, rate, count
-            EXPECT_LE(committed, ceiling::LIMIT.load()) << c.name;
+            EXPECT_LE(committed, ceiling::limit()) << c.name;
         }
     }
 }

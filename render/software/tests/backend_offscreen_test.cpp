@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/filters.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/soft_sync.hpp"
@@ -63,8 +63,8 @@ using pennon_render_software::testing::EnvVar;
 class Offscreen : public ::testing::Test {
 protected:
     void TearDown() override {
-        pr::alloc_admission::testing::reset();
-        pr::refusal::testing::reset();
+        pennon_memory::alloc_admission::testing::reset();
+        pennon_memory::refusal::testing::reset();
     }
 };
 

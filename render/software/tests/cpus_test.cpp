@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "base/tests/capture.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/qos.hpp"
 
 namespace pennon_render_software::engine {
 namespace {
 
-namespace budget = pennon_render::cpu_budget;
+namespace budget = pennon_memory::cpu_budget;
 
 TEST(RasterThreads, CountRules) {
     struct Case {

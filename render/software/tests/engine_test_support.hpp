@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/thread.hpp"
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/work.hpp"
 
 namespace pennon_render_software::engine::testing {
@@ -77,7 +77,7 @@ private:
 class TwoCpuBudget {
 public:
     TwoCpuBudget() {
-        auto& b = pennon_render::cpu_budget::BUDGET;
+        auto& b = pennon_memory::cpu_budget::BUDGET;
         was_active_ = b.active.load();
         if (was_active_) return;
         b.cpus = 2;
@@ -87,7 +87,7 @@ public:
     }
     ~TwoCpuBudget() {
         if (was_active_) return;
-        auto& b = pennon_render::cpu_budget::BUDGET;
+        auto& b = pennon_memory::cpu_budget::BUDGET;
         // Band threads that came too late to a batch give their tokens back soon
         // (the bound is for a hung test only).
         for (int i = 0; i < 60000 && b.in_use.load() != 0; ++i)

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/hairline.hpp"
 #include "render/software/strata_front.hpp"
 
@@ -70,8 +70,8 @@ class KeptPaths : public ::testing::Test {
 protected:
     void SetUp() override { st::testing::reset(); }
     void TearDown() override {
-        pennon_render::refusal::testing::reset();
-        pennon_render::refusal::STATE.store(0);
+        pennon_memory::refusal::testing::reset();
+        pennon_memory::refusal::testing::set_state(0);
         st::testing::reset();
     }
 };
@@ -166,7 +166,7 @@ TEST_F(KeptPaths, NothingKeptWhileRefusing) {
     const Built s = square(THICK);
     auto kp = std::make_shared<st::KeptPath>();
     for (std::uint64_t stage : {1, 2}) {
-        pennon_render::refusal::STATE.store(256 + stage);
+        pennon_memory::refusal::testing::set_state(256 + stage);
         const auto a = st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *kp);
         const auto b = st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *kp);
         EXPECT_NE(a, b);
@@ -241,14 +241,14 @@ TEST_F(KeptPaths, Sheds) {
 // While memory is refused, a counted frame notes that the frame saw the
 // episode's shed, so that freed memory is given back after it.
 TEST_F(KeptPaths, CountedFrameNotesTheShedOfTheEpisode) {
-    pennon_render::refusal::STATE.store((5 << 8) | 2);  // lifting, episode 5
+    pennon_memory::refusal::testing::set_state((5 << 8) | 2);  // lifting, episode 5
     st::count_frame();
     EXPECT_EQ(st::FRAME_FOR.load(), 0u);  // no shed for this episode yet
     st::note_shed();
     EXPECT_EQ(st::SHED_FOR.load(), 5u);
     st::count_frame();
     EXPECT_EQ(st::FRAME_FOR.load(), 5u);
-    pennon_render::refusal::STATE.store(0);
+    pennon_memory::refusal::testing::set_state(0);
     EXPECT_EQ(st::count_frame(), 3u);
 }
 

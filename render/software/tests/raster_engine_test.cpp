@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/filters.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/entry_planning.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/raster_internal.hpp"
@@ -100,8 +100,8 @@ pr::BitmapHandle texture(std::uint32_t w, std::uint32_t h) { return *create_empt
 class RasterEngine : public ::testing::Test {
 protected:
     void TearDown() override {
-        pr::alloc_admission::testing::reset();
-        pr::refusal::testing::reset();
+        pennon_memory::alloc_admission::testing::reset();
+        pennon_memory::refusal::testing::reset();
     }
 };
 
@@ -277,7 +277,7 @@ TEST_F(RasterEngine, GroupsOfSmallAndSpreadEntriesDrawLikeSingleOnes) {
             const Filters filters = made++ % 2 ? glowing : Filters{};
             const auto single = texture(w, h);
             Want want{texture(w, h), draw_cache(single, EntryPlan{EntryPlan::Whole{}}, scene(w, h), 1, {}, filters)};
-            EntryPlan plan = spread ? EntryPlan{EntryPlan::OnThread{pr::alloc_admission::hold_scratch(0)}}
+            EntryPlan plan = spread ? EntryPlan{EntryPlan::OnThread{pennon_memory::alloc_admission::hold_scratch(0)}}
                                     : EntryPlan{EntryPlan::Whole{}};
             entries.push_back(
                 PlannedEntry{std::move(plan), pr::BitmapCacheEntry{want.handle, scene(w, h), {}, filters}, level});

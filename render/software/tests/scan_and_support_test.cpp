@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/cpu_budget.hpp"
+#include "memory/cpu_budget.hpp"
 #include "render/software/filters_scan.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
@@ -118,7 +118,7 @@ TEST(Support, FilterThreadsFromTheEnvironment) {
 }
 
 TEST(Support, ThreadBudgetTakesWhatIsFreeAndGivesItBack) {
-    auto& b = pennon_render::cpu_budget::BUDGET;
+    auto& b = pennon_memory::cpu_budget::BUDGET;
     if (b.active.load()) GTEST_SKIP() << "the budget of this process is already in force";
     {
         ExtraThreads off(3);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/ramps.hpp"
 #include "render/software/sdraw.hpp"
 #include "render/software/shape_data.hpp"
@@ -36,8 +36,8 @@ using sc::curve::Point;
 // Memory is fine: no refusal window, no ceiling passed, the strip cache not short
 // (kept stores keep nothing otherwise, whatever an earlier test left).
 inline void memory_is_fine() {
-    pennon_render::refusal::testing::reset();
-    pennon_render::memory_ceiling::LEVEL.store(0);
+    pennon_memory::refusal::testing::reset();
+    pennon_memory::memory_ceiling::set_level(0);
     pennon_render_software::strip_cache::set_short(false);
 }
 

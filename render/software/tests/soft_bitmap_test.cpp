@@ -21,7 +21,7 @@ using pennon_render::BitmapFormat;
 using pennon_render::BitmapHandle;
 using pennon_render::ErrorKind;
 using pennon_render::PixelRegion;
-using Kind = pennon_render::alloc_admission::Kind;
+using Kind = pennon_memory::alloc_admission::Kind;
 
 // Words whose value is the pixel index plus a base, so copies can be traced.
 raster::Surface counting(std::uint32_t w, std::uint32_t h, std::uint32_t base = 1) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "render/alloc_admission.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/shape_distill.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/soft_bitmap.hpp"
@@ -181,8 +181,8 @@ protected:
     void TearDown() override {
         engine::testing::FAIL_BAND_DRAWS.store(0);
         engine::testing::FAIL_JOBS.store(0);
-        pr::alloc_admission::testing::reset();
-        pr::refusal::testing::reset();
+        pennon_memory::alloc_admission::testing::reset();
+        pennon_memory::refusal::testing::reset();
     }
 };
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/memory_ceiling.hpp"
-#include "render/refusal_window.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
 #include "render/software/strip_cache.hpp"
 #include "render/software/strip_cache_store.hpp"
 #include "strata/common/simd/level.hpp"
@@ -71,8 +71,8 @@ class StripCache : public ::testing::Test {
 protected:
     void SetUp() override { scache::testing::reset(1, 16 * GIB); }
     void TearDown() override {
-        pennon_render::refusal::STATE.store(0);
-        pennon_render::memory_ceiling::LEVEL.store(0);
+        pennon_memory::refusal::testing::set_state(0);
+        pennon_memory::memory_ceiling::set_level(0);
         scache::testing::reset(1, 16 * GIB);
     }
 };
@@ -256,11 +256,11 @@ TEST_F(StripCache, ShortMemoryAnswersPlainAndEmpties) {
     // A refusal sheds at the frame start.
     h.look(1, 1);
     EXPECT_GT(scache::stats().bytes, 0u);
-    pennon_render::refusal::STATE.store(256 + 1);
+    pennon_memory::refusal::testing::set_state(256 + 1);
     scache::end_frame();
     EXPECT_EQ(scache::stats().bytes, 0u);
-    pennon_render::refusal::STATE.store(0);
-    pennon_render::memory_ceiling::LEVEL.store(1);
+    pennon_memory::refusal::testing::set_state(0);
+    pennon_memory::memory_ceiling::set_level(1);
     EXPECT_EQ(h.look(1, 1).outcome, Outcome::Plain);
     EXPECT_EQ(scache::stats().entries, 0u);
 }

@@ -9,7 +9,7 @@
 #include <latch>
 #include <thread>
 
-#include "render/alloc_admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/tests/engine_test_support.hpp"
 
@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeDrawer;
-namespace budget = pennon_render::cpu_budget;
+namespace budget = pennon_memory::cpu_budget;
 
 // One log for every drawing context: band threads keep theirs for life.
 FakeDrawer::Log& drawn() {
@@ -238,11 +238,11 @@ TEST_F(WorkTest, TokensComeBackWhenTasksAndOwnersThrow) {
     EXPECT_EQ(budget::FORCED, 0u);
     try {
         InFlight held(1000);
-        EXPECT_GE(pennon_render::alloc_admission::IN_FLIGHT.load(), 1000u);
+        EXPECT_GE(pennon_memory::alloc_admission::in_flight(), 1000u);
         throw std::runtime_error("beside drawing failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(pennon_render::alloc_admission::IN_FLIGHT.load(), 0u);
+    EXPECT_EQ(pennon_memory::alloc_admission::in_flight(), 0u);
 }
 
 // CPU time of a thread, in nanoseconds.

@@ -2,7 +2,7 @@
 
 #include "base/panic.hpp"
 #include "platform/thread.hpp"
-#include "render/memory_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "render/software/pool.hpp"
 
 #include <gtest/gtest.h>
@@ -150,16 +150,14 @@ TEST(Worker, DroppingTheWorkerEndsTheThreadAndFreesItsState) {
 }
 
 TEST(Worker, ATransientMemoryTokenEndsWhenItsJobIsDoneOrDropped) {
-    pennon_render::memory_transient::ENDED = 0;
-    pennon_render::memory_transient::STARTED = 7;
+    pennon_memory::memory_transient::testing::set_stretches(7, 0);
     auto seen = std::make_shared<Seen>();
     auto worker = Worker::spawn(std::make_unique<FakeRaster>(seen));
     ASSERT_TRUE(worker.has_value());
     ASSERT_FALSE(worker->send(job_of(4)).has_value());
     (void)worker->receive();
-    EXPECT_EQ(pennon_render::memory_transient::ENDED.load(), 7u);
-    pennon_render::memory_transient::ENDED = 0;
-    pennon_render::memory_transient::STARTED = 0;
+    EXPECT_EQ(pennon_memory::memory_transient::ended(), 7u);
+    pennon_memory::memory_transient::testing::set_stretches(0, 0);
 }
 
 TEST(Worker, WhenNoThreadCanStartTheStateComesBackForInlineDrawing) {
