@@ -1,0 +1,437 @@
+#include "render/gpu/gpu_backend.hpp"
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/bitmap_clamp.hpp"
+#include "render/gpu/descriptors.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/readback.hpp"
+#include "render/gpu/sync_handle.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <mutex>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_render;
+namespace wgpu = pennon_webgpu;
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu::backend";
+
+constexpr std::uint16_t kReasonSize = 0x0001;
+constexpr std::uint16_t kReasonQuality = 0x0002;
+
+std::string_view trim(std::string_view s) {
+    // White space of every kind the switches may carry, ASCII and the common Unicode spaces.
+    auto is_space = [](std::string_view t, std::size_t& n) {
+        static constexpr std::string_view kWide[] = {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+                                                     "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
+                                                     "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+                                                     "\u0085"};
+        if (!t.empty() && (t[0] == ' ' || (t[0] >= '\t' && t[0] <= '\r'))) return n = 1, true;
+        for (auto w : kWide)
+            if (t.starts_with(w)) return n = w.size(), true;
+        return false;
+    };
+    auto ends_space = [](std::string_view t, std::size_t& n) {
+        static constexpr std::string_view kWide[] = {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+                                                     "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
+                                                     "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+                                                     "\u0085"};
+        if (!t.empty() && (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r'))) return n = 1, true;
+        for (auto w : kWide)
+            if (t.ends_with(w)) return n = w.size(), true;
+        return false;
+    };
+    std::size_t n = 0;
+    while (is_space(s, n)) s.remove_prefix(n);
+    while (ends_space(s, n)) s.remove_suffix(n);
+    return s;
+}
+
+std::optional<std::uint64_t> read_unsigned(std::optional<std::string> value) {
+    if (!value || !valid_utf8(*value)) return std::nullopt;
+    auto t = trim(*value);
+    if (t.starts_with('+')) t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    std::uint64_t out = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    if (ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
+    return out;
+}
+
+wgpu::TextureDescriptor bitmap_texture(wgpu::Extent3d size) {
+    return {"", size, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
+            wgpu::TextureCopySrc | wgpu::TextureCopyDst | wgpu::TextureBinding | wgpu::TextureRenderAttachment};
+}
+
+// Vulkan has no texture with a side of 0: such a bitmap gets one transparent texel.
+wgpu::Extent3d texture_extent(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return {1, 1, 1};
+    return {width, height, 1};
+}
+
+Error out_of_memory() { return Error::of(ErrorKind::OutOfMemory); }
+
+class GpuShapeHandle final : public ShapeHandleImpl {
+public:
+    bool is_missing_bitmaps() const override { return false; }
+    bool needs_remaking() const override { return false; }
+    bool is_fixed() const override { return false; }
+};
+
+}  // namespace
+
+namespace perf {
+std::atomic<std::uint64_t> UPLOADED{0};
+}
+
+std::optional<bool> env_flag(std::string_view name, const EnvLookup& env) {
+    auto value = env(name);
+    if (!value || !valid_utf8(*value)) return std::nullopt;
+    auto t = trim(*value);
+    if (t == "1" || t == "on" || t == "true") return true;
+    if (t == "0" || t == "off" || t == "false") return false;
+    return std::nullopt;
+}
+
+std::uint32_t grown_side(std::uint32_t side, std::uint32_t max_side) {
+    std::uint64_t step = side < 2 ? 64 : std::max<std::uint64_t>(64, std::bit_ceil(std::uint64_t{side}) / 8);
+    std::uint64_t grown = (std::uint64_t{side} + step - 1) / step * step;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, max_side));
+}
+
+template <class T>
+GpuRenderBackend<T>::GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, T target)
+    : descriptors_(std::move(descriptors)), target_(std::move(target)) {}
+
+template <class T>
+GpuRenderBackend<T>::~GpuRenderBackend() = default;
+
+template <class T>
+std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::create(
+    std::shared_ptr<Descriptors> descriptors, T target, const EnvLookup& env) {
+    std::unique_ptr<GpuRenderBackend> b(new GpuRenderBackend(std::move(descriptors), std::move(target)));
+    auto& d = *b->descriptors_;
+    b->surface_ = {b->target_.format(), b->target_.width(), b->target_.height(), 1, StageQuality::Low};
+    b->readback_pool_ = ReadbackPool::create();
+    b->active_frame_ = std::make_unique<ActiveFrame>(d);
+    if (d.base_vertex())
+        PENNON_INFO(kTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
+    else
+        PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
+    b->viewport_ = {b->target_.width(), b->target_.height(), 1.0};
+    b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
+    b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
+    b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);
+    b->redraw_max_rects_ = read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8);
+    return b;
+}
+
+template <class T>
+std::uint32_t GpuRenderBackend<T>::max_side() const {
+    return descriptors_->limits.max_texture_dimension_2d;
+}
+
+template <class T>
+void GpuRenderBackend<T>::settle() {
+    descriptors_->sync_submits();
+    if (active_frame_->recycle_pending) {
+        active_frame_->recycle_pending = false;
+        active_frame_->recycle();
+    }
+}
+
+template <class T>
+void GpuRenderBackend<T>::new_picture(std::uint16_t reason) {
+    ++picture_generation_;
+    draw_whole_ = true;
+    invalidations_ |= reason;
+}
+
+template <class T>
+void GpuRenderBackend<T>::set_viewport_dimensions(ViewportSize size) {
+    settle();
+    viewport_ = {std::clamp<std::uint32_t>(size.width, 1, max_side()),
+                 std::clamp<std::uint32_t>(size.height, 1, max_side()), size.scale_factor};
+    new_picture(kReasonSize);
+    fit_target(!resizing_);
+}
+
+template <class T>
+void GpuRenderBackend<T>::set_resizing(bool resizing) {
+    if (resizing == resizing_) return;
+    resizing_ = resizing;
+    fit_target(false);
+}
+
+template <class T>
+void GpuRenderBackend<T>::fit_target(bool force) {
+    std::uint32_t w = viewport_.width, h = viewport_.height;
+    std::uint32_t tw = target_.width(), th = target_.height();
+    bool resize = true;
+    if (resizing_ && tw >= w && th >= h && target_fitted_) {
+        w = tw;
+        h = th;
+        resize = force;
+    } else {
+        if (resizing_) {
+            w = grown_side(w, max_side());
+            h = grown_side(h, max_side());
+        }
+        if (tw == w && th == h && target_fitted_ && !force) resize = false;
+    }
+    if (resize) {
+        target_fitted_ = descriptors_->check_memory([&] { target_.resize(w, h); });
+        new_picture(kReasonSize);
+    }
+    if (surface_.width == target_.width() && surface_.height == target_.height()) return;
+    surface_ = {target_.format(), target_.width(), target_.height(), surface_.sample_count, surface_.quality};
+}
+
+template <class T>
+void GpuRenderBackend<T>::set_quality(StageQuality quality) {
+    settle();
+    new_picture(kReasonQuality);
+    surface_.quality = quality;
+}
+
+template <class T>
+std::expected<std::unique_ptr<Context3D>, Error> GpuRenderBackend<T>::create_context3d(Stage3DProfile) {
+    settle();
+    if (descriptors_->lost->load()) return std::unexpected(Error::of(ErrorKind::DeviceLost));
+    return std::unexpected(Error::of(ErrorKind::Unimplemented, "createContext3D"));
+}
+
+template <class T>
+ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape&, BitmapSource&) {
+    return std::make_shared<GpuShapeHandle>();
+}
+
+template <class T>
+std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList, StageQuality, PixelRegion) {
+    return nullptr;
+}
+
+template <class T>
+std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std::pair<std::uint32_t, std::uint32_t>,
+                                                              std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
+                                                              std::pair<std::uint32_t, std::uint32_t>, const Filter&) {
+    return nullptr;
+}
+
+template <class T>
+void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>) {
+    settle();
+    static std::once_flag said;
+    std::call_once(said, [] { PENNON_WARN(kTarget, "The GPU renderer does not draw frames yet; frames are left out"); });
+    uploaded_bytes_ = 0;
+}
+
+template <class T>
+std::expected<std::shared_ptr<PixelBenderShader>, Error> GpuRenderBackend<T>::compile_pixelbender_shader(
+    std::unique_ptr<PixelBenderShader>) {
+    return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader compilation"));
+}
+
+template <class T>
+std::expected<std::unique_ptr<SyncHandle>, Error> GpuRenderBackend<T>::run_pixelbender_shader(
+    const std::shared_ptr<PixelBenderShader>&, std::span<const PixelBenderShaderArgument* const>,
+    const PixelBenderOutput&) {
+    return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader"));
+}
+
+template <class T>
+std::string GpuRenderBackend<T>::debug_info() const {
+    return fmt::format("Renderer: webgpu\nAdapter: {}\nDriver: {} {}\n", descriptors_->info.name,
+                       descriptors_->info.driver, descriptors_->info.driver_info);
+}
+
+template <class T>
+bool GpuRenderBackend<T>::create_making_room(const std::function<void()>& work) {
+    if (descriptors_->backend == wgpu::Api::BrowserWebGpu) {
+        work();
+        return true;
+    }
+    if (descriptors_->check_memory(work)) return true;
+    // What can be let go of here now is what the GPU still holds for finished work.
+    waits::wait_on_gpu(*descriptors_, std::nullopt);
+    return descriptors_->check_memory(work);
+}
+
+template <class T>
+std::expected<wgpu::Texture, Error> GpuRenderBackend<T>::create_bitmap_texture(wgpu::Extent3d size) {
+    wgpu::Texture made;
+    if (!create_making_room([&] { made = descriptors_->device.create_texture(bitmap_texture(size)); }))
+        return std::unexpected(out_of_memory());
+    return made;
+}
+
+template <class T>
+void GpuRenderBackend<T>::count_upload(std::uint64_t bytes) {
+    uploaded_bytes_ += bytes;
+    if (uploaded_bytes_ <= kUploadFlushBytes) return;
+    active_frame_->submit_direct(*descriptors_);
+    waits::wait_on_gpu(*descriptors_, std::nullopt);
+    uploaded_bytes_ = 0;
+    ++flushes_;
+}
+
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap(Bitmap bitmap) {
+    PENNON_DEBUG(kTarget, "register_bitmap");
+    return register_bitmap_internal(std::move(bitmap), BitmapUse::Plain);
+}
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_text_bitmap(Bitmap bitmap) {
+    return register_bitmap_internal(std::move(bitmap), BitmapUse::Text);
+}
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap_drawn_only(Bitmap bitmap) {
+    return register_bitmap_internal(std::move(bitmap), BitmapUse::DrawnOnly);
+}
+
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap_internal(Bitmap bitmap, BitmapUse use) {
+    settle();
+    bitmap.to_rgba();
+    std::pair<std::uint32_t, std::uint32_t> size{bitmap.width, bitmap.height};
+    clamp_bitmap(max_side(), bitmap);
+    auto extent = texture_extent(bitmap.width, bitmap.height);
+    auto texture = create_bitmap_texture(extent);
+    if (!texture) return std::unexpected(texture.error());
+    perf::UPLOADED.fetch_add(bitmap.data.size(), std::memory_order_relaxed);
+
+    std::uint32_t w = bitmap.width, h = bitmap.height;
+    bool split = use == BitmapUse::Text && upload_strategy_.split && h >= 2;
+    auto write = [&](std::uint32_t first, std::uint32_t rows) {
+        std::size_t row = std::size_t{w} * 4;
+        descriptors_->queue.write_texture({*texture, 0, {0, first, 0}},
+                                          std::span(bitmap.data).subspan(first * row, rows * row),
+                                          {0, w * 4, std::nullopt}, {w, rows, 1});
+    };
+    bool done = create_making_room([&] {
+        if (w == 0 || h == 0) return;  // the one texel stays transparent
+        if (!split) return write(0, h);
+        write(0, h - 1);
+        write(h - 1, 1);
+    });
+    if (!done) return std::unexpected(out_of_memory());
+    count_upload(std::uint64_t{w} * h * 4);
+
+    std::uint64_t bytes = std::uint64_t{extent.width} * extent.height * 4;
+    return std::make_shared<Texture>(std::move(*texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
+                                     descriptors_->lost, size, use == BitmapUse::DrawnOnly ? Written::Never : Written::Freely,
+                                     use == BitmapUse::Text && upload_strategy_.whole);
+}
+
+template <class T>
+std::expected<void, Error> GpuRenderBackend<T>::update_texture(const BitmapHandle& handle, Bitmap bitmap,
+                                                               PixelRegion region) {
+    PENNON_DEBUG(kTarget, "update_texture");
+    settle();
+    if (region.width() == 0 || region.height() == 0) return {};
+    auto* texture = dynamic_cast<Texture*>(handle.get());
+    if (!texture) pennon::panic("update_texture was given a bitmap of another renderer");
+    if (texture->needs_remaking()) return std::unexpected(out_of_memory());
+    ++picture_generation_;
+    ++texture->version;
+
+    bitmap.to_rgba();
+    bool clamped = clamp_bitmap(max_side(), bitmap);
+    auto extent = wgpu::texture_descriptor(texture->texture).size;
+    // A texture made for a side of 0 holds one transparent texel; nothing of a
+    // picture fits in it.
+    if (texture->size.first == 0 || texture->size.second == 0) return {};
+    std::uint32_t W = extent.width, H = extent.height;
+    // The source is read as rows of the texture's width: data shorter (or longer)
+    // than the picture is fitted to it the bitmap's own way, never read past.
+    std::size_t whole = std::size_t{W} * H * 4;
+    if (bitmap.data.size() != whole) bitmap.resize_data(whole);
+    if (clamped || texture->whole_uploads) region = PixelRegion::for_whole_size(W, H);
+    region.x_max = std::min(region.x_max, W);
+    region.y_max = std::min(region.y_max, H);
+    if (region.width() == 0 || region.height() == 0) return {};
+    std::uint32_t ew = region.width(), eh = region.height();
+
+    if (texture->stale) {
+        wgpu::ColorAttachment clear;
+        clear.view = texture->texture;
+        active_frame_->encoder.begin_render_pass({"clear spare", {clear}}).end();
+    }
+    active_frame_->submit_direct(*descriptors_);
+    perf::UPLOADED.fetch_add(std::uint64_t{ew} * eh * 4, std::memory_order_relaxed);
+
+    std::uint32_t split_row =
+        texture->whole_uploads && upload_strategy_.split && eh >= 2 ? region.y_max - 1 : region.y_max;
+    auto write = [&](std::uint32_t start, std::uint32_t end) {
+        if (start >= end) return;
+        std::size_t row = std::size_t{W} * 4;
+        descriptors_->queue.write_texture({texture->texture, 0, {region.x_min, start, 0}},
+                                          std::span(bitmap.data).subspan(start * row, (end - start) * row),
+                                          {std::uint64_t{region.x_min} * 4, W * 4, std::nullopt}, {ew, end - start, 1});
+    };
+    if (!create_making_room([&] {
+            write(region.y_min, split_row);
+            write(split_row, region.y_max);
+        }))
+        return std::unexpected(out_of_memory());
+    texture->stale = false;
+    count_upload(std::uint64_t{ew} * eh * 4);
+    return {};
+}
+
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::make_empty(std::uint32_t width, std::uint32_t height) {
+    settle();
+    if (width > max_side() || height > max_side()) return std::unexpected(Error::of(ErrorKind::TooLarge));
+    auto extent = texture_extent(width, height);
+    auto texture = create_bitmap_texture(extent);
+    if (!texture) return std::unexpected(texture.error());
+    std::uint64_t bytes = std::uint64_t{extent.width} * extent.height * 4;
+    return std::make_shared<Texture>(std::move(*texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
+                                     descriptors_->lost, std::pair{width, height}, Written::ByCaches, false);
+}
+
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_empty_texture(std::uint32_t width, std::uint32_t height) {
+    return make_empty(width, height);
+}
+
+template <class T>
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_frame_texture(std::uint32_t width, std::uint32_t height) {
+    return make_empty(width, height);
+}
+
+template <class T>
+std::unique_ptr<SyncHandle> GpuRenderBackend<T>::make_queue_sync_handle(TextureTarget target,
+                                                                        std::optional<wgpu::SubmissionIndex> index,
+                                                                        BitmapHandle handle, PixelRegion area) {
+    if (std::holds_alternative<std::monostate>(target.readback))
+        return std::make_unique<QueueSyncHandle>(
+            QueueSyncHandle::NotCopied{std::move(handle), area, descriptors_, readback_pool_});
+    auto* pooled = std::get_if<std::unique_ptr<PooledReadback>>(&target.readback);
+    if (!pooled) pennon::panic("Buffer must be Borrowed as it was set to be Borrowed earlier");
+    auto dimensions = (*pooled)->dimensions();
+    return std::make_unique<QueueSyncHandle>(
+        QueueSyncHandle::AlreadyCopied{index, std::move(*pooled), dimensions, descriptors_});
+}
+
+template <class T>
+std::expected<void, Error> GpuRenderBackend<T>::resolve_sync_handle(std::unique_ptr<SyncHandle> handle,
+                                                                     PixelReadback readback) {
+    settle();
+    auto* queue_handle = dynamic_cast<QueueSyncHandle*>(handle.get());
+    if (!queue_handle) pennon::panic("resolve_sync_handle was given a sync handle of another renderer");
+    if (!queue_handle->capture(readback, *active_frame_, *descriptors_)) return std::unexpected(out_of_memory());
+    return {};
+}
+
+template class GpuRenderBackend<PictureTarget>;
+
+}  // namespace pennon_render_gpu

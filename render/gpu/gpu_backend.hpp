@@ -1,0 +1,169 @@
+#pragma once
+// The GPU renderer: the render backend on a device set and a render target.
+// Generic over the target (a picture target for the hybrid renderer, a window's
+// view for the all-GPU path); built for each target type in gpu_backend.cpp.
+#include "render/backend.hpp"
+#include "render/gpu/env.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pennon_render_gpu {
+
+class ActiveFrame;
+class Descriptors;
+class ReadbackPool;
+struct TextureTarget;
+
+// An on/off environment switch: "1", "on", "true" on; "0", "off", "false" off;
+// anything else (or absent, or not UTF-8) unset. Trimmed first.
+std::optional<bool> env_flag(std::string_view name, const EnvLookup& env = process_env());
+
+// The growth step of a target during a live resize.
+std::uint32_t grown_side(std::uint32_t side, std::uint32_t max_side);
+
+// The upload workarounds a device asks for.
+struct Uploads {
+    bool whole = false;  // upload the whole picture on each update of a text bitmap
+    bool split = false;  // write the last row of a picture in a call of its own
+};
+
+// How the target's picture is drawn: its format, size, samples and quality.
+struct SurfaceKey {
+    pennon_webgpu::TextureFormat format = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t sample_count = 1;
+    pennon_render::StageQuality quality = pennon_render::StageQuality::Low;
+};
+
+namespace perf {
+// Pixel bytes uploaded to textures, by every backend of the process.
+extern std::atomic<std::uint64_t> UPLOADED;
+}
+
+enum class BitmapUse : std::uint8_t { Plain = 0, Text = 1, DrawnOnly = 2 };
+
+// Pixel bytes written since the last submission before the backend flushes.
+inline constexpr std::uint64_t kUploadFlushBytes = 64u << 20;
+
+template <class T>
+class GpuRenderBackend final : public pennon_render::RenderBackend {
+public:
+    using Error = pennon_render::Error;
+    using BitmapHandle = pennon_render::BitmapHandle;
+
+    static std::expected<std::unique_ptr<GpuRenderBackend>, Error> create(std::shared_ptr<Descriptors> descriptors,
+                                                                           T target, const EnvLookup& env = process_env());
+    ~GpuRenderBackend() override;
+
+    // DrawingBackend
+    pennon_render::ViewportSize viewport_dimensions() const override { return viewport_; }
+    void set_viewport_dimensions(pennon_render::ViewportSize size) override;
+    pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& shape,
+                                              pennon_render::BitmapSource& bitmaps) override;
+    std::unique_ptr<pennon_render::SyncHandle> render_offscreen(BitmapHandle target, pennon_render::CommandList commands,
+                                                                pennon_render::StageQuality quality,
+                                                                pennon_render::PixelRegion region) override;
+    std::unique_ptr<pennon_render::SyncHandle> apply_filter(BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
+                                                            std::pair<std::uint32_t, std::uint32_t> size, BitmapHandle dest,
+                                                            std::pair<std::uint32_t, std::uint32_t> dest_point,
+                                                            const pennon_render::Filter& filter) override;
+    void submit_frame(swf::Color clear, pennon_render::CommandList commands,
+                      std::vector<pennon_render::BitmapCacheEntry> caches) override;
+    std::expected<BitmapHandle, Error> create_empty_texture(std::uint32_t width, std::uint32_t height) override;
+    std::expected<BitmapHandle, Error> register_bitmap(pennon_render::Bitmap bitmap) override;
+    std::expected<BitmapHandle, Error> register_text_bitmap(pennon_render::Bitmap bitmap) override;
+    std::expected<BitmapHandle, Error> register_bitmap_drawn_only(pennon_render::Bitmap bitmap) override;
+    std::expected<void, Error> update_texture(const BitmapHandle& handle, pennon_render::Bitmap bitmap,
+                                              pennon_render::PixelRegion region) override;
+    std::expected<std::unique_ptr<pennon_render::Context3D>, Error> create_context3d(
+        pennon_render::Stage3DProfile profile) override;
+    void set_quality(pennon_render::StageQuality quality) override;
+    std::expected<BitmapHandle, Error> create_frame_texture(std::uint32_t width, std::uint32_t height) override;
+    std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, Error> compile_pixelbender_shader(
+        std::unique_ptr<pennon_render::PixelBenderShader> shader) override;
+    std::expected<std::unique_ptr<pennon_render::SyncHandle>, Error> run_pixelbender_shader(
+        const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
+        std::span<const pennon_render::PixelBenderShaderArgument* const> args,
+        const pennon_render::PixelBenderOutput& output) override;
+    std::expected<void, Error> resolve_sync_handle(std::unique_ptr<pennon_render::SyncHandle> handle,
+                                                   pennon_render::PixelReadback readback) override;
+
+    // BackendPolicy
+    void set_resizing(bool resizing) override;
+    bool is_offscreen_supported() const override { return false; }
+    std::string debug_info() const override;
+    std::string_view name() const override { return "webgpu"; }
+    std::uint64_t texture_changes() const override { return picture_generation_; }
+    std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
+    pennon_render::RedrawStats take_redraw_stats() override { return {}; }
+
+    // The sync handle of a drawing into `target` (no readback buffer: the pixels
+    // are copied out when resolved; a pooled buffer: they already were).
+    std::unique_ptr<pennon_render::SyncHandle> make_queue_sync_handle(
+        TextureTarget target, std::optional<pennon_webgpu::SubmissionIndex> index, BitmapHandle handle,
+        pennon_render::PixelRegion area);
+
+    // Matches the target and the surface to the viewport.
+    void fit_target(bool force);
+    // An rgba8 texture of this size with every usage a bitmap needs, made under
+    // the two-attempt memory protocol.
+    std::expected<pennon_webgpu::Texture, Error> create_bitmap_texture(pennon_webgpu::Extent3d size);
+    // Runs GPU work; when it runs out of GPU memory, lets go of unused memory,
+    // waits for the GPU and runs it once more. False when both attempts ran out.
+    bool create_making_room(const std::function<void()>& work);
+
+    const T& target() const { return target_; }
+    const SurfaceKey& surface_key() const { return surface_; }
+    bool target_fitted() const { return target_fitted_; }
+    bool draw_whole() const { return draw_whole_; }
+    std::uint16_t invalidations() const { return invalidations_; }
+    bool partial_redraw() const { return partial_redraw_; }
+    bool price_partial() const { return price_partial_; }
+    bool verify_redraw() const { return verify_redraw_; }
+    std::uint64_t redraw_max_rects() const { return redraw_max_rects_; }
+    std::uint64_t uploaded_bytes() const { return uploaded_bytes_; }
+    const Uploads& upload_strategy() const { return upload_strategy_; }
+    void set_upload_strategy(Uploads uploads) { upload_strategy_ = uploads; }
+    std::uint64_t flushes() const { return flushes_; }
+    ActiveFrame& active_frame() { return *active_frame_; }
+    const std::shared_ptr<Descriptors>& descriptors() const { return descriptors_; }
+    const std::shared_ptr<ReadbackPool>& readback_pool() const { return readback_pool_; }
+
+private:
+    GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, T target);
+    void settle();
+    void new_picture(std::uint16_t reason);
+    std::expected<BitmapHandle, Error> register_bitmap_internal(pennon_render::Bitmap bitmap, BitmapUse use);
+    std::expected<BitmapHandle, Error> make_empty(std::uint32_t width, std::uint32_t height);
+    void count_upload(std::uint64_t bytes);
+    std::uint32_t max_side() const;
+
+    std::shared_ptr<Descriptors> descriptors_;
+    T target_;
+    SurfaceKey surface_;
+    std::shared_ptr<std::atomic<std::uint32_t>> oom_count_ = std::make_shared<std::atomic<std::uint32_t>>(0);
+    std::shared_ptr<ReadbackPool> readback_pool_;
+    std::unique_ptr<ActiveFrame> active_frame_;
+
+    pennon_render::ViewportSize viewport_;
+    bool resizing_ = false;
+    bool target_fitted_ = true;
+    bool partial_redraw_ = false;
+    bool price_partial_ = true;
+    bool verify_redraw_ = false;
+    std::uint64_t redraw_max_rects_ = 8;
+    std::uint64_t picture_generation_ = 1;
+    std::uint16_t invalidations_ = 0;
+    bool draw_whole_ = true;
+    Uploads upload_strategy_;
+    std::uint64_t uploaded_bytes_ = 0;
+    std::uint64_t flushes_ = 0;
+};
+
+}  // namespace pennon_render_gpu

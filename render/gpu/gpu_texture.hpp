@@ -1,0 +1,48 @@
+#pragma once
+// The GPU backend's bitmap handle: a texture with its counted memory, its
+// change count and the marks the texture operations keep.
+#include "render/bitmap_handle.hpp"
+#include "render/gpu/memory_count.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace pennon_render_gpu {
+
+// Who may change a texture's pixels.
+enum class Written : std::uint8_t { Freely = 0, Never = 1, ByCaches = 2 };
+
+class Texture final : public pennon_render::BitmapHandleImpl {
+public:
+    Texture(pennon_webgpu::Texture texture, CountedMemory memory, std::shared_ptr<std::atomic<bool>> lost,
+            std::pair<std::uint32_t, std::uint32_t> size, Written written, bool whole_uploads)
+        : texture(std::move(texture)), size(size), written(written), whole_uploads(whole_uploads),
+          memory_(std::move(memory)), lost_(std::move(lost)) {}
+
+    pennon_webgpu::Texture texture;
+    std::uint8_t copy_count = 0;   // readbacks made of it
+    std::uint64_t version = 0;     // raised by every change of its pixels
+    // Width and height as registered, before any scaling down to the device's limit.
+    std::pair<std::uint32_t, std::uint32_t> size;
+    Written written;
+    bool stale = false;
+    bool whole_uploads;
+
+    bool is_lost() const override { return lost_ && lost_->load(); }
+    bool needs_remaking() const override { return is_lost(); }
+    pennon_render::ContentState content() const override {
+        if (written == Written::Never) return {pennon_render::ContentState::Kind::Fixed, version};
+        return {pennon_render::ContentState::Kind::Versioned, version};
+    }
+    std::uint64_t counted_bytes() const { return memory_.bytes(); }
+    const std::shared_ptr<std::atomic<bool>>& lost_flag() const { return lost_; }
+
+private:
+    CountedMemory memory_;
+    std::shared_ptr<std::atomic<bool>> lost_;
+};
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,344 @@
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/bitmap_clamp.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/readback.hpp"
+#include "render/gpu/tests/gpu_test_support.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace pennon_render_gpu {
+namespace {
+
+using namespace pennon_render;
+using Backend = GpuRenderBackend<PictureTarget>;
+
+std::vector<std::uint8_t> fixture(const char* name) {
+    std::ifstream f(std::string(GPU_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(f) << name;
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+Bitmap picture(const char* name, std::uint32_t w, std::uint32_t h) {
+    auto data = fixture(name);
+    EXPECT_EQ(data.size(), std::size_t{w} * h * 4) << name;
+    return Bitmap::make(w, h, BitmapFormat::Rgba, std::move(data));
+}
+
+std::unique_ptr<Backend> make_backend(std::uint32_t w = 64, std::uint32_t h = 48) {
+    auto d = testing::open_descriptors();
+    if (!d) return nullptr;
+    auto made = Backend::create(d, PictureTarget(w, h, pennon_webgpu::TextureFormat::Rgba8Unorm),
+                                testing::fake_env({}));
+    return made ? std::move(*made) : nullptr;
+}
+
+struct Readback {
+    std::vector<std::uint8_t> pixels;  // tightly packed
+    std::uint32_t row_bytes = 0;
+    std::size_t bytes = 0;
+};
+
+// Reads a region of a bitmap back the way a drawing into it is read.
+std::expected<Readback, Error> read_back(Backend& b, const BitmapHandle& handle, PixelRegion area) {
+    Readback out;
+    auto sync = b.make_queue_sync_handle(TextureTarget{}, std::nullopt, handle, area);
+    auto done = b.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+        out.row_bytes = row;
+        out.bytes = rows.size();
+        for (std::uint32_t y = 0; y < area.height(); ++y)
+            out.pixels.insert(out.pixels.end(), rows.begin() + std::size_t{y} * row,
+                              rows.begin() + std::size_t{y} * row + area.width() * 4);
+    });
+    if (!done) return std::unexpected(done.error());
+    return out;
+}
+
+TEST(EnvFlag, OnlyExactWordsCount) {
+    const std::pair<std::optional<std::string>, std::optional<bool>> cases[] = {
+        {std::nullopt, std::nullopt}, {"1", true}, {"on", true}, {"true", true}, {" true ", true},
+        {"\u00a0off\u3000", false}, {"0", false}, {"false", false}, {"ON", std::nullopt}, {"yes", std::nullopt},
+        {"", std::nullopt}, {"\xff", std::nullopt},
+    };
+    for (const auto& [value, want] : cases) {
+        std::map<std::string, std::string> env;
+        if (value) env["PENNON_X"] = *value;
+        EXPECT_EQ(env_flag("PENNON_X", testing::fake_env(env)), want) << value.value_or("<unset>");
+    }
+}
+
+TEST(TargetGrowth, StepsFollowTheSize) {
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 7> cases{
+        {{1000, 1024}, {1500, 1536}, {3000, 3072}, {65, 128}, {1, 64}, {700, 768}, {16000, 16384}}};
+    for (auto [side, want] : cases) EXPECT_EQ(grown_side(side, 16384), want) << side;
+    EXPECT_EQ(grown_side(16000, 16001), 16001u);
+}
+
+TEST(ClampBitmap, SizesFitTheLargestSide) {
+    struct Case {
+        std::uint32_t side, w, h, want_w, want_h;
+    };
+    const Case cases[] = {
+        {4096, 5000, 2000, 4096, 1638}, {4096, 1000, 9000, 455, 4096}, {4096, 4096, 4096, 4096, 4096},
+        {64, 200, 120, 64, 38},         {10, 1, 30, 0, 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clamped_size(c.side, c.w, c.h), std::pair(c.want_w, c.want_h)) << c.w << "x" << c.h;
+    Bitmap exact = Bitmap::make(8, 8, BitmapFormat::Rgba, std::vector<std::uint8_t>(256, 9));
+    EXPECT_FALSE(clamp_bitmap(8, exact));
+    EXPECT_EQ(exact.data, std::vector<std::uint8_t>(256, 9));
+}
+
+TEST(ClampBitmap, CatmullRomMatchesImageMagick) {
+    auto big = picture("big.rgba", 200, 120);
+    ASSERT_TRUE(clamp_bitmap(64, big));
+    ASSERT_EQ(big.width, 64u);
+    ASSERT_EQ(big.height, 38u);
+    auto want = fixture("big_catrom.rgba");
+    ASSERT_EQ(big.data.size(), want.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(int{big.data[i]} - int{want[i]}));
+    EXPECT_LE(worst, 2);
+}
+
+TEST(GpuBackend, BitmapsReadBackByteForByte) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto want = fixture("picture.rgba");
+    using Register = std::expected<BitmapHandle, Error> (Backend::*)(Bitmap);
+    const std::pair<Register, Written> uses[] = {{&Backend::register_bitmap, Written::Freely},
+                                                 {&Backend::register_text_bitmap, Written::Freely},
+                                                 {&Backend::register_bitmap_drawn_only, Written::Never}};
+    for (auto [reg, written] : uses) {
+        auto handle = ((*b).*reg)(picture("picture.rgba", 61, 37));
+        ASSERT_TRUE(handle);
+        auto& texture = dynamic_cast<Texture&>(**handle);
+        EXPECT_EQ(texture.written, written);
+        EXPECT_EQ(texture.size, std::pair(61u, 37u));
+        EXPECT_EQ(texture.counted_bytes(), 61u * 37 * 4);
+        auto read = read_back(*b, *handle, PixelRegion::for_whole_size(61, 37));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->row_bytes, 256u);  // 244 padded to the copy alignment
+        EXPECT_EQ(read->pixels, want);
+        EXPECT_EQ(texture.copy_count, 1);
+    }
+    // An RGB picture is widened to opaque RGBA.
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < want.size(); i += 4) rgb.insert(rgb.end(), want.begin() + i, want.begin() + i + 3);
+    auto handle = b->register_bitmap(Bitmap::make(61, 37, BitmapFormat::Rgb, rgb));
+    ASSERT_TRUE(handle);
+    auto read = read_back(*b, *handle, {3, 4, 20, 9});
+    ASSERT_TRUE(read);
+    for (std::uint32_t y = 4; y < 9; ++y)
+        for (std::uint32_t x = 3; x < 20; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(read->pixels[((y - 4) * 17 + (x - 3)) * 4 + c], c == 3 ? 255 : want[(y * 61 + x) * 4 + c]);
+}
+
+TEST(GpuBackend, BitmapsOverTheDeviceLimitAreScaledDown) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto side = b->descriptors()->limits.max_texture_dimension_2d;
+    const std::uint32_t w = side + 6, h = 2;
+    auto handle = b->register_bitmap(
+        Bitmap::make(w, h, BitmapFormat::Rgba, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0x33)));
+    ASSERT_TRUE(handle);
+    auto& texture = dynamic_cast<Texture&>(**handle);
+    auto [cw, ch] = clamped_size(side, w, h);
+    EXPECT_EQ(texture.size, std::pair(w, h));
+    EXPECT_EQ(pennon_webgpu::texture_descriptor(texture.texture).size, (pennon_webgpu::Extent3d{cw, ch, 1}));
+    auto read = read_back(*b, *handle, {side - 3, 0, side, ch});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pixels, std::vector<std::uint8_t>(std::size_t{3} * ch * 4, 0x33));
+    // An update is scaled the same way and written whole, whatever its region.
+    ASSERT_TRUE(b->update_texture(
+        *handle, Bitmap::make(w, h, BitmapFormat::Rgba, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0x77)),
+        {0, 0, 1, 1}));
+    EXPECT_EQ(read_back(*b, *handle, {side - 3, 0, side, ch})->pixels,
+              std::vector<std::uint8_t>(std::size_t{3} * ch * 4, 0x77));
+}
+
+TEST(GpuBackend, ZeroSidedBitmapsGetOneTransparentTexel) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{0, 5}, {7, 0}, {0, 0}};
+    for (auto [w, h] : sizes) {
+        auto handle = b->register_bitmap(Bitmap::make(w, h, BitmapFormat::Rgba, {}));
+        ASSERT_TRUE(handle) << w << "x" << h;
+        auto& texture = dynamic_cast<Texture&>(**handle);
+        EXPECT_EQ(texture.size, std::pair(w, h));
+        EXPECT_EQ(pennon_webgpu::texture_descriptor(texture.texture).size, (pennon_webgpu::Extent3d{1, 1, 1}));
+        auto read = read_back(*b, *handle, {0, 0, 1, 1});
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->pixels, std::vector<std::uint8_t>(4, 0));
+        // An update of it writes nothing and answers success.
+        EXPECT_TRUE(b->update_texture(*handle, Bitmap::make(1, 1, BitmapFormat::Rgba, {1, 2, 3, 4}), {0, 0, 1, 1}));
+        EXPECT_EQ(read_back(*b, *handle, {0, 0, 1, 1})->pixels, std::vector<std::uint8_t>(4, 0));
+    }
+    EXPECT_TRUE(b->create_empty_texture(0, 9));
+    EXPECT_EQ(b->create_empty_texture(b->viewport_dimensions().width, 16385).error().kind, ErrorKind::TooLarge);
+}
+
+TEST(GpuBackend, RegionUpdatesWriteOnlyTheRegion) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto old = fixture("picture.rgba");
+    auto fresh = fixture("update.rgba");
+    struct Case {
+        PixelRegion region;
+        std::size_t data_bytes;  // of the new picture handed over
+        bool moves;              // the change counters move
+    };
+    const std::size_t whole = 61 * 37 * 4;
+    const Case cases[] = {
+        {{10, 5, 30, 25}, whole, true},
+        {{0, 0, 61, 37}, whole, true},
+        {{10, 5, 10, 25}, whole, false},               // empty: nothing happens
+        {{40, 20, 61, 37}, 61 * 25 * 4 + 10, true},     // shorter than its rows: the rest reads 0
+        {{0, 30, 61, 37}, whole + 999, true},           // longer: cut
+        {{50, 30, 90, 80}, whole, true},                // past the texture: cut to it
+    };
+    for (const auto& c : cases) {
+        auto handle = b->register_bitmap(Bitmap::make(61, 37, BitmapFormat::Rgba, old));
+        ASSERT_TRUE(handle);
+        auto& texture = dynamic_cast<Texture&>(**handle);
+        auto changes = b->texture_changes();
+        std::vector<std::uint8_t> data(fresh.begin(), fresh.begin() + std::min(c.data_bytes, whole));
+        data.resize(c.data_bytes, 0x5a);
+        Bitmap update;
+        update.width = 61;
+        update.height = 37;
+        update.format = BitmapFormat::Rgba;
+        update.data = data;
+        ASSERT_TRUE(b->update_texture(*handle, std::move(update), c.region));
+        EXPECT_EQ(b->texture_changes(), changes + (c.moves ? 1 : 0));
+        EXPECT_EQ(texture.version, c.moves ? 1u : 0u);
+        auto read = read_back(*b, *handle, PixelRegion::for_whole_size(61, 37));
+        ASSERT_TRUE(read);
+        for (std::uint32_t y = 0; y < 37; ++y)
+            for (std::uint32_t x = 0; x < 61; ++x) {
+                std::size_t i = (std::size_t{y} * 61 + x) * 4;
+                bool inside = c.moves && x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min && y < c.region.y_max;
+                for (int k = 0; k < 4; ++k) {
+                    std::uint8_t want = !inside ? old[i + k] : (i + k < std::min(c.data_bytes, whole) ? fresh[i + k] : 0);
+                    ASSERT_EQ(read->pixels[i + k], want) << x << "," << y << " case " << c.region.x_min << "," << c.region.y_min;
+                }
+            }
+    }
+}
+
+TEST(GpuBackend, StaleTexturesAreClearedAroundTheirFirstUpdate) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto handle = b->register_bitmap(picture("picture.rgba", 61, 37));
+    ASSERT_TRUE(handle);
+    auto& texture = dynamic_cast<Texture&>(**handle);
+    texture.stale = true;
+    auto fresh = fixture("update.rgba");
+    ASSERT_TRUE(b->update_texture(*handle, Bitmap::make(61, 37, BitmapFormat::Rgba, fresh), {1, 1, 2, 2}));
+    EXPECT_FALSE(texture.stale);
+    auto read = read_back(*b, *handle, PixelRegion::for_whole_size(61, 37));
+    ASSERT_TRUE(read);
+    for (std::size_t i = 0; i < read->pixels.size(); ++i) {
+        bool inside = i / 4 == 62;
+        ASSERT_EQ(read->pixels[i], inside ? fresh[i] : 0) << i;
+    }
+}
+
+TEST(GpuBackend, LargeReadbacksAreNotPooled) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::size_t> cases[] = {
+        {100, 40, 512, 1}, {1100, 1000, 4608, 0}};
+    for (auto [w, h, row, pooled] : cases) {
+        auto texture = b->create_empty_texture(w, h);
+        ASSERT_TRUE(texture);
+        auto idle = b->readback_pool()->idle();
+        auto read = read_back(*b, *texture, PixelRegion::for_whole_size(w, h));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->row_bytes, row);
+        EXPECT_EQ(read->bytes, std::size_t{row} * h);
+        EXPECT_EQ(b->readback_pool()->idle(), idle + pooled);
+    }
+}
+
+TEST(GpuBackend, LostDevicesAndOtherDeviceSetsReadNothingBack) {
+    auto b = make_backend();
+    auto other = make_backend();
+    ASSERT_TRUE(b && other);
+    auto handle = b->register_bitmap(picture("picture.rgba", 61, 37));
+    ASSERT_TRUE(handle);
+    bool called = false;
+    auto refused = [&](Backend& resolver, std::unique_ptr<SyncHandle> sync) {
+        auto r = resolver.resolve_sync_handle(std::move(sync), [&](auto, auto) { called = true; });
+        EXPECT_FALSE(r);
+        if (!r) {
+            EXPECT_EQ(r.error().display(), "Out of GPU memory for the bitmap");
+        }
+        EXPECT_FALSE(called);
+    };
+    // A handle from another device set (a replaced device) is refused.
+    refused(*b, other->make_queue_sync_handle(TextureTarget{}, std::nullopt, *handle, {0, 0, 4, 4}));
+
+    auto changes = b->texture_changes();
+    b->descriptors()->mark_lost();
+    EXPECT_TRUE((*handle)->needs_remaking());
+    refused(*b, b->make_queue_sync_handle(TextureTarget{}, std::nullopt, *handle, {0, 0, 4, 4}));
+    EXPECT_EQ(b->update_texture(*handle, picture("update.rgba", 61, 37), {0, 0, 4, 4}).error().kind,
+              ErrorKind::OutOfMemory);
+    EXPECT_EQ(b->texture_changes(), changes);
+    EXPECT_EQ(b->create_context3d(Stage3DProfile::Baseline).error().kind, ErrorKind::DeviceLost);
+}
+
+TEST(GpuBackend, RunningOutOfMemoryOnceIsSurvived) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto& device = b->descriptors()->device;
+    // 64 MiB asks for memory of its own; the first attempt runs out, the second succeeds.
+    device.fail_next_allocations(1);
+    auto texture = b->create_empty_texture(4096, 4096);
+    ASSERT_TRUE(texture);
+    device.fail_next_allocations(1);
+    auto big = Bitmap::make(4096, 4096, BitmapFormat::Rgba, std::vector<std::uint8_t>(4096u * 4096 * 4, 0x80));
+    auto registered = b->register_bitmap(std::move(big));
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(read_back(*b, *registered, {4000, 4000, 4001, 4001})->pixels, std::vector<std::uint8_t>(4, 0x80));
+    // Running out on both attempts fails with the memory error and keeps nothing.
+    auto in_use = b->descriptors()->memory->in_use();
+    device.fail_next_allocations(2);
+    auto refused = b->create_empty_texture(4096, 4096);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(), "Out of GPU memory for the bitmap");
+    EXPECT_EQ(b->descriptors()->memory->in_use(), in_use);
+    EXPECT_TRUE(b->descriptors()->out_of_memory.load());
+}
+
+TEST(GpuBackend, ViewportAndLiveResize) {
+    auto b = make_backend(1000, 700);
+    ASSERT_TRUE(b);
+    b->set_viewport_dimensions({0, 0, 2.0});
+    EXPECT_EQ(b->viewport_dimensions(), (ViewportSize{1, 1, 2.0}));
+    EXPECT_EQ(b->target().width(), 1u);
+    b->set_viewport_dimensions({1000, 700, 1.0});
+    b->set_resizing(true);
+    b->set_resizing(true);  // the same value does nothing
+    b->set_viewport_dimensions({900, 600, 1.0});
+    EXPECT_EQ(std::pair(b->target().width(), b->target().height()), std::pair(1000u, 700u));  // shrinking keeps it
+    b->set_viewport_dimensions({1010, 700, 1.0});
+    EXPECT_EQ(std::pair(b->target().width(), b->target().height()), std::pair(1024u, 768u));
+    EXPECT_EQ(std::pair(b->surface_key().width, b->surface_key().height), std::pair(1024u, 768u));
+    b->set_resizing(false);
+    EXPECT_EQ(std::pair(b->target().width(), b->target().height()), std::pair(1010u, 700u));
+    auto before = b->texture_changes();
+    b->set_quality(StageQuality::High);
+    EXPECT_TRUE(b->draw_whole());
+    EXPECT_EQ(b->invalidations() & 0x3, 0x3);
+    EXPECT_EQ(b->surface_key().quality, StageQuality::High);
+    EXPECT_EQ(b->texture_changes(), before + 1);
+}
+
+}  // namespace
+}  // namespace pennon_render_gpu
