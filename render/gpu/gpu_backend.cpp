@@ -2,12 +2,14 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
+#include "render/gpu/spare_textures.hpp"
 #include "render/gpu/sync_handle.hpp"
 
 #include <algorithm>
@@ -120,6 +122,8 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     auto& d = *b->descriptors_;
     b->surface_ = {b->target_.format(), b->target_.width(), b->target_.height(), 1, StageQuality::Low};
     b->readback_pool_ = ReadbackPool::create();
+    b->spare_textures_ = std::make_shared<SpareTextures>(0);  // raised by the demand
+    b->frame_twins_ = std::make_shared<SpareTextures>(UINT64_MAX);
     b->active_frame_ = std::make_unique<ActiveFrame>(d);
     if (d.base_vertex())
         PENNON_INFO(kTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
@@ -231,6 +235,23 @@ void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<Bitm
     static std::once_flag said;
     std::call_once(said, [] { PENNON_WARN(kTarget, "The GPU renderer does not draw frames yet; frames are left out"); });
     uploaded_bytes_ = 0;
+    end_frame_upkeep();
+}
+
+template <class T>
+void GpuRenderBackend<T>::end_frame_upkeep() {
+    spare_textures_->end_frame_keeping(30, spare_texture_cap());
+    empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();
+    empty_texture_bytes_[empty_texture_slot_] = 0;
+    frame_twins_->end_frame_keeping(0, std::nullopt);
+}
+
+template <class T>
+std::uint64_t GpuRenderBackend<T>::spare_texture_cap() const {
+    if (descriptors_->out_of_memory.load()) return 0;
+    std::uint64_t demand = 0;
+    for (auto b : empty_texture_bytes_) demand += b;
+    return std::min(texture_budget_ / 8, demand);
 }
 
 template <class T>
@@ -259,7 +280,9 @@ bool GpuRenderBackend<T>::create_making_room(const std::function<void()>& work) 
         return true;
     }
     if (descriptors_->check_memory(work)) return true;
-    // What can be let go of here now is what the GPU still holds for finished work.
+    // Let go of what is kept only for reuse, then wait so that it is really free.
+    spare_textures_->release();
+    frame_twins_->release();
     waits::wait_on_gpu(*descriptors_, std::nullopt);
     return descriptors_->check_memory(work);
 }
@@ -390,12 +413,42 @@ template <class T>
 std::expected<BitmapHandle, Error> GpuRenderBackend<T>::make_empty(std::uint32_t width, std::uint32_t height) {
     settle();
     if (width > max_side() || height > max_side()) return std::unexpected(Error::of(ErrorKind::TooLarge));
+    empty_texture_bytes_[empty_texture_slot_] += std::uint64_t{width} * height * 4;
+    spare_textures_->raise_max(spare_texture_cap());
     auto extent = texture_extent(width, height);
-    auto texture = create_bitmap_texture(extent);
-    if (!texture) return std::unexpected(texture.error());
+    wgpu::Texture texture = spare_textures_->take(extent.width, extent.height);
+    if (!texture) {
+        auto made = create_bitmap_texture(extent);
+        if (!made) return std::unexpected(made.error());
+        texture = std::move(*made);
+    }
     std::uint64_t bytes = std::uint64_t{extent.width} * extent.height * 4;
-    return std::make_shared<Texture>(std::move(*texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
-                                     descriptors_->lost, std::pair{width, height}, Written::ByCaches, false);
+    auto out = std::make_shared<Texture>(std::move(texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
+                                         descriptors_->lost, std::pair{width, height}, Written::ByCaches, false);
+    out->spares = spare_textures_;
+    return out;
+}
+
+template <class T>
+std::optional<BitmapHandle> GpuRenderBackend<T>::create_frame_twin(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width > max_side() || height > max_side()) return std::nullopt;
+    wgpu::Texture texture = frame_twins_->take(width, height);
+    if (texture) {
+        static std::once_flag said;
+        std::call_once(said, [] {
+            PENNON_INFO(kTarget, "Memory ceiling: refused caches' GPU textures are the frame before's, not new ones each "
+                                 "frame (perf/gpu-refused-frame-textures; said once)");
+        });
+    } else {
+        auto made = create_bitmap_texture({width, height, 1});
+        if (!made) return std::nullopt;
+        texture = std::move(*made);
+    }
+    auto out = std::make_shared<Texture>(std::move(texture),
+                                         CountedMemory(descriptors_->memory, std::uint64_t{width} * height * 4, MemoryKind::Bitmaps),
+                                         descriptors_->lost, std::pair{width, height}, Written::Freely, false);
+    out->spares = frame_twins_;
+    return out;
 }
 
 template <class T>
@@ -405,7 +458,10 @@ std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_empty_texture(std
 
 template <class T>
 std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_frame_texture(std::uint32_t width, std::uint32_t height) {
-    return make_empty(width, height);
+    auto made = make_empty(width, height);
+    // Under the memory ceiling a frame texture is freed when dropped, not kept as a spare.
+    if (made && pennon_memory::memory_ceiling::level() != 0) static_cast<Texture&>(**made).spares_forgotten = true;
+    return made;
 }
 
 template <class T>

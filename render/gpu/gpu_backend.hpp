@@ -6,6 +6,7 @@
 #include "render/gpu/env.hpp"
 #include "render/webgpu/webgpu.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <expected>
@@ -18,6 +19,7 @@ namespace pennon_render_gpu {
 class ActiveFrame;
 class Descriptors;
 class ReadbackPool;
+class SpareTextures;
 struct TextureTarget;
 
 // An on/off environment switch: "1", "on", "true" on; "0", "off", "false" off;
@@ -103,6 +105,17 @@ public:
     std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
     pennon_render::RedrawStats take_redraw_stats() override { return {}; }
 
+    // The GPU twin of a CPU frame texture: a texture that returns to the frame
+    // twins when dropped; none for a side of 0 or over the device limit.
+    std::optional<BitmapHandle> create_frame_twin(std::uint32_t width, std::uint32_t height);
+    // The byte cap of spare empty textures: 0 under memory pressure, else the
+    // smaller of an eighth of the texture budget and the recent demand.
+    std::uint64_t spare_texture_cap() const;
+    // The spare-texture upkeep that closes every frame.
+    void end_frame_upkeep();
+    const std::shared_ptr<SpareTextures>& spare_textures() const { return spare_textures_; }
+    const std::shared_ptr<SpareTextures>& frame_twins() const { return frame_twins_; }
+
     // The sync handle of a drawing into `target` (no readback buffer: the pixels
     // are copied out when resolved; a pooled buffer: they already were).
     std::unique_ptr<pennon_render::SyncHandle> make_queue_sync_handle(
@@ -149,6 +162,8 @@ private:
     SurfaceKey surface_;
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     std::shared_ptr<ReadbackPool> readback_pool_;
+    std::shared_ptr<SpareTextures> spare_textures_;
+    std::shared_ptr<SpareTextures> frame_twins_;
     std::unique_ptr<ActiveFrame> active_frame_;
 
     pennon_render::ViewportSize viewport_;
@@ -164,6 +179,9 @@ private:
     Uploads upload_strategy_;
     std::uint64_t uploaded_bytes_ = 0;
     std::uint64_t flushes_ = 0;
+    std::uint64_t texture_budget_ = 1ull << 30;
+    std::array<std::uint64_t, 30> empty_texture_bytes_{};
+    std::uint64_t empty_texture_slot_ = 0;
 };
 
 }  // namespace pennon_render_gpu

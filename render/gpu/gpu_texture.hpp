@@ -3,6 +3,7 @@
 // change count and the marks the texture operations keep.
 #include "render/bitmap_handle.hpp"
 #include "render/gpu/memory_count.hpp"
+#include "render/gpu/spare_textures.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <atomic>
@@ -22,11 +23,19 @@ public:
         : texture(std::move(texture)), size(size), written(written), whole_uploads(whole_uploads),
           memory_(std::move(memory)), lost_(std::move(lost)) {}
 
+    ~Texture() override {
+        auto pool = spares.lock();
+        if (pool && !is_lost() && !spares_forgotten) pool->give_back(std::move(texture));
+    }
+
     pennon_webgpu::Texture texture;
     std::uint8_t copy_count = 0;   // readbacks made of it
     std::uint64_t version = 0;     // raised by every change of its pixels
     // Width and height as registered, before any scaling down to the device's limit.
     std::pair<std::uint32_t, std::uint32_t> size;
+    // The pool the texture returns to when its last handle goes, if any.
+    std::weak_ptr<SpareTextures> spares;
+    bool spares_forgotten = false;
     Written written;
     bool stale = false;
     bool whole_uploads;

@@ -4,6 +4,8 @@
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
+#include "render/gpu/spare_textures.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstdlib>
@@ -294,26 +296,92 @@ TEST(GpuBackend, LostDevicesAndOtherDeviceSetsReadNothingBack) {
 }
 
 TEST(GpuBackend, RunningOutOfMemoryOnceIsSurvived) {
+    // Each case on a device of its own, so that no earlier block has room: 64 MiB
+    // asks for memory of its own.
+    {
+        auto b = make_backend();
+        ASSERT_TRUE(b);
+        b->create_empty_texture(16, 16).value().reset();
+        b->create_frame_twin(16, 16).value().reset();
+        EXPECT_EQ(b->spare_textures()->count() + b->frame_twins()->count(), 2u);
+        b->descriptors()->device.fail_next_allocations(1);
+        auto made = b->create_empty_texture(4096, 4096);
+        ASSERT_TRUE(made);
+        // What was kept for reuse went before the second attempt.
+        EXPECT_EQ(b->spare_textures()->count(), 0u);
+        EXPECT_EQ(b->frame_twins()->count(), 0u);
+        EXPECT_TRUE(b->descriptors()->out_of_memory.load());
+    }
+    {
+        auto b = make_backend();
+        ASSERT_TRUE(b);
+        b->descriptors()->device.fail_next_allocations(1);
+        auto big = Bitmap::make(4096, 4096, BitmapFormat::Rgba, std::vector<std::uint8_t>(4096u * 4096 * 4, 0x80));
+        auto registered = b->register_bitmap(std::move(big));
+        ASSERT_TRUE(registered);
+        EXPECT_EQ(read_back(*b, *registered, {4000, 4000, 4001, 4001})->pixels, std::vector<std::uint8_t>(4, 0x80));
+    }
+    {
+        // Running out on both attempts fails with the memory error and keeps nothing.
+        auto b = make_backend();
+        ASSERT_TRUE(b);
+        auto in_use = b->descriptors()->memory->in_use();
+        b->descriptors()->device.fail_next_allocations(2);
+        auto refused = b->create_empty_texture(4096, 4096);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().display(), "Out of GPU memory for the bitmap");
+        EXPECT_EQ(b->descriptors()->memory->in_use(), in_use);
+        b->descriptors()->device.fail_next_allocations(2);
+        EXPECT_FALSE(b->create_frame_twin(4096, 4096));
+    }
+}
+
+TEST(GpuBackend, EmptyTexturesAndFrameTwinsAreReused) {
     auto b = make_backend();
     ASSERT_TRUE(b);
-    auto& device = b->descriptors()->device;
-    // 64 MiB asks for memory of its own; the first attempt runs out, the second succeeds.
-    device.fail_next_allocations(1);
-    auto texture = b->create_empty_texture(4096, 4096);
-    ASSERT_TRUE(texture);
-    device.fail_next_allocations(1);
-    auto big = Bitmap::make(4096, 4096, BitmapFormat::Rgba, std::vector<std::uint8_t>(4096u * 4096 * 4, 0x80));
-    auto registered = b->register_bitmap(std::move(big));
-    ASSERT_TRUE(registered);
-    EXPECT_EQ(read_back(*b, *registered, {4000, 4000, 4001, 4001})->pixels, std::vector<std::uint8_t>(4, 0x80));
-    // Running out on both attempts fails with the memory error and keeps nothing.
-    auto in_use = b->descriptors()->memory->in_use();
-    device.fail_next_allocations(2);
-    auto refused = b->create_empty_texture(4096, 4096);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().display(), "Out of GPU memory for the bitmap");
-    EXPECT_EQ(b->descriptors()->memory->in_use(), in_use);
-    EXPECT_TRUE(b->descriptors()->out_of_memory.load());
+    pennon_webgpu::Texture first;
+    {
+        auto made = b->create_empty_texture(64, 64);
+        ASSERT_TRUE(made);
+        auto& t = dynamic_cast<Texture&>(**made);
+        first = t.texture;
+        t.version = 5;
+    }
+    EXPECT_EQ(b->spare_textures()->count(), 1u);
+    auto again = b->create_empty_texture(64, 64);
+    ASSERT_TRUE(again);
+    auto& t = dynamic_cast<Texture&>(**again);
+    EXPECT_EQ(t.texture, first);
+    EXPECT_EQ(t.version, 0u);
+    EXPECT_EQ(t.written, Written::ByCaches);
+    EXPECT_NE(b->create_empty_texture(64, 64).value()->id(), (*again)->id());  // another size-64 texture is new
+
+    // Under the memory ceiling a frame texture is freed, not kept.
+    auto spares = b->spare_textures()->count();
+    pennon_memory::memory_ceiling::set_level(1);
+    b->create_frame_texture(32, 32).value().reset();
+    pennon_memory::memory_ceiling::set_level(0);
+    EXPECT_EQ(b->spare_textures()->count(), spares);
+    b->create_frame_texture(32, 32).value().reset();
+    EXPECT_EQ(b->spare_textures()->count(), spares + 1);
+
+    // Frame twins come back for the next twin of their size, for one frame.
+    EXPECT_FALSE(b->create_frame_twin(0, 10));
+    EXPECT_FALSE(b->create_frame_twin(10, b->descriptors()->limits.max_texture_dimension_2d + 1));
+    pennon_webgpu::Texture twin_texture;
+    {
+        auto twin = b->create_frame_twin(40, 30);
+        ASSERT_TRUE(twin);
+        twin_texture = dynamic_cast<Texture&>(**twin).texture;
+    }
+    EXPECT_EQ(dynamic_cast<Texture&>(**b->create_frame_twin(40, 30)).texture, twin_texture);
+    b->end_frame_upkeep();
+    b->end_frame_upkeep();
+    EXPECT_EQ(b->frame_twins()->count(), 0u);
+    // Spare empty textures outlast a frame but not 30 of them.
+    EXPECT_GT(b->spare_textures()->count(), 0u);
+    for (int i = 0; i < 31; ++i) b->end_frame_upkeep();
+    EXPECT_EQ(b->spare_textures()->count(), 0u);
 }
 
 TEST(GpuBackend, ViewportAndLiveResize) {
