@@ -232,6 +232,54 @@ TEST(GpuBackend, RegionUpdatesWriteOnlyTheRegion) {
     }
 }
 
+TEST(GpuBackend, TextBitmapsOfWholeUploadDevicesAreRewrittenWhole) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto old = fixture("picture.rgba");
+    auto fresh = fixture("update.rgba");
+    // Whole uploads with and without the last row apart, and a plain bitmap beside them.
+    const std::tuple<Uploads, bool, bool> cases[] = {
+        {{true, true}, true, true}, {{true, false}, true, true}, {{false, true}, true, false}, {{true, true}, false, false}};
+    for (auto [uploads, text, whole] : cases) {
+        b->set_upload_strategy(uploads);
+        auto bitmap = Bitmap::make(61, 37, BitmapFormat::Rgba, old);
+        auto handle = text ? b->register_text_bitmap(std::move(bitmap)) : b->register_bitmap(std::move(bitmap));
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(dynamic_cast<Texture&>(**handle).whole_uploads, whole);
+        EXPECT_EQ(read_back(*b, *handle, PixelRegion::for_whole_size(61, 37))->pixels, old);
+        ASSERT_TRUE(b->update_texture(*handle, Bitmap::make(61, 37, BitmapFormat::Rgba, fresh), {10, 5, 30, 25}));
+        auto read = read_back(*b, *handle, PixelRegion::for_whole_size(61, 37));
+        ASSERT_TRUE(read);
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            std::uint32_t x = i / 4 % 61, y = i / 4 / 61;
+            bool inside = whole || (x >= 10 && x < 30 && y >= 5 && y < 25);
+            ASSERT_EQ(read->pixels[i], inside ? fresh[i] : old[i]) << x << "," << y;
+        }
+    }
+    // A text bitmap of one row is written in one call even with the last row apart.
+    b->set_upload_strategy({false, true});
+    std::vector<std::uint8_t> row(old.begin(), old.begin() + 61 * 4);
+    auto one = b->register_text_bitmap(Bitmap::make(61, 1, BitmapFormat::Rgba, row));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(read_back(*b, *one, PixelRegion::for_whole_size(61, 1))->pixels, row);
+}
+
+TEST(GpuBackend, UploadsPast64MiBFlushOnce) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    std::vector<BitmapHandle> kept;
+    const std::uint64_t each = 2048u * 2048 * 4;  // 16 MiB
+    for (int i = 0; i < 5; ++i) {
+        auto handle = b->register_bitmap(
+            Bitmap::make(2048, 2048, BitmapFormat::Rgba, std::vector<std::uint8_t>(each, static_cast<std::uint8_t>(i))));
+        ASSERT_TRUE(handle);
+        kept.push_back(*handle);
+        EXPECT_EQ(b->flushes(), i < 4 ? 0u : 1u);
+        EXPECT_EQ(b->uploaded_bytes(), i < 4 ? each * (i + 1) : 0u);
+    }
+    EXPECT_EQ(read_back(*b, kept[3], {2047, 2047, 2048, 2048})->pixels, std::vector<std::uint8_t>(4, 3));
+}
+
 TEST(GpuBackend, StaleTexturesAreClearedAroundTheirFirstUpdate) {
     auto b = make_backend();
     ASSERT_TRUE(b);
