@@ -131,3 +131,20 @@ function(pennon_shaders target)
   add_dependencies(${target} ${target}_spirv)
   target_include_directories(${target} PRIVATE ${_out})
 endfunction()
+
+# pennon_test_fixtures(TESTS NAME SCRIPT path DEFINE macro [DEPENDS files...] [COMMENT text])
+# Runs `sh SCRIPT <dir>` once into the build directory's "fixtures" folder (again
+# when the script or DEPENDS change) before TESTS is built, and hands the folder
+# to the tests as the string macro DEFINE.
+function(pennon_test_fixtures tests)
+  cmake_parse_arguments(A "" "NAME;SCRIPT;DEFINE;COMMENT" "DEPENDS" ${ARGN})
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+  add_custom_command(OUTPUT ${_dir}/.stamp
+    COMMAND sh ${A_SCRIPT} ${_dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${_dir}/.stamp
+    DEPENDS ${A_SCRIPT} ${A_DEPENDS}
+    COMMENT "${A_COMMENT}")
+  add_custom_target(${A_NAME} DEPENDS ${_dir}/.stamp)
+  add_dependencies(${tests} ${A_NAME})
+  target_compile_definitions(${tests} PRIVATE ${A_DEFINE}="${_dir}")
+endfunction()

@@ -10,26 +10,16 @@
 #include "video/h263/decoder.hpp"
 #include "video/h263/picture.hpp"
 #include "video/software/decoder/h263.hpp"
+#include "video/software/tests/capture_sink.hpp"
 #include "video/software/tests/flv_frames.hpp"
 
 namespace {
 
-using pennon_video::BitmapView;
 using pennon_video::EncodedFrame;
 using pennon_video::FrameDependency;
 using pennon_video_software::decoder::h263::H263Decoder;
 
-struct Capture final : pennon_video::PictureSink {
-    void take(const BitmapView& p) override {
-        ++calls;
-        data.assign(p.data.begin(), p.data.end());
-        width = p.width;
-        height = p.height;
-    }
-    int calls = 0;
-    std::vector<std::uint8_t> data;
-    std::uint32_t width = 0, height = 0;
-};
+using video_test::Capture;
 
 struct Stream {
     const char* name;

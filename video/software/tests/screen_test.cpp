@@ -9,27 +9,17 @@
 #include <vector>
 
 #include "video/software/decoder/screen.hpp"
+#include "video/software/tests/capture_sink.hpp"
 #include "video/software/tests/flv_frames.hpp"
 
 namespace {
 
-using pennon_video::BitmapView;
 using pennon_video::EncodedFrame;
 using pennon_video::FrameDependency;
 using pennon_video_software::decoder::screen::ScreenError;
 using pennon_video_software::decoder::screen::ScreenVideoDecoder;
 
-struct Capture final : pennon_video::PictureSink {
-    void take(const BitmapView& p) override {
-        ++calls;
-        data.assign(p.data.begin(), p.data.end());
-        width = p.width;
-        height = p.height;
-    }
-    int calls = 0;
-    std::vector<std::uint8_t> data;
-    std::uint32_t width = 0, height = 0;
-};
+using video_test::Capture;
 
 EncodedFrame frame_of(const std::vector<std::uint8_t>& bytes) {
     return EncodedFrame{pennon_video::VideoCodec::ScreenVideo, bytes, 0};
