@@ -35,6 +35,7 @@ public:
 class NullAvm2Side final : public Avm2Side {
 public:
     bool is_set_up() const override { return false; }
+    bool set_up_globals(UpdateContext&) override { return false; }
     std::optional<pennon_gc::GcErased> construct_script_object(UpdateContext&,
                                                                pennon_gc::GcErased) override {
         return std::nullopt;

@@ -8,7 +8,13 @@ namespace pennon_core {
 
 class PlayerArena {
 public:
-    PlayerArena() : arena([](pennon_gc::Mutation&) { return GcRootData{}; }) {}
+    explicit PlayerArena(std::uint8_t player_version)
+        : arena([&](pennon_gc::Mutation& mc) {
+              GcRootData root;
+              root.root_movie = pennon_common::tag_utils::SwfMovie::make(
+                  mc, pennon_common::tag_utils::SwfMovieData::empty(player_version, std::nullopt));
+              return root;
+          }) {}
     pennon_gc::Arena<GcRootData> arena;
 };
 

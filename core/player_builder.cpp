@@ -56,12 +56,19 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.system_.screen_dpi = screen_dpi_.value_or(72.0);
     p.system_.touchscreen_type = touchscreen_type_;
 
-    p.arena_ = std::make_unique<PlayerArena>();
+    p.arena_ = std::make_unique<PlayerArena>(p.player_version_);
     p.self_ = shared;
     shared->player = std::move(player);
 
     std::lock_guard lock(shared->mutex);
     p.mutate_with_update_context([](UpdateContext& ctx) { ctx.avm1.run_library_movie(ctx); });
+    if (movie_) {
+        p.mutate_with_update_context([&](UpdateContext& ctx) {
+            if (auto installed = ctx.set_root_movie(std::move(*movie_)); !installed)
+                PENNON_ERROR("pennon_core::player", "The movie wasn't installed: {}", installed.error().message());
+        });
+        movie_.reset();
+    }
     return shared;
 }
 

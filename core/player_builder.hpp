@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/common/swf_movie.hpp"
 #include "core/player.hpp"
 
 namespace pennon_core {
@@ -17,7 +18,13 @@ public:
     PlayerBuilder& with_navigator(std::unique_ptr<NavigatorBackend> v) { navigator_ = std::move(v); return *this; }
     PlayerBuilder& with_avm1(std::unique_ptr<Avm1Side> v) { avm1_ = std::move(v); return *this; }
     PlayerBuilder& with_avm2(std::unique_ptr<Avm2Side> v) { avm2_ = std::move(v); return *this; }
-    PlayerBuilder& with_frame_rate(double fps) { frame_rate_ = fps; return *this; }
+    // A rate that is NaN or negative counts as 0.
+    PlayerBuilder& with_frame_rate(double fps) { frame_rate_ = fps > 0 ? fps : 0.0; return *this; }
+    // Installed as the root movie at the end of build().
+    PlayerBuilder& with_movie(pennon_common::tag_utils::SwfMovieData movie) {
+        movie_.emplace(std::move(movie));
+        return *this;
+    }
     PlayerBuilder& with_player_version(std::uint8_t v) { player_version_ = v; return *this; }
     PlayerBuilder& with_autoplay(bool v) { autoplay_ = v; return *this; }
     PlayerBuilder& with_screen_dpi(double v) { screen_dpi_ = v; return *this; }
@@ -34,6 +41,7 @@ private:
     std::unique_ptr<NavigatorBackend> navigator_;
     std::unique_ptr<Avm1Side> avm1_;
     std::unique_ptr<Avm2Side> avm2_;
+    std::optional<pennon_common::tag_utils::SwfMovieData> movie_;
     std::optional<double> frame_rate_;
     std::optional<std::uint8_t> player_version_;
     bool autoplay_ = true;

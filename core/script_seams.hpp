@@ -42,6 +42,9 @@ class Avm2Side {
 public:
     virtual ~Avm2Side() = default;
     virtual bool is_set_up() const = 0;
+    // Sets the machine's globals up when they are not yet; false when this
+    // player has no machine to run ActionScript 3 with.
+    virtual bool set_up_globals(UpdateContext& ctx) = 0;
     // Nothing when the machine does not make one.
     virtual std::optional<pennon_gc::GcErased> construct_script_object(
         UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;

@@ -3,12 +3,19 @@
 // mutation (Player::mutate_with_update_context). Nothing may keep a reference
 // taken from it.
 #include <cstdint>
+#include <expected>
 #include <memory>
+
+#include "base/error.hpp"
 
 #include "platform/clock.hpp"
 
 namespace pennon_gc {
 class Mutation;
+}
+
+namespace pennon_common::tag_utils {
+class SwfMovieData;
 }
 
 namespace pennon_core {
@@ -44,6 +51,11 @@ struct UpdateContext {
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;
+
+    // Makes a loaded movie the root movie: frame rate (unless forced), the
+    // announcement in the log, the arena's handle. A movie for a script
+    // machine the player lacks is refused and the old root stays.
+    std::expected<void, pennon::Error> set_root_movie(pennon_common::tag_utils::SwfMovieData movie);
 };
 
 }  // namespace pennon_core

@@ -86,6 +86,8 @@ TEST(Player, NullAvm1GivesBarePropertyBags) {
 TEST(Player, AMillionObjectsThroughTheUpdateContext) {
     auto shared = PlayerBuilder{}.build();
     Player& p = *shared->player;
+    p.collect_garbage();
+    const std::size_t baseline = p.live_objects();  // what the root holds of its own
     constexpr int kRounds = 1000, kPerRound = 1000, kQueued = 10;
     for (int round = 0; round < kRounds; ++round) {
         p.mutate_with_update_context([&](UpdateContext& ctx) {
@@ -111,7 +113,7 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
         else p.mutate_with_update_context([](UpdateContext& ctx) { ctx.root.avm1_unload_queue.clear(); });
     }
     p.collect_garbage();
-    EXPECT_EQ(p.live_objects(), 0u);
+    EXPECT_EQ(p.live_objects(), baseline);
 }
 
 }  // namespace
