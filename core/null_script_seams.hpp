@@ -25,6 +25,10 @@ public:
         UpdateContext&, pennon_gc::GcErased, std::string_view, std::span<const ScriptValue>) override {
         return std::nullopt;
     }
+    std::optional<std::expected<ScriptValue, ScriptError>> call_function(
+        UpdateContext&, pennon_gc::GcErased, std::span<const ScriptValue>) override {
+        return std::nullopt;
+    }
     void notify_listeners(UpdateContext&, std::string_view, std::string_view,
                           std::span<const ScriptValue>) override {}
     void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
@@ -46,6 +50,10 @@ public:
     }
     std::optional<std::expected<ScriptValue, ScriptError>> call_method(
         UpdateContext&, pennon_gc::GcErased, std::string_view, std::span<const ScriptValue>) override {
+        return std::nullopt;
+    }
+    std::optional<std::expected<ScriptValue, ScriptError>> call_function(
+        UpdateContext&, pennon_gc::GcErased, std::span<const ScriptValue>) override {
         return std::nullopt;
     }
     bool dispatch_display_event(UpdateContext&, pennon_gc::GcErased, std::string_view) override {

@@ -55,6 +55,8 @@ public:
 
     // Enters the arena; fatal ("arena already borrowed") when already inside.
     void mutate_with_update_context(FnRef<void(UpdateContext&)> fn);
+    // Advances the player's time: runs the due script timers. Nothing while paused.
+    void tick(double elapsed_ms);
     // The frame's last step for now: finishes the AVM1 unloads queued during it.
     void run_frame();
     // A whole collection cycle; between updates only.

@@ -27,6 +27,9 @@ public:
     virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(
         UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
         std::span<const ScriptValue> args) = 0;
+    // Calls a function object with `this` undefined; nothing when it is not callable.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(
+        UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) = 0;
     // Calls `method` on every listener of the named broadcaster (Mouse, Key, Stage...).
     virtual void notify_listeners(UpdateContext& ctx, std::string_view broadcaster,
                                   std::string_view method, std::span<const ScriptValue> args) = 0;
@@ -53,6 +56,9 @@ public:
     virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(
         UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
         std::span<const ScriptValue> args) = 0;
+    // Calls a closure with its own receiver; nothing when it is not callable.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(
+        UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) = 0;
     // True when a handler took the event.
     virtual bool dispatch_display_event(UpdateContext& ctx, pennon_gc::GcErased display_object,
                                         std::string_view event) = 0;

@@ -4,6 +4,7 @@
 #include "core/null_script_seams.hpp"
 #include "core/player_builder.hpp"
 #include "core/update_context.hpp"
+#include "core/tests/log_capture.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_core {
@@ -114,6 +115,33 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
     }
     p.collect_garbage();
     EXPECT_EQ(p.live_objects(), baseline);
+}
+
+}  // namespace
+}  // namespace pennon_core
+
+namespace pennon_core {
+namespace {
+
+// Without a level-0 clip every due AVM1 timer says so and stays scheduled.
+TEST(Player, AVM1TimersWithoutARootStayScheduled) {
+    testing::LogCapture log("pennon_core::timer");
+    auto shared = PlayerBuilder{}.build();
+    Player& p = *shared->player;
+    p.mutate_with_update_context([](UpdateContext& ctx) {
+        ctx.root.timers.add_timer(Avm1FunctionCallback{}, 100, false, TimerKind::Script);
+    });
+    for (int i = 0; i < 25; ++i) p.tick(10);  // due after 100 and 200 ms
+    p.mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.root.timers.size(), 1u); });
+    EXPECT_EQ(log.lines(), std::vector<std::string>(2, "Skipping AVM1 timer as there's no root"));
+
+    auto paused = PlayerBuilder{}.with_autoplay(false).build();
+    paused->player->mutate_with_update_context([](UpdateContext& ctx) {
+        ctx.root.timers.add_timer(Avm1FunctionCallback{}, 0, true, TimerKind::Script);
+    });
+    paused->player->tick(1000);
+    paused->player->mutate_with_update_context(
+        [](UpdateContext& ctx) { EXPECT_EQ(ctx.root.timers.cur_time(), 0u); });
 }
 
 }  // namespace
