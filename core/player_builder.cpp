@@ -6,6 +6,8 @@
 #include "core/null_script_seams.hpp"
 #include "core/player_arena.hpp"
 #include "core/update_context.hpp"
+#include "memory/alloc_admission.hpp"
+#include "swf/container.hpp"
 
 namespace pennon_core {
 namespace {
@@ -36,6 +38,10 @@ const char* language_code(std::uint8_t index) noexcept {
 }
 
 std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
+    // Every movie body decompressed from now on asks the memory admission
+    // first; the first player of the process installs the hook.
+    swf::read::set_admission(&pennon_memory::alloc_admission::admits_swf_body);
+
     auto shared = std::make_shared<SharedPlayer>();
     std::unique_ptr<Player> player(new Player());
     Player& p = *player;

@@ -6,6 +6,7 @@
 #include "core/update_context.hpp"
 #include "core/tests/log_capture.hpp"
 #include "gc/gc.hpp"
+#include "swf/container.hpp"
 
 namespace pennon_core {
 namespace {
@@ -30,6 +31,8 @@ TEST(Player, BuiltFromNothingIsAHeadlessPlayer) {
         saw_seams = true;
     });
     EXPECT_TRUE(saw_seams);
+    // The first player installed the movie bodies' admission hook; it stays.
+    EXPECT_FALSE(swf::read::set_admission([](std::uint64_t) { return true; }));
 }
 
 TEST(Player, GivenSettingsWin) {
