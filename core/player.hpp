@@ -12,6 +12,7 @@
 #include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
 #include "core/script_seams.hpp"
+#include "core/stub.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_core {
@@ -90,6 +91,7 @@ private:
     bool paused_ = false;
     bool needs_render_ = true;
     SystemProperties system_;
+    StubCollection stubs_;
     pennon_platform::Instant start_{};
 };
 

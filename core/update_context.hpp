@@ -30,6 +30,7 @@ class LocaleBackend;
 class NavigatorBackend;
 class Player;
 struct SharedPlayer;
+class StubCollection;
 
 struct UpdateContext {
     pennon_gc::Mutation& mc;
@@ -42,6 +43,7 @@ struct UpdateContext {
     LocaleBackend& locale;
     NavigatorBackend& navigator;
     bool& needs_render;
+    StubCollection& stubs;
     double& frame_rate;  // told to the audio backend when it changes
     bool forced_frame_rate;
     std::uint8_t player_version;
