@@ -28,6 +28,8 @@ void Player::run_frame() {
     });
 }
 
+void Player::collect_debt() { arena_->arena.collect_debt(); }
+
 void Player::collect_garbage() { arena_->arena.collect_all(); }
 
 std::size_t Player::live_objects() const noexcept { return arena_->arena.live_objects(); }

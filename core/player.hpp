@@ -60,6 +60,9 @@ public:
     void tick(double elapsed_ms);
     // The frame's last step for now: finishes the AVM1 unloads queued during it.
     void run_frame();
+    // Collection work for the allocation since the last step, incremental;
+    // between updates only (the frame loop's step).
+    void collect_debt();
     // A whole collection cycle; between updates only.
     void collect_garbage();
     std::size_t live_objects() const noexcept;

@@ -104,7 +104,10 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
                 }
             }
         });
-        if (round % 7 == 0) p.collect_garbage();
+        // Incremental steps mostly, so cycles span the updates that write the
+        // queued objects; now and then a whole one.
+        if (round % 97 == 0) p.collect_garbage();
+        else p.collect_debt();
         p.mutate_with_update_context([&](UpdateContext& ctx) {
             ASSERT_EQ(ctx.root.avm1_unload_queue.size(), std::size_t{kQueued});
             for (auto object : ctx.root.avm1_unload_queue) {
@@ -116,6 +119,8 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
         if (round % 2 == 0) p.run_frame();
         else p.mutate_with_update_context([](UpdateContext& ctx) { ctx.root.avm1_unload_queue.clear(); });
     }
+    // The steps kept up: far fewer than the million made are still there.
+    EXPECT_LT(p.live_objects(), std::size_t{kRounds * kPerRound / 10});
     p.collect_garbage();
     EXPECT_EQ(p.live_objects(), baseline);
 }
