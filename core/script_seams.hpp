@@ -1,0 +1,67 @@
+#pragma once
+// What the core needs of the two script machines. The core never names a
+// machine: the AVM1 side serves movies of ActionScript 1 and 2, the AVM2 side
+// those of ActionScript 3. Objects pass as arena handles; display objects are
+// typed when the display list arrives.
+#include <expected>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/script_value.hpp"
+
+namespace pennon_core {
+
+struct UpdateContext;
+
+class Avm1Side {
+public:
+    virtual ~Avm1Side() = default;
+    // Gives a display object its script object.
+    virtual pennon_gc::GcErased construct_script_object(UpdateContext& ctx,
+                                                        pennon_gc::GcErased display_object) = 0;
+    // Nothing when the property is missing, so the caller applies its default.
+    virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                    std::string_view name) = 0;
+    // Nothing when there is no such method.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(
+        UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+        std::span<const ScriptValue> args) = 0;
+    // Calls a function object with `this` undefined; nothing when it is not callable.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(
+        UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) = 0;
+    // Calls `method` on every listener of the named broadcaster (Mouse, Key, Stage...).
+    virtual void notify_listeners(UpdateContext& ctx, std::string_view broadcaster,
+                                  std::string_view method, std::span<const ScriptValue> args) = 0;
+    // Puts an unloaded display object on the root's unload list; the frame
+    // loop finishes its removal.
+    virtual void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
+    virtual bool is_set_up() const = 0;
+    // Runs the built-in library movie in both global environments at build.
+    virtual void run_library_movie(UpdateContext& ctx) = 0;
+};
+
+class Avm2Side {
+public:
+    virtual ~Avm2Side() = default;
+    virtual bool is_set_up() const = 0;
+    // Sets the machine's globals up when they are not yet; false when this
+    // player has no machine to run ActionScript 3 with.
+    virtual bool set_up_globals(UpdateContext& ctx) = 0;
+    // Nothing when the machine does not make one.
+    virtual std::optional<pennon_gc::GcErased> construct_script_object(
+        UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
+    virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                    std::string_view name) = 0;
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(
+        UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+        std::span<const ScriptValue> args) = 0;
+    // Calls a closure with its own receiver; nothing when it is not callable.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(
+        UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) = 0;
+    // True when a handler took the event.
+    virtual bool dispatch_display_event(UpdateContext& ctx, pennon_gc::GcErased display_object,
+                                        std::string_view event) = 0;
+};
+
+}  // namespace pennon_core

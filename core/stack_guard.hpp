@@ -1,0 +1,71 @@
+#pragma once
+// Per thread, two lines above the bottom of the native stack: below the soft
+// line script calls end and serialisers stop going deeper; the hard line is
+// the last one, for code that must still run past the soft line. A line of 0
+// is off. Each thread asks the system once, on its first test.
+#include <cstdint>
+#include <type_traits>
+
+namespace pennon_core::stack_guard {
+
+inline constexpr std::uintptr_t kSoftMargin = 256 * 1024;
+inline constexpr std::uintptr_t kHardMargin = 224 * 1024;
+inline constexpr std::uintptr_t kLoweredMargin = 96 * 1024;
+// Where the hard line sits while an overflow error is being built: low enough
+// to leave that work room, but still a line.
+inline constexpr std::uintptr_t kErrorHardMargin = 64 * 1024;
+
+struct Bounds {
+    std::uintptr_t soft = 0;
+    std::uintptr_t hard = 0;
+    std::uintptr_t bottom = 0;
+};
+
+// An address in the caller's frame.
+inline std::uintptr_t position() noexcept {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+// Looks the thread's stack up, stores its lines and logs them once; the soft line.
+std::uintptr_t look_up(std::uintptr_t position);
+// The thread's lines, looked up on first use.
+Bounds bounds(std::uintptr_t position);
+// True when `position` is below the soft line.
+bool below_soft_line(std::uintptr_t position);
+// True when `position` is below the hard line.
+bool player_is_low_slow(std::uintptr_t position);
+
+void log_avm1_overflow();
+void log_value_stack_overflow(bool thrown);
+
+// The free stack above the soft line made into a depth for the AMF pre-scan.
+std::uint32_t amf_depth_limit(std::uintptr_t position);
+
+namespace detail {
+// Sets the lines for a piece of work and gives back the ones to restore.
+Bounds lower(std::uintptr_t soft_margin, std::uintptr_t hard_margin, std::uintptr_t position);
+void restore(const Bounds& saved) noexcept;
+}  // namespace detail
+
+// Runs `fn` with the soft line lowered to at most 96 KiB above the bottom.
+template <class F>
+decltype(auto) lowered(F&& fn) {
+    struct Restore {
+        Bounds saved;
+        ~Restore() { detail::restore(saved); }
+    } r{detail::lower(kLoweredMargin, 0, position())};
+    return fn();
+}
+
+// Runs `fn`, the building of a stack-overflow error: the soft line as in
+// lowered(), the hard line at most 64 KiB above the bottom.
+template <class F>
+decltype(auto) building_error(F&& fn) {
+    struct Restore {
+        Bounds saved;
+        ~Restore() { detail::restore(saved); }
+    } r{detail::lower(kLoweredMargin, kErrorHardMargin, position())};
+    return fn();
+}
+
+}  // namespace pennon_core::stack_guard

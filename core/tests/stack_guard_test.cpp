@@ -1,0 +1,125 @@
+#include "core/stack_guard.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+
+#include "core/tests/log_capture.hpp"
+#include "platform/clock.hpp"
+
+namespace sg = pennon_core::stack_guard;
+
+namespace {
+
+struct Seen {
+    std::uintptr_t position = 0;
+    sg::Bounds first, while_lowered, while_building_error, after;
+    bool soft_fires = true, hard_fires = true;
+    std::uint32_t amf_depth = 0;
+};
+
+void* probe(void* arg) {
+    auto& seen = *static_cast<Seen*>(arg);
+    seen.position = sg::position();
+    seen.first = sg::bounds(seen.position);
+    seen.soft_fires = sg::below_soft_line(seen.position);
+    seen.hard_fires = sg::player_is_low_slow(seen.position);
+    seen.while_lowered = sg::lowered([] { return sg::bounds(sg::position()); });
+    seen.while_building_error = sg::building_error([] { return sg::bounds(sg::position()); });
+    seen.after = sg::bounds(seen.position);
+    seen.amf_depth = sg::amf_depth_limit(seen.position);
+    return nullptr;
+}
+
+Seen run_on_thread(std::size_t stack_size) {
+    Seen seen;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    EXPECT_EQ(pthread_attr_setstacksize(&attr, stack_size), 0);
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, &attr, probe, &seen), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return seen;
+}
+
+TEST(StackGuard, LinesOnAnEightMebibyteThread) {
+    pennon_core::testing::LogCapture log("pennon_core::stack_guard");
+    Seen s = run_on_thread(8 << 20);
+    ASSERT_NE(s.first.bottom, 0u);
+    EXPECT_LT(s.first.bottom, s.position);
+    EXPECT_LT(s.position - s.first.bottom, std::uintptr_t{8 << 20});
+    EXPECT_EQ(s.first.soft - s.first.bottom, 256u * 1024);
+    EXPECT_EQ(s.first.hard - s.first.bottom, 224u * 1024);
+    EXPECT_FALSE(s.soft_fires);
+    EXPECT_FALSE(s.hard_fires);
+    // Lowered: only the soft line moves; building an overflow error: the hard
+    // line moves down too, but stays a line.
+    EXPECT_EQ(s.while_lowered.soft - s.first.bottom, 96u * 1024);
+    EXPECT_EQ(s.while_lowered.hard, s.first.hard);
+    EXPECT_EQ(s.while_building_error.soft - s.first.bottom, 96u * 1024);
+    EXPECT_EQ(s.while_building_error.hard - s.first.bottom, 64u * 1024);
+    EXPECT_EQ(s.after.soft, s.first.soft);
+    EXPECT_EQ(s.after.hard, s.first.hard);
+    // The budget counts from the soft line, less a 128 KiB reserve.
+    std::uintptr_t above_soft = s.position - s.first.soft;
+    EXPECT_EQ(s.amf_depth, std::min<std::uintptr_t>((above_soft - 128 * 1024) / 1024, 1024));
+
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);  // once per thread
+    std::string expected = "Stack guard: ActionScript calls throw Error #1023 with less than 256 KB "
+                           "of the stack left (" +
+                           std::to_string((s.position - s.first.bottom) / 1024) + " KB left now)";
+    EXPECT_EQ(lines[0], expected);
+}
+
+TEST(StackGuard, OffOnAQuarterMebibyteThread) {
+    pennon_core::testing::LogCapture log("pennon_core::stack_guard");
+    Seen s = run_on_thread(256 << 10);
+    EXPECT_EQ(s.first.soft, 0u);
+    EXPECT_EQ(s.first.hard, 0u);
+    EXPECT_FALSE(s.soft_fires);
+    EXPECT_FALSE(s.hard_fires);
+    EXPECT_EQ(s.while_building_error.soft, 0u);
+    EXPECT_EQ(s.while_building_error.hard, 0u);
+    EXPECT_EQ(s.amf_depth, 128u);
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Stack guard: this thread's stack size isn't known here, so it's off");
+}
+
+TEST(StackGuard, MainThreadBoundsComeFromItsMapping) {
+    std::uintptr_t pos = sg::position();
+    sg::Bounds b = sg::bounds(pos);
+    ASSERT_NE(b.soft, 0u);  // the test runner's stack limit is finite
+    EXPECT_LT(b.bottom, pos);
+    EXPECT_EQ(b.soft - b.bottom, 256u * 1024);
+}
+
+TEST(StackGuard, OverflowLinesAreRateLimitedPerKind) {
+    pennon_core::testing::LogCapture log("pennon_core::stack_guard");
+    pennon_platform::ManualClock clock;
+    auto count_before = log.lines().size();
+    for (int i = 0; i < 20; ++i) {
+        sg::log_avm1_overflow();
+        clock.advance(std::chrono::milliseconds(150));
+    }
+    clock.advance(std::chrono::seconds(10) - std::chrono::milliseconds(150 * 20));
+    sg::log_avm1_overflow();
+    // The two value-stack lines share one window.
+    sg::log_value_stack_overflow(true);
+    sg::log_value_stack_overflow(false);
+
+    auto lines = log.lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count_before));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Stack guard: an AS2 call was ended, the native stack is nearly used up "
+                        "(0 more like it in the last few seconds)");
+    EXPECT_EQ(lines[1], "Stack guard: an AS2 call was ended, the native stack is nearly used up "
+                        "(19 more like it in the last few seconds)");
+    EXPECT_EQ(lines[2], "Stack guard: an AS3 call was ended with Error #1023, the AVM2 value stack "
+                        "is used up (0 more like it in the last few seconds)");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// What every state change of a player receives, for the length of one arena
+// mutation (Player::mutate_with_update_context). Nothing may keep a reference
+// taken from it.
+#include <cstdint>
+#include <expected>
+#include <memory>
+
+#include "base/error.hpp"
+
+#include "platform/clock.hpp"
+
+namespace pennon_gc {
+class Mutation;
+}
+
+namespace pennon_common::tag_utils {
+class SwfMovieData;
+}
+
+namespace pennon_core {
+
+struct GcRootData;
+class Avm1Side;
+class Avm2Side;
+class UiBackend;
+class StorageBackend;
+class LogBackend;
+class LocaleBackend;
+class NavigatorBackend;
+class Player;
+struct SharedPlayer;
+class StubCollection;
+
+struct UpdateContext {
+    pennon_gc::Mutation& mc;
+    GcRootData& root;
+    Avm1Side& avm1;
+    Avm2Side& avm2;
+    UiBackend& ui;
+    StorageBackend& storage;
+    LogBackend& log;
+    LocaleBackend& locale;
+    NavigatorBackend& navigator;
+    bool& needs_render;
+    StubCollection& stubs;
+    double& frame_rate;  // told to the audio backend when it changes
+    bool forced_frame_rate;
+    std::uint8_t player_version;
+    pennon_platform::Instant player_start;
+    pennon_platform::Instant update_start;
+    std::weak_ptr<SharedPlayer> player;
+
+    // The player's holder; fatal when the player is gone.
+    std::shared_ptr<SharedPlayer> player_handle() const;
+
+    // Makes a loaded movie the root movie: frame rate (unless forced), the
+    // announcement in the log, the arena's handle. A movie for a script
+    // machine the player lacks is refused and the old root stays.
+    std::expected<void, pennon::Error> set_root_movie(pennon_common::tag_utils::SwfMovieData movie);
+};
+
+}  // namespace pennon_core
