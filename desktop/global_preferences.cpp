@@ -1,4 +1,5 @@
 #include "desktop/global_preferences.hpp"
+#include "desktop/toml_type_name.hpp"
 
 #include "base/log.hpp"
 
@@ -14,21 +15,6 @@ namespace pennon_desktop {
 namespace {
 
 constexpr std::string_view target = "pennon_desktop::preferences";
-
-std::string_view type_name(const toml::node& n) {
-    switch (n.type()) {
-        case toml::node_type::string: return "string";
-        case toml::node_type::integer: return "integer";
-        case toml::node_type::floating_point: return "float";
-        case toml::node_type::boolean: return "boolean";
-        case toml::node_type::date:
-        case toml::node_type::time:
-        case toml::node_type::date_time: return "datetime";
-        case toml::node_type::array: return n.as_array()->is_array_of_tables() ? "array of tables" : "array";
-        case toml::node_type::table: return n.as_table()->is_inline() ? "inline table" : "table";
-        default: return "none";
-    }
-}
 
 pennon_url::Url placeholder_url() { return *pennon_url::Url::parse("invalid:///"); }
 
@@ -92,7 +78,7 @@ ReadBookmarks read_bookmarks(std::string_view text, std::string_view key) {
     cx.push_key(key);
     auto* array = node->as_array();
     if (!array || !array->is_array_of_tables()) {
-        cx.unexpected_type("array of tables", type_name(*node));
+        cx.unexpected_type("array of tables", toml_type_name(*node));
         r.warnings = std::move(cx.warnings);
         return r;
     }
@@ -105,7 +91,7 @@ ReadBookmarks read_bookmarks(std::string_view text, std::string_view key) {
             cx.push_key(k);
             std::optional<std::string> v;
             if (auto* s = n->as_string()) v = s->get();
-            else cx.unexpected_type("string", type_name(*n));
+            else cx.unexpected_type("string", toml_type_name(*n));
             cx.pop_key();
             return v;
         };

@@ -1,4 +1,5 @@
 #include "desktop/preferences.hpp"
+#include "desktop/toml_type_name.hpp"
 
 #include "platform/read_file.hpp"
 
@@ -36,22 +37,6 @@ std::string upper(std::string_view s) {
     return r;
 }
 
-std::string_view type_name(const toml::node& n) {
-    switch (n.type()) {
-        case toml::node_type::none: return "none";
-        case toml::node_type::string: return "string";
-        case toml::node_type::integer: return "integer";
-        case toml::node_type::floating_point: return "float";
-        case toml::node_type::boolean: return "boolean";
-        case toml::node_type::date:
-        case toml::node_type::time:
-        case toml::node_type::date_time: return "datetime";
-        case toml::node_type::array: return n.as_array()->is_array_of_tables() ? "array of tables" : "array";
-        case toml::node_type::table: return n.as_table()->is_inline() ? "inline table" : "table";
-    }
-    return "none";
-}
-
 struct KeyScope {
     ParseContext& cx;
     KeyScope(ParseContext& c, std::string_view key) : cx(c) { cx.push_key(key); }
@@ -60,13 +45,13 @@ struct KeyScope {
 
 std::optional<std::string> as_str_or_warn(const toml::node& n, ParseContext& cx) {
     if (auto* s = n.as_string()) return s->get();
-    cx.unexpected_type("string", type_name(n));
+    cx.unexpected_type("string", toml_type_name(n));
     return std::nullopt;
 }
 
 std::optional<bool> as_bool_or_warn(const toml::node& n, ParseContext& cx) {
     if (auto* b = n.as_boolean()) return b->get();
-    cx.unexpected_type("boolean", type_name(n));
+    cx.unexpected_type("boolean", toml_type_name(n));
     return std::nullopt;
 }
 
@@ -154,7 +139,7 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
     with("volume", [&](const toml::node& n) {
         auto* f = n.as_floating_point();
         if (!f) {
-            cx.unexpected_type("float", type_name(n));
+            cx.unexpected_type("float", toml_type_name(n));
             return;
         }
         if (std::isnan(f->get())) {
@@ -178,7 +163,7 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
     with("recent_limit", [&](const toml::node& n) {
         auto* i = n.as_integer();
         if (!i) {
-            cx.unexpected_type("integer", type_name(n));
+            cx.unexpected_type("integer", toml_type_name(n));
             return;
         }
         p.recent_limit = static_cast<std::uint64_t>(std::clamp<std::int64_t>(i->get(), 0, max_recent_limit));
@@ -207,7 +192,7 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
         with(key, [&](const toml::node& n) {
             auto* t = n.as_table();
             if (!t) {
-                cx.unexpected_type("table", type_name(n));
+                cx.unexpected_type("table", toml_type_name(n));
                 return;
             }
             if (auto* v = t->get(inner)) {
@@ -232,7 +217,7 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
     with("movie_sizes", [&](const toml::node& n) {
         auto* t = n.as_table();
         if (!t) {
-            cx.unexpected_type("table", type_name(n));
+            cx.unexpected_type("table", toml_type_name(n));
             return;
         }
         for (auto& [url, item] : in_file_order(*t)) {
@@ -249,7 +234,7 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
     with("window_sizes", [&](const toml::node& n) {
         auto* t = n.as_table();
         if (!t) {
-            cx.unexpected_type("table", type_name(n));
+            cx.unexpected_type("table", toml_type_name(n));
             return;
         }
         for (auto& [url, item] : in_file_order(*t)) {
