@@ -27,8 +27,7 @@ std::string Error::display_chain() const {
 
 }  // namespace pennon
 
-fmt::format_context::iterator fmt::formatter<pennon::Error>::format(const pennon::Error& e,
-                                                                    format_context& ctx) const {
+fmt::format_context::iterator fmt::formatter<pennon::Error>::format(const pennon::Error& e, format_context& ctx) const {
     auto out = ctx.out();
     if (!alternate) return fmt::format_to(out, "{}", e.message());
     bool first = true;

@@ -24,7 +24,9 @@ public:
     }
 
     // A new error saying what was being done, with this one as its cause.
-    Error context(std::string message) const& { return Error(std::move(message), std::make_shared<const Error>(*this)); }
+    Error context(std::string message) const& {
+        return Error(std::move(message), std::make_shared<const Error>(*this));
+    }
     Error context(std::string message) && {
         return Error(std::move(message), std::make_shared<const Error>(std::move(*this)));
     }
@@ -55,7 +57,8 @@ std::expected<T, Error> with_context(std::expected<T, E> result, std::string mes
         if constexpr (std::is_void_v<T>) return {};
         else return std::move(*result);
     }
-    if constexpr (std::is_same_v<E, Error>) return std::unexpected(std::move(result.error()).context(std::move(message)));
+    if constexpr (std::is_same_v<E, Error>)
+        return std::unexpected(std::move(result.error()).context(std::move(message)));
     else return std::unexpected(Error::from(result.error()).context(std::move(message)));
 }
 

@@ -57,8 +57,7 @@ public:
     std::size_t run_until_idle();
     // Runs tasks, waiting for wakes from other threads, until `done` holds (true)
     // or `timeout` of real time passes (false).
-    bool run_until(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     std::size_t live_tasks() const { return tasks_.size(); }
 

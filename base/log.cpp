@@ -70,8 +70,8 @@ std::vector<std::string> install_from_environment(FilterState& s) {
     ParsedFilter parsed = parse_filter(value);
     if (parsed.applied == 0) {
         if (!parsed.problems.empty())
-            parsed.problems.push_back(fmt::format("{} holds no usable directive, so the default log filter is used.",
-                                                  filter_variable));
+            parsed.problems.push_back(
+                fmt::format("{} holds no usable directive, so the default log filter is used.", filter_variable));
         install(s, Filter::default_filter());
     } else {
         install(s, std::move(parsed.filter));
@@ -126,12 +126,13 @@ constexpr std::size_t queue_capacity = 16384;
 class SinkWriter final : public Writer {
 public:
     explicit SinkWriter(spdlog::sink_ptr sink) : sink_(std::move(sink)) {
-        sink_->set_formatter(std::make_unique<spdlog::pattern_formatter>(std::string(standard_pattern),
-                                                                         spdlog::pattern_time_type::utc));
+        sink_->set_formatter(
+            std::make_unique<spdlog::pattern_formatter>(std::string(standard_pattern), spdlog::pattern_time_type::utc));
     }
     void write(const Record& r) override {
-        spdlog::details::log_msg msg(r.time, spdlog::source_loc{}, spdlog::string_view_t(r.target.data(), r.target.size()),
-                                     to_spdlog(r.level), spdlog::string_view_t(r.message.data(), r.message.size()));
+        spdlog::details::log_msg msg(r.time, spdlog::source_loc{},
+                                     spdlog::string_view_t(r.target.data(), r.target.size()), to_spdlog(r.level),
+                                     spdlog::string_view_t(r.message.data(), r.message.size()));
         sink_->log(msg);
     }
     void flush() override { sink_->flush(); }
@@ -184,8 +185,7 @@ void hand_to_writers(Channel& ch, const std::vector<std::shared_ptr<Writer>>& wr
         // A failing writer must not take the others (or this thread) down.
         try {
             w->write(r);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -215,8 +215,7 @@ void writer_loop(Channel& ch) {
         for (const auto& w : writers) {
             try {
                 w->flush();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         std::size_t n = batch.size();
         batch.clear();
@@ -307,7 +306,9 @@ void remove_writer(const std::shared_ptr<Writer>& writer) {
 
 std::shared_ptr<Writer> standard_output_writer() { return channel().standard_output; }
 
-std::shared_ptr<Writer> make_sink_writer(spdlog::sink_ptr sink) { return std::make_shared<SinkWriter>(std::move(sink)); }
+std::shared_ptr<Writer> make_sink_writer(spdlog::sink_ptr sink) {
+    return std::make_shared<SinkWriter>(std::move(sink));
+}
 
 void set_filter(Filter filter) {
     FilterState& s = ready_filter();

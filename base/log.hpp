@@ -24,10 +24,10 @@ void flush();
 
 }  // namespace pennon::log
 
-#define PENNON_LOG_AT(level, target, ...)                                                    \
-    do {                                                                                     \
-        if (::pennon::log::enabled((target), (level)))                                       \
-            ::pennon::log::write((target), (level), ::fmt::format(__VA_ARGS__));             \
+#define PENNON_LOG_AT(level, target, ...)                                        \
+    do {                                                                         \
+        if (::pennon::log::enabled((target), (level)))                           \
+            ::pennon::log::write((target), (level), ::fmt::format(__VA_ARGS__)); \
     } while (0)
 
 #define PENNON_TRACE(target, ...) PENNON_LOG_AT(::pennon::log::Level::Trace, target, __VA_ARGS__)

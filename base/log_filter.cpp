@@ -92,10 +92,9 @@ bool is_valid_target(std::string_view target) {
 
 bool is_own_module(std::string_view target) {
     std::string_view root = target.substr(0, target.find("::"));
-    static constexpr std::array<std::string_view, 6> exact{"pennon",          "swf",     "lso_codec",
-                                                           "flv_reader",      "agal_ir", "pixelbender_ir"};
-    static constexpr std::array<std::string_view, 5> prefixes{"pennon_", "strata_", "h263_", "vp6_",
-                                                              "nellymoser_"};
+    static constexpr std::array<std::string_view, 6> exact{"pennon",     "swf",     "lso_codec",
+                                                           "flv_reader", "agal_ir", "pixelbender_ir"};
+    static constexpr std::array<std::string_view, 5> prefixes{"pennon_", "strata_", "h263_", "vp6_", "nellymoser_"};
     for (auto e : exact)
         if (root == e) return true;
     for (auto p : prefixes)

@@ -54,8 +54,7 @@ void default_panic_hook(const PanicInfo& info) {
 void panic(std::string_view message, std::source_location where) {
     if (panic_depth > 0) {
         // Straight to standard error: the logging may be what failed.
-        std::fprintf(stderr, "panic while handling a panic: %.*s\n", static_cast<int>(message.size()),
-                     message.data());
+        std::fprintf(stderr, "panic while handling a panic: %.*s\n", static_cast<int>(message.size()), message.data());
         throw Panic(std::string(message));
     }
     DepthGuard guard;
@@ -71,8 +70,7 @@ void panic(std::string_view message, std::source_location where) {
     try {
         if (hook) (*hook)(info);
         else default_panic_hook(info);
-    } catch (...) {
-    }
+    } catch (...) {}
     throw Panic(std::string(message));
 }
 

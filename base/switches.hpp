@@ -16,9 +16,7 @@ bool switch_on(std::string_view name);
 std::optional<bool> env_flag(std::string_view name);
 
 // env_flag with the caller's default for none.
-inline bool env_flag(std::string_view name, bool default_value) {
-    return env_flag(name).value_or(default_value);
-}
+inline bool env_flag(std::string_view name, bool default_value) { return env_flag(name).value_or(default_value); }
 
 // The env_flag reading of a value (none for an unset variable).
 std::optional<bool> parse_flag(std::optional<std::string_view> value);

@@ -14,8 +14,7 @@ std::atomic<bool> g_refusal_logged{false};
 
 }  // namespace
 
-Scan::Scan(std::span<const std::uint8_t> data)
-    : Scan(data, stack_guard::amf_depth_limit(stack_guard::position())) {}
+Scan::Scan(std::span<const std::uint8_t> data) : Scan(data, stack_guard::amf_depth_limit(stack_guard::position())) {}
 
 Scan::Scan(std::span<const std::uint8_t> data, std::uint32_t budget) : data_(data), budget_(budget) {
     frames_.reserve(16);
@@ -87,17 +86,32 @@ bool Scan::amf0_value() {
     switch (marker) {
         case 0x00: skip(8); return true;
         case 0x01: skip(1); return true;
-        case 0x02: if (read_be(2, n)) skip(n); return true;
+        case 0x02:
+            if (read_be(2, n)) skip(n);
+            return true;
         case 0x03: return push({kAmf0Object, 0, 0});
-        case 0x05: case 0x06: case 0x0D: return true;
+        case 0x05:
+        case 0x06:
+        case 0x0D: return true;
         case 0x07: skip(2); return true;
-        case 0x08: if (!skip(4)) return true; return push({kAmf0Object, 0, 0});
-        case 0x0A: if (!read_be(4, n)) return true; return push({kRun, 0, n});
+        case 0x08:
+            if (!skip(4)) return true;
+            return push({kAmf0Object, 0, 0});
+        case 0x0A:
+            if (!read_be(4, n)) return true;
+            return push({kRun, 0, n});
         case 0x0B: skip(10); return true;
-        case 0x0C: case 0x0F: if (read_be(4, n)) skip(n); return true;
-        case 0x10: if (!read_be(2, n) || !skip(n)) return true; return push({kAmf0Object, 0, 0});
+        case 0x0C:
+        case 0x0F:
+            if (read_be(4, n)) skip(n);
+            return true;
+        case 0x10:
+            if (!read_be(2, n) || !skip(n)) return true;
+            return push({kAmf0Object, 0, 0});
         case 0x11: return push({kRun, 1, 1});
-        case 0x04: case 0x09: case 0x0E: ended_ = true; return true;
+        case 0x04:
+        case 0x09:
+        case 0x0E: ended_ = true; return true;
         default: return true;  // above 0x11: nothing follows
     }
 }
@@ -107,13 +121,21 @@ bool Scan::amf3_value() {
     std::uint32_t u;
     if (!read_u8(marker)) return true;
     switch (marker) {
-        case 0x00: case 0x01: case 0x02: case 0x03: return true;
+        case 0x00:
+        case 0x01:
+        case 0x02:
+        case 0x03: return true;
         case 0x04: read_u29(u); return true;
         case 0x05: skip(8); return true;
-        case 0x06: case 0x07: case 0x0B: case 0x0C:
+        case 0x06:
+        case 0x07:
+        case 0x0B:
+        case 0x0C:
             if (read_u29(u) && (u & 1)) skip(u >> 1);
             return true;
-        case 0x08: if (read_u29(u) && (u & 1)) skip(8); return true;
+        case 0x08:
+            if (read_u29(u) && (u & 1)) skip(8);
+            return true;
         case 0x09:
             if (!read_u29(u) || !(u & 1)) return true;
             return push({kAmf3Array, 0, u >> 1});
@@ -141,7 +163,8 @@ bool Scan::amf3_value() {
             }
             return push({kAmf3Object, static_cast<std::uint8_t>(traits.dynamic), traits.sealed});
         }
-        case 0x0D: case 0x0E:
+        case 0x0D:
+        case 0x0E:
             if (read_u29(u) && (u & 1)) skip(1 + 4 * std::uint64_t{u >> 1});
             return true;
         case 0x0F:
@@ -249,10 +272,9 @@ bool lso_within_depth(std::span<const std::uint8_t> file, std::uint32_t budget) 
 
 void log_refused(std::string_view what, std::string_view why) {
     if (!g_refusal_logged.exchange(true))
-        PENNON_ERROR("pennon_core::amf_guard", "AMF: {} refused: {} (further refusals logged at debug level)",
-                     what, why);
-    else
-        PENNON_DEBUG("pennon_core::amf_guard", "AMF: {} refused: {}", what, why);
+        PENNON_ERROR("pennon_core::amf_guard", "AMF: {} refused: {} (further refusals logged at debug level)", what,
+                     why);
+    else PENNON_DEBUG("pennon_core::amf_guard", "AMF: {} refused: {}", what, why);
 }
 
 }  // namespace pennon_core::amf_guard

@@ -15,8 +15,6 @@ inline std::uint32_t f64_to_wrapping_u32(double x) noexcept {
     return f64_to_wrapping_u32_full(x);
 }
 
-inline std::int32_t f64_to_wrapping_i32(double x) noexcept {
-    return static_cast<std::int32_t>(f64_to_wrapping_u32(x));
-}
+inline std::int32_t f64_to_wrapping_i32(double x) noexcept { return static_cast<std::int32_t>(f64_to_wrapping_u32(x)); }
 
 }  // namespace pennon_core::ecma_conversions

@@ -26,8 +26,7 @@ KeyCode mouse_key_code(MouseButton button) noexcept {
 
 // The lock key is reported at one place wherever the host says it is.
 KeyDescriptor normalised(KeyDescriptor key) {
-    if (key.physical_key == PhysicalKey::NumLock ||
-        key.logical_key == LogicalKey{NamedKey::NumLock})
+    if (key.physical_key == PhysicalKey::NumLock || key.logical_key == LogicalKey{NamedKey::NumLock})
         key.key_location = KeyLocation::Standard;
     return key;
 }
@@ -36,17 +35,23 @@ KeyDescriptor normalised(KeyDescriptor key) {
 
 std::optional<GamepadButton> parse_gamepad_button(std::string_view name) noexcept {
     static constexpr std::pair<std::string_view, GamepadButton> kNames[] = {
-        {"north", GamepadButton::North},         {"east", GamepadButton::East},
-        {"south", GamepadButton::South},         {"west", GamepadButton::West},
-        {"d-pad-up", GamepadButton::DPadUp},     {"d-pad-down", GamepadButton::DPadDown},
-        {"d-pad-left", GamepadButton::DPadLeft}, {"d-pad-right", GamepadButton::DPadRight},
-        {"left-trigger", GamepadButton::LeftTrigger}, {"left-trigger2", GamepadButton::LeftTrigger2},
-        {"right-trigger", GamepadButton::RightTrigger}, {"right-trigger2", GamepadButton::RightTrigger2},
-        {"select", GamepadButton::Select},       {"start", GamepadButton::Start},
+        {"north", GamepadButton::North},
+        {"east", GamepadButton::East},
+        {"south", GamepadButton::South},
+        {"west", GamepadButton::West},
+        {"d-pad-up", GamepadButton::DPadUp},
+        {"d-pad-down", GamepadButton::DPadDown},
+        {"d-pad-left", GamepadButton::DPadLeft},
+        {"d-pad-right", GamepadButton::DPadRight},
+        {"left-trigger", GamepadButton::LeftTrigger},
+        {"left-trigger2", GamepadButton::LeftTrigger2},
+        {"right-trigger", GamepadButton::RightTrigger},
+        {"right-trigger2", GamepadButton::RightTrigger2},
+        {"select", GamepadButton::Select},
+        {"start", GamepadButton::Start},
     };
     for (auto [n, b] : kNames) {
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char c) {
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char c) {
                 return a == std::tolower(static_cast<unsigned char>(c));
             }))
             return b;
@@ -64,8 +69,7 @@ void InputManager::toggle_key(KeyCode code) {
     if (!keys_toggled_.erase(code)) keys_toggled_.insert(code);
 }
 
-std::optional<InputEvent> InputManager::key_down(KeyCode code, std::optional<char32_t> c,
-                                                 KeyLocation where) {
+std::optional<InputEvent> InputManager::key_down(KeyCode code, std::optional<char32_t> c, KeyLocation where) {
     toggle_key(code);
     last_key_ = code;
     last_char_ = c;
@@ -73,8 +77,7 @@ std::optional<InputEvent> InputManager::key_down(KeyCode code, std::optional<cha
     return input_event::KeyDown{code, c, where};
 }
 
-std::optional<InputEvent> InputManager::key_up(KeyCode code, std::optional<char32_t> c,
-                                               KeyLocation where) {
+std::optional<InputEvent> InputManager::key_up(KeyCode code, std::optional<char32_t> c, KeyLocation where) {
     last_key_ = code;
     last_char_ = c;
     keys_down_.erase(code);
@@ -137,7 +140,9 @@ std::optional<InputEvent> InputManager::process(const PlayerEvent& event) {
                 last_key_ = code;
                 return input_event::MouseUp{e.x, e.y, e.button};
             },
-            [](const pe::MouseMove& e) -> std::optional<InputEvent> { return input_event::MouseMove{e.x, e.y}; },
+            [](const pe::MouseMove& e) -> std::optional<InputEvent> {
+                return input_event::MouseMove{e.x, e.y};
+            },
             [](const pe::MouseLeave&) -> std::optional<InputEvent> { return input_event::MouseLeave{}; },
             [](const pe::MouseWheel& e) -> std::optional<InputEvent> { return input_event::MouseWheel{e.delta}; },
             [](const pe::TextInput& e) -> std::optional<InputEvent> { return input_event::TextInput{e.codepoint}; },

@@ -14,19 +14,40 @@
 namespace pennon_core {
 
 namespace input_event {
-struct KeyDown { KeyCode key_code; std::optional<char32_t> character; KeyLocation location; };
-struct KeyUp { KeyCode key_code; std::optional<char32_t> character; KeyLocation location; };
-struct MouseDown { double x, y; MouseButton button; std::uint32_t index; };
-struct MouseUp { double x, y; MouseButton button; };
-struct MouseMove { double x, y; };
+struct KeyDown {
+    KeyCode key_code;
+    std::optional<char32_t> character;
+    KeyLocation location;
+};
+struct KeyUp {
+    KeyCode key_code;
+    std::optional<char32_t> character;
+    KeyLocation location;
+};
+struct MouseDown {
+    double x, y;
+    MouseButton button;
+    std::uint32_t index;
+};
+struct MouseUp {
+    double x, y;
+    MouseButton button;
+};
+struct MouseMove {
+    double x, y;
+};
 struct MouseLeave {};
-struct MouseWheel { MouseWheelDelta delta; };
-struct TextInput { char32_t codepoint; };
+struct MouseWheel {
+    MouseWheelDelta delta;
+};
+struct TextInput {
+    char32_t codepoint;
+};
 }  // namespace input_event
 
-using InputEvent = std::variant<input_event::KeyDown, input_event::KeyUp, input_event::MouseDown,
-                                input_event::MouseUp, input_event::MouseMove, input_event::MouseLeave,
-                                input_event::MouseWheel, input_event::TextInput>;
+using InputEvent =
+    std::variant<input_event::KeyDown, input_event::KeyUp, input_event::MouseDown, input_event::MouseUp,
+                 input_event::MouseMove, input_event::MouseLeave, input_event::MouseWheel, input_event::TextInput>;
 
 // A press counts as the next click of a multi-click within this time and distance.
 inline constexpr auto kMultiClickTime = std::chrono::milliseconds(500);

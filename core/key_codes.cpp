@@ -37,7 +37,8 @@ std::optional<KeyCode> key_code_from_logical(const LogicalKey& key, KeyLocation 
     bool numpad = location == KeyLocation::Numpad;
     switch (c) {
         case U' ': return 32;
-        case U'"': case U'\'': return 222;
+        case U'"':
+        case U'\'': return 222;
         case U'*': return numpad ? 106 : 56;
         case U'+': return numpad ? 107 : 187;
         case U'=': return 187;
@@ -58,11 +59,16 @@ std::optional<KeyCode> key_code_from_logical(const LogicalKey& key, KeyLocation 
         case U'^': return 54;
         case U'&': return 55;
         case U'(': return 57;
-        case U':': case U';': return 186;
-        case U'[': case U'{': return 219;
-        case U'\\': case U'|': return 220;
-        case U']': case U'}': return 221;
-        case U'`': case U'~': return 192;
+        case U':':
+        case U';': return 186;
+        case U'[':
+        case U'{': return 219;
+        case U'\\':
+        case U'|': return 220;
+        case U']':
+        case U'}': return 221;
+        case U'`':
+        case U'~': return 192;
         default: break;
     }
     if (c >= U'0' && c <= U'9') return (numpad ? 96 : 48) + (c - U'0');
@@ -75,7 +81,9 @@ std::optional<KeyCode> key_code_from_logical(const LogicalKey& key, KeyLocation 
 std::optional<KeyCode> key_code_from_physical(PhysicalKey key) noexcept {
     using P = PhysicalKey;
     auto in = [key](P first, P last) { return key >= first && key <= last; };
-    auto from = [key](P first, KeyCode base) { return base + (static_cast<KeyCode>(key) - static_cast<KeyCode>(first)); };
+    auto from = [key](P first, KeyCode base) {
+        return base + (static_cast<KeyCode>(key) - static_cast<KeyCode>(first));
+    };
     if (in(P::Digit0, P::Digit9)) return from(P::Digit0, 48);
     if (in(P::KeyA, P::KeyZ)) return from(P::KeyA, 65);
     if (in(P::Numpad0, P::Numpad9)) return from(P::Numpad0, 96);
@@ -96,8 +104,10 @@ std::optional<KeyCode> key_code_from_physical(PhysicalKey key) noexcept {
         case P::Tab: return 9;
         case P::CapsLock: return 20;
         case P::Enter: return 13;
-        case P::ShiftLeft: case P::ShiftRight: return 16;
-        case P::ControlLeft: case P::ControlRight: return 17;
+        case P::ShiftLeft:
+        case P::ShiftRight: return 16;
+        case P::ControlLeft:
+        case P::ControlRight: return 17;
         case P::AltLeft: return 18;
         case P::Space: return 32;
         case P::Insert: return 45;
@@ -140,8 +150,7 @@ std::optional<char32_t> key_character(const LogicalKey& key) noexcept {
 }
 
 std::optional<ButtonKeyCode> ButtonKeyCode::from_u8(std::uint8_t byte) noexcept {
-    if (byte > 126 || byte == 7 || (byte >= 9 && byte <= 12) || (byte >= 20 && byte <= 31))
-        return std::nullopt;
+    if (byte > 126 || byte == 7 || (byte >= 9 && byte <= 12) || (byte >= 20 && byte <= 31)) return std::nullopt;
     return ButtonKeyCode{byte};
 }
 

@@ -16,21 +16,20 @@ struct PropertyBag {
 
 class NullAvm1Side final : public Avm1Side {
 public:
-    pennon_gc::GcErased construct_script_object(UpdateContext& ctx,
-                                                pennon_gc::GcErased display_object) override;
+    pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
     // `object` must be a script object this side made.
     std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
                                             std::string_view name) override;
-    std::optional<std::expected<ScriptValue, ScriptError>> call_method(
-        UpdateContext&, pennon_gc::GcErased, std::string_view, std::span<const ScriptValue>) override {
+    std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext&, pennon_gc::GcErased,
+                                                                       std::string_view,
+                                                                       std::span<const ScriptValue>) override {
         return std::nullopt;
     }
-    std::optional<std::expected<ScriptValue, ScriptError>> call_function(
-        UpdateContext&, pennon_gc::GcErased, std::span<const ScriptValue>) override {
+    std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext&, pennon_gc::GcErased,
+                                                                         std::span<const ScriptValue>) override {
         return std::nullopt;
     }
-    void notify_listeners(UpdateContext&, std::string_view, std::string_view,
-                          std::span<const ScriptValue>) override {}
+    void notify_listeners(UpdateContext&, std::string_view, std::string_view, std::span<const ScriptValue>) override {}
     void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
     bool is_set_up() const override { return true; }
     void run_library_movie(UpdateContext&) override {}
@@ -40,25 +39,22 @@ class NullAvm2Side final : public Avm2Side {
 public:
     bool is_set_up() const override { return false; }
     bool set_up_globals(UpdateContext&) override { return false; }
-    std::optional<pennon_gc::GcErased> construct_script_object(UpdateContext&,
-                                                               pennon_gc::GcErased) override {
+    std::optional<pennon_gc::GcErased> construct_script_object(UpdateContext&, pennon_gc::GcErased) override {
         return std::nullopt;
     }
-    std::optional<ScriptValue> get_property(UpdateContext&, pennon_gc::GcErased,
-                                            std::string_view) override {
+    std::optional<ScriptValue> get_property(UpdateContext&, pennon_gc::GcErased, std::string_view) override {
         return std::nullopt;
     }
-    std::optional<std::expected<ScriptValue, ScriptError>> call_method(
-        UpdateContext&, pennon_gc::GcErased, std::string_view, std::span<const ScriptValue>) override {
+    std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext&, pennon_gc::GcErased,
+                                                                       std::string_view,
+                                                                       std::span<const ScriptValue>) override {
         return std::nullopt;
     }
-    std::optional<std::expected<ScriptValue, ScriptError>> call_function(
-        UpdateContext&, pennon_gc::GcErased, std::span<const ScriptValue>) override {
+    std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext&, pennon_gc::GcErased,
+                                                                         std::span<const ScriptValue>) override {
         return std::nullopt;
     }
-    bool dispatch_display_event(UpdateContext&, pennon_gc::GcErased, std::string_view) override {
-        return false;
-    }
+    bool dispatch_display_event(UpdateContext&, pennon_gc::GcErased, std::string_view) override { return false; }
 };
 
 }  // namespace pennon_core

@@ -13,10 +13,23 @@ Player::~Player() = default;
 
 void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
     arena_->arena.mutate([&](pennon_gc::Mutation& mc, GcRootData& root) {
-        UpdateContext ctx{mc,         root,          *avm1_,      *avm2_,         *ui_,
-                          *storage_,  *log_,         *locale_,    *navigator_,    needs_render_, stubs_,
-                          frame_rate_, forced_frame_rate_, player_version_, start_,
-                          pennon_platform::now(), self_};
+        UpdateContext ctx{mc,
+                          root,
+                          *avm1_,
+                          *avm2_,
+                          *ui_,
+                          *storage_,
+                          *log_,
+                          *locale_,
+                          *navigator_,
+                          needs_render_,
+                          stubs_,
+                          frame_rate_,
+                          forced_frame_rate_,
+                          player_version_,
+                          start_,
+                          pennon_platform::now(),
+                          self_};
         fn(ctx);
     });
 }

@@ -12,9 +12,9 @@
 namespace pennon_core {
 namespace {
 
-constexpr std::array<const char*, 21> kLanguageCodes = {
-    "cs", "da", "nl", "en", "fi", "fr", "de", "hu", "it", "ja", "ko",
-    "no", "xu", "pl", "pt", "ru", "zh-CN", "es", "sv", "zh-TW", "tr"};
+constexpr std::array<const char*, 21> kLanguageCodes = {"cs", "da", "nl",    "en", "fi", "fr",    "de",
+                                                        "hu", "it", "ja",    "ko", "no", "xu",    "pl",
+                                                        "pt", "ru", "zh-CN", "es", "sv", "zh-TW", "tr"};
 
 }  // namespace
 

@@ -11,24 +11,60 @@ namespace pennon_core {
 
 class PlayerBuilder {
 public:
-    PlayerBuilder& with_ui(std::unique_ptr<UiBackend> v) { ui_ = std::move(v); return *this; }
-    PlayerBuilder& with_storage(std::unique_ptr<StorageBackend> v) { storage_ = std::move(v); return *this; }
-    PlayerBuilder& with_log(std::unique_ptr<LogBackend> v) { log_ = std::move(v); return *this; }
-    PlayerBuilder& with_locale(std::unique_ptr<LocaleBackend> v) { locale_ = std::move(v); return *this; }
-    PlayerBuilder& with_navigator(std::unique_ptr<NavigatorBackend> v) { navigator_ = std::move(v); return *this; }
-    PlayerBuilder& with_avm1(std::unique_ptr<Avm1Side> v) { avm1_ = std::move(v); return *this; }
-    PlayerBuilder& with_avm2(std::unique_ptr<Avm2Side> v) { avm2_ = std::move(v); return *this; }
+    PlayerBuilder& with_ui(std::unique_ptr<UiBackend> v) {
+        ui_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_storage(std::unique_ptr<StorageBackend> v) {
+        storage_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_log(std::unique_ptr<LogBackend> v) {
+        log_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_locale(std::unique_ptr<LocaleBackend> v) {
+        locale_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_navigator(std::unique_ptr<NavigatorBackend> v) {
+        navigator_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_avm1(std::unique_ptr<Avm1Side> v) {
+        avm1_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_avm2(std::unique_ptr<Avm2Side> v) {
+        avm2_ = std::move(v);
+        return *this;
+    }
     // A rate that is NaN or negative counts as 0.
-    PlayerBuilder& with_frame_rate(double fps) { frame_rate_ = fps > 0 ? fps : 0.0; return *this; }
+    PlayerBuilder& with_frame_rate(double fps) {
+        frame_rate_ = fps > 0 ? fps : 0.0;
+        return *this;
+    }
     // Installed as the root movie at the end of build().
     PlayerBuilder& with_movie(pennon_common::tag_utils::SwfMovieData movie) {
         movie_.emplace(std::move(movie));
         return *this;
     }
-    PlayerBuilder& with_player_version(std::uint8_t v) { player_version_ = v; return *this; }
-    PlayerBuilder& with_autoplay(bool v) { autoplay_ = v; return *this; }
-    PlayerBuilder& with_screen_dpi(double v) { screen_dpi_ = v; return *this; }
-    PlayerBuilder& with_touchscreen_type(std::uint8_t v) { touchscreen_type_ = v; return *this; }
+    PlayerBuilder& with_player_version(std::uint8_t v) {
+        player_version_ = v;
+        return *this;
+    }
+    PlayerBuilder& with_autoplay(bool v) {
+        autoplay_ = v;
+        return *this;
+    }
+    PlayerBuilder& with_screen_dpi(double v) {
+        screen_dpi_ = v;
+        return *this;
+    }
+    PlayerBuilder& with_touchscreen_type(std::uint8_t v) {
+        touchscreen_type_ = v;
+        return *this;
+    }
 
     // Moves the backends out: a builder builds once.
     std::shared_ptr<SharedPlayer> build();

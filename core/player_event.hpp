@@ -12,8 +12,20 @@ namespace pennon_core {
 enum class MouseButton : std::uint8_t { Other = 0, Left = 1, Right = 2, Middle = 3 };
 
 enum class GamepadButton : std::uint8_t {
-    North, East, South, West, DPadUp, DPadDown, DPadLeft, DPadRight,
-    LeftTrigger, LeftTrigger2, RightTrigger, RightTrigger2, Select, Start,
+    North,
+    East,
+    South,
+    West,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    LeftTrigger,
+    LeftTrigger2,
+    RightTrigger,
+    RightTrigger2,
+    Select,
+    Start,
 };
 // The host's names ("d-pad-up", "left-trigger2"...), any case.
 std::optional<GamepadButton> parse_gamepad_button(std::string_view name) noexcept;
@@ -27,24 +39,45 @@ struct MouseWheelDelta {
 };
 
 namespace player_event {
-struct KeyDown { KeyDescriptor key; };
-struct KeyUp { KeyDescriptor key; };
-struct MouseMove { double x, y; };
-struct MouseUp { double x, y; MouseButton button; };
-struct MouseDown { double x, y; MouseButton button; std::optional<std::uint32_t> index; };
+struct KeyDown {
+    KeyDescriptor key;
+};
+struct KeyUp {
+    KeyDescriptor key;
+};
+struct MouseMove {
+    double x, y;
+};
+struct MouseUp {
+    double x, y;
+    MouseButton button;
+};
+struct MouseDown {
+    double x, y;
+    MouseButton button;
+    std::optional<std::uint32_t> index;
+};
 struct MouseLeave {};
-struct MouseWheel { MouseWheelDelta delta; };
-struct GamepadButtonDown { GamepadButton button; };
-struct GamepadButtonUp { GamepadButton button; };
-struct TextInput { char32_t codepoint; };
+struct MouseWheel {
+    MouseWheelDelta delta;
+};
+struct GamepadButtonDown {
+    GamepadButton button;
+};
+struct GamepadButtonUp {
+    GamepadButton button;
+};
+struct TextInput {
+    char32_t codepoint;
+};
 struct FocusGained {};
 struct FocusLost {};
 }  // namespace player_event
 
-using PlayerEvent = std::variant<player_event::KeyDown, player_event::KeyUp, player_event::MouseMove,
-                                 player_event::MouseUp, player_event::MouseDown, player_event::MouseLeave,
-                                 player_event::MouseWheel, player_event::GamepadButtonDown,
-                                 player_event::GamepadButtonUp, player_event::TextInput,
-                                 player_event::FocusGained, player_event::FocusLost>;
+using PlayerEvent =
+    std::variant<player_event::KeyDown, player_event::KeyUp, player_event::MouseMove, player_event::MouseUp,
+                 player_event::MouseDown, player_event::MouseLeave, player_event::MouseWheel,
+                 player_event::GamepadButtonDown, player_event::GamepadButtonUp, player_event::TextInput,
+                 player_event::FocusGained, player_event::FocusLost>;
 
 }  // namespace pennon_core

@@ -24,8 +24,7 @@ public:
 private:
     bool run_avm2(const Avm2ClosureCallback& closure) {
         if (!ctx_.avm2.set_up_globals(ctx_)) return false;
-        auto result = closure.function ? ctx_.avm2.call_function(ctx_, *closure.function, closure.args)
-                                       : std::nullopt;
+        auto result = closure.function ? ctx_.avm2.call_function(ctx_, *closure.function, closure.args) : std::nullopt;
         if (!result || !*result) {
             PENNON_ERROR("pennon_core::timer", "Error in AVM2 timer callback: {}",
                          result ? (*result).error().message : std::string("the callback is not a function"));

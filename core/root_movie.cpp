@@ -18,8 +18,8 @@ std::string pixels(std::int64_t twips) { return fmt::format("{}", static_cast<do
 
 std::expected<void, pennon::Error> UpdateContext::set_root_movie(pennon_common::tag_utils::SwfMovieData movie) {
     if (movie.is_action_script_3() && !avm2.set_up_globals(*this)) {
-        return std::unexpected(pennon::Error(fmt::format(
-            "\"{}\" is an ActionScript 3 movie, and this player can't run ActionScript 3 yet", movie.url)));
+        return std::unexpected(pennon::Error(
+            fmt::format("\"{}\" is an ActionScript 3 movie, and this player can't run ActionScript 3 yet", movie.url)));
     }
     const auto& header = movie.header.header;
     // The header's rate is unsigned 8.8 fixed point.

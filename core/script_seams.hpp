@@ -18,21 +18,22 @@ class Avm1Side {
 public:
     virtual ~Avm1Side() = default;
     // Gives a display object its script object.
-    virtual pennon_gc::GcErased construct_script_object(UpdateContext& ctx,
-                                                        pennon_gc::GcErased display_object) = 0;
+    virtual pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
     // Nothing when the property is missing, so the caller applies its default.
     virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
                                                     std::string_view name) = 0;
     // Nothing when there is no such method.
-    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(
-        UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
-        std::span<const ScriptValue> args) = 0;
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx,
+                                                                               pennon_gc::GcErased object,
+                                                                               std::string_view name,
+                                                                               std::span<const ScriptValue> args) = 0;
     // Calls a function object with `this` undefined; nothing when it is not callable.
-    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(
-        UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) = 0;
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext& ctx,
+                                                                                 pennon_gc::GcErased function,
+                                                                                 std::span<const ScriptValue> args) = 0;
     // Calls `method` on every listener of the named broadcaster (Mouse, Key, Stage...).
-    virtual void notify_listeners(UpdateContext& ctx, std::string_view broadcaster,
-                                  std::string_view method, std::span<const ScriptValue> args) = 0;
+    virtual void notify_listeners(UpdateContext& ctx, std::string_view broadcaster, std::string_view method,
+                                  std::span<const ScriptValue> args) = 0;
     // Puts an unloaded display object on the root's unload list; the frame
     // loop finishes its removal.
     virtual void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
@@ -49,16 +50,18 @@ public:
     // player has no machine to run ActionScript 3 with.
     virtual bool set_up_globals(UpdateContext& ctx) = 0;
     // Nothing when the machine does not make one.
-    virtual std::optional<pennon_gc::GcErased> construct_script_object(
-        UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
+    virtual std::optional<pennon_gc::GcErased> construct_script_object(UpdateContext& ctx,
+                                                                       pennon_gc::GcErased display_object) = 0;
     virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
                                                     std::string_view name) = 0;
-    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(
-        UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
-        std::span<const ScriptValue> args) = 0;
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx,
+                                                                               pennon_gc::GcErased object,
+                                                                               std::string_view name,
+                                                                               std::span<const ScriptValue> args) = 0;
     // Calls a closure with its own receiver; nothing when it is not callable.
-    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(
-        UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) = 0;
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext& ctx,
+                                                                                 pennon_gc::GcErased function,
+                                                                                 std::span<const ScriptValue> args) = 0;
     // True when a handler took the event.
     virtual bool dispatch_display_event(UpdateContext& ctx, pennon_gc::GcErased display_object,
                                         std::string_view event) = 0;

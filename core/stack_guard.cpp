@@ -165,8 +165,7 @@ Bounds lower(std::uintptr_t soft_margin, std::uintptr_t hard_margin, std::uintpt
     ensure(position);
     Bounds saved = t_bounds;
     if (t_bounds.soft != 0) t_bounds.soft = std::min(t_bounds.soft, t_bounds.bottom + soft_margin);
-    if (hard_margin != 0 && t_bounds.hard != 0)
-        t_bounds.hard = std::min(t_bounds.hard, t_bounds.bottom + hard_margin);
+    if (hard_margin != 0 && t_bounds.hard != 0) t_bounds.hard = std::min(t_bounds.hard, t_bounds.bottom + hard_margin);
     return saved;
 }
 

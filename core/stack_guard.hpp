@@ -22,9 +22,7 @@ struct Bounds {
 };
 
 // An address in the caller's frame.
-inline std::uintptr_t position() noexcept {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-}
+inline std::uintptr_t position() noexcept { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 
 // Looks the thread's stack up, stores its lines and logs them once; the soft line.
 std::uintptr_t look_up(std::uintptr_t position);

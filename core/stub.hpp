@@ -10,14 +10,20 @@
 namespace pennon_core {
 
 enum class StubKind : std::uint8_t {
-    Avm1Method, Avm1Constructor, Avm2Method, Avm2Getter, Avm2Setter, Avm2Constructor, Other,
+    Avm1Method,
+    Avm1Constructor,
+    Avm2Method,
+    Avm2Getter,
+    Avm2Setter,
+    Avm2Constructor,
+    Other,
 };
 
 // Names an API; its texts are borrowed for the call.
 struct Stub {
     StubKind kind;
-    std::string_view class_name;   // the text alone for Other
-    std::string_view member;       // method or property; empty for constructors and Other
+    std::string_view class_name;                // the text alone for Other
+    std::string_view member;                    // method or property; empty for constructors and Other
     std::optional<std::string_view> specifics;  // the unsupported case within the API
 
     static Stub avm1_method(std::string_view cls, std::string_view method,
@@ -55,8 +61,7 @@ private:
         std::string class_name, member;
         std::optional<std::string> specifics;
         Stub view() const {
-            return {kind, class_name, member,
-                    specifics ? std::optional<std::string_view>(*specifics) : std::nullopt};
+            return {kind, class_name, member, specifics ? std::optional<std::string_view>(*specifics) : std::nullopt};
         }
     };
     struct Hash {
@@ -67,7 +72,9 @@ private:
     struct Eq {
         using is_transparent = void;
         template <class A, class B>
-        bool operator()(const A& a, const B& b) const noexcept { return view(a) == view(b); }
+        bool operator()(const A& a, const B& b) const noexcept {
+            return view(a) == view(b);
+        }
         static Stub view(const Stub& s) noexcept { return s; }
         static Stub view(const Owned& s) noexcept { return s.view(); }
     };

@@ -26,8 +26,7 @@ std::int32_t next_timer_object_number(std::int32_t last) noexcept {
     return next == -1 ? 0 : next;
 }
 
-TimerId Timers::add_timer(TimerCallback callback, std::uint64_t interval_ms, bool is_timeout,
-                          TimerKind kind) {
+TimerId Timers::add_timer(TimerCallback callback, std::uint64_t interval_ms, bool is_timeout, TimerKind kind) {
     TimerId id{kind, 0};
     if (kind == TimerKind::Script) {
         script_counter_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(script_counter_) + 1u);
@@ -40,12 +39,10 @@ TimerId Timers::add_timer(TimerCallback callback, std::uint64_t interval_ms, boo
                                  ? std::numeric_limits<std::uint64_t>::max()
                                  : interval_ms * 1000;
     if (interval < kMinTimerInterval) interval = kMinTimerInterval;
-    Timer timer{std::move(callback), id, TimerKey{saturating_add(cur_time_, interval), ++sequence_},
-                interval, is_timeout};
-    if (running_)
-        pending_.push_back(std::move(timer));
-    else
-        enter(std::move(timer));
+    Timer timer{std::move(callback), id, TimerKey{saturating_add(cur_time_, interval), ++sequence_}, interval,
+                is_timeout};
+    if (running_) pending_.push_back(std::move(timer));
+    else enter(std::move(timer));
     return id;
 }
 

@@ -36,18 +36,27 @@ struct TimerKey {
 struct Avm1FunctionCallback {
     pennon_gc::GcErased function;
     std::vector<ScriptValue> args;
-    void trace(pennon_gc::Tracer& t) const { t.visit(function); t.visit(args); }
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(function);
+        t.visit(args);
+    }
 };
 struct Avm1MethodCallback {
     pennon_gc::GcErased this_object;
     std::string method;
     std::vector<ScriptValue> args;
-    void trace(pennon_gc::Tracer& t) const { t.visit(this_object); t.visit(args); }
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(this_object);
+        t.visit(args);
+    }
 };
 struct Avm2ClosureCallback {
     std::optional<pennon_gc::GcErased> function;  // none when the script passed null
     std::vector<ScriptValue> args;
-    void trace(pennon_gc::Tracer& t) const { t.visit(function); t.visit(args); }
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(function);
+        t.visit(args);
+    }
 };
 using TimerCallback = std::variant<Avm1FunctionCallback, Avm1MethodCallback, Avm2ClosureCallback>;
 
@@ -90,7 +99,10 @@ public:
     std::uint64_t cur_time() const noexcept { return cur_time_; }
     std::size_t size() const noexcept { return schedule_.size() + pending_.size(); }
 
-    void trace(pennon_gc::Tracer& t) const { t.visit(schedule_); t.visit(pending_); }
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(schedule_);
+        t.visit(pending_);
+    }
 
 private:
     void enter(Timer timer);

@@ -12,18 +12,19 @@
 
 namespace pennon_desktop {
 
-#define PENNON_NAMES(E, ...)                                                     \
-    template <>                                                                  \
-    std::span<const std::string_view> value_names<E>() {                         \
-        static constexpr std::string_view names[] = {__VA_ARGS__};               \
-        return names;                                                            \
+#define PENNON_NAMES(E, ...)                                       \
+    template <>                                                    \
+    std::span<const std::string_view> value_names<E>() {           \
+        static constexpr std::string_view names[] = {__VA_ARGS__}; \
+        return names;                                              \
     }
 PENNON_NAMES(GraphicsBackend, "default", "vulkan", "metal", "dx12", "gl")
 PENNON_NAMES(PowerPreference, "low", "high")
 PENNON_NAMES(MaxRenderRate, "display", "60", "120", "144", "240")
 PENNON_NAMES(GameModePreference, "default", "on", "off")
 PENNON_NAMES(StorageBackend, "disk", "memory")
-PENNON_NAMES(StageQuality, "low", "medium", "high", "best", "high8x8", "high8x8-linear", "high16x16", "high16x16-linear")
+PENNON_NAMES(StageQuality, "low", "medium", "high", "best", "high8x8", "high8x8-linear", "high16x16",
+             "high16x16-linear")
 PENNON_NAMES(StageScaleMode, "exact-fit", "no-border", "no-scale", "show-all")
 PENNON_NAMES(SocketMode, "allow", "deny", "ask")
 PENNON_NAMES(LoadBehavior, "streaming", "delayed", "blocking")
@@ -145,87 +146,206 @@ constexpr std::string_view gamepad_help =
 
 std::vector<Spec> option_table(const DefaultFolders& folders) {
     std::vector<Spec> t;
-    t.push_back({"FILE", {}, 0, "FILE", Use::Once, "Path or URL of a Flash movie (SWF) to play", {}, {}, {}, false,
+    t.push_back({"FILE",
+                 {},
+                 0,
+                 "FILE",
+                 Use::Once,
+                 "Path or URL of a Flash movie (SWF) to play",
+                 {},
+                 {},
+                 {},
+                 false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto url = parse_movie_file_or_url(text);
                      if (!url) return ValueError{url.error()};
                      o.movie = *url;
                      return std::nullopt;
                  }});
-    t.push_back({"parameters", {}, 'P', "PARAMETERS", Use::Repeat,
+    t.push_back({"parameters",
+                 {},
+                 'P',
+                 "PARAMETERS",
+                 Use::Repeat,
                  "A \"flashvars\" parameter to provide to the movie. This can be repeated multiple times, for example "
                  "-Pkey=value -Pfoo=bar",
-                 {}, {}, {}, false, add_text(&Opt::parameters)});
-    t.push_back({"graphics", "graphics", 'g', "GRAPHICS", Use::Once,
+                 {},
+                 {},
+                 {},
+                 false,
+                 add_text(&Opt::parameters)});
+    t.push_back({"graphics",
+                 "graphics",
+                 'g',
+                 "GRAPHICS",
+                 Use::Once,
                  "Type of graphics backend to use. Not all options may be supported by your current system",
                  "Type of graphics backend to use. Not all options may be supported by your current system.\n\nDefault "
                  "will attempt to pick the most supported graphics backend. This option temporarily overrides any "
                  "stored preference.",
-                 plain_values<GraphicsBackend>(), {}, false, set_enum(&Opt::graphics)});
-    t.push_back({"power", "power", 'p', "POWER", Use::Once,
+                 plain_values<GraphicsBackend>(),
+                 {},
+                 false,
+                 set_enum(&Opt::graphics)});
+    t.push_back({"power",
+                 "power",
+                 'p',
+                 "POWER",
+                 Use::Once,
                  "Power preference for the graphics device used. High power usage tends to prefer dedicated GPUs, "
                  "whereas a low power usage tends prefer integrated GPUs",
                  "Power preference for the graphics device used. High power usage tends to prefer dedicated GPUs, "
                  "whereas a low power usage tends prefer integrated GPUs.\n\nDefault preference is high (likely "
                  "dedicated GPU). This option temporarily overrides any stored preference.",
-                 plain_values<PowerPreference>(), {}, false, set_enum(&Opt::power)});
-    t.push_back({"max_render_rate", "max-render-rate", 0, "MAX_RENDER_RATE", Use::Once,
+                 plain_values<PowerPreference>(),
+                 {},
+                 false,
+                 set_enum(&Opt::power)});
+    t.push_back({"max_render_rate",
+                 "max-render-rate",
+                 0,
+                 "MAX_RENDER_RATE",
+                 Use::Once,
                  "The highest rate at which frames are presented",
                  "The highest rate at which frames are presented.\n\nDefault follows the display's refresh rate. This "
                  "option temporarily overrides any stored preference.",
-                 described<MaxRenderRate>({"Render once per display refresh", "", "", "", ""}), {}, false,
+                 described<MaxRenderRate>({"Render once per display refresh", "", "", "", ""}),
+                 {},
+                 false,
                  set_enum(&Opt::max_render_rate)});
-    t.push_back({"gamemode", "gamemode", 0, "GAMEMODE", Use::Once, "GameMode preference",
+    t.push_back({"gamemode",
+                 "gamemode",
+                 0,
+                 "GAMEMODE",
+                 Use::Once,
+                 "GameMode preference",
                  "GameMode preference.\n\nThis allows enabling or disabling GameMode manually. When enabled, GameMode "
                  "will be requested only when a movie is loaded.\n\nThe default preference enables GameMode when power "
                  "preference is set to high. This option temporarily overrides any stored preference.\n\nSee "
                  "https://github.com/FeralInteractive/gamemode for more about GameMode.",
-                 plain_values<GameModePreference>(), {}, true, set_enum(&Opt::gamemode)});
-    t.push_back({"storage", "storage", 0, "STORAGE", Use::Once,
+                 plain_values<GameModePreference>(),
+                 {},
+                 true,
+                 set_enum(&Opt::gamemode)});
+    t.push_back({"storage",
+                 "storage",
+                 0,
+                 "STORAGE",
+                 Use::Once,
                  "Type of storage backend to use. This determines where local storage data is saved (e.g. shared "
                  "objects)",
                  "Type of storage backend to use. This determines where local storage data is saved (e.g. shared "
                  "objects).\n\nThis option temporarily overrides any stored preference.",
-                 plain_values<StorageBackend>(), {}, false, set_enum(&Opt::storage)});
-    t.push_back({"width", "width", 0, "WIDTH", Use::Once, "Width of window in pixels", {}, {}, {}, false,
+                 plain_values<StorageBackend>(),
+                 {},
+                 false,
+                 set_enum(&Opt::storage)});
+    t.push_back({"width",
+                 "width",
+                 0,
+                 "WIDTH",
+                 Use::Once,
+                 "Width of window in pixels",
+                 {},
+                 {},
+                 {},
+                 false,
                  set_number(&Opt::width)});
-    t.push_back({"height", "height", 0, "HEIGHT", Use::Once, "Height of window in pixels", {}, {}, {}, false,
+    t.push_back({"height",
+                 "height",
+                 0,
+                 "HEIGHT",
+                 Use::Once,
+                 "Height of window in pixels",
+                 {},
+                 {},
+                 {},
+                 false,
                  set_number(&Opt::height)});
-    t.push_back({"max_execution_duration", "max-execution-duration", 'm', "MAX_EXECUTION_DURATION", Use::Once,
-                 "Maximum number of seconds a script can run before scripting is disabled", {}, {}, {}, false,
+    t.push_back({"max_execution_duration",
+                 "max-execution-duration",
+                 'm',
+                 "MAX_EXECUTION_DURATION",
+                 Use::Once,
+                 "Maximum number of seconds a script can run before scripting is disabled",
+                 {},
+                 {},
+                 {},
+                 false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto d = parse_duration_seconds(text);
                      if (!d) return ValueError{d.error()};
                      o.max_execution_duration = *d;
                      return std::nullopt;
                  }});
-    t.push_back({"base", "base", 0, "BASE", Use::Once,
+    t.push_back({"base",
+                 "base",
+                 0,
+                 "BASE",
+                 Use::Once,
                  "Base directory or URL used to resolve all relative path statements in the SWF file. The default is "
                  "the current directory",
-                 {}, {}, {}, false, set_url(&Opt::base)});
-    t.push_back({"quality", "quality", 'q', "QUALITY", Use::Once, "Default quality of the movie", {},
-                 described<StageQuality>(
-                     {"No anti-aliasing, and bitmaps are never smoothed", "2x anti-aliasing", "4x anti-aliasing",
-                      "4x anti-aliasing with high quality downsampling. Bitmaps will use high quality downsampling when "
-                      "scaled down. Despite the name, this is not the best quality setting as 8x8 and 16x16 modes were "
-                      "added to Flash Player 11.3",
-                      "8x anti-aliasing. Bitmaps will use high quality downsampling when scaled down",
-                      "8x anti-aliasing done in linear sRGB space. Bitmaps will use high quality downsampling when "
-                      "scaled down",
-                      "16x anti-aliasing. Bitmaps will use high quality downsampling when scaled down",
-                      "16x anti-aliasing done in linear sRGB space. Bitmaps will use high quality downsampling when "
-                      "scaled down"}),
-                 {}, false, set_enum(&Opt::quality)});
-    t.push_back({"align", "align", 'a', "ALIGN", Use::Once, "The alignment of the stage", {}, {}, {}, false,
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_url(&Opt::base)});
+    t.push_back(
+        {"quality",
+         "quality",
+         'q',
+         "QUALITY",
+         Use::Once,
+         "Default quality of the movie",
+         {},
+         described<StageQuality>(
+             {"No anti-aliasing, and bitmaps are never smoothed", "2x anti-aliasing", "4x anti-aliasing",
+              "4x anti-aliasing with high quality downsampling. Bitmaps will use high quality downsampling when "
+              "scaled down. Despite the name, this is not the best quality setting as 8x8 and 16x16 modes were "
+              "added to Flash Player 11.3",
+              "8x anti-aliasing. Bitmaps will use high quality downsampling when scaled down",
+              "8x anti-aliasing done in linear sRGB space. Bitmaps will use high quality downsampling when "
+              "scaled down",
+              "16x anti-aliasing. Bitmaps will use high quality downsampling when scaled down",
+              "16x anti-aliasing done in linear sRGB space. Bitmaps will use high quality downsampling when "
+              "scaled down"}),
+         {},
+         false,
+         set_enum(&Opt::quality)});
+    t.push_back({"align",
+                 "align",
+                 'a',
+                 "ALIGN",
+                 Use::Once,
+                 "The alignment of the stage",
+                 {},
+                 {},
+                 {},
+                 false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto a = parse_align(text);
                      if (!a) return ValueError{a.error()};
                      o.align = *a;
                      return std::nullopt;
                  }});
-    t.push_back({"force_align", "force-align", 0, {}, Use::Flag, "Prevent movies from changing the stage alignment", {},
-                 {}, {}, false, set_flag(&Opt::force_align)});
-    t.push_back({"scale", "scale", 's', "SCALE", Use::Once, "The scale mode of the stage", {},
+    t.push_back({"force_align",
+                 "force-align",
+                 0,
+                 {},
+                 Use::Flag,
+                 "Prevent movies from changing the stage alignment",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_flag(&Opt::force_align)});
+    t.push_back({"scale",
+                 "scale",
+                 's',
+                 "SCALE",
+                 Use::Once,
+                 "The scale mode of the stage",
+                 {},
                  described<StageScaleMode>(
                      {"The movie will be stretched to fit the container",
                       "The movie will maintain its aspect ratio, but will be cropped",
@@ -234,62 +354,196 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                       "resize dynamically and create responsive layouts",
                       "The movie will scale to fill the container and maintain its aspect ratio, but will be "
                       "letterboxed. This is the default scale mode"}),
-                 {}, false, set_enum(&Opt::scale)});
-    t.push_back({"volume", "volume", 'v', "VOLUME", Use::Once,
-                 "Audio volume as a number between 0 (muted) and 1 (full volume). Default is 1", {}, {}, {}, false,
+                 {},
+                 false,
+                 set_enum(&Opt::scale)});
+    t.push_back({"volume",
+                 "volume",
+                 'v',
+                 "VOLUME",
+                 Use::Once,
+                 "Audio volume as a number between 0 (muted) and 1 (full volume). Default is 1",
+                 {},
+                 {},
+                 {},
+                 false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto v = parse_number(text);
                      if (!v) return ValueError{v.error()};
                      o.volume = static_cast<float>(*v);
                      return std::nullopt;
                  }});
-    t.push_back({"force_scale", "force-scale", 0, {}, Use::Flag, "Prevent movies from changing the stage scale mode", {},
-                 {}, {}, false, set_flag(&Opt::force_scale)});
-    t.push_back({"save_directory", "save-directory", 0, "SAVE_DIRECTORY", Use::Once, "Location to store save data for games",
-                 "Location to store save data for games.\n\nThis option has no effect if `storage` is not `disk`.", {},
-                 folders.save.string(), false, set_path(&Opt::save_directory)});
-    t.push_back({"config", "config", 0, "CONFIG", Use::Once, "Location of a directory to store Pennon configuration", {},
-                 {}, folders.config.string(), false, set_path(&Opt::config)});
-    t.push_back({"cache_directory", "cache-directory", 0, "CACHE_DIRECTORY", Use::Once,
+    t.push_back({"force_scale",
+                 "force-scale",
+                 0,
+                 {},
+                 Use::Flag,
+                 "Prevent movies from changing the stage scale mode",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_flag(&Opt::force_scale)});
+    t.push_back({"save_directory",
+                 "save-directory",
+                 0,
+                 "SAVE_DIRECTORY",
+                 Use::Once,
+                 "Location to store save data for games",
+                 "Location to store save data for games.\n\nThis option has no effect if `storage` is not `disk`.",
+                 {},
+                 folders.save.string(),
+                 false,
+                 set_path(&Opt::save_directory)});
+    t.push_back({"config",
+                 "config",
+                 0,
+                 "CONFIG",
+                 Use::Once,
+                 "Location of a directory to store Pennon configuration",
+                 {},
+                 {},
+                 folders.config.string(),
+                 false,
+                 set_path(&Opt::config)});
+    t.push_back({"cache_directory",
+                 "cache-directory",
+                 0,
+                 "CACHE_DIRECTORY",
+                 Use::Once,
                  "Directory that contains non-essential files created by Pennon",
                  "Directory that contains non-essential files created by Pennon.\n\nThis directory can be deleted "
                  "without affecting functionality.",
-                 {}, folders.cache.string(), false, set_path(&Opt::cache_directory)});
-    t.push_back({"proxy", "proxy", 0, "PROXY", Use::Once, "Proxy to use when loading movies via URL", {}, {}, {}, false,
+                 {},
+                 folders.cache.string(),
+                 false,
+                 set_path(&Opt::cache_directory)});
+    t.push_back({"proxy",
+                 "proxy",
+                 0,
+                 "PROXY",
+                 Use::Once,
+                 "Proxy to use when loading movies via URL",
+                 {},
+                 {},
+                 {},
+                 false,
                  set_url(&Opt::proxy)});
-    t.push_back({"socket_allow", "socket-allow", 0, "SOCKET_ALLOW", Use::Repeat,
-                 "Add an endpoint (`[host]:[port]`) to the socket whitelist", {}, {}, {}, false,
+    t.push_back({"socket_allow",
+                 "socket-allow",
+                 0,
+                 "SOCKET_ALLOW",
+                 Use::Repeat,
+                 "Add an endpoint (`[host]:[port]`) to the socket whitelist",
+                 {},
+                 {},
+                 {},
+                 false,
                  add_text(&Opt::socket_allow)});
-    t.push_back({"tcp_connections", "tcp-connections", 0, "TCP_CONNECTIONS", Use::Once,
-                 "Define how to deal with TCP Socket connections", {},
+    t.push_back({"tcp_connections",
+                 "tcp-connections",
+                 0,
+                 "TCP_CONNECTIONS",
+                 Use::Once,
+                 "Define how to deal with TCP Socket connections",
+                 {},
                  described<SocketMode>({"Allows movies to connect to any host using sockets",
                                         "Refuse all socket connection requests",
                                         "Ask the user every time a socket connection is requested"}),
-                 {}, false, set_enum(&Opt::tcp_connections)});
-    t.push_back({"upgrade_to_https", "upgrade-to-https", 0, {}, Use::Flag, "Replace all embedded HTTP URLs with HTTPS", {},
-                 {}, {}, false, set_flag(&Opt::upgrade_to_https)});
-    t.push_back({"fullscreen", "fullscreen", 0, {}, Use::Flag, "Start application in fullscreen", {}, {}, {}, false,
+                 {},
+                 false,
+                 set_enum(&Opt::tcp_connections)});
+    t.push_back({"upgrade_to_https",
+                 "upgrade-to-https",
+                 0,
+                 {},
+                 Use::Flag,
+                 "Replace all embedded HTTP URLs with HTTPS",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_flag(&Opt::upgrade_to_https)});
+    t.push_back({"fullscreen",
+                 "fullscreen",
+                 0,
+                 {},
+                 Use::Flag,
+                 "Start application in fullscreen",
+                 {},
+                 {},
+                 {},
+                 false,
                  set_flag(&Opt::fullscreen)});
-    t.push_back({"load_behavior", "load-behavior", 0, "LOAD_BEHAVIOR", Use::Once, {}, {},
+    t.push_back({"load_behavior",
+                 "load-behavior",
+                 0,
+                 "LOAD_BEHAVIOR",
+                 Use::Once,
+                 {},
+                 {},
                  described<LoadBehavior>({"Allow movies to execute before they have finished loading",
                                           "Delay execution of loaded movies until they have finished loading",
                                           "Block Pennon until movies have finished loading"}),
-                 {}, false, set_enum(&Opt::load_behavior)});
-    t.push_back({"letterbox", "letterbox", 0, "LETTERBOX", Use::Once,
-                 "Specify how Pennon should handle areas outside the movie stage", {},
+                 {},
+                 false,
+                 set_enum(&Opt::load_behavior)});
+    t.push_back({"letterbox",
+                 "letterbox",
+                 0,
+                 "LETTERBOX",
+                 Use::Once,
+                 "Specify how Pennon should handle areas outside the movie stage",
+                 {},
                  described<Letterbox>({"The content will never be letterboxed",
                                        "The content will only be letterboxed if the content is running fullscreen",
                                        "The content will always be letterboxed"}),
-                 {}, false, set_enum(&Opt::letterbox)});
-    t.push_back({"spoof_url", "spoof-url", 0, "SPOOF_URL", Use::Once, "Spoofs the root SWF URL provided to ActionScript",
-                 {}, {}, {}, false, set_url(&Opt::spoof_url)});
-    t.push_back({"referer", "referer", 0, "REFERER", Use::Once, "Spoofs the HTTP referer header", {}, {}, {}, false,
+                 {},
+                 false,
+                 set_enum(&Opt::letterbox)});
+    t.push_back({"spoof_url",
+                 "spoof-url",
+                 0,
+                 "SPOOF_URL",
+                 Use::Once,
+                 "Spoofs the root SWF URL provided to ActionScript",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_url(&Opt::spoof_url)});
+    t.push_back({"referer",
+                 "referer",
+                 0,
+                 "REFERER",
+                 Use::Once,
+                 "Spoofs the HTTP referer header",
+                 {},
+                 {},
+                 {},
+                 false,
                  set_url(&Opt::referer)});
-    t.push_back({"cookie", "cookie", 0, "COOKIE", Use::Once,
-                 "Spoofs the HTTP cookie header. This is a string of the form \"name1=value1; name2=value2\"", {}, {}, {},
-                 false, set_text(&Opt::cookie)});
-    t.push_back({"player_version", "player-version", 0, "PLAYER_VERSION", Use::Once,
-                 "The version of the player to emulate", {}, {}, {}, false,
+    t.push_back({"cookie",
+                 "cookie",
+                 0,
+                 "COOKIE",
+                 Use::Once,
+                 "Spoofs the HTTP cookie header. This is a string of the form \"name1=value1; name2=value2\"",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_text(&Opt::cookie)});
+    t.push_back({"player_version",
+                 "player-version",
+                 0,
+                 "PLAYER_VERSION",
+                 Use::Once,
+                 "The version of the player to emulate",
+                 {},
+                 {},
+                 {},
+                 false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      long long v = 0;
                      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -299,75 +553,175 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                      o.player_version = static_cast<std::uint8_t>(v);
                      return std::nullopt;
                  }});
-    t.push_back({"player_runtime", "player-runtime", 0, "PLAYER_RUNTIME", Use::Once,
-                 "The runtime to emulate (Flash Player or Adobe AIR)", {}, plain_values<PlayerRuntime>(), {}, false,
+    t.push_back({"player_runtime",
+                 "player-runtime",
+                 0,
+                 "PLAYER_RUNTIME",
+                 Use::Once,
+                 "The runtime to emulate (Flash Player or Adobe AIR)",
+                 {},
+                 plain_values<PlayerRuntime>(),
+                 {},
+                 false,
                  set_enum(&Opt::player_runtime)});
-    t.push_back({"frame_rate", "frame-rate", 0, "FRAME_RATE", Use::Once,
-                 "Set and lock the player's frame rate, overriding the movie's frame rate", {}, {}, {}, false,
+    t.push_back({"frame_rate",
+                 "frame-rate",
+                 0,
+                 "FRAME_RATE",
+                 Use::Once,
+                 "Set and lock the player's frame rate, overriding the movie's frame rate",
+                 {},
+                 {},
+                 {},
+                 false,
                  set_number(&Opt::frame_rate)});
-    t.push_back({"open_url_mode", "open-url-mode", 0, "OPEN_URL_MODE", Use::Once,
-                 "The handling mode of links opening a new website", {}, plain_values<OpenUrlMode>(), {}, false,
+    t.push_back({"open_url_mode",
+                 "open-url-mode",
+                 0,
+                 "OPEN_URL_MODE",
+                 Use::Once,
+                 "The handling mode of links opening a new website",
+                 {},
+                 plain_values<OpenUrlMode>(),
+                 {},
+                 false,
                  set_enum(&Opt::open_url_mode)});
-    t.push_back({"filesystem_access_mode", "filesystem-access-mode", 0, "FILESYSTEM_ACCESS_MODE", Use::Once,
-                 "How to handle non-interactive filesystem access", {},
+    t.push_back({"filesystem_access_mode",
+                 "filesystem-access-mode",
+                 0,
+                 "FILESYSTEM_ACCESS_MODE",
+                 Use::Once,
+                 "How to handle non-interactive filesystem access",
+                 {},
                  described<FilesystemAccessMode>({"Always allow non-interactive access to the filesystem",
                                                   "Refuse all non-interactive access to the filesystem",
                                                   "Ask the user before accessing the filesystem non-interactively"}),
-                 "ask", false, [](Opt& o, std::string_view text) -> std::optional<ValueError> {
+                 "ask",
+                 false,
+                 [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto v = value_named<FilesystemAccessMode>(text);
                      if (!v) return ValueError{{}, true};
                      o.filesystem_access_mode = *v;
                      return std::nullopt;
                  }});
-    t.push_back({"dummy_external_interface", "dummy-external-interface", 0, {}, Use::Flag,
+    t.push_back({"dummy_external_interface",
+                 "dummy-external-interface",
+                 0,
+                 {},
+                 Use::Flag,
                  "Provide a dummy (completely empty) External Interface to the movie. This may break some movies that "
                  "expect an External Interface to be functional, but may fix others that always require an External "
                  "Interface",
-                 {}, {}, {}, false, set_flag(&Opt::dummy_external_interface)});
-    t.push_back({"no_gui", "no-gui", 0, {}, Use::Flag, "Hides the menu bar (the bar at the top of the window)", {}, {}, {},
-                 false, set_flag(&Opt::no_gui)});
-    t.push_back({"title", "title", 0, "TITLE", Use::Once,
-                 "The name the window title shows for the movie, such as its game's, instead of its file name", {}, {},
-                 {}, false, set_text(&Opt::title)});
-    t.push_back({"companions", "companion", 0, "COMPANIONS", Use::Repeat,
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_flag(&Opt::dummy_external_interface)});
+    t.push_back({"no_gui",
+                 "no-gui",
+                 0,
+                 {},
+                 Use::Flag,
+                 "Hides the menu bar (the bar at the top of the window)",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_flag(&Opt::no_gui)});
+    t.push_back({"title",
+                 "title",
+                 0,
+                 "TITLE",
+                 Use::Once,
+                 "The name the window title shows for the movie, such as its game's, instead of its file name",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_text(&Opt::title)});
+    t.push_back({"companions",
+                 "companion",
+                 0,
+                 "COMPANIONS",
+                 Use::Repeat,
                  "Path or URL of a movie to play beside the main one, as a web page that embeds both, such as a game "
                  "and its log, plays them. Their LocalConnections reach each other, and the window shows one movie at "
                  "a time, in tabs. This can be repeated for more movies",
-                 {}, {}, {}, false, [](Opt& o, std::string_view text) -> std::optional<ValueError> {
+                 {},
+                 {},
+                 {},
+                 false,
+                 [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto url = parse_movie_file_or_url(text);
                      if (!url) return ValueError{url.error()};
                      o.companions.push_back(*url);
                      return std::nullopt;
                  }});
-    t.push_back({"companion_names", "companion-name", 0, "COMPANION_NAMES", Use::Repeat,
+    t.push_back({"companion_names",
+                 "companion-name",
+                 0,
+                 "COMPANION_NAMES",
+                 Use::Repeat,
                  "The name the tab of a movie played beside the main one shows, such as \"Skirmish Scroll\": the first "
                  "names the first --companion, and so on. Without one, the tab shows the movie's file name. The main "
                  "movie's tab shows the --title, or else \"Game\"",
-                 {}, {}, {}, false, add_text(&Opt::companion_names)});
-    t.push_back({"companion_beside", "companion-beside", 0, {}, Use::Flag,
-                 "Plays the first --companion beside the main movie, on its right, instead of in a tab, as Emberglade's "
-                 "page plays its Skirmish Scroll: shown and hidden by the main movie, which calls the page's script for "
-                 "it (toggleSbS, toggleEx, toggleView and hideLog), and hidden until then. Where the main movie has it "
-                 "in a window of its own (toggleEx), as the page's popup does, it's shown in one. The window is made "
-                 "wide enough for both while it's beside it",
-                 {}, {}, {}, false, set_flag(&Opt::companion_beside)});
-    static const std::string gamepad_long = std::string(gamepad_help) +
+                 {},
+                 {},
+                 {},
+                 false,
+                 add_text(&Opt::companion_names)});
+    t.push_back(
+        {"companion_beside",
+         "companion-beside",
+         0,
+         {},
+         Use::Flag,
+         "Plays the first --companion beside the main movie, on its right, instead of in a tab, as Emberglade's "
+         "page plays its Skirmish Scroll: shown and hidden by the main movie, which calls the page's script for "
+         "it (toggleSbS, toggleEx, toggleView and hideLog), and hidden until then. Where the main movie has it "
+         "in a window of its own (toggleEx), as the page's popup does, it's shown in one. The window is made "
+         "wide enough for both while it's beside it",
+         {},
+         {},
+         {},
+         false,
+         set_flag(&Opt::companion_beside)});
+    static const std::string gamepad_long =
+        std::string(gamepad_help) +
         "\n\nA case-insensitive list of supported gamepad-buttons is:\n- north, east, south, west\n- d-pad-up, "
         "d-pad-down, d-pad-left, d-pad-right\n- left-trigger, left-trigger2\n- right-trigger, right-trigger2\n- "
         "select, start\n\nA case-insensitive (non-exhaustive) list of common key-names is:\n- a, b, c, ..., z\n- up, "
         "down, left, right\n- return\n- space\n- comma, semicolon\n- key0, key1, ..., key9\n\nThe complete list of "
         "supported key-names can be found by using -B start=nonexistent.";
-    t.push_back({"gamepad_button", "gamepad-button", 'B', "GAMEPAD BUTTON>=<KEY NAME", Use::Repeat, gamepad_help,
-                 gamepad_long, {}, {}, false, [](Opt& o, std::string_view text) -> std::optional<ValueError> {
+    t.push_back({"gamepad_button",
+                 "gamepad-button",
+                 'B',
+                 "GAMEPAD BUTTON>=<KEY NAME",
+                 Use::Repeat,
+                 gamepad_help,
+                 gamepad_long,
+                 {},
+                 {},
+                 false,
+                 [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto v = parse_gamepad_button(text);
                      if (!v) return ValueError{v.error()};
                      o.gamepad_button.push_back(*v);
                      return std::nullopt;
                  }});
-    t.push_back({"no_avm2_optimizer", "no-avm2-optimizer", 0, {}, Use::Flag,
-                 "Disable AVM2 optimizer. Note that some early opcode conversions (like inlining constant pool entries) "
-                 "can't be disabled",
-                 {}, {}, {}, false, set_flag(&Opt::no_avm2_optimizer)});
+    t.push_back(
+        {"no_avm2_optimizer",
+         "no-avm2-optimizer",
+         0,
+         {},
+         Use::Flag,
+         "Disable AVM2 optimizer. Note that some early opcode conversions (like inlining constant pool entries) "
+         "can't be disabled",
+         {},
+         {},
+         {},
+         false,
+         set_flag(&Opt::no_avm2_optimizer)});
     return t;
 }
 
@@ -429,16 +783,22 @@ std::string help_text(const std::vector<Spec>& table, bool long_form) {
 
 bool valid_utf8(std::string_view s) {
     std::size_t i = 0;
-    auto cont = [&](std::size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    auto cont = [&](std::size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) { ++i; continue; }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
         int n = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         if (n < 0 || c == 0xC0 || c == 0xC1 || c > 0xF4) return false;
         for (int k = 1; k <= n; ++k)
             if (!cont(static_cast<std::size_t>(k))) return false;
         auto c1 = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+            (c == 0xF4 && c1 > 0x8F))
             return false;
         i += static_cast<std::size_t>(n) + 1;
     }
@@ -459,7 +819,8 @@ std::string_view version_text() {
 }
 
 std::expected<DefaultFolders, std::string> default_folders() {
-    static const std::expected<DefaultFolders, std::string> folders = []() -> std::expected<DefaultFolders, std::string> {
+    static const std::expected<DefaultFolders, std::string> folders =
+        []() -> std::expected<DefaultFolders, std::string> {
         auto data = pennon_platform::data_home();
         if (!data) return std::unexpected(std::string("Couldn't find a valid data_local dir"));
         auto config = pennon_platform::config_home();

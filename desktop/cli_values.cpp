@@ -14,8 +14,8 @@ namespace pennon_desktop::cli {
 namespace {
 
 constexpr std::array<std::string_view, 14> button_names = {
-    "south", "east", "north", "west", "left-trigger", "left-trigger2", "right-trigger", "right-trigger2",
-    "select", "start", "d-pad-up", "d-pad-down", "d-pad-left", "d-pad-right",
+    "south",          "east",   "north", "west",     "left-trigger", "left-trigger2", "right-trigger",
+    "right-trigger2", "select", "start", "d-pad-up", "d-pad-down",   "d-pad-left",    "d-pad-right",
 };
 
 std::vector<NamedKey> make_keys() {
@@ -35,10 +35,10 @@ std::vector<NamedKey> make_keys() {
     run(48, {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7", "key8", "key9"});
     run(65, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
              "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"});
-    run(96, {"numpad0", "numpad1", "numpad2", "numpad3", "numpad4", "numpad5", "numpad6", "numpad7", "numpad8",
-             "numpad9"});
+    run(96,
+        {"numpad0", "numpad1", "numpad2", "numpad3", "numpad4", "numpad5", "numpad6", "numpad7", "numpad8", "numpad9"});
     run(106, {"multiply", "plus", "numpad-enter", "numpad-minus", "numpad-period", "numpad-slash"});
-    run(112, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+    run(112, {"f1",  "f2",  "f3",  "f4",  "f5",  "f6",  "f7",  "f8",  "f9",  "f10", "f11", "f12",
               "f13", "f14", "f15", "f16", "f17", "f18", "f19", "f20", "f21", "f22", "f23", "f24"});
     run(144, {"num-lock", "scroll-lock"});
     run(186, {"semicolon", "equals", "comma", "minus", "period", "slash", "grave"});
@@ -129,7 +129,8 @@ std::expected<double, std::string> parse_number(std::string_view text) {
     if (word("inf") || word("infinity")) return negative ? -INFINITY : INFINITY;
     if (word("nan")) return std::nan("");
     // from_chars takes neither a sign nor the words handled above.
-    if (body.empty() || body.front() == '+' || body.front() == '-') return std::unexpected(std::string("invalid float literal"));
+    if (body.empty() || body.front() == '+' || body.front() == '-')
+        return std::unexpected(std::string("invalid float literal"));
     double value = 0;
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (end != body.data() + body.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
@@ -174,14 +175,15 @@ std::expected<std::pair<GamepadButton, KeyCode>, std::string> parse_gamepad_butt
             break;
         }
     if (!found_button)
-        return std::unexpected(fmt::format("Could not parse <gamepad button>: invalid variant: {}\n  The possible values are: {}",
-                                           button, fmt::join(button_names, ", ")));
+        return std::unexpected(
+            fmt::format("Could not parse <gamepad button>: invalid variant: {}\n  The possible values are: {}", button,
+                        fmt::join(button_names, ", ")));
     for (const auto& k : named_key_codes())
         if (equals_ignoring_ascii_case(key, k.name)) return std::pair{*found_button, KeyCode{k.code}};
     std::vector<std::string_view> names;
     for (const auto& k : named_key_codes()) names.push_back(k.name);
-    return std::unexpected(fmt::format("Could not parse <key name>: invalid variant: {}\n  The possible values are: {}", key,
-                                       fmt::join(names, ", ")));
+    return std::unexpected(fmt::format("Could not parse <key name>: invalid variant: {}\n  The possible values are: {}",
+                                       key, fmt::join(names, ", ")));
 }
 
 }  // namespace pennon_desktop::cli

@@ -23,8 +23,20 @@ struct StageAlign {
 };
 
 enum class GamepadButton : std::uint8_t {
-    South, East, North, West, LeftTrigger, LeftTrigger2, RightTrigger, RightTrigger2,
-    Select, Start, DPadUp, DPadDown, DPadLeft, DPadRight,
+    South,
+    East,
+    North,
+    West,
+    LeftTrigger,
+    LeftTrigger2,
+    RightTrigger,
+    RightTrigger2,
+    Select,
+    Start,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
 };
 std::span<const std::string_view> gamepad_button_names();
 

@@ -136,7 +136,7 @@ void install_panic_hook() {
         std::string_view payload = info.message.empty() ? std::string_view("panic occurred") : info.message;
         pennon_reports::session::note_panic(payload, info.location.file_name(), info.location.line());
         std::string described = fmt::format("panicked at {}:{}:\n{}\n\nStack trace:\n{}", info.location.file_name(),
-                                             info.location.line(), payload, pennon::format_backtrace(info.backtrace));
+                                            info.location.line(), payload, pennon::format_backtrace(info.backtrace));
         if (std::fprintf(stderr, "%s\n", described.c_str()) < 0) {
             std::fprintf(stderr, "failed printing to stderr\n");
         }

@@ -44,9 +44,9 @@ std::error_code write_mark(const std::filesystem::path& path, std::string_view t
 }  // namespace
 
 std::string Wiped::line() const {
-    std::string text = fmt::format("Cleared the engine cache for a new version ({} -> {}): {}",
-                                   previous_version.value_or("unknown"), new_version,
-                                   removed.empty() ? std::string("nothing was there") : fmt::format("{}", fmt::join(removed, ", ")));
+    std::string text = fmt::format(
+        "Cleared the engine cache for a new version ({} -> {}): {}", previous_version.value_or("unknown"), new_version,
+        removed.empty() ? std::string("nothing was there") : fmt::format("{}", fmt::join(removed, ", ")));
     if (!failures.empty()) text += fmt::format("; couldn't remove {}", fmt::join(failures, "; "));
     return text;
 }

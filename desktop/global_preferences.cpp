@@ -30,7 +30,8 @@ std::expected<std::optional<std::string>, std::error_code> read_if_present(const
     std::error_code ec;
     (void)std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(path, ec)) return std::optional<std::string>();
-    if (std::filesystem::is_directory(path, ec)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    if (std::filesystem::is_directory(path, ec))
+        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::unexpected(std::error_code(errno ? errno : EIO, std::generic_category()));
     std::ostringstream s;
@@ -67,8 +68,8 @@ ReadBookmarks read_bookmarks(std::string_view text, std::string_view key) {
     try {
         root = toml::parse(text, std::string_view("bookmarks"));
     } catch (const toml::parse_error& e) {
-        cx.invalid_toml(fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line,
-                                    e.source().begin.column));
+        cx.invalid_toml(
+            fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line, e.source().begin.column));
         r.warnings = std::move(cx.warnings);
         return r;
     }
@@ -143,8 +144,8 @@ std::expected<GlobalPreferences, pennon::Error> GlobalPreferences::load(Opt opt)
         g.preferences_->holder.values = SavedGlobalPreferences::defaults();
     }
 
-    auto list = [&](std::string_view file, std::string_view key, std::string_view context)
-        -> std::expected<std::shared_ptr<Shared<BookmarkList>>, pennon::Error> {
+    auto list = [&](std::string_view file, std::string_view key,
+                    std::string_view context) -> std::expected<std::shared_ptr<Shared<BookmarkList>>, pennon::Error> {
         auto shared = std::make_shared<Shared<BookmarkList>>();
         auto t = read_if_present(opt.config / file);
         if (!t) return std::unexpected(io_error(t.error()).context(std::string(context)));
@@ -200,23 +201,39 @@ LanguageIdentifier GlobalPreferences::language() const {
 std::optional<std::string> GlobalPreferences::output_device_name() const {
     return saved([](const auto& p) { return p.output_device; });
 }
-bool GlobalPreferences::mute() const { return saved([](const auto& p) { return p.mute; }); }
-bool GlobalPreferences::auto_scale() const { return saved([](const auto& p) { return p.auto_scale; }); }
-bool GlobalPreferences::softer_edges() const { return saved([](const auto& p) { return p.softer_edges; }); }
-bool GlobalPreferences::partial_redraw() const { return saved([](const auto& p) { return p.partial_redraw; }); }
-bool GlobalPreferences::openh264_enabled() const { return saved([](const auto& p) { return p.enable_openh264; }); }
+bool GlobalPreferences::mute() const {
+    return saved([](const auto& p) { return p.mute; });
+}
+bool GlobalPreferences::auto_scale() const {
+    return saved([](const auto& p) { return p.auto_scale; });
+}
+bool GlobalPreferences::softer_edges() const {
+    return saved([](const auto& p) { return p.softer_edges; });
+}
+bool GlobalPreferences::partial_redraw() const {
+    return saved([](const auto& p) { return p.partial_redraw; });
+}
+bool GlobalPreferences::openh264_enabled() const {
+    return saved([](const auto& p) { return p.enable_openh264; });
+}
 std::optional<bool> GlobalPreferences::frame_interpolation() const {
     return saved([](const auto& p) { return p.frame_interpolation; });
 }
-std::optional<bool> GlobalPreferences::ime_enabled() const { return saved([](const auto& p) { return p.ime_enabled; }); }
-ThemePreference GlobalPreferences::theme_preference() const { return saved([](const auto& p) { return p.theme; }); }
+std::optional<bool> GlobalPreferences::ime_enabled() const {
+    return saved([](const auto& p) { return p.ime_enabled; });
+}
+ThemePreference GlobalPreferences::theme_preference() const {
+    return saved([](const auto& p) { return p.theme; });
+}
 std::optional<DeviceFontRenderer> GlobalPreferences::device_font_renderer() const {
     return saved([](const auto& p) { return p.device_font_renderer; });
 }
 FilenamePattern GlobalPreferences::log_filename_pattern() const {
     return saved([](const auto& p) { return p.log_filename_pattern; });
 }
-std::uint64_t GlobalPreferences::recent_limit() const { return saved([](const auto& p) { return p.recent_limit; }); }
+std::uint64_t GlobalPreferences::recent_limit() const {
+    return saved([](const auto& p) { return p.recent_limit; });
+}
 
 std::optional<MovieSizes> GlobalPreferences::movie_sizes(const pennon_url::Url& movie) const {
     std::string key = size_key(movie);

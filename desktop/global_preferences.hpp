@@ -85,8 +85,10 @@ public:
     SavedChoice reload_saved_choice() const;
 
     std::expected<void, pennon::Error> write_preferences(const std::function<void(PreferencesWriter&)>& edit) const;
-    std::expected<void, pennon::Error> write_bookmarks(const std::function<void(DocumentHolder<BookmarkList>&)>& edit) const;
-    std::expected<void, pennon::Error> write_recents(const std::function<void(DocumentHolder<BookmarkList>&)>& edit) const;
+    std::expected<void, pennon::Error> write_bookmarks(
+        const std::function<void(DocumentHolder<BookmarkList>&)>& edit) const;
+    std::expected<void, pennon::Error> write_recents(
+        const std::function<void(DocumentHolder<BookmarkList>&)>& edit) const;
 
     ThemeSender& theme_sender() const { return *theme_; }
     std::filesystem::path preferences_path() const { return opt_.config / "preferences.toml"; }

@@ -160,7 +160,8 @@ std::expected<std::filesystem::path, std::error_code> choose_log_path(const std:
     return path;
 }
 
-std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& config, const std::filesystem::path& log_folder) {
+std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& config,
+                                                  const std::filesystem::path& log_folder) {
     PENNON_DEBUG(target, "Migrating logs from config directory to log directory");
     std::error_code ec;
     std::filesystem::directory_iterator it(config, ec);
@@ -173,7 +174,9 @@ std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& c
         PENNON_INFO(target, "Moving log file {} -> {}", it->path().string(), to.string());
         std::error_code moved;
         std::filesystem::rename(it->path(), to, moved);
-        if (moved) PENNON_WARN(target, "Failed to move log file {} -> {}: {}", it->path().string(), to.string(), moved.message());
+        if (moved)
+            PENNON_WARN(target, "Failed to move log file {} -> {}: {}", it->path().string(), to.string(),
+                        moved.message());
     }
     return {};
 }

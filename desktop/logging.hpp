@@ -56,7 +56,8 @@ std::expected<std::filesystem::path, std::error_code> choose_log_path(const std:
                                                                       FilenamePattern pattern);
 
 // Moves the "*.log" files of the configuration folder into the log folder.
-std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& config, const std::filesystem::path& log_folder);
+std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& config,
+                                                  const std::filesystem::path& log_folder);
 
 // While alive, the run's lines go to the log file; dropping it writes what is
 // queued, the fold note and the stop line, and closes the file.

@@ -184,7 +184,8 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
         if (auto v = read_enum<OpenUrlMode>(n, cx, url_modes, url_mode_values)) p.open_url_mode = *v;
     });
     static constexpr std::string_view renderers[] = {"embedded", "freetype"};
-    static constexpr DeviceFontRenderer renderer_values[] = {DeviceFontRenderer::Embedded, DeviceFontRenderer::Freetype};
+    static constexpr DeviceFontRenderer renderer_values[] = {DeviceFontRenderer::Embedded,
+                                                             DeviceFontRenderer::Freetype};
     with("device_font_renderer", [&](const toml::node& n) {
         if (auto v = read_enum<DeviceFontRenderer>(n, cx, renderers, renderer_values)) p.device_font_renderer = *v;
     });
@@ -227,7 +228,8 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
                 cx.unsupported_value(url);
                 continue;
             }
-            p.movie_sizes.emplace_back(url, MovieSizes{main->first, main->second, size_pair(*entry, "side_width", "side_height")});
+            p.movie_sizes.emplace_back(
+                url, MovieSizes{main->first, main->second, size_pair(*entry, "side_width", "side_height")});
         }
         keep_last(p.movie_sizes, kept_sizes);
     });
@@ -322,7 +324,8 @@ std::optional<LanguageIdentifier> LanguageIdentifier::parse(std::string_view tex
         id.script[0] = static_cast<char>(id.script[0] - 'a' + 'A');
         ++i;
     }
-    if (i < parts.size() && ((parts[i].size() == 2 && all_of(parts[i], alpha)) || (parts[i].size() == 3 && all_of(parts[i], digit)))) {
+    if (i < parts.size() &&
+        ((parts[i].size() == 2 && all_of(parts[i], alpha)) || (parts[i].size() == 3 && all_of(parts[i], digit)))) {
         id.region = upper(parts[i]);
         ++i;
     }
@@ -363,8 +366,8 @@ ReadPreferences read_preferences(std::string_view text) {
     try {
         root = toml::parse(text, std::string_view("preferences.toml"));
     } catch (const toml::parse_error& e) {
-        cx.invalid_toml(fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line,
-                                    e.source().begin.column));
+        cx.invalid_toml(
+            fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line, e.source().begin.column));
         r.warnings = std::move(cx.warnings);
         return r;
     }
@@ -482,7 +485,9 @@ void PreferencesWriter::set_ime_enabled(std::optional<bool> v) {
 
 void PreferencesWriter::set_device_font_renderer(std::optional<DeviceFontRenderer> v) {
     h_.values.device_font_renderer = v;
-    if (v) h_.document.set("device_font_renderer", std::string(*v == DeviceFontRenderer::Embedded ? "embedded" : "freetype"));
+    if (v)
+        h_.document.set("device_font_renderer",
+                        std::string(*v == DeviceFontRenderer::Embedded ? "embedded" : "freetype"));
     else h_.document.remove("device_font_renderer");
 }
 
@@ -520,7 +525,8 @@ void PreferencesWriter::set_exit_to_tray(bool v) {
 namespace {
 
 template <typename T>
-void drop_unlisted(toml_edit::Document& doc, std::string_view table, const std::vector<std::pair<std::string, T>>& list) {
+void drop_unlisted(toml_edit::Document& doc, std::string_view table,
+                   const std::vector<std::pair<std::string, T>>& list) {
     for (const auto& key : doc.keys_of(table)) {
         bool listed = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == key; });
         if (!listed) doc.remove_in(table, key);

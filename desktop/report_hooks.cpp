@@ -10,14 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <functional>
-#include <vector>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace pennon_desktop::reports {
 
@@ -80,7 +80,8 @@ std::string hex_id(std::uint32_t id) { return fmt::format("0x{:04x}", id); }
 bool game_text(std::string_view s) {
     if (s.empty() || s.size() > 32) return false;
     for (char c : s)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
     return true;
 }
 
@@ -114,7 +115,8 @@ void note(std::string_view text) {
 }
 
 void gpu_lost(std::string description) {
-    detached("gpu lost note", [d = std::move(description)] { note(fmt::format("the GPU was lost (first time this run): {}", d)); });
+    detached("gpu lost note",
+             [d = std::move(description)] { note(fmt::format("the GPU was lost (first time this run): {}", d)); });
 }
 
 void graphics_replaced(const Adapter& a, bool cpu) {
@@ -131,13 +133,13 @@ void graphics_replaced(const Adapter& a, bool cpu) {
         std::string vendor = hex_id(a.vendor), device = hex_id(a.device);
         auto match = gpus.end();
         if (a.vendor != 0 && a.device != 0)
-            match = std::find_if(gpus.begin(), gpus.end(), [&](const auto& e) { return e.vendor == vendor && e.device == device; });
+            match = std::find_if(gpus.begin(), gpus.end(),
+                                 [&](const auto& e) { return e.vendor == vendor && e.device == device; });
         else if (a.vendor != 0)
             match = std::find_if(gpus.begin(), gpus.end(), [&](const auto& e) { return e.vendor == vendor; });
         else if (a.device != 0)
             match = std::find_if(gpus.begin(), gpus.end(), [&](const auto& e) { return e.device == device; });
-        else if (!gpus.empty())
-            match = gpus.begin();
+        else if (!gpus.empty()) match = gpus.begin();
         std::optional<pennon_reports::Gpu> found;
         if (match != gpus.end()) {
             found = *match;
@@ -151,8 +153,12 @@ void graphics_replaced(const Adapter& a, bool cpu) {
             std::string driver = fmt::format("{} {}", a.driver, a.driver_info);
             auto b = driver.find_first_not_of(" \t\r\n");
             auto e = driver.find_last_not_of(" \t\r\n");
-            first = pennon_reports::Gpu{a.name, vendor, device, b == std::string::npos ? "" : driver.substr(b, e - b + 1),
-                                        std::string(backend_name(a.backend)), std::nullopt,
+            first = pennon_reports::Gpu{a.name,
+                                        vendor,
+                                        device,
+                                        b == std::string::npos ? "" : driver.substr(b, e - b + 1),
+                                        std::string(backend_name(a.backend)),
+                                        std::nullopt,
                                         found ? found->vram_mb : std::nullopt};
         }
         for (auto& e : gpus) e.api.clear();
@@ -206,7 +212,9 @@ void report_problem() {
     const char* value = std::getenv("PENNON_LAUNCHER_GAME");
     if (value == nullptr) return;
     detached("report problem", [folder = *folder, g = std::string(value)] {
-        auto fail = [](std::string_view why) { PENNON_WARN("pennon_desktop::reports", "Couldn't ask the launcher for the report form: {}", why); };
+        auto fail = [](std::string_view why) {
+            PENNON_WARN("pennon_desktop::reports", "Couldn't ask the launcher for the report form: {}", why);
+        };
         if (!game_text(g)) return fail("invalid input");
         pennon_reports::create_private_folders(folder);
         auto temp = folder / "open-form.tmp";

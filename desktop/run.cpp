@@ -11,8 +11,8 @@
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/sigterm.hpp"
-#include "platform/folders.hpp"
 #include "memory/reserve_alloc.hpp"
+#include "platform/folders.hpp"
 
 #include <fmt/format.h>
 
@@ -42,8 +42,8 @@ void run_records(const Opt& opt, const std::filesystem::path& log) {
     if (folder) {
         // The crash text lies in the default cache folder, whatever the command line says.
         auto cache = pennon_platform::cache_home();
-        pennon_reports::session::keep_crashed_runs(*folder, cache ? *cache / "pennon" / "log" / "crash.txt"
-                                                                  : std::filesystem::path());
+        pennon_reports::session::keep_crashed_runs(
+            *folder, cache ? *cache / "pennon" / "log" / "crash.txt" : std::filesystem::path());
     }
     auto report = pennon_reports::new_report(reports::game_id(opt.movie), std::string(build_info::engine_version),
                                              std::string(build_info::short_commit), std::chrono::system_clock::now());

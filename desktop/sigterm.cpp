@@ -54,7 +54,7 @@ void install(EventLoopProxy proxy) {
         ::close(fds[1]);
         return;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_sigterm;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

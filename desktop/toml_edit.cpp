@@ -131,7 +131,8 @@ void erase_spans(std::string& text, Spans spans) {
     std::sort(spans.begin(), spans.end());
     Spans merged;
     for (auto s : spans) {
-        if (!merged.empty() && s.first <= merged.back().second) merged.back().second = std::max(merged.back().second, s.second);
+        if (!merged.empty() && s.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
         else merged.push_back(s);
     }
     for (auto it = merged.rbegin(); it != merged.rend(); ++it) text.erase(it->first, it->second - it->first);
@@ -224,8 +225,8 @@ std::expected<Document, std::string> Document::parse(std::string text) {
     try {
         (void)toml::parse(std::string_view(text), std::string_view("preferences"));
     } catch (const toml::parse_error& e) {
-        return std::unexpected(fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line,
-                                           e.source().begin.column));
+        return std::unexpected(
+            fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line, e.source().begin.column));
     }
     return Document(std::move(text));
 }

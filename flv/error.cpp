@@ -15,11 +15,13 @@ std::string to_string(const Error& e) {
         case Kind::UnknownAudioFormat:
             return fmt::format("the FLV contains an audio data block with unknown format type {}", e.value);
         case Kind::UnknownAacPacketType:
-            return fmt::format("the FLV contains an audio data block with AAC data that is of unknown type {}", e.value);
+            return fmt::format("the FLV contains an audio data block with AAC data that is of unknown type {}",
+                               e.value);
         case Kind::ShortVideoBlock: return "the FLV contains a video data block that is too short";
         case Kind::UnknownFrameType:
             return fmt::format("the FLV contains a video data block with unknown frame type {}", e.value);
-        case Kind::UnknownCodec: return fmt::format("the FLV contains a video data block with unknown codec {}", e.value);
+        case Kind::UnknownCodec:
+            return fmt::format("the FLV contains a video data block with unknown codec {}", e.value);
         case Kind::UnknownCommandFrame:
             return fmt::format("the FLV contains a video data block with a command frame of unknown type {}", e.value);
         case Kind::UnknownAvcPacketType:

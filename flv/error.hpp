@@ -28,9 +28,9 @@ enum class Kind : std::uint8_t {
 
 struct Error {
     Kind kind = Kind::EndOfData;
-    std::uint8_t value = 0;   // the format, type, codec or command the variant carries
-    std::string io_message;   // IoError only
-    std::string io_kind;      // IoError only
+    std::uint8_t value = 0;  // the format, type, codec or command the variant carries
+    std::string io_message;  // IoError only
+    std::string io_kind;     // IoError only
 
     friend bool operator==(const Error& a, const Error& b) = default;
 };

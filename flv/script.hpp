@@ -10,28 +10,48 @@ namespace flv_reader::script {
 struct Variable;
 
 struct Value {
-    struct Number { double value; };
-    struct Boolean { bool value; };
-    struct String { Bytes value; };
-    struct Object { std::vector<Variable> variables; };
-    struct MovieClip { Bytes value; };
+    struct Number {
+        double value;
+    };
+    struct Boolean {
+        bool value;
+    };
+    struct String {
+        Bytes value;
+    };
+    struct Object {
+        std::vector<Variable> variables;
+    };
+    struct MovieClip {
+        Bytes value;
+    };
     struct Null {};
     struct Undefined {};
-    struct Reference { std::uint16_t value; };
-    struct EcmaArray { std::vector<Variable> variables; };
-    struct StrictArray { std::vector<Value> values; };
+    struct Reference {
+        std::uint16_t value;
+    };
+    struct EcmaArray {
+        std::vector<Variable> variables;
+    };
+    struct StrictArray {
+        std::vector<Value> values;
+    };
     struct Date {
         double unix_time;
         std::int16_t local_offset;
     };
-    struct LongString { Bytes value; };
+    struct LongString {
+        Bytes value;
+    };
 
-    std::variant<Number, Boolean, String, Object, MovieClip, Null, Undefined, Reference, EcmaArray, StrictArray,
-                 Date, LongString>
+    std::variant<Number, Boolean, String, Object, MovieClip, Null, Undefined, Reference, EcmaArray, StrictArray, Date,
+                 LongString>
         kind;
 
     template <class T>
-    const T* get() const { return std::get_if<T>(&kind); }
+    const T* get() const {
+        return std::get_if<T>(&kind);
+    }
 
     // One value at the position. Nesting deeper than MAX_DEPTH fails with NestingTooDeep.
     static Result<Value> parse(Bytes input, std::uint64_t& position);

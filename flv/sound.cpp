@@ -11,7 +11,8 @@ Result<AudioData> AudioData::parse(Bytes in, std::uint64_t& pos, std::uint32_t s
     std::uint8_t b = in[q];
     AudioData a;
     a.format = b >> 4;
-    if (a.format == 9 || a.format == 12 || a.format == 13) return std::unexpected(error::make(Kind::UnknownAudioFormat, a.format));
+    if (a.format == 9 || a.format == 12 || a.format == 13)
+        return std::unexpected(error::make(Kind::UnknownAudioFormat, a.format));
     a.rate = (b >> 2) & 3;
     a.size = (b >> 1) & 1;
     a.sound_type = b & 1;

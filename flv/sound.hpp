@@ -6,9 +6,15 @@
 
 namespace flv_reader::sound {
 
-struct Raw { Bytes payload; };
-struct AacSequenceHeader { Bytes payload; };
-struct AacRaw { Bytes payload; };
+struct Raw {
+    Bytes payload;
+};
+struct AacSequenceHeader {
+    Bytes payload;
+};
+struct AacRaw {
+    Bytes payload;
+};
 using AudioDataType = std::variant<Raw, AacSequenceHeader, AacRaw>;
 
 struct AudioData {

@@ -6,19 +6,25 @@
 
 namespace flv_reader::video {
 
-struct Data { Bytes payload; };
+struct Data {
+    Bytes payload;
+};
 struct Vp6Data {
     std::uint8_t horizontal_adjust;
     std::uint8_t vertical_adjust;
     Bytes payload;
 };
-struct AvcSequenceHeader { Bytes payload; };
+struct AvcSequenceHeader {
+    Bytes payload;
+};
 struct AvcNalu {
     std::int32_t composition_time_offset;
     Bytes payload;
 };
 struct AvcEndOfSequence {};
-struct CommandFrame { std::uint8_t command; };
+struct CommandFrame {
+    std::uint8_t command;
+};
 using VideoPacket = std::variant<Data, Vp6Data, AvcSequenceHeader, AvcNalu, AvcEndOfSequence, CommandFrame>;
 
 struct VideoData {

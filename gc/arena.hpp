@@ -20,16 +20,14 @@ class Arena {
 public:
     // Builds the root from a function of the Mutation (so it can allocate).
     template <class Make>
-        requires std::is_invocable_r_v<Root, Make&, Mutation&>
+    requires std::is_invocable_r_v<Root, Make&, Mutation&>
     explicit Arena(Make&& make) {
         core_.set_root(this, &Arena::trace_root);
         Entry entry(core_, "mutate");
         Mutation mc(core_);
         root_.emplace(Builder<Make>{make, mc});
     }
-    Arena()
-        requires std::is_default_constructible_v<Root>
-    {
+    Arena() requires std::is_default_constructible_v<Root> {
         core_.set_root(this, &Arena::trace_root);
         root_.emplace();
     }
@@ -71,7 +69,9 @@ public:
     // --- collection (never from inside mutate) ---
 
     // Work until the debt is paid or the stopping point is reached.
-    void collect_debt(StopAt stop = StopAt::Never) { guarded([&] { core_.collect_debt(stop); }); }
+    void collect_debt(StopAt stop = StopAt::Never) {
+        guarded([&] { core_.collect_debt(stop); });
+    }
     // About `budget` debt units of work whatever the debt (starting a cycle
     // when sleeping), or less when the stopping point comes first.
     ArenaCore::Outcome collect_step(double budget, StopAt stop = StopAt::Never) {
@@ -81,16 +81,16 @@ public:
     }
     // Marking to the end of the current cycle (starting one when sleeping; a
     // sweep in progress is finished first). Leaves the arena Marked.
-    void mark_all() { guarded([&] { core_.work(kUnbounded, StopAt::Marked); }); }
+    void mark_all() {
+        guarded([&] { core_.work(kUnbounded, StopAt::Marked); });
+    }
     // The finalisation window, in Marked only: fn(Finalization&, Root&). True
     // when marking is still finished afterwards; false when fn marked something
     // or changed the root (finish marking, then finalise again).
     template <class F>
     bool finalize(F&& fn) {
         bool still = false;
-        guarded([&] {
-            still = core_.finalize([&](Finalization& fc) { std::invoke(fn, fc, *root_); });
-        });
+        guarded([&] { still = core_.finalize([&](Finalization& fc) { std::invoke(fn, fc, *root_); }); });
         return still;
     }
     // A finalisation hook run by every collection call when marking finishes
@@ -100,12 +100,18 @@ public:
         core_.set_finalizer([this, fn = std::move(fn)](Finalization& fc) mutable { fn(fc, *root_); });
     }
     // In Marked only.
-    void begin_sweep() { guarded([&] { core_.begin_sweep(); }); }
+    void begin_sweep() {
+        guarded([&] { core_.begin_sweep(); });
+    }
     // Completes the running cycle, if any.
-    void finish_cycle() { guarded([&] { core_.finish_cycle(); }); }
+    void finish_cycle() {
+        guarded([&] { core_.finish_cycle(); });
+    }
     // A full collection: finishes the running cycle, then runs a whole fresh
     // one, so everything unreachable at the call is freed.
-    void collect_all() { guarded([&] { core_.collect_all(); }); }
+    void collect_all() {
+        guarded([&] { core_.collect_all(); });
+    }
 
     ArenaCore& core() noexcept { return core_; }
 
@@ -128,9 +134,7 @@ private:
         Entry entry(core_, "collect");
         f();
     }
-    static void trace_root(void* self, Tracer& tracer) {
-        tracer.visit(*static_cast<Arena*>(self)->root_);
-    }
+    static void trace_root(void* self, Tracer& tracer) { tracer.visit(*static_cast<Arena*>(self)->root_); }
 
     ArenaCore core_;
     std::optional<Root> root_;

@@ -64,9 +64,7 @@ void give_pages(std::vector<void*>& pages) noexcept {
     for (std::size_t i = 0; i + kept < pages.size(); ++i) std::free(pages[i]);
 }
 
-std::size_t external_of(const GcHeader* h) noexcept {
-    return h->type->external ? h->type->external(h->payload()) : 0;
-}
+std::size_t external_of(const GcHeader* h) noexcept { return h->type->external ? h->type->external(h->payload()) : 0; }
 }  // namespace
 
 std::string_view phase_name(CollectionPhase phase) noexcept {
@@ -319,9 +317,7 @@ ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
     }
     while (out.work < budget) {
         switch (phase_) {
-            case Phase::Sleeping:
-                start_cycle();
-                break;
+            case Phase::Sleeping: start_cycle(); break;
             case Phase::Marking:
                 if (root_pending_) {
                     spend(trace_root());

@@ -77,9 +77,7 @@ public:
     void adopt(GcHeader* header, const TypeInfo* type) noexcept;
 
     // --- colours ---
-    bool is_marked(const GcHeader* h) const noexcept {
-        return ((h->link ^ epoch_) & GcHeader::kMark) == 0;
-    }
+    bool is_marked(const GcHeader* h) const noexcept { return ((h->link ^ epoch_) & GcHeader::kMark) == 0; }
     static bool is_dead(const GcHeader* h) noexcept { return (h->link & GcHeader::kDead) != 0; }
     // Whether a weak handle to h may still be upgraded: its payload exists and
     // it is not already judged dead in this cycle. Once a finalisation window
@@ -208,7 +206,7 @@ private:
     enum class Phase : std::uint8_t { Sleeping, Marking, Sweeping };
 
     struct SizeClass {
-        void* free = nullptr;         // freed blocks, linked through their first word
+        void* free = nullptr;          // freed blocks, linked through their first word
         std::uint8_t* bump = nullptr;  // never-used blocks of the newest page
         std::uint8_t* end = nullptr;
     };
@@ -245,16 +243,16 @@ private:
     SizeClass classes_[kSmallMax / 16 + 1] = {};
     std::vector<void*> pages_;
 
-    std::uintptr_t head_ = 0;             // first object of the list (no flags)
+    std::uintptr_t head_ = 0;               // first object of the list (no flags)
     std::uintptr_t* sweep_prev_ = nullptr;  // link word in front of the next object to sweep
     std::vector<GcHeader*> gray_;
     static constexpr unsigned kRing = 16;
     GcHeader* ring_[kRing] = {};
     unsigned ring_pos_ = 0;
 
-    std::size_t live_objects_ = 0;  // objects whose payload exists
-    std::size_t allocations_ = 0;   // objects and tombstones
-    std::size_t live_bytes_ = 0;    // bytes of all allocations
+    std::size_t live_objects_ = 0;    // objects whose payload exists
+    std::size_t allocations_ = 0;     // objects and tombstones
+    std::size_t live_bytes_ = 0;      // bytes of all allocations
     std::size_t external_bytes_ = 0;  // outside memory of live payloads
     std::uint64_t marked_ = 0;
     std::uint64_t cycles_ = 0;

@@ -27,9 +27,7 @@ public:
     explicit operator bool() const noexcept { return slot_ != nullptr; }
     // Identity of the object held (usable without the arena).
     const void* address() const noexcept { return slot_ ? slot_->header->payload() : nullptr; }
-    friend bool operator==(const DynamicRoot& a, const DynamicRoot& b) noexcept {
-        return a.address() == b.address();
-    }
+    friend bool operator==(const DynamicRoot& a, const DynamicRoot& b) noexcept { return a.address() == b.address(); }
 
 private:
     friend class DynamicRootSet;

@@ -21,9 +21,7 @@
 namespace pennon_gc {
 
 struct AddressHash {
-    std::size_t operator()(const void* p) const noexcept {
-        return static_cast<std::size_t>(fnv1a_address(p));
-    }
+    std::size_t operator()(const void* p) const noexcept { return static_cast<std::size_t>(fnv1a_address(p)); }
 };
 
 template <class K, class V>

@@ -41,14 +41,16 @@ class Finalization;
 // --- which types may be traced ---
 
 template <class T>
-concept HasTrace = requires(const T& value, Tracer& tracer) { value.trace(tracer); };
+concept HasTrace = requires(const T& value, Tracer& tracer) {
+    value.trace(tracer);
+};
 
 // Types that hold no handles. Specialise for outside types that are allocated
 // directly (Gc<std::string> and the like).
 template <class T>
 struct leaf_type : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>> {};
 template <class T>
-    requires requires { T::gc_leaf; }
+requires requires { T::gc_leaf; }
 struct leaf_type<T> : std::bool_constant<T::gc_leaf> {};
 template <class C, class Tr, class A>
 struct leaf_type<std::basic_string<C, Tr, A>> : std::true_type {};
@@ -74,8 +76,7 @@ struct traceable<std::pair<A, B>> : std::bool_constant<traceable<A>::value && tr
 template <class K, class V, class C, class A>
 struct traceable<std::map<K, V, C, A>> : std::bool_constant<traceable<K>::value && traceable<V>::value> {};
 template <class K, class V, class H, class E, class A>
-struct traceable<std::unordered_map<K, V, H, E, A>>
-    : std::bool_constant<traceable<K>::value && traceable<V>::value> {};
+struct traceable<std::unordered_map<K, V, H, E, A>> : std::bool_constant<traceable<K>::value && traceable<V>::value> {};
 template <class... Ts>
 struct traceable<std::variant<Ts...>> : std::bool_constant<(traceable<Ts>::value && ...)> {};
 
@@ -118,8 +119,7 @@ public:
     // A handle to a derived object as a handle to its base. The base must sit
     // at the start of the object (the header is found from the address).
     template <class D>
-        requires(std::is_base_of_v<T, D> && !std::is_same_v<T, D>)
-    Gc(Gc<D> derived) : ptr_(derived.ptr_) {
+    requires(std::is_base_of_v<T, D> && !std::is_same_v<T, D>) Gc(Gc<D> derived) : ptr_(derived.ptr_) {
         if (static_cast<const void*>(ptr_) != static_cast<const void*>(derived.ptr_)) base_not_first();
     }
 
@@ -206,13 +206,9 @@ public:
         if (g.header()) strong(g.header());
     }
     template <class T>
-        requires(HasTrace<T>)
-    void visit(const T& value) {
-        value.trace(*this);
-    }
+    requires(HasTrace<T>) void visit(const T& value) { value.trace(*this); }
     template <class T>
-        requires(!HasTrace<T> && leaf_type<T>::value)
-    void visit(const T&) noexcept {}
+    requires(!HasTrace<T> && leaf_type<T>::value) void visit(const T&) noexcept {}
     template <class T, class A>
     void visit(const std::vector<T, A>& v) {
         for (const auto& e : v) visit(e);
@@ -292,7 +288,8 @@ constexpr auto trace_fn_of() noexcept -> void (*)(const void*, Tracer&) {
 // the collector's pacing sees that memory too.
 template <class T>
 concept HasExternal = requires(const T& value) {
-    { value.gc_external_bytes() } noexcept -> std::convertible_to<std::size_t>;
+    { value.gc_external_bytes() }
+    noexcept->std::convertible_to<std::size_t>;
 };
 
 template <class T>
@@ -348,9 +345,7 @@ public:
     // byte array or vector grew or shrank its storage): the pacing counts the
     // growth as allocation. Objects report their size at allocation and when
     // swept by themselves; only changes in between are told here.
-    void external_changed(std::size_t before, std::size_t after) noexcept {
-        core_->external_changed(before, after);
-    }
+    void external_changed(std::size_t before, std::size_t after) noexcept { core_->external_changed(before, after); }
 
     CollectionPhase phase() const noexcept { return core_->phase(); }
     // Marked in the running cycle (in Sweeping: not about to be freed).
@@ -473,9 +468,7 @@ inline std::uint64_t fnv1a_address(const void* p) noexcept {
 
 template <class T>
 struct std::hash<pennon_gc::Gc<T>> {
-    std::size_t operator()(const pennon_gc::Gc<T>& g) const noexcept {
-        return std::hash<const void*>{}(g.get());
-    }
+    std::size_t operator()(const pennon_gc::Gc<T>& g) const noexcept { return std::hash<const void*>{}(g.get()); }
 };
 template <class T>
 struct std::hash<pennon_gc::GcWeak<T>> {
@@ -485,7 +478,5 @@ struct std::hash<pennon_gc::GcWeak<T>> {
 };
 template <>
 struct std::hash<pennon_gc::GcErased> {
-    std::size_t operator()(const pennon_gc::GcErased& g) const noexcept {
-        return std::hash<const void*>{}(g.header());
-    }
+    std::size_t operator()(const pennon_gc::GcErased& g) const noexcept { return std::hash<const void*>{}(g.header()); }
 };

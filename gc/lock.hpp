@@ -22,11 +22,7 @@ public:
     void set(T value) { value_ = std::move(value); }
     T replace(T value) { return std::exchange(value_, std::move(value)); }
 
-    void trace(Tracer& tracer) const
-        requires Traceable<T>
-    {
-        tracer.visit(value_);
-    }
+    void trace(Tracer& tracer) const requires Traceable<T> { tracer.visit(value_); }
 
 private:
     T value_{};
@@ -77,9 +73,7 @@ public:
     Ref borrow() const { return Ref(*this); }
     RefMut borrow_mut() { return RefMut(*this); }
 
-    void trace(Tracer& tracer) const
-        requires Traceable<T>
-    {
+    void trace(Tracer& tracer) const requires Traceable<T> {
         // Tracing runs between mutate calls, when no borrow can be open.
         tracer.visit(value_);
     }

@@ -11,16 +11,16 @@
 #define LSO_CAT2(a, b) a##b
 #define LSO_CAT(a, b) LSO_CAT2(a, b)
 // Unwraps a Parsed<T>: advances `in` and binds the result, or returns the error.
-#define LSO_TRY(decl, in, expr)                                                                  \
-    auto LSO_CAT(lso_r_, __LINE__) = (expr);                                                     \
+#define LSO_TRY(decl, in, expr)                                                                           \
+    auto LSO_CAT(lso_r_, __LINE__) = (expr);                                                              \
     if (!LSO_CAT(lso_r_, __LINE__)) return std::unexpected(std::move(LSO_CAT(lso_r_, __LINE__).error())); \
-    in = LSO_CAT(lso_r_, __LINE__)->first;                                                       \
+    in = LSO_CAT(lso_r_, __LINE__)->first;                                                                \
     decl = std::move(LSO_CAT(lso_r_, __LINE__)->second)
 // Unwraps an expected<void, Error>.
-#define LSO_CHECK(expr)                                                                          \
-    do {                                                                                         \
-        auto lso_c_ = (expr);                                                                    \
-        if (!lso_c_) return std::unexpected(std::move(lso_c_.error()));                          \
+#define LSO_CHECK(expr)                                                 \
+    do {                                                                \
+        auto lso_c_ = (expr);                                           \
+        if (!lso_c_) return std::unexpected(std::move(lso_c_.error())); \
     } while (0)
 
 namespace lso_codec::detail {

@@ -79,9 +79,7 @@ struct Eq {
                equal(a.class_def, b.class_def);
     }
     bool operator()(const val::Reference& a, const val::Reference& b) const { return a.value == b.value; }
-    bool operator()(const val::Amf3ObjectReference& a, const val::Amf3ObjectReference& b) const {
-        return a.id == b.id;
-    }
+    bool operator()(const val::Amf3ObjectReference& a, const val::Amf3ObjectReference& b) const { return a.id == b.id; }
 };
 
 // Diagnostic text, in the shape of a derived debug print.
@@ -247,7 +245,9 @@ struct Show {
         class_def(v.class_def);
         out += ')';
     }
-    void operator()(const val::Reference& v) { fmt::format_to(std::back_inserter(out), "Reference({})", v.value.value); }
+    void operator()(const val::Reference& v) {
+        fmt::format_to(std::back_inserter(out), "Reference({})", v.value.value);
+    }
     void operator()(const val::Amf3ObjectReference& v) {
         out += "Amf3ObjectReference(";
         id(v.id);

@@ -88,48 +88,112 @@ struct Element {
 
 // The 22 kinds, in declaration order.
 namespace val {
-struct Number { double value; };
-struct Bool { bool value; };
-struct String { SharedStr value; };
-struct Object { ObjectId id; std::vector<Element> elements; ClassDefPtr class_def; };
+struct Number {
+    double value;
+};
+struct Bool {
+    bool value;
+};
+struct String {
+    SharedStr value;
+};
+struct Object {
+    ObjectId id;
+    std::vector<Element> elements;
+    ClassDefPtr class_def;
+};
 struct Null {};
 struct Undefined {};
-struct ECMAArray { ObjectId id; std::vector<Shared> dense; std::vector<Element> associative; std::uint32_t length = 0; };
-struct StrictArray { ObjectId id; std::vector<Shared> values; };
-struct Date { double time; std::optional<std::uint16_t> time_zone; };
+struct ECMAArray {
+    ObjectId id;
+    std::vector<Shared> dense;
+    std::vector<Element> associative;
+    std::uint32_t length = 0;
+};
+struct StrictArray {
+    ObjectId id;
+    std::vector<Shared> values;
+};
+struct Date {
+    double time;
+    std::optional<std::uint16_t> time_zone;
+};
 struct Unsupported {};
-struct XML { SharedStr content; bool is_e4x = false; };
-struct AMF3 { Shared value; };
-struct Integer { std::int32_t value; };
-struct ByteArray { std::vector<std::uint8_t> bytes; };
-struct VectorInt { std::vector<std::int32_t> values; bool fixed_length = false; };
-struct VectorUInt { std::vector<std::uint32_t> values; bool fixed_length = false; };
-struct VectorDouble { std::vector<double> values; bool fixed_length = false; };
-struct VectorObject { ObjectId id; std::vector<Shared> values; SharedStr type_name; bool fixed_length = false; };
-struct Dictionary { ObjectId id; std::vector<std::pair<Shared, Shared>> entries; bool weak_keys = false; };
-struct Custom { std::vector<Element> custom_elements; std::vector<Element> standard_elements; ClassDefPtr class_def; };
-struct Reference { lso_codec::Reference value; };
-struct Amf3ObjectReference { ObjectId id; };
+struct XML {
+    SharedStr content;
+    bool is_e4x = false;
+};
+struct AMF3 {
+    Shared value;
+};
+struct Integer {
+    std::int32_t value;
+};
+struct ByteArray {
+    std::vector<std::uint8_t> bytes;
+};
+struct VectorInt {
+    std::vector<std::int32_t> values;
+    bool fixed_length = false;
+};
+struct VectorUInt {
+    std::vector<std::uint32_t> values;
+    bool fixed_length = false;
+};
+struct VectorDouble {
+    std::vector<double> values;
+    bool fixed_length = false;
+};
+struct VectorObject {
+    ObjectId id;
+    std::vector<Shared> values;
+    SharedStr type_name;
+    bool fixed_length = false;
+};
+struct Dictionary {
+    ObjectId id;
+    std::vector<std::pair<Shared, Shared>> entries;
+    bool weak_keys = false;
+};
+struct Custom {
+    std::vector<Element> custom_elements;
+    std::vector<Element> standard_elements;
+    ClassDefPtr class_def;
+};
+struct Reference {
+    lso_codec::Reference value;
+};
+struct Amf3ObjectReference {
+    ObjectId id;
+};
 }  // namespace val
 
 struct Value {
-    using Kind = std::variant<val::Number, val::Bool, val::String, val::Object, val::Null, val::Undefined,
-                              val::ECMAArray, val::StrictArray, val::Date, val::Unsupported, val::XML,
-                              val::AMF3, val::Integer, val::ByteArray, val::VectorInt, val::VectorUInt,
-                              val::VectorDouble, val::VectorObject, val::Dictionary, val::Custom,
-                              val::Reference, val::Amf3ObjectReference>;
+    using Kind =
+        std::variant<val::Number, val::Bool, val::String, val::Object, val::Null, val::Undefined, val::ECMAArray,
+                     val::StrictArray, val::Date, val::Unsupported, val::XML, val::AMF3, val::Integer, val::ByteArray,
+                     val::VectorInt, val::VectorUInt, val::VectorDouble, val::VectorObject, val::Dictionary,
+                     val::Custom, val::Reference, val::Amf3ObjectReference>;
     Kind kind;
 
     template <class T>
-    bool is() const { return std::holds_alternative<T>(kind); }
+    bool is() const {
+        return std::holds_alternative<T>(kind);
+    }
     template <class T>
-    const T* get() const { return std::get_if<T>(&kind); }
+    const T* get() const {
+        return std::get_if<T>(&kind);
+    }
     template <class T>
-    T* get() { return std::get_if<T>(&kind); }
+    T* get() {
+        return std::get_if<T>(&kind);
+    }
 };
 
 template <class T>
-Shared make(T kind) { return std::make_shared<Value>(Value{Value::Kind(std::move(kind))}); }
+Shared make(T kind) {
+    return std::make_shared<Value>(Value{Value::Kind(std::move(kind))});
+}
 
 // Structural equality: floats numerically, shared values by content.
 bool operator==(const Value& a, const Value& b);
@@ -152,21 +216,35 @@ enum class IoErrorKind : std::uint8_t { InvalidInput, InvalidData, Unsupported, 
 
 namespace err {
 struct OutOfBounds {};
-struct InvalidReference { std::uint16_t reference; };
-struct UnsupportedType { std::uint8_t marker; };
-struct Garbled { Bytes rest; ParseErrorKind kind; };
+struct InvalidReference {
+    std::uint16_t reference;
+};
+struct UnsupportedType {
+    std::uint8_t marker;
+};
+struct Garbled {
+    Bytes rest;
+    ParseErrorKind kind;
+};
 struct PacketTooLarge {};
-struct ObjectMissingFromReferenceTable { std::uint64_t index; };
-struct IoError { std::string message; IoErrorKind kind; };
+struct ObjectMissingFromReferenceTable {
+    std::uint64_t index;
+};
+struct IoError {
+    std::string message;
+    IoErrorKind kind;
+};
 }  // namespace err
 
 struct Error {
-    std::variant<err::OutOfBounds, err::InvalidReference, err::UnsupportedType, err::Garbled,
-                 err::PacketTooLarge, err::ObjectMissingFromReferenceTable, err::IoError>
+    std::variant<err::OutOfBounds, err::InvalidReference, err::UnsupportedType, err::Garbled, err::PacketTooLarge,
+                 err::ObjectMissingFromReferenceTable, err::IoError>
         kind;
 
     template <class T>
-    const T* get() const { return std::get_if<T>(&kind); }
+    const T* get() const {
+        return std::get_if<T>(&kind);
+    }
 };
 
 inline Error garbled(Bytes rest, ParseErrorKind kind) { return Error{err::Garbled{rest, kind}}; }

@@ -12,8 +12,8 @@ using namespace detail;
 
 std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(Lso& lso) {
     if (lso.header.name.size() > 0xFFFF)
-        return std::unexpected(refused(fmt::format("a shared-object name of {} bytes does not fit its 16-bit length",
-                                                   lso.header.name.size())));
+        return std::unexpected(refused(
+            fmt::format("a shared-object name of {} bytes does not fit its 16-bit length", lso.header.name.size())));
     Buf body;
     if (lso.header.format_version == AmfVersion::AMF3) {
         amf3::AMF3Encoder encoder;
@@ -28,8 +28,8 @@ std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(Lso& lso) {
         amf3::AMF3Encoder amf3;  // one per file, as the reader keeps one per file
         for (const Element& el : lso.body) {
             if (el.name.size() > 0xFFFF)
-                return std::unexpected(refused(fmt::format("a member name of {} bytes does not fit its 16-bit length",
-                                                           el.name.size())));
+                return std::unexpected(
+                    refused(fmt::format("a member name of {} bytes does not fit its 16-bit length", el.name.size())));
             put16(body, static_cast<std::uint16_t>(el.name.size()));
             put_bytes(body, el.name);
             LSO_CHECK(amf0::write_value(body, *el.value, amf3));
@@ -38,7 +38,8 @@ std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(Lso& lso) {
     }
     std::uint64_t length = std::uint64_t{lso.header.name.size()} + body.size() + 16;
     if (length > 0xFFFFFFFFu)
-        return std::unexpected(refused(fmt::format("a shared-object file of {} bytes does not fit its 32-bit length", length)));
+        return std::unexpected(
+            refused(fmt::format("a shared-object file of {} bytes does not fit its 32-bit length", length)));
     lso.header.length = static_cast<std::uint32_t>(length);
 
     Buf out;

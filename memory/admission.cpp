@@ -27,7 +27,8 @@ std::optional<Buffer<T>> allocate(std::size_t count, bool zeroed) {
     using alloc_reserve::GLOBAL;
     if (count == 0) return Buffer<T>{};
     const std::uint32_t releases = alloc_reserve::PROCESS.releases.load();
-    void* block = zeroed ? GLOBAL.alloc_zeroed(count * sizeof(T), alignof(T)) : GLOBAL.alloc(count * sizeof(T), alignof(T));
+    void* block =
+        zeroed ? GLOBAL.alloc_zeroed(count * sizeof(T), alignof(T)) : GLOBAL.alloc(count * sizeof(T), alignof(T));
     if (alloc_reserve::PROCESS.releases.load() != releases) alloc_admission::note_alloc_failed();
     if (block == nullptr) return std::nullopt;
     return Buffer<T>::adopt(block, zeroed ? count : 0, count);
@@ -73,8 +74,7 @@ std::optional<Buffer<Pixel>> try_with_capacity_working(std::size_t count, std::u
     if (static_cast<std::uint64_t>(count) >= (std::uint64_t{1} << 62)) return std::nullopt;
     const std::uint64_t weighed = std::max(working_bytes, static_cast<std::uint64_t>(count) * 4);
     if (weighed == saturating::MAX) return std::nullopt;
-    if (weighed >= MIB && !ADMIT_ALL &&
-        !ask(weighed, alloc_admission::Kind::Working, "an image decode's buffers"))
+    if (weighed >= MIB && !ADMIT_ALL && !ask(weighed, alloc_admission::Kind::Working, "an image decode's buffers"))
         return std::nullopt;
     return allocate<Pixel>(count, false);
 }

@@ -178,7 +178,8 @@ void refused(const Reckoning& r, std::string_view what) {
     }
     const Figures& f = r.figures;
     if (is_short) {
-        memory_log::say(Level::Warn, TARGET, "Memory ceiling: {} MB for {} refused, {} MB in use of {} MB (said once; KX-162)",
+        memory_log::say(Level::Warn, TARGET,
+                        "Memory ceiling: {} MB for {} refused, {} MB in use of {} MB (said once; KX-162)",
                         mb_up(r.bytes), what, mb_down(f.in_use), mb_down(r.ceiling));
         return;
     }
@@ -198,14 +199,13 @@ void refused(const Reckoning& r, std::string_view what) {
                     "hard line {} MB ({} kill line, basis {} MB), {} MB sheddable{}; {} (KX-162)",
                     mb_up(r.bytes), what, kind_name(r.kind), mb_down(f.in_use), mb_down(f.used), mb_down(f.pending),
                     mb_down(f.in_flight), mb_down(f.transient), "unread", mb_down(f.unseen), guess_part, shed_part,
-                    mb_down(r.ceiling), mb_down(r.hard), "estimated", mb_down(HARD_BASIS.load()),
-                    mb_down(r.sheddable), count_part, memory_owners::summary());
+                    mb_down(r.ceiling), mb_down(r.hard), "estimated", mb_down(HARD_BASIS.load()), mb_down(r.sheddable),
+                    count_part, memory_owners::summary());
 }
 
 void raise_most_past(std::uint64_t excess) {
     std::uint64_t seen = GUESS_MOST_PAST.load();
-    while (excess > seen && !GUESS_MOST_PAST.compare_exchange_weak(seen, excess)) {
-    }
+    while (excess > seen && !GUESS_MOST_PAST.compare_exchange_weak(seen, excess)) {}
 }
 
 }  // namespace
@@ -349,8 +349,9 @@ bool admits_weighed(std::uint64_t bytes, Kind kind, std::string_view what) {
                     "the hard line {} MB; shed {} MB, freed memory given back ({}), {} MB in use after it ({}); "
                     "refused, the game would wait on it (a room's map that never loads; stall-2gb, shed-design B4)",
                     mb_up(bytes), what, 64, 2, mb_down(before), mb_down(hard), mb_down(gap_shed),
-                    fmt::format("skipped: {}", "not on the asking thread on Apple (the zone relief locks each "
-                                               "magazine; apple.md: off the main thread)"),
+                    fmt::format("skipped: {}",
+                                "not on the asking thread on Apple (the zone relief locks each "
+                                "magazine; apple.md: off the main thread)"),
                     mb_down(f.in_use), add(f.in_use, bytes) <= hard ? "under the line now" : "still past it");
                 return true;
             }
@@ -449,8 +450,7 @@ void add_in_flight(std::uint64_t bytes) noexcept { IN_FLIGHT.fetch_add(bytes); }
 
 void drop_in_flight(std::uint64_t bytes) noexcept {
     std::uint64_t seen = IN_FLIGHT.load();
-    while (!IN_FLIGHT.compare_exchange_weak(seen, seen > bytes ? seen - bytes : 0)) {
-    }
+    while (!IN_FLIGHT.compare_exchange_weak(seen, seen > bytes ? seen - bytes : 0)) {}
 }
 
 std::uint64_t in_flight() noexcept { return IN_FLIGHT.load(); }

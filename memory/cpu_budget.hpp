@@ -10,9 +10,9 @@
 namespace pennon_memory::cpu_budget {
 
 struct Budget {
-    std::atomic<std::size_t> cpus{0};     // written once, by the caller that set `active`
-    std::atomic<std::size_t> in_use{0};   // tokens held by raster and filter work
-    std::atomic<bool> active{false};      // set once, never cleared
+    std::atomic<std::size_t> cpus{0};    // written once, by the caller that set `active`
+    std::atomic<std::size_t> in_use{0};  // tokens held by raster and filter work
+    std::atomic<bool> active{false};     // set once, never cleared
     std::atomic<bool> scripts_running{false};
 
     // Puts the budget in force for `cpus` CPUs; only the first call does anything.

@@ -1,14 +1,14 @@
 #include "memory/memory_return.hpp"
 #include "memory/state_internal.hpp"
 
-#include "platform/memory.hpp"
-#include "platform/memory_footprint.hpp"
-#include "platform/thread.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_log.hpp"
 #include "memory/memory_time.hpp"
 #include "memory/refusal_window.hpp"
 #include "memory/saturating.hpp"
+#include "platform/memory.hpp"
+#include "platform/memory_footprint.hpp"
+#include "platform/thread.hpp"
 
 #include <pthread.h>
 
@@ -314,8 +314,8 @@ void give_back_join(std::uint32_t entry, unsigned slot, std::string_view reason)
         if (slot == 0) st.slots[0] = Served{1, entry};
         return;
     }
-    const bool run = !st.last_joined_time || entry == st.last_joined_entry ||
-                     now < *st.last_joined_time || now - *st.last_joined_time >= 2s;
+    const bool run = !st.last_joined_time || entry == st.last_joined_entry || now < *st.last_joined_time ||
+                     now - *st.last_joined_time >= 2s;
     if (!run) return;
     st.slots[slot] = Served{1, entry};
     st.joined_busy = true;
@@ -340,8 +340,8 @@ void give_back_join(std::uint32_t entry, unsigned slot, std::string_view reason)
 
 void give_back_shed(std::string_view reason) {
     if (refusal::stage() == refusal::Stage::Refusing) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(refusal::entry()) << 32) |
-                                  alloc_admission::FAILURES.load();
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(refusal::entry()) << 32) | alloc_admission::FAILURES.load();
         if (LANE_SERVED.load() != key) {
             Shared& s = shared();
             std::lock_guard lock(s.lane_lock);

@@ -11,8 +11,7 @@ namespace pennon_memory::memory_transient {
 namespace {
 void raise_to(std::atomic<std::uint64_t>& counter, std::uint64_t value) noexcept {
     std::uint64_t seen = counter.load();
-    while (seen < value && !counter.compare_exchange_weak(seen, value)) {
-    }
+    while (seen < value && !counter.compare_exchange_weak(seen, value)) {}
 }
 }  // namespace
 
@@ -45,8 +44,7 @@ ScratchHold::ScratchHold(std::uint64_t bytes) noexcept : bytes_(bytes) { IN_FLIG
 
 ScratchHold::~ScratchHold() {
     std::uint64_t seen = IN_FLIGHT.load();
-    while (!IN_FLIGHT.compare_exchange_weak(seen, seen > bytes_ ? seen - bytes_ : 0)) {
-    }
+    while (!IN_FLIGHT.compare_exchange_weak(seen, seen > bytes_ ? seen - bytes_ : 0)) {}
 }
 
 }  // namespace pennon_memory::alloc_admission

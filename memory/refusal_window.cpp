@@ -76,8 +76,9 @@ std::uint64_t lift_hold_seconds(std::uint32_t streak) {
 }
 
 std::string ledger_text(const LedgerFigures& l) {
-    return fmt::format("{:.1f} MB (kept paths {:.1f}, gradient ramps {:.1f}, shape strips {:.1f}, tinted copies {:.1f})",
-                       mb(l.total()), mb(l.kept_paths), mb(l.gradient_ramps), mb(l.shape_strips), mb(l.tinted_copies));
+    return fmt::format(
+        "{:.1f} MB (kept paths {:.1f}, gradient ramps {:.1f}, shape strips {:.1f}, tinted copies {:.1f})",
+        mb(l.total()), mb(l.kept_paths), mb(l.gradient_ramps), mb(l.shape_strips), mb(l.tinted_copies));
 }
 
 // What the log lines after the lock need.
@@ -288,7 +289,7 @@ void say(const Outcome& o) {
     switch (o.event) {
         case Event::None: break;
         case Event::Opened: {
-            std::string reason = o.failing ? std::string("an allocation failed")
+            std::string reason = o.failing  ? std::string("an allocation failed")
                                  : o.moving ? fmt::format("past the memory ceiling for {} s", 5)
                                             : std::string("past the memory ceiling");
             memory_log::say(Level::Warn, TARGET,
@@ -306,17 +307,18 @@ void say(const Outcome& o) {
             break;
         }
         case Event::FineAgain: {
-            std::string stayed =
-                o.moving ? fmt::format("under the line by what they give back ({:.1f} MB) for {} s, at any level "
-                                       "(trio redesign, rule D)",
-                                       mb(o.most_give_back), o.lift_hold)
-                         : fmt::format("{} MB under the line for {} s", 64, 5);
-            memory_log::say(Level::Info, TARGET,
-                            "Memory: fine again after {:.1f} s, caches are kept again: memory stayed {}, {} came back "
-                            "first, kept paths and tinted copies {} s later; the episode's sheds let go of {:.1f} MB of "
-                            "them, they hold {} now (shed-design B3, B4)",
-                            o.episode_seconds, stayed, "the shape strips", 2, mb(YIELD.load()),
-                            ledger_text(read_ledger()));
+            std::string stayed = o.moving
+                                     ? fmt::format(
+                                           "under the line by what they give back ({:.1f} MB) for {} s, at any level "
+                                           "(trio redesign, rule D)",
+                                           mb(o.most_give_back), o.lift_hold)
+                                     : fmt::format("{} MB under the line for {} s", 64, 5);
+            memory_log::say(
+                Level::Info, TARGET,
+                "Memory: fine again after {:.1f} s, caches are kept again: memory stayed {}, {} came back "
+                "first, kept paths and tinted copies {} s later; the episode's sheds let go of {:.1f} MB of "
+                "them, they hold {} now (shed-design B3, B4)",
+                o.episode_seconds, stayed, "the shape strips", 2, mb(YIELD.load()), ledger_text(read_ledger()));
             break;
         }
     }

@@ -167,8 +167,8 @@ std::uint64_t ReserveAlloc::held() const noexcept { return reserve_->held_bytes(
 bool ReserveAlloc::arm_cushion() noexcept {
     Reserve& r = *reserve_;
     if (r.slot.load() != 0) return false;
-    unsigned tag = r.last_released_size.load(std::memory_order_relaxed) == TAG_FULL ? TAG_CUSHION_LARGE
-                                                                                     : TAG_CUSHION_SMALL;
+    unsigned tag =
+        r.last_released_size.load(std::memory_order_relaxed) == TAG_FULL ? TAG_CUSHION_LARGE : TAG_CUSHION_SMALL;
     void* block = std::malloc(tag_bytes(tag));
     if (block == nullptr && tag == TAG_CUSHION_LARGE) {
         tag = TAG_CUSHION_SMALL;

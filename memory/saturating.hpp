@@ -19,7 +19,9 @@ constexpr std::uint64_t mul(std::uint64_t a, std::uint64_t b) noexcept {
 
 // MB for messages: the requested size rounds up, every other figure down.
 constexpr std::uint64_t mb_down(std::uint64_t bytes) noexcept { return bytes >> 20; }
-constexpr std::uint64_t mb_up(std::uint64_t bytes) noexcept { return (bytes >> 20) + ((bytes & ((1u << 20) - 1)) != 0); }
+constexpr std::uint64_t mb_up(std::uint64_t bytes) noexcept {
+    return (bytes >> 20) + ((bytes & ((1u << 20) - 1)) != 0);
+}
 inline double mb(std::uint64_t bytes) noexcept { return static_cast<double>(bytes) / 1048576.0; }
 
 }  // namespace pennon_memory::saturating

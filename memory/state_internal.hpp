@@ -15,8 +15,8 @@ inline constinit std::atomic<std::uint64_t> PUBLISHES{0};   // ceiling publicati
 inline constinit std::atomic<std::uint64_t> IN_FLIGHT{0};   // band scratch in flight
 
 // Counters kept here.
-inline constinit std::atomic<std::uint32_t> FAILURES{0};         // noted allocation failures
-inline constinit std::atomic<std::uint64_t> FAILED_AT{NEVER};    // ms since start of the last one
+inline constinit std::atomic<std::uint32_t> FAILURES{0};       // noted allocation failures
+inline constinit std::atomic<std::uint64_t> FAILED_AT{NEVER};  // ms since start of the last one
 inline constinit std::atomic<std::uint32_t> LAST_RESORTS{0};
 inline constinit std::atomic<std::uint32_t> LAST_RESORT_SAID{0};  // window entry last reported
 inline constinit std::atomic<std::uint64_t> GUESS_ADMITS{0};
@@ -25,8 +25,8 @@ inline constinit std::atomic<std::uint64_t> GUESS_MOST_PAST{0};
 
 namespace pennon_memory::memory_ceiling {
 // Published by the ceiling publisher, the memory polling and the hybrid renderer.
-inline constinit std::atomic<std::uint64_t> LIMIT{0};  // bytes; 0 = no ceiling
-inline constinit std::atomic<std::uint64_t> USED{0};   // bytes in use at the last publication
+inline constinit std::atomic<std::uint64_t> LIMIT{0};   // bytes; 0 = no ceiling
+inline constinit std::atomic<std::uint64_t> USED{0};    // bytes in use at the last publication
 inline constinit std::atomic<std::uint64_t> UNSEEN{0};  // GPU bytes USED doesn't hold
 inline constinit std::atomic<bool> GPU_IN_USED{false};
 inline constinit std::atomic<bool> MOVING_WALL{false};

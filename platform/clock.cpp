@@ -28,8 +28,7 @@ MonotonicClock::time_point MonotonicClock::now() noexcept {
 
 ManualClock::ManualClock() : ManualClock(MonotonicClock::now()) {}
 
-ManualClock::ManualClock(Instant start)
-    : previous_active_(manual_active.load()) {
+ManualClock::ManualClock(Instant start) : previous_active_(manual_active.load()) {
     manual_ns.store(start.time_since_epoch().count(), std::memory_order_release);
     manual_active.store(true, std::memory_order_release);
 }
@@ -47,13 +46,9 @@ void ManualClock::advance(Duration step) noexcept {
 void ManualClock::advance_to(Instant to) noexcept {
     std::int64_t target = to.time_since_epoch().count();
     std::int64_t current = manual_ns.load(std::memory_order_acquire);
-    while (current < target &&
-           !manual_ns.compare_exchange_weak(current, target, std::memory_order_acq_rel)) {
-    }
+    while (current < target && !manual_ns.compare_exchange_weak(current, target, std::memory_order_acq_rel)) {}
 }
 
-Instant ManualClock::now() const noexcept {
-    return Instant(Duration(manual_ns.load(std::memory_order_acquire)));
-}
+Instant ManualClock::now() const noexcept { return Instant(Duration(manual_ns.load(std::memory_order_acquire))); }
 
 }  // namespace pennon_platform

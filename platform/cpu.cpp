@@ -5,10 +5,10 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
-#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>

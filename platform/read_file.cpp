@@ -1,9 +1,9 @@
 #include "platform/read_file.hpp"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace pennon_platform {
 

@@ -7,8 +7,7 @@
 namespace pennon_platform {
 
 std::optional<std::string> parse_machine_id(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.size() != 32) return std::nullopt;
     std::string id;

@@ -45,8 +45,7 @@ std::string shorten_thread_name(std::string_view raw) {
     std::size_t digits = whole.size();
     while (digits > 0 && whole[digits - 1] >= '0' && whole[digits - 1] <= '9') --digits;
     std::size_t suffix_start = digits;
-    if (suffix_start < whole.size() && suffix_start > 0 && is_separator(whole[suffix_start - 1]))
-        --suffix_start;
+    if (suffix_start < whole.size() && suffix_start > 0 && is_separator(whole[suffix_start - 1])) --suffix_start;
     std::string_view suffix = whole.substr(suffix_start);
     if (suffix.empty() || suffix.size() > max_suffix || suffix_start == 0)
         return std::string(trim_trailing_separators(cut_utf8(whole, max_thread_name_length)));
@@ -77,8 +76,14 @@ std::expected<void, ThreadError> set_current_thread_priority(ThreadPriority prio
     int policy = SCHED_OTHER;
     int nice_value = 0;
     switch (priority) {
-        case ThreadPriority::Background: policy = SCHED_BATCH; nice_value = 15; break;
-        case ThreadPriority::Utility: policy = SCHED_BATCH; nice_value = 5; break;
+        case ThreadPriority::Background:
+            policy = SCHED_BATCH;
+            nice_value = 15;
+            break;
+        case ThreadPriority::Utility:
+            policy = SCHED_BATCH;
+            nice_value = 5;
+            break;
         case ThreadPriority::Normal: nice_value = 0; break;
         case ThreadPriority::UserInitiated: nice_value = -5; break;
         case ThreadPriority::UserInteractive: nice_value = -10; break;

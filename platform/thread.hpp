@@ -33,8 +33,8 @@ std::string current_thread_name();
 
 // How urgent a thread's work is, after the QoS classes of the design's platform.
 enum class ThreadPriority : unsigned char {
-    Background,       // work nobody waits for (cache writers)
-    Utility,          // long work with visible progress
+    Background,  // work nobody waits for (cache writers)
+    Utility,     // long work with visible progress
     Normal,
     UserInitiated,    // work the user waits for (loading)
     UserInteractive,  // frame work

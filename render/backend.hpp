@@ -32,7 +32,12 @@ public:
 
 enum class StageQuality : std::uint8_t { Low, Medium, High, Best, High8x8, High8x8Linear, High16x16, High16x16Linear };
 enum class Stage3DProfile : std::uint8_t {
-    Baseline, BaselineConstrained, BaselineExtended, Standard, StandardConstrained, StandardExtended
+    Baseline,
+    BaselineConstrained,
+    BaselineExtended,
+    Standard,
+    StandardConstrained,
+    StandardExtended
 };
 
 using Duration = std::chrono::nanoseconds;
@@ -87,14 +92,14 @@ struct RedrawStats {
     std::uint64_t partly_frames = 0;
     std::uint64_t unchanged_frames = 0;
     std::uint64_t skipped_frames = 0;
-    double partly_fraction_sum = 0;   // of the picture, over partly drawn frames
+    double partly_fraction_sum = 0;     // of the picture, over partly drawn frames
     std::uint64_t partly_rect_sum = 0;  // rectangles of partly drawn frames
     // One invalidated cache; bits 14 and 15 of `reasons` are not counted.
     void count_invalidated(std::uint16_t reason_bits);
 };
 inline constexpr const char* kRedrawReasonNames[RedrawStats::kReasons] = {
-    "size", "quality", "device", "hand-over", "unshown", "pipelines", "caches",
-    "memory", "mismatch", "setting", "resizing", "background", "setup", "unlisted"};
+    "size",   "quality",  "device",  "hand-over", "unshown",    "pipelines", "caches",
+    "memory", "mismatch", "setting", "resizing",  "background", "setup",     "unlisted"};
 
 struct PerfReport {
     struct Stage {
@@ -159,8 +164,8 @@ public:
     // Applies `filter` from a rectangle of `source` into `dest` at `dest_point`;
     // the sync handle as for render_offscreen. An unsupported filter is dropped.
     virtual std::unique_ptr<SyncHandle> apply_filter(BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
-                                                     std::pair<std::uint32_t, std::uint32_t> size,
-                                                     BitmapHandle dest, std::pair<std::uint32_t, std::uint32_t> dest_point,
+                                                     std::pair<std::uint32_t, std::uint32_t> size, BitmapHandle dest,
+                                                     std::pair<std::uint32_t, std::uint32_t> dest_point,
                                                      const Filter& filter) = 0;
     // Draws one frame: the cache entries first, in order, then `commands` over
     // `clear`. Takes both over; every bitmap they name is registered here.
@@ -180,7 +185,8 @@ public:
     virtual std::expected<BitmapHandle, Error> register_bitmap_drawn_only(Bitmap bitmap) = 0;
     // Replaces the `region` of a registered bitmap with the new pixels (taken
     // over); on failure the bitmap keeps its old pixels.
-    virtual std::expected<void, Error> update_texture(const BitmapHandle& handle, Bitmap bitmap, PixelRegion region) = 0;
+    virtual std::expected<void, Error> update_texture(const BitmapHandle& handle, Bitmap bitmap,
+                                                      PixelRegion region) = 0;
     // A Stage3D context owned by the caller; fails when the renderer has none.
     virtual std::expected<std::unique_ptr<Context3D>, Error> create_context3d(Stage3DProfile profile) = 0;
     // The stage quality later frames are drawn at.
@@ -345,7 +351,9 @@ public:
     }
     bool is_offscreen_supported() const override { return false; }
     void submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>) override {}
-    std::expected<BitmapHandle, Error> create_empty_texture(std::uint32_t, std::uint32_t) override { return null_bitmap(); }
+    std::expected<BitmapHandle, Error> create_empty_texture(std::uint32_t, std::uint32_t) override {
+        return null_bitmap();
+    }
     std::expected<BitmapHandle, Error> register_bitmap(Bitmap) override { return null_bitmap(); }
     std::expected<BitmapHandle, Error> register_text_bitmap(Bitmap) override { return null_bitmap(); }
     std::expected<BitmapHandle, Error> register_bitmap_drawn_only(Bitmap) override { return null_bitmap(); }
@@ -358,7 +366,9 @@ public:
     void set_quality(StageQuality) override {}
     void note_meshes_remade() override { ++meshes_remade_; }
     bool draws_meshes() const override { return true; }
-    std::expected<BitmapHandle, Error> create_frame_texture(std::uint32_t, std::uint32_t) override { return null_bitmap(); }
+    std::expected<BitmapHandle, Error> create_frame_texture(std::uint32_t, std::uint32_t) override {
+        return null_bitmap();
+    }
     std::optional<PerfReport> take_perf_report() override { return std::nullopt; }
     RedrawStats take_redraw_stats() override { return RedrawStats{}; }
     std::expected<std::shared_ptr<PixelBenderShader>, Error> compile_pixelbender_shader(

@@ -45,8 +45,7 @@ std::span<const std::uint8_t> plane(const std::vector<std::uint8_t>& data, std::
 }  // namespace
 
 std::vector<std::uint8_t> yuv420_to_rgba(std::span<const std::uint8_t> y, std::span<const std::uint8_t> u,
-                                         std::span<const std::uint8_t> v, std::uint32_t width,
-                                         std::uint32_t height) {
+                                         std::span<const std::uint8_t> v, std::uint32_t width, std::uint32_t height) {
     std::size_t cw = (std::size_t{width} + 1) / 2;
     std::vector<std::uint8_t> out(std::size_t{width} * height * 4);
     auto at = [](std::span<const std::uint8_t> p, std::size_t i) -> std::int32_t { return i < p.size() ? p[i] : 0; };
@@ -142,10 +141,10 @@ void PixelRegion::clamp_with_intersection(PixelRegion& a, std::int32_t ax, std::
         hi = std::min(hi, size);
     };
     std::int32_t lx, hx, ly, hy;
-    axis(static_cast<std::int32_t>(a.x_min), static_cast<std::int32_t>(a.x_max), ax,
-         static_cast<std::int32_t>(b.x_min), static_cast<std::int32_t>(b.x_max), bx, w, lx, hx);
-    axis(static_cast<std::int32_t>(a.y_min), static_cast<std::int32_t>(a.y_max), ay,
-         static_cast<std::int32_t>(b.y_min), static_cast<std::int32_t>(b.y_max), by, h, ly, hy);
+    axis(static_cast<std::int32_t>(a.x_min), static_cast<std::int32_t>(a.x_max), ax, static_cast<std::int32_t>(b.x_min),
+         static_cast<std::int32_t>(b.x_max), bx, w, lx, hx);
+    axis(static_cast<std::int32_t>(a.y_min), static_cast<std::int32_t>(a.y_max), ay, static_cast<std::int32_t>(b.y_min),
+         static_cast<std::int32_t>(b.y_max), by, h, ly, hy);
     if (hx > lx && hy > ly) {
         auto add0 = [](std::int32_t p, std::int32_t q) {
             auto s = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) + static_cast<std::uint32_t>(q));

@@ -19,8 +19,7 @@ struct Bitmap {
     BitmapFormat format = BitmapFormat::Rgba;
 
     // For Rgb and Rgba: data of the wrong length is fixed with resize_data.
-    static Bitmap make(std::uint32_t width, std::uint32_t height, BitmapFormat format,
-                       std::vector<std::uint8_t> data);
+    static Bitmap make(std::uint32_t width, std::uint32_t height, BitmapFormat format, std::vector<std::uint8_t> data);
     // Warns, then truncates or zero-extends the data to `expected` bytes.
     void resize_data(std::size_t expected);
     // Converts in place to Rgba.
@@ -32,8 +31,7 @@ struct Bitmap {
 // BT.601 studio-range 4:2:0 to RGBA8 (alpha 255), one chroma sample per 2x2
 // block. Planes shorter than the size needs read as zero instead of past the end.
 std::vector<std::uint8_t> yuv420_to_rgba(std::span<const std::uint8_t> y, std::span<const std::uint8_t> u,
-                                         std::span<const std::uint8_t> v, std::uint32_t width,
-                                         std::uint32_t height);
+                                         std::span<const std::uint8_t> v, std::uint32_t width, std::uint32_t height);
 
 struct BitmapInfo {
     BitmapHandle handle;

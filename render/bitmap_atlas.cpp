@@ -29,9 +29,12 @@ void AtlasAllocator::add_free(Rect r) {
     free_[size_class(r.w, r.h)].push_back(r);
 }
 
-std::optional<std::pair<std::uint32_t, AtlasAllocator::Rect>> AtlasAllocator::allocate(std::uint32_t w, std::uint32_t h) {
+std::optional<std::pair<std::uint32_t, AtlasAllocator::Rect>> AtlasAllocator::allocate(std::uint32_t w,
+                                                                                       std::uint32_t h) {
     if (w == 0 || h == 0 || w > std::uint32_t{INT32_MAX} || h > std::uint32_t{INT32_MAX}) return std::nullopt;
-    auto align = [&](std::uint32_t v) -> std::uint64_t { return (std::uint64_t{v} + alignment_ - 1) / alignment_ * alignment_; };
+    auto align = [&](std::uint32_t v) -> std::uint64_t {
+        return (std::uint64_t{v} + alignment_ - 1) / alignment_ * alignment_;
+    };
     std::uint64_t aw = align(w), ah = align(h);
     // Free rectangles of the request's class and larger can hold it; smaller classes can't.
     int best_class = -1;
@@ -117,16 +120,15 @@ void AtlasAllocator::merge_free() {
 std::shared_ptr<BitmapAtlas> BitmapAtlas::create(std::uint32_t width, std::uint32_t height, BitmapFormat format,
                                                  std::uint32_t small_below, std::uint32_t large_from,
                                                  std::uint32_t alignment) {
-    Bitmap page{std::vector<std::uint8_t>(std::size_t{width} * height * bytes_per_pixel(format)), width, height, format};
+    Bitmap page{std::vector<std::uint8_t>(std::size_t{width} * height * bytes_per_pixel(format)), width, height,
+                format};
     return std::shared_ptr<BitmapAtlas>(
         new BitmapAtlas(std::move(page), AtlasAllocator(width, height, small_below, large_from, alignment)));
 }
 
 void BitmapAtlas::mark_dirty(const PixelRegion& r) {
-    if (dirty_)
-        dirty_->union_with(r);
-    else
-        dirty_ = r;
+    if (dirty_) dirty_->union_with(r);
+    else dirty_ = r;
 }
 
 std::unique_ptr<BitmapAtlasRegion> BitmapAtlas::allocate(std::uint32_t width, std::uint32_t height) {
@@ -153,9 +155,8 @@ bool BitmapAtlasRegion::set_region(const Bitmap& src) {
     bool fits = x + src.width <= rect_.x_max && y + src.height <= rect_.y_max && rect_.x_max <= page.width &&
                 rect_.y_max <= page.height;
     if (!format_ok || !fits) {
-        PENNON_WARN(kTarget, "Refused a {}x{} {} picture for an atlas region {}x{} of a {} page", src.width,
-                    src.height, bitmap_format_name(src.format), rect_.width(), rect_.height(),
-                    bitmap_format_name(page.format));
+        PENNON_WARN(kTarget, "Refused a {}x{} {} picture for an atlas region {}x{} of a {} page", src.width, src.height,
+                    bitmap_format_name(src.format), rect_.width(), rect_.height(), bitmap_format_name(page.format));
         return false;
     }
     for (std::uint32_t row = 0; row < src.height; ++row)

@@ -13,8 +13,8 @@
 #include <zlib.h>
 
 #include "base/log.hpp"
-#include "memory/alloc_admission.hpp"
 #include "memory/admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
 
 namespace pennon_render::utils {
@@ -30,7 +30,8 @@ bool admit_bytes(std::size_t size) {
         return true;
     }
     return size < (std::size_t{1} << 20) ||
-           pennon_memory::alloc_admission::admits_weighed(size, pennon_memory::alloc_admission::Kind::Needed, "a bitmap's pixels");
+           pennon_memory::alloc_admission::admits_weighed(size, pennon_memory::alloc_admission::Kind::Needed,
+                                                          "a bitmap's pixels");
 }
 
 // A zero-filled vector, or none when memory can't be had.
@@ -407,9 +408,7 @@ std::expected<Bitmap, Error> decode_png(Bytes data) {
     }
     switch (h->channels) {
         case 3: return Bitmap{std::move(buf), h->width, h->height, BitmapFormat::Rgb};
-        case 4:
-            premultiply_alpha_rgba(buf);
-            return Bitmap{std::move(buf), h->width, h->height, BitmapFormat::Rgba};
+        case 4: premultiply_alpha_rgba(buf); return Bitmap{std::move(buf), h->width, h->height, BitmapFormat::Rgba};
         case 1: {
             std::vector<std::uint8_t> rgb(pixels * 3);
             for (std::size_t i = 0; i < pixels; ++i) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = buf[i];
@@ -506,7 +505,9 @@ std::expected<Bitmap, Error> decode_gif(Bytes data) {
     std::vector<GifPixelType> idx(static_cast<std::size_t>(pixels));
     const ColorMapObject* map = g.gif->Image.ColorMap ? g.gif->Image.ColorMap : g.gif->SColorMap;
     std::uint32_t w = f->width, h = f->height;
-    auto read_row = [&](std::uint32_t y) { return DGifGetLine(g.gif, idx.data() + std::size_t{y} * w, static_cast<int>(w)); };
+    auto read_row = [&](std::uint32_t y) {
+        return DGifGetLine(g.gif, idx.data() + std::size_t{y} * w, static_cast<int>(w));
+    };
     if (g.gif->Image.Interlace) {
         const std::uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
         for (int p = 0; p < 4; ++p)
@@ -558,8 +559,8 @@ std::expected<std::pair<std::uint32_t, std::uint32_t>, Error> decode_define_bits
     return std::unexpected(Error::of(ErrorKind::UnknownType));
 }
 
-std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(Bytes data, std::optional<Bytes> alpha,
-                                                           std::optional<std::pair<std::uint32_t, std::uint32_t>> size) {
+std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(
+    Bytes data, std::optional<Bytes> alpha, std::optional<std::pair<std::uint32_t, std::uint32_t>> size) {
     TagImageFormat format = determine_jpeg_tag_format(data);
     if (!pennon_memory::admission::admit_all()) {
         if (!size && pennon_memory::memory_ceiling::limit() != 0) {
@@ -570,7 +571,8 @@ std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(Bytes data, std::opti
             std::uint64_t per = format == TagImageFormat::JpegXr ? 12 : 8;
             std::uint64_t working = std::uint64_t{size->first} * size->second * per;
             if (working >= 1048576 &&
-                !pennon_memory::alloc_admission::admits_weighed(working, pennon_memory::alloc_admission::Kind::Working, "an image decode's buffers"))
+                !pennon_memory::alloc_admission::admits_weighed(working, pennon_memory::alloc_admission::Kind::Working,
+                                                                "an image decode's buffers"))
                 return std::unexpected(Error::of(ErrorKind::NoMemory));
         }
     }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "memory/alloc_admission.hpp"
-#include "render/bitmap_decode.hpp"
 #include "memory/admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "memory/reserve_alloc.hpp"
+#include "render/bitmap_decode.hpp"
 
 namespace pennon_render::utils {
 
@@ -25,7 +25,8 @@ bool admit_pixels(std::size_t bytes) {
         return true;
     }
     return bytes < (std::size_t{1} << 20) ||
-           pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed, "a bitmap's pixels");
+           pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                          "a bitmap's pixels");
 }
 
 // Zero bytes from the process allocator; a squeeze that cost the reserve its
@@ -35,8 +36,7 @@ std::optional<std::vector<std::uint8_t>> zeroed_pixels(std::size_t bytes) {
     std::optional<std::vector<std::uint8_t>> out;
     try {
         out.emplace(bytes);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     if (!out || pennon_memory::alloc_reserve::PROCESS.releases.load(std::memory_order_relaxed) != releases)
         pennon_memory::alloc_admission::note_alloc_failed();
     return out;
@@ -99,8 +99,7 @@ std::expected<void, Error> decode_rgb15(const swf::types::DefineBitsLossless& ta
     return {};
 }
 
-std::expected<void, Error> decode_colormap8(const swf::types::DefineBitsLossless& tag,
-                                            std::span<std::uint8_t> out) {
+std::expected<void, Error> decode_colormap8(const swf::types::DefineBitsLossless& tag, std::span<std::uint8_t> out) {
     std::size_t w = tag.width, h = tag.height;
     std::size_t entry = tag.version >= 2 ? 4 : 3;
     std::size_t entries = std::size_t{tag.format.num_colors} + 1;

@@ -85,8 +85,8 @@ bool commands_equal(const Command& a, const Command& b) {
                                  std::is_same_v<T, cmd::DrawLineRect>) {
                 return colors_equal(x.color, y.color) && x.matrix == y.matrix;
             } else if constexpr (std::is_same_v<T, cmd::Blend>) {
-                return lists_equal(x.commands.get(), y.commands.get()) && !x.mode.is_shader() &&
-                       !y.mode.is_shader() && x.mode.builtin == y.mode.builtin && x.bounds == y.bounds;
+                return lists_equal(x.commands.get(), y.commands.get()) && !x.mode.is_shader() && !y.mode.is_shader() &&
+                       x.mode.builtin == y.mode.builtin && x.bounds == y.bounds;
             } else {
                 return true;  // the mask commands
             }
@@ -112,8 +112,8 @@ CommandList& CommandList::operator=(const CommandList& other) {
     return *this;
 }
 
-void CommandList::render_bitmap(BitmapHandle bitmap, const Transform& transform, bool smoothing,
-                                PixelSnapping snapping, PixelRegion region) {
+void CommandList::render_bitmap(BitmapHandle bitmap, const Transform& transform, bool smoothing, PixelSnapping snapping,
+                                PixelRegion region) {
     if (recording()) commands_.push_back(cmd::RenderBitmap{std::move(bitmap), transform, smoothing, snapping, region});
 }
 void CommandList::render_stage3d(BitmapHandle bitmap, const Transform& transform) {

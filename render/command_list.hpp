@@ -19,7 +19,20 @@ namespace pennon_render {
 enum class PixelSnapping : std::uint8_t { Always, Auto, Never };
 
 enum class BlendMode : std::uint8_t {
-    Normal, Layer, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract, Invert, Alpha, Erase, Overlay, HardLight
+    Normal,
+    Layer,
+    Multiply,
+    Screen,
+    Lighten,
+    Darken,
+    Difference,
+    Add,
+    Subtract,
+    Invert,
+    Alpha,
+    Erase,
+    Overlay,
+    HardLight
 };
 
 // Opaque shader handle: compared by identity.
@@ -94,8 +107,8 @@ Command clone_command(const Command& c);
 class CommandHandler {
 public:
     virtual ~CommandHandler() = default;
-    virtual void render_bitmap(BitmapHandle bitmap, const Transform& transform, bool smoothing,
-                               PixelSnapping snapping, PixelRegion region) = 0;
+    virtual void render_bitmap(BitmapHandle bitmap, const Transform& transform, bool smoothing, PixelSnapping snapping,
+                               PixelRegion region) = 0;
     virtual void render_stage3d(BitmapHandle bitmap, const Transform& transform) = 0;
     virtual void render_shape(ShapeHandle shape, const Transform& transform) = 0;
     virtual void render_alpha_mask(CommandList maskee, CommandList mask) = 0;

@@ -8,7 +8,9 @@ namespace sw = swf::types;
 
 namespace {
 
-std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))); }
+std::int32_t wrap(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
 
 // Truncates toward zero, saturating; NaN gives 0.
 std::int32_t sat_i32(double v) {
@@ -83,18 +85,20 @@ Rect Filter::calculate_dest_rect(Rect src) const {
                 const auto& r = [&]() -> const auto& {
                     if constexpr (std::is_same_v<T, GradientGlow>) return v.f;
                     else return v;
-                }();
+                }
+                ();
                 std::int64_t ex = blur_extension(r.blur_x, r.flags.num_passes());
                 std::int64_t ey = blur_extension(r.blur_y, r.flags.num_passes());
                 Offsets o = offsets(r.angle, r.distance);
                 Rect g = grow(src, ex, ex, ey, ey);
-                return grow(g, o.dx < 0 ? -std::int64_t{o.dx} : 0, o.dx < 0 ? 0 : o.dx, o.dy < 0 ? -std::int64_t{o.dy} : 0,
-                            o.dy < 0 ? 0 : o.dy);
+                return grow(g, o.dx < 0 ? -std::int64_t{o.dx} : 0, o.dx < 0 ? 0 : o.dx,
+                            o.dy < 0 ? -std::int64_t{o.dy} : 0, o.dy < 0 ? 0 : o.dy);
             } else if constexpr (std::is_same_v<T, sw::BevelFilter> || std::is_same_v<T, GradientBevel>) {
                 const auto& r = [&]() -> const auto& {
                     if constexpr (std::is_same_v<T, GradientBevel>) return v.f;
                     else return v;
-                }();
+                }
+                ();
                 std::int64_t ex = blur_extension(r.blur_x, r.flags.num_passes());
                 std::int64_t ey = blur_extension(r.blur_y, r.flags.num_passes());
                 Offsets o = offsets(r.angle, r.distance);

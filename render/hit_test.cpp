@@ -51,10 +51,8 @@ int winding_number_curve(P p, P s, P c, P e) {
     double t0 = NAN, t1 = NAN;
     if (std::fabs(a) <= 1e-7) {
         double r = -cc / b;
-        if (b >= 0)
-            t1 = r;
-        else
-            t0 = r;
+        if (b >= 0) t1 = r;
+        else t0 = r;
     } else {
         double disc = b * b - 4 * a * cc;
         if (disc >= 0) {
@@ -68,10 +66,8 @@ int winding_number_curve(P p, P s, P c, P e) {
     double v = -b / (2 * a);
     auto yat = [&](double t) { return a * t * t + b * t + cc; };
     double D;
-    if (a >= 0)
-        D = (v > 0 && v < 1) ? yat(v) : std::min(y0, y2);
-    else
-        D = (v > 0 && v < 1) ? yat(v) : std::max(y0, y2);
+    if (a >= 0) D = (v > 0 && v < 1) ? yat(v) : std::min(y0, y2);
+    else D = (v > 0 && v < 1) ? yat(v) : std::max(y0, y2);
     double ax = x0 - 2 * x1 + x2, bx = 2 * (x1 - x0);
     auto xat = [&](double t) { return ax * t * t + bx * t + x0; };
     int w = 0;
@@ -305,9 +301,8 @@ bool draw_command_stroke_hit_test(std::span<const DrawCommand> commands, std::in
                 break;
             case DrawCommand::Tag::CubicCurveTo: {
                 bool hit = false;
-                split_cubic(cursor, cmd.p[0], cmd.p[1], cmd.p[2], [&](P a, P c, P b) {
-                    hit = hit || hit_test_stroke_curve(point, a, c, b, h, h2);
-                });
+                split_cubic(cursor, cmd.p[0], cmd.p[1], cmd.p[2],
+                            [&](P a, P c, P b) { hit = hit || hit_test_stroke_curve(point, a, c, b, h, h2); });
                 if (hit) return true;
                 cursor = cmd.p[2];
                 break;

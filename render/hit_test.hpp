@@ -13,8 +13,7 @@ namespace pennon_render {
 
 // `local` maps stage space into the shape's space; only its linear part is read.
 bool shape_hit_test(const swf::types::Shape& shape, swf::Point<std::int32_t> point, const Matrix& local);
-bool draw_command_fill_hit_test(std::span<const DrawCommand> commands, swf::Point<std::int32_t> point,
-                                FillRule rule);
+bool draw_command_fill_hit_test(std::span<const DrawCommand> commands, swf::Point<std::int32_t> point, FillRule rule);
 bool draw_command_stroke_hit_test(std::span<const DrawCommand> commands, std::int32_t line_width,
                                   swf::Point<std::int32_t> point, const Matrix& local);
 

@@ -23,8 +23,12 @@ std::int32_t twips_from_f32(float v) noexcept {
 }
 
 Matrix Matrix::from_swf(const swf::types::Matrix& m) {
-    return Matrix{static_cast<float>(m.a.to_f64()), static_cast<float>(m.b.to_f64()),
-                  static_cast<float>(m.c.to_f64()), static_cast<float>(m.d.to_f64()), m.tx, m.ty};
+    return Matrix{static_cast<float>(m.a.to_f64()),
+                  static_cast<float>(m.b.to_f64()),
+                  static_cast<float>(m.c.to_f64()),
+                  static_cast<float>(m.d.to_f64()),
+                  m.tx,
+                  m.ty};
 }
 
 Matrix Matrix::operator*(const Matrix& r) const {
@@ -108,8 +112,7 @@ float lerp(float from, float to, float t) { return (to - from) * t + from; }
 
 Matrix Matrix::interpolate_about(const Matrix& other, std::int32_t px, std::int32_t py, float t) const {
     if (t <= 0.0f) return *this;
-    if (a == other.a && b == other.b && c == other.c && d == other.d && tx == other.tx && ty == other.ty)
-        return *this;
+    if (a == other.a && b == other.b && c == other.c && d == other.d && tx == other.tx && ty == other.ty) return *this;
     if (t >= 1.0f) return other;
     Decomposed s = decompose(*this);
     Decomposed o = decompose(other);
@@ -121,10 +124,8 @@ Matrix Matrix::interpolate_about(const Matrix& other, std::int32_t px, std::int3
         s.sy = -s.sy;
     }
     if (std::fabs(s.theta - o.theta) > 3.1415927f) {
-        if (s.theta > o.theta)
-            s.theta -= 6.2831855f;
-        else
-            o.theta -= 6.2831855f;
+        if (s.theta > o.theta) s.theta -= 6.2831855f;
+        else o.theta -= 6.2831855f;
     }
     float th = s.theta + (o.theta - s.theta) * t;
     float sx = lerp(s.sx, o.sx, t);

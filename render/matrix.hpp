@@ -94,7 +94,7 @@ template <>
 struct fmt::formatter<pennon_render::Matrix> {
     constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     auto format(const pennon_render::Matrix& m, fmt::format_context& ctx) const {
-        return fmt::format_to(ctx.out(), "Matrix {{ a: {}, b: {}, c: {}, d: {}, tx: {}, ty: {} }}", m.a, m.b, m.c,
-                              m.d, m.tx.get(), m.ty.get());
+        return fmt::format_to(ctx.out(), "Matrix {{ a: {}, b: {}, c: {}, d: {}, tx: {}, ty: {} }}", m.a, m.b, m.c, m.d,
+                              m.tx.get(), m.ty.get());
     }
 };

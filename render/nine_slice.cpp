@@ -107,8 +107,7 @@ void NineSlice::slice_quadratic(double px, double py, double cx, double cy, doub
     emit(X[0], X[1], K[0], K[1], E[0], E[1]);
 }
 
-std::vector<DrawCommand> NineSlice::slice_commands(const std::vector<DrawCommand>& commands,
-                                                   const Matrix& m) const {
+std::vector<DrawCommand> NineSlice::slice_commands(const std::vector<DrawCommand>& commands, const Matrix& m) const {
     std::vector<DrawCommand> out;
     out.reserve(commands.size());
     auto apply = [&](swf::Point<std::int32_t> p) {
@@ -211,8 +210,7 @@ SlicedShape NineSlice::slice(const DistilledShape& shape, const Matrix& m) const
 
     SlicedShape out;
     out.id = shape.id;
-    const double stroke_scale =
-        std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
+    const double stroke_scale = std::sqrt(std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c));
     for (const auto& path : shape.paths) {
         SlicedPath sp;
         sp.kind = path.kind;

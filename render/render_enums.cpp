@@ -6,7 +6,7 @@ namespace pennon_render {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kQuality = {"low", "medium", "high", "best",
+constexpr std::array<std::string_view, 8> kQuality = {"low", "medium",    "high",  "best",
                                                       "8x8", "8x8linear", "16x16", "16x16linear"};
 
 template <class Units>
@@ -44,8 +44,9 @@ std::optional<Context3DBlendFactor> blend_factor_from(std::u16string_view t) {
                                             "sourceAlpha", "sourceColor", "zero"});
 }
 std::optional<Context3DCompareMode> compare_mode_from(std::u16string_view t) {
-    return pick<Context3DCompareMode>(t, std::array<std::string_view, 8>{"never", "less", "equal", "lessEqual", "greater",
-                                                                         "notEqual", "greaterEqual", "always"});
+    return pick<Context3DCompareMode>(
+        t, std::array<std::string_view, 8>{"never", "less", "equal", "lessEqual", "greater", "notEqual", "greaterEqual",
+                                           "always"});
 }
 std::optional<Context3DStencilAction> stencil_action_from(std::u16string_view t) {
     return pick<Context3DStencilAction>(
@@ -56,9 +57,9 @@ std::optional<Context3DTriangleFace> triangle_face_from(std::u16string_view t) {
     return pick<Context3DTriangleFace>(t, std::array<std::string_view, 4>{"none", "back", "front", "frontAndBack"});
 }
 std::optional<Context3DTextureFormat> texture_format_from(std::u16string_view t) {
-    return pick<Context3DTextureFormat>(t, std::array<std::string_view, 6>{"bgra", "bgraPacked4444", "bgrPacked565",
-                                                                           "compressed", "compressedAlpha",
-                                                                           "rgbaHalfFloat"});
+    return pick<Context3DTextureFormat>(
+        t, std::array<std::string_view, 6>{"bgra", "bgraPacked4444", "bgrPacked565", "compressed", "compressedAlpha",
+                                           "rgbaHalfFloat"});
 }
 std::optional<ProgramType> program_type_from(std::u16string_view t) {
     return pick<ProgramType>(t, std::array<std::string_view, 2>{"vertex", "fragment"});

@@ -12,15 +12,46 @@
 namespace pennon_render {
 
 enum class Context3DBlendFactor : std::uint8_t {
-    DestinationAlpha, DestinationColor, One, OneMinusDestinationAlpha, OneMinusDestinationColor,
-    OneMinusSourceAlpha, OneMinusSourceColor, SourceAlpha, SourceColor, Zero
+    DestinationAlpha,
+    DestinationColor,
+    One,
+    OneMinusDestinationAlpha,
+    OneMinusDestinationColor,
+    OneMinusSourceAlpha,
+    OneMinusSourceColor,
+    SourceAlpha,
+    SourceColor,
+    Zero
 };
-enum class Context3DCompareMode : std::uint8_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class Context3DCompareMode : std::uint8_t {
+    Never,
+    Less,
+    Equal,
+    LessEqual,
+    Greater,
+    NotEqual,
+    GreaterEqual,
+    Always
+};
 enum class Context3DStencilAction : std::uint8_t {
-    DecrementSaturate, DecrementWrap, IncrementSaturate, IncrementWrap, Invert, Keep, Set, Zero
+    DecrementSaturate,
+    DecrementWrap,
+    IncrementSaturate,
+    IncrementWrap,
+    Invert,
+    Keep,
+    Set,
+    Zero
 };
 enum class Context3DTriangleFace : std::uint8_t { None, Back, Front, FrontAndBack };
-enum class Context3DTextureFormat : std::uint8_t { Bgra, BgraPacked, BgrPacked, Compressed, CompressedAlpha, RgbaHalfFloat };
+enum class Context3DTextureFormat : std::uint8_t {
+    Bgra,
+    BgraPacked,
+    BgrPacked,
+    Compressed,
+    CompressedAlpha,
+    RgbaHalfFloat
+};
 enum class ProgramType : std::uint8_t { Vertex, Fragment };
 
 // What stage.quality reads back ("low", ..., "16x16linear").

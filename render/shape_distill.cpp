@@ -304,8 +304,7 @@ DistilledShape DistilledShape::from(const sw::Shape& shape) {
 }
 
 swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start, std::int32_t stroke_width,
-                                                  swf::Point<std::int32_t> control,
-                                                  swf::Point<std::int32_t> anchor) {
+                                                  swf::Point<std::int32_t> control, swf::Point<std::int32_t> anchor) {
     auto axis = [](double s, double c, double a, double& lo, double& hi) {
         lo = std::min(s, a);
         hi = std::max(s, a);
@@ -358,7 +357,8 @@ swf::Rectangle<swf::Twips> calculate_shape_bounds(const std::vector<sw::ShapeRec
             y = anc.y;
         }
     }
-    if (x1 < x0 || y1 < y0) return {swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}};
+    if (x1 < x0 || y1 < y0)
+        return {swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}};
     return {swf::Twips{x0}, swf::Twips{x1}, swf::Twips{y0}, swf::Twips{y1}};
 }
 

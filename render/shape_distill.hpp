@@ -81,8 +81,7 @@ swf::Rectangle<swf::Twips> calculate_shape_bounds(const std::vector<swf::types::
 
 // One quadratic segment's bounds grown by half a stroke width.
 swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start, std::int32_t stroke_width,
-                                                  swf::Point<std::int32_t> control,
-                                                  swf::Point<std::int32_t> anchor);
+                                                  swf::Point<std::int32_t> control, swf::Point<std::int32_t> anchor);
 
 // Rounds half away from zero, saturating; NaN gives 0.
 std::int32_t round_twips_saturating(double twips);

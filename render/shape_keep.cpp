@@ -97,9 +97,7 @@ namespace {
 
 using Dropped = std::vector<std::shared_ptr<const CachedShape>>;
 
-bool off(std::uint64_t memory) {
-    return SHORT.load(std::memory_order_relaxed) || memory < GiB * 7 / 2;
-}
+bool off(std::uint64_t memory) { return SHORT.load(std::memory_order_relaxed) || memory < GiB * 7 / 2; }
 
 // Least recently used first (key on ties) while held bytes exceed `target`.
 // The shapes go to `dropped`, released after the lock.
@@ -159,16 +157,15 @@ std::shared_ptr<const CachedShape> lookup(std::uint64_t key, const ShapeTag& tag
     }
     if (stats) {
         auto [entries, held, hits, lookups] = *stats;
-        pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies: {} ({:.1f} MB), {} of {} found", entries, mb(held), hits,
-                    lookups);
+        pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies: {} ({:.1f} MB), {} of {} found",
+                                       entries, mb(held), hits, lookups);
     }
     return found;
 }
 
 void insert(std::uint64_t key, std::shared_ptr<const CachedShape> shape) {
     std::uint64_t limit = limit_for(SYSTEM_MEMORY.load(std::memory_order_relaxed));
-    if (shape == nullptr || off(SYSTEM_MEMORY.load(std::memory_order_relaxed)) || shape->bytes() > limit / 4)
-        return;
+    if (shape == nullptr || off(SYSTEM_MEMORY.load(std::memory_order_relaxed)) || shape->bytes() > limit / 4) return;
     Dropped dropped;
     auto& s = store::STORE;
     std::lock_guard lock(s.lock);
@@ -198,7 +195,8 @@ void release() {
         gone.swap(s.map);
         bytes = std::exchange(s.held, 0);
     }
-    pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies let go of: {} ({:.1f} MB)", gone.size(), mb(bytes));
+    pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies let go of: {} ({:.1f} MB)",
+                                   gone.size(), mb(bytes));
 }
 
 }  // namespace shape_cache

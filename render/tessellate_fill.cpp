@@ -5,15 +5,12 @@
 
 #include <fmt/core.h>
 
-
 namespace pennon_render::tessellate {
 
 void FillTessellator::add_line(double x0, double y0, double x1, double y1) {
     if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-    if (y0 < y1)
-        edges_.push_back({x0, y0, x1, y1, 1});
-    else
-        edges_.push_back({x1, y1, x0, y0, -1});
+    if (y0 < y1) edges_.push_back({x0, y0, x1, y1, 1});
+    else edges_.push_back({x1, y1, x0, y0, -1});
 }
 
 void FillTessellator::fill(std::span<const DrawCommand> commands, FillRule rule, float tolerance, FillMesh& out) {
@@ -94,8 +91,8 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
     // movie must not be able to hold a worker for minutes with one path.
     std::uint64_t work = 0;
     auto too_complex = [&] {
-        return std::unexpected(TessError{TessError::Kind::TooComplex,
-                                         fmt::format("fill of {} edges too complex", edges_.size())});
+        return std::unexpected(
+            TessError{TessError::Kind::TooComplex, fmt::format("fill of {} edges too complex", edges_.size())});
     };
     for (std::size_t i = 0; i < edges_.size(); ++i) {
         const Edge& a = edges_[i];
@@ -231,7 +228,8 @@ void FillTessellator::finish_region(std::uint32_t id, FillMesh& out) {
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
     for (const auto& p : merged_) out.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
     auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
-        out.indices.insert(out.indices.end(), {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
+        out.indices.insert(out.indices.end(),
+                           {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
     };
     auto& st = stack_;
     st.clear();

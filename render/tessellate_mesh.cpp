@@ -67,7 +67,8 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
     const float tolerance = 0.1f / s;
     for (DistilledPath& path : paths) {
         const bool stroke = path.kind == DistilledPath::Kind::Stroke;
-        const sw::FillStyle* fill = stroke ? (path.line_style ? &path.line_style->fill_style : nullptr) : path.fill_style;
+        const sw::FillStyle* fill =
+            stroke ? (path.line_style ? &path.line_style->fill_style : nullptr) : path.fill_style;
         if (!fill) continue;
         PreparedPath p;
         p.is_stroke = stroke;
@@ -119,15 +120,11 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
             }
             const bool fixed = line_scale_mode(style) == LineScaleMode::None;
             const float half_s = s / 2.0f;
-            if (fixed && std::fabs(half_s) > 1e-7f)
-                o.line_width = std::max(w, 1.0f) / half_s;
-            else
-                o.line_width = std::max(w, std::fabs(half_s) > 1e-7f ? 1.0f / half_s : 1.0f);
+            if (fixed && std::fabs(half_s) > 1e-7f) o.line_width = std::max(w, 1.0f) / half_s;
+            else o.line_width = std::max(w, std::fabs(half_s) > 1e-7f ? 1.0f / half_s : 1.0f);
             if (p.own_draw) {
-                if (fixed && std::fabs(s) > 1e-7f)
-                    p.half_width = std::max(w, 1.0f) / std::fabs(s) / 2.0f;
-                else
-                    p.half_width = std::max(w, std::fabs(s) > 1e-7f ? 1.0f / s : 1.0f) / 2.0f;
+                if (fixed && std::fabs(s) > 1e-7f) p.half_width = std::max(w, 1.0f) / std::fabs(s) / 2.0f;
+                else p.half_width = std::max(w, std::fabs(s) > 1e-7f ? 1.0f / s : 1.0f) / 2.0f;
             }
             o.tolerance = tolerance;
             p.stroke_key = stroke_code(style, 0);
@@ -195,10 +192,8 @@ void ShapeTessellator::stroke_prepass(float tolerance, float line_width) {
                 auto here = static_cast<std::uint32_t>(point_flags_.size());
                 point_flags_.push_back(value);
                 float dx = p.x - prev_pos.x, dy = p.y - prev_pos.y;
-                if (p == prev_pos || dx * dx + dy * dy < m)
-                    merged_.push_back({prev, here});
-                else
-                    real = true;
+                if (p == prev_pos || dx * dx + dy * dy < m) merged_.push_back({prev, here});
+                else real = true;
                 prev = here;
                 prev_pos = p;
                 break;
@@ -209,10 +204,8 @@ void ShapeTessellator::stroke_prepass(float tolerance, float line_width) {
                 Vec2 p = pts[at++];
                 auto here = static_cast<std::uint32_t>(point_flags_.size());
                 point_flags_.push_back(0);
-                if (p == prev_pos)
-                    merged_.push_back({prev, here});
-                else
-                    real = true;
+                if (p == prev_pos) merged_.push_back({prev, here});
+                else real = true;
                 prev = here;
                 prev_pos = p;
                 break;
@@ -249,10 +242,8 @@ std::uint32_t ShapeTessellator::vertex_flags(const PreparedPath& path, const Str
         const bool far_end = (byte & 8) != 0;
         switch (far_end ? path.end_cap : path.start_cap) {
             case 0:  // round: the two side vertices come first, then the cap's own
-                if ((byte >> 4) < 2)
-                    byte = static_cast<std::uint8_t>(byte + 16);
-                else
-                    flags |= STROKE_CAP;
+                if ((byte >> 4) < 2) byte = static_cast<std::uint8_t>(byte + 16);
+                else flags |= STROKE_CAP;
                 break;
             case 2:
                 flags |= STROKE_SQUARE;
@@ -275,10 +266,8 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
     reach_ = StrokeReach{};
 
     for (const PreparedPath& path : shape.paths) {
-        if (path.own_draw || (!path.is_stroke && last_was_stroke_))
-            flush_draw(DrawType{}, 0.0f);
-        else if (path.is_stroke && !mask_index_count_)
-            mask_index_count_ = static_cast<std::uint32_t>(indices_.size());
+        if (path.own_draw || (!path.is_stroke && last_was_stroke_)) flush_draw(DrawType{}, 0.0f);
+        else if (path.is_stroke && !mask_index_count_) mask_index_count_ = static_cast<std::uint32_t>(indices_.size());
         last_was_stroke_ = path.is_stroke;
         pennon_path_to_tess_path(path.commands, path.is_stroke ? path.is_closed : true, path_);
 

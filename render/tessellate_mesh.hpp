@@ -61,8 +61,8 @@ struct PreparedPath {
     std::vector<DrawCommand> commands;
     float stroke_key = 0;  // the style part
     DrawType draw_type;
-    swf::Color color;       // solid colour, or opaque white
-    float half_width = 0;   // gradient and bitmap strokes only
+    swf::Color color;            // solid colour, or opaque white
+    float half_width = 0;        // gradient and bitmap strokes only
     std::uint8_t start_cap = 0;  // SWF codes: 0 round, 1 none, 2 square
     std::uint8_t end_cap = 0;
     bool own_draw = false;  // gradients and bitmaps

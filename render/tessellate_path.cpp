@@ -6,9 +6,7 @@
 namespace pennon_render::tessellate {
 
 namespace {
-Vec2 px(swf::Point<std::int32_t> p) {
-    return {static_cast<float>(p.x / 20.0), static_cast<float>(p.y / 20.0)};
-}
+Vec2 px(swf::Point<std::int32_t> p) { return {static_cast<float>(p.x / 20.0), static_cast<float>(p.y / 20.0)}; }
 
 int pieces_for(double second_difference, double tolerance) {
     // A chord of a curve whose second derivative stays within D bends away from

@@ -38,9 +38,11 @@ float stroke_merge_threshold(float tolerance, float line_width) {
 std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, const StrokeOptions& options,
                                                          StrokeGeometry& out) {
     if (!std::isfinite(options.line_width) || options.line_width < 0)
-        return std::unexpected(TessError{TessError::Kind::InvalidOption, fmt::format("line width {}", options.line_width)});
+        return std::unexpected(
+            TessError{TessError::Kind::InvalidOption, fmt::format("line width {}", options.line_width)});
     if (!(options.miter_limit >= 1.0f))
-        return std::unexpected(TessError{TessError::Kind::InvalidOption, fmt::format("miter limit {}", options.miter_limit)});
+        return std::unexpected(
+            TessError{TessError::Kind::InvalidOption, fmt::format("miter limit {}", options.miter_limit)});
     opt_ = options;
     out_ = &out;
     hw_ = options.line_width / 2.0;
@@ -84,7 +86,8 @@ std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, c
     };
     auto sub = [](Vec2 a, Vec2 b) { return Vec2{a.x - b.x, a.y - b.y}; };
     // Curves start and end along their control polygons, not along their first and last chords.
-    auto curve_ends = [&](std::size_t start_index, std::initializer_list<Vec2> out_diffs, std::initializer_list<Vec2> in_diffs) {
+    auto curve_ends = [&](std::size_t start_index, std::initializer_list<Vec2> out_diffs,
+                          std::initializer_list<Vec2> in_diffs) {
         if (start_index < poly_.size()) {
             PolyPoint& a = poly_[start_index];
             a.has_out = tangent(out_diffs, a.out_x, a.out_y);
@@ -187,10 +190,13 @@ void StrokeTessellator::stroke_subpath(bool closed) {
         out.vertices.push_back(v);
         return static_cast<std::uint32_t>(out.vertices.size() - 1);
     };
-    auto tri = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) { out.indices.insert(out.indices.end(), {a, b, c}); };
+    auto tri = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        out.indices.insert(out.indices.end(), {a, b, c});
+    };
     // Arc of directions from `from` turning by `angle`, ends excluded; fanned from
     // `pivot` between `first` and `last`.
-    auto arc_fan = [&](std::uint32_t pivot, std::uint32_t first, V from, double angle, std::uint32_t last, std::uint8_t side) {
+    auto arc_fan = [&](std::uint32_t pivot, std::uint32_t first, V from, double angle, std::uint32_t last,
+                       std::uint8_t side) {
         // Bounded: a wide stroke at a fine tolerance must not cost without limit.
         double pieces = std::ceil(std::fabs(angle) / step - 1e-9);
         int k = pieces >= 1.0 ? static_cast<int>(std::min(pieces, 256.0)) : 1;
@@ -261,7 +267,8 @@ void StrokeTessellator::stroke_subpath(bool closed) {
         if (smooth) kind = LineJoin::Round;  // the curve's own offset is round; a miter would overshoot
         bool slight = hw * (miter - 1.0) <= tol_ * 0.5;
         bool miter_fits = kind == LineJoin::Miter && miter <= opt_.miter_limit;
-        auto set = [&](std::uint32_t outer_in, std::uint32_t outer_out, std::uint32_t inner_in, std::uint32_t inner_out) {
+        auto set = [&](std::uint32_t outer_in, std::uint32_t outer_out, std::uint32_t inner_in,
+                       std::uint32_t inner_out) {
             if (outer_side == 0) {
                 in = {outer_in, inner_in};
                 outp = {outer_out, inner_out};

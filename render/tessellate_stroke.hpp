@@ -27,8 +27,8 @@ struct StrokeOptions {
 inline constexpr std::uint32_t NO_POINT = 0xFFFFFFFF;
 
 struct StrokeVertex {
-    Vec2 position;   // on the centre line
-    Vec2 direction;  // unit at a plain side, longer at a miter or a shared inner corner, 0 at a pivot
+    Vec2 position;          // on the centre line
+    Vec2 direction;         // unit at a plain side, longer at a miter or a shared inner corner, 0 at a pivot
     std::uint8_t side = 0;  // 0 left of the direction of travel (y down), 1 right
     // Where it was made: at an anchor (index among the path's anchor points,
     // counting Begin, Line, Quadratic and Cubic), or along the segment that

@@ -5,8 +5,7 @@
 
 namespace swf::read {
 
-std::vector<std::uint8_t> jpeg_with_tables(std::optional<types::ByteView> tables,
-                                           types::ByteView jpeg_data) {
+std::vector<std::uint8_t> jpeg_with_tables(std::optional<types::ByteView> tables, types::ByteView jpeg_data) {
     std::vector<std::uint8_t> out;
     if (tables && tables->size() >= 2) {
         auto head = tables->first(tables->size() - 2);
@@ -48,17 +47,10 @@ Result<types::DefineBitsLossless> Reader::read_define_bits_lossless(std::uint8_t
     b.width = SWF_TRY(read_u16());
     b.height = SWF_TRY(read_u16());
     switch (format) {
-        case 3:
-            b.format = {types::BitmapFormat::Kind::ColorMap8, SWF_TRY(read_u8())};
-            break;
-        case 4:
-            b.format = {types::BitmapFormat::Kind::Rgb15, 0};
-            break;
-        case 5:
-            b.format = {types::BitmapFormat::Kind::Rgb32, 0};
-            break;
-        default:
-            return std::unexpected(Error::invalid_data("Invalid bitmap format."));
+        case 3: b.format = {types::BitmapFormat::Kind::ColorMap8, SWF_TRY(read_u8())}; break;
+        case 4: b.format = {types::BitmapFormat::Kind::Rgb15, 0}; break;
+        case 5: b.format = {types::BitmapFormat::Kind::Rgb32, 0}; break;
+        default: return std::unexpected(Error::invalid_data("Invalid bitmap format."));
     }
     b.data = read_to_end();
     return b;
@@ -74,8 +66,7 @@ Result<types::DefineVideoStream> Reader::read_define_video_stream() {
     auto codec = SWF_TRY(read_u8());
     if (codec == 1 || codec > 7) return std::unexpected(Error::invalid_data("Invalid video codec."));
     std::uint8_t deblocking = (flags >> 1) & 0x07;
-    if (deblocking > 5)
-        return std::unexpected(Error::invalid_data("Invalid video deblocking value."));
+    if (deblocking > 5) return std::unexpected(Error::invalid_data("Invalid video deblocking value."));
     v.codec = static_cast<types::VideoCodec>(codec);
     v.deblocking = static_cast<types::VideoDeblocking>(deblocking);
     v.is_smoothed = (flags & 0x01) != 0;

@@ -13,8 +13,7 @@ std::optional<types::AudioCompression> compression_of(std::uint8_t code) {
 
 types::SoundFormat format_of(std::uint8_t byte, types::AudioCompression compression) {
     static constexpr std::uint16_t kRates[4] = {5512, 11025, 22050, 44100};
-    return types::SoundFormat{compression, kRates[(byte >> 2) & 0x03], (byte & 0x01) != 0,
-                              (byte & 0x02) != 0};
+    return types::SoundFormat{compression, kRates[(byte >> 2) & 0x03], (byte & 0x01) != 0, (byte & 0x02) != 0};
 }
 
 Result<types::SoundFormat> decode_format(std::uint8_t byte) {
@@ -58,8 +57,7 @@ Result<types::Button> Reader::read_define_button_1() {
         if (!rec) break;
         b.records.push_back(std::move(*rec));
     }
-    b.actions.push_back(
-        types::ButtonAction{types::ButtonActionCondition::OVER_DOWN_TO_OVER_UP, read_to_end()});
+    b.actions.push_back(types::ButtonAction{types::ButtonActionCondition::OVER_DOWN_TO_OVER_UP, read_to_end()});
     return b;
 }
 
@@ -81,8 +79,7 @@ Result<types::Button> Reader::read_define_button_2() {
                 b.actions.push_back(types::ButtonAction{conditions, read_to_end()});
                 break;
             }
-            if (size < 4)
-                return std::unexpected(Error::invalid_data("Button action length is too short"));
+            if (size < 4) return std::unexpected(Error::invalid_data("Button action length is too short"));
             b.actions.push_back(types::ButtonAction{conditions, SWF_TRY(read_slice(size - 4u))});
         }
     }
@@ -117,10 +114,8 @@ Result<types::ButtonSounds> Reader::read_define_button_sound() {
 Result<types::SoundInfo> Reader::read_sound_info() {
     types::SoundInfo info;
     auto flags = SWF_TRY(read_u8());
-    if (flags & 0x20)
-        info.event = types::SoundEvent::Stop;
-    else if (flags & 0x10)
-        info.event = types::SoundEvent::Start;
+    if (flags & 0x20) info.event = types::SoundEvent::Stop;
+    else if (flags & 0x10) info.event = types::SoundEvent::Start;
     if (flags & 0x01) info.in_sample = SWF_TRY(read_u32());
     if (flags & 0x02) info.out_sample = SWF_TRY(read_u32());
     if (flags & 0x04) info.num_loops = SWF_TRY(read_u16());

@@ -16,12 +16,9 @@ namespace swf {
 
 std::string_view compression_name(Compression c) {
     switch (c) {
-        case Compression::None:
-            return "None";
-        case Compression::Zlib:
-            return "Zlib";
-        case Compression::Lzma:
-            return "Lzma";
+        case Compression::None: return "None";
+        case Compression::Zlib: return "Zlib";
+        case Compression::Lzma: return "Lzma";
     }
     return "None";
 }
@@ -60,8 +57,7 @@ bool grow_within(std::vector<std::uint8_t>& buf, std::size_t want, std::size_t l
 
 class ZlibReader final : public ByteSource {
 public:
-    explicit ZlibReader(std::unique_ptr<ByteSource> inner)
-        : inner_(std::move(inner)), in_(32 * 1024, 0) {
+    explicit ZlibReader(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)), in_(32 * 1024, 0) {
         std::memset(&z_, 0, sizeof z_);
     }
     ~ZlibReader() override {
@@ -133,14 +129,10 @@ private:
     std::string zlib_text(int rc) const {
         if (z_.msg != nullptr) return z_.msg;
         switch (rc) {
-            case Z_DATA_ERROR:
-                return "corrupt deflate stream";
-            case Z_MEM_ERROR:
-                return "insufficient memory";
-            case Z_NEED_DICT:
-                return "stream needs a preset dictionary";
-            default:
-                return "zlib error";
+            case Z_DATA_ERROR: return "corrupt deflate stream";
+            case Z_MEM_ERROR: return "insufficient memory";
+            case Z_NEED_DICT: return "stream needs a preset dictionary";
+            default: return "zlib error";
         }
     }
 
@@ -170,8 +162,7 @@ Fill fill_from(ByteSource& source, std::vector<std::uint8_t>& buf, std::size_t l
         while (got < step) {
             auto n = source.read(std::span(buf.data() + old + got, step - got));
             if (!n) {
-                if (n.error().io_kind() == error::IoErrorKind::Interrupted &&
-                    n.error().kind() == Error::Kind::IoError)
+                if (n.error().io_kind() == error::IoErrorKind::Interrupted && n.error().kind() == Error::Kind::IoError)
                     continue;
                 PENNON_ERROR(kTarget, "Error decompressing SWF: {}", n.error());
                 ended = true;
@@ -195,18 +186,12 @@ Error lzma_error(std::string_view what) {
 
 std::string_view lzma_ret_text(lzma_ret rc) {
     switch (rc) {
-        case LZMA_DATA_ERROR:
-            return "compressed data is corrupt";
-        case LZMA_BUF_ERROR:
-            return "compressed data ended too early";
-        case LZMA_OPTIONS_ERROR:
-            return "unsupported options";
-        case LZMA_MEM_ERROR:
-            return "cannot allocate memory";
-        case LZMA_FORMAT_ERROR:
-            return "file format not recognized";
-        default:
-            return "internal error";
+        case LZMA_DATA_ERROR: return "compressed data is corrupt";
+        case LZMA_BUF_ERROR: return "compressed data ended too early";
+        case LZMA_OPTIONS_ERROR: return "unsupported options";
+        case LZMA_MEM_ERROR: return "cannot allocate memory";
+        case LZMA_FORMAT_ERROR: return "file format not recognized";
+        default: return "internal error";
     }
 }
 
@@ -216,8 +201,7 @@ Result<std::size_t> read_full(ByteSource& source, std::span<std::uint8_t> out) {
     while (got < out.size()) {
         auto n = source.read(out.subspan(got));
         if (!n) {
-            if (n.error().kind() == Error::Kind::IoError &&
-                n.error().io_kind() == error::IoErrorKind::Interrupted)
+            if (n.error().kind() == Error::Kind::IoError && n.error().io_kind() == error::IoErrorKind::Interrupted)
                 continue;
             return std::unexpected(std::move(n).error());
         }
@@ -247,8 +231,7 @@ Result<std::size_t> SliceSource::read(std::span<std::uint8_t> out) {
     return n;
 }
 
-Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len,
-                                            const AdmitFn& admit) {
+Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit) {
     std::vector<std::uint8_t> buf;
     while (buf.size() < body_len) {
         std::uint64_t piece = std::min<std::uint64_t>(body_len - buf.size(), kBodyPiece);
@@ -279,8 +262,7 @@ Result<std::unique_ptr<ByteSource>> make_zlib_reader(std::unique_ptr<ByteSource>
     return std::unique_ptr<ByteSource>(std::move(reader));
 }
 
-Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len,
-                                            const AdmitFn& admit) {
+Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit) {
     std::uint8_t len_field[4];
     auto got = SWF_TRY(read_full(source, len_field));
     if (got < 4) return std::unexpected(Error::eof_fill());
@@ -329,8 +311,7 @@ Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t bo
         while (buf.size() < limit) {
             std::size_t old = buf.size();
             std::size_t step = std::min(limit - old, kFillStep);
-            if (!grow_within(buf, old + step, body_len))
-                return std::unexpected(Error::out_of_memory(kBodyWhat));
+            if (!grow_within(buf, old + step, body_len)) return std::unexpected(Error::out_of_memory(kBodyWhat));
             buf.resize(old + step);
             strm.next_out = buf.data() + old;
             strm.avail_out = step;
@@ -386,13 +367,12 @@ Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data) {
     if (compression == Compression::Zlib && version < 6)
         PENNON_WARN(kTarget, "zlib compressed SWF is version {} but minimum version is 6", version);
     if (compression == Compression::Lzma && version < 13)
-        PENNON_WARN(kTarget, "LZMA compressed SWF is version {} but minimum version is 13",
-                    version);
+        PENNON_WARN(kTarget, "LZMA compressed SWF is version {} but minimum version is 13", version);
     return SwfPrefix{compression, version, uncompressed_len};
 }
 
-Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression,
-                              std::uint8_t version, std::uint32_t uncompressed_len) {
+Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression, std::uint8_t version,
+                              std::uint32_t uncompressed_len) {
     if (static_cast<std::uint64_t>(body.size()) + 8 != uncompressed_len)
         PENNON_WARN(kTarget, "SWF length doesn't match header, may be corrupt");
 
@@ -436,8 +416,7 @@ Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compre
     }
     for (int i = 0; i < 2; ++i) {
         if (current && current->code == 9 && current->body.size() >= 3) {
-            out.header.background_color =
-                Color{current->body[0], current->body[1], current->body[2], 255};
+            out.header.background_color = Color{current->body[0], current->body[1], current->body[2], 255};
             break;
         }
         current = next_tag();
@@ -475,8 +454,6 @@ Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const
     return finish_swf_buf(std::move(body), compression, version, uncompressed_len);
 }
 
-Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data) {
-    return decompress_swf_admitted(data, admission());
-}
+Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data) { return decompress_swf_admitted(data, admission()); }
 
 }  // namespace swf::read

@@ -118,18 +118,16 @@ Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data);
 // The movie header read from the start of a decompressed body, and a look at the
 // first tags for the file attributes and the background colour. For readers
 // that decompress the body their own way (in the background, from a stream).
-Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression,
-                              std::uint8_t version, std::uint32_t uncompressed_len);
+Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression, std::uint8_t version,
+                              std::uint32_t uncompressed_len);
 
 // At most body_len bytes of `source`, committed in admitted pieces.
-Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len,
-                                            const AdmitFn& admit);
+Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit);
 
 // `source` (the bytes after the file header) behind a zlib decompressor.
 Result<std::unique_ptr<ByteSource>> make_zlib_reader(std::unique_ptr<ByteSource> source);
 
 // The LZMA body starting at the compressed-length field (file offset 8).
-Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len,
-                                            const AdmitFn& admit);
+Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit);
 
 }  // namespace swf::read

@@ -19,16 +19,11 @@ private:
 
 std::string_view io_kind_text(IoErrorKind kind) {
     switch (kind) {
-        case IoErrorKind::UnexpectedEof:
-            return "unexpected end of file";
-        case IoErrorKind::OutOfMemory:
-            return "out of memory";
-        case IoErrorKind::Interrupted:
-            return "operation interrupted";
-        case IoErrorKind::WriteZero:
-            return "write zero";
-        case IoErrorKind::Other:
-            break;
+        case IoErrorKind::UnexpectedEof: return "unexpected end of file";
+        case IoErrorKind::OutOfMemory: return "out of memory";
+        case IoErrorKind::Interrupted: return "operation interrupted";
+        case IoErrorKind::WriteZero: return "write zero";
+        case IoErrorKind::Other: break;
     }
     return "other error";
 }
@@ -88,28 +83,21 @@ std::string_view Error::message() const {
     switch (kind_) {
         case Kind::InvalidData:
         case Kind::Unsupported:
-        case Kind::IoError:
-            return text_;
-        default:
-            return {};
+        case Kind::IoError: return text_;
+        default: return {};
     }
 }
 
 std::string Error::to_string() const {
     auto source_text = [&] { return source_ ? source_->text() : std::string(); };
     switch (kind_) {
-        case Kind::Avm1ParseError:
-            return fmt::format("Error parsing AVM1 bytecode: {}", source_text());
-        case Kind::AbcParseError:
-            return fmt::format("Error parsing ABC: {}", source_text());
-        case Kind::InvalidData:
-            return fmt::format("Invalid data: {}", text_);
+        case Kind::Avm1ParseError: return fmt::format("Error parsing AVM1 bytecode: {}", source_text());
+        case Kind::AbcParseError: return fmt::format("Error parsing ABC: {}", source_text());
+        case Kind::InvalidData: return fmt::format("Invalid data: {}", text_);
         case Kind::SwfParseError:
             return fmt::format("Error parsing SWF tag {}: {}", tag_name(tag_code_), source_text());
-        case Kind::IoError:
-            return text_.empty() ? std::string(io_kind_text(io_kind_)) : std::string(text_);
-        case Kind::Unsupported:
-            return fmt::format("Unsupported data: {}", text_);
+        case Kind::IoError: return text_.empty() ? std::string(io_kind_text(io_kind_)) : std::string(text_);
+        case Kind::Unsupported: return fmt::format("Unsupported data: {}", text_);
     }
     return {};
 }

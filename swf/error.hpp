@@ -97,9 +97,7 @@ public:
     // The message of InvalidData, Unsupported and IoError (may be empty).
     std::string_view message() const;
 
-    bool is_out_of_memory() const {
-        return kind_ == Kind::IoError && io_kind_ == IoErrorKind::OutOfMemory;
-    }
+    bool is_out_of_memory() const { return kind_ == Kind::IoError && io_kind_ == IoErrorKind::OutOfMemory; }
     bool is_eof() const { return kind_ == Kind::IoError && io_kind_ == IoErrorKind::UnexpectedEof; }
 
     std::string to_string() const;

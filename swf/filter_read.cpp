@@ -49,8 +49,7 @@ Result<types::Filter> Reader::read_filter() {
             f.flags.bits = SWF_TRY(read_u8());
             return Filter{Box<BevelFilter>(f)};
         }
-        case 4:
-            return Filter{GradientGlowFilter{Box<GradientFilter>(SWF_TRY(read_gradient_filter()))}};
+        case 4: return Filter{GradientGlowFilter{Box<GradientFilter>(SWF_TRY(read_gradient_filter()))}};
         case 5: {
             ConvolutionFilter f;
             f.num_matrix_cols = SWF_TRY(read_u8());
@@ -70,10 +69,8 @@ Result<types::Filter> Reader::read_filter() {
             for (float& v : f.matrix) v = SWF_TRY(read_f32());
             return Filter{Box<ColorMatrixFilter>(f)};
         }
-        case 7:
-            return Filter{GradientBevelFilter{Box<GradientFilter>(SWF_TRY(read_gradient_filter()))}};
-        default:
-            return std::unexpected(Error::invalid_data("Invalid filter type"));
+        case 7: return Filter{GradientBevelFilter{Box<GradientFilter>(SWF_TRY(read_gradient_filter()))}};
+        default: return std::unexpected(Error::invalid_data("Invalid filter type"));
     }
 }
 

@@ -118,9 +118,8 @@ Result<types::MorphFillStylePair> Reader::read_morph_fill_style() {
                                                  types::FillStyle(types::RadialGradient{std::move(g.end)})};
             auto start_focal = SWF_TRY(read_fixed8());
             auto end_focal = SWF_TRY(read_fixed8());
-            return types::MorphFillStylePair{
-                types::FillStyle(types::FocalGradient{std::move(g.start), start_focal}),
-                types::FillStyle(types::FocalGradient{std::move(g.end), end_focal})};
+            return types::MorphFillStylePair{types::FillStyle(types::FocalGradient{std::move(g.start), start_focal}),
+                                             types::FillStyle(types::FocalGradient{std::move(g.end), end_focal})};
         }
         case 0x40:
         case 0x41:
@@ -135,8 +134,7 @@ Result<types::MorphFillStylePair> Reader::read_morph_fill_style() {
             end.matrix = SWF_TRY(read_matrix());
             return types::MorphFillStylePair{types::FillStyle(start), types::FillStyle(end)};
         }
-        default:
-            return std::unexpected(Error::invalid_data("Invalid fill style."));
+        default: return std::unexpected(Error::invalid_data("Invalid fill style."));
     }
 }
 
@@ -150,8 +148,7 @@ Result<types::MorphGradientPair> Reader::read_morph_gradient() {
     auto spread = spread_bits == 1   ? types::GradientSpread::Reflect
                   : spread_bits == 2 ? types::GradientSpread::Repeat
                                      : types::GradientSpread::Pad;
-    auto interp = interp_bits == 1 ? types::GradientInterpolation::LinearRgb
-                                   : types::GradientInterpolation::Rgb;
+    auto interp = interp_bits == 1 ? types::GradientInterpolation::LinearRgb : types::GradientInterpolation::Rgb;
     pair.start.spread = pair.end.spread = spread;
     pair.start.interpolation = pair.end.interpolation = interp;
     std::uint8_t count = flags & 0x0F;

@@ -7,12 +7,12 @@
 
 namespace swf::types {
 namespace {
-constexpr std::array<std::string_view, 15> kBlendNames = {
-    "Normal", "", "Layer", "Multiply", "Screen", "Lighten", "Darken", "Difference",
-    "Add", "Subtract", "Invert", "Alpha", "Erase", "Overlay", "HardLight"};
-constexpr std::array<std::string_view, 15> kBlendAsNames = {
-    "normal", "", "layer", "multiply", "screen", "lighten", "darken", "difference",
-    "add", "subtract", "invert", "alpha", "erase", "overlay", "hardlight"};
+constexpr std::array<std::string_view, 15> kBlendNames = {"Normal",  "",       "Layer",      "Multiply", "Screen",
+                                                          "Lighten", "Darken", "Difference", "Add",      "Subtract",
+                                                          "Invert",  "Alpha",  "Erase",      "Overlay",  "HardLight"};
+constexpr std::array<std::string_view, 15> kBlendAsNames = {"normal",  "",       "layer",      "multiply", "screen",
+                                                            "lighten", "darken", "difference", "add",      "subtract",
+                                                            "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
 }  // namespace
 
 std::optional<BlendMode> blend_mode_from_u8(std::uint8_t n) {
@@ -72,8 +72,7 @@ Result<types::PlaceObject> Reader::read_place_object_2_or_3(std::uint8_t version
     using Kind = types::PlaceObjectAction::Kind;
     types::PlaceObject p;
     p.version = version;
-    std::uint16_t flags =
-        version >= 3 ? static_cast<std::uint16_t>(SWF_TRY(read_u16()) & 0x7FFF) : SWF_TRY(read_u8());
+    std::uint16_t flags = version >= 3 ? static_cast<std::uint16_t>(SWF_TRY(read_u16()) & 0x7FFF) : SWF_TRY(read_u8());
     auto has = [&](std::uint16_t bit) { return (flags & bit) != 0; };
     p.depth = SWF_TRY(read_u16());
     const bool has_character = has(0x0002);
@@ -117,8 +116,7 @@ Result<types::ClipActions> Reader::read_clip_actions() {
         types::ClipAction action;
         action.events.bits = events;
         if (action.events.contains(types::ClipEventFlag::KEY_PRESS)) {
-            if (size == 0)
-                return std::unexpected(Error::invalid_data("keyPress clip action without key code"));
+            if (size == 0) return std::unexpected(Error::invalid_data("keyPress clip action without key code"));
             action.key_code = SWF_TRY(read_u8());
             size -= 1;
         }

@@ -162,8 +162,7 @@ public:
     Result<types::ShapeStylesRead> read_shape_styles(std::uint8_t shape_version);
     Result<types::FillStyle> read_fill_style(std::uint8_t shape_version);
     Result<std::optional<types::Gradient>> read_gradient(std::uint8_t shape_version);
-    Result<std::optional<types::ShapeRecord>> read_shape_record(BitReader& bits,
-                                                                types::ShapeContext& context);
+    Result<std::optional<types::ShapeRecord>> read_shape_record(BitReader& bits, types::ShapeContext& context);
     Result<std::vector<types::ShapeRecord>> read_glyph_shape();
 
     // Fonts.

@@ -1,8 +1,8 @@
 // DefineShape bodies, style arrays, gradients, shape records and glyph outlines.
 #include "base/log.hpp"
 #include "swf/read.hpp"
-#include "swf/try.hpp"
 #include "swf/read_detail.hpp"
+#include "swf/try.hpp"
 #include "swf/types/shape.hpp"
 
 namespace swf::read {
@@ -12,12 +12,9 @@ constexpr const char* kShapesTarget = "swf::shapes::read";
 
 types::GradientSpread spread_of(std::uint8_t bits) {
     switch (bits) {
-        case 1:
-            return types::GradientSpread::Reflect;
-        case 2:
-            return types::GradientSpread::Repeat;
-        default:
-            return types::GradientSpread::Pad;
+        case 1: return types::GradientSpread::Reflect;
+        case 2: return types::GradientSpread::Repeat;
+        default: return types::GradientSpread::Pad;
     }
 }
 
@@ -94,12 +91,10 @@ Result<types::ShapeStylesRead> Reader::read_shape_styles(std::uint8_t shape_vers
             style.fill_style = types::FillStyle(color);
         } else {
             style.flags = correct_line_style_flags(SWF_TRY(read_u16()));
-            if (style.flags.join_style() == types::LineStyleFlag::MITER)
-                style.miter_limit = SWF_TRY(read_fixed8());
+            if (style.flags.join_style() == types::LineStyleFlag::MITER) style.miter_limit = SWF_TRY(read_fixed8());
             if (style.flags.contains(types::LineStyleFlag::HAS_FILL))
                 style.fill_style = SWF_TRY(read_fill_style(shape_version));
-            else
-                style.fill_style = types::FillStyle(SWF_TRY(read_rgba()));
+            else style.fill_style = types::FillStyle(SWF_TRY(read_rgba()));
         }
         out.styles.line_styles.push_back(std::move(style));
     }
@@ -139,8 +134,7 @@ Result<types::FillStyle> Reader::read_fill_style(std::uint8_t shape_version) {
             fill.is_smoothed = (type & 0x02) == 0 && version_ >= 8;
             return types::FillStyle(fill);
         }
-        default:
-            return std::unexpected(Error::invalid_data("Invalid fill style."));
+        default: return std::unexpected(Error::invalid_data("Invalid fill style."));
     }
 }
 
@@ -162,8 +156,7 @@ Result<std::optional<types::Gradient>> Reader::read_gradient(std::uint8_t shape_
     return std::optional<types::Gradient>(std::move(g));
 }
 
-Result<std::optional<types::ShapeRecord>> Reader::read_shape_record(BitReader& bits,
-                                                                    types::ShapeContext& context) {
+Result<std::optional<types::ShapeRecord>> Reader::read_shape_record(BitReader& bits, types::ShapeContext& context) {
     using Opt = std::optional<types::ShapeRecord>;
     bool is_edge = SWF_TRY(bits.read_bit());
     if (!is_edge) {

@@ -22,9 +22,7 @@ public:
     std::size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }
     // The raw bytes as a char view (for logs and comparisons only).
-    std::string_view as_view() const {
-        return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
-    }
+    std::string_view as_view() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
 
     friend bool operator==(const SwfStr& a, const SwfStr& b) { return a.as_view() == b.as_view(); }
     friend bool operator==(const SwfStr& a, std::string_view b) { return a.as_view() == b; }

@@ -90,4 +90,3 @@ std::string_view tag_code_name(TagCode code);
 std::string tag_name(std::uint16_t code);
 
 }  // namespace swf
-

@@ -13,18 +13,13 @@ std::string Error::to_string() const {
         return {};
     };
     switch (kind_) {
-        case Kind::InvalidSwf:
-            return fmt::format("Couldn't read SWF: {}", std::get<swf::Error>(payload_));
-        case Kind::InvalidBitmap:
-            return fmt::format("Couldn't register bitmap: {}", text());
-        case Kind::InvalidFont:
-            return fmt::format("Couldn't register font: {}", text());
+        case Kind::InvalidSwf: return fmt::format("Couldn't read SWF: {}", std::get<swf::Error>(payload_));
+        case Kind::InvalidBitmap: return fmt::format("Couldn't register bitmap: {}", text());
+        case Kind::InvalidFont: return fmt::format("Couldn't register font: {}", text());
         case Kind::PreloadVideoIntoInvalidCharacter:
             return fmt::format("Attempted to preload video frames into non-video character {}", id_);
-        case Kind::IOError:
-            return fmt::format("IO Error: {}", text());
-        case Kind::InvalidSwfUrl:
-            return "Invalid SWF url";
+        case Kind::IOError: return fmt::format("IO Error: {}", text());
+        case Kind::InvalidSwfUrl: return "Invalid SWF url";
     }
     return {};
 }

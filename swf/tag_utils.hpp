@@ -43,8 +43,7 @@ public:
     std::string to_string() const;
 
 private:
-    Error(Kind kind, std::variant<std::string, swf::Error> payload)
-        : kind_(kind), payload_(std::move(payload)) {}
+    Error(Kind kind, std::variant<std::string, swf::Error> payload) : kind_(kind), payload_(std::move(payload)) {}
 
     Kind kind_;
     std::uint16_t id_ = 0;
@@ -81,8 +80,7 @@ std::expected<bool, Error> decode_tags(read::Reader& reader, Handler&& handler) 
                 return std::unexpected(Error::invalid_swf(swf::Error::eof()));
             }
             length = static_cast<std::uint32_t>(in[2]) | (static_cast<std::uint32_t>(in[3]) << 8) |
-                     (static_cast<std::uint32_t>(in[4]) << 16) |
-                     (static_cast<std::uint32_t>(in[5]) << 24);
+                     (static_cast<std::uint32_t>(in[4]) << 16) | (static_cast<std::uint32_t>(in[5]) << 24);
             header = 6;
         }
         if (length > in.size() - header) {

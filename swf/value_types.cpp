@@ -21,12 +21,10 @@ Color operator*(const ColorTransform& t, Color c) {
 std::string debug_string(Twips t) { return fmt::format("Twips({})", t.value); }
 
 std::string debug_string(const Rectangle<Twips>& r) {
-    return fmt::format("Rectangle(x={}..{}, y={}..{})", debug_string(r.x_min),
-                       debug_string(r.x_max), debug_string(r.y_min), debug_string(r.y_max));
+    return fmt::format("Rectangle(x={}..{}, y={}..{})", debug_string(r.x_min), debug_string(r.x_max),
+                       debug_string(r.y_min), debug_string(r.y_max));
 }
 
-std::string debug_string(Color c) {
-    return fmt::format("Color(0x{:02x}{:02x}{:02x}{:02x})", c.r, c.g, c.b, c.a);
-}
+std::string debug_string(Color c) { return fmt::format("Color(0x{:02x}{:02x}{:02x}{:02x})", c.r, c.g, c.b, c.a); }
 
 }  // namespace swf::types

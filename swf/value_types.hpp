@@ -90,9 +90,7 @@ struct Color {
     std::uint8_t b = 0;
     std::uint8_t a = 0;
 
-    static constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        return Color{r, g, b, 255};
-    }
+    static constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Color{r, g, b, 255}; }
     static constexpr Color black() { return Color{0, 0, 0, 255}; }
 
     friend constexpr bool operator==(Color, Color) = default;

@@ -15,13 +15,11 @@ Result<void> write_all(Sink& sink, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         auto n = sink.write(bytes);
         if (!n) {
-            if (n.error().kind() == Error::Kind::IoError &&
-                n.error().io_kind() == error::IoErrorKind::Interrupted)
+            if (n.error().kind() == Error::Kind::IoError && n.error().io_kind() == error::IoErrorKind::Interrupted)
                 continue;
             return std::unexpected(std::move(n).error());
         }
-        if (*n == 0)
-            return std::unexpected(Error::io(error::IoErrorKind::WriteZero, "failed to write whole buffer"));
+        if (*n == 0) return std::unexpected(Error::io(error::IoErrorKind::WriteZero, "failed to write whole buffer"));
         bytes = bytes.subspan(std::min(*n, bytes.size()));
     }
     return {};
@@ -63,8 +61,8 @@ std::uint32_t count_sbits(std::int32_t n) {
 }
 
 void Writer::write_rectangle(const Rectangle<Twips>& r) {
-    std::uint32_t nbits = std::max({count_sbits(r.x_min.get()), count_sbits(r.x_max.get()),
-                                    count_sbits(r.y_min.get()), count_sbits(r.y_max.get())});
+    std::uint32_t nbits = std::max({count_sbits(r.x_min.get()), count_sbits(r.x_max.get()), count_sbits(r.y_min.get()),
+                                    count_sbits(r.y_max.get())});
     BitWriter bits(out_);
     bits.write_ubits(5, nbits);
     bits.write_sbits(nbits, r.x_min.get());
@@ -94,19 +92,17 @@ Result<void> write_swf(const Header& header, Sink& sink) {
     Writer(len).write_u32(static_cast<std::uint32_t>(data.size() + 8));
     SWF_TRY_VOID(write_all(sink, len));
     switch (header.compression) {
-        case Compression::None:
-            return write_all(sink, data);
-        case Compression::Zlib:
-            return write_zlib_swf(sink, data);
-        case Compression::Lzma:
-            return write_lzma_swf(sink, data);
+        case Compression::None: return write_all(sink, data);
+        case Compression::Zlib: return write_zlib_swf(sink, data);
+        case Compression::Lzma: return write_lzma_swf(sink, data);
     }
     return {};
 }
 
 Result<void> write_zlib_swf(Sink& sink, std::span<const std::uint8_t> data) {
     z_stream z{};
-    if (deflateInit(&z, 9) != Z_OK) return std::unexpected(Error::io(error::IoErrorKind::Other, "zlib initialisation failed"));
+    if (deflateInit(&z, 9) != Z_OK)
+        return std::unexpected(Error::io(error::IoErrorKind::Other, "zlib initialisation failed"));
     struct End {
         z_stream* z;
         ~End() { deflateEnd(z); }
@@ -123,7 +119,8 @@ Result<void> write_zlib_swf(Sink& sink, std::span<const std::uint8_t> data) {
             z.next_out = out.data();
             z.avail_out = static_cast<uInt>(out.size());
             rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR) return std::unexpected(Error::io(error::IoErrorKind::Other, "zlib compression failed"));
+            if (rc == Z_STREAM_ERROR)
+                return std::unexpected(Error::io(error::IoErrorKind::Other, "zlib compression failed"));
             std::size_t have = out.size() - z.avail_out;
             if (have > 0) SWF_TRY_VOID(write_all(sink, std::span(out.data(), have)));
         } while (z.avail_out == 0);

@@ -39,9 +39,7 @@ public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
     void write_bit(bool bit) { write_ubits(1, bit ? 1u : 0u); }
     void write_ubits(std::uint32_t n, std::uint32_t value);
-    void write_sbits(std::uint32_t n, std::int32_t value) {
-        write_ubits(n, static_cast<std::uint32_t>(value));
-    }
+    void write_sbits(std::uint32_t n, std::int32_t value) { write_ubits(n, static_cast<std::uint32_t>(value)); }
     void flush();
 
 private:

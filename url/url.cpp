@@ -17,8 +17,7 @@ std::string_view parse_error_text(ParseError e) {
         case ParseError::InvalidIpv6Address: return "invalid IPv6 address";
         case ParseError::InvalidDomainCharacter: return "invalid domain character";
         case ParseError::RelativeUrlWithoutBase: return "relative URL without a base";
-        case ParseError::RelativeUrlWithCannotBeABaseBase:
-            return "relative URL with a cannot-be-a-base base";
+        case ParseError::RelativeUrlWithCannotBeABaseBase: return "relative URL with a cannot-be-a-base base";
     }
     return "unknown URL error";
 }
@@ -69,9 +68,7 @@ std::string encode(std::string_view s, EncodeSet set) {
 
 constexpr std::array<std::string_view, 6> kSpecial = {"ftp", "file", "http", "https", "ws", "wss"};
 
-bool special_scheme(std::string_view s) {
-    return std::find(kSpecial.begin(), kSpecial.end(), s) != kSpecial.end();
-}
+bool special_scheme(std::string_view s) { return std::find(kSpecial.begin(), kSpecial.end(), s) != kSpecial.end(); }
 
 bool is_windows_drive_letter(std::string_view s, bool normalized) {
     return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || (!normalized && s[1] == '|'));
@@ -86,8 +83,7 @@ bool eq_ignore_case(std::string_view a, std::string_view b) {
 
 bool single_dot(std::string_view s) { return s == "." || eq_ignore_case(s, "%2e"); }
 bool double_dot(std::string_view s) {
-    return s == ".." || eq_ignore_case(s, ".%2e") || eq_ignore_case(s, "%2e.") ||
-           eq_ignore_case(s, "%2e%2e");
+    return s == ".." || eq_ignore_case(s, ".%2e") || eq_ignore_case(s, "%2e.") || eq_ignore_case(s, "%2e%2e");
 }
 
 // One IPv4 part; none when it is not a number.
@@ -156,8 +152,7 @@ std::expected<std::string, ParseError> parse_ipv4(std::string_view host) {
     if (nums.back() >= limit) return std::unexpected(ParseError::InvalidIpv4Address);
     std::uint64_t addr = nums.back();
     for (std::size_t i = 0; i + 1 < nums.size(); ++i) addr += nums[i] << (8 * (3 - i));
-    return fmt::format("{}.{}.{}.{}", (addr >> 24) & 255, (addr >> 16) & 255, (addr >> 8) & 255,
-                       addr & 255);
+    return fmt::format("{}.{}.{}.{}", (addr >> 24) & 255, (addr >> 16) & 255, (addr >> 8) & 255, addr & 255);
 }
 
 std::expected<std::string, ParseError> parse_ipv6(std::string_view in) {
@@ -400,9 +395,7 @@ public:
     bool sep(char c) const { return c == '/' || (special() && c == '\\'); }
 
     void shorten() {
-        if (u.scheme_ == "file" && u.segments_.size() == 1 &&
-            is_windows_drive_letter(u.segments_[0], true))
-            return;
+        if (u.scheme_ == "file" && u.segments_.size() == 1 && is_windows_drive_letter(u.segments_[0], true)) return;
         if (!u.segments_.empty()) u.segments_.pop_back();
     }
 
@@ -421,8 +414,7 @@ public:
                 if (at_end) u.segments_.emplace_back();
             } else {
                 std::string seg = encode(buf, EncodeSet::Path);
-                if (u.scheme_ == "file" && u.segments_.empty() && is_windows_drive_letter(seg, false))
-                    seg[1] = ':';
+                if (u.scheme_ == "file" && u.segments_.empty() && is_windows_drive_letter(seg, false)) seg[1] = ':';
                 u.segments_.push_back(std::move(seg));
             }
             if (at_end) break;
@@ -447,8 +439,7 @@ public:
             std::string_view info = auth.substr(0, at);
             std::size_t colon = info.find(':');
             u.username_ = encode(info.substr(0, colon), EncodeSet::Userinfo);
-            if (colon != std::string_view::npos)
-                u.password_ = encode(info.substr(colon + 1), EncodeSet::Userinfo);
+            if (colon != std::string_view::npos) u.password_ = encode(info.substr(colon + 1), EncodeSet::Userinfo);
             auth = auth.substr(at + 1);
         }
         std::size_t colon = std::string_view::npos;
@@ -536,8 +527,8 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
     bool has_scheme = false;
     if (!input.empty() && is_alpha(input[0])) {
         std::size_t i = 1;
-        while (i < input.size() && (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' ||
-                                    input[i] == '-' || input[i] == '.'))
+        while (i < input.size() &&
+               (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' || input[i] == '-' || input[i] == '.'))
             ++i;
         if (i < input.size() && input[i] == ':') {
             has_scheme = true;
@@ -559,8 +550,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
         body = body.substr(0, q);
     }
     auto finish = [&](Url& out) -> std::expected<Url, ParseError> {
-        if (query)
-            out.query_ = encode(*query, out.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        if (query) out.query_ = encode(*query, out.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
         if (fragment) out.fragment_ = encode(*fragment, EncodeSet::Fragment);
         return std::move(out);
     };

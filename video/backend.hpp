@@ -86,8 +86,7 @@ public:
                                                             VideoDeblocking deblocking) = 0;
     virtual Result<void> configure_video_stream_decoder(VideoStreamHandle stream,
                                                         std::span<const std::uint8_t> configuration) = 0;
-    virtual Result<FrameDependency> preload_video_stream_frame(VideoStreamHandle stream,
-                                                               const EncodedFrame& frame) = 0;
+    virtual Result<FrameDependency> preload_video_stream_frame(VideoStreamHandle stream, const EncodedFrame& frame) = 0;
     virtual Result<pennon_render::BitmapInfo> decode_video_stream_frame(VideoStreamHandle stream,
                                                                         const EncodedFrame& frame,
                                                                         pennon_render::RenderBackend& renderer) = 0;

@@ -47,10 +47,10 @@ enum class ErrorKind : std::uint8_t {
 
 struct Error {
     ErrorKind kind = ErrorKind::DecoderError;
-    std::uint32_t frame = 0;                                  // SeekingBeforeDecoding
-    swf::types::VideoCodec codec = swf::types::VideoCodec::None;            // UnsupportedCodec
-    pennon_render::Error bitmap_error;                        // BitmapError
-    std::shared_ptr<const BoxedError> decoder;                // DecoderError
+    std::uint32_t frame = 0;                                      // SeekingBeforeDecoding
+    swf::types::VideoCodec codec = swf::types::VideoCodec::None;  // UnsupportedCodec
+    pennon_render::Error bitmap_error;                            // BitmapError
+    std::shared_ptr<const BoxedError> decoder;                    // DecoderError
 
     static Error of(ErrorKind kind) { return Error{kind, 0, swf::types::VideoCodec::None, {}, nullptr}; }
     static Error seeking_before_decoding(std::uint32_t frame);

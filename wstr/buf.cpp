@@ -15,9 +15,7 @@ void panic_on_invalid_length(uint64_t len) {
     pennon::panic(fmt::format("Too many code units in Pennon string (len = {})", len));
 }
 
-void panic_out_of_bounds() {
-    pennon::panic("string indices out of bounds");
-}
+void panic_out_of_bounds() { pennon::panic("string indices out of bounds"); }
 
 WStr WStr::from_units(Units u) {
     if (auto* b = std::get_if<Bytes>(&u)) return from_bytes(*b);
@@ -41,9 +39,7 @@ void* realloc_units(void* old, uint64_t n, bool wide) {
 
 }  // namespace
 
-void WString::free_buffer(void* buf) noexcept {
-    std::free(buf);
-}
+void WString::free_buffer(void* buf) noexcept { std::free(buf); }
 
 void WString::release() noexcept {
     std::free(ptr_);
@@ -90,9 +86,7 @@ void WString::grow_for(uint64_t additional) {
     cap_ = next;
 }
 
-void WString::reserve(uint64_t additional) {
-    grow_for(additional);
-}
+void WString::reserve(uint64_t additional) { grow_for(additional); }
 
 void WString::widen() {
     if (is_wide()) return;

@@ -141,8 +141,8 @@ static_assert(sorted_and_distinct(UPPER));
 
 template <size_t Count>
 uint16_t lookup(const std::array<Pair, Count>& table, uint16_t unit) noexcept {
-    const auto it = std::lower_bound(table.begin(), table.end(), unit,
-                                     [](const Pair& p, uint16_t u) { return p.from < u; });
+    const auto it =
+        std::lower_bound(table.begin(), table.end(), unit, [](const Pair& p, uint16_t u) { return p.from < u; });
     if (it != table.end() && it->from == unit) return it->to;
     return unit;
 }

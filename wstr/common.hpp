@@ -39,7 +39,7 @@ struct LengthError {
 };
 
 class WStr {
-  public:
+public:
     static constexpr uint32_t MAX_LEN = 0x7FFF'FFFFu;
 
     constexpr WStr() noexcept = default;
@@ -59,9 +59,7 @@ class WStr {
     }
     static WStr from_units(Units u);
     // From raw parts (pointer to the first unit and the length word).
-    static constexpr WStr from_raw(const void* ptr, uint32_t meta) noexcept {
-        return WStr(ptr, meta);
-    }
+    static constexpr WStr from_raw(const void* ptr, uint32_t meta) noexcept { return WStr(ptr, meta); }
 
     constexpr uint32_t len() const noexcept { return meta_ & ~WIDE_MASK; }
     constexpr bool is_empty() const noexcept { return len() == 0; }
@@ -80,9 +78,7 @@ class WStr {
     }
 
     // The unit at i (no bounds check beyond the library assertions).
-    uint16_t at(uint32_t i) const noexcept {
-        return is_wide() ? wide_ptr()[i] : static_cast<uint16_t>(bytes_ptr()[i]);
-    }
+    uint16_t at(uint32_t i) const noexcept { return is_wide() ? wide_ptr()[i] : static_cast<uint16_t>(bytes_ptr()[i]); }
     // The unit at i, or none past the end.
     bool get(uint32_t i, uint16_t& out) const noexcept {
         if (i >= len()) return false;
@@ -102,7 +98,7 @@ class WStr {
 
     // Yields the units in order as 16-bit values, whatever the width.
     class Iter {
-      public:
+    public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = uint16_t;
         using difference_type = std::ptrdiff_t;
@@ -123,7 +119,7 @@ class WStr {
         }
         bool operator==(const Iter& o) const { return i_ == o.i_; }
 
-      private:
+    private:
         const void* p_ = nullptr;
         bool wide_ = false;
         uint32_t i_ = 0;
@@ -131,7 +127,7 @@ class WStr {
     Iter begin() const { return Iter(ptr_, is_wide(), 0); }
     Iter end() const { return Iter(ptr_, is_wide(), len()); }
 
-  private:
+private:
     constexpr WStr(const void* ptr, uint32_t meta) noexcept : ptr_(ptr), meta_(meta) {}
     static void check_len(size_t n) {
         if (n > MAX_LEN) panic_on_invalid_length(n);
@@ -142,7 +138,7 @@ class WStr {
 };
 
 class WString {
-  public:
+public:
     WString() noexcept = default;
     ~WString() { release(); }
     WString(const WString& o) : WString(from_wstr(o.as_wstr())) {}
@@ -176,9 +172,7 @@ class WString {
         return from_utf8_bytes(Bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     }
 
-    WStr as_wstr() const noexcept {
-        return WStr::from_raw(ptr_ ? ptr_ : static_cast<const void*>(EMPTY_UNITS), meta_);
-    }
+    WStr as_wstr() const noexcept { return WStr::from_raw(ptr_ ? ptr_ : static_cast<const void*>(EMPTY_UNITS), meta_); }
     operator WStr() const noexcept { return as_wstr(); }
     uint32_t len() const noexcept { return meta_ & ~WIDE_MASK; }
     bool is_empty() const noexcept { return len() == 0; }
@@ -229,7 +223,7 @@ class WString {
     // the length error.
     static uint32_t grown_capacity(uint32_t cap, uint64_t needed);
 
-  private:
+private:
     void release() noexcept;
     // Room for `additional` more units: grows by doubling and clamps.
     void grow_for(uint64_t additional);

@@ -100,17 +100,14 @@ void copy_units(WString& dst, uint32_t at, WStr s) {
 
 }  // namespace
 
-std::expected<WString, LengthError> str_replace_checked(WStr haystack, const Pattern& p,
-                                                        WStr replacement) {
+std::expected<WString, LengthError> str_replace_checked(WStr haystack, const Pattern& p, WStr replacement) {
     // When the worst case could pass the limit, count the real length first so
     // that an over-long result is refused before anything is built.
-    const uint64_t worst =
-        uint64_t{haystack.len()} + p.max_matches(haystack.len()) * replacement.len();
+    const uint64_t worst = uint64_t{haystack.len()} + p.max_matches(haystack.len()) * replacement.len();
     if (worst > WStr::MAX_LEN) {
         uint64_t total = haystack.len();
         auto counter = p.into_searcher(haystack);
-        while (auto m = counter.next_match())
-            total = total - (m->end - m->start) + replacement.len();
+        while (auto m = counter.next_match()) total = total - (m->end - m->start) + replacement.len();
         if (total > WStr::MAX_LEN) return std::unexpected(LengthError{total});
     }
     WString out;
@@ -169,8 +166,8 @@ std::expected<WString, LengthError> str_repeat_checked(WStr s, uint64_t count) {
     WString out = WString::with_capacity(total, s.is_wide());
     if (total == 0) return out;
     const unsigned shift = s.is_wide() ? 1 : 0;
-    auto* base = static_cast<uint8_t*>(s.is_wide() ? static_cast<void*>(out.wide_mut())
-                                                   : static_cast<void*>(out.bytes_mut()));
+    auto* base =
+        static_cast<uint8_t*>(s.is_wide() ? static_cast<void*>(out.wide_mut()) : static_cast<void*>(out.bytes_mut()));
     std::memcpy(base, s.data(), len << shift);
     uint64_t filled = len;
     // Double the filled part while it fits, then copy the remainder.

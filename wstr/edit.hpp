@@ -29,19 +29,18 @@ WStr str_trim_start_matches(WStr s, const pattern::UnitPattern& p);
 
 // The pieces between the matches of a pattern; n matches give n + 1 pieces.
 class Split {
-  public:
+public:
     Split(WStr s, const pattern::Pattern& p) : s_(s), searcher_(p.into_searcher(s)) {}
     std::optional<WStr> next();
 
-  private:
+private:
     WStr s_;
     pattern::Searcher searcher_;
     uint32_t start_ = 0;
     bool done_ = false;
 };
 
-std::expected<WString, LengthError> str_replace_checked(WStr haystack, const pattern::Pattern& p,
-                                                        WStr replacement);
+std::expected<WString, LengthError> str_replace_checked(WStr haystack, const pattern::Pattern& p, WStr replacement);
 WString str_replace(WStr haystack, const pattern::Pattern& p, WStr replacement);
 
 std::expected<WString, LengthError> str_join_checked(std::span<const WStr> items, WStr separator);
@@ -49,8 +48,7 @@ WString str_join(std::span<const WStr> items, WStr separator);
 
 // Joins anything that gives a WStr view through `view(item)` (script strings).
 template <class Range, class View>
-std::expected<WString, LengthError> str_join_checked_by(const Range& items, WStr separator,
-                                                        View&& view) {
+std::expected<WString, LengthError> str_join_checked_by(const Range& items, WStr separator, View&& view) {
     std::vector<WStr> views;
     for (const auto& item : items) views.push_back(view(item));
     return str_join_checked(views, separator);

@@ -36,8 +36,7 @@ struct WStrFormatSpec {
 template <>
 struct fmt::formatter<pennon_wstr::WStr> : pennon_wstr::WStrFormatSpec {
     auto format(pennon_wstr::WStr s, fmt::format_context& ctx) const {
-        return debug ? pennon_wstr::ops::str_debug_fmt(s, ctx.out())
-                     : pennon_wstr::ops::str_fmt(s, ctx.out());
+        return debug ? pennon_wstr::ops::str_debug_fmt(s, ctx.out()) : pennon_wstr::ops::str_fmt(s, ctx.out());
     }
 };
 

@@ -104,8 +104,7 @@ void str_make_ascii_lowercase(WString& s) noexcept {
             uint64_t w;
             std::memcpy(&w, u + i, 8);
             const uint64_t low = w & ~MSB;
-            const uint64_t capital =
-                (low + (0x8000 - 'A') * LSB) & ~(low + (0x8000 - 'Z' - 1) * LSB) & ~w & MSB;
+            const uint64_t capital = (low + (0x8000 - 'A') * LSB) & ~(low + (0x8000 - 'Z' - 1) * LSB) & ~w & MSB;
             w ^= capital >> 10;
             std::memcpy(u + i, &w, 8);
         }
@@ -117,8 +116,7 @@ void str_make_ascii_lowercase(WString& s) noexcept {
             uint64_t w;
             std::memcpy(&w, b + i, 8);
             const uint64_t low = w & ~MSB;
-            const uint64_t capital =
-                (low + (0x80 - 'A') * LSB) & ~(low + (0x80 - 'Z' - 1) * LSB) & ~w & MSB;
+            const uint64_t capital = (low + (0x80 - 'A') * LSB) & ~(low + (0x80 - 'Z' - 1) * LSB) & ~w & MSB;
             w ^= capital >> 2;
             std::memcpy(b + i, &w, 8);
         }

@@ -58,15 +58,9 @@ struct Fnv1a {
 // FNV-1a of the str_hash bytes of a text, from `basis`.
 uint64_t fnv1a_str(WStr s, uint64_t basis = Fnv1a::OFFSET_BASIS) noexcept;
 
-inline bool operator==(WStr a, WStr b) noexcept {
-    return ops::str_eq(a, b);
-}
-inline std::strong_ordering operator<=>(WStr a, WStr b) noexcept {
-    return ops::str_cmp(a, b);
-}
-inline bool operator==(const WString& a, const WString& b) noexcept {
-    return ops::str_eq(a.as_wstr(), b.as_wstr());
-}
+inline bool operator==(WStr a, WStr b) noexcept { return ops::str_eq(a, b); }
+inline std::strong_ordering operator<=>(WStr a, WStr b) noexcept { return ops::str_cmp(a, b); }
+inline bool operator==(const WString& a, const WString& b) noexcept { return ops::str_eq(a.as_wstr(), b.as_wstr()); }
 inline std::strong_ordering operator<=>(const WString& a, const WString& b) noexcept {
     return ops::str_cmp(a.as_wstr(), b.as_wstr());
 }
@@ -79,7 +73,5 @@ struct std::hash<pennon_wstr::WStr> {
 };
 template <>
 struct std::hash<pennon_wstr::WString> {
-    size_t operator()(const pennon_wstr::WString& s) const noexcept {
-        return pennon_wstr::fnv1a_str(s.as_wstr());
-    }
+    size_t operator()(const pennon_wstr::WString& s) const noexcept { return pennon_wstr::fnv1a_str(s.as_wstr()); }
 };

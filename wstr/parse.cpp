@@ -33,8 +33,7 @@ struct Acc<int32_t> {
     bool step(uint32_t radix, int digit, bool negative) noexcept {
         int32_t t;
         if (__builtin_mul_overflow(v, static_cast<int32_t>(radix), &t)) return false;
-        if (negative ? __builtin_sub_overflow(t, digit, &v)
-                     : __builtin_add_overflow(t, digit, &v)) {
+        if (negative ? __builtin_sub_overflow(t, digit, &v) : __builtin_add_overflow(t, digit, &v)) {
             return false;
         }
         return true;
@@ -147,10 +146,8 @@ std::expected<T, ParseNumError> from_wstr_radix(WStr s, uint32_t radix) {
 
 template std::expected<int32_t, ParseNumError> from_wstr_radix<int32_t>(WStr, uint32_t);
 template std::expected<uint32_t, ParseNumError> from_wstr_radix<uint32_t>(WStr, uint32_t);
-template std::expected<Wrapping<uint16_t>, ParseNumError> from_wstr_radix<Wrapping<uint16_t>>(
-    WStr, uint32_t);
-template std::expected<Wrapping<int32_t>, ParseNumError> from_wstr_radix<Wrapping<int32_t>>(
-    WStr, uint32_t);
+template std::expected<Wrapping<uint16_t>, ParseNumError> from_wstr_radix<Wrapping<uint16_t>>(WStr, uint32_t);
+template std::expected<Wrapping<int32_t>, ParseNumError> from_wstr_radix<Wrapping<int32_t>>(WStr, uint32_t);
 
 }  // namespace int_parse
 
@@ -160,8 +157,8 @@ std::expected<double, ParseNumError> FromWStr<double>::from_wstr(WStr s) {
     std::string text;
     text.reserve(n);
     for (uint16_t u : s) {
-        const bool ok = (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' ||
-                        u == 'E' || u == 'N' || u == 'a' || u == 'i' || u == 'n' || u == 'f';
+        const bool ok = (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E' ||
+                        u == 'N' || u == 'a' || u == 'i' || u == 'n' || u == 'f';
         if (!ok) return std::unexpected(ParseNumError{});
         text.push_back(static_cast<char>(u));
     }

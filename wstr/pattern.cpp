@@ -83,20 +83,16 @@ NeedleSearcher::NeedleSearcher(WStr haystack, WStr needle) : hay_(haystack), nee
     back_ = last_;
 }
 
-NeedleSearcher NeedleSearcher::done() {
-    return NeedleSearcher(WStr(), WStr::from_latin1("x"));
-}
+NeedleSearcher NeedleSearcher::done() { return NeedleSearcher(WStr(), WStr::from_latin1("x")); }
 
 bool NeedleSearcher::match_at(uint32_t i) const noexcept {
     const uint32_t m = needle_.len();
     if (hay_.at(i) != needle_.at(0)) return false;
     if (!hay_.is_wide()) {
-        if (!needle_.is_wide())
-            return std::memcmp(hay_.bytes_ptr() + i, needle_.bytes_ptr(), m) == 0;
+        if (!needle_.is_wide()) return std::memcmp(hay_.bytes_ptr() + i, needle_.bytes_ptr(), m) == 0;
         return units_equal(hay_.bytes_ptr() + i, needle_.wide_ptr(), m);
     }
-    if (needle_.is_wide())
-        return std::memcmp(hay_.wide_ptr() + i, needle_.wide_ptr(), size_t{m} * 2) == 0;
+    if (needle_.is_wide()) return std::memcmp(hay_.wide_ptr() + i, needle_.wide_ptr(), size_t{m} * 2) == 0;
     return units_equal(hay_.wide_ptr() + i, needle_.bytes_ptr(), m);
 }
 
@@ -122,8 +118,8 @@ std::optional<Match> NeedleSearcher::next_match() {
         }
         while (fwd_ <= last_) {
             const uint8_t* base = hay_.bytes_ptr();
-            const auto* hit = static_cast<const uint8_t*>(
-                std::memchr(base + fwd_, first, static_cast<size_t>(last_ - fwd_ + 1)));
+            const auto* hit =
+                static_cast<const uint8_t*>(std::memchr(base + fwd_, first, static_cast<size_t>(last_ - fwd_ + 1)));
             if (!hit) {
                 fwd_ = last_ + 1;
                 return std::nullopt;

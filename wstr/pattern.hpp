@@ -14,7 +14,7 @@ using UnitPredicate = bool (*)(uint16_t) noexcept;
 
 // A pattern that matches exactly one unit.
 class UnitPattern {
-  public:
+public:
     // A unit equal to the byte's value (a unit of 256 or more never matches).
     static constexpr UnitPattern byte(uint8_t b) noexcept { return UnitPattern(Kind::Byte, b); }
     // A unit equal to any byte of the set (the set is borrowed).
@@ -32,13 +32,11 @@ class UnitPattern {
 
     bool matches(uint16_t u) const noexcept {
         switch (kind_) {
-            case Kind::Byte:
-                return u == byte_;
+            case Kind::Byte: return u == byte_;
             case Kind::Set:
                 if (u > 0xFF) return false;
                 return set_.find(static_cast<char>(u)) != std::string_view::npos;
-            case Kind::Predicate:
-                return pred_(u);
+            case Kind::Predicate: return pred_(u);
         }
         return false;
     }
@@ -46,7 +44,7 @@ class UnitPattern {
     std::optional<uint32_t> find_in(WStr s) const noexcept;
     std::optional<uint32_t> rfind_in(WStr s) const noexcept;
 
-  private:
+private:
     enum class Kind : uint8_t { Byte, Set, Predicate };
     constexpr UnitPattern(Kind k, uint8_t b) noexcept : kind_(k), byte_(b) {}
     Kind kind_;
@@ -70,13 +68,13 @@ struct SearchStep {
 
 // An empty match at every index 0, 1, ..., length.
 class EmptySearcher {
-  public:
+public:
     explicit EmptySearcher(uint32_t len) : len_(len), back_(len) {}
     SearchStep next();
     std::optional<Match> next_match();
     std::optional<Match> next_match_back();
 
-  private:
+private:
     uint32_t len_;
     uint32_t fwd_ = 0;
     int64_t back_;
@@ -86,7 +84,7 @@ class EmptySearcher {
 // A needle of one or more units. Same widths compare whole blocks (the slice
 // searcher); mixed widths compare unit by unit (the cross-width searcher).
 class NeedleSearcher {
-  public:
+public:
     NeedleSearcher(WStr haystack, WStr needle);
     // A searcher that finds nothing.
     static NeedleSearcher done();
@@ -94,7 +92,7 @@ class NeedleSearcher {
     std::optional<Match> next_match();
     std::optional<Match> next_match_back();
 
-  private:
+private:
     bool match_at(uint32_t i) const noexcept;
     WStr hay_;
     WStr needle_;
@@ -111,13 +109,13 @@ using Either = std::variant<EmptySearcher, NeedleSearcher>;
 
 // Matches one unit at a time.
 class UnitSearcher {
-  public:
+public:
     UnitSearcher(WStr haystack, UnitPattern p) : hay_(haystack), p_(p), back_(haystack.len()) {}
     SearchStep next();
     std::optional<Match> next_match();
     std::optional<Match> next_match_back();
 
-  private:
+private:
     WStr hay_;
     UnitPattern p_;
     uint32_t fwd_ = 0;
@@ -125,20 +123,20 @@ class UnitSearcher {
 };
 
 class Searcher {
-  public:
+public:
     explicit Searcher(Either e) : s_(std::move(e)) {}
     explicit Searcher(UnitSearcher u) : s_(u) {}
     SearchStep next();
     std::optional<Match> next_match();
     std::optional<Match> next_match_back();
 
-  private:
+private:
     std::variant<UnitSearcher, Either> s_;
 };
 
 // A single-unit pattern or a string needle.
 class Pattern {
-  public:
+public:
     Pattern(UnitPattern p) : unit_(p) {}
     Pattern(WStr needle) : needle_(needle) {}
     Searcher into_searcher(WStr haystack) const;
@@ -151,7 +149,7 @@ class Pattern {
     // The searcher chosen for a needle by the widths of both sides.
     static Either needle_searcher(WStr haystack, WStr needle);
 
-  private:
+private:
     std::optional<UnitPattern> unit_;
     WStr needle_;
 };

@@ -142,8 +142,7 @@ void WString::push_utf8(std::string_view text) {
         uint8_t* dst = bytes_mut() + n;
         std::memcpy(dst, p, ascii);
         dst += ascii;
-        for (const uint8_t* q = p + ascii; q < end;)
-            *dst++ = static_cast<uint8_t>(next_valid(q, end));
+        for (const uint8_t* q = p + ascii; q < end;) *dst++ = static_cast<uint8_t>(next_valid(q, end));
         set_len(static_cast<uint32_t>(dst - bytes_mut()));
     } else {
         uint16_t* dst = wide_mut() + n;
@@ -231,8 +230,7 @@ CowUtf8 WStrToUtf8::to_utf8_lossy() const {
             if (bytes == 0) {
                 push_utf8_char(out, 0xFFFD);
             } else if (units == 2) {
-                push_utf8_char(out,
-                               0x10000 + ((char32_t(u[i]) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+                push_utf8_char(out, 0x10000 + ((char32_t(u[i]) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
             } else {
                 push_utf8_char(out, u[i]);
             }

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "wstr/utf8_check.hpp"
 #include "wstr/common.hpp"
+#include "wstr/utf8_check.hpp"
 
 namespace pennon_wstr {
 
 // UTF-8 text that is either borrowed or owned.
 class CowUtf8 {
-  public:
+public:
     static CowUtf8 borrowed(std::string_view s) {
         CowUtf8 c;
         c.view_ = s;
@@ -25,13 +25,12 @@ class CowUtf8 {
         return c;
     }
     CowUtf8(const CowUtf8& o) : owned_(o.owned_), view_(o.view_), is_owned_(o.is_owned_) {}
-    CowUtf8(CowUtf8&& o) noexcept
-        : owned_(std::move(o.owned_)), view_(o.view_), is_owned_(o.is_owned_) {}
+    CowUtf8(CowUtf8&& o) noexcept : owned_(std::move(o.owned_)), view_(o.view_), is_owned_(o.is_owned_) {}
     std::string_view view() const noexcept { return is_owned_ ? std::string_view(owned_) : view_; }
     bool is_borrowed() const noexcept { return !is_owned_; }
     std::string into_string() && { return is_owned_ ? std::move(owned_) : std::string(view_); }
 
-  private:
+private:
     CowUtf8() = default;
     std::string owned_;
     std::string_view view_;
@@ -40,7 +39,7 @@ class CowUtf8 {
 
 // A view split into its leading ASCII bytes and the rest.
 class WStrToUtf8 {
-  public:
+public:
     explicit WStrToUtf8(WStr s);
     static WStrToUtf8 make(WStr s) { return WStrToUtf8(s); }
 
@@ -53,7 +52,7 @@ class WStrToUtf8 {
     std::string_view ascii() const noexcept { return ascii_; }
     WStr rest() const noexcept { return rest_; }
 
-  private:
+private:
     std::string_view ascii_;
     WStr rest_;
 };

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::size_t end = text.find(',', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view piece = text.substr(pos, end - pos);
-        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t' || piece.front() == '\n' ||
-                                  piece.front() == '\r'))
+        while (!piece.empty() &&
+               (piece.front() == ' ' || piece.front() == '\t' || piece.front() == '\n' || piece.front() == '\r'))
             piece.remove_prefix(1);
         if (!piece.empty()) ++pieces;
         pos = end + 1;

@@ -1,7 +1,7 @@
 #include "base/error.hpp"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,8 +42,7 @@ TEST(Error, ChainOfCauses) {
     ASSERT_FALSE(result);
     const Error& e = result.error();
     EXPECT_EQ(fmt::format("{}", e), "could not open the movie");
-    EXPECT_EQ(fmt::format("{:#}", e),
-              "could not open the movie: could not read \"a.swf\": the file ends too early");
+    EXPECT_EQ(fmt::format("{:#}", e), "could not open the movie: could not read \"a.swf\": the file ends too early");
     EXPECT_EQ(e.display_chain(),
               "could not open the movie\n"
               "  caused by: could not read \"a.swf\"\n"

@@ -1,5 +1,5 @@
-#include "base/executor.hpp"
 #include "base/future.hpp"
+#include "base/executor.hpp"
 #include "base/oneshot.hpp"
 
 #include <gtest/gtest.h>

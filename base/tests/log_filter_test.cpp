@@ -114,13 +114,26 @@ TEST(LogFilter, OwnModules) {
         bool own;
     };
     const Case cases[] = {
-        {"pennon", true},           {"pennon::log", true},         {"pennon_core::player", true},
-        {"pennon_", false},         {"pennonx", false},            {"strata_cpu::fine", true},
-        {"strata", false},          {"swf", true},                 {"swf::read", true},
-        {"swfx", false},            {"lso_codec::amf0", true},     {"flv_reader", true},
-        {"h263_decoder", true},     {"vp6_core::vp56", true},      {"nellymoser_decoder", true},
-        {"agal_ir", true},          {"pixelbender_ir", true},      {"avm_trace", false},
-        {"avm_warning", false},     {"", false},
+        {"pennon", true},
+        {"pennon::log", true},
+        {"pennon_core::player", true},
+        {"pennon_", false},
+        {"pennonx", false},
+        {"strata_cpu::fine", true},
+        {"strata", false},
+        {"swf", true},
+        {"swf::read", true},
+        {"swfx", false},
+        {"lso_codec::amf0", true},
+        {"flv_reader", true},
+        {"h263_decoder", true},
+        {"vp6_core::vp56", true},
+        {"nellymoser_decoder", true},
+        {"agal_ir", true},
+        {"pixelbender_ir", true},
+        {"avm_trace", false},
+        {"avm_warning", false},
+        {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_own_module(c.target), c.own) << c.target;
 }

@@ -91,8 +91,7 @@ TEST(Switches, FlagReadings) {
         {"on\xC2", std::nullopt},
         {"\xED\xA0\x80", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(parse_flag(c.value), c.flag) << (c.value ? std::string(*c.value) : "<unset>");
+    for (const auto& c : cases) EXPECT_EQ(parse_flag(c.value), c.flag) << (c.value ? std::string(*c.value) : "<unset>");
 }
 
 TEST(Switches, FlagDefaultOnlyForUnrecognised) {

@@ -15,18 +15,15 @@ namespace {
 // The ABC of the movie's DoAbc2 tag (the movie is stored uncompressed).
 std::vector<std::uint8_t> movie_abc() {
     std::ifstream in(ABC_BENCH_MOVIE, std::ios::binary);
-    const std::vector<std::uint8_t> swf{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-    if (swf.size() < 9 || std::memcmp(swf.data(), "FWS", 3) != 0)
-        throw std::runtime_error("no movie");
+    const std::vector<std::uint8_t> swf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (swf.size() < 9 || std::memcmp(swf.data(), "FWS", 3) != 0) throw std::runtime_error("no movie");
     std::size_t pos = 8 + (5 + 4 * (swf[8] >> 3) + 7) / 8 + 4;
     while (pos + 2 <= swf.size()) {
         const unsigned word = swf[pos] | (swf[pos + 1] << 8);
         pos += 2;
         std::size_t len = word & 0x3F;
         if (len == 0x3F) {
-            len = swf[pos] | (swf[pos + 1] << 8) | (swf[pos + 2] << 16) |
-                  (std::size_t{swf[pos + 3]} << 24);
+            len = swf[pos] | (swf[pos + 1] << 8) | (swf[pos + 2] << 16) | (std::size_t{swf[pos + 3]} << 24);
             pos += 4;
         }
         if ((word >> 6) == 82) {

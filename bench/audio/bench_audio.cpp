@@ -52,7 +52,8 @@ int main() {
     double ours = 1e9, theirs = 1e9;
     std::size_t frames = 0;
     long checksum = 0;
-    std::string command = std::string("ffmpeg -hide_banner -loglevel error -threads 1 -i ") + AUDIO_BENCH_FLV + " -f null -";
+    std::string command =
+        std::string("ffmpeg -hide_banner -loglevel error -threads 1 -i ") + AUDIO_BENCH_FLV + " -f null -";
     for (int run = 0; run < 5; ++run) {
         auto t0 = Clock::now();
         NellymoserDecoder d(std::make_unique<Cursor>(body), rate);
@@ -71,15 +72,16 @@ int main() {
     }
     // ffmpeg's own account of its CPU time, without process start-up.
     double utime = 0;
-    std::string bench = std::string("ffmpeg -hide_banner -benchmark -threads 1 -i ") + AUDIO_BENCH_FLV + " -f null - 2>&1";
+    std::string bench =
+        std::string("ffmpeg -hide_banner -benchmark -threads 1 -i ") + AUDIO_BENCH_FLV + " -f null - 2>&1";
     if (FILE* p = popen(bench.c_str(), "r")) {
         char line[512];
         while (std::fgets(line, sizeof line, p))
             if (const char* u = std::strstr(line, "utime=")) utime = std::atof(u + 6);
         pclose(p);
     }
-    std::printf("nellymoser: %zu frames (%.1f s of sound at %u Hz), checksum %ld\n", frames, frames / double(rate), rate,
-                checksum);
+    std::printf("nellymoser: %zu frames (%.1f s of sound at %u Hz), checksum %ld\n", frames, frames / double(rate),
+                rate, checksum);
     std::printf("nellymoser decode: ours %.3f s, ffmpeg -threads 1 (whole process) %.3f s, ratio %.2f\n", ours, theirs,
                 ours / theirs);
     std::printf("ffmpeg's own -benchmark user time: %.3f s, ratio %.2f\n", utime, utime > 0 ? ours / utime : 0.0);
@@ -92,7 +94,8 @@ int main() {
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         AudioMixer mixer(2, 44100);
-        swf::types::Sound sound{1, swf::types::SoundFormat{swf::types::AudioCompression::Uncompressed, 22050, true, true},
+        swf::types::Sound sound{1,
+                                swf::types::SoundFormat{swf::types::AudioCompression::Uncompressed, 22050, true, true},
                                 22050 * seconds, pcm};
         auto handle = *mixer.register_sound(sound);
         for (int v = 0; v < 8; ++v) {

@@ -63,7 +63,9 @@ double node_ns(const std::vector<double>& xs) {
         "const b=require('fs').readFileSync(process.argv[1]);"
         "const a=new Float64Array(b.buffer,b.byteOffset,b.length/8);"
         "let best=Infinity,sink=0;"
-        "for(let r=0;r<" + std::to_string(ROUNDS + 1) + ";r++){"
+        "for(let r=0;r<" +
+        std::to_string(ROUNDS + 1) +
+        ";r++){"
         "const t=process.hrtime.bigint();"
         "for(let i=0;i<a.length;i++){sink+=String(a[i]).length;}"
         "const d=Number(process.hrtime.bigint()-t);if(r>0&&d<best)best=d;}"

@@ -10,7 +10,8 @@ namespace {
 using pennon::log::Level;
 
 void set_filter() {
-    pennon::log::set_filter(pennon::log::parse_filter("warn,pennon_core=info,pennon_core::avm1=debug,avm_trace=info").filter);
+    pennon::log::set_filter(
+        pennon::log::parse_filter("warn,pennon_core=info,pennon_core::avm1=debug,avm_trace=info").filter);
 }
 
 // Below every threshold: decided without looking at the target.

@@ -46,8 +46,14 @@ inline void cairo_path_of(cairo_t* cr, const BezPath& path) {
     Point cur{};
     for (const auto& el : path.elements()) {
         switch (el.kind) {
-            case sc::curve::PathElKind::MoveTo: cairo_move_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
-            case sc::curve::PathElKind::LineTo: cairo_line_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
+            case sc::curve::PathElKind::MoveTo:
+                cairo_move_to(cr, el.p[0].x, el.p[0].y);
+                cur = el.p[0];
+                break;
+            case sc::curve::PathElKind::LineTo:
+                cairo_line_to(cr, el.p[0].x, el.p[0].y);
+                cur = el.p[0];
+                break;
             case sc::curve::PathElKind::QuadTo: {
                 const Point c1 = cur + (el.p[0] - cur) * (2.0 / 3.0), c2 = el.p[1] + (el.p[0] - el.p[1]) * (2.0 / 3.0);
                 cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, el.p[1].x, el.p[1].y);

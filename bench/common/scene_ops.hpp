@@ -86,9 +86,11 @@ inline PaintSpec shape_paint(Rng& r, double cx, double cy, double s) {
     if (k < 0.60) return Solid{color(r, 1.0f)};
     if (k < 0.80) return Solid{color(r, static_cast<float>(r.u(0.2, 0.8)))};
     if (k < 0.95)
-        return Grad{r.u(0, 1) < 0.5, {cx - s / 2, cy - s / 2}, {cx + s / 2, cy + s / 3}, s / 2, color(r, 1.0f),
-                    color(r, r.u(0, 1) < 0.5 ? 1.0f : 0.4f)};
-    return Img{Affine::translate(cx - s / 2, cy - s / 2).then_after(Affine::rotate(r.u(-0.5, 0.5))).then_after(Affine::scale(s / 64 * 1.3))};
+        return Grad{r.u(0, 1) < 0.5, {cx - s / 2, cy - s / 2}, {cx + s / 2, cy + s / 3},
+                    s / 2,           color(r, 1.0f),           color(r, r.u(0, 1) < 0.5 ? 1.0f : 0.4f)};
+    return Img{Affine::translate(cx - s / 2, cy - s / 2)
+                   .then_after(Affine::rotate(r.u(-0.5, 0.5)))
+                   .then_after(Affine::scale(s / 64 * 1.3))};
 }
 
 inline std::vector<Op> scene_b1() {
@@ -113,8 +115,9 @@ inline std::vector<Op> scene_b1() {
             open_clip = 6;
         }
         if (layers < 10 && n % 150 == 75) {
-            const sc::Mix mixes[] = {sc::Mix::Multiply, sc::Mix::Screen, sc::Mix::Overlay, sc::Mix::Darken, sc::Mix::Lighten,
-                                     sc::Mix::Difference, sc::Mix::HardLight, sc::Mix::Normal, sc::Mix::Exclusion, sc::Mix::Color};
+            const sc::Mix mixes[] = {sc::Mix::Multiply,  sc::Mix::Screen,     sc::Mix::Overlay,   sc::Mix::Darken,
+                                     sc::Mix::Lighten,   sc::Mix::Difference, sc::Mix::HardLight, sc::Mix::Normal,
+                                     sc::Mix::Exclusion, sc::Mix::Color};
             gx = r.u(150, W - 150);
             gy = r.u(150, H - 150);
             ops.push_back(PushLayer{mixes[layers]});

@@ -99,12 +99,15 @@ void BM_DropShadow(benchmark::State& state) {  // 12 x 12, one pass, offset (4, 
 
 void BM_Blur8(benchmark::State& state) {  // 8 x 8, quality in argument 2
     const std::uint8_t q = static_cast<std::uint8_t>(state.range(2));
-    run(state, [q](BitmapView bm, Level l) { blur_then_at(bm, {8 << 16, 8 << 16, static_cast<std::uint8_t>(q << 3)}, l, nullptr); });
+    run(state, [q](BitmapView bm, Level l) {
+        blur_then_at(bm, {8 << 16, 8 << 16, static_cast<std::uint8_t>(q << 3)}, l, nullptr);
+    });
 }
 void BM_Glow8(benchmark::State& state) {  // outer glow 8 x 8, quality in argument 2
     const std::uint8_t q = static_cast<std::uint8_t>(state.range(2));
     run(state, [q](BitmapView bm, Level l) {
-        glow_at(bm, {{255, 200, 0, 255}, 8 << 16, 8 << 16, 512, static_cast<std::uint8_t>(0x20 | q)}, std::nullopt, 0, 0, l);
+        glow_at(bm, {{255, 200, 0, 255}, 8 << 16, 8 << 16, 512, static_cast<std::uint8_t>(0x20 | q)}, std::nullopt, 0,
+                0, l);
     });
 }
 

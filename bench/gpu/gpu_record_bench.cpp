@@ -65,7 +65,8 @@ Scene make_scene() {
     pipeline.blend = BlendMode::PremultipliedAlpha;
     s.pipeline = d.create_render_pipeline(pipeline);
 
-    auto bitmap = d.create_texture({"bitmap", {16, 16, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
+    auto bitmap =
+        d.create_texture({"bitmap", {16, 16, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
     std::vector<std::uint8_t> texels(16 * 16 * 4, 200);
     s.queue.write_texture({bitmap, 0, {}}, texels, {0, 64, 16}, {16, 16, 1});
     BindGroupEntry bitmap_group[2];

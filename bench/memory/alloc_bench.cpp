@@ -48,14 +48,15 @@ double timed(std::size_t size, int batches, Alloc alloc, Free release) {
 }
 
 double malloc_free(std::size_t size, int batches) {
-    return timed(size, batches, [](std::size_t n) { return std::malloc(n); },
-                 [](void* p, std::size_t) { std::free(p); });
+    return timed(
+        size, batches, [](std::size_t n) { return std::malloc(n); }, [](void* p, std::size_t) { std::free(p); });
 }
 
 // Called as functions, not new-expressions, so that the compiler can't elide the pairs.
 double operator_new_delete(std::size_t size, int batches) {
-    return timed(size, batches, [](std::size_t n) { return ::operator new(n); },
-                 [](void* p, std::size_t n) { ::operator delete(p, n); });
+    return timed(
+        size, batches, [](std::size_t n) { return ::operator new(n); },
+        [](void* p, std::size_t n) { ::operator delete(p, n); });
 }
 
 double median(std::vector<double> v) {
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%d rounds, %d x %d pairs per sample, ns per allocate-and-free pair\n", rounds, batches, BATCH);
-    std::printf("%6s  %14s %10s  %14s %10s  %12s %12s\n", "bytes", "malloc median", "fastest", "new median",
-                "fastest", "ratio median", "ratio fastest");
+    std::printf("%6s  %14s %10s  %14s %10s  %12s %12s\n", "bytes", "malloc median", "fastest", "new median", "fastest",
+                "ratio median", "ratio fastest");
     for (std::size_t s = 0; s < N; ++s) {
         const double m = median(times[s][0]);
         const double n = median(times[s][1]);

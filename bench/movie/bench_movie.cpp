@@ -1,10 +1,9 @@
 // Time from the last downloaded byte to a movie ready to play (built, and the
 // shapes of its first frame parsed or taken by the main thread), for a zlib
 // movie of about 50 MB of shapes; all_shapes_ms is the time until the main
-// thread has every shape of the movie, walking them back to back. The download is fed in 64 KiB chunks at a fixed rate; only the
-// time after its last byte counts. walk_ms is the main thread's walk over
-// every shape alone; with `ahead` the main thread reaches the shapes after the
-// workers (it waits for them before walking, as a timeline playing at its
+// thread has every shape of the movie, walking them back to back. The download is fed in 64 KiB chunks at a fixed rate;
+// only the time after its last byte counts. walk_ms is the main thread's walk over every shape alone; with `ahead` the
+// main thread reaches the shapes after the workers (it waits for them before walking, as a timeline playing at its
 // frame rate would), which is where pre-parsing pays.
 #include <benchmark/benchmark.h>
 

@@ -61,7 +61,8 @@ sw::Shape make_shape(std::mt19937& rng, int points) {
         auto [nx, ny] = pts[i % points];
         if (i % 2) {
             int cx = (x + nx) / 2 + (ny - y) / 4, cy = (y + ny) / 2 - (nx - x) / 4;
-            s.shape.push_back(sw::ShapeRecord(sw::CurvedEdge{{Twips{cx - x}, Twips{cy - y}}, {Twips{nx - cx}, Twips{ny - cy}}}));
+            s.shape.push_back(
+                sw::ShapeRecord(sw::CurvedEdge{{Twips{cx - x}, Twips{cy - y}}, {Twips{nx - cx}, Twips{ny - cy}}}));
         } else {
             s.shape.push_back(sw::ShapeRecord(sw::StraightEdge{{Twips{nx - x}, Twips{ny - y}}}));
         }

@@ -21,25 +21,25 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <dirent.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-#include <optional>
 #include <vector>
 
 #include "flash_scene.hpp"
 #include "render/damage/drawn_frame.hpp"
-#include "render/software/ramps.hpp"
 #include "render/software/filters_stages.hpp"
+#include "render/software/ramps.hpp"
 #include "render/software/software_backend.hpp"
 #include "render/software/strata_front.hpp"
 #include "render/software/strip_cache.hpp"
@@ -66,9 +66,8 @@ pr::Transform moved(std::size_t phase) {
 }
 
 pr::CommandList frame(const flash_scene::Shapes& shapes, const std::vector<bool>& chosen, std::size_t phase) {
-    return flash_scene::commands(shapes, [&](std::size_t fill) {
-        return chosen[fill] ? moved(phase) : pr::Transform{};
-    });
+    return flash_scene::commands(shapes,
+                                 [&](std::size_t fill) { return chosen[fill] ? moved(phase) : pr::Transform{}; });
 }
 
 // The stage fraction covered by the changed rectangles from phase 0 to 1, as
@@ -256,9 +255,7 @@ void Backend_cold(benchmark::State& state) {
     state.counters["damage"] = 1.0;
 }
 
-void Cairo_whole(benchmark::State& state) {
-    flash_scene::cairo_frames(state);
-}
+void Cairo_whole(benchmark::State& state) { flash_scene::cairo_frames(state); }
 
 BENCHMARK(Backend_damage)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
 BENCHMARK(Backend_whole)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);

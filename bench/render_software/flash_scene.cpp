@@ -135,8 +135,6 @@ prs::raster::Affine raster_affine(const Affine& a) {
             static_cast<float>(a.c[3]), static_cast<float>(a.c[4]), static_cast<float>(a.c[5])};
 }
 
-
-
 std::int32_t to_twips(float pixels) {
     const double t = static_cast<double>(pixels) * 20.0;
     if (std::isnan(t)) return 0;
@@ -175,10 +173,9 @@ Shapes make_shapes(const pr::BitmapHandle& bitmap) {
         } else {
             const float h = static_cast<float>(stroke / 2);
             const prs::raster::Rect grown{b.left - h, b.top - h, b.right + h, b.bottom + h};
-            s->items.push_back(prs::Item{prs::Item::Stroke{std::move(p), grown, std::move(source),
-                                                           static_cast<float>(stroke), pr::LineScaleMode::Both,
-                                                           prs::raster::Cap::Round, prs::raster::Cap::Round,
-                                                           prs::raster::Join::round(), false}});
+            s->items.push_back(prs::Item{prs::Item::Stroke{
+                std::move(p), grown, std::move(source), static_cast<float>(stroke), pr::LineScaleMode::Both,
+                prs::raster::Cap::Round, prs::raster::Cap::Round, prs::raster::Join::round(), false}});
         }
         summarize(*s);
         out.all.push_back(s);
@@ -266,7 +263,8 @@ cairo_surface_t* cairo_texture() {
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
     auto* d = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(img));
     const auto t = texels();
-    for (std::size_t i = 0; i < t.size(); ++i) d[i] = (t[i] & 0xff00ff00u) | ((t[i] & 0xffu) << 16) | ((t[i] >> 16) & 0xffu);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        d[i] = (t[i] & 0xff00ff00u) | ((t[i] & 0xffu) << 16) | ((t[i] >> 16) & 0xffu);
     cairo_surface_mark_dirty(img);
     return img;
 }

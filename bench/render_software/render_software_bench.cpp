@@ -63,9 +63,7 @@ void sdraw(benchmark::State& state, bool steady) {
     state.counters["kept_entries"] = static_cast<double>(prs::strip_cache::stats().kept_entries);
 }
 
-void cairo_frame(benchmark::State& state) {
-    flash_scene::cairo_frames(state);
-}
+void cairo_frame(benchmark::State& state) { flash_scene::cairo_frames(state); }
 
 void B1_sdraw_first(benchmark::State& s) { sdraw(s, false); }
 void B1_sdraw_steady(benchmark::State& s) { sdraw(s, true); }

@@ -10,8 +10,8 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -223,10 +223,10 @@ void theirs(benchmark::State& state, int k) {
     cairo_surface_destroy(surf);
 }
 
-#define SCENE(name, k)                                                                         \
-    void name##_ours(benchmark::State& s) { ours(s, k); }                                      \
-    void name##_cairo(benchmark::State& s) { theirs(s, k); }                                   \
-    BENCHMARK(name##_ours)->Unit(benchmark::kMillisecond)->UseRealTime();                      \
+#define SCENE(name, k)                                                    \
+    void name##_ours(benchmark::State& s) { ours(s, k); }                 \
+    void name##_cairo(benchmark::State& s) { theirs(s, k); }              \
+    BENCHMARK(name##_ours)->Unit(benchmark::kMillisecond)->UseRealTime(); \
     BENCHMARK(name##_cairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SCENE(S1_curves_with_holes, 0)

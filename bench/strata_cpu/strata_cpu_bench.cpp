@@ -21,10 +21,11 @@ namespace sc = strata_common;
 
 // 64 MiB buffers for either kernel: 16 Mpix of bytes, 4 Mpix of floats.
 constexpr std::size_t kBufferBytes = std::size_t{64} << 20;
-constexpr std::size_t kSpanCols = 1024;                   // a wide run for the painters
+constexpr std::size_t kSpanCols = 1024;  // a wide run for the painters
 
 void set_rate(benchmark::State& st, std::size_t pixels) {
-    st.counters["pix/s"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["pix/s"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void bm_memset(benchmark::State& st, std::size_t bytes_per_px) {
@@ -80,7 +81,8 @@ std::shared_ptr<const sc::GradientRamp> ramp() {
 sc::EncodedGradient gradient(bool radial) {
     sc::EncodedGradient g;
     const sc::Affine t{0.001, 0.0004, -0.0004, 0.001, -0.3, -0.2};
-    g.kind = radial ? sc::EncodedKind{sc::RadialKind{sc::RadialRadial{-0.1f, 1.2f}}} : sc::EncodedKind{sc::LinearKind{}};
+    g.kind =
+        radial ? sc::EncodedKind{sc::RadialKind{sc::RadialRadial{-0.1f, 1.2f}}} : sc::EncodedKind{sc::LinearKind{}};
     g.transform = t;
     g.x_advance = {t.a, t.b};
     g.y_advance = {t.c, t.d};
@@ -110,7 +112,8 @@ void bm_image(benchmark::State& st, Level l, bool bytes) {
     sc::Pixmap pm;
     pm.width = 512, pm.height = 512;
     pm.buf.resize(512 * 512);
-    for (std::size_t i = 0; i < pm.buf.size(); ++i) pm.buf[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xff000000u;
+    for (std::size_t i = 0; i < pm.buf.size(); ++i)
+        pm.buf[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xff000000u;
     sc::EncodedImage im;
     im.transform = sc::Affine{1 / 1.7, 0, 0, 1 / 1.7, 3.3, 1.1};
     im.x_advance = {1 / 1.7, 0};
@@ -134,10 +137,14 @@ int register_all() {
     benchmark::RegisterBenchmark("memcpy/f32_buffer", bm_memcpy, 16)->Unit(benchmark::kMillisecond);
     for (Level l : sc::simd::supported_levels()) {
         const std::string n(sc::simd::name(l));
-        benchmark::RegisterBenchmark(("u8/opaque_fill/" + n).c_str(), bm_u8_fill, l, true)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("u8/translucent_fill/" + n).c_str(), bm_u8_fill, l, false)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("f32/opaque_fill/" + n).c_str(), bm_f32_fill, l, true)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("f32/translucent_fill/" + n).c_str(), bm_f32_fill, l, false)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("u8/opaque_fill/" + n).c_str(), bm_u8_fill, l, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("u8/translucent_fill/" + n).c_str(), bm_u8_fill, l, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("f32/opaque_fill/" + n).c_str(), bm_f32_fill, l, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("f32/translucent_fill/" + n).c_str(), bm_f32_fill, l, false)
+            ->Unit(benchmark::kMillisecond);
         for (bool bytes : {false, true}) {
             const std::string k = bytes ? "u8/" : "f32/";
             benchmark::RegisterBenchmark((k + "linear_gradient/" + n).c_str(), bm_gradient, l, false, bytes);

@@ -62,8 +62,12 @@ std::vector<Op> scene_b4() {
     full.close_path();
     for (int n = 0; n < 20; ++n) {
         ops.push_back(PushLayer{sc::Mix::Normal});
-        ops.push_back(Fill{full, Grad{n % 2 == 1, {r.u(0, W), r.u(0, H)}, {r.u(0, W), r.u(0, H)}, r.u(300, 1200),
-                                      color(r, 0.5f), color(r, 0.3f)}});
+        ops.push_back(Fill{full, Grad{n % 2 == 1,
+                                      {r.u(0, W), r.u(0, H)},
+                                      {r.u(0, W), r.u(0, H)},
+                                      r.u(300, 1200),
+                                      color(r, 0.5f),
+                                      color(r, 0.3f)}});
         ops.push_back(PopLayer{});
     }
     return ops;
@@ -78,7 +82,8 @@ std::shared_ptr<sc::Pixmap> make_pixmap() {
     auto pm = std::make_shared<sc::Pixmap>();
     pm->width = pm->height = 64;
     for (std::uint32_t y = 0; y < 64; ++y)
-        for (std::uint32_t x = 0; x < 64; ++x) pm->buf.push_back(0xff000000u | (x * 4) | ((y * 4) << 8) | (((x ^ y) & 8) ? 0xc00000u : 0x200000u));
+        for (std::uint32_t x = 0; x < 64; ++x)
+            pm->buf.push_back(0xff000000u | (x * 4) | ((y * 4) << 8) | (((x ^ y) & 8) ? 0xc00000u : 0x200000u));
     pm->may_have_transparency = false;
     return pm;
 }
@@ -96,8 +101,9 @@ void set_paint(strata_cpu::RenderContext& ctx, const PaintSpec& p) {
     } else if (const auto* g = std::get_if<Grad>(&p)) {
         sc::Gradient gr;
         gr.stops = {{0, g->c0}, {1, g->c1}};
-        strata_cpu::GradientGeometry geo = g->radial ? strata_cpu::GradientGeometry{strata_cpu::RadialGeometry{g->p0, 0, g->p0, g->r1}}
-                                                     : strata_cpu::GradientGeometry{strata_cpu::LinearGeometry{g->p0, g->p1}};
+        strata_cpu::GradientGeometry geo =
+            g->radial ? strata_cpu::GradientGeometry{strata_cpu::RadialGeometry{g->p0, 0, g->p0, g->r1}}
+                      : strata_cpu::GradientGeometry{strata_cpu::LinearGeometry{g->p0, g->p1}};
         ctx.paint = strata_cpu::GradientPaint{geo, gr};
     } else {
         strata_cpu::ImagePaint ip;
@@ -172,7 +178,6 @@ void ours(benchmark::State& state, int k) {
 
 // ---- cairo ----
 
-
 cairo_operator_t cairo_mix(sc::Mix m) {
     switch (m) {
         case sc::Mix::Multiply: return CAIRO_OPERATOR_MULTIPLY;
@@ -242,10 +247,17 @@ void theirs(benchmark::State& state, int k) {
     cairo_surface_destroy(surf);
 }
 
-#define SCENE(name, k)                                                                              \
-    void name##_ours(benchmark::State& s) { ours(s, k); }                                           \
-    void name##_cairo(benchmark::State& s) { theirs(s, k); }                                        \
-    BENCHMARK(name##_ours)->ArgName("threads")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+#define SCENE(name, k)                                       \
+    void name##_ours(benchmark::State& s) { ours(s, k); }    \
+    void name##_cairo(benchmark::State& s) { theirs(s, k); } \
+    BENCHMARK(name##_ours)                                   \
+        ->ArgName("threads")                                 \
+        ->Arg(0)                                             \
+        ->Arg(1)                                             \
+        ->Arg(2)                                             \
+        ->Arg(4)                                             \
+        ->Unit(benchmark::kMillisecond)                      \
+        ->UseRealTime();                                     \
     BENCHMARK(name##_cairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SCENE(B1_flash_frame, 0)

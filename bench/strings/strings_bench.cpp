@@ -31,9 +31,7 @@ struct Root {
 };
 
 std::unique_ptr<Arena<Root>> make_arena() {
-    return std::make_unique<Arena<Root>>([](Mutation& mc) {
-        return Root{AvmStringInterner::make(mc), {}};
-    });
+    return std::make_unique<Arena<Root>>([](Mutation& mc) { return Root{AvmStringInterner::make(mc), {}}; });
 }
 
 // All appends inside one mutation: the cost of concatenation alone.
@@ -112,8 +110,7 @@ void BM_AppendOneUnitCollected(benchmark::State& state) {
                 StringContext ctx(mc, root.interner);
                 AvmString s = root.s ? root.s : ctx.common().empty();
                 for (int64_t i = done; i < done + BATCH && i < n; ++i) {
-                    s = AvmString::concat(mc, s,
-                                          ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
+                    s = AvmString::concat(mc, s, ctx.make_char(static_cast<uint16_t>('a' + i % 26)));
                 }
                 root.s = s;
             });
@@ -135,8 +132,7 @@ BENCHMARK(BM_AppendOneUnitCollected)
 std::vector<pennon_wstr::WString> distinct_names(int64_t n) {
     std::vector<pennon_wstr::WString> names;
     names.reserve(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i)
-        names.push_back(pennon_wstr::WString::from_utf8(fmt::format("n{:x}", i)));
+    for (int64_t i = 0; i < n; ++i) names.push_back(pennon_wstr::WString::from_utf8(fmt::format("n{:x}", i)));
     return names;
 }
 
@@ -149,8 +145,7 @@ void BM_InternDistinct(benchmark::State& state) {
         state.ResumeTiming();
         arena->mutate([&](Mutation& mc, Root& root) {
             StringContext ctx(mc, root.interner);
-            for (const auto& name : names)
-                benchmark::DoNotOptimize(ctx.intern_wstr(name.as_wstr()));
+            for (const auto& name : names) benchmark::DoNotOptimize(ctx.intern_wstr(name.as_wstr()));
         });
         state.PauseTiming();
         arena.reset();
@@ -173,8 +168,7 @@ void BM_InternLookupAgain(benchmark::State& state) {
             for (const auto& name : names) atoms.push_back(ctx.intern_wstr(name.as_wstr()));
             state.ResumeTiming();
             size_t same = 0;
-            for (size_t i = 0; i < names.size(); ++i)
-                same += ctx.intern_wstr(names[i].as_wstr()) == atoms[i];
+            for (size_t i = 0; i < names.size(); ++i) same += ctx.intern_wstr(names[i].as_wstr()) == atoms[i];
             state.PauseTiming();
             if (same != names.size()) state.SkipWithError("lookup gave another atom");
         });

@@ -5,10 +5,10 @@
 // Usage: video_bench [rounds]
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,8 @@ Times ours(const std::vector<video_test::VideoTag>& tags, unsigned* checksum) {
 }
 
 Times ffmpeg() {
-    std::string cmd = std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + VIDEO_BENCH_STREAM +
-                      " -f null - 2>&1";
+    std::string cmd =
+        std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + VIDEO_BENCH_STREAM + " -f null - 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {-1, -1};
     char line[512];

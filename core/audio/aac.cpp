@@ -54,11 +54,11 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, std::string> AacSubstreamDec
     cfg->dontUpSampleImplicitSBR = 1;
     NeAACDecSetConfiguration(h, cfg);
 
-    std::vector<std::uint8_t> config =
-        codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
+    std::vector<std::uint8_t> config = codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
     unsigned long rate = 0;
     unsigned char channels = 0;
-    if (config.empty() || NeAACDecInit2(h, config.data(), static_cast<unsigned long>(config.size()), &rate, &channels) < 0) {
+    if (config.empty() ||
+        NeAACDecInit2(h, config.data(), static_cast<unsigned long>(config.size()), &rate, &channels) < 0) {
         NeAACDecClose(h);
         return std::unexpected(std::string("invalid AAC configuration"));
     }

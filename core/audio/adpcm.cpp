@@ -9,12 +9,12 @@ namespace pennon_core::backend::audio {
 namespace {
 
 constexpr std::uint16_t ADPCM_STEP_SIZES[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 // Indexed by [bits per code - 2][magnitude].
 constexpr std::int8_t ADPCM_INDEX_ADJUST[4][16] = {
@@ -37,8 +37,8 @@ inline std::uint32_t sample_delta(std::uint32_t step, std::uint32_t magnitude, s
 }  // namespace
 
 std::expected<std::unique_ptr<AdpcmDecoder>, adpcm::Error> AdpcmDecoder::make(std::unique_ptr<ByteSource> source,
-                                                                             bool is_stereo,
-                                                                             std::uint16_t sample_rate) {
+                                                                              bool is_stereo,
+                                                                              std::uint16_t sample_rate) {
     std::unique_ptr<AdpcmDecoder> d(new AdpcmDecoder(std::move(source), is_stereo, sample_rate));
     if (!d->start()) return std::unexpected(adpcm::Error{});
     return d;

@@ -20,7 +20,7 @@ class AdpcmDecoder final : public SeekableDecoder {
 public:
     // Reads the code-size byte; an empty source is refused.
     static std::expected<std::unique_ptr<AdpcmDecoder>, adpcm::Error> make(std::unique_ptr<ByteSource> source,
-                                                                          bool is_stereo, std::uint16_t sample_rate);
+                                                                           bool is_stereo, std::uint16_t sample_rate);
 
     std::optional<Frame> next() override;
     std::uint8_t num_channels() const override { return num_channels_; }
@@ -58,8 +58,8 @@ class AdpcmBlockDecoder final : public Decoder {
 public:
     // Takes the first block (an empty one when there is none yet).
     static std::expected<std::unique_ptr<AdpcmBlockDecoder>, adpcm::Error> make(std::unique_ptr<BlockSource> blocks,
-                                                                               bool is_stereo,
-                                                                               std::uint16_t sample_rate);
+                                                                                bool is_stereo,
+                                                                                std::uint16_t sample_rate);
     std::optional<Frame> next() override;
     std::uint8_t num_channels() const override { return current_->num_channels(); }
     std::uint16_t sample_rate() const override { return current_->sample_rate(); }

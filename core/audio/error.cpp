@@ -47,9 +47,13 @@ namespace decoders {
 
 std::string Error::to_string() const {
     struct Visit {
-        std::string operator()(const InvalidMp3& e) const { return fmt::format("Couldn't decode MP3: {}", e.error.to_string()); }
+        std::string operator()(const InvalidMp3& e) const {
+            return fmt::format("Couldn't decode MP3: {}", e.error.to_string());
+        }
         std::string operator()(const InvalidAac& e) const { return fmt::format("Couldn't decode AAC: {}", e.error); }
-        std::string operator()(const InvalidAdpcm& e) const { return fmt::format("Couldn't decode ADPCM: {}", e.error.to_string()); }
+        std::string operator()(const InvalidAdpcm& e) const {
+            return fmt::format("Couldn't decode ADPCM: {}", e.error.to_string());
+        }
         std::string operator()(const UnhandledCompression& e) const {
             return fmt::format("Unhandled compression {}", compression_name(e.compression));
         }

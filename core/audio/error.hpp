@@ -32,10 +32,18 @@ struct Error {
 
 namespace decoders {
 
-struct InvalidMp3 { mp3::Error error; };
-struct InvalidAac { std::string error; };
-struct InvalidAdpcm { adpcm::Error error; };
-struct UnhandledCompression { swf::types::AudioCompression compression; };
+struct InvalidMp3 {
+    mp3::Error error;
+};
+struct InvalidAac {
+    std::string error;
+};
+struct InvalidAdpcm {
+    adpcm::Error error;
+};
+struct UnhandledCompression {
+    swf::types::AudioCompression compression;
+};
 struct TooManySounds {};
 struct UnregisteredSound {};
 
@@ -47,7 +55,9 @@ struct Error {
     // The variant name with its payload's diagnostic form.
     std::string debug() const;
     template <class T>
-    bool is() const { return std::holds_alternative<T>(v); }
+    bool is() const {
+        return std::holds_alternative<T>(v);
+    }
 };
 
 }  // namespace decoders

@@ -28,8 +28,12 @@ struct GenerationalHandle {
     }
 };
 
-struct SoundHandleTag { static constexpr const char* name = "SoundHandle"; };
-struct SoundInstanceHandleTag { static constexpr const char* name = "SoundInstanceHandle"; };
+struct SoundHandleTag {
+    static constexpr const char* name = "SoundHandle";
+};
+struct SoundInstanceHandleTag {
+    static constexpr const char* name = "SoundInstanceHandle";
+};
 using SoundHandle = GenerationalHandle<SoundHandleTag>;
 using SoundInstanceHandle = GenerationalHandle<SoundInstanceHandleTag>;
 

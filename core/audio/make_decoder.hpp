@@ -8,7 +8,7 @@
 namespace pennon_core::backend::audio {
 
 std::expected<std::unique_ptr<Decoder>, decoders::Error> make_decoder(const swf::types::SoundFormat& format,
-                                                                    std::unique_ptr<ByteSource> source);
+                                                                      std::unique_ptr<ByteSource> source);
 // The same choice over a registered sound's cursor, as seekable decoders.
 std::expected<std::unique_ptr<SeekableDecoder>, decoders::Error> make_seekable_decoder(
     const swf::types::SoundFormat& format, std::unique_ptr<Cursor> source);

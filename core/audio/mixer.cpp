@@ -112,8 +112,8 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_sound_tran
     if (!sound) return std::unexpected(decoders::Error{decoders::UnregisteredSound{}});
     auto cursor = std::make_unique<Cursor>(sound->data);
 
-    bool plain = sound->skip_sample_frames == 0 && !info.in_sample && !info.out_sample && !info.envelope &&
-                 info.num_loops <= 1;
+    bool plain =
+        sound->skip_sample_frames == 0 && !info.in_sample && !info.out_sample && !info.envelope && info.num_loops <= 1;
     std::unique_ptr<Stream> stream;
     if (plain) {
         auto decoder = make_decoder(sound->format, std::move(cursor));
@@ -141,8 +141,9 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_sound_tran
             std::vector<EnvelopePoint> points;
             points.reserve(info.envelope->size());
             for (const auto& p : *info.envelope)
-                points.push_back(EnvelopePoint{saturate_u32(static_cast<double>(p.sample) * output_sample_rate_ / 44100.0),
-                                               p.left_volume, p.right_volume});
+                points.push_back(
+                    EnvelopePoint{saturate_u32(static_cast<double>(p.sample) * output_sample_rate_ / 44100.0),
+                                  p.left_volume, p.right_volume});
             stream = std::make_unique<MulAmpStream>(std::move(converter), EnvelopeSignal(std::move(points)));
         } else {
             stream = std::move(converter);
@@ -175,8 +176,9 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_substream(
     const auto& format = info.stream_format;
     std::unique_ptr<Decoder> decoder;
     if (format.compression == AudioCompression::Adpcm) {
-        auto d = AdpcmBlockDecoder::make(std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3),
-                                         format.is_stereo, format.sample_rate);
+        auto d = AdpcmBlockDecoder::make(
+            std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3), format.is_stereo,
+            format.sample_rate);
         if (!d) return std::unexpected(decoders::Error{decoders::InvalidAdpcm{d.error()}});
         decoder = std::move(*d);
     } else if (format.compression == AudioCompression::Aac) {
@@ -184,7 +186,8 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_substream(
         if (!d) return std::unexpected(decoders::Error{decoders::InvalidAac{d.error()}});
         decoder = std::move(*d);
     } else {
-        auto d = make_decoder(format, std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3));
+        auto d = make_decoder(format,
+                              std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3));
         if (!d) return std::unexpected(d.error());
         decoder = std::move(*d);
     }

@@ -91,11 +91,13 @@ public:
     std::expected<SoundHandle, decoders::Error> register_mp3(std::span<const std::uint8_t> bytes);
     void unregister_sound(SoundHandle handle);
 
-    std::expected<SoundInstanceHandle, decoders::Error> start_sound(SoundHandle sound, const swf::types::SoundInfo& info) {
+    std::expected<SoundInstanceHandle, decoders::Error> start_sound(SoundHandle sound,
+                                                                    const swf::types::SoundInfo& info) {
         return start_sound_transformed(sound, info, std::nullopt);
     }
-    std::expected<SoundInstanceHandle, decoders::Error> start_sound_transformed(
-        SoundHandle sound, const swf::types::SoundInfo& info, std::optional<MixTransform> transform);
+    std::expected<SoundInstanceHandle, decoders::Error> start_sound_transformed(SoundHandle sound,
+                                                                                const swf::types::SoundInfo& info,
+                                                                                std::optional<MixTransform> transform);
     std::expected<SoundInstanceHandle, decoders::Error> start_stream(const SwfSlice& clip_data,
                                                                      const swf::types::SoundStreamHead& head) {
         return start_stream_transformed(clip_data, head, std::nullopt);

@@ -26,7 +26,9 @@ ssize_t read_cb(void* h, void* buf, size_t n) {
 off_t lseek_cb(void* h, off_t offset, int whence) {
     Cursor* c = static_cast<ByteSource*>(h)->cursor();
     if (!c) return -1;
-    off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(c->position()) : static_cast<off_t>(c->len());
+    off_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? static_cast<off_t>(c->position())
+                                      : static_cast<off_t>(c->len());
     off_t pos = base + offset;
     if (pos < 0) return -1;
     c->set_position(static_cast<std::size_t>(pos));

@@ -52,12 +52,9 @@ std::int16_t alaw_to_linear(std::uint8_t a) {
     int x = a ^ 0x55;
     int t = (x & 0x0F) * 16;
     int seg = (x & 0x70) / 16;
-    if (seg == 0)
-        t += 8;
-    else if (seg == 1)
-        t += 0x108;
-    else
-        t = (t + 0x108) << (seg - 1);
+    if (seg == 0) t += 8;
+    else if (seg == 1) t += 0x108;
+    else t = (t + 0x108) << (seg - 1);
     return static_cast<std::int16_t>((x & 0x80) ? t : -t);
 }
 

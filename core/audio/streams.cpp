@@ -38,18 +38,14 @@ Frame EventSoundStream::next() {
             ++cur_sample_frame_;
             ++frames_this_pass_;
             if (end_sample_frame_ && cur_sample_frame_ > *end_sample_frame_) {
-                if (loops_remaining_ == 0)
-                    is_exhausted_ = true;
-                else
-                    loop_back();
+                if (loops_remaining_ == 0) is_exhausted_ = true;
+                else loop_back();
             }
             return *f;
         }
         // A pass that found nothing would find nothing on every later loop.
-        if (loops_remaining_ == 0 || frames_this_pass_ == 0)
-            is_exhausted_ = true;
-        else
-            loop_back();
+        if (loops_remaining_ == 0 || frames_this_pass_ == 0) is_exhausted_ = true;
+        else loop_back();
     }
 }
 
@@ -86,8 +82,10 @@ EnvelopeSignal::Amplitude EnvelopeSignal::next() {
     if (prev_point_.sample < next_point_.sample) {
         double f = static_cast<double>(cur_sample_ - prev_point_.sample) /
                    static_cast<double>(next_point_.sample - prev_point_.sample);
-        a.left = static_cast<float>(prev_point_.left_volume + f * (static_cast<double>(next_point_.left_volume) - prev_point_.left_volume));
-        a.right = static_cast<float>(prev_point_.right_volume + f * (static_cast<double>(next_point_.right_volume) - prev_point_.right_volume));
+        a.left = static_cast<float>(prev_point_.left_volume +
+                                    f * (static_cast<double>(next_point_.left_volume) - prev_point_.left_volume));
+        a.right = static_cast<float>(prev_point_.right_volume +
+                                     f * (static_cast<double>(next_point_.right_volume) - prev_point_.right_volume));
     } else {
         a = {next_point_.left_volume, next_point_.right_volume};
     }

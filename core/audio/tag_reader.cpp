@@ -15,11 +15,25 @@ constexpr std::uint16_t kSoundStreamBlock = 19;
 
 bool is_unknown_tag(std::uint16_t code) {
     switch (code) {
-        case 3: case 16: case 25: case 27: case 29: case 30: case 31: case 38: case 42: case 44: case 47:
-        case 67: case 68: case 79: case 80: case 81: case 85: case 92:
-            return true;
-        default:
-            return (code >= 49 && code <= 55) || code >= 95;
+        case 3:
+        case 16:
+        case 25:
+        case 27:
+        case 29:
+        case 30:
+        case 31:
+        case 38:
+        case 42:
+        case 44:
+        case 47:
+        case 67:
+        case 68:
+        case 79:
+        case 80:
+        case 81:
+        case 85:
+        case 92: return true;
+        default: return (code >= 49 && code <= 55) || code >= 95;
     }
 }
 
@@ -83,7 +97,8 @@ std::optional<SwfSlice> StreamTagReader::next() {
             }
         }
         if (found) return found;
-        if (is_mp3 && pos_ < data.size() && mp3_samples_buffered_ > -static_cast<std::int32_t>(mp3_samples_per_block_)) continue;
+        if (is_mp3 && pos_ < data.size() && mp3_samples_buffered_ > -static_cast<std::int32_t>(mp3_samples_per_block_))
+            continue;
         return std::nullopt;
     }
 }

@@ -5,6 +5,7 @@
 
 namespace pennon_core::avm2 {
 
+// clang-format off
 #define PENNON_API_VERSIONS(X)                                                                                \
     X(AllVersions) X(AIR_1_0) X(FP_10_0) X(AIR_1_5) X(AIR_1_5_1) X(FP_10_0_32) X(AIR_1_5_2) X(FP_10_1)        \
     X(AIR_2_0) X(AIR_2_5) X(FP_10_2) X(AIR_2_6) X(SWF_12) X(AIR_2_7) X(SWF_13) X(AIR_3_0) X(SWF_14)           \
@@ -14,6 +15,7 @@ namespace pennon_core::avm2 {
     X(SWF_29) X(AIR_18_0) X(SWF_30) X(AIR_19_0) X(SWF_31) X(AIR_20_0) X(SWF_32) X(AIR_21_0) X(SWF_33)         \
     X(AIR_22_0) X(SWF_34) X(AIR_23_0) X(SWF_35) X(AIR_24_0) X(SWF_36) X(AIR_25_0) X(SWF_37) X(AIR_26_0)       \
     X(SWF_38) X(AIR_27_0) X(SWF_39) X(AIR_28_0) X(SWF_40) X(AIR_29_0) X(VM_INTERNAL)
+// clang-format on
 
 enum class ApiVersion : uint8_t {
 #define X(name) name,

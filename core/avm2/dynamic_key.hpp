@@ -15,7 +15,7 @@ using pennon_wstr::WStr;
 std::optional<uint32_t> canonical_index(WStr name, uint32_t max) noexcept;
 
 class DynamicKey {
-  public:
+public:
     enum class Kind : uint8_t { String, Uint };
     static constexpr uint32_t MAX_INDEX = 0x0FFF'FFFF;
 
@@ -45,7 +45,7 @@ class DynamicKey {
         if (kind_ == Kind::String) s_.trace(t);
     }
 
-  private:
+private:
     explicit DynamicKey(AvmString s) noexcept : s_(s), kind_(Kind::String) {}
     explicit DynamicKey(uint32_t i) noexcept : i_(i), kind_(Kind::Uint) {}
     AvmString s_;

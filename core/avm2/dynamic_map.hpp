@@ -15,7 +15,7 @@ namespace pennon_core::avm2 {
 
 template <class K, class V>
 class DynamicMap {
-  public:
+public:
     enum class State : uint8_t { Empty, Deleted, Live };
     struct Slot {
         State state = State::Empty;
@@ -102,7 +102,7 @@ class DynamicMap {
         }
     }
 
-  private:
+private:
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
     // The probe sequence of a power-of-two length visits every slot within

@@ -17,8 +17,7 @@ AvmString local_or_any(pennon_gc::Mutation& mc, AvmAtom name) {
 }  // namespace
 
 std::string MultinameFlags::debug() const {
-    static constexpr const char* names[] = {"HAS_LAZY_NS", "HAS_LAZY_NAME", "ATTRIBUTE", "IS_QNAME",
-                                            "HAS_MULTIPLE_NS"};
+    static constexpr const char* names[] = {"HAS_LAZY_NS", "HAS_LAZY_NAME", "ATTRIBUTE", "IS_QNAME", "HAS_MULTIPLE_NS"};
     if (bits == 0) return "MultinameFlags(0x0)";
     std::string out;
     for (int i = 0; i < 5; ++i) {
@@ -53,7 +52,8 @@ AvmString Multiname::to_qualified_name(pennon_gc::Mutation& mc) const {
     if (name) {
         out = prefix ? join(mc, prefix, "::", name) : name.as_string();
     } else {
-        out = join(mc, prefix ? prefix : AvmString::new_ascii_static(mc, ""), "::", AvmString::new_ascii_static(mc, "*"));
+        out =
+            join(mc, prefix ? prefix : AvmString::new_ascii_static(mc, ""), "::", AvmString::new_ascii_static(mc, "*"));
     }
     if (has_param) {
         const AvmString p = param ? param->to_qualified_name(mc) : AvmString::new_ascii_static(mc, "*");

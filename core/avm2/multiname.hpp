@@ -24,7 +24,7 @@ struct MultinameFlags {
 };
 
 class NamespaceSet {
-  public:
+public:
     NamespaceSet() noexcept = default;  // Single(any)
     static NamespaceSet single(Namespace ns) noexcept {
         NamespaceSet s;
@@ -45,7 +45,7 @@ class NamespaceSet {
         t.visit(list_);
     }
 
-  private:
+private:
     Namespace single_;
     pennon_gc::Gc<std::vector<Namespace>> list_;
 };

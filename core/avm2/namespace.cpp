@@ -20,7 +20,8 @@ std::string Namespace::debug() const {
     static constexpr const char* kinds[] = {"Public",   "PackageInternal", "Protected",
                                             "Explicit", "StaticProtected", "Private"};
     const std::string text = fmt::format("{:?}", uri().as_wstr());
-    if (kind() == Kind::Public) return fmt::format("Namespace(Some(Public({}, {})))", text, api_version_name(version()));
+    if (kind() == Kind::Public)
+        return fmt::format("Namespace(Some(Public({}, {})))", text, api_version_name(version()));
     return fmt::format("Namespace(Some({}({})))", kinds[static_cast<int>(kind())], text);
 }
 

@@ -22,7 +22,7 @@ struct NamespaceData {
 };
 
 class Namespace {
-  public:
+public:
     using Kind = NamespaceData::Kind;
 
     Namespace() noexcept = default;  // the any-namespace
@@ -50,7 +50,7 @@ class Namespace {
     void trace(pennon_gc::Tracer& t) const { t.visit(data_); }
     std::string debug() const;
 
-  private:
+private:
     explicit Namespace(pennon_gc::Gc<NamespaceData> d) noexcept : data_(d) {}
     pennon_gc::Gc<NamespaceData> data_;
 };

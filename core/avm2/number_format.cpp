@@ -20,8 +20,8 @@ constexpr double MIN_NORMAL = 0x1p-1022;
 void shortest(double v, Digits& d) {
     bool sign = false;
     int length = 0, point = 0;
-    DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::SHORTEST, 0, d.digits,
-                                           sizeof d.digits, &sign, &length, &point);
+    DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::SHORTEST, 0, d.digits, sizeof d.digits, &sign,
+                                           &length, &point);
     d.count = length;
     d.exponent = point - 1;
 }
@@ -63,8 +63,8 @@ void subnormal(double v, Digits& d) {
     for (int p = d.count; p <= 17; ++p) {
         bool sign = false;
         int length = 0, point = 0;
-        DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::PRECISION, p, d.digits,
-                                               sizeof d.digits, &sign, &length, &point);
+        DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::PRECISION, p, d.digits, sizeof d.digits,
+                                               &sign, &length, &point);
         while (length > 1 && d.digits[length - 1] == '0') --length;
         if (p == 17 || reads_back_at_full_precision(v, d.digits, length, point - 1)) {
             d.count = length;

@@ -17,7 +17,7 @@ using pennon_common::avm_string::AvmString;
 using pennon_common::avm_string::StringContext;
 
 class Value {
-  public:
+public:
     // In this order; objects join when the object kinds exist.
     enum class Kind : uint8_t { Undefined, Null, Bool, Number, Integer, String };
 
@@ -68,7 +68,7 @@ class Value {
     // `pretty` puts the payload on its own indented line.
     std::string debug(bool pretty = false) const;
 
-  private:
+private:
     explicit Value(Kind k) noexcept : kind_(k) {}
     union Payload {
         bool b;

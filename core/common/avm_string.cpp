@@ -46,23 +46,15 @@ uint32_t AvmStringRepr::property_hash32() const noexcept {
 
 namespace repr {
 
-uint64_t property_hash_of(WStr s) noexcept {
-    return pennon_wstr::fnv1a_str(s, PROPERTY_HASH_SEED);
-}
+uint64_t property_hash_of(WStr s) noexcept { return pennon_wstr::fnv1a_str(s, PROPERTY_HASH_SEED); }
 
 }  // namespace repr
 
-AvmString AvmString::make(Mutation& mc, WStr s) {
-    return own_buffer(mc, WString::from_wstr(s));
-}
+AvmString AvmString::make(Mutation& mc, WStr s) { return own_buffer(mc, WString::from_wstr(s)); }
 
-AvmString AvmString::make(Mutation& mc, WString&& s) {
-    return own_buffer(mc, std::move(s));
-}
+AvmString AvmString::make(Mutation& mc, WString&& s) { return own_buffer(mc, std::move(s)); }
 
-AvmString AvmString::new_utf8(Mutation& mc, std::string_view text) {
-    return own_buffer(mc, WString::from_utf8(text));
-}
+AvmString AvmString::new_utf8(Mutation& mc, std::string_view text) { return own_buffer(mc, WString::from_utf8(text)); }
 
 AvmString AvmString::new_utf8_bytes(Mutation& mc, std::span<const uint8_t> bytes) {
     return own_buffer(mc, WString::from_utf8_bytes(bytes));
@@ -85,8 +77,7 @@ uint32_t AvmString::concat_capacity(uint64_t n) {
     return static_cast<uint32_t>(cap > WStr::MAX_LEN ? WStr::MAX_LEN : cap);
 }
 
-std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, AvmString left,
-                                                                AvmString right) {
+std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, AvmString left, AvmString right) {
     if (left.is_empty()) return right;
     if (right.is_empty()) return left;
     const WStr l = left.as_wstr();

@@ -26,7 +26,7 @@ using pennon_wstr::WString;
 
 // The arena object behind every script string.
 class AvmStringRepr {
-  public:
+public:
     static constexpr uint32_t INTERNED = 0x8000'0000u;
 
     // A string that owns `capacity` units of buffer at ptr (0: owns none).
@@ -57,7 +57,7 @@ class AvmStringRepr {
     // Low 32 bits of the property hash, computed once (0 is recomputed).
     uint32_t property_hash32() const noexcept;
 
-  private:
+private:
     friend class AvmString;
     friend class StringContext;
     friend class AvmStringInterner;
@@ -79,7 +79,7 @@ class AvmAtom;
 // A handle to a script string. Default-constructed handles are null and are
 // only placeholders to be assigned.
 class AvmString {
-  public:
+public:
     AvmString() noexcept = default;
     explicit AvmString(pennon_gc::Gc<AvmStringRepr> repr) noexcept : repr_(repr) {}
 
@@ -94,8 +94,8 @@ class AvmString {
 
     // left + right. A result past WStr::MAX_LEN units is reported (scripts
     // control the lengths); `concat` treats it as a broken contract and panics.
-    static std::expected<AvmString, LengthError> concat_checked(pennon_gc::Mutation& mc,
-                                                                AvmString left, AvmString right);
+    static std::expected<AvmString, LengthError> concat_checked(pennon_gc::Mutation& mc, AvmString left,
+                                                                AvmString right);
     static AvmString concat(pennon_gc::Mutation& mc, AvmString left, AvmString right);
 
     // The capacity of the new buffer a concatenation of combined length n gets.
@@ -122,13 +122,13 @@ class AvmString {
     // the text; else the units are compared across widths.
     friend bool operator==(AvmString a, AvmString b) noexcept;
 
-  private:
+private:
     pennon_gc::Gc<AvmStringRepr> repr_;
 };
 
 // A handle to an interned string: equal exactly when it is the same object.
 class AvmAtom {
-  public:
+public:
     AvmAtom() noexcept = default;
 
     operator AvmString() const noexcept { return AvmString(repr_); }
@@ -143,7 +143,7 @@ class AvmAtom {
     void trace(pennon_gc::Tracer& t) const { t.visit(repr_); }
     friend bool operator==(AvmAtom a, AvmAtom b) noexcept { return a.repr_ == b.repr_; }
 
-  private:
+private:
     friend class AvmString;
     friend class StringContext;
     friend class AvmStringInterner;

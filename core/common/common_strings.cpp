@@ -37,8 +37,7 @@ CommonStrings CommonStrings::make(WeakSet& set, pennon_gc::Mutation& mc) {
         return atom;
     };
     CommonStrings c;
-    for (size_t u = 0; u < 128; ++u)
-        c.ascii_chars_[u] = add(WStr::from_bytes({&ASCII_CHARS[u], 1}));
+    for (size_t u = 0; u < 128; ++u) c.ascii_chars_[u] = add(WStr::from_bytes({&ASCII_CHARS[u], 1}));
     c.str_ = add(WStr());
 #define X(field, text) c.str_##field = add(WStr::from_latin1(text));
 #include "core/common/common_names.inc"

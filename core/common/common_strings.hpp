@@ -18,7 +18,7 @@ namespace pennon_common::avm_string::common {
 extern const std::array<uint8_t, 128> ASCII_CHARS;
 
 class CommonStrings {
-  public:
+public:
     // Interns every string of the table into an empty set.
     static CommonStrings make(WeakSet& set, pennon_gc::Mutation& mc);
 
@@ -36,7 +36,7 @@ class CommonStrings {
     // Handles in the table: 128 one-unit strings, the empty string and the names.
     static constexpr size_t COUNT = 128 + 1 + 368;
 
-  private:
+private:
     CommonStrings() = default;
     std::array<AvmAtom, 128> ascii_chars_;
     AvmAtom str_;  // the empty string

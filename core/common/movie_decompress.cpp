@@ -33,7 +33,6 @@ swf::Result<std::size_t> read_full(swf::read::ByteSource& source, std::span<std:
     return got;
 }
 
-
 }  // namespace
 
 void ChunkChannel::send(std::vector<std::uint8_t> chunk) {
@@ -106,8 +105,7 @@ swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSo
 
 BackgroundDecompress::BackgroundDecompress(std::shared_ptr<ChunkChannel> chunks,
                                            pennon::Receiver<DecompressResult> result)
-    : chunks_(std::move(chunks)),
-      result_(std::make_unique<pennon::Receiver<DecompressResult>>(std::move(result))) {}
+    : chunks_(std::move(chunks)), result_(std::make_unique<pennon::Receiver<DecompressResult>>(std::move(result))) {}
 
 BackgroundDecompress::~BackgroundDecompress() { finish(); }
 

@@ -10,12 +10,12 @@
 namespace pennon_common::phase_timer {
 
 enum class Phase : std::uint8_t {
-    SwfDecompress = 0,   // reading and decompressing a SWF
-    AbcParse = 1,        // parsing one ABC file
-    AbcLoad = 2,         // loading one ABC unit, pre-parsed result included
-    MethodPrepare = 3,   // preparing a method for its first call
-    ScriptInit = 4,      // running a script initializer
-    GlyphShape = 5,      // building a glyph's shape and hull
+    SwfDecompress = 0,  // reading and decompressing a SWF
+    AbcParse = 1,       // parsing one ABC file
+    AbcLoad = 2,        // loading one ABC unit, pre-parsed result included
+    MethodPrepare = 3,  // preparing a method for its first call
+    ScriptInit = 4,     // running a script initializer
+    GlyphShape = 5,     // building a glyph's shape and hull
 };
 inline constexpr std::size_t kPhaseCount = 6;
 

@@ -86,15 +86,14 @@ bool listed(std::uint16_t raw, bool include_abc) {
 
 struct Worker {
     static void run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version);
-    static void coordinate(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version,
-                           bool include_abc);
+    static void coordinate(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version, bool include_abc);
     static bool spawn(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version,
                       std::optional<bool> coordinator_abc);
     static void finish_tag(Preparse& p, std::size_t index, std::optional<Preparsed> result);
 };
 
-std::expected<CompactFont, swf::Error> CompactFont::read(std::span<const std::uint8_t> body,
-                                                         std::uint8_t swf_version, std::uint8_t font_version) {
+std::expected<CompactFont, swf::Error> CompactFont::read(std::span<const std::uint8_t> body, std::uint8_t swf_version,
+                                                         std::uint8_t font_version) {
     swf::read::Reader full(body, swf_version);
     auto parsed = full.read_define_font_2_inner(font_version, true);
     if (!parsed) return std::unexpected(std::move(parsed).error());
@@ -106,8 +105,9 @@ std::expected<CompactFont, swf::Error> CompactFont::read(std::span<const std::ui
 
 CompactFont OffsetFont::with_body(std::span<const std::uint8_t> body) const {
     CompactFont out{font, glyph_offsets.has_value()};
-    out.font.name = body.subspan(std::min<std::size_t>(name_offset, body.size()))
-                        .first(std::min<std::size_t>(name_len, body.size() - std::min<std::size_t>(name_offset, body.size())));
+    out.font.name =
+        body.subspan(std::min<std::size_t>(name_offset, body.size()))
+            .first(std::min<std::size_t>(name_len, body.size() - std::min<std::size_t>(name_offset, body.size())));
     if (glyph_offsets) {
         out.font.glyph_data.reserve(glyph_offsets->size());
         for (std::uint32_t off : *glyph_offsets)
@@ -151,8 +151,7 @@ std::optional<OffsetFont> to_offsets(CompactFont f, std::span<const std::uint8_t
 
 }  // namespace
 
-std::optional<Preparsed> parse_tag(std::uint8_t code, std::span<const std::uint8_t> bytes,
-                                   std::uint8_t swf_version) {
+std::optional<Preparsed> parse_tag(std::uint8_t code, std::span<const std::uint8_t> bytes, std::uint8_t swf_version) {
     auto shape = [&](std::uint8_t v) -> std::optional<Preparsed> {
         swf::read::Reader r(bytes, swf_version);
         auto s = r.read_define_shape(v);
@@ -280,8 +279,7 @@ std::optional<Preparsed> Preparse::take(std::span<const std::uint8_t> data, std:
         }
     }
     hint_ = lo;
-    if (lo >= list->size || list->tags[lo].offset != offset || list->tags[lo].len != tag.size())
-        return std::nullopt;
+    if (lo >= list->size || list->tags[lo].offset != offset || list->tags[lo].len != tag.size()) return std::nullopt;
     Tag& t = list->tags[lo];
     std::uint8_t expected = state::Pending;
     if (t.state.compare_exchange_strong(expected, state::Done, std::memory_order_acq_rel)) return std::nullopt;
@@ -289,8 +287,7 @@ std::optional<Preparsed> Preparse::take(std::span<const std::uint8_t> data, std:
     // A main thread that walks as fast as the workers finds its tag being
     // parsed at almost every step; the parse takes microseconds, so it spins
     // for a while before it sleeps (sleeping and waking cost more than that).
-    for (int spin = 0; spin < kSpins && t.state.load(std::memory_order_acquire) == state::Parsing; ++spin)
-        cpu_relax();
+    for (int spin = 0; spin < kSpins && t.state.load(std::memory_order_acquire) == state::Parsing; ++spin) cpu_relax();
     if (shapes_ && is_shape(t.code) && t.state.load(std::memory_order_acquire) != state::Parsing) {
         std::uint8_t was = t.state.exchange(state::Done, std::memory_order_acq_rel);
         if (was != state::Parsed) return std::nullopt;
@@ -351,8 +348,7 @@ void Worker::run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t ve
                 else hi = mid;
             }
             std::size_t cur = p->next_.load(std::memory_order_relaxed);
-            while (cur < lo && !p->next_.compare_exchange_weak(cur, lo, std::memory_order_acq_rel)) {
-            }
+            while (cur < lo && !p->next_.compare_exchange_weak(cur, lo, std::memory_order_acq_rel)) {}
             continue;
         }
         std::uint8_t expected = state::Pending;
@@ -379,8 +375,7 @@ void Worker::run(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t ve
     }
 }
 
-void Worker::coordinate(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version,
-                        bool include_abc) {
+void Worker::coordinate(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t version, bool include_abc) {
     std::size_t threads = 0;
     {
         std::shared_ptr<Preparse> p = weak.lock();
@@ -425,8 +420,7 @@ bool Worker::spawn(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t 
     }
 }
 
-bool start(const std::shared_ptr<Preparse>& preparse, SharedBytes data, std::uint8_t swf_version,
-           bool include_abc) {
+bool start(const std::shared_ptr<Preparse>& preparse, SharedBytes data, std::uint8_t swf_version, bool include_abc) {
     if (!acquire_share()) return false;
     if (!Worker::spawn(preparse, std::move(data), swf_version, include_abc)) {
         release_share();

@@ -31,8 +31,8 @@ struct CompactFont {
     swf::types::SwfFont font;
     bool has_glyph_data = false;
 
-    static std::expected<CompactFont, swf::Error> read(std::span<const std::uint8_t> body,
-                                                       std::uint8_t swf_version, std::uint8_t font_version);
+    static std::expected<CompactFont, swf::Error> read(std::span<const std::uint8_t> body, std::uint8_t swf_version,
+                                                       std::uint8_t font_version);
 };
 
 // A CompactFont whose ranges are offsets from the start of the tag body.
@@ -121,8 +121,7 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // Starts the coordinator for a movie when the process limit allows; false when
 // no thread was started.
-bool start(const std::shared_ptr<Preparse>& preparse, SharedBytes data, std::uint8_t swf_version,
-           bool include_abc);
+bool start(const std::shared_ptr<Preparse>& preparse, SharedBytes data, std::uint8_t swf_version, bool include_abc);
 
 // The process-wide limit for n processors (0: unknown): n - 1 within 1..6.
 unsigned thread_limit_for(unsigned processors);
@@ -132,8 +131,7 @@ unsigned running_threads();
 std::uint64_t threads_started();
 
 // Parses one listed tag's bytes as a worker does; none when it fails.
-std::optional<Preparsed> parse_tag(std::uint8_t code, std::span<const std::uint8_t> bytes,
-                                               std::uint8_t swf_version);
+std::optional<Preparsed> parse_tag(std::uint8_t code, std::span<const std::uint8_t> bytes, std::uint8_t swf_version);
 
 namespace testing {
 // Processor count used for the limit instead of the system's (0: the system's).

@@ -20,8 +20,7 @@ SandboxType infer(std::string_view url, swf::FileAttributes attributes) {
     auto parsed = pennon_url::Url::parse(url);
     if (!parsed) {
         SandboxType result = SandboxType::LocalWithFile;
-        PENNON_WARN("pennon_common::sandbox", "Failed to parse URL {}: {}, using {}", url, parsed.error(),
-                    result);
+        PENNON_WARN("pennon_common::sandbox", "Failed to parse URL {}: {}, using {}", url, parsed.error(), result);
         return result;
     }
     if (parsed->scheme() == "file")

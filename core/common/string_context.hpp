@@ -14,7 +14,7 @@ namespace pennon_common::avm_string {
 using common::CommonStrings;
 
 class AvmStringInterner {
-  public:
+public:
     // Once per player, before any script runs: an empty set, then the table.
     static AvmStringInterner make(pennon_gc::Mutation& mc);
 
@@ -27,18 +27,16 @@ class AvmStringInterner {
         interned_.trace(t);
     }
 
-  private:
+private:
     friend class StringContext;
-    AvmStringInterner(CommonStrings common, WeakSet set)
-        : common_(std::move(common)), interned_(std::move(set)) {}
+    AvmStringInterner(CommonStrings common, WeakSet set) : common_(std::move(common)), interned_(std::move(set)) {}
     CommonStrings common_;
     WeakSet interned_;
 };
 
 class StringContext {
-  public:
-    StringContext(pennon_gc::Mutation& mc, AvmStringInterner& interner) noexcept
-        : mc_(mc), interner_(interner) {}
+public:
+    StringContext(pennon_gc::Mutation& mc, AvmStringInterner& interner) noexcept : mc_(mc), interner_(interner) {}
 
     pennon_gc::Mutation& gc() const noexcept { return mc_; }
     const CommonStrings& common() const noexcept { return interner_.common_; }
@@ -56,7 +54,7 @@ class StringContext {
     AvmAtom intern_wstr(WStr text);
     AvmAtom intern_wstr(WString&& text);
 
-  private:
+private:
     pennon_gc::Mutation& mc_;
     AvmStringInterner& interner_;
 };

@@ -19,19 +19,16 @@ const SharedBytes& empty_bytes() {
 
 }  // namespace
 
-std::expected<SwfMovieData, swf::Error> SwfMovieData::from_data(std::span<const std::uint8_t> bytes,
-                                                                std::string url,
+std::expected<SwfMovieData, swf::Error> SwfMovieData::from_data(std::span<const std::uint8_t> bytes, std::string url,
                                                                 std::optional<std::string> loader_url,
                                                                 std::optional<SandboxType> sandbox) {
-    auto buf = phase_timer::timed(phase_timer::Phase::SwfDecompress,
-                                  [&] { return swf::read::decompress_swf(bytes); });
+    auto buf = phase_timer::timed(phase_timer::Phase::SwfDecompress, [&] { return swf::read::decompress_swf(bytes); });
     if (!buf) return std::unexpected(std::move(buf).error());
     return from_swf_buf(std::move(*buf), bytes.size(), std::move(url), std::move(loader_url), sandbox);
 }
 
 SwfMovieData SwfMovieData::from_swf_buf(swf::SwfBuf buf, std::size_t compressed_len, std::string url,
-                                        std::optional<std::string> loader_url,
-                                        std::optional<SandboxType> sandbox) {
+                                        std::optional<std::string> loader_url, std::optional<SandboxType> sandbox) {
     SwfMovieData m;
     m.sandbox_type = sandbox ? *sandbox : sandbox::infer(url, buf.header.file_attributes);
     m.url = std::move(url);
@@ -53,8 +50,8 @@ SwfMovieData SwfMovieData::empty(std::uint8_t version, std::optional<std::string
     m.header.header.compression = swf::Compression::None;
     m.header.header.version = version;
     constexpr std::int32_t kMax = 0x7FFFFFF;
-    m.header.header.stage_size = swf::Rectangle<swf::Twips>{swf::Twips{kMax}, swf::Twips{kMax},
-                                                            swf::Twips{kMax}, swf::Twips{kMax}};
+    m.header.header.stage_size =
+        swf::Rectangle<swf::Twips>{swf::Twips{kMax}, swf::Twips{kMax}, swf::Twips{kMax}, swf::Twips{kMax}};
     m.header.header.frame_rate = swf::Fixed8::from_bits(0x0100);
     m.header.header.num_frames = 0;
     m.header.uncompressed_len = 0;
@@ -77,8 +74,7 @@ SwfMovieData SwfMovieData::fake_with_compressed_len(std::uint8_t version, std::o
     return m;
 }
 
-SwfMovieData SwfMovieData::fake_with_compressed_data(std::uint8_t version,
-                                                     std::optional<std::string> loader_url,
+SwfMovieData SwfMovieData::fake_with_compressed_data(std::uint8_t version, std::optional<std::string> loader_url,
                                                      std::vector<std::uint8_t> data) {
     SwfMovieData m = empty(version, std::move(loader_url));
     m.compressed_len = data.size();
@@ -89,8 +85,8 @@ SwfMovieData SwfMovieData::fake_with_compressed_data(std::uint8_t version,
 void SwfMovieData::append_parameters_from_url() {
     auto parsed = pennon_url::Url::parse(url);
     if (!parsed) {
-        PENNON_ERROR("pennon_common::tag_utils",
-                     "Failed to parse loader URL when extracting query parameters: {}", parsed.error());
+        PENNON_ERROR("pennon_common::tag_utils", "Failed to parse loader URL when extracting query parameters: {}",
+                     parsed.error());
         return;
     }
     for (auto& pair : parsed->query_pairs()) parameters.push_back(std::move(pair));

@@ -45,8 +45,7 @@ public:
     SandboxType sandbox_type = SandboxType::LocalWithFile;
 
     // From the file's bytes; the reader's error when they are not a SWF.
-    static std::expected<SwfMovieData, swf::Error> from_data(std::span<const std::uint8_t> bytes,
-                                                             std::string url,
+    static std::expected<SwfMovieData, swf::Error> from_data(std::span<const std::uint8_t> bytes, std::string url,
                                                              std::optional<std::string> loader_url,
                                                              std::optional<SandboxType> sandbox = std::nullopt);
     // From an already decompressed movie.

@@ -12,9 +12,7 @@
 
 namespace pennon_common::avm_string {
 
-uint64_t text_hash(WStr s) noexcept {
-    return pennon_wstr::fnv1a_str(s);
-}
+uint64_t text_hash(WStr s) noexcept { return pennon_wstr::fnv1a_str(s); }
 
 namespace {
 
@@ -25,12 +23,8 @@ constexpr uint8_t DELETED = 0x80;
 constexpr uint64_t LSB = 0x0101010101010101ull;
 constexpr uint64_t MSB = 0x8080808080808080ull;
 
-inline uint8_t h2(uint64_t hash) noexcept {
-    return static_cast<uint8_t>(hash >> 57);
-}
-inline bool is_full(uint8_t c) noexcept {
-    return (c & 0x80) == 0;
-}
+inline uint8_t h2(uint64_t hash) noexcept { return static_cast<uint8_t>(hash >> 57); }
+inline bool is_full(uint8_t c) noexcept { return (c & 0x80) == 0; }
 
 inline uint64_t load_group(const uint8_t* p) noexcept {
     uint64_t g;
@@ -43,15 +37,9 @@ inline uint64_t match_byte(uint64_t g, uint8_t b) noexcept {
     const uint64_t x = g ^ (LSB * b);
     return (x - LSB) & ~x & MSB;
 }
-inline uint64_t match_empty(uint64_t g) noexcept {
-    return g & (g << 1) & MSB;
-}
-inline uint64_t match_empty_or_deleted(uint64_t g) noexcept {
-    return g & MSB;
-}
-inline size_t lowest(uint64_t bits) noexcept {
-    return static_cast<size_t>(std::countr_zero(bits)) / 8;
-}
+inline uint64_t match_empty(uint64_t g) noexcept { return g & (g << 1) & MSB; }
+inline uint64_t match_empty_or_deleted(uint64_t g) noexcept { return g & MSB; }
+inline size_t lowest(uint64_t bits) noexcept { return static_cast<size_t>(std::countr_zero(bits)) / 8; }
 
 }  // namespace
 

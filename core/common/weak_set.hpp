@@ -16,7 +16,7 @@ namespace pennon_common::avm_string {
 uint64_t text_hash(WStr s) noexcept;
 
 class WeakSet {
-  public:
+public:
     WeakSet() = default;
 
     // The live interned string with this text, if any. Dead candidates met on
@@ -33,7 +33,7 @@ class WeakSet {
     // Weak: keeps the entries' headers reserved, not the strings alive.
     void trace(pennon_gc::Tracer& t) const;
 
-  private:
+private:
     struct Slot {
         pennon_gc::GcWeak<AvmStringRepr> weak;
         uint64_t hash = 0;

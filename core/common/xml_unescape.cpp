@@ -86,8 +86,7 @@ std::optional<std::pair<std::size_t, std::size_t>> next_reference(std::string_vi
 
 }  // namespace
 
-std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
-                                                           EntityPattern pattern,
+std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text, EntityPattern pattern,
                                                            bool nul_for_zero, const EntityFn& entity) {
     std::string_view s(reinterpret_cast<const char*>(text.data()), text.size());
     if (auto bad = utf8_error_at(s)) return std::unexpected(Utf8Error{*bad});

@@ -25,8 +25,7 @@ using EntityFn = std::function<std::optional<std::string>(std::string_view)>;
 // Every reference by `pattern` asks `entity` first, then the standard rules (the
 // five named entities, &#N; and &#xH;); anything else stays as written. With
 // `nul_for_zero`, a reference to character 0 becomes a NUL character.
-std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text,
-                                                           EntityPattern pattern,
+std::expected<std::string, Utf8Error> custom_unescape_with(std::span<const std::uint8_t> text, EntityPattern pattern,
                                                            bool nul_for_zero, const EntityFn& entity);
 
 // E4X: the AVM2 pattern, NUL for character 0, no extra entities.

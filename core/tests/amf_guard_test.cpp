@@ -73,8 +73,8 @@ TEST(AmfGuard, StructuresItCanAndCannotFollow) {
     EXPECT_TRUE(b.ended());
 
     // A dynamic object with one sealed member and one dynamic member, both arrays.
-    Bytes dynamic = {0x0A, 0x1B, 0x01, 0x03, 'x'};        // traits: 1 sealed, dynamic, no class name
-    dynamic.insert(dynamic.end(), {0x09, 0x01, 0x01});    // sealed x = []
+    Bytes dynamic = {0x0A, 0x1B, 0x01, 0x03, 'x'};                       // traits: 1 sealed, dynamic, no class name
+    dynamic.insert(dynamic.end(), {0x09, 0x01, 0x01});                   // sealed x = []
     dynamic.insert(dynamic.end(), {0x03, 'y', 0x09, 0x01, 0x01, 0x01});  // y = [], then the empty key
     Scan c(dynamic, 2);
     EXPECT_TRUE(c.value(Mode::Amf3));
@@ -84,8 +84,8 @@ TEST(AmfGuard, StructuresItCanAndCannotFollow) {
 }
 
 Bytes lso_file(std::uint8_t version, const Bytes& body) {
-    static constexpr std::uint8_t kHeader[] = {0x00, 0xBF, 0, 0, 0, 0, 'T', 'C', 'S', 'O', 0x00, 0x04,
-                                               0, 0, 0, 0, 0x00, 0x02, 's', 'o', 0, 0, 0};
+    static constexpr std::uint8_t kHeader[] = {0x00, 0xBF, 0, 0, 0,    0,    'T', 'C', 'S', 'O', 0x00, 0x04,
+                                               0,    0,    0, 0, 0x00, 0x02, 's', 'o', 0,   0,   0};
     Bytes f(std::begin(kHeader), std::end(kHeader));
     f.push_back(version);
     for (std::uint8_t b : body) f.push_back(b);
@@ -120,8 +120,8 @@ TEST(AmfGuard, SharedObjectFiles) {
         {lso_file(3, both), 10, false},
         {lso_file(0, amf0_body), 10, true},
         {lso_file(0, amf0_body), 9, false},
-        {lso_file(2, amf0_body), 0, true},                        // another version: not ours to refuse
-        {cut, 0, true},  // the header cut short
+        {lso_file(2, amf0_body), 0, true},  // another version: not ours to refuse
+        {cut, 0, true},                     // the header cut short
     };
     for (const Case& c : cases) EXPECT_EQ(lso_within_depth(c.file, c.budget), c.accepted) << &c - cases;
 }
@@ -164,8 +164,9 @@ TEST(AmfGuard, OneErrorLineForAllRefusals) {
     }
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);  // the second goes to debug level
-    EXPECT_EQ(lines[0], "AMF: ByteArray.readObject refused: the value nests too deep (further refusals "
-                        "logged at debug level)");
+    EXPECT_EQ(lines[0],
+              "AMF: ByteArray.readObject refused: the value nests too deep (further refusals "
+              "logged at debug level)");
 }
 
 }  // namespace

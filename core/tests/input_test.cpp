@@ -33,9 +33,9 @@ TEST(KeyCodes, LogicalKeys) {
         {CharacterKey{U'~'}, KeyLocation::Standard, 192},
         {CharacterKey{U'q'}, KeyLocation::Standard, 81},
         {CharacterKey{U' '}, KeyLocation::Standard, 32},
-        {CharacterKey{char32_t{233}}, KeyLocation::Standard, 233},   // é
+        {CharacterKey{char32_t{233}}, KeyLocation::Standard, 233},      // é
         {CharacterKey{char32_t{0x20AC}}, KeyLocation::Standard, 8364},  // €
-        {CharacterKey{char32_t{3}}, KeyLocation::Standard, 0},  // a control character
+        {CharacterKey{char32_t{3}}, KeyLocation::Standard, 0},          // a control character
         {NamedKey::F24, KeyLocation::Standard, 135},
         {NamedKey::Pause, KeyLocation::Standard, 19},
         {NamedKey::AltGraph, KeyLocation::Standard, std::nullopt},
@@ -50,10 +50,21 @@ TEST(KeyCodes, PhysicalKeys) {
         std::optional<KeyCode> code;
     };
     const Case cases[] = {
-        {P::Numpad0, 96},  {P::Numpad9, 105},  {P::NumpadEnter, 108}, {P::NumpadDecimal, 110},
-        {P::KeyZ, 90},     {P::Digit0, 48},    {P::F1, 112},          {P::F24, 135},
-        {P::ShiftRight, 16}, {P::Quote, 222},  {P::F25, std::nullopt}, {P::AltRight, std::nullopt},
-        {P::NumpadComma, std::nullopt}, {P::PrintScreen, std::nullopt}, {P::Fn, std::nullopt},
+        {P::Numpad0, 96},
+        {P::Numpad9, 105},
+        {P::NumpadEnter, 108},
+        {P::NumpadDecimal, 110},
+        {P::KeyZ, 90},
+        {P::Digit0, 48},
+        {P::F1, 112},
+        {P::F24, 135},
+        {P::ShiftRight, 16},
+        {P::Quote, 222},
+        {P::F25, std::nullopt},
+        {P::AltRight, std::nullopt},
+        {P::NumpadComma, std::nullopt},
+        {P::PrintScreen, std::nullopt},
+        {P::Fn, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(key_code_from_physical(c.key), c.code) << &c - cases;
 }
@@ -63,9 +74,9 @@ TEST(KeyCodes, ButtonKeyCodes) {
         std::uint8_t byte;
         bool valid;
     };
-    for (Case c : {Case{0, true}, Case{6, true}, Case{7, false}, Case{8, true}, Case{9, false},
-                   Case{12, false}, Case{19, true}, Case{20, false}, Case{31, false}, Case{32, true},
-                   Case{126, true}, Case{127, false}, Case{255, false}})
+    for (Case c :
+         {Case{0, true}, Case{6, true}, Case{7, false}, Case{8, true}, Case{9, false}, Case{12, false}, Case{19, true},
+          Case{20, false}, Case{31, false}, Case{32, true}, Case{126, true}, Case{127, false}, Case{255, false}})
         EXPECT_EQ(ButtonKeyCode::from_u8(c.byte).has_value(), c.valid) << int(c.byte);
     EXPECT_EQ(ButtonKeyCode::from_key_code(9), ButtonKeyCode{18});
     EXPECT_EQ(ButtonKeyCode::from_key_code(27), ButtonKeyCode{19});
@@ -111,9 +122,9 @@ TEST(InputManager, ClickCountingByTimeAndDistance) {
         std::uint32_t index;
     };
     const Click clicks[] = {
-        {10, 10, 0, 0}, {10, 10, 100, 1}, {11, 11, 100, 2},  // within 2 px (1.41)
-        {14, 11, 100, 0},                                    // 3 px away: restarts
-        {14, 11, 499, 1}, {14, 11, 500, 0},                  // 500 ms is too late
+        {10, 10, 0, 0},   {10, 10, 100, 1}, {11, 11, 100, 2},  // within 2 px (1.41)
+        {14, 11, 100, 0},                                      // 3 px away: restarts
+        {14, 11, 499, 1}, {14, 11, 500, 0},                    // 500 ms is too late
     };
     for (const Click& c : clicks) {
         clock.advance(std::chrono::milliseconds(c.after_ms));
@@ -146,8 +157,7 @@ TEST(InputManager, FocusLossReleasesEveryHeldKey) {
 TEST(InputManager, WheelDeltasCompareInPixels) {
     EXPECT_EQ((MouseWheelDelta{MouseWheelDelta::Unit::Lines, 1}),
               (MouseWheelDelta{MouseWheelDelta::Unit::Pixels, 100}));
-    EXPECT_NE((MouseWheelDelta{MouseWheelDelta::Unit::Lines, 1}),
-              (MouseWheelDelta{MouseWheelDelta::Unit::Pixels, 99}));
+    EXPECT_NE((MouseWheelDelta{MouseWheelDelta::Unit::Lines, 1}), (MouseWheelDelta{MouseWheelDelta::Unit::Pixels, 99}));
 }
 
 }  // namespace

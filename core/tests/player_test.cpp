@@ -3,8 +3,8 @@
 #include "core/gc_root.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player_builder.hpp"
-#include "core/update_context.hpp"
 #include "core/tests/log_capture.hpp"
+#include "core/update_context.hpp"
 #include "gc/gc.hpp"
 #include "swf/container.hpp"
 
@@ -51,18 +51,12 @@ TEST(Player, LanguagesToCodes) {
         const char* code;
     };
     const Case cases[] = {
-        {{"zh", std::nullopt, "TW", {}}, 19, "zh-TW"},
-        {{"zh", "Hant", "TW", {}}, 16, "zh-CN"},
-        {{"zh", std::nullopt, std::nullopt, {}}, 16, "zh-CN"},
-        {{"pt", std::nullopt, "BR", {}}, 14, "pt"},
-        {{"und", std::nullopt, std::nullopt, {}}, 12, "xu"},
-        {{"", std::nullopt, std::nullopt, {}}, 12, "xu"},
-        {{"cs", std::nullopt, std::nullopt, {}}, 3, "en"},
-        {{"eo", std::nullopt, std::nullopt, {}}, 3, "en"},
-        {{"fil", std::nullopt, std::nullopt, {}}, 3, "en"},
-        {{"ja", std::nullopt, "JP", {}}, 9, "ja"},
-        {{"tr", std::nullopt, std::nullopt, {}}, 20, "tr"},
-        {{"da", std::nullopt, std::nullopt, {}}, 1, "da"},
+        {{"zh", std::nullopt, "TW", {}}, 19, "zh-TW"},         {{"zh", "Hant", "TW", {}}, 16, "zh-CN"},
+        {{"zh", std::nullopt, std::nullopt, {}}, 16, "zh-CN"}, {{"pt", std::nullopt, "BR", {}}, 14, "pt"},
+        {{"und", std::nullopt, std::nullopt, {}}, 12, "xu"},   {{"", std::nullopt, std::nullopt, {}}, 12, "xu"},
+        {{"cs", std::nullopt, std::nullopt, {}}, 3, "en"},     {{"eo", std::nullopt, std::nullopt, {}}, 3, "en"},
+        {{"fil", std::nullopt, std::nullopt, {}}, 3, "en"},    {{"ja", std::nullopt, "JP", {}}, 9, "ja"},
+        {{"tr", std::nullopt, std::nullopt, {}}, 20, "tr"},    {{"da", std::nullopt, std::nullopt, {}}, 1, "da"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(language_index(c.id), c.index) << c.id.language;
@@ -136,20 +130,17 @@ TEST(Player, AVM1TimersWithoutARootStayScheduled) {
     testing::LogCapture log("pennon_core::timer");
     auto shared = PlayerBuilder{}.build();
     Player& p = *shared->player;
-    p.mutate_with_update_context([](UpdateContext& ctx) {
-        ctx.root.timers.add_timer(Avm1FunctionCallback{}, 100, false, TimerKind::Script);
-    });
+    p.mutate_with_update_context(
+        [](UpdateContext& ctx) { ctx.root.timers.add_timer(Avm1FunctionCallback{}, 100, false, TimerKind::Script); });
     for (int i = 0; i < 25; ++i) p.tick(10);  // due after 100 and 200 ms
     p.mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.root.timers.size(), 1u); });
     EXPECT_EQ(log.lines(), std::vector<std::string>(2, "Skipping AVM1 timer as there's no root"));
 
     auto paused = PlayerBuilder{}.with_autoplay(false).build();
-    paused->player->mutate_with_update_context([](UpdateContext& ctx) {
-        ctx.root.timers.add_timer(Avm1FunctionCallback{}, 0, true, TimerKind::Script);
-    });
-    paused->player->tick(1000);
     paused->player->mutate_with_update_context(
-        [](UpdateContext& ctx) { EXPECT_EQ(ctx.root.timers.cur_time(), 0u); });
+        [](UpdateContext& ctx) { ctx.root.timers.add_timer(Avm1FunctionCallback{}, 0, true, TimerKind::Script); });
+    paused->player->tick(1000);
+    paused->player->mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.root.timers.cur_time(), 0u); });
 }
 
 }  // namespace

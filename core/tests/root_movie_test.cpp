@@ -73,8 +73,9 @@ TEST(RootMovie, ActionScript3MoviesAreRefusedUntilTheirMachineExists) {
     });
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "The movie wasn't installed: \"file:///assets_cws.swf\" is an ActionScript 3 "
-                        "movie, and this player can't run ActionScript 3 yet");
+    EXPECT_EQ(lines[0],
+              "The movie wasn't installed: \"file:///assets_cws.swf\" is an ActionScript 3 "
+              "movie, and this player can't run ActionScript 3 yet");
 }
 
 }  // namespace

@@ -68,9 +68,10 @@ TEST(StackGuard, LinesOnAnEightMebibyteThread) {
 
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);  // once per thread
-    std::string expected = "Stack guard: ActionScript calls throw Error #1023 with less than 256 KB "
-                           "of the stack left (" +
-                           std::to_string((s.position - s.first.bottom) / 1024) + " KB left now)";
+    std::string expected =
+        "Stack guard: ActionScript calls throw Error #1023 with less than 256 KB "
+        "of the stack left (" +
+        std::to_string((s.position - s.first.bottom) / 1024) + " KB left now)";
     EXPECT_EQ(lines[0], expected);
 }
 
@@ -114,12 +115,15 @@ TEST(StackGuard, OverflowLinesAreRateLimitedPerKind) {
     auto lines = log.lines();
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count_before));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Stack guard: an AS2 call was ended, the native stack is nearly used up "
-                        "(0 more like it in the last few seconds)");
-    EXPECT_EQ(lines[1], "Stack guard: an AS2 call was ended, the native stack is nearly used up "
-                        "(19 more like it in the last few seconds)");
-    EXPECT_EQ(lines[2], "Stack guard: an AS3 call was ended with Error #1023, the AVM2 value stack "
-                        "is used up (0 more like it in the last few seconds)");
+    EXPECT_EQ(lines[0],
+              "Stack guard: an AS2 call was ended, the native stack is nearly used up "
+              "(0 more like it in the last few seconds)");
+    EXPECT_EQ(lines[1],
+              "Stack guard: an AS2 call was ended, the native stack is nearly used up "
+              "(19 more like it in the last few seconds)");
+    EXPECT_EQ(lines[2],
+              "Stack guard: an AS3 call was ended with Error #1023, the AVM2 value stack "
+              "is used up (0 more like it in the last few seconds)");
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ TEST(Stubs, DisplayTexts) {
         {Stub::avm1_method("TextField", "replaceSel", "with html"), "AVM1 TextField.replaceSel() with html"},
         {Stub::avm1_constructor("Camera"), "AVM1 Camera() constructor"},
         {Stub::avm2_method("flash.net.Socket", "connect"), "AVM2 flash.net.Socket.connect()"},
-        {Stub::avm2_getter("flash.display.Stage", "nativeWindow"),
-         "AVM2 flash.display.Stage.nativeWindow getter"},
+        {Stub::avm2_getter("flash.display.Stage", "nativeWindow"), "AVM2 flash.display.Stage.nativeWindow getter"},
         {Stub::avm2_setter("flash.display.Stage", "quality"), "AVM2 flash.display.Stage.quality setter"},
-        {Stub::avm2_constructor("flash.media.Camera", "with a name"), "AVM2 flash.media.Camera constructor with a name"},
+        {Stub::avm2_constructor("flash.media.Camera", "with a name"),
+         "AVM2 flash.media.Camera constructor with a name"},
         {Stub::other("fscommand trapallkeys"), "fscommand trapallkeys"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.stub.display(), c.text);

@@ -30,7 +30,7 @@ TEST(SwfStrDecode, BorrowedOrConverted) {
         {{0xE9}, Encoding::Windows1252, false, {0xE9}},
         {{0x80, 0x9F}, Encoding::Windows1252, false, {0x20AC, 0x0178}},
         {{0xE2, 0x82, 0xAC}, Encoding::Utf8, false, {0x20AC}},
-        {{0xC3, 0x28}, Encoding::Utf8, false, {0xC3, 0x28}},  // lenient, not U+FFFD
+        {{0xC3, 0x28}, Encoding::Utf8, false, {0xC3, 0x28}},             // lenient, not U+FFFD
         {{0xC3, 0x28, 0x00, 'x'}, Encoding::Utf8, false, {0xC3, 0x28}},  // ends at the NUL
     };
     for (const Case& c : cases) {

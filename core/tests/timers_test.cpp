@@ -39,7 +39,7 @@ TEST(Timers, EqualDueTimesRunInCreationOrder) {
     Timers timers;
     Recorder rec;
     auto late = timers.add_timer(callback(), 20, true, TimerKind::Script);   // due 20,000
-    timers.update_timers(2.0, rec);                                           // clock 2,000
+    timers.update_timers(2.0, rec);                                          // clock 2,000
     auto early = timers.add_timer(callback(), 18, true, TimerKind::Script);  // due 20,000 too
     auto first = timers.add_timer(callback(), 10, true, TimerKind::Script);
     timers.update_timers(30.0, rec);

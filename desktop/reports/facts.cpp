@@ -67,17 +67,23 @@ Facts describe() {
             __cpuid(0x80000002u + leaf, a, b, c, d);
             unsigned regs[4] = {a, b, c, d};
             for (unsigned r = 0; r < 4; ++r)
-                for (unsigned k = 0; k < 4; ++k) bytes[leaf * 16 + r * 4 + k] = static_cast<char>((regs[r] >> (8 * k)) & 0xFF);
+                for (unsigned k = 0; k < 4; ++k)
+                    bytes[leaf * 16 + r * 4 + k] = static_cast<char>((regs[r] >> (8 * k)) & 0xFF);
         }
         f.name = brand_name(std::string_view(bytes.data(), bytes.size()));
     }
     __builtin_cpu_init();
     bool present[10] = {
-        __builtin_cpu_supports("sse4.2") != 0, __builtin_cpu_supports("popcnt") != 0,
-        __builtin_cpu_supports("avx") != 0,    __builtin_cpu_supports("avx2") != 0,
-        __builtin_cpu_supports("fma") != 0,    __builtin_cpu_supports("bmi") != 0,
-        __builtin_cpu_supports("bmi2") != 0,   false,
-        false,                                 __builtin_cpu_supports("avx512f") != 0,
+        __builtin_cpu_supports("sse4.2") != 0,
+        __builtin_cpu_supports("popcnt") != 0,
+        __builtin_cpu_supports("avx") != 0,
+        __builtin_cpu_supports("avx2") != 0,
+        __builtin_cpu_supports("fma") != 0,
+        __builtin_cpu_supports("bmi") != 0,
+        __builtin_cpu_supports("bmi2") != 0,
+        false,
+        false,
+        __builtin_cpu_supports("avx512f") != 0,
     };
     __cpuid(1, a, b, c, d);
     present[7] = (c & (1u << 29)) != 0;  // f16c
@@ -104,7 +110,8 @@ std::optional<std::uint64_t> total_memory_mb() {
     return *bytes >> 20;
 }
 
-Report new_report(std::string game, std::string version, std::string commit, std::chrono::system_clock::time_point now) {
+Report new_report(std::string game, std::string version, std::string commit,
+                  std::chrono::system_clock::time_point now) {
     Report r;
     const auto& os = pennon_platform::os_info();
     r.os = Os{os.name, os.version.empty() ? "Unknown" : os.version, "x86_64"};

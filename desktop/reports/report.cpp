@@ -23,7 +23,8 @@ struct Fail {
 // Members of an object by name, or of an array by position in writing order.
 class Members {
 public:
-    Members(const json& v, std::initializer_list<std::string_view> order, std::string_view what) : v_(v), order_(order) {
+    Members(const json& v, std::initializer_list<std::string_view> order, std::string_view what)
+        : v_(v), order_(order) {
         if (!v.is_object() && !v.is_array()) throw Fail{fmt::format("invalid type: expected {}", what)};
     }
     const json* get(std::string_view name) const {
@@ -156,7 +157,7 @@ Settings read_settings(const json& j) {
     Members m(j, {"smooth_motion", "lower_resolution", "softer_edges", "stage_fps", "maximized", "fullscreen"},
               "struct Settings");
     return {opt(m, "smooth_motion", boolean), opt(m, "lower_resolution", boolean), opt(m, "softer_edges", boolean),
-            opt(m, "stage_fps", number), opt(m, "maximized", boolean), opt(m, "fullscreen", boolean)};
+            opt(m, "stage_fps", number),      opt(m, "maximized", boolean),        opt(m, "fullscreen", boolean)};
 }
 KillLine read_kill_line(const json& j) {
     Members m(j, {"learned_mb", "kind", "kills", "key", "band_mb", "cache_ceiling_mb"}, "struct KillLine");
@@ -170,9 +171,10 @@ KillLine read_kill_line(const json& j) {
     return k;
 }
 State read_state(const json& j) {
-    Members m(j, {"cpu_frames", "gpu_frames", "switches", "gpu_used_mb", "gpu_system_mb", "gpu_census", "device_losses",
-                  "hangs", "power", "gpu_trial_strikes", "kill_line", "socket_end", "socket_minute", "input", "keyboard",
-                  "placement", "notes"},
+    Members m(j,
+              {"cpu_frames", "gpu_frames", "switches", "gpu_used_mb", "gpu_system_mb", "gpu_census", "device_losses",
+               "hangs", "power", "gpu_trial_strikes", "kill_line", "socket_end", "socket_minute", "input", "keyboard",
+               "placement", "notes"},
               "struct State");
     State s;
     s.cpu_frames = opt(m, "cpu_frames", u64).value_or(0);
@@ -200,8 +202,8 @@ Crash read_crash(const json& j) {
 }
 Android read_android(const json& j) {
     Members m(j, {"device", "soc", "gl_renderer", "gl_version", "api_level", "tablet"}, "struct Android");
-    return {opt(m, "device", str), opt(m, "soc", str), opt(m, "gl_renderer", str), opt(m, "gl_version", str),
-            opt(m, "api_level", u32), opt(m, "tablet", boolean)};
+    return {opt(m, "device", str),     opt(m, "soc", str),       opt(m, "gl_renderer", str),
+            opt(m, "gl_version", str), opt(m, "api_level", u32), opt(m, "tablet", boolean)};
 }
 Ios read_ios(const json& j) {
     Members m(j, {"device", "thermal_state", "low_power"}, "struct Ios");
@@ -209,9 +211,9 @@ Ios read_ios(const json& j) {
 }
 
 Report read_report(const json& j) {
-    Members m(j, {"schema", "kind", "reason", "description", "game", "game_url", "time", "session_seconds", "app", "os",
-                  "cpu", "memory_mb", "gpus", "display", "graphics", "performance", "settings", "state", "crash",
-                  "android", "ios"},
+    Members m(j, {"schema",          "kind",        "reason",   "description", "game",      "game_url", "time",
+                  "session_seconds", "app",         "os",       "cpu",         "memory_mb", "gpus",     "display",
+                  "graphics",        "performance", "settings", "state",       "crash",     "android",  "ios"},
               "struct Report");
     if (j.is_array() && j.size() < 11) throw Fail{fmt::format("invalid length {}, expected at least 11", j.size())};
     Report r;

@@ -128,7 +128,8 @@ std::string iso_time(std::chrono::system_clock::time_point t) {
 std::string file_stem_of_game(std::string_view game) {
     bool ok = !game.empty() && game.size() <= 64 && game.front() != '.';
     for (char c : game)
-        ok &= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        ok &= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+              c == '-';
     return ok ? std::string(game) : std::string("unknown");
 }
 
@@ -191,10 +192,9 @@ std::expected<Record, std::string> record_from_json(std::string_view text) {
 }
 
 std::string to_json(const Crashed& c) {
-    return fmt::format(R"({{"crash":{},"crash_text":{},"kept":{}}})",
-                       c.crash ? pennon_reports::to_json(*c.crash) : "null",
-                       c.crash_text ? json(*c.crash_text).dump(-1, ' ', false, json::error_handler_t::replace) : "null",
-                       c.kept);
+    return fmt::format(
+        R"({{"crash":{},"crash_text":{},"kept":{}}})", c.crash ? pennon_reports::to_json(*c.crash) : "null",
+        c.crash_text ? json(*c.crash_text).dump(-1, ' ', false, json::error_handler_t::replace) : "null", c.kept);
 }
 
 std::expected<Crashed, std::string> crashed_from_json(std::string_view text) {
@@ -348,7 +348,7 @@ std::vector<Listed> runs_of(const std::filesystem::path& reports, std::string_vi
         if (!record || record->report.game != game) continue;
         auto run = run_number(stem);
         auto held = lock_is_held(sessions / (stem + ".lock"));
-        RunState state = (held && *held) ? RunState::Running
+        RunState state = (held && *held)       ? RunState::Running
                          : (run && run == own) ? RunState::Running
                                                : RunState::Unfinished;
         list.push_back({std::move(*record), run, state});

@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::variant<Opt, cli::Exit> parse(std::vector<std::string> args) { return cli::parse(cli::drop_psn_arguments(std::move(args))); }
+std::variant<Opt, cli::Exit> parse(std::vector<std::string> args) {
+    return cli::parse(cli::drop_psn_arguments(std::move(args)));
+}
 
 struct Outcome {
     int status;
@@ -57,22 +59,33 @@ Outcome run_pennon(std::vector<std::string> args) {
 
 TEST(Cli, RefusedCommandLinesExitWith2AndSayWhy) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--max-render-rate", "75"}, "invalid value '75' for '--max-render-rate <MAX_RENDER_RATE>'\n  [possible values: display, 60, 120, 144, 240]"},
-        {{"--player-version", "256"}, "invalid value '256' for '--player-version <PLAYER_VERSION>': 256 is not in 0..=255"},
+        {{"--max-render-rate", "75"},
+         "invalid value '75' for '--max-render-rate <MAX_RENDER_RATE>'\n  [possible values: display, 60, 120, 144, "
+         "240]"},
+        {{"--player-version", "256"},
+         "invalid value '256' for '--player-version <PLAYER_VERSION>': 256 is not in 0..=255"},
         {{"--cookie", "a", "--cookie", "b"}, "the argument '--cookie <COOKIE>' cannot be used multiple times"},
         {{"--volume", "-1"}, "a value is required for '--volume <VOLUME>' but none was supplied"},
         {{"--align", "TL"}, "invalid value 'TL' for '--align <ALIGN>': Invalid stage alignment"},
-        {{"-B", "start"}, "invalid value 'start' for '--gamepad-button <GAMEPAD BUTTON>=<KEY NAME>': invalid <gamepad button>=<key name>: no `=` found in `start`"},
-        {{"-B", "a=b=c"}, "invalid value 'a=b=c' for '--gamepad-button <GAMEPAD BUTTON>=<KEY NAME>': Could not parse <gamepad button>: invalid variant: a\n  The possible values are: south, east, north, west, left-trigger, left-trigger2, right-trigger, right-trigger2, select, start, d-pad-up, d-pad-down, d-pad-left, d-pad-right"},
+        {{"-B", "start"},
+         "invalid value 'start' for '--gamepad-button <GAMEPAD BUTTON>=<KEY NAME>': invalid <gamepad button>=<key "
+         "name>: no `=` found in `start`"},
+        {{"-B", "a=b=c"},
+         "invalid value 'a=b=c' for '--gamepad-button <GAMEPAD BUTTON>=<KEY NAME>': Could not parse <gamepad button>: "
+         "invalid variant: a\n  The possible values are: south, east, north, west, left-trigger, left-trigger2, "
+         "right-trigger, right-trigger2, select, start, d-pad-up, d-pad-down, d-pad-left, d-pad-right"},
         {{"-psn"}, "invalid value 'sn' for '--power <POWER>'\n  [possible values: low, high]"},
-        {{"--graphics", "METAL"}, "invalid value 'METAL' for '--graphics <GRAPHICS>'\n  [possible values: default, vulkan, metal, dx12, gl]"},
+        {{"--graphics", "METAL"},
+         "invalid value 'METAL' for '--graphics <GRAPHICS>'\n  [possible values: default, vulkan, metal, dx12, gl]"},
         {{"--nope"}, "unexpected argument '--nope' found"},
         {{"a.swf", "b.swf", "--fullscreen=1"}, "Input path is not a file and could not be parsed as a URL."},
         {{"--fullscreen=1"}, "unexpected value '1' for '--fullscreen' found; no more were expected"},
         {{"https://a.org/x.swf", "https://a.org/y.swf"}, "unexpected argument 'https://a.org/y.swf' found"},
         {{"--title", "\xff"}, "invalid UTF-8 was detected in one or more arguments"},
-        {{"-m", "-1"}, "a value is required for '--max-execution-duration <MAX_EXECUTION_DURATION>' but none was supplied"},
-        {{"-m=-1"}, "invalid value '-1' for '--max-execution-duration <MAX_EXECUTION_DURATION>': a duration can't be negative"},
+        {{"-m", "-1"},
+         "a value is required for '--max-execution-duration <MAX_EXECUTION_DURATION>' but none was supplied"},
+        {{"-m=-1"},
+         "invalid value '-1' for '--max-execution-duration <MAX_EXECUTION_DURATION>': a duration can't be negative"},
     };
     for (const auto& [args, message] : cases) {
         Outcome r = run_pennon(args);
@@ -96,7 +109,8 @@ TEST(Cli, HelpAndVersionExit0) {
         EXPECT_NE(help.out.find("-B, --gamepad-button <GAMEPAD BUTTON>=<KEY NAME>"), std::string::npos);
         EXPECT_EQ(help.out.find("--gamemode"), std::string::npos) << "hidden";
     }
-    EXPECT_NE(run_pennon({"--help"}).out.find("- high8x8-linear: 8x anti-aliasing done in linear sRGB space"), std::string::npos);
+    EXPECT_NE(run_pennon({"--help"}).out.find("- high8x8-linear: 8x anti-aliasing done in linear sRGB space"),
+              std::string::npos);
 }
 
 TEST(Cli, AcceptedCommandLines) {
@@ -108,11 +122,36 @@ TEST(Cli, AcceptedCommandLines) {
     EXPECT_EQ(opt.config, cli::default_folders()->config);
     EXPECT_TRUE(opt.config.string().ends_with("pennon"));
 
-    opt = std::get<Opt>(parse({"-Pa=1", "-P", "b", "--companion", "https://x.org/1.swf", "--companion",
-                               "https://x.org/2.swf", "--companion", "https://x.org/3.swf", "--companion-beside",
-                               "--gamemode", "on", "--graphics", "metal", "--max-render-rate", "144", "--player-version",
-                               "0", "-m", "2.5", "-a", "center", "--volume=-1", "-B", "D-PAD-UP=Up", "-B", "start=key9",
-                               "-psn_0_123", "--config", "/tmp/c"}));
+    opt = std::get<Opt>(parse({"-Pa=1",
+                               "-P",
+                               "b",
+                               "--companion",
+                               "https://x.org/1.swf",
+                               "--companion",
+                               "https://x.org/2.swf",
+                               "--companion",
+                               "https://x.org/3.swf",
+                               "--companion-beside",
+                               "--gamemode",
+                               "on",
+                               "--graphics",
+                               "metal",
+                               "--max-render-rate",
+                               "144",
+                               "--player-version",
+                               "0",
+                               "-m",
+                               "2.5",
+                               "-a",
+                               "center",
+                               "--volume=-1",
+                               "-B",
+                               "D-PAD-UP=Up",
+                               "-B",
+                               "start=key9",
+                               "-psn_0_123",
+                               "--config",
+                               "/tmp/c"}));
     EXPECT_EQ(opt.parameters, (std::vector<std::string>{"a=1", "b"}));
     ASSERT_EQ(opt.companions.size(), 3u);
     EXPECT_EQ(opt.companions[2].href(), "https://x.org/3.swf");
@@ -168,7 +207,8 @@ TEST(Cli, TheMovieArgument) {
 TEST(Cli, ValueParsers) {
     for (auto [text, bits] : {std::pair{"top_left", 5}, {"center", 0}, {"bottom_right", 10}, {"right", 8}})
         EXPECT_EQ(cli::parse_align(text)->bits, bits) << text;
-    for (auto text : {"TL", "Top", "top-left", ""}) EXPECT_EQ(cli::parse_align(text).error(), "Invalid stage alignment");
+    for (auto text : {"TL", "Top", "top-left", ""})
+        EXPECT_EQ(cli::parse_align(text).error(), "Invalid stage alignment");
 
     for (auto [text, ms] : {std::pair{"15", 15000}, {"2.5", 2500}, {"1e1", 10000}})
         EXPECT_EQ(*cli::parse_duration_seconds(text), std::chrono::milliseconds(ms)) << text;
@@ -177,10 +217,13 @@ TEST(Cli, ValueParsers) {
     EXPECT_EQ(cli::named_key_codes().size(), 115u);
     auto keys_error = cli::parse_gamepad_button("start=");
     ASSERT_FALSE(keys_error);
-    EXPECT_TRUE(keys_error.error().starts_with("Could not parse <key name>: invalid variant: \n  The possible values are: unknown, mouse-left,"));
+    EXPECT_TRUE(keys_error.error().starts_with(
+        "Could not parse <key name>: invalid variant: \n  The possible values are: unknown, mouse-left,"));
     EXPECT_TRUE(keys_error.error().ends_with("r-bracket, apostrophe"));
     EXPECT_EQ(cli::parse_gamepad_button("start=nonexistent").error(), keys_error.error().replace(45, 0, "nonexistent"));
-    EXPECT_TRUE(cli::parse_gamepad_button("start=b=c").error().starts_with("Could not parse <key name>: invalid variant: b=c\n"));
+    EXPECT_TRUE(cli::parse_gamepad_button("start=b=c")
+                    .error()
+                    .starts_with("Could not parse <key name>: invalid variant: b=c\n"));
     EXPECT_FALSE(cli::parse_gamepad_button(" start=up"));
     EXPECT_EQ(cli::parse_gamepad_button("select=f24")->second, 135u);
     EXPECT_EQ(cli::parse_gamepad_button("west=APOSTROPHE")->second, 222u);

@@ -87,7 +87,9 @@ TEST(CappedFile, AChattyWriterStopsAtTheCap) {
     EXPECT_LE(text.size(), budget + 100 + CappedFile::stop_line.size());
     EXPECT_TRUE(text.ends_with(CappedFile::stop_line)) << text;
     std::size_t stops = 0;
-    for (auto at = text.find("(The log stops here"); at != std::string::npos; at = text.find("(The log stops here", at + 1)) ++stops;
+    for (auto at = text.find("(The log stops here"); at != std::string::npos;
+         at = text.find("(The log stops here", at + 1))
+        ++stops;
     EXPECT_EQ(stops, 1u);
     EXPECT_NE(text.find("(the line above came 1 more times, the last just now)"), std::string::npos);
 }

@@ -1,5 +1,5 @@
-#include "desktop/global_preferences.hpp"
 #include "desktop/preferences.hpp"
+#include "desktop/global_preferences.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -47,22 +47,31 @@ TEST(Preferences, Reader) {
     };
     const Case cases[] = {
         {"", {}, [](const auto& p) { EXPECT_EQ(p.volume, 1.0f); }},
-        {"volume = 1", {"Invalid volume: expected float but found integer"}, [](const auto& p) { EXPECT_EQ(p.volume, 1.0f); }},
+        {"volume = 1",
+         {"Invalid volume: expected float but found integer"},
+         [](const auto& p) { EXPECT_EQ(p.volume, 1.0f); }},
         {"volume = 1.5", {}, [](const auto& p) { EXPECT_EQ(p.volume, 1.0f); }},
         {"volume = -0.5", {}, [](const auto& p) { EXPECT_EQ(p.volume, 0.0f); }},
-        {"volume = nan", {"Invalid volume: unsupported value \"nan\""}, [](const auto& p) { EXPECT_EQ(p.volume, 1.0f); }},
+        {"volume = nan",
+         {"Invalid volume: unsupported value \"nan\""},
+         [](const auto& p) { EXPECT_EQ(p.volume, 1.0f); }},
         {"volume = 0.3", {}, [](const auto& p) { EXPECT_EQ(p.volume, 0.3f); }},
-        {"theme = \"system\"", {"Invalid theme: unsupported value \"system\""},
+        {"theme = \"system\"",
+         {"Invalid theme: unsupported value \"system\""},
          [](const auto& p) { EXPECT_EQ(p.theme, ThemePreference::System); }},
         {"theme = \"dark\"\ngamemode = \"default\"\nopen_url_mode = \"confirm\"",
          {"Invalid gamemode: unsupported value \"default\"", "Invalid open_url_mode: unsupported value \"confirm\""},
          [](const auto& p) { EXPECT_EQ(p.theme, ThemePreference::Dark); }},
-        {"max_render_rate = 144\ngraphics_backend = \"default\"", {"Invalid max_render_rate: expected string but found integer"},
+        {"max_render_rate = 144\ngraphics_backend = \"default\"",
+         {"Invalid max_render_rate: expected string but found integer"},
          [](const auto& p) { EXPECT_EQ(p.max_render_rate, MaxRenderRate::Display); }},
         {"max_render_rate = \"144\"", {}, [](const auto& p) { EXPECT_EQ(p.max_render_rate, MaxRenderRate::Hz144); }},
         {"log = \"x\"", {"Invalid log: expected table but found string"}, {}},
-        {"[log]\nfilename_pattern = \"daily\"\nother = 1", {"Invalid log.filename_pattern: unsupported value \"daily\""}, {}},
-        {"storage = { backend = \"memory\" }\nime.enabled = false", {},
+        {"[log]\nfilename_pattern = \"daily\"\nother = 1",
+         {"Invalid log.filename_pattern: unsupported value \"daily\""},
+         {}},
+        {"storage = { backend = \"memory\" }\nime.enabled = false",
+         {},
          [](const auto& p) {
              EXPECT_EQ(p.storage_backend, StorageBackend::Memory);
              EXPECT_EQ(p.ime_enabled, false);
@@ -71,14 +80,16 @@ TEST(Preferences, Reader) {
         {"recent_limit = 99999", {}, [](const auto& p) { EXPECT_EQ(p.recent_limit, 1000u); }},
         {"language = \"x!\"", {"Invalid language: unsupported value \"x!\""}, {}},
         {"language = \"sr_latn_rs\"", {}, [](const auto& p) { EXPECT_EQ(p.language.text(), "sr-Latn-RS"); }},
-        {"[movie_sizes]\n\"a\" = { width = 0, height = 1 }\n\"b\" = { width = 800, height = 600.5 }\n\"c\" = { width = inf, height = 1 }\n\"d\" = { width = 1 }\n\"e\" = 3",
+        {"[movie_sizes]\n\"a\" = { width = 0, height = 1 }\n\"b\" = { width = 800, height = 600.5 }\n\"c\" = { width = "
+         "inf, height = 1 }\n\"d\" = { width = 1 }\n\"e\" = 3",
          {"Invalid movie_sizes: unsupported value \"a\"", "Invalid movie_sizes: unsupported value \"c\"",
           "Invalid movie_sizes: unsupported value \"d\"", "Invalid movie_sizes: unsupported value \"e\""},
          [](const auto& p) {
              ASSERT_EQ(p.movie_sizes.size(), 1u);
              EXPECT_EQ(p.movie_sizes[0].second, (MovieSizes{800, 600.5, std::nullopt}));
          }},
-        {"[window_sizes]\n\"m\" = { maximized = true }\n\"w\" = { width = 5 }", {"Invalid window_sizes: unsupported value \"w\""},
+        {"[window_sizes]\n\"m\" = { maximized = true }\n\"w\" = { width = 5 }",
+         {"Invalid window_sizes: unsupported value \"w\""},
          [](const auto& p) {
              ASSERT_EQ(p.window_sizes.size(), 1u);
              EXPECT_TRUE(p.window_sizes[0].second.maximized);
@@ -116,9 +127,10 @@ TEST(Preferences, SetterTexts) {
     w.set_max_render_rate(MaxRenderRate::Display);
     w.set_theme(ThemePreference::System);
     w.set_ime_enabled(std::nullopt);
-    EXPECT_EQ(r.holder.serialize(),
-              "volume = 0.30000001192092896\nlog = { filename_pattern = \"with_timestamp\" }\nime = {}\n\n[movie_sizes]\n"
-              "\"https://a.org/x.swf\" = { width = 800.0, height = 600.0, side_width = 200.0, side_height = 600.0 }\n");
+    EXPECT_EQ(
+        r.holder.serialize(),
+        "volume = 0.30000001192092896\nlog = { filename_pattern = \"with_timestamp\" }\nime = {}\n\n[movie_sizes]\n"
+        "\"https://a.org/x.swf\" = { width = 800.0, height = 600.0, side_width = 200.0, side_height = 600.0 }\n");
     auto again = read_preferences(r.holder.serialize());
     EXPECT_TRUE(again.warnings.empty());
     EXPECT_EQ(again.holder.values.volume, 0.3f);

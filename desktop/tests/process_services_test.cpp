@@ -39,8 +39,13 @@ TEST(Startup, LauncherPlayTime) {
     using namespace std::chrono;
     auto now = system_clock::time_point(milliseconds(1800000000000));
     const std::pair<const char*, std::optional<long long>> cases[] = {
-        {"+1700000000000", 100000000000}, {"1799999999000", 1000}, {"-5", std::nullopt}, {"+", std::nullopt},
-        {"12a", std::nullopt},            {"", std::nullopt},      {"1800000000001", std::nullopt},
+        {"+1700000000000", 100000000000},
+        {"1799999999000", 1000},
+        {"-5", std::nullopt},
+        {"+", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+        {"1800000000001", std::nullopt},
         {"99999999999999999999999", std::nullopt},
     };
     for (auto [text, ms] : cases) {
@@ -66,9 +71,10 @@ TEST(Startup, MilestonesAreNotedOnce) {
 }
 
 TEST(Crash, DialogText) {
-    EXPECT_EQ(crash_dialog_text("X has crashed.\n\nboom", std::nullopt),
-              "X has crashed.\n\nboom\n\nPlease report this, with the log, so that we can fix it. Thank you!\nPressing Yes "
-              "will open the bug tracker in a browser window.");
+    EXPECT_EQ(
+        crash_dialog_text("X has crashed.\n\nboom", std::nullopt),
+        "X has crashed.\n\nboom\n\nPlease report this, with the log, so that we can fix it. Thank you!\nPressing Yes "
+        "will open the bug tracker in a browser window.");
     EXPECT_NE(crash_dialog_text("t", fs::path("/l/pennon.log")).find("\n\nThe log is in:\n/l/pennon.log\n\nPlease"),
               std::string::npos);
     EXPECT_TRUE(crash::version().starts_with("8.1.0 ("));
@@ -99,8 +105,9 @@ TEST(EngineCache, VersionMark) {
     fs::create_directory(mark);
     auto failed = check_engine_cache(cache.path, "8.3.0 (fed)");
     ASSERT_TRUE(failed);
-    EXPECT_TRUE(failed->line().starts_with(
-        "Cleared the engine cache for a new version (unknown -> 8.3.0 (fed)): pipelines; couldn't remove engine-version: "))
+    EXPECT_TRUE(
+        failed->line().starts_with("Cleared the engine cache for a new version (unknown -> 8.3.0 (fed)): pipelines; "
+                                   "couldn't remove engine-version: "))
         << failed->line();
 }
 
@@ -132,14 +139,16 @@ TEST(ReportHooks, ChangeTheCurrentRecord) {
     report.game = "g";
     report.graphics = pennon_reports::Graphics{};
     report.graphics->api_tried = {"vulkan"};
-    report.gpus = {{"old", "0x1002", "0x73bf", "d", "vulkan", 512, 8192}, {"other", "0x8086", "0x1234", "", "gl", {}, {}}};
+    report.gpus = {{"old", "0x1002", "0x73bf", "d", "vulkan", 512, 8192},
+                   {"other", "0x8086", "0x1234", "", "gl", {}, {}}};
     pennon_reports::session::begin_run(folder, report, std::nullopt);
 
     reports::note("a");
     reports::note("b");
     reports::note("a");
     reports::note(std::string(600, 'x'));
-    for (int i = 0; i < 10; ++i) reports::graphics_replaced({"new", 0x1002, 0x73bf, " mesa ", "23 ", reports::BackendKind::Vulkan}, i == 9);
+    for (int i = 0; i < 10; ++i)
+        reports::graphics_replaced({"new", 0x1002, 0x73bf, " mesa ", "23 ", reports::BackendKind::Vulkan}, i == 9);
     reports::socket_ended("Game socket to a ended");
     reports::performance({59.96, 16.65, 33.34, "high", std::pair{4u, std::optional<std::uint64_t>(256)},
                           reports::Summary::Split{0, 12, 0.96f}});

@@ -46,13 +46,14 @@ std::size_t count(std::string_view text, std::string_view what) {
 
 struct Child {
     pid_t pid = -1;
-    int ready = -1;       // read end of descriptor 3
-    fs::path output;      // standard output and error
+    int ready = -1;   // read end of descriptor 3
+    fs::path output;  // standard output and error
 };
 
 Child start(const Home& home, const char* program, std::vector<std::string> args, std::string mode = "wait") {
     Child c;
-    c.output = home.path / ("out-" + std::to_string(::time(nullptr)) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(&c)));
+    c.output = home.path /
+               ("out-" + std::to_string(::time(nullptr)) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(&c)));
     int fds[2];
     EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
@@ -174,7 +175,8 @@ TEST(Process, APanicEndsWithStatus70AndACrashRecord) {
     ASSERT_TRUE(record);
     ASSERT_TRUE(record->report.crash);
     EXPECT_EQ(record->report.crash->message, "the test asked for a panic");
-    EXPECT_TRUE(record->report.crash->module->starts_with(std::string(PENNON_SOURCE_DIR) + "/desktop/tests/test_process.cpp:") ||
+    EXPECT_TRUE(record->report.crash->module->starts_with(std::string(PENNON_SOURCE_DIR) +
+                                                          "/desktop/tests/test_process.cpp:") ||
                 record->report.crash->module->find("test_process.cpp:") != std::string::npos);
 }
 
@@ -186,7 +188,7 @@ TEST(Process, SecretsStayOutOfLogsAndRecordsWhichArePrivate) {
     ASSERT_TRUE(wait_ready(c));
     auto record_path = home.reports() / "sessions" / (std::to_string(c.pid) + ".json");
     std::string record = read_file(record_path);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(record_path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(home.log().c_str(), &st), 0);

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
         if (mode == "panic") pennon::panic("the test asked for a panic");
         if (mode == "burst")
             for (int i = 0; i < 100000; ++i) ::raise(SIGTERM);
-        while (loop.wait() != PennonEvent::TerminateRequested) {
-        }
+        while (loop.wait() != PennonEvent::TerminateRequested) {}
         return 0;
     };
     auto status = run(std::get<Opt>(std::move(parsed)), app);

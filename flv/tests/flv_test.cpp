@@ -20,12 +20,14 @@ using Buf = std::vector<std::uint8_t>;
 
 // A tag: previous-tag size 0, type, 24-bit data size, timestamp 0, stream 0, then data.
 Buf tag_bytes(std::uint8_t type, const Buf& data, std::uint32_t declared) {
-    Buf b = {0, 0, 0, 0, type, std::uint8_t(declared >> 16), std::uint8_t(declared >> 8), std::uint8_t(declared),
-             0, 0, 0, 0, 0, 0, 0};
+    Buf b = {0, 0, 0, 0, type, std::uint8_t(declared >> 16), std::uint8_t(declared >> 8), std::uint8_t(declared), 0, 0,
+             0, 0, 0, 0, 0};
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
-Buf tag_bytes(std::uint8_t type, const Buf& data) { return tag_bytes(type, data, static_cast<std::uint32_t>(data.size())); }
+Buf tag_bytes(std::uint8_t type, const Buf& data) {
+    return tag_bytes(type, data, static_cast<std::uint32_t>(data.size()));
+}
 
 Buf be64(double d) {
     auto bits = std::bit_cast<std::uint64_t>(d);
@@ -116,7 +118,7 @@ TEST(FlvTag, TimestampExtensionIsTheHighByte) {
 TEST(FlvTag, InvalidTagsAreSkippedWithTheirError) {
     struct Case {
         const char* what;
-        Buf bytes;         // the whole tag as present in the buffer
+        Buf bytes;  // the whole tag as present in the buffer
         Kind error;
         std::uint8_t value;
         std::string text;
@@ -363,11 +365,13 @@ TEST_P(FlvFiles, ReadTagByTagWithCodecFieldsAndMetadata) {
             ++video_tags;
             EXPECT_EQ(v->codec_id, c.video_codec);
             if (v->frame_type == 1) ++keyframes;
-            if (std::holds_alternative<video::Data>(v->data) || std::holds_alternative<video::AvcNalu>(v->data)) ++frames;
+            if (std::holds_alternative<video::Data>(v->data) || std::holds_alternative<video::AvcNalu>(v->data))
+                ++frames;
             if (c.video_codec == 7) {
                 if (std::holds_alternative<video::AvcSequenceHeader>(v->data)) ++avc_headers;
-                else EXPECT_TRUE(std::holds_alternative<video::AvcNalu>(v->data) ||
-                                 std::holds_alternative<video::AvcEndOfSequence>(v->data));
+                else
+                    EXPECT_TRUE(std::holds_alternative<video::AvcNalu>(v->data) ||
+                                std::holds_alternative<video::AvcEndOfSequence>(v->data));
             } else {
                 auto& d = std::get<video::Data>(v->data);
                 EXPECT_GT(d.payload.size(), 0u);

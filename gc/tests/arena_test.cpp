@@ -1,5 +1,5 @@
-#include "base/panic.hpp"
 #include "gc/arena.hpp"
+#include "base/panic.hpp"
 #include "gc/lock.hpp"
 #include "gc/phase_format.hpp"
 
@@ -41,8 +41,7 @@ using ArenaTest = Fixture;
 TEST_F(ArenaTest, UnreachableCyclesAreFreedReachableOnesKept) {
     arena.mutate([&](Mutation& mc, Root& root) {
         // 1 <-> 2 kept from the root; 3 -> 4 -> 5 -> 3 and a self-loop 6 unreachable.
-        auto n1 = make(mc, 1), n2 = make(mc, 2), n3 = make(mc, 3), n4 = make(mc, 4), n5 = make(mc, 5),
-             n6 = make(mc, 6);
+        auto n1 = make(mc, 1), n2 = make(mc, 2), n3 = make(mc, 3), n4 = make(mc, 4), n5 = make(mc, 5), n6 = make(mc, 6);
         n1.write(mc).a.set(n2);
         n2.write(mc).a.set(n1);
         n3.write(mc).a.set(n4);
@@ -192,9 +191,8 @@ TEST(ExternalMemory, GrowthIsDebtAndSweepingGivesItBack) {
     });
     EXPECT_GE(arena.external_bytes(), 6 * kMiB);
     arena.collect_all();
-    EXPECT_EQ(arena.external_bytes(), arena.mutate([](Mutation&, BlobRoot& root) {
-        return root.kept[0]->gc_external_bytes();
-    }));
+    EXPECT_EQ(arena.external_bytes(),
+              arena.mutate([](Mutation&, BlobRoot& root) { return root.kept[0]->gc_external_bytes(); }));
 
     arena.mutate([&](Mutation& mc, BlobRoot& root) {
         Blob& b = root.kept[0].write(mc);
@@ -297,8 +295,7 @@ TEST_F(ArenaTest, GarbageMadeDuringACycleGoesInTheNextFullCollection) {
 
 TEST_F(ArenaTest, ReentryIsABug) {
     EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.collect_all(); }), pennon::Panic);
-    EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.mutate([](Mutation&, Root&) {}); }),
-                 pennon::Panic);
+    EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.mutate([](Mutation&, Root&) {}); }), pennon::Panic);
     // The arena is usable afterwards.
     arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 1)); });
     arena.collect_all();

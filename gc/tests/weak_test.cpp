@@ -236,9 +236,7 @@ TEST_F(WeakTest, KeyFoundDeadByFinalisationCannotComeBackThroughAWeakHandle) {
         root.table.insert(mc, key, make(mc, 2));
     });
     arena.mark_all();
-    EXPECT_TRUE(arena.finalize([&](Finalization& fc, Root& root) {
-        EXPECT_EQ(root.table.remove_dead(fc), 1u);
-    }));
+    EXPECT_TRUE(arena.finalize([&](Finalization& fc, Root& root) { EXPECT_EQ(root.table.remove_dead(fc), 1u); }));
     // Before sweeping: the key is still in memory, but its entry is gone, so
     // handing it out again would make a live key without its value.
     arena.mutate([&](Mutation& mc, Root& root) { EXPECT_FALSE(root.weak[0].upgrade(mc)); });

@@ -13,7 +13,8 @@ namespace {
 
 Written put_name(Buffer& buf, std::string_view name, const char* what) {
     if (name.size() > 0xFFFF)
-        return std::unexpected(refused(fmt::format("{} of {} bytes does not fit AMF0's 16-bit length", what, name.size())));
+        return std::unexpected(
+            refused(fmt::format("{} of {} bytes does not fit AMF0's 16-bit length", what, name.size())));
     put16(buf, static_cast<std::uint16_t>(name.size()));
     put_bytes(buf, name);
     return {};
@@ -21,7 +22,8 @@ Written put_name(Buffer& buf, std::string_view name, const char* what) {
 
 Written put_long(Buffer& buf, std::string_view text, const char* what) {
     if (text.size() > 0xFFFFFFFFu)
-        return std::unexpected(refused(fmt::format("{} of {} bytes does not fit AMF0's 32-bit length", what, text.size())));
+        return std::unexpected(
+            refused(fmt::format("{} of {} bytes does not fit AMF0's 32-bit length", what, text.size())));
     put32(buf, static_cast<std::uint32_t>(text.size()));
     put_bytes(buf, text);
     return {};
@@ -168,7 +170,9 @@ Opened<TypedObjectWriter> ObjWriter::typed_object(std::string_view class_name, C
     return TypedObjectWriter(this, r, class_name);
 }
 
-void ObjWriter::string(std::string_view name, std::string_view text) { add_element(name, Value{val::String{text}}, true); }
+void ObjWriter::string(std::string_view name, std::string_view text) {
+    add_element(name, Value{val::String{text}}, true);
+}
 void ObjWriter::number(std::string_view name, double v) { add_element(name, Value{val::Number{v}}, true); }
 void ObjWriter::reference(std::string_view name, Reference r) { add_element(name, Value{val::Reference{r}}, false); }
 void ObjWriter::undefined(std::string_view name) { add_element(name, Value{val::Undefined{}}, true); }

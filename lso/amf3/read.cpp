@@ -88,7 +88,8 @@ Parsed<Shared> AMF3Decoder::parse_value(std::uint8_t marker, Bytes in) {
         case 0x03: return std::pair{in, make(val::Bool{true})};
         case 0x04: {
             LSO_TRY(std::uint32_t v, in, read_int(in));
-            std::int32_t i = (v & 0x10000000u) ? static_cast<std::int32_t>(v) - (1 << 29) : static_cast<std::int32_t>(v);
+            std::int32_t i =
+                (v & 0x10000000u) ? static_cast<std::int32_t>(v) - (1 << 29) : static_cast<std::int32_t>(v);
             return std::pair{in, make(val::Integer{i})};
         }
         case 0x05:
@@ -113,12 +114,12 @@ Parsed<Shared> AMF3Decoder::parse_value(std::uint8_t marker, Bytes in) {
     }
 }
 
-#define LSO_HEADER_OR_REFERENCE(header)                                                               \
-    LSO_TRY(std::uint32_t header, in, read_int(in));                                                 \
-    if (!(header & 1)) {                                                                             \
-        if ((header >> 1) >= object_reference_table.size())                                          \
-            return std::unexpected(garbled(in, ParseErrorKind::MissingEntry));                       \
-        return std::pair{in, resolve(header >> 1)};                                                  \
+#define LSO_HEADER_OR_REFERENCE(header)                                        \
+    LSO_TRY(std::uint32_t header, in, read_int(in));                           \
+    if (!(header & 1)) {                                                       \
+        if ((header >> 1) >= object_reference_table.size())                    \
+            return std::unexpected(garbled(in, ParseErrorKind::MissingEntry)); \
+        return std::pair{in, resolve(header >> 1)};                            \
     }
 
 Parsed<Shared> AMF3Decoder::parse_element_xml(Bytes in, bool is_e4x) {

@@ -102,158 +102,160 @@ std::expected<bool, Error> AMF3Encoder::reuse_equal(Buffer& buf, std::uint8_t ma
 }
 
 struct AMF3Encoder::Writer {
-        AMF3Encoder& e;
-        Buffer& buf;
-        const Value& value;
+    AMF3Encoder& e;
+    Buffer& buf;
+    const Value& value;
 
-        Written operator()(const val::Number& v) {
+    Written operator()(const val::Number& v) {
+        buf.push_back(0x05);
+        putf64(buf, v.value);
+        return {};
+    }
+    Written operator()(const val::Bool& v) {
+        buf.push_back(v.value ? 0x03 : 0x02);
+        return {};
+    }
+    Written operator()(const val::String& v) {
+        buf.push_back(0x06);
+        return e.write_byte_string(buf, v.value);
+    }
+    Written operator()(const val::Object& v) {
+        return e.write_object_element(buf, value, v.id, v.elements, nullptr, v.class_def);
+    }
+    Written operator()(const val::Null&) {
+        buf.push_back(0x01);
+        return {};
+    }
+    Written operator()(const val::Undefined&) {
+        buf.push_back(0x00);
+        return {};
+    }
+    Written operator()(const val::ECMAArray& v) {
+        e.record(v.id, 0x09, e.enter(value));
+        buf.push_back(0x09);
+        LSO_CHECK(e.write_header(buf, v.dense.size()));
+        for (const Element& el : v.associative) {
+            // An empty key would read back as the end of the named part.
+            if (el.name.empty()) return std::unexpected(refused("an empty array key has no AMF3 form"));
+            LSO_CHECK(e.write_byte_string(buf, el.name));
+            LSO_CHECK(e.write_value(buf, *el.value));
+        }
+        buf.push_back(0x01);
+        for (const Shared& d : v.dense) LSO_CHECK(e.write_value(buf, *d));
+        return {};
+    }
+    Written operator()(const val::StrictArray& v) {
+        e.record(v.id, 0x09, e.enter(value));
+        buf.push_back(0x09);
+        LSO_CHECK(e.write_header(buf, v.values.size()));
+        buf.push_back(0x01);
+        for (const Shared& d : v.values) LSO_CHECK(e.write_value(buf, *d));
+        return {};
+    }
+    Written operator()(const val::Date& v) {
+        auto& e_ = e;
+        auto& buf_ = buf;
+        {
+            auto reused = e_.reuse_equal(buf_, 0x08, value, ObjectId::INVALID);
+            if (!reused) return std::unexpected(std::move(reused.error()));
+            if (*reused) return {};
+        }
+        buf.push_back(0x01);
+        putf64(buf, v.time);
+        return {};
+    }
+    Written operator()(const val::Unsupported&) {
+        buf.push_back(0x00);
+        return {};
+    }
+    Written operator()(const val::XML& v) {
+        e.enter(value);
+        buf.push_back(v.is_e4x ? 0x0B : 0x07);
+        LSO_CHECK(e.write_header(buf, v.content.size()));
+        put_bytes(buf, v.content);
+        return {};
+    }
+    Written operator()(const val::AMF3& v) { return e.write_value(buf, *v.value); }
+    Written operator()(const val::Integer& v) {
+        // Outside the 29-bit range an integer travels as a number.
+        if (v.value < MIN_INT || v.value > MAX_INT) {
             buf.push_back(0x05);
-            putf64(buf, v.value);
+            putf64(buf, static_cast<double>(v.value));
             return {};
         }
-        Written operator()(const val::Bool& v) {
-            buf.push_back(v.value ? 0x03 : 0x02);
-            return {};
+        buf.push_back(0x04);
+        return write_int(buf, v.value);
+    }
+    Written operator()(const val::ByteArray& v) {
+        {
+            auto reused = e.reuse_equal(buf, 0x0C, value, ObjectId::INVALID);
+            if (!reused) return std::unexpected(std::move(reused.error()));
+            if (*reused) return {};
         }
-        Written operator()(const val::String& v) {
-            buf.push_back(0x06);
-            return e.write_byte_string(buf, v.value);
+        LSO_CHECK(e.write_header(buf, v.bytes.size()));
+        buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
+        return {};
+    }
+    template <class Vec, class Put>
+    Written numeric(std::uint8_t marker, const Vec& v, Put put) {
+        {
+            auto reused = e.reuse_equal(buf, marker, value, ObjectId::INVALID);
+            if (!reused) return std::unexpected(std::move(reused.error()));
+            if (*reused) return {};
         }
-        Written operator()(const val::Object& v) {
-            return e.write_object_element(buf, value, v.id, v.elements, nullptr, v.class_def);
+        LSO_CHECK(e.write_header(buf, v.values.size()));
+        buf.push_back(v.fixed_length ? 1 : 0);
+        for (auto x : v.values) put(x);
+        return {};
+    }
+    Written operator()(const val::VectorInt& v) {
+        return numeric(0x0D, v, [&](std::int32_t x) { put32(buf, static_cast<std::uint32_t>(x)); });
+    }
+    Written operator()(const val::VectorUInt& v) {
+        return numeric(0x0E, v, [&](std::uint32_t x) { put32(buf, x); });
+    }
+    Written operator()(const val::VectorDouble& v) {
+        return numeric(0x0F, v, [&](double x) { putf64(buf, x); });
+    }
+    Written operator()(const val::VectorObject& v) {
+        {
+            auto reused = e.reuse_equal(buf, 0x10, value, v.id);
+            if (!reused) return std::unexpected(std::move(reused.error()));
+            if (*reused) return {};
         }
-        Written operator()(const val::Null&) {
-            buf.push_back(0x01);
-            return {};
+        LSO_CHECK(e.write_header(buf, v.values.size()));
+        buf.push_back(v.fixed_length ? 1 : 0);
+        LSO_CHECK(e.write_byte_string(buf, v.type_name));
+        for (const Shared& x : v.values) LSO_CHECK(e.write_value(buf, *x));
+        return {};
+    }
+    Written operator()(const val::Dictionary& v) {
+        {
+            auto reused = e.reuse_equal(buf, 0x11, value, v.id);
+            if (!reused) return std::unexpected(std::move(reused.error()));
+            if (*reused) return {};
         }
-        Written operator()(const val::Undefined&) {
-            buf.push_back(0x00);
-            return {};
+        LSO_CHECK(e.write_header(buf, v.entries.size()));
+        buf.push_back(v.weak_keys ? 1 : 0);
+        for (const auto& [k, x] : v.entries) {
+            LSO_CHECK(e.write_value(buf, *k));
+            LSO_CHECK(e.write_value(buf, *x));
         }
-        Written operator()(const val::ECMAArray& v) {
-            e.record(v.id, 0x09, e.enter(value));
-            buf.push_back(0x09);
-            LSO_CHECK(e.write_header(buf, v.dense.size()));
-            for (const Element& el : v.associative) {
-                // An empty key would read back as the end of the named part.
-                if (el.name.empty()) return std::unexpected(refused("an empty array key has no AMF3 form"));
-                LSO_CHECK(e.write_byte_string(buf, el.name));
-                LSO_CHECK(e.write_value(buf, *el.value));
-            }
-            buf.push_back(0x01);
-            for (const Shared& d : v.dense) LSO_CHECK(e.write_value(buf, *d));
-            return {};
-        }
-        Written operator()(const val::StrictArray& v) {
-            e.record(v.id, 0x09, e.enter(value));
-            buf.push_back(0x09);
-            LSO_CHECK(e.write_header(buf, v.values.size()));
-            buf.push_back(0x01);
-            for (const Shared& d : v.values) LSO_CHECK(e.write_value(buf, *d));
-            return {};
-        }
-        Written operator()(const val::Date& v) {
-            auto& e_ = e;
-            auto& buf_ = buf;
-            {
-                auto reused = e_.reuse_equal(buf_, 0x08, value, ObjectId::INVALID);
-                if (!reused) return std::unexpected(std::move(reused.error()));
-                if (*reused) return {};
-            }
-            buf.push_back(0x01);
-            putf64(buf, v.time);
-            return {};
-        }
-        Written operator()(const val::Unsupported&) {
-            buf.push_back(0x00);
-            return {};
-        }
-        Written operator()(const val::XML& v) {
-            e.enter(value);
-            buf.push_back(v.is_e4x ? 0x0B : 0x07);
-            LSO_CHECK(e.write_header(buf, v.content.size()));
-            put_bytes(buf, v.content);
-            return {};
-        }
-        Written operator()(const val::AMF3& v) { return e.write_value(buf, *v.value); }
-        Written operator()(const val::Integer& v) {
-            // Outside the 29-bit range an integer travels as a number.
-            if (v.value < MIN_INT || v.value > MAX_INT) {
-                buf.push_back(0x05);
-                putf64(buf, static_cast<double>(v.value));
-                return {};
-            }
-            buf.push_back(0x04);
-            return write_int(buf, v.value);
-        }
-        Written operator()(const val::ByteArray& v) {
-            {
-                auto reused = e.reuse_equal(buf, 0x0C, value, ObjectId::INVALID);
-                if (!reused) return std::unexpected(std::move(reused.error()));
-                if (*reused) return {};
-            }
-            LSO_CHECK(e.write_header(buf, v.bytes.size()));
-            buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
-            return {};
-        }
-        template <class Vec, class Put>
-        Written numeric(std::uint8_t marker, const Vec& v, Put put) {
-            {
-                auto reused = e.reuse_equal(buf, marker, value, ObjectId::INVALID);
-                if (!reused) return std::unexpected(std::move(reused.error()));
-                if (*reused) return {};
-            }
-            LSO_CHECK(e.write_header(buf, v.values.size()));
-            buf.push_back(v.fixed_length ? 1 : 0);
-            for (auto x : v.values) put(x);
-            return {};
-        }
-        Written operator()(const val::VectorInt& v) {
-            return numeric(0x0D, v, [&](std::int32_t x) { put32(buf, static_cast<std::uint32_t>(x)); });
-        }
-        Written operator()(const val::VectorUInt& v) {
-            return numeric(0x0E, v, [&](std::uint32_t x) { put32(buf, x); });
-        }
-        Written operator()(const val::VectorDouble& v) {
-            return numeric(0x0F, v, [&](double x) { putf64(buf, x); });
-        }
-        Written operator()(const val::VectorObject& v) {
-            {
-                auto reused = e.reuse_equal(buf, 0x10, value, v.id);
-                if (!reused) return std::unexpected(std::move(reused.error()));
-                if (*reused) return {};
-            }
-            LSO_CHECK(e.write_header(buf, v.values.size()));
-            buf.push_back(v.fixed_length ? 1 : 0);
-            LSO_CHECK(e.write_byte_string(buf, v.type_name));
-            for (const Shared& x : v.values) LSO_CHECK(e.write_value(buf, *x));
-            return {};
-        }
-        Written operator()(const val::Dictionary& v) {
-            {
-                auto reused = e.reuse_equal(buf, 0x11, value, v.id);
-                if (!reused) return std::unexpected(std::move(reused.error()));
-                if (*reused) return {};
-            }
-            LSO_CHECK(e.write_header(buf, v.entries.size()));
-            buf.push_back(v.weak_keys ? 1 : 0);
-            for (const auto& [k, x] : v.entries) {
-                LSO_CHECK(e.write_value(buf, *k));
-                LSO_CHECK(e.write_value(buf, *x));
-            }
-            return {};
-        }
-        Written operator()(const val::Custom& v) {
-            return e.write_object_element(buf, value, std::nullopt, v.standard_elements, &v.custom_elements,
-                                          v.class_def);
-        }
-        Written operator()(const val::Reference&) { return std::unexpected(refused("not implemented", IoErrorKind::Unsupported)); }
-        Written operator()(const val::Amf3ObjectReference& v) {
-            auto found = e.object_reference_map.find(v.id);
-            if (found == e.object_reference_map.end()) return std::unexpected(refused("Invalid reference", IoErrorKind::InvalidData));
-            return e.write_index(buf, found->second.first, found->second.second);
-        }
-    };
+        return {};
+    }
+    Written operator()(const val::Custom& v) {
+        return e.write_object_element(buf, value, std::nullopt, v.standard_elements, &v.custom_elements, v.class_def);
+    }
+    Written operator()(const val::Reference&) {
+        return std::unexpected(refused("not implemented", IoErrorKind::Unsupported));
+    }
+    Written operator()(const val::Amf3ObjectReference& v) {
+        auto found = e.object_reference_map.find(v.id);
+        if (found == e.object_reference_map.end())
+            return std::unexpected(refused("Invalid reference", IoErrorKind::InvalidData));
+        return e.write_index(buf, found->second.first, found->second.second);
+    }
+};
 
 Written AMF3Encoder::write_value(Buffer& buf, const Value& value) {
     return std::visit(Writer{*this, buf, value}, value.kind);

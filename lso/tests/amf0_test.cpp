@@ -110,7 +110,8 @@ TEST(Amf0Read, ReferenceTableAndIdentity) {
     EXPECT_EQ(amf0::AMF0Decoder::as_reference(e.cache, values[0]), Reference{1});
     EXPECT_EQ(amf0::AMF0Decoder::as_reference(e.cache, values[1]), Reference{2});
     // An equal value that is not in the table has no number.
-    EXPECT_EQ(amf0::AMF0Decoder::as_reference(e.cache, make(val::Object{ObjectId::INVALID, {}, nullptr})), std::nullopt);
+    EXPECT_EQ(amf0::AMF0Decoder::as_reference(e.cache, make(val::Object{ObjectId::INVALID, {}, nullptr})),
+              std::nullopt);
 
     // Past 65,535 there is no 16-bit number.
     std::vector<Shared> table(70001, null());
@@ -245,8 +246,8 @@ TEST(Amf0Write, Amf3ValuesOfOneDocumentShareTheirTables) {
     // Two AMF3 values with the same string: the second is written as a
     // reference, and the reader, which keeps one AMF3 state per document,
     // resolves it to the same text.
-    Value doc{val::StrictArray{ObjectId::INVALID, {make(val::AMF3{str("first")}), make(val::AMF3{str("zz")}),
-                                                   make(val::AMF3{str("zz")})}}};
+    Value doc{val::StrictArray{
+        ObjectId::INVALID, {make(val::AMF3{str("first")}), make(val::AMF3{str("zz")}), make(val::AMF3{str("zz")})}}};
     amf0::Buffer out;
     ASSERT_TRUE(amf0::write_value(out, doc));
     EXPECT_EQ(show(out), "0a 00 00 00 03 11 06 0b 66 69 72 73 74 11 06 05 7a 7a 11 06 02");
@@ -267,8 +268,8 @@ void* read_deep(void* arg) {
     auto* job = static_cast<DeepRead*>(arg);
     amf0::AMF0Decoder d;
     auto r = d.parse_single_element(job->input);
-    job->too_deep = !r && r.error().get<err::Garbled>() &&
-                    r.error().get<err::Garbled>()->kind == ParseErrorKind::TooDeep;
+    job->too_deep =
+        !r && r.error().get<err::Garbled>() && r.error().get<err::Garbled>()->kind == ParseErrorKind::TooDeep;
     return nullptr;
 }
 

@@ -38,9 +38,14 @@ const err::Garbled* garbled_of(const Error& e) { return e.get<err::Garbled>(); }
 
 TEST(Amf3Read, Integers) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"04 ff ff ff ff", -1},         {"04 bf ff ff ff", 268435455}, {"04 c0 80 80 00", -268435456},
-        {"04 7f", 127},                 {"04 81 00", 128},             {"04 82 2c", 300},
-        {"04 ff ff 7f", 2097151},       {"04 80 c0 80 00", 2097152},
+        {"04 ff ff ff ff", -1},
+        {"04 bf ff ff ff", 268435455},
+        {"04 c0 80 80 00", -268435456},
+        {"04 7f", 127},
+        {"04 81 00", 128},
+        {"04 82 2c", 300},
+        {"04 ff ff 7f", 2097151},
+        {"04 80 c0 80 00", 2097152},
     };
     for (auto [text, value] : cases) {
         auto v = read_one(text);
@@ -156,13 +161,13 @@ TEST(Amf3Read, Failures) {
         {"12", std::nullopt},
         {"08 c0 80 80 02", ParseErrorKind::MissingEntry},
         {"06 02", ParseErrorKind::MissingEntry},
-        {"0a 01", ParseErrorKind::MissingEntry},            // trait reference into an empty table
+        {"0a 01", ParseErrorKind::MissingEntry},                   // trait reference into an empty table
         {"0d 05 00 00 00 00 00 00 00", ParseErrorKind::TooLarge},  // count 2, 7 bytes left
         {"0d 05 00 00 00 00 00 00 00 00", ParseErrorKind::Eof},    // 8 bytes: no room for the fixed byte too
         {"09 ff ff ff 7f", ParseErrorKind::TooLarge},
         {"11 05 00 04", ParseErrorKind::TooLarge},
         {"06 05 c3 28", ParseErrorKind::Conversion},
-        {"0a 07 03 41", ParseErrorKind::Tag},                // externalizable class "A"
+        {"0a 07 03 41", ParseErrorKind::Tag},  // externalizable class "A"
         {"05 00 00 00", ParseErrorKind::Eof},
         {"04 ff ff", ParseErrorKind::Eof},
     };
@@ -211,7 +216,8 @@ TEST(Amf3Read, ReferencesDoNotMultiplyMemory) {
         if (v < 0x80) input.push_back(std::uint8_t(v));
         else if (v < 0x4000) input.insert(input.end(), {std::uint8_t((v >> 7) | 0x80), std::uint8_t(v & 0x7F)});
         else if (v < 0x200000)
-            input.insert(input.end(), {std::uint8_t((v >> 14) | 0x80), std::uint8_t((v >> 7) | 0x80), std::uint8_t(v & 0x7F)});
+            input.insert(input.end(),
+                         {std::uint8_t((v >> 14) | 0x80), std::uint8_t((v >> 7) | 0x80), std::uint8_t(v & 0x7F)});
         else
             input.insert(input.end(), {std::uint8_t((v >> 22) | 0x80), std::uint8_t((v >> 15) | 0x80),
                                        std::uint8_t((v >> 8) | 0x80), std::uint8_t(v)});
@@ -286,7 +292,9 @@ TEST(Amf3Read, RepeatedArraysAreSharedNotExpanded) {
     // 2^60 values if references were copies.
     Buf input = hex("09 79 01");  // outer array of 60 values
     input.insert(input.end(), {0x09, 0x03, 0x01, 0x01});
-    for (std::uint8_t k = 2; k <= 60; ++k) input.insert(input.end(), {0x09, 0x05, 0x01, 0x09, std::uint8_t((k - 1) << 1), 0x09, std::uint8_t((k - 1) << 1)});
+    for (std::uint8_t k = 2; k <= 60; ++k)
+        input.insert(input.end(),
+                     {0x09, 0x05, 0x01, 0x09, std::uint8_t((k - 1) << 1), 0x09, std::uint8_t((k - 1) << 1)});
     amf3::AMF3Decoder d;
     auto r = d.parse_single_element(input);
     ASSERT_TRUE(r) << to_string(r.error());

@@ -36,9 +36,16 @@ std::string refusal(const std::expected<void, Error>& r) {
 
 TEST(Amf3Write, Integers) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "00"},          {127, "7f"},          {128, "81 00"},          {16383, "ff 7f"},
-        {16384, "81 80 00"}, {2097151, "ff ff 7f"}, {2097152, "80 c0 80 00"}, {268435455, "bf ff ff ff"},
-        {-1, "ff ff ff ff"}, {-268435456, "c0 80 80 00"},
+        {0, "00"},
+        {127, "7f"},
+        {128, "81 00"},
+        {16383, "ff 7f"},
+        {16384, "81 80 00"},
+        {2097151, "ff ff 7f"},
+        {2097152, "80 c0 80 00"},
+        {268435455, "bf ff ff ff"},
+        {-1, "ff ff ff ff"},
+        {-268435456, "c0 80 80 00"},
     };
     for (auto [v, text] : cases) {
         Buf out;
@@ -62,7 +69,8 @@ TEST(Amf3Write, ValuesAsBytes) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"strings", {Value{val::String{"abc"}}, Value{val::String{""}}, Value{val::String{"abc"}}},
+        {"strings",
+         {Value{val::String{"abc"}}, Value{val::String{""}}, Value{val::String{"abc"}}},
          "06 07 61 62 63 06 01 06 00"},
         {"integer", {Value{val::Integer{300}}}, "04 82 2c"},
         {"number", {Value{val::Number{1.5}}}, "05 3f f8 00 00 00 00 00 00"},
@@ -70,17 +78,22 @@ TEST(Amf3Write, ValuesAsBytes) {
         {"negative integer past 29 bits", {Value{val::Integer{-268435457}}}, "05 c1 b0 00 00 01 00 00 00"},
         {"strict array", {strict({integer(1), integer(2)})}, "09 05 01 04 01 04 02"},
         {"empty strict array", {strict({})}, "09 01 01"},
-        {"ecma array", {Value{val::ECMAArray{ObjectId{1}, {integer(2)}, {Element{"a", integer(1)}}, 9}}},
+        {"ecma array",
+         {Value{val::ECMAArray{ObjectId{1}, {integer(2)}, {Element{"a", integer(1)}}, 9}}},
          "09 03 03 61 04 01 01 04 02"},
-        {"equal dates", {Value{val::Date{0, std::nullopt}}, Value{val::Date{0, 5}}, Value{val::Date{0, 5}}},
+        {"equal dates",
+         {Value{val::Date{0, std::nullopt}}, Value{val::Date{0, 5}}, Value{val::Date{0, 5}}},
          "08 01 00 00 00 00 00 00 00 00 08 01 00 00 00 00 00 00 00 00 08 02"},
         {"object after a date, then a reference to it",
-         {Value{val::Date{0, std::nullopt}}, object({}, anonymous_dynamic()), Value{val::Amf3ObjectReference{ObjectId{7}}}},
+         {Value{val::Date{0, std::nullopt}}, object({}, anonymous_dynamic()),
+          Value{val::Amf3ObjectReference{ObjectId{7}}}},
          "08 01 00 00 00 00 00 00 00 00 0a 0b 01 01 0a 02"},
         {"two equal anonymous dynamic objects",
-         {object({Element{"a", integer(1)}}, anonymous_dynamic()), object({Element{"a", integer(1)}}, anonymous_dynamic())},
+         {object({Element{"a", integer(1)}}, anonymous_dynamic()),
+          object({Element{"a", integer(1)}}, anonymous_dynamic())},
          "0a 0b 01 03 61 04 01 01 0a 01 00 04 01 01"},
-        {"xml kinds", {Value{val::XML{"<a/>", true}}, Value{val::XML{"<a/>", false}}},
+        {"xml kinds",
+         {Value{val::XML{"<a/>", true}}, Value{val::XML{"<a/>", false}}},
          "0b 09 3c 61 2f 3e 07 09 3c 61 2f 3e"},
         {"object without a class", {object({Element{"a", integer(1)}}, nullptr)}, "0a 03 0d 4f 62 6a 65 63 74"},
         {"unsupported as undefined", {Value{val::Unsupported{}}}, "00"},
@@ -93,8 +106,8 @@ TEST(Amf3Write, ValuesAsBytes) {
 }
 
 TEST(Amf3Write, Refusals) {
-    auto external = std::make_shared<const ClassDefinition>(
-        ClassDefinition{"Ext", Attributes{}.set(Attribute::External), {}});
+    auto external =
+        std::make_shared<const ClassDefinition>(ClassDefinition{"Ext", Attributes{}.set(Attribute::External), {}});
     auto sealed = std::make_shared<const ClassDefinition>(ClassDefinition{"P", {}, {"x", "y"}});
     struct Case {
         const char* what;
@@ -106,8 +119,8 @@ TEST(Amf3Write, Refusals) {
         {"unknown object reference", Value{val::Amf3ObjectReference{ObjectId{42}}}, "Invalid reference"},
         {"custom", Value{val::Custom{{}, {}, external}}, "not implemented"},
         {"externalizable object", Value{val::Object{ObjectId{1}, {}, external}}, "not implemented"},
-        {"empty dynamic member name",
-         Value{val::Object{ObjectId{1}, {Element{"", integer(1)}}, anonymous_dynamic()}}, ""},
+        {"empty dynamic member name", Value{val::Object{ObjectId{1}, {Element{"", integer(1)}}, anonymous_dynamic()}},
+         ""},
         {"empty array key", Value{val::ECMAArray{ObjectId{1}, {}, {Element{"", integer(1)}}, 1}}, ""},
         {"sealed value missing", Value{val::Object{ObjectId{1}, {Element{"x", integer(1)}}, sealed}}, ""},
     };
@@ -156,20 +169,24 @@ TEST(Amf3Write, RoundTripsKeepValuesReferencesAndTraits) {
     };
     auto bytes = make(val::ByteArray{{1, 2, 3}});
     const RoundTrip cases[] = {
-        {"scalars", {Value{val::Undefined{}}, Value{val::Null{}}, Value{val::Bool{true}}, Value{val::Bool{false}},
-                     Value{val::Integer{-268435456}}, Value{val::Integer{268435455}}, Value{val::Number{-0.25}},
-                     Value{val::String{"héllo"}}, Value{val::String{"héllo"}}, Value{val::String{""}}}},
-        {"typed objects sharing a class", {*pt(ObjectId{1}, 1, 2, {}), *pt(ObjectId{2}, 3, 4, {Element{"z", str("q")}})}},
+        {"scalars",
+         {Value{val::Undefined{}}, Value{val::Null{}}, Value{val::Bool{true}}, Value{val::Bool{false}},
+          Value{val::Integer{-268435456}}, Value{val::Integer{268435455}}, Value{val::Number{-0.25}},
+          Value{val::String{"héllo"}}, Value{val::String{"héllo"}}, Value{val::String{""}}}},
+        {"typed objects sharing a class",
+         {*pt(ObjectId{1}, 1, 2, {}), *pt(ObjectId{2}, 3, 4, {Element{"z", str("q")}})}},
         {"nested containers",
          {Value{val::StrictArray{ObjectId{1},
                                  {make(val::ECMAArray{ObjectId{2}, {num(1)}, {Element{"k", str("v")}}, 1}),
                                   make(val::VectorObject{ObjectId{3}, {pt(ObjectId{4}, 0, 0, {})}, "Point", true}),
                                   make(val::Dictionary{ObjectId{5}, {{str("key"), num(2)}, {num(1), null()}}, true}),
                                   make(val::Amf3ObjectReference{ObjectId{1}})}}}}},
-        {"shared by equality", {Value{val::StrictArray{ObjectId{1}, {bytes, bytes, make(val::Date{12.5, std::nullopt}),
-                                                                     make(val::Date{12.5, std::nullopt})}}}}},
-        {"vectors", {Value{val::VectorInt{{1, -2, 3}, true}}, Value{val::VectorUInt{{0xFFFFFFFFu}, false}},
-                     Value{val::VectorDouble{{0.5, -1e300}, false}}, Value{val::XML{"<x/>", false}}}},
+        {"shared by equality",
+         {Value{val::StrictArray{
+             ObjectId{1}, {bytes, bytes, make(val::Date{12.5, std::nullopt}), make(val::Date{12.5, std::nullopt})}}}}},
+        {"vectors",
+         {Value{val::VectorInt{{1, -2, 3}, true}}, Value{val::VectorUInt{{0xFFFFFFFFu}, false}},
+          Value{val::VectorDouble{{0.5, -1e300}, false}}, Value{val::XML{"<x/>", false}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

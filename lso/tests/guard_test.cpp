@@ -35,15 +35,15 @@ TEST(AmfGuard, CountsNestingOfEveryContainerKind) {
         bool amf3;
     };
     const Case cases[] = {
-        {"", "0a 00 00 00 01", "05", "", false},          // strict arrays
-        {"", "03 00 01 61", "05", "00 00 09", false},     // objects
+        {"", "0a 00 00 00 01", "05", "", false},                   // strict arrays
+        {"", "03 00 01 61", "05", "00 00 09", false},              // objects
         {"", "08 00 00 00 01 00 01 61", "05", "00 00 09", false},  // ECMA arrays
-        {"0a 00 00 00 01 11", "09 03 01", "01", "", false},  // AMF3 arrays inside AMF0
-        {"", "09 03 01", "01", "", true},                  // AMF3 dense arrays
-        {"", "09 01 03 61", "01", "01", true},             // AMF3 named entries
-        {"", "0a 0b 01 03 61", "01", "01", true},          // AMF3 dynamic objects
-        {"", "10 03 00 01", "01", "", true},               // object vectors
-        {"", "11 03 00 04 00", "01", "", true},            // dictionaries
+        {"0a 00 00 00 01 11", "09 03 01", "01", "", false},        // AMF3 arrays inside AMF0
+        {"", "09 03 01", "01", "", true},                          // AMF3 dense arrays
+        {"", "09 01 03 61", "01", "01", true},                     // AMF3 named entries
+        {"", "0a 0b 01 03 61", "01", "01", true},                  // AMF3 dynamic objects
+        {"", "10 03 00 01", "01", "", true},                       // object vectors
+        {"", "11 03 00 04 00", "01", "", true},                    // dictionaries
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);

@@ -34,8 +34,8 @@ TEST(AmfValue, StructuralEquality) {
 }
 
 TEST(AmfValue, DiagnosticText) {
-    auto def = std::make_shared<const ClassDefinition>(
-        ClassDefinition{"Point", Attributes{}.set(Attribute::Dynamic), {"x"}});
+    auto def =
+        std::make_shared<const ClassDefinition>(ClassDefinition{"Point", Attributes{}.set(Attribute::Dynamic), {"x"}});
     Value v{val::Object{ObjectId{3}, {Element{"x", integer(1)}}, def}};
     EXPECT_EQ(to_string(v),
               "Object(ObjectId(3), [Element { name: \"x\", value: Integer(1) }], Some(ClassDefinition { name: "

@@ -1,9 +1,9 @@
 #include "memory/admission.hpp"
 
 #include "base/panic.hpp"
+#include "memory/reserve_alloc.hpp"
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
-#include "memory/reserve_alloc.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -135,9 +135,7 @@ TEST_F(Fallible, AdmitAllCountsInsteadOfAsking) {
         auto pixels = try_with_capacity(std::size_t{100} << 18);
         ASSERT_TRUE(pixels);
         EXPECT_EQ(pending_now() - before, 100 * MiB);
-        {
-            AdmitAllScope nested;
-        }
+        { AdmitAllScope nested; }
         EXPECT_TRUE(admit_all());  // the nested scope restored the outer one
         // Another thread's requests still ask.
         bool other = true;

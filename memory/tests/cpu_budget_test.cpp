@@ -110,9 +110,7 @@ TEST(CpuBudget, NestedScriptWork) {
         std::string e;
         {
             ScriptsScope tick;
-            {
-                ScriptsScope render;
-            }
+            { ScriptsScope render; }
             if (!BUDGET.scripts_running.load()) e += "cleared by the inner render; ";
             if (BUDGET.allowance() != 1) e += "allowance during scripts; ";
         }
@@ -154,8 +152,7 @@ TEST(CpuBudget, WideFiltersStayWithinTheAllowance) {
             while (!stop.load()) {
                 std::size_t now = BUDGET.in_use.load();
                 std::size_t seen = most.load();
-                while (now > seen && !most.compare_exchange_weak(seen, now)) {
-                }
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {}
             }
         });
         std::vector<std::thread> workers;

@@ -76,8 +76,8 @@ TEST(TestRamMb, ReadOnceFromTheEnvironment) {
             if (first != c.bytes) e += "value; ";
             if (second != first) e += "read twice; ";
             if (c.line == nullptr && !said.empty()) e += "said something: " + said[0].text;
-            if (c.line != nullptr && (said.size() != 1 || said[0].text != c.line ||
-                                      said[0].level != memory_log::Level::Warn))
+            if (c.line != nullptr &&
+                (said.size() != 1 || said[0].text != c.line || said[0].level != memory_log::Level::Warn))
                 e += "line: " + (said.empty() ? std::string("none") : said[0].text);
             return e;
         });

@@ -1,9 +1,9 @@
 #include "memory/memory_return.hpp"
 
+#include "memory/memory_time.hpp"
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/thread.hpp"
-#include "memory/memory_time.hpp"
 
 #include <gtest/gtest.h>
 
@@ -303,8 +303,9 @@ TEST_F(GiveBack, ThreadThatCannotStart) {
     auto l = lines.take();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].level, Level::Warn);
-    EXPECT_EQ(l[0].text, "Could not start a thread to give freed memory back: Resource temporarily unavailable (said "
-                         "once)");
+    EXPECT_EQ(l[0].text,
+              "Could not start a thread to give freed memory back: Resource temporarily unavailable (said "
+              "once)");
     EXPECT_FALSE(testing::busy());
     testing::fail_spawns(false);
     give_back("third");

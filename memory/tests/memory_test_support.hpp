@@ -47,10 +47,10 @@ std::string in_child(const std::function<std::string()>& scenario);
 // Capped address spaces need the plain system allocator: the sanitizers reserve
 // vast shadow mappings and bring their own allocator.
 bool can_cap_address_space() noexcept;
-#define PENNON_NEEDS_ADDRESS_CAP()                                                          \
-    do {                                                                                   \
-        if (!::pennon_memory::test::can_cap_address_space())                               \
-            GTEST_SKIP() << "a sanitizer build can't run with a capped address space";     \
+#define PENNON_NEEDS_ADDRESS_CAP()                                                     \
+    do {                                                                               \
+        if (!::pennon_memory::test::can_cap_address_space())                           \
+            GTEST_SKIP() << "a sanitizer build can't run with a capped address space"; \
     } while (0)
 
 // Limits the child's address space to what it maps now plus `headroom` bytes.

@@ -1,8 +1,8 @@
 #include "memory/refusal_window.hpp"
 
+#include "memory/reserve_alloc.hpp"
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
-#include "memory/reserve_alloc.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,7 @@ using alloc_admission::look_window;
 using memory_log::Level;
 using test::MiB;
 
-const std::string EMPTY_LEDGER =
-    "0.0 MB (kept paths 0.0, gradient ramps 0.0, shape strips 0.0, tinted copies 0.0)";
+const std::string EMPTY_LEDGER = "0.0 MB (kept paths 0.0, gradient ramps 0.0, shape strips 0.0, tinted copies 0.0)";
 const std::string HELD = "held: refusable caches 0 MB, frame textures 0 MB, the player's own not counted yet";
 
 std::string opened(const std::string& reason, const std::string& ledger = EMPTY_LEDGER) {
@@ -249,8 +248,9 @@ TEST_F(Window, WithoutCeilingASpentReserveHoldsTheWindow) {
             auto l = said();
             if (l.size() != 1) return fmt::format("{} lines", l.size());
             const std::string expected =
-                std::string("Memory: caches stay refused while allocations kept failing (each holds caches refused "
-                            "10 s); and ") +
+                std::string(
+                    "Memory: caches stay refused while allocations kept failing (each holds caches refused "
+                    "10 s); and ") +
                 c.reserve_reason +
                 ": slower frames; past the hard line, filtered objects lose their filters on those frames (said once "
                 "an episode, 60 s on with the lift never met; trio redesign, rule E); " +

@@ -1,7 +1,7 @@
 #include "memory/reserve_alloc.hpp"
 
-#include "memory_test_support.hpp"
 #include "memory/admission.hpp"
+#include "memory_test_support.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ struct Hog {
     std::vector<void*> blocks;
     Hog() { blocks.reserve(1 << 20); }
     void fill() {
-        for (std::size_t size : {std::size_t{1} << 20, std::size_t{65536}, std::size_t{4096}, std::size_t{256},
-                                 std::size_t{32}}) {
+        for (std::size_t size :
+             {std::size_t{1} << 20, std::size_t{65536}, std::size_t{4096}, std::size_t{256}, std::size_t{32}}) {
             while (blocks.size() < blocks.capacity()) {
                 void* p = std::malloc(size);
                 if (p == nullptr) break;
@@ -99,16 +99,15 @@ TEST_P(ReserveFailure, ColdPath) {
     EXPECT_EQ(error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReserveFailure,
-    ::testing::Values(
-        // The block let go makes room for the retry; the reserve stays empty.
-        FailureCase{"held_block_makes_room", true, 80 * MiB, true, 1, 1, 0},
-        // Nothing to let go: retried once, then null.
-        FailureCase{"nothing_held", false, 80 * MiB, false, 1, 0, 0},
-        // Still too big after the release: the 32 MiB block is taken back.
-        FailureCase{"too_big_even_then", true, 200 * MiB, false, 1, 1, FULL_BYTES}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReserveFailure,
+                         ::testing::Values(
+                             // The block let go makes room for the retry; the reserve stays empty.
+                             FailureCase{"held_block_makes_room", true, 80 * MiB, true, 1, 1, 0},
+                             // Nothing to let go: retried once, then null.
+                             FailureCase{"nothing_held", false, 80 * MiB, false, 1, 0, 0},
+                             // Still too big after the release: the 32 MiB block is taken back.
+                             FailureCase{"too_big_even_then", true, 200 * MiB, false, 1, 1, FULL_BYTES}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reserve, TakenBackOnceMemoryIsFine) {
     PENNON_NEEDS_ADDRESS_CAP();
@@ -162,7 +161,7 @@ TEST(Reserve, OperatorNewReachesTheReserve) {
 TEST(Reserve, AlignedNewAboveTheLargestAlignmentFails) {
     if (!replaces_global_new()) GTEST_SKIP() << "sanitizer build keeps the standard operator new";
     const std::uint32_t before = PROCESS.failures.load();
-    void* p = ::operator new(64, std::align_val_t{std::size_t{1} << 32}, std::nothrow);
+    void* p = ::operator new (64, std::align_val_t{std::size_t{1} << 32}, std::nothrow);
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(PROCESS.failures.load(), before + 1);
 }
@@ -295,8 +294,9 @@ TEST(Reserve, InstallThatCannotArmWarns) {
         auto said = lines.take();
         if (said.size() != 1) return fmt::format("{} lines", said.size());
         return check(said[0].level == memory_log::Level::Warn &&
-                         said[0].text == "Memory: the 32 MB emergency reserve couldn't be had; asked again once "
-                                         "memory is fine (KX-185)",
+                         said[0].text ==
+                             "Memory: the 32 MB emergency reserve couldn't be had; asked again once "
+                             "memory is fine (KX-185)",
                      said[0].text);
     });
     EXPECT_EQ(error, "");

@@ -18,8 +18,7 @@ struct CpuinfoCase {
 TEST(Cpu, CountsPhysicalCoresInCpuinfo) {
     const CpuinfoCase cases[] = {
         {"two hyper-threads of one core",
-         "processor\t: 0\nphysical id\t: 0\ncore id\t\t: 0\n\nprocessor\t: 1\nphysical id\t: 0\ncore id\t\t: 0\n\n",
-         1},
+         "processor\t: 0\nphysical id\t: 0\ncore id\t\t: 0\n\nprocessor\t: 1\nphysical id\t: 0\ncore id\t\t: 0\n\n", 1},
         {"same core id in two packages is two cores",
          "processor : 0\nphysical id : 0\ncore id : 0\n\nprocessor : 1\nphysical id : 1\ncore id : 0\n", 2},
         {"four cores, no hyper-threads",
@@ -70,10 +69,10 @@ TEST(Cpu, CgroupQuotaInWholeCpus) {
         const char* text;
         std::optional<unsigned> cpus;
     } cases[] = {
-        {"max 100000\n", std::nullopt},    {"200000 100000\n", 2u}, {"150000 100000", 2u},
-        {"50000 100000\n", 1u},            {"100000 100000\n", 1u}, {"100001 100000\n", 2u},
-        {"-1 100000\n", std::nullopt},     {"100000 0\n", std::nullopt},
-        {"", std::nullopt},                 {"200000\n", std::nullopt}, {"2x 100000", std::nullopt},
+        {"max 100000\n", std::nullopt}, {"200000 100000\n", 2u},      {"150000 100000", 2u},
+        {"50000 100000\n", 1u},         {"100000 100000\n", 1u},      {"100001 100000\n", 2u},
+        {"-1 100000\n", std::nullopt},  {"100000 0\n", std::nullopt}, {"", std::nullopt},
+        {"200000\n", std::nullopt},     {"2x 100000", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(cpus_of_cpu_max(c.text), c.cpus) << c.text;
     EXPECT_EQ(cpus_of_quota(-1, 100000), std::nullopt);  // cgroup v1's "no quota"

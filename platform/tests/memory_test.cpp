@@ -73,7 +73,7 @@ TEST(ProcField, ReadsKeyedLines) {
         {"VmSwap:\t0 kB\nRssAnon:\t  12 kB", "RssAnon", 12u * 1024},
         {"HugePages_Total:       7\n", "HugePages_Total", 7u},
         {"RssAnonX: 5 kB\nRssAnon: 6 kB\n", "RssAnon", 6u * 1024},  // whole key only
-        {"RssAnon: 6 MB\n", "RssAnon", std::nullopt},                // unknown unit
+        {"RssAnon: 6 MB\n", "RssAnon", std::nullopt},               // unknown unit
         {"RssAnon: kB\n", "RssAnon", std::nullopt},
         {"RssAnon: 99999999999999999999 kB\n", "RssAnon", std::nullopt},
         {"RssAnon: 18014398509481984 kB\n", "RssAnon", std::nullopt},  // overflows when scaled

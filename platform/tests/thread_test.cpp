@@ -1,7 +1,7 @@
 #include "platform/thread.hpp"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -90,8 +90,7 @@ TEST(ThreadPriority, LoweringWorksAndRaisingReportsRefusal) {
         EXPECT_EQ(raised.error().kind, ThreadError::Kind::Priority);
         EXPECT_TRUE(raised.error().os_error == EACCES || raised.error().os_error == EPERM);
         EXPECT_EQ(raised_nice, 15);
-        EXPECT_NE(fmt::format("{}", raised.error()).find("The thread priority could not be set: "),
-                  std::string::npos);
+        EXPECT_NE(fmt::format("{}", raised.error()).find("The thread priority could not be set: "), std::string::npos);
     }
 }
 

@@ -150,19 +150,16 @@ std::optional<TwipsRect> reach_of(std::span<const Command> commands, const Shape
                 r = *inner;
                 break;
             }
-            case 4:
-                r = std::get<cmd::DrawRect>(c).matrix * PIXEL_SQUARE;
-                break;
+            case 4: r = std::get<cmd::DrawRect>(c).matrix * PIXEL_SQUARE; break;
             case 5:
             case 6: {
-                const Matrix& m = c.index() == 5 ? std::get<cmd::DrawLine>(c).matrix : std::get<cmd::DrawLineRect>(c).matrix;
+                const Matrix& m =
+                    c.index() == 5 ? std::get<cmd::DrawLine>(c).matrix : std::get<cmd::DrawLineRect>(c).matrix;
                 r = m * PIXEL_SQUARE;
                 if (is_valid(r)) r = grown(r, 20);
                 break;
             }
-            case 7:
-                masks.push_back({});
-                continue;
+            case 7: masks.push_back({}); continue;
             case 8:
                 if (!masks.empty()) masks.back().phase = MaskPhase::Active;
                 continue;
@@ -237,9 +234,7 @@ BlendRoom blend_room(const RenderBlendMode& mode, std::span<const Command> comma
         case BlendMode::Layer:
         case BlendMode::Screen:
         case BlendMode::Add:
-        case BlendMode::Subtract:
-            try_direct = true;
-            break;
+        case BlendMode::Subtract: try_direct = true; break;
         case BlendMode::Multiply:
             // On an opaque target multiply is a plain blend equation.
             try_direct = target.opaque || complex_direct;
@@ -248,16 +243,10 @@ BlendRoom blend_room(const RenderBlendMode& mode, std::span<const Command> comma
         case BlendMode::Darken:
         case BlendMode::Difference:
         case BlendMode::Overlay:
-        case BlendMode::HardLight:
-            try_direct = complex_direct;
-            break;
-        case BlendMode::Invert:
-            try_direct = switches.direct_exists;
-            break;
+        case BlendMode::HardLight: try_direct = complex_direct; break;
+        case BlendMode::Invert: try_direct = switches.direct_exists; break;
         case BlendMode::Alpha:
-        case BlendMode::Erase:
-            try_direct = false;
-            break;
+        case BlendMode::Erase: try_direct = false; break;
     }
     if (try_direct && draws_without_overlap(commands, shapes)) return {BlendRoom::Kind::Direct, {}};
 

@@ -54,8 +54,8 @@ void as_mask(Entries& entries) {
 }
 
 std::int32_t pixel_edge(double v) {
-    return static_cast<std::int32_t>(std::clamp(v, -static_cast<double>(EVERYTHING_EDGE),
-                                                 static_cast<double>(EVERYTHING_EDGE)));
+    return static_cast<std::int32_t>(
+        std::clamp(v, -static_cast<double>(EVERYTHING_EDGE), static_cast<double>(EVERYTHING_EDGE)));
 }
 
 Rect rect_of_grown(const Matrix& m, double x0, double y0, double x1, double y1, double growth) {
@@ -188,8 +188,8 @@ private:
                     as_mask(*mask);
                     const Rect mask_rect = union_of(*mask);
                     const Rect rect = clipped(mask_rect, union_of(*maskee));
-                    out.push_back(Entry{node::Masked{std::move(*mask), std::move(*maskee), std::move(*unmask), mask_rect},
-                                        rect, 0, 0});
+                    out.push_back(Entry{
+                        node::Masked{std::move(*mask), std::move(*maskee), std::move(*unmask), mask_rect}, rect, 0, 0});
                     break;
                 }
                 case 8:
@@ -206,8 +206,7 @@ private:
                         cull.emplace_back(e.rect);
                         if (const auto* shape = std::get_if<cmd::RenderShape>(&c))
                             work.push_back(bounds_.shape_work(shape->shape));
-                        else
-                            work.push_back(Work{1, 6, std::holds_alternative<cmd::RenderBitmap>(c)});
+                        else work.push_back(Work{1, 6, std::holds_alternative<cmd::RenderBitmap>(c)});
                     }
                     out.push_back(std::move(e));
                     ++position;
@@ -248,8 +247,7 @@ private:
                 }
                 return Entry{node::Leaf{copy_leaf(c)}, rect, bounds_.shape_version(shape.shape), 0};
             }
-            case 3:
-                return alpha_mask(std::get<cmd::RenderAlphaMask>(c), clip);
+            case 3: return alpha_mask(std::get<cmd::RenderAlphaMask>(c), clip);
             case 4:
             case 5:
             case 6: {
@@ -258,8 +256,7 @@ private:
                                                    : std::get<cmd::DrawLineRect>(c).matrix;
                 return Entry{node::Leaf{copy_leaf(c)}, rect_of_grown(m, 0, 0, 1, 1, 0), 0, 0};
             }
-            case 11:
-                return blend(std::get<cmd::Blend>(c), clip);
+            case 11: return blend(std::get<cmd::Blend>(c), clip);
             default:  // a mask marker of a flat record
                 return Entry{node::Leaf{copy_leaf(c)}, Rect{}, 0, 0};
         }

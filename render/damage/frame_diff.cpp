@@ -36,29 +36,22 @@ Key key_of(const Entry& e) {
                     const auto& h = std::get<cmd::RenderShape>(c).shape;
                     return {1, h ? h->id() : 0};
                 }
-                case 4:
-                    return {3, color_key(std::get<cmd::DrawRect>(c).color)};
-                case 5:
-                    return {4, color_key(std::get<cmd::DrawLine>(c).color)};
-                case 6:
-                    return {5, color_key(std::get<cmd::DrawLineRect>(c).color)};
+                case 4: return {3, color_key(std::get<cmd::DrawRect>(c).color)};
+                case 5: return {4, color_key(std::get<cmd::DrawLine>(c).color)};
+                case 6: return {5, color_key(std::get<cmd::DrawLineRect>(c).color)};
                 case 7:
                 case 8:
                 case 9:
-                case 10:
-                    return {6, c.index() - 7};
-                default:
-                    pennon::panic("Commands of their own are nodes");
+                case 10: return {6, c.index() - 7};
+                default: pennon::panic("Commands of their own are nodes");
             }
         }
         case 1: {
             const auto& mode = std::get<node::Blend>(e.node).mode;
             return {7, mode.is_shader() ? 255u : static_cast<std::uint64_t>(mode.builtin)};
         }
-        case 2:
-            return {8, 0};
-        default:
-            return {9, 0};
+        case 2: return {8, 0};
+        default: return {9, 0};
     }
 }
 
@@ -81,8 +74,7 @@ void add_clipped(std::vector<Rect>& damage, const Rect& r, const Rect& clip) {
 // Myers' shortest edit script over the keys; the matched pairs in ascending
 // order, or none when more than `limit` edits are needed.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> align(const std::vector<Key>& a,
-                                                                      const std::vector<Key>& b,
-                                                                      std::size_t limit) {
+                                                                      const std::vector<Key>& b, std::size_t limit) {
     const auto n = static_cast<std::int64_t>(a.size());
     const auto m = static_cast<std::int64_t>(b.size());
     const auto D = static_cast<std::int64_t>(limit);
@@ -165,8 +157,7 @@ bool Entry::same_as(const Entry& a, const Entry& b) {
     if (a.version != b.version || a.placed != b.placed || a.rect != b.rect || a.node.index() != b.node.index())
         return false;
     switch (a.node.index()) {
-        case 0:
-            return commands_equal(std::get<node::Leaf>(a.node).command, std::get<node::Leaf>(b.node).command);
+        case 0: return commands_equal(std::get<node::Leaf>(a.node).command, std::get<node::Leaf>(b.node).command);
         case 1: {
             const auto& x = std::get<node::Blend>(a.node);
             const auto& y = std::get<node::Blend>(b.node);

@@ -26,7 +26,9 @@ struct Rect {
     std::int32_t x_max = 0;
     std::int32_t y_max = 0;
 
-    static constexpr Rect everything() { return {-EVERYTHING_EDGE, -EVERYTHING_EDGE, EVERYTHING_EDGE, EVERYTHING_EDGE}; }
+    static constexpr Rect everything() {
+        return {-EVERYTHING_EDGE, -EVERYTHING_EDGE, EVERYTHING_EDGE, EVERYTHING_EDGE};
+    }
     constexpr bool is_empty() const { return x_min >= x_max || y_min >= y_max; }
     constexpr std::uint64_t area() const {
         if (is_empty()) return 0;

@@ -17,9 +17,9 @@ void take_out(std::vector<Rect>& list, std::size_t i) {
 }
 
 bool close_to(const Rect& q, const Rect& r, std::int32_t distance) {
-    const std::int64_t gap = std::max({std::int64_t{q.x_min} - r.x_max, std::int64_t{r.x_min} - q.x_max,
-                                       std::int64_t{q.y_min} - r.y_max, std::int64_t{r.y_min} - q.y_max,
-                                       std::int64_t{0}});
+    const std::int64_t gap =
+        std::max({std::int64_t{q.x_min} - r.x_max, std::int64_t{r.x_min} - q.x_max, std::int64_t{q.y_min} - r.y_max,
+                  std::int64_t{r.y_min} - q.y_max, std::int64_t{0}});
     if (gap < distance) return true;
     const double whole = static_cast<double>(rect_union(r, q).area());
     const double waste = whole - static_cast<double>(r.area()) - static_cast<double>(q.area());
@@ -46,8 +46,7 @@ void add_merging(std::vector<Rect>& list, Rect r, std::int32_t distance) {
     list.push_back(r);
 }
 
-Redraw Damage::redraw_in(std::optional<Damage> damage, std::uint32_t width, std::uint32_t height,
-                         std::size_t maximum) {
+Redraw Damage::redraw_in(std::optional<Damage> damage, std::uint32_t width, std::uint32_t height, std::size_t maximum) {
     if (!damage) return {Redraw::Kind::WholeUnknown, {}};
     const auto w = static_cast<std::int32_t>(std::min<std::uint32_t>(width, EVERYTHING_EDGE));
     const auto h = static_cast<std::int32_t>(std::min<std::uint32_t>(height, EVERYTHING_EDGE));
@@ -75,8 +74,8 @@ Redraw Damage::redraw_in(std::optional<Damage> damage, std::uint32_t width, std:
         std::int64_t best = INT64_MAX;
         for (std::size_t i = 0; i < list.size(); ++i) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
-                const std::int64_t cost =
-                    as_signed(rect_union(list[i], list[j]).area()) - as_signed(list[i].area()) - as_signed(list[j].area());
+                const std::int64_t cost = as_signed(rect_union(list[i], list[j]).area()) - as_signed(list[i].area()) -
+                                          as_signed(list[j].area());
                 if (cost < best) {
                     best = cost;
                     bi = i;

@@ -30,8 +30,8 @@ Redraw DrawnFrame::priced(Redraw plan, std::uint32_t width, std::uint32_t height
             for (std::size_t k = 0; k < rects.size(); ++k)
                 if (reach->overlaps(rects[k])) set |= 1u << k;
         }
-        const double c = static_cast<double>(work[i].draws) * weights.draw +
-                         static_cast<double>(work[i].indices) * weights.index;
+        const double c =
+            static_cast<double>(work[i].draws) * weights.draw + static_cast<double>(work[i].indices) * weights.index;
         table[set] += c;
         total += c;
     }

@@ -1,7 +1,7 @@
 // The memory system's readers of outside text: the "PENNON_TEST_RAM_MB" value
 // and the process status text the footprint comes from.
-#include "platform/memory_footprint.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "platform/memory_footprint.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -24,7 +24,8 @@ ActiveFrame::ActiveFrame(Descriptors& d)
     : belt(d.device, 65536),
       transforms(transform_chunk_size(d.limits), std::min<std::uint64_t>(d.limits.max_buffer_size, 16000)),
       encoder(d.device.create_command_encoder()),
-      geometry_pool(MeshPool::create("Mesh geometry", BufferVertex | BufferIndex | BufferCopyDst, d.base_vertex() ? 20 : 4)),
+      geometry_pool(
+          MeshPool::create("Mesh geometry", BufferVertex | BufferIndex | BufferCopyDst, d.base_vertex() ? 20 : 4)),
       uniform_pool(MeshPool::create("Mesh uniforms", BufferUniform | BufferCopyDst,
                                     std::max<std::uint32_t>(d.limits.min_uniform_buffer_offset_alignment, 1))) {
     if (d.batches_writes()) write_belt.emplace(d.device, 1 << 20);
@@ -35,7 +36,8 @@ ActiveFrame::~ActiveFrame() = default;
 std::optional<CommandBuffer> ActiveFrame::take_writes(Descriptors& d) {
     if (!write_belt) return std::nullopt;
     auto guard = transforms.lock_writes();
-    if (transforms.writes().empty() && uploads.writes().empty() && !geometry_pool->has_writes() && !uniform_pool->has_writes())
+    if (transforms.writes().empty() && uploads.writes().empty() && !geometry_pool->has_writes() &&
+        !uniform_pool->has_writes())
         return std::nullopt;
     auto writes = d.device.create_command_encoder();
     geometry_pool->record_writes(*write_belt, writes);
@@ -46,7 +48,8 @@ std::optional<CommandBuffer> ActiveFrame::take_writes(Descriptors& d) {
     return writes.finish();
 }
 
-std::optional<CommandBuffer> ActiveFrame::open_submission(Descriptors& d, bool note_given, CommandEncoder& old_encoder) {
+std::optional<CommandBuffer> ActiveFrame::open_submission(Descriptors& d, bool note_given,
+                                                          CommandEncoder& old_encoder) {
     d.sync_submits();
     if (recycle_pending) {
         recycle_pending = false;
@@ -80,7 +83,8 @@ bool ActiveFrame::submit_direct_checked(Descriptors& d) {
     bool valid = !(scope && *scope);
     if (!valid) {
         static std::atomic<bool> said{false};
-        if (!said.exchange(true)) PENNON_WARN(kTarget, "A part of a frame's commands sent on its own was invalid (said once)");
+        if (!said.exchange(true))
+            PENNON_WARN(kTarget, "A part of a frame's commands sent on its own was invalid (said once)");
     }
     std::vector<CommandBuffer> buffers;
     if (writes) buffers.push_back(std::move(*writes));
@@ -138,7 +142,8 @@ SubmissionIndex ActiveFrame::submit_for_target(Descriptors& d, TextureTarget& ta
     }
     if (readback) {
         auto copy = d.device.create_command_encoder();
-        copy.copy_texture_to_buffer({target.texture, 0, {target.x0, target.y0, 0}}, {*readback, {0, padded, std::nullopt}},
+        copy.copy_texture_to_buffer({target.texture, 0, {target.x0, target.y0, 0}},
+                                    {*readback, {0, padded, std::nullopt}},
                                     {target.x1 - target.x0, target.y1 - target.y0, 1});
         buffers.push_back(copy.finish());
     }

@@ -28,9 +28,11 @@ std::optional<std::uint32_t> number_at(std::string_view text, std::size_t at) {
 
 std::vector<std::string> get_backend_names(ApiSet apis) {
     std::vector<std::string> names;
-    const std::pair<Api, const char*> order[] = {
-        {Api::Vulkan, "Vulkan"}, {Api::Dx12, "DirectX 12"}, {Api::Metal, "Metal"}, {Api::Gl, "Open GL"},
-        {Api::BrowserWebGpu, "Web GPU"}};
+    const std::pair<Api, const char*> order[] = {{Api::Vulkan, "Vulkan"},
+                                                 {Api::Dx12, "DirectX 12"},
+                                                 {Api::Metal, "Metal"},
+                                                 {Api::Gl, "Open GL"},
+                                                 {Api::BrowserWebGpu, "Web GPU"}};
     for (auto [api, name] : order)
         if (apis & pennon_webgpu::api_bit(api)) names.emplace_back(name);
     return names;
@@ -111,7 +113,9 @@ std::optional<std::array<std::uint32_t, 3>> mesa_version(std::string_view driver
     if (at == std::string_view::npos) return std::nullopt;
     at += 5;
     std::size_t end = at;
-    while (end < driver_info.size() && (std::isdigit(static_cast<unsigned char>(driver_info[end])) || driver_info[end] == '.')) ++end;
+    while (end < driver_info.size() &&
+           (std::isdigit(static_cast<unsigned char>(driver_info[end])) || driver_info[end] == '.'))
+        ++end;
     std::string_view run = driver_info.substr(at, end - at);
     std::array<std::uint32_t, 3> version{};
     std::size_t part = 0, pos = 0;

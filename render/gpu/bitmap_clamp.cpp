@@ -68,9 +68,9 @@ std::pair<std::uint32_t, std::uint32_t> clamped_size(std::uint32_t side, std::ui
 }
 
 std::vector<std::uint8_t> catmull_rom_resize(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
-                                             std::uint32_t height, std::uint32_t new_width,
-                                             std::uint32_t new_height) {
-    if (rgba.size() != std::size_t{width} * height * 4) pennon::panic("Width and height of bitmap must match bitmap data");
+                                             std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height) {
+    if (rgba.size() != std::size_t{width} * height * 4)
+        pennon::panic("Width and height of bitmap must match bitmap data");
     std::vector<std::uint8_t> out(std::size_t{new_width} * new_height * 4);
     if (width == 0 || height == 0 || new_width == 0 || new_height == 0) return out;
     // Horizontal pass into floats (new_width x height), kept within the

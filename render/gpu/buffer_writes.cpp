@@ -31,7 +31,8 @@ void DeferredWrites::record(pennon_webgpu::StagingBelt& belt, pennon_webgpu::Com
 }
 
 BufferBuilder::BufferBuilder(std::size_t alignment, std::size_t limit) : limit_(limit) {
-    if (alignment != 0 && !std::has_single_bit(alignment)) pennon::panic("assertion failed: alignment.is_power_of_two()");
+    if (alignment != 0 && !std::has_single_bit(alignment))
+        pennon::panic("assertion failed: alignment.is_power_of_two()");
     align_mask_ = alignment ? alignment - 1 : 0;
 }
 

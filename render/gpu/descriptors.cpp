@@ -100,7 +100,8 @@ bool Descriptors::check_memory(const std::function<void()>& work) {
     if (validation && *validation) {
         bool after_running_out = out_of_memory.load() || out_of_memory_seen.load() || memory_failures.load() != 0 ||
                                  ran_out_earlier.load() || lost->load();
-        if (after_running_out) PENNON_DEBUG(kTarget, "GPU error after running out of memory: {}", (*validation)->message);
+        if (after_running_out)
+            PENNON_DEBUG(kTarget, "GPU error after running out of memory: {}", (*validation)->message);
         else descriptors::unexpected_error((*validation)->message);
     }
     return true;
@@ -108,8 +109,11 @@ bool Descriptors::check_memory(const std::function<void()>& work) {
 
 void Descriptors::gave(int kind) {
     if (kind < 0 || kind > 3) return;
-    auto mono = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto mono =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    auto wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     given_mono_[static_cast<std::size_t>(kind)].store(static_cast<std::uint64_t>(mono) + 1);
     given_wall_[static_cast<std::size_t>(kind)].store(static_cast<std::uint64_t>(wall));
 }
@@ -136,7 +140,8 @@ std::chrono::steady_clock::time_point epoch() {
 void Ring::note(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     auto e = epoch();
     auto ns = [&](auto t) -> std::uint64_t {
-        return t < e ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t - e).count());
+        return t < e ? 0
+                     : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t - e).count());
     };
     std::uint64_t slot = next.fetch_add(1) % 256;
     std::uint64_t s = ns(from);

@@ -27,7 +27,8 @@ public:
     };
 
     static std::shared_ptr<Descriptors> create(pennon_webgpu::Instance instance, pennon_webgpu::Adapter adapter,
-                                               pennon_webgpu::Device device, pennon_webgpu::Queue queue, Options options);
+                                               pennon_webgpu::Device device, pennon_webgpu::Queue queue,
+                                               Options options);
     ~Descriptors();
 
     pennon_webgpu::Instance instance;
@@ -79,7 +80,7 @@ private:
 namespace descriptors {
 // Logs an unexpected GPU error: the first ten, then at powers of two.
 void unexpected_error(std::string_view error);
-}
+}  // namespace descriptors
 
 namespace waits {
 // A record of recent GPU waits: 256 slots of (start, end) in ns since the first use.

@@ -54,7 +54,8 @@ Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, co
         const char* setting = desc.options.gl_debug_fns == GlDebugFns::Auto ? "auto"
                               : desc.options.gl_debug_fns == GlDebugFns::On ? "forced on"
                                                                             : "off";
-        PENNON_INFO(kTarget, "GL debug functions: {}; PENNON_WEBGPU_GL_DEBUG_FNS=auto leaves the choice to the GPU layer",
+        PENNON_INFO(kTarget,
+                    "GL debug functions: {}; PENNON_WEBGPU_GL_DEBUG_FNS=auto leaves the choice to the GPU layer",
                     setting);
     }
     return Instance::create(desc);
@@ -63,7 +64,8 @@ Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, co
 std::string no_adapter_text(ApiSet backends) {
     auto names = get_backend_names(backends);
     if (names.empty())
-        return "Pennon requires hardware acceleration, but no compatible graphics device was found (no backend provided?)";
+        return "Pennon requires hardware acceleration, but no compatible graphics device was found (no backend "
+               "provided?)";
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + names[i];
     return "no compatible graphics device was found for " + list;
@@ -101,8 +103,8 @@ Limits requested_limits(const Limits& a, bool downlevel_compute) {
     if (compute) {
         l.max_storage_buffers_per_shader_stage = 1;
         l.max_storage_textures_per_shader_stage = 1;
-        l.max_storage_buffer_binding_size =
-            std::max(l.max_storage_buffer_binding_size, std::min<std::uint64_t>(a.max_storage_buffer_binding_size, 16777216));
+        l.max_storage_buffer_binding_size = std::max(
+            l.max_storage_buffer_binding_size, std::min<std::uint64_t>(a.max_storage_buffer_binding_size, 16777216));
         l.max_compute_invocations_per_workgroup = 64;
         l.max_compute_workgroup_size_x = 64;
         l.max_compute_workgroup_size_y = 1;
@@ -117,16 +119,17 @@ FetchDecision decide_framebuffer_fetch(const FetchInputs& in, const EnvLookup& e
     auto fetch_switch = env("PENNON_FRAMEBUFFER_FETCH");
     bool no_tile_memory = env("PENNON_NO_TILE_MEMORY").has_value();
     auto off = [&](const char* reason, bool keep_suffix) {
-        return FetchDecision{false, fmt::format("Framebuffer fetch: off on {} ({}, {}), {}{}", info.name,
-                                                api_log_name(info.backend), info.driver_info, reason,
-                                                keep_suffix ? "; PENNON_FRAMEBUFFER_FETCH=on keeps it" : "")};
+        return FetchDecision{
+            false, fmt::format("Framebuffer fetch: off on {} ({}, {}), {}{}", info.name, api_log_name(info.backend),
+                               info.driver_info, reason, keep_suffix ? "; PENNON_FRAMEBUFFER_FETCH=on keeps it" : "")};
     };
     auto on = [&] {
-        return FetchDecision{true, fmt::format("Framebuffer fetch: on with {} ({:04x}:{:04x}, {}, {}){}", info.name, info.vendor,
-                                               info.device, api_log_name(info.backend), info.driver_info,
-                                               info.backend == Api::Vulkan
-                                                   ? "; only render passes with a blend that reads it read their attachments (KX-106)"
-                                                   : "")};
+        return FetchDecision{
+            true, fmt::format("Framebuffer fetch: on with {} ({:04x}:{:04x}, {}, {}){}", info.name, info.vendor,
+                              info.device, api_log_name(info.backend), info.driver_info,
+                              info.backend == Api::Vulkan
+                                  ? "; only render passes with a blend that reads it read their attachments (KX-106)"
+                                  : "")};
     };
     if (!in.targets_can_be_input)
         return off("as the window's presented images can't be input attachments, which it needs there", false);
@@ -143,16 +146,19 @@ FetchDecision decide_framebuffer_fetch(const FetchInputs& in, const EnvLookup& e
 }
 
 DeviceRequestPlan plan_device_request(const AdapterInfo& info, const Limits& adapter_limits, Features adapter_features,
-                                      DownlevelCapabilities downlevel, bool targets_can_be_input, const EnvLookup& env) {
+                                      DownlevelCapabilities downlevel, bool targets_can_be_input,
+                                      const EnvLookup& env) {
     DeviceRequestPlan plan;
     Limits limits = requested_limits(adapter_limits, downlevel.compute_shaders);
     Features wanted = FeatureTimestampQuery | FeatureTextureCompressionBc | FeatureFloat32Filterable |
                       FeatureTimestampInEncoders | FeatureTimestampInPasses | FeatureAdapterFormatFeatures |
-                      FeaturePipelineCache | FeatureTextureRegionResolve | FeatureAdvancedBlend | FeatureFramebufferFetch;
+                      FeaturePipelineCache | FeatureTextureRegionResolve | FeatureAdvancedBlend |
+                      FeatureFramebufferFetch;
     auto rules = Unverified::decide(info.backend, info.vendor, info.name);
     if (rules.texture_size_cap && *rules.texture_size_cap < adapter_limits.max_texture_dimension_2d) {
         plan.lines.push_back(fmt::format(
-            "Blind fix KX-239 on {} ({}): textures at most {} px a side, under the {} px it advertises (Rive: past 2048 "
+            "Blind fix KX-239 on {} ({}): textures at most {} px a side, under the {} px it advertises (Rive: past "
+            "2048 "
             "failing there; Chromium: 4096 on Android before 14); a tester's check is asked",
             info.name, api_log_name(info.backend), *rules.texture_size_cap, adapter_limits.max_texture_dimension_2d));
         limits.max_texture_dimension_2d = *rules.texture_size_cap;
@@ -178,7 +184,8 @@ std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapte
 }
 
 std::expected<GpuDevice, std::string> request_adapter_and_device_on(ApiSet backends, const Instance& instance,
-                                                                    const void* surface, PowerPreference power_preference,
+                                                                    const void* surface,
+                                                                    PowerPreference power_preference,
                                                                     bool force_fallback_adapter) {
     auto adapter = instance.request_adapter({power_preference, force_fallback_adapter, surface});
     if (!adapter) return std::unexpected(no_adapter_text(backends));
@@ -188,7 +195,8 @@ std::expected<GpuDevice, std::string> request_adapter_and_device_on(ApiSet backe
 }
 
 std::expected<GpuDevice, std::string> request_adapter_and_device(ApiSet backends, const Instance& instance,
-                                                                 const void* surface, PowerPreference power_preference) {
+                                                                 const void* surface,
+                                                                 PowerPreference power_preference) {
     return request_adapter_and_device_on(backends, instance, surface, power_preference, false);
 }
 

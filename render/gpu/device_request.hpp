@@ -21,8 +21,8 @@ struct GpuDevice {
 pennon_webgpu::InstanceFlags instance_flags(const EnvLookup& env);
 pennon_webgpu::GlDebugFns gl_debug_fns(const EnvLookup& env);
 
-pennon_webgpu::Instance create_gpu_instance(pennon_webgpu::ApiSet backends, pennon_webgpu::BackendOptions backend_options,
-                                           const void* window);
+pennon_webgpu::Instance create_gpu_instance(pennon_webgpu::ApiSet backends,
+                                            pennon_webgpu::BackendOptions backend_options, const void* window);
 
 // The text when no adapter answers: one for an empty API set, one naming the APIs.
 std::string no_adapter_text(pennon_webgpu::ApiSet backends);

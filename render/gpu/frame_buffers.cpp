@@ -35,7 +35,8 @@ std::size_t UploadBuffers::free_count() const { return free_.size(); }
 
 // ---- dynamic transforms ----
 
-std::optional<std::pair<Buffer, std::uint32_t>> DynamicTransforms::push(const Descriptors& d, std::span<const std::uint8_t> bytes) {
+std::optional<std::pair<Buffer, std::uint32_t>> DynamicTransforms::push(const Descriptors& d,
+                                                                        std::span<const std::uint8_t> bytes) {
     std::uint64_t alignment = std::max<std::uint64_t>(d.limits.min_uniform_buffer_offset_alignment, 4);
     std::uint64_t at = (current_used_ + alignment - 1) / alignment * alignment;
     if (!current_ || at + bytes.size() > chunk_size_) {

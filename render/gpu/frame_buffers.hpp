@@ -39,7 +39,8 @@ private:
 
 class DynamicTransforms {
 public:
-    DynamicTransforms(std::uint64_t chunk_size, std::uint64_t second_size) : chunk_size_(chunk_size), second_size_(second_size) {}
+    DynamicTransforms(std::uint64_t chunk_size, std::uint64_t second_size)
+        : chunk_size_(chunk_size), second_size_(second_size) {}
     // A slot for one draw's transform bytes: the chunk buffer and the offset to bind it at.
     std::optional<std::pair<pennon_webgpu::Buffer, std::uint32_t>> push(const Descriptors& descriptors,
                                                                         std::span<const std::uint8_t> bytes);

@@ -31,20 +31,18 @@ constexpr std::uint16_t kReasonQuality = 0x0002;
 std::string_view trim(std::string_view s) {
     // White space of every kind the switches may carry, ASCII and the common Unicode spaces.
     auto is_space = [](std::string_view t, std::size_t& n) {
-        static constexpr std::string_view kWide[] = {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-                                                     "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
-                                                     "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
-                                                     "\u0085"};
+        static constexpr std::string_view kWide[] = {
+            "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
+            "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\u0085"};
         if (!t.empty() && (t[0] == ' ' || (t[0] >= '\t' && t[0] <= '\r'))) return n = 1, true;
         for (auto w : kWide)
             if (t.starts_with(w)) return n = w.size(), true;
         return false;
     };
     auto ends_space = [](std::string_view t, std::size_t& n) {
-        static constexpr std::string_view kWide[] = {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-                                                     "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
-                                                     "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
-                                                     "\u0085"};
+        static constexpr std::string_view kWide[] = {
+            "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
+            "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\u0085"};
         if (!t.empty() && (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r'))) return n = 1, true;
         for (auto w : kWide)
             if (t.ends_with(w)) return n = w.size(), true;
@@ -68,7 +66,11 @@ std::optional<std::uint64_t> read_unsigned(std::optional<std::string> value) {
 }
 
 wgpu::TextureDescriptor bitmap_texture(wgpu::Extent3d size) {
-    return {"", size, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
+    return {"",
+            size,
+            1,
+            1,
+            wgpu::TextureFormat::Rgba8Unorm,
             wgpu::TextureCopySrc | wgpu::TextureCopyDst | wgpu::TextureBinding | wgpu::TextureRenderAttachment};
 }
 
@@ -125,10 +127,8 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     b->spare_textures_ = std::make_shared<SpareTextures>(0);  // raised by the demand
     b->frame_twins_ = std::make_shared<SpareTextures>(UINT64_MAX);
     b->active_frame_ = std::make_unique<ActiveFrame>(d);
-    if (d.base_vertex())
-        PENNON_INFO(kTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
-    else
-        PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
+    if (d.base_vertex()) PENNON_INFO(kTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
+    else PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
     b->viewport_ = {b->target_.width(), b->target_.height(), 1.0};
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
@@ -218,7 +218,8 @@ ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape&, BitmapSou
 }
 
 template <class T>
-std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList, StageQuality, PixelRegion) {
+std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList, StageQuality,
+                                                                  PixelRegion) {
     return nullptr;
 }
 
@@ -233,7 +234,8 @@ template <class T>
 void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>) {
     settle();
     static std::once_flag said;
-    std::call_once(said, [] { PENNON_WARN(kTarget, "The GPU renderer does not draw frames yet; frames are left out"); });
+    std::call_once(said,
+                   [] { PENNON_WARN(kTarget, "The GPU renderer does not draw frames yet; frames are left out"); });
     uploaded_bytes_ = 0;
     end_frame_upkeep();
 }
@@ -348,9 +350,10 @@ std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap_internal
     count_upload(std::uint64_t{w} * h * 4);
 
     std::uint64_t bytes = std::uint64_t{extent.width} * extent.height * 4;
-    return std::make_shared<Texture>(std::move(*texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
-                                     descriptors_->lost, size, use == BitmapUse::DrawnOnly ? Written::Never : Written::Freely,
-                                     use == BitmapUse::Text && upload_strategy_.whole);
+    return std::make_shared<Texture>(
+        std::move(*texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps), descriptors_->lost, size,
+        use == BitmapUse::DrawnOnly ? Written::Never : Written::Freely,
+        use == BitmapUse::Text && upload_strategy_.whole);
 }
 
 template <class T>
@@ -423,8 +426,9 @@ std::expected<BitmapHandle, Error> GpuRenderBackend<T>::make_empty(std::uint32_t
         texture = std::move(*made);
     }
     std::uint64_t bytes = std::uint64_t{extent.width} * extent.height * 4;
-    auto out = std::make_shared<Texture>(std::move(texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
-                                         descriptors_->lost, std::pair{width, height}, Written::ByCaches, false);
+    auto out =
+        std::make_shared<Texture>(std::move(texture), CountedMemory(descriptors_->memory, bytes, MemoryKind::Bitmaps),
+                                  descriptors_->lost, std::pair{width, height}, Written::ByCaches, false);
     out->spares = spare_textures_;
     return out;
 }
@@ -436,28 +440,31 @@ std::optional<BitmapHandle> GpuRenderBackend<T>::create_frame_twin(std::uint32_t
     if (texture) {
         static std::once_flag said;
         std::call_once(said, [] {
-            PENNON_INFO(kTarget, "Memory ceiling: refused caches' GPU textures are the frame before's, not new ones each "
-                                 "frame (perf/gpu-refused-frame-textures; said once)");
+            PENNON_INFO(kTarget,
+                        "Memory ceiling: refused caches' GPU textures are the frame before's, not new ones each "
+                        "frame (perf/gpu-refused-frame-textures; said once)");
         });
     } else {
         auto made = create_bitmap_texture({width, height, 1});
         if (!made) return std::nullopt;
         texture = std::move(*made);
     }
-    auto out = std::make_shared<Texture>(std::move(texture),
-                                         CountedMemory(descriptors_->memory, std::uint64_t{width} * height * 4, MemoryKind::Bitmaps),
-                                         descriptors_->lost, std::pair{width, height}, Written::Freely, false);
+    auto out = std::make_shared<Texture>(
+        std::move(texture), CountedMemory(descriptors_->memory, std::uint64_t{width} * height * 4, MemoryKind::Bitmaps),
+        descriptors_->lost, std::pair{width, height}, Written::Freely, false);
     out->spares = frame_twins_;
     return out;
 }
 
 template <class T>
-std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_empty_texture(std::uint32_t width, std::uint32_t height) {
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_empty_texture(std::uint32_t width,
+                                                                             std::uint32_t height) {
     return make_empty(width, height);
 }
 
 template <class T>
-std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_frame_texture(std::uint32_t width, std::uint32_t height) {
+std::expected<BitmapHandle, Error> GpuRenderBackend<T>::create_frame_texture(std::uint32_t width,
+                                                                             std::uint32_t height) {
     auto made = make_empty(width, height);
     // Under the memory ceiling a frame texture is freed when dropped, not kept as a spare.
     if (made && pennon_memory::memory_ceiling::level() != 0) static_cast<Texture&>(**made).spares_forgotten = true;
@@ -480,7 +487,7 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::make_queue_sync_handle(TextureT
 
 template <class T>
 std::expected<void, Error> GpuRenderBackend<T>::resolve_sync_handle(std::unique_ptr<SyncHandle> handle,
-                                                                     PixelReadback readback) {
+                                                                    PixelReadback readback) {
     settle();
     auto* queue_handle = dynamic_cast<QueueSyncHandle*>(handle.get());
     if (!queue_handle) pennon::panic("resolve_sync_handle was given a sync handle of another renderer");

@@ -46,7 +46,7 @@ struct SurfaceKey {
 namespace perf {
 // Pixel bytes uploaded to textures, by every backend of the process.
 extern std::atomic<std::uint64_t> UPLOADED;
-}
+}  // namespace perf
 
 enum class BitmapUse : std::uint8_t { Plain = 0, Text = 1, DrawnOnly = 2 };
 
@@ -60,7 +60,8 @@ public:
     using BitmapHandle = pennon_render::BitmapHandle;
 
     static std::expected<std::unique_ptr<GpuRenderBackend>, Error> create(std::shared_ptr<Descriptors> descriptors,
-                                                                           T target, const EnvLookup& env = process_env());
+                                                                          T target,
+                                                                          const EnvLookup& env = process_env());
     ~GpuRenderBackend() override;
 
     // DrawingBackend
@@ -68,11 +69,14 @@ public:
     void set_viewport_dimensions(pennon_render::ViewportSize size) override;
     pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& shape,
                                               pennon_render::BitmapSource& bitmaps) override;
-    std::unique_ptr<pennon_render::SyncHandle> render_offscreen(BitmapHandle target, pennon_render::CommandList commands,
+    std::unique_ptr<pennon_render::SyncHandle> render_offscreen(BitmapHandle target,
+                                                                pennon_render::CommandList commands,
                                                                 pennon_render::StageQuality quality,
                                                                 pennon_render::PixelRegion region) override;
-    std::unique_ptr<pennon_render::SyncHandle> apply_filter(BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
-                                                            std::pair<std::uint32_t, std::uint32_t> size, BitmapHandle dest,
+    std::unique_ptr<pennon_render::SyncHandle> apply_filter(BitmapHandle source,
+                                                            std::pair<std::uint32_t, std::uint32_t> point,
+                                                            std::pair<std::uint32_t, std::uint32_t> size,
+                                                            BitmapHandle dest,
                                                             std::pair<std::uint32_t, std::uint32_t> dest_point,
                                                             const pennon_render::Filter& filter) override;
     void submit_frame(swf::Color clear, pennon_render::CommandList commands,

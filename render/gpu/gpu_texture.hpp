@@ -20,8 +20,12 @@ class Texture final : public pennon_render::BitmapHandleImpl {
 public:
     Texture(pennon_webgpu::Texture texture, CountedMemory memory, std::shared_ptr<std::atomic<bool>> lost,
             std::pair<std::uint32_t, std::uint32_t> size, Written written, bool whole_uploads)
-        : texture(std::move(texture)), size(size), written(written), whole_uploads(whole_uploads),
-          memory_(std::move(memory)), lost_(std::move(lost)) {}
+        : texture(std::move(texture)),
+          size(size),
+          written(written),
+          whole_uploads(whole_uploads),
+          memory_(std::move(memory)),
+          lost_(std::move(lost)) {}
 
     ~Texture() override {
         auto pool = spares.lock();
@@ -29,8 +33,8 @@ public:
     }
 
     pennon_webgpu::Texture texture;
-    std::uint8_t copy_count = 0;   // readbacks made of it
-    std::uint64_t version = 0;     // raised by every change of its pixels
+    std::uint8_t copy_count = 0;  // readbacks made of it
+    std::uint64_t version = 0;    // raised by every change of its pixels
     // Width and height as registered, before any scaling down to the device's limit.
     std::pair<std::uint32_t, std::uint32_t> size;
     // The pool the texture returns to when its last handle goes, if any.

@@ -18,8 +18,12 @@ struct MemoryCount {
     std::atomic<std::uint64_t> released{0};
     std::atomic<std::uint64_t> freed{0};
 
-    void add(MemoryKind kind, std::uint64_t n) { bytes[static_cast<int>(kind)].fetch_add(n, std::memory_order_relaxed); }
-    void remove(MemoryKind kind, std::uint64_t n) { bytes[static_cast<int>(kind)].fetch_sub(n, std::memory_order_relaxed); }
+    void add(MemoryKind kind, std::uint64_t n) {
+        bytes[static_cast<int>(kind)].fetch_add(n, std::memory_order_relaxed);
+    }
+    void remove(MemoryKind kind, std::uint64_t n) {
+        bytes[static_cast<int>(kind)].fetch_sub(n, std::memory_order_relaxed);
+    }
     std::uint64_t in_use() const;
     std::uint64_t waiting_to_be_freed() const;
 };

@@ -50,7 +50,8 @@ std::optional<std::string> known_memory_problem(const pennon_webgpu::AdapterInfo
         constexpr std::array<std::uint16_t, 4> fixed{32, 0, 13031, 8021};
         if (!version || *version < fixed) return "AMD with DX12 and a driver before 32.0.13031.8021";
     }
-    if (info.backend == Api::Vulkan && info.vendor == kVendorIntel && has_device_byte(info.device, {0x46, 0x49, 0x4C, 0x9A, 0xA7}) &&
+    if (info.backend == Api::Vulkan && info.vendor == kVendorIntel &&
+        has_device_byte(info.device, {0x46, 0x49, 0x4C, 0x9A, 0xA7}) &&
         (info.driver.find("Mesa") != std::string::npos || info.driver_info.find("Mesa") != std::string::npos)) {
         auto version = mesa_version(info.driver_info);
         constexpr std::array<std::uint32_t, 3> from{21, 3, 6};
@@ -81,7 +82,8 @@ MemoryHintsDecision decide_memory_hints(const pennon_webgpu::AdapterInfo& info, 
         // Sizes in bytes saturate rather than wrap.
         auto bytes = [](std::uint64_t mib) { return mib > (UINT64_MAX >> 20) ? UINT64_MAX : mib << 20; };
         if (first && second) {
-            out.lines.push_back(fmt::format("PENNON_GPU_BLOCK_MB: GPU memory in blocks of {} to {} MB", *first, *second));
+            out.lines.push_back(
+                fmt::format("PENNON_GPU_BLOCK_MB: GPU memory in blocks of {} to {} MB", *first, *second));
             hints.block_min = bytes(*first);
             hints.block_max = bytes(std::max(*first, *second));
         }
@@ -97,19 +99,23 @@ MemoryHintsDecision decide_memory_hints(const pennon_webgpu::AdapterInfo& info, 
     auto problem = known_memory_problem(info);
     if (sub_switch == "off") {
         hints.written_textures_apart = true;
-        out.lines.push_back(fmt::format(
-            "GPU memory: textures drawn into or copied to get memory of their own on {}, as PENNON_SUBALLOC_2D=off asks", gpu));
+        out.lines.push_back(
+            fmt::format("GPU memory: textures drawn into or copied to get memory of their own on {}, as "
+                        "PENNON_SUBALLOC_2D=off asks",
+                        gpu));
     } else if (sub_switch == "on" && problem) {
-        out.lines.push_back(fmt::format(
-            "GPU memory: textures drawn into or copied to share blocks on {}, as PENNON_SUBALLOC_2D=on asks, though they're "
-            "kept apart on {}",
-            gpu, *problem));
+        out.lines.push_back(
+            fmt::format("GPU memory: textures drawn into or copied to share blocks on {}, as PENNON_SUBALLOC_2D=on "
+                        "asks, though they're "
+                        "kept apart on {}",
+                        gpu, *problem));
     } else if (problem) {
         hints.written_textures_apart = true;
-        out.lines.push_back(fmt::format(
-            "GPU memory: textures drawn into or copied to get memory of their own on {}, as on {} (placed among others, "
-            "they can be corrupted); PENNON_SUBALLOC_2D=on shares blocks",
-            gpu, *problem));
+        out.lines.push_back(
+            fmt::format("GPU memory: textures drawn into or copied to get memory of their own on {}, as on {} (placed "
+                        "among others, "
+                        "they can be corrupted); PENNON_SUBALLOC_2D=on shares blocks",
+                        gpu, *problem));
     } else {
         out.lines.push_back(fmt::format(
             "GPU memory: textures drawn into or copied to share blocks on {}, with no known driver bug there; "
@@ -132,9 +138,10 @@ MemoryHintsDecision decide_memory_hints(const pennon_webgpu::AdapterInfo& info, 
     } else {
         reason = "with no known driver bug there";
     }
-    out.lines.push_back(fmt::format(
-        "GPU memory: textures in memory of their own are made {} on {}, {}; PENNON_TEXTURE_NOT_ZEROED=on|off changes it",
-        hints.committed_textures_zeroed ? "zeroed" : "not zeroed", info.name, reason));
+    out.lines.push_back(
+        fmt::format("GPU memory: textures in memory of their own are made {} on {}, {}; "
+                    "PENNON_TEXTURE_NOT_ZEROED=on|off changes it",
+                    hints.committed_textures_zeroed ? "zeroed" : "not zeroed", info.name, reason));
     if (info.vendor == kVendorIntel) {
         hints.cpu_buffers_kept_mapped = hints.shared_sampler_index_buffer = true;
         out.lines.push_back(fmt::format(

@@ -21,7 +21,11 @@ void PictureTarget::draw_into(Texture texture) { handed_in_ = std::move(texture)
 Texture PictureTarget::get_next_texture(const Descriptors& d) {
     if (handed_in_) return handed_in_;
     if (!own_)
-        own_ = d.device.create_texture({"picture target", {width_, height_, 1}, 1, 1, format_,
+        own_ = d.device.create_texture({"picture target",
+                                        {width_, height_, 1},
+                                        1,
+                                        1,
+                                        format_,
                                         TextureRenderAttachment | TextureBinding | TextureCopySrc | TextureCopyDst});
     return own_;
 }

@@ -26,7 +26,8 @@ public:
     // The texture to draw this frame into (its descriptor gives its size, format and usage).
     pennon_webgpu::Texture get_next_texture(const Descriptors& descriptors);
     // Submits the optional writes, then the frame, in one submission; answers its index.
-    pennon_webgpu::SubmissionIndex submit(const Descriptors& descriptors, std::optional<pennon_webgpu::CommandBuffer> writes,
+    pennon_webgpu::SubmissionIndex submit(const Descriptors& descriptors,
+                                          std::optional<pennon_webgpu::CommandBuffer> writes,
                                           pennon_webgpu::CommandBuffer frame);
 
 private:

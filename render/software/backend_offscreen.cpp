@@ -33,7 +33,6 @@ constexpr std::uint64_t BANDED_FROM = 65536;
 constexpr std::uint32_t WIDTH_MAX = (std::uint32_t{1} << 29) - 1;
 constexpr std::int64_t kMost = std::numeric_limits<std::uint32_t>::max();
 
-
 engine::Raster& concrete(engine::FrameRaster* raster) {
     auto* r = dynamic_cast<engine::Raster*>(raster);
     if (r == nullptr) pennon::panic("the offscreen raster state is missing");
@@ -216,7 +215,8 @@ std::unique_ptr<pennon_render::SyncHandle> SoftwareRenderBackend::apply_filter(
         return swf::Twips{static_cast<std::int32_t>(
             std::min<std::int64_t>(std::int64_t{px} * 20, std::numeric_limits<std::int32_t>::max()))};
     };
-    const auto out = filter.calculate_dest_rect(swf::Rectangle<swf::Twips>{swf::Twips{0}, twips(sw), swf::Twips{0}, twips(sh)});
+    const auto out =
+        filter.calculate_dest_rect(swf::Rectangle<swf::Twips>{swf::Twips{0}, twips(sw), swf::Twips{0}, twips(sh)});
     auto bounded = [](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, kMost); };
     const std::int64_t left = bounded(std::max<std::int64_t>(ceil_pixels(-std::int64_t{out.x_min.get()}), 0));
     const std::int64_t top = bounded(std::max<std::int64_t>(ceil_pixels(-std::int64_t{out.y_min.get()}), 0));
@@ -241,7 +241,8 @@ std::unique_ptr<pennon_render::SyncHandle> SoftwareRenderBackend::apply_filter(
         if (cw <= 0 || ch <= 0) return nullptr;
         const auto in = surface->data();
         for (std::int64_t y = 0; y < ch; ++y)
-            std::memcpy(work + ((top + y) * W + left) * 4, in.data() + ((point.second + y) * std::uint64_t{fw} + point.first) * 4,
+            std::memcpy(work + ((top + y) * W + left) * 4,
+                        in.data() + ((point.second + y) * std::uint64_t{fw} + point.first) * 4,
                         static_cast<std::size_t>(cw) * 4);
     }
 
@@ -287,7 +288,8 @@ std::expected<void, pennon_render::Error> SoftwareRenderBackend::resolve_sync_ha
     wait();
     auto* sync = dynamic_cast<SoftSyncHandle*>(handle.get());
     if (sync == nullptr)
-        return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, "foreign sync handle"));
+        return std::unexpected(
+            pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, "foreign sync handle"));
     read_back(sync->sync, [&](std::span<const std::uint8_t> bytes, std::size_t stride) {
         readback(bytes, static_cast<std::uint32_t>(stride));
     });

@@ -25,8 +25,8 @@ inline constexpr std::uint32_t kMinBandRows = 32;
 inline constexpr double kMostRecordings = 8.0;
 
 // The frame plan: Whole with the list, or Parts cut over the threads.
-Plan whole_on_threads(Bounds bounds, pennon_render::CommandList commands, std::uint32_t width,
-                      std::uint32_t height, std::size_t threads, LinkMarks links);
+Plan whole_on_threads(Bounds bounds, pennon_render::CommandList commands, std::uint32_t width, std::uint32_t height,
+                      std::size_t threads, LinkMarks links);
 
 // Parts covering the damage, 1, 2 or 4 bands a thread, in chunks of 8 bands;
 // each picks its commands from the shared list.

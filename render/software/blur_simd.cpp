@@ -93,7 +93,8 @@ namespace {
 void pixel_out(float r, float g, float b, float a, std::uint8_t* o) {
     const float ab = filters::trunc_u32(minhi(max0(a), 255.0f));
     const float c[3] = {r, g, b};
-    for (int k = 0; k < 3; ++k) o[k] = static_cast<std::uint8_t>(minhi(filters::trunc_u32(minhi(max0(c[k]), 255.0f)), ab));
+    for (int k = 0; k < 3; ++k)
+        o[k] = static_cast<std::uint8_t>(minhi(filters::trunc_u32(minhi(max0(c[k]), 255.0f)), ab));
     o[3] = static_cast<std::uint8_t>(ab);
 }
 }  // namespace
@@ -102,7 +103,8 @@ void quads_out(Level level, const float* in, std::size_t len, std::uint8_t* out)
     const std::size_t pixels = len / 4;
     if (level == Level::Avx2) return avx2::quads_out(in, pixels, out);
     if (level == Level::Sse42) return sse42::quads_out(in, pixels, out);
-    for (std::size_t p = 0; p < pixels; ++p) pixel_out(in[p * 4], in[p * 4 + 1], in[p * 4 + 2], in[p * 4 + 3], out + p * 4);
+    for (std::size_t p = 0; p < pixels; ++p)
+        pixel_out(in[p * 4], in[p * 4 + 1], in[p * 4 + 2], in[p * 4 + 3], out + p * 4);
 }
 
 void planes_out(Level level, const float* r, const float* g, const float* b, const float* a, std::size_t n,
@@ -158,8 +160,8 @@ void over_255(Level level, float* x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) x[i] = x[i] / 255.0f;
 }
 
-void lerp_row(Level level, const float* a0, const float* a1, const float* b0, const float* b1, const float* t,
-              float fy, float* out, std::size_t n) {
+void lerp_row(Level level, const float* a0, const float* a1, const float* b0, const float* b1, const float* t, float fy,
+              float* out, std::size_t n) {
     if (level == Level::Avx2) return avx2::lerp_row(a0, a1, b0, b1, t, fy, out, n);
     if (level == Level::Sse42) return sse42::lerp_row(a0, a1, b0, b1, t, fy, out, n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -36,14 +36,13 @@ void planes_out(Level level, const float* r, const float* g, const float* b, con
 void lerp(Level level, const float* left, const float* right, const float* weight, float* out, std::size_t n);
 void lerp_whole(Level level, const float* upper, const float* lower, float t, float* out, std::size_t n);
 // Enlarges a padded row (rw + 2 values) by the power-of-two factor into n values.
-void grow_across(Level level, const float* padded, std::uint32_t factor, const float* fracs, float* out,
-                 std::size_t n);
+void grow_across(Level level, const float* padded, std::uint32_t factor, const float* fracs, float* out, std::size_t n);
 // Pixels done from the start of the run (whole groups of 4 or 8; 0 at None).
 std::size_t color_matrix(Level level, const float* matrix, std::uint8_t* px, std::size_t n);
 void alpha_in(Level level, const std::uint8_t* px, std::size_t n, float* out);
 void over_255(Level level, float* x, std::size_t n);
-void lerp_row(Level level, const float* a0, const float* a1, const float* b0, const float* b1, const float* t,
-              float fy, float* out, std::size_t n);
+void lerp_row(Level level, const float* a0, const float* a1, const float* b0, const float* b1, const float* t, float fy,
+              float* out, std::size_t n);
 // Glow compose over whole groups (0 at None); color is (r, g, b, a) / 255.
 std::size_t compose(Level level, const float* color, float k, int mode, std::uint8_t* px, const float* mask,
                     std::size_t n);

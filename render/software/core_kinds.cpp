@@ -10,12 +10,9 @@ namespace pennon_render_software::cpus {
 
 std::string CoreKinds::describe() const {
     switch (kind) {
-        case Kind::One:
-            return fmt::format("cores of one kind, from {}", source);
-        case Kind::Different:
-            return fmt::format("cores of different kinds, from {}", source);
-        case Kind::Unknown:
-            break;
+        case Kind::One: return fmt::format("cores of one kind, from {}", source);
+        case Kind::Different: return fmt::format("cores of different kinds, from {}", source);
+        case Kind::Unknown: break;
     }
     return "kinds of core not known";
 }

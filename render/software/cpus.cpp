@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "base/log.hpp"
-#include "platform/cpu.hpp"
 #include "memory/cpu_budget.hpp"
+#include "platform/cpu.hpp"
 
 namespace pennon_render_software::cpus {
 

@@ -22,11 +22,11 @@ inline constexpr std::size_t MAX_RASTER_THREADS = 64;
 
 // What the count rules chose.
 struct ThreadChoice {
-    std::size_t count = 1;         // the raster thread itself included
-    std::string_view reason;       // empty when the environment decided
+    std::size_t count = 1;    // the raster thread itself included
+    std::string_view reason;  // empty when the environment decided
     bool from_env = false;
-    bool budget = false;           // two CPUs: the CPU budget goes in force
-    std::uint64_t asked = 0;       // the environment's number, before the cap
+    bool budget = false;      // two CPUs: the CPU budget goes in force
+    std::uint64_t asked = 0;  // the environment's number, before the cap
 };
 
 // An unsigned decimal: an optional '+' then digits only, without overflow.

@@ -44,7 +44,8 @@ bool sw_trace() { return std::getenv("PENNON_SW_TRACE") != nullptr; }
 std::uint64_t micros_between(Clock::time_point from, Clock::time_point to) {
     if (to <= from) return 0;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
-    return static_cast<std::uint64_t>(ns / 1'000'000'000) * 1'000'000 + static_cast<std::uint64_t>(ns % 1'000'000'000) / 1000;
+    return static_cast<std::uint64_t>(ns / 1'000'000'000) * 1'000'000 +
+           static_cast<std::uint64_t>(ns % 1'000'000'000) / 1000;
 }
 
 Affine draw_transform(const pr::Matrix& m, std::int32_t origin_x, std::int32_t origin_y) {
@@ -200,8 +201,8 @@ void Draw::render_bitmap(pr::BitmapHandle handle, const pr::Transform& transform
         b->mask.fill_path(*rect, anti_alias, d);
         return;
     }
-    const bool one_to_one = !smoothing && std::fabs(m.a - 1.0f) < 0.001f && std::fabs(m.d - 1.0f) < 0.001f &&
-                            m.b == 0.0f && m.c == 0.0f;
+    const bool one_to_one =
+        !smoothing && std::fabs(m.a - 1.0f) < 0.001f && std::fabs(m.d - 1.0f) < 0.001f && m.b == 0.0f && m.c == 0.0f;
     stages::Scope timer(one_to_one ? stages::Stage::Bitmaps1to1 : stages::Stage::BitmapsScaled);
     {
         SoftBitmap& bitmap = soft_bitmap(handle);  // stops on another renderer's handle
@@ -234,8 +235,10 @@ void Draw::hairline(swf::Color color, const pr::Matrix& matrix, bool outline) {
     const auto path = outline ? rect_path(0, 0, 1, 1) : line_path(0, 0, 1, 0);
     if (!path) return;
     // Half a pixel further, so that lines on whole pixels run along pixel centres.
-    const float tx = static_cast<float>((std::int64_t{matrix.tx.get()} + 10) / 20.0) - static_cast<float>(layer.origin[0]);
-    const float ty = static_cast<float>((std::int64_t{matrix.ty.get()} + 10) / 20.0) - static_cast<float>(layer.origin[1]);
+    const float tx =
+        static_cast<float>((std::int64_t{matrix.tx.get()} + 10) / 20.0) - static_cast<float>(layer.origin[0]);
+    const float ty =
+        static_cast<float>((std::int64_t{matrix.ty.get()} + 10) / 20.0) - static_cast<float>(layer.origin[1]);
     const auto mapped = transformed(*path, Affine{matrix.a, matrix.c, matrix.b, matrix.d, tx, ty});
     if (!mapped) return;
     stroke_path(layer.canvas_of(), *mapped, Brush{Brush::Solid{color}}, Cap::Butt, Join::miter(4.0f), IDENTITY, 1.0f,

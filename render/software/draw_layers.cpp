@@ -28,7 +28,7 @@ std::int32_t saturate(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-constexpr std::string_view MODE_NAMES[] = {"Normal", "Layer",      "Multiply", "Screen", "Lighten",
+constexpr std::string_view MODE_NAMES[] = {"Normal", "Layer",      "Multiply", "Screen",   "Lighten",
                                            "Darken", "Difference", "Add",      "Subtract", "Invert",
                                            "Alpha",  "Erase",      "Overlay",  "HardLight"};
 
@@ -89,8 +89,10 @@ std::array<std::uint8_t, 4> manual_pixel(const std::array<std::uint8_t, 4>& sb, 
 void composite_manual(Surface& parent, const Surface& child, std::int32_t dx, std::int32_t dy, pr::BlendMode mode,
                       const CoverageMask* mask) {
     const std::int64_t pw = parent.width(), ph = parent.height();
-    const std::int64_t x0 = std::max<std::int64_t>(dx, 0), x1 = std::min<std::int64_t>(std::int64_t{dx} + child.width(), pw);
-    const std::int64_t y0 = std::max<std::int64_t>(dy, 0), y1 = std::min<std::int64_t>(std::int64_t{dy} + child.height(), ph);
+    const std::int64_t x0 = std::max<std::int64_t>(dx, 0),
+                       x1 = std::min<std::int64_t>(std::int64_t{dx} + child.width(), pw);
+    const std::int64_t y0 = std::max<std::int64_t>(dy, 0),
+                       y1 = std::min<std::int64_t>(std::int64_t{dy} + child.height(), ph);
     if (x0 >= x1 || y0 >= y1) return;
     std::uint8_t* pd = parent.data().data();
     const std::uint8_t* cd = child.data().data();
@@ -147,8 +149,8 @@ void Draw::blend(pr::CommandList commands, pr::RenderBlendMode mode, swf::Rectan
     if (!pixels) return;
 
     stages::Scope timer(stages::Stage::Layers);
-    layers.emplace_back(std::move(*pixels),
-                        std::array<std::int32_t, 2>{static_cast<std::int32_t>(area.left), static_cast<std::int32_t>(area.top)});
+    layers.emplace_back(std::move(*pixels), std::array<std::int32_t, 2>{static_cast<std::int32_t>(area.left),
+                                                                        static_cast<std::int32_t>(area.top)});
     std::move(commands).execute(*this);
     if (layers.empty()) pennon::panic("The layer pushed");
     Layer child = std::move(layers.back());

@@ -78,9 +78,10 @@ std::string debug_text(const PaintSource& source) {
     if (const swf::Color* c = source.color()) return fmt::format("Color({}, {}, {}, {})", c->r, c->g, c->b, c->a);
     if (const GradientData* g = source.gradient()) {
         const auto& t = g->transform;
-        return fmt::format("Gradient {{ focal: {}, linear: {}, stops: {}, spread: {}, transform: [{}, {}, {}, {}, {}, {}] }}",
-                           g->focal ? fmt::format("{}", *g->focal) : std::string("none"), g->linear, g->stops.size(),
-                           static_cast<int>(g->spread), t.sx, t.kx, t.ky, t.sy, t.tx, t.ty);
+        return fmt::format(
+            "Gradient {{ focal: {}, linear: {}, stops: {}, spread: {}, transform: [{}, {}, {}, {}, {}, {}] }}",
+            g->focal ? fmt::format("{}", *g->focal) : std::string("none"), g->linear, g->stops.size(),
+            static_cast<int>(g->spread), t.sx, t.kx, t.ky, t.sy, t.tx, t.ty);
     }
     const auto& b = *source.bitmap();
     const auto& t = b.transform;

@@ -60,7 +60,9 @@ cairo_operator_t operator_of(Mode m) {
 void add_stop(cairo_pattern_t* p, const Stop& s) {
     cairo_pattern_add_color_stop_rgba(p, s.position, s.rgba[2], s.rgba[1], s.rgba[0], s.rgba[3]);
 }
-cairo_pattern_t* solid_pattern(const std::array<float, 4>& c) { return cairo_pattern_create_rgba(c[2], c[1], c[0], c[3]); }
+cairo_pattern_t* solid_pattern(const std::array<float, 4>& c) {
+    return cairo_pattern_create_rgba(c[2], c[1], c[0], c[3]);
+}
 
 // The shader transform: the brush's own, then the given one; the identity
 // for a degenerate brush transform.
@@ -145,9 +147,9 @@ cairo_surface_t* wrap(const Surface& s) {
     if (s.width() > CAIRO_SIDE || s.height() > CAIRO_SIDE) return nullptr;
     // Cairo only reads a source; the const goes away for its interface.
     auto* data = const_cast<unsigned char*>(s.data().data());
-    cairo_surface_t* surf = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, static_cast<int>(s.width()),
-                                                                static_cast<int>(s.height()),
-                                                                static_cast<int>(s.width() * 4));
+    cairo_surface_t* surf =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, static_cast<int>(s.width()),
+                                            static_cast<int>(s.height()), static_cast<int>(s.width() * 4));
     if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surf);
         return nullptr;
@@ -158,9 +160,8 @@ cairo_surface_t* wrap(const Surface& s) {
 cairo_surface_t* wrap(const CoverageMask& m) {
     if (m.width() > CAIRO_SIDE || m.height() > CAIRO_SIDE) return nullptr;
     auto* data = const_cast<unsigned char*>(m.data());
-    cairo_surface_t* surf = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_A8, static_cast<int>(m.width()),
-                                                                static_cast<int>(m.height()),
-                                                                static_cast<int>(m.stride()));
+    cairo_surface_t* surf = cairo_image_surface_create_for_data(
+        data, CAIRO_FORMAT_A8, static_cast<int>(m.width()), static_cast<int>(m.height()), static_cast<int>(m.stride()));
     if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surf);
         return nullptr;
@@ -241,8 +242,8 @@ std::optional<Paint> paint(const Brush& brush, const Affine& transform, bool ant
         if (l->stops.size() == 1) {
             p = solid_pattern(straight(l->stops[0].color));
         } else if (!l->stops.empty()) {
-            auto g = gradient_pattern(cairo_pattern_create_linear(l->start.x, l->start.y, l->end.x, l->end.y), l->spread,
-                                      l->stops, l->transform, transform, 1.0);
+            auto g = gradient_pattern(cairo_pattern_create_linear(l->start.x, l->start.y, l->end.x, l->end.y),
+                                      l->spread, l->stops, l->transform, transform, 1.0);
             if (!g) return std::nullopt;
             p = *g;
         }
@@ -500,25 +501,24 @@ void Canvas::draw_pixmap(const Surface& source, std::int32_t dx, std::int32_t dy
     recover();
 }
 
-void stroke_path(Canvas& canvas, const Path& path, const Brush& brush, Cap cap, Join join, const Affine& paint_transform,
-                 float width, float miter_limit, const CoverageMask* mask, bool anti_alias) {
+void stroke_path(Canvas& canvas, const Path& path, const Brush& brush, Cap cap, Join join,
+                 const Affine& paint_transform, float width, float miter_limit, const CoverageMask* mask,
+                 bool anti_alias) {
     const auto p = paint(brush, paint_transform, anti_alias);
     if (!p) return;
     Canvas::StrokeStyle style;
     style.width = width;
     style.cap = cap;
     style.join = join.kind;
-    style.miter_limit = join.kind == Join::Kind::Miter ? (std::isnan(miter_limit) ? 1.0f : std::max(miter_limit, 1.0f))
-                                                       : 4.0f;
+    style.miter_limit =
+        join.kind == Join::Kind::Miter ? (std::isnan(miter_limit) ? 1.0f : std::max(miter_limit, 1.0f)) : 4.0f;
     canvas.stroke(path, *p, style, mask);
 }
 
 // ---- paths ----
 
 std::optional<Path> transformed(const Path& path, const Affine& t) {
-    const auto map = [&](Point p) {
-        return Point{t.sx * p.x + t.kx * p.y + t.tx, t.ky * p.x + t.sy * p.y + t.ty};
-    };
+    const auto map = [&](Point p) { return Point{t.sx * p.x + t.kx * p.y + t.tx, t.ky * p.x + t.sy * p.y + t.ty}; };
     PathBuilder b;
     for (const Segment s : path.segments()) {
         const auto& p = s.points;

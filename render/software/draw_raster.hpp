@@ -173,8 +173,9 @@ private:
 
 // Strokes a path in surface pixels: paint(brush, paint transform); miter
 // limit max(limit, 1) for miter joins (NaN gives 1), 4 for the others.
-void stroke_path(Canvas& canvas, const Path& path, const Brush& brush, Cap cap, Join join, const Affine& paint_transform,
-                 float width, float miter_limit, const CoverageMask* mask, bool anti_alias);
+void stroke_path(Canvas& canvas, const Path& path, const Brush& brush, Cap cap, Join join,
+                 const Affine& paint_transform, float width, float miter_limit, const CoverageMask* mask,
+                 bool anti_alias);
 
 // The path with every point mapped; none when the result isn't usable.
 std::optional<Path> transformed(const Path& path, const Affine& transform);

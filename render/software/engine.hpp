@@ -2,9 +2,9 @@
 // The messages between the CPU backend and its raster thread: the plan of one
 // frame and of its bitmap-cache entries (a Job), and the raster thread's answer
 // (a Done).
+#include "memory/memory_tokens.hpp"
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
-#include "memory/memory_tokens.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -57,11 +57,15 @@ inline pennon_render::CommandList take_commands(Part& part) {
 
 // How one bitmap-cache entry is drawn.
 struct EntryPlan {
-    struct Whole {};                              // the whole list, on the raster thread
-    struct Parts { std::vector<Part> parts; };    // whole bitmap in bands over the band threads
-    struct Damaged { std::vector<Part> parts; };  // only these rectangles (at most 8)
-    struct Copies {};                             // plain pixel copies of other bitmaps
-    struct OnThread {                             // whole, on one band thread beside others
+    struct Whole {};  // the whole list, on the raster thread
+    struct Parts {
+        std::vector<Part> parts;
+    };  // whole bitmap in bands over the band threads
+    struct Damaged {
+        std::vector<Part> parts;
+    };                 // only these rectangles (at most 8)
+    struct Copies {};  // plain pixel copies of other bitmaps
+    struct OnThread {  // whole, on one band thread beside others
         pennon_memory::alloc_admission::ScratchHeld hold;
     };
     std::variant<Whole, Parts, Damaged, Copies, OnThread> kind;
@@ -78,8 +82,12 @@ struct PlannedEntry {
 // What to draw of the frame itself.
 struct Plan {
     struct Nothing {};
-    struct Whole { pennon_render::CommandList commands; };
-    struct Parts { std::vector<Part> parts; };
+    struct Whole {
+        pennon_render::CommandList commands;
+    };
+    struct Parts {
+        std::vector<Part> parts;
+    };
     std::variant<Nothing, Whole, Parts> kind;
 };
 
@@ -90,12 +98,9 @@ inline constexpr std::uint8_t kQualityHigh = 2;
 
 inline std::uint8_t quality_byte(pennon_render::StageQuality q) {
     switch (q) {
-        case pennon_render::StageQuality::Low:
-            return kQualityLow;
-        case pennon_render::StageQuality::Medium:
-            return kQualityMedium;
-        default:
-            return kQualityHigh;
+        case pennon_render::StageQuality::Low: return kQualityLow;
+        case pennon_render::StageQuality::Medium: return kQualityMedium;
+        default: return kQualityHigh;
     }
 }
 
@@ -136,7 +141,7 @@ using SharedFramebuffer = std::shared_ptr<Framebuffer>;
 // What a raster-thread state is made with.
 struct RasterSetup {
     SharedFramebuffer frame;
-    std::size_t threads = 1;      // raster threads a drawing may use, at least 1
+    std::size_t threads = 1;       // raster threads a drawing may use, at least 1
     bool strip_rasterizer = true;  // else the path rasteriser
     bool trace = false;            // "PENNON_SW_TRACE" was present
 };

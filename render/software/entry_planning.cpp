@@ -2,8 +2,8 @@
 
 #include "base/log.hpp"
 #include "memory/alloc_admission.hpp"
-#include "render/filters.hpp"
 #include "memory/memory_tokens.hpp"
+#include "render/filters.hpp"
 #include "render/software/core_kinds.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/strata_runs.hpp"
@@ -131,9 +131,10 @@ bool may_spread(std::size_t threads, std::uint32_t width, std::uint32_t height) 
         }
         return true;
     }
-    std::string_view reason = threads < 2                                          ? "one raster thread"
-                              : kinds.kind == cpus::CoreKinds::Kind::Different ? "cores of different kinds, fast and slow: not yet measured there"
-                                                                                : "the kinds of core couldn't be read";
+    std::string_view reason = threads < 2 ? "one raster thread"
+                              : kinds.kind == cpus::CoreKinds::Kind::Different
+                                  ? "cores of different kinds, fast and slow: not yet measured there"
+                                  : "the kinds of core couldn't be read";
     if (engine::spread_first_seen(reason)) {
         PENNON_INFO(kTarget, "Big caches spread over the raster threads: off ({}; {})", reason, kinds.describe());
     }
@@ -263,13 +264,17 @@ Chains run_chains(std::span<const std::optional<Rect>> bounds, const CommandList
         }
         start = end;
     }
-    auto key = [](const Chain& c) { return std::tuple(c.hash, c.rect.x_min, c.rect.y_min, c.rect.x_max, c.rect.y_max); };
+    auto key = [](const Chain& c) {
+        return std::tuple(c.hash, c.rect.x_min, c.rect.y_min, c.rect.x_max, c.rect.y_max);
+    };
     std::sort(out.begin(), out.end(), [&](const Chain& a, const Chain& b) { return key(a) < key(b); });
     return out;
 }
 
 std::vector<Rect> moved_seams(const Chains& old_chains, const Chains& new_chains) {
-    auto key = [](const Chain& c) { return std::tuple(c.hash, c.rect.x_min, c.rect.y_min, c.rect.x_max, c.rect.y_max); };
+    auto key = [](const Chain& c) {
+        return std::tuple(c.hash, c.rect.x_min, c.rect.y_min, c.rect.x_max, c.rect.y_max);
+    };
     std::vector<Rect> out;
     std::size_t i = 0, j = 0;
     while (i < old_chains.size() || j < new_chains.size()) {
@@ -317,7 +322,8 @@ std::pair<std::vector<engine::PlannedEntry>, PartialRedraws> SoftwareRenderBacke
             bitmap.renew_version();
             engine::EntryPlan plan{engine::EntryPlan::Whole{}};
             if (strip_rasterizer_) {
-                DrawnFrame frame = DrawnFrame::new_(entry.commands.commands(), soft_bounds(), w, h, entry.clear.a == 255);
+                DrawnFrame frame =
+                    DrawnFrame::new_(entry.commands.commands(), soft_bounds(), w, h, entry.clear.a == 255);
                 if (may_spread(threads_, w, h)) {
                     candidates.push_back({std::move(frame), Links{}, planned.size(), level});
                 } else {
@@ -369,8 +375,9 @@ std::pair<std::vector<engine::PlannedEntry>, PartialRedraws> SoftwareRenderBacke
                 store(std::move(frame));  // the version stays; the entry isn't drawn
                 break;
             case Outcome::Damaged: {
-                auto parts = engine::parts_of(frame.cull, std::make_shared<const CommandList>(std::move(entry.commands)),
-                                              rects, marks_of(*links));
+                auto parts =
+                    engine::parts_of(frame.cull, std::make_shared<const CommandList>(std::move(entry.commands)), rects,
+                                     marks_of(*links));
                 store(std::move(frame));
                 partial.emplace_back(entry.handle, rects);
                 entry.commands = CommandList();
@@ -405,7 +412,8 @@ std::pair<std::vector<engine::PlannedEntry>, PartialRedraws> SoftwareRenderBacke
         std::size_t j = i;
         while (j < candidates.size() && candidates[j].level == candidates[i].level) ++j;
         auto cost = [&](std::size_t c) { return pixels(soft_bitmap(planned[candidates[c].index].entry.handle)); };
-        std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.begin() + static_cast<std::ptrdiff_t>(j),
+        std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                         sorted.begin() + static_cast<std::ptrdiff_t>(j),
                          [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
         std::vector<std::uint64_t> costs;
         std::vector<Prefer> prefs;
@@ -440,10 +448,9 @@ std::pair<std::vector<engine::PlannedEntry>, PartialRedraws> SoftwareRenderBacke
         scratch = std::max(scratch, sum);
     }
     pennon_memory::alloc_admission::ScratchHeld token;
-    if (any_whole &&
-        (scratch < kScratchAdmittedFrom ||
-         pennon_memory::alloc_admission::admits_weighed(scratch, pennon_memory::alloc_admission::Kind::Scratch,
-                                                        "big caches spread over the raster threads"))) {
+    if (any_whole && (scratch < kScratchAdmittedFrom || pennon_memory::alloc_admission::admits_weighed(
+                                                            scratch, pennon_memory::alloc_admission::Kind::Scratch,
+                                                            "big caches spread over the raster threads"))) {
         token = pennon_memory::alloc_admission::hold_scratch(scratch);
     }
 

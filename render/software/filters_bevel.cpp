@@ -41,8 +41,10 @@ void bevel_at(const BitmapView& bitmap, const BevelParams& params, Level level) 
     const float bx = blur_size(params.blur_x), by = blur_size(params.blur_y);
     const std::uint8_t p = params.flags & 0x0f;
     const auto [dx, dy] = shadow_offset(params.angle, params.distance);
-    const std::uint32_t pad_x = sat_add(static_cast<std::uint64_t>(half_reach(bx)) * p, sat_u32(std::ceil(std::fabs(dx))));
-    const std::uint32_t pad_y = sat_add(static_cast<std::uint64_t>(half_reach(by)) * p, sat_u32(std::ceil(std::fabs(dy))));
+    const std::uint32_t pad_x =
+        sat_add(static_cast<std::uint64_t>(half_reach(bx)) * p, sat_u32(std::ceil(std::fabs(dx))));
+    const std::uint32_t pad_y =
+        sat_add(static_cast<std::uint64_t>(half_reach(by)) * p, sat_u32(std::ceil(std::fabs(dy))));
     const FilterBounds fb = bounds_and_drawn(bitmap, pad_x, pad_y, false, std::nullopt);
     if (!fb.region) return;
     const std::size_t x0 = fb.region->x, y0 = fb.region->y, w = fb.region->width, h = fb.region->height;
@@ -119,8 +121,10 @@ void gradient_effect_at(const BitmapView& bitmap, const GradientParams& params, 
     const double angle = static_cast<double>(params.angle) * (1.0 / 65536.0);
     const double dist = static_cast<double>(params.distance) * (1.0 / 65536.0);
     const float dx = static_cast<float>(std::cos(angle) * dist), dy = static_cast<float>(std::sin(angle) * dist);
-    const std::uint32_t grow_x = sat_add(sat_u32(std::ceil(std::fabs(dx))), static_cast<std::uint64_t>(p) * half_reach(bx));
-    const std::uint32_t grow_y = sat_add(static_cast<std::uint64_t>(p) * half_reach(by), sat_u32(std::ceil(std::fabs(dy))));
+    const std::uint32_t grow_x =
+        sat_add(sat_u32(std::ceil(std::fabs(dx))), static_cast<std::uint64_t>(p) * half_reach(bx));
+    const std::uint32_t grow_y =
+        sat_add(static_cast<std::uint64_t>(p) * half_reach(by), sat_u32(std::ceil(std::fabs(dy))));
     std::size_t x0 = 0, y0 = 0, w = bitmap.width, h = bitmap.height;
     if (ramp[bevel ? 128 : 0][3] == 0) {
         const FilterBounds fb = bounds_and_drawn(bitmap, grow_x, grow_y, false, std::nullopt);

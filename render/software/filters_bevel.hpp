@@ -21,8 +21,8 @@ struct BevelParams {
     Rgba shadow_color{};
     Rgba highlight_color{};
     std::int32_t blur_x = 0, blur_y = 0, angle = 0, distance = 0;  // 16.16
-    std::int16_t strength = 0;                                      // 8.8
-    std::uint8_t flags = 0;                                         // passes in the low four bits
+    std::int16_t strength = 0;                                     // 8.8
+    std::uint8_t flags = 0;                                        // passes in the low four bits
 };
 
 void bevel_at(const BitmapView& bitmap, const BevelParams& params, Level level);
@@ -35,7 +35,7 @@ struct GradientRecord {
 struct GradientParams {
     std::vector<GradientRecord> colors;
     std::int32_t blur_x = 0, blur_y = 0, angle = 0, distance = 0;  // 16.16
-    std::int16_t strength = 0;                                      // 8.8
+    std::int16_t strength = 0;                                     // 8.8
     std::uint8_t flags = 0;  // 0x80 inner, 0x40 knockout, 0x10 on top, 0x0f passes
 };
 

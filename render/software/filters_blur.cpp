@@ -10,8 +10,8 @@
 
 namespace pennon_render_software::filters {
 
-using blur_simd::BoxParams;
 using blur_simd::box_params;
+using blur_simd::BoxParams;
 
 namespace {
 
@@ -160,9 +160,8 @@ void blur_planes_full_at(Level level, std::span<std::vector<float>> planes, std:
         for (auto& plane : planes) {
             if (rx > 1.0f) {
                 if (level != Level::None) {
-                    each_on_bands(std::span<float>(plane), hb * w, extra, [&](std::size_t, std::span<float> band) {
-                        row_step(level, 1, band, w, rx);
-                    });
+                    each_on_bands(std::span<float>(plane), hb * w, extra,
+                                  [&](std::size_t, std::span<float> band) { row_step(level, 1, band, w, rx); });
                 } else {
                     each_on_bands(std::span<float>(t), hb * w, extra, [&](std::size_t i, std::span<float> band) {
                         std::vector<float> scratch;
@@ -420,16 +419,28 @@ bool blur_reduced_four(const BitmapView& bitmap, const Region& region, std::uint
     shrink_rows(bitmap, region, static_cast<std::uint32_t>(fx), static_cast<std::uint32_t>(fy), area, planes, rw, rh,
                 extra);
 
-    blur_planes_full_at(level, planes, static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh), passes,
-                        ax.width, ay.width, extra + 1);
+    blur_planes_full_at(level, planes, static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh), passes, ax.width,
+                        ay.width, extra + 1);
 
     const auto cols = grow_table(w, static_cast<std::uint32_t>(fx));
     std::vector<float> fracs(w);
     for (std::size_t k = 0; k < w; ++k) fracs[k] = cols[k].frac;
     const auto rows = grow_table(h, static_cast<std::uint32_t>(fy));
     const std::size_t gb = band_rows(h, extra);
-    GrowJob job{level, rw, rh, planes.data(), grow_periodic(cols, static_cast<std::uint32_t>(fx)), x0, w, stride,
-                static_cast<std::uint32_t>(fx), &cols, &fracs, &rows, gb, matrix};
+    GrowJob job{level,
+                rw,
+                rh,
+                planes.data(),
+                grow_periodic(cols, static_cast<std::uint32_t>(fx)),
+                x0,
+                w,
+                stride,
+                static_cast<std::uint32_t>(fx),
+                &cols,
+                &fracs,
+                &rows,
+                gb,
+                matrix};
     std::span<std::uint8_t> bytes(bitmap.pixels + y0 * stride * 4, h * stride * 4);
     each_on_bands(bytes, gb * stride * 4, extra,
                   [&](std::size_t bi, std::span<std::uint8_t> band) { grow_band(job, bi, band); });

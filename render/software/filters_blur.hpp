@@ -24,8 +24,8 @@ void box_row_lanes(int lanes, std::span<float> row, std::vector<float>& scratch,
 
 // Output rows first .. of the vertical pass over a source of rows exactly
 // `width` floats long, without SIMD.
-void box_columns_fused(std::span<const float> src, std::span<float> out, std::size_t width, std::size_t rows,
-                       float w, std::size_t first);
+void box_columns_fused(std::span<const float> src, std::span<float> out, std::size_t width, std::size_t rows, float w,
+                       std::size_t first);
 
 // Reduction factor of one axis and its corrected box width.
 struct AxisReduction {

@@ -22,7 +22,8 @@ void color_matrix_px(const ColorMatrix& m, std::uint8_t* p) {
         out[k] = minhi(max0(v), 1.0f);
     }
     for (int k = 0; k < 3; ++k) out[k] = out[k] * out[3];
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(trunc_u32(minhi(max0(out[k] * 255.0f + 0.5f), 255.0f)));
+    for (int k = 0; k < 4; ++k)
+        p[k] = static_cast<std::uint8_t>(trunc_u32(minhi(max0(out[k] * 255.0f + 0.5f), 255.0f)));
 }
 
 void color_matrix_line(const ColorMatrix& m, std::span<std::uint8_t> pixels, Level level) {

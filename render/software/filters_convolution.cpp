@@ -94,12 +94,16 @@ void displacement_map(const BitmapView& bitmap, const DisplacementParams& params
     for (std::int64_t y = 0; y < ih; ++y) {
         for (std::int64_t x = 0; x < iw; ++x) {
             const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
-            const float u = ((cx - static_cast<float>(params.map_point_x)) / params.viewscale_x) / static_cast<float>(mw);
-            const float v = ((cy - static_cast<float>(params.map_point_y)) / params.viewscale_y) / static_cast<float>(mh);
+            const float u =
+                ((cx - static_cast<float>(params.map_point_x)) / params.viewscale_x) / static_cast<float>(mw);
+            const float v =
+                ((cy - static_cast<float>(params.map_point_y)) / params.viewscale_y) / static_cast<float>(mh);
             float mv[4] = {127.5f, 127.5f, 127.5f, 127.5f};
             if (inside01(u) && inside01(v) && map_ok && mw > 0 && mh > 0) {
-                const std::int64_t mc = std::min<std::int64_t>(std::max<std::int64_t>(sat_i32(std::floor(u * mw)), 0), mw - 1);
-                const std::int64_t mr = std::min<std::int64_t>(std::max<std::int64_t>(sat_i32(std::floor(v * mh)), 0), mh - 1);
+                const std::int64_t mc =
+                    std::min<std::int64_t>(std::max<std::int64_t>(sat_i32(std::floor(u * mw)), 0), mw - 1);
+                const std::int64_t mr =
+                    std::min<std::int64_t>(std::max<std::int64_t>(sat_i32(std::floor(v * mh)), 0), mh - 1);
                 const std::uint8_t* mp = map.data() + static_cast<std::size_t>(mr * mw + mc) * 4;
                 for (int c = 0; c < 4; ++c) mv[c] = mp[c];
             }
@@ -111,9 +115,7 @@ void displacement_map(const BitmapView& bitmap, const DisplacementParams& params
             const bool in = inside01(nx) && inside01(ny);
             if (!in) {
                 switch (params.mode) {
-                    case DisplacementMode::Color:
-                        std::copy_n(fill, 4, out);
-                        continue;
+                    case DisplacementMode::Color: std::copy_n(fill, 4, out); continue;
                     case DisplacementMode::Ignore:
                         nx = cx / width;
                         ny = cy / height;

@@ -31,23 +31,36 @@ void compose_px(const float* c, float k, int mode, std::uint8_t* p, float m) {
     if (mode <= OuterComposite) {
         const float cov = clamp01(m * k) * c[3];
         if (mode == OuterPlain) {
-            o[0] = c[0] * cov; o[1] = c[1] * cov; o[2] = c[2] * cov; o[3] = cov;
+            o[0] = c[0] * cov;
+            o[1] = c[1] * cov;
+            o[2] = c[2] * cov;
+            o[3] = cov;
         } else if (mode == OuterKnockout) {
             const float f = cov * (1.0f - sa);
-            o[0] = c[0] * f; o[1] = c[1] * f; o[2] = c[2] * f; o[3] = f;
+            o[0] = c[0] * f;
+            o[1] = c[1] * f;
+            o[2] = c[2] * f;
+            o[3] = f;
         } else {
             const float inv = 1.0f - sa;
-            o[0] = (c[0] * cov) * inv + sr; o[1] = (c[1] * cov) * inv + sg; o[2] = (c[2] * cov) * inv + sb;
+            o[0] = (c[0] * cov) * inv + sr;
+            o[1] = (c[1] * cov) * inv + sg;
+            o[2] = (c[2] * cov) * inv + sb;
             o[3] = cov * inv + sa;
         }
     } else {
         const float ic = clamp01((1.0f - m) * k) * c[3];
         if (mode == InnerPlain) {
             const float f = ic * sa;
-            o[0] = c[0] * f; o[1] = c[1] * f; o[2] = c[2] * f; o[3] = f;
+            o[0] = c[0] * f;
+            o[1] = c[1] * f;
+            o[2] = c[2] * f;
+            o[3] = f;
         } else {
             const float inv = 1.0f - ic;
-            o[0] = (c[0] * ic) * sa + sr * inv; o[1] = (c[1] * ic) * sa + sg * inv; o[2] = (c[2] * ic) * sa + sb * inv;
+            o[0] = (c[0] * ic) * sa + sr * inv;
+            o[1] = (c[1] * ic) * sa + sg * inv;
+            o[2] = (c[2] * ic) * sa + sb * inv;
             o[3] = sa;
         }
     }
@@ -68,8 +81,8 @@ DrawnBox glow(const BitmapView& bitmap, const GlowParams& params, std::optional<
     return glow_at(bitmap, params, drawn, dx, dy, blur_simd::level());
 }
 
-DrawnBox glow_at(const BitmapView& bitmap, const GlowParams& params, std::optional<DrawnBox> drawn, float dx,
-                 float dy, Level level) {
+DrawnBox glow_at(const BitmapView& bitmap, const GlowParams& params, std::optional<DrawnBox> drawn, float dx, float dy,
+                 Level level) {
     const float bx = std::min(static_cast<float>(params.blur_x) * (1.0f / 65536.0f), 255.0f);
     const float by = std::min(static_cast<float>(params.blur_y) * (1.0f / 65536.0f), 255.0f);
     const std::uint8_t p = params.flags & 0x1f;
@@ -205,8 +218,9 @@ DrawnBox glow_at(const BitmapView& bitmap, const GlowParams& params, std::option
     if (!(box.left < box.right)) {
         return DrawnBox{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), rx1, ry1};
     }
-    return DrawnBox{std::min(box.left, static_cast<std::uint32_t>(x0)), std::min(box.top, static_cast<std::uint32_t>(y0)),
-                    std::max(box.right, rx1), std::max(box.bottom, ry1)};
+    return DrawnBox{std::min(box.left, static_cast<std::uint32_t>(x0)),
+                    std::min(box.top, static_cast<std::uint32_t>(y0)), std::max(box.right, rx1),
+                    std::max(box.bottom, ry1)};
 }
 
 }  // namespace pennon_render_software::filters

@@ -114,8 +114,8 @@ std::pair<ScanBox, ScanBox> scan_rows(const ScanWindow& w, std::uint64_t a, std:
 
 bool beside_allowed() { return engine::beside_allowed(filter_threads()); }
 
-FilterBounds bounds_and_drawn(const BitmapView& bitmap, std::uint32_t grow_x, std::uint32_t grow_y,
-                              bool want_drawn, std::optional<DrawnBox> drawn) {
+FilterBounds bounds_and_drawn(const BitmapView& bitmap, std::uint32_t grow_x, std::uint32_t grow_y, bool want_drawn,
+                              std::optional<DrawnBox> drawn) {
     const std::uint64_t width = bitmap.width, height = bitmap.height;
     std::uint64_t left = 0, top = 0, right = width, bottom = height;
     if (drawn) {

@@ -25,8 +25,8 @@ struct FilterBounds {
     ScanBox drawn;  // the not-clear box; meaningful only with has_drawn
 };
 
-FilterBounds bounds_and_drawn(const BitmapView& bitmap, std::uint32_t grow_x, std::uint32_t grow_y,
-                              bool want_drawn, std::optional<DrawnBox> drawn);
+FilterBounds bounds_and_drawn(const BitmapView& bitmap, std::uint32_t grow_x, std::uint32_t grow_y, bool want_drawn,
+                              std::optional<DrawnBox> drawn);
 
 // Row scanners over whole pixels; indexes count pixels from the start of the run.
 std::optional<std::size_t> first_not_clear(std::span<const std::uint8_t> row);

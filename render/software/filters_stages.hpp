@@ -15,8 +15,8 @@ enum class FilterKind : std::size_t { Blur, Glow, DropShadow, Bevel, ColorMatrix
 inline constexpr std::size_t KIND_COUNT = static_cast<std::size_t>(FilterKind::Count);
 
 extern std::atomic<bool> ON;
-extern std::atomic<std::size_t> STAGE;           // set by the caller of the drawing
-extern std::atomic<std::uint64_t> NESTED_NS;     // running total of timed steps
+extern std::atomic<std::size_t> STAGE;        // set by the caller of the drawing
+extern std::atomic<std::uint64_t> NESTED_NS;  // running total of timed steps
 extern std::array<std::array<std::atomic<std::uint64_t>, KIND_COUNT>, STAGE_COUNT> NS;
 extern std::array<std::array<std::atomic<std::uint64_t>, KIND_COUNT>, STAGE_COUNT> PIXELS;
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <memory>
-#include <string>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -34,8 +34,7 @@ Level level() {
             case strata_common::simd::Level::Fallback: l = Level::None; break;
         }
         static constexpr std::string_view names[] = {"None", "Some(Sse42)", "Some(Avx2)"};
-        PENNON_DEBUG("pennon_render_software::blur_simd", "CPU blur SIMD level: {}",
-                     names[static_cast<int>(l)]);
+        PENNON_DEBUG("pennon_render_software::blur_simd", "CPU blur SIMD level: {}", names[static_cast<int>(l)]);
         return l;
     }();
     return stored;

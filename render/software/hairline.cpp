@@ -140,7 +140,8 @@ std::vector<PathEl> pushed_path(std::span<const std::uint8_t> seams, const raste
         const std::uint8_t code = verb < seams.size() ? seams[verb] : 0;
         ++verb;
         PushSegment seg;
-        seg.dist = code == 0 ? 0.0 : std::min(h, static_cast<double>(std::exp2((static_cast<float>(code) - 128.0f) / 16.0f)));
+        seg.dist =
+            code == 0 ? 0.0 : std::min(h, static_cast<double>(std::exp2((static_cast<float>(code) - 128.0f) / 16.0f)));
         switch (s.verb) {
             case raster::Verb::Move:
                 pushed(c, out);

@@ -34,8 +34,7 @@ bool reserve(std::uint64_t bytes) {
 
 void lower_saturating(std::atomic<std::uint64_t>& counter, std::uint64_t by) {
     std::uint64_t cur = counter.load(std::memory_order_relaxed);
-    while (!counter.compare_exchange_weak(cur, cur > by ? cur - by : 0, std::memory_order_relaxed)) {
-    }
+    while (!counter.compare_exchange_weak(cur, cur > by ? cur - by : 0, std::memory_order_relaxed)) {}
 }
 
 std::uint64_t ramp_bytes(const strata_common::GradientRamp& ramp) {
@@ -127,7 +126,6 @@ std::size_t KeptRamps::len() const {
 
 // ---- paints of the SDraw handler ----
 
-
 namespace pennon_render_software::strata {
 
 namespace sc = strata_common;
@@ -217,9 +215,7 @@ bool simple_color_transform(const swf::ColorTransform& ct) {
     return rgb_one || (in01(ct.r_multiply) && in01(ct.g_multiply) && in01(ct.b_multiply) && in01(ct.a_multiply));
 }
 
-Affine affine_of(const raster::Affine& a) {
-    return Affine{{a.sx, a.ky, a.kx, a.sy, a.tx, a.ty}};
-}
+Affine affine_of(const raster::Affine& a) { return Affine{{a.sx, a.ky, a.kx, a.sy, a.tx, a.ty}}; }
 
 std::optional<strata_cpu::GradientPaint> gradient(const GradientData& data, const swf::ColorTransform& ct) {
     if (data.stops.empty()) return std::nullopt;
@@ -228,7 +224,8 @@ std::optional<strata_cpu::GradientPaint> gradient(const GradientData& data, cons
     g.gradient.extend = extend_of(data.spread);
     g.gradient.alpha_space = sc::AlphaSpace::Unpremultiplied;
     g.gradient.stops.reserve(data.stops.size());
-    for (const GradientStop& s : data.stops) g.gradient.stops.push_back({s.position, solid(transform_color(ct, s.color))});
+    for (const GradientStop& s : data.stops)
+        g.gradient.stops.push_back({s.position, solid(transform_color(ct, s.color))});
     return g;
 }
 
@@ -305,7 +302,8 @@ bool SDraw::set_bitmap_paint(const pr::BitmapHandle& handle, const Affine& bt, b
         }
         if (texel) {
             pixmap = bitmap.pixmap();
-            tint = sc::Tint{{1, 1, 1, 1}, sc::TintMode::Multiply, sc::TexelTint{mult, add, &raster::Surface::tint_into}};
+            tint =
+                sc::Tint{{1, 1, 1, 1}, sc::TintMode::Multiply, sc::TexelTint{mult, add, &raster::Surface::tint_into}};
         } else {
             pixmap = tints::tinted_copy(bitmap, mult, add);
         }

@@ -71,8 +71,8 @@ public:
     bool draw(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
               CommandList commands, std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
               Warned& warned, std::optional<Box>& box) override {
-        const bool ok = detail::draw_recorded(front_, front_.warned, settings, x, y, width, height,
-                                              std::move(commands), target, stride, clear, box);
+        const bool ok = detail::draw_recorded(front_, front_.warned, settings, x, y, width, height, std::move(commands),
+                                              target, stride, clear, box);
         for (const auto& name : front_.warned) warned.insert(detail::interned(name));
         return ok;
     }
@@ -267,8 +267,7 @@ void Raster::draw_groups(std::vector<PlannedEntry> entries, std::uint8_t quality
     }
 }
 
-void Raster::draw_group(std::vector<PlannedEntry> group, std::uint8_t quality,
-                        std::vector<std::string>& unsupported) {
+void Raster::draw_group(std::vector<PlannedEntry> group, std::uint8_t quality, std::vector<std::string>& unsupported) {
     const bool bands = threads_ >= 2 && strata_;
     std::vector<PlannedEntry> rest, spread;
     std::vector<pennon_memory::alloc_admission::ScratchHeld> holds;
@@ -280,7 +279,8 @@ void Raster::draw_group(std::vector<PlannedEntry> group, std::uint8_t quality,
                 spread.push_back(std::move(planned));
                 continue;
             }
-            if (std::holds_alternative<EntryPlan::Whole>(planned.plan.kind) && pixels_of(planned.entry) < SMALL_PIXELS) {
+            if (std::holds_alternative<EntryPlan::Whole>(planned.plan.kind) &&
+                pixels_of(planned.entry) < SMALL_PIXELS) {
                 small.push_back(std::move(planned.entry));
                 continue;
             }
@@ -370,8 +370,8 @@ bool Raster::draw_frame(Plan plan, std::uint32_t width, std::uint32_t height, st
     return true;
 }
 
-bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::uint32_t height,
-                              std::uint32_t background, std::uint8_t quality, std::vector<PixelRect>& drawn) {
+bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::uint32_t height, std::uint32_t background,
+                              std::uint8_t quality, std::vector<PixelRect>& drawn) {
     auto install = [&](std::vector<std::uint32_t> pixels) {
         stages::Scope copy(stages::Stage::CopyOut);
         {
@@ -424,7 +424,8 @@ bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::ui
         } catch (const std::bad_alloc&) {
             had = false;
         }
-        if (!had || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures) (void)admission::note_alloc_failed();
+        if (!had || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures)
+            (void)admission::note_alloc_failed();
         if (!had) {
             // Keep showing the last frame rather than nothing.
             std::lock_guard guard(frame_->lock);
@@ -436,8 +437,8 @@ bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::ui
         old = {};
     }
     const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(target.data()), count * 4);
-    const auto [ok, pixels] =
-        strata::Strata::rasterize_held(detail::no_images(), ctx, w16, h16, area, bytes, strata::ClearRect{0, 0, width, height});
+    const auto [ok, pixels] = strata::Strata::rasterize_held(detail::no_images(), ctx, w16, h16, area, bytes,
+                                                             strata::ClearRect{0, 0, width, height});
     if (ok) rasterize.end(pixels);
     install(std::move(target));
     return ok;
@@ -473,7 +474,8 @@ std::optional<bool> Raster::draw_parts_in_frame(std::vector<Part>& parts, std::u
     }
     parts.clear();
     const std::size_t n = total <= ALONE_PIXELS ? 1 : std::min(tasks.size(), threads_);
-    auto work = new_work(std::move(tasks), Settings{background, quality, static_cast<std::uint8_t>(stages::Context::Frame)});
+    auto work =
+        new_work(std::move(tasks), Settings{background, quality, static_cast<std::uint8_t>(stages::Context::Frame)});
     {
         const Drained drained(*work);
         if (n > 1) pool().offer(work, n - 1);
@@ -518,8 +520,7 @@ bool Raster::draw_frame_parts(std::vector<Part> parts, std::uint32_t background,
 
     std::uint64_t need = 0;
     for (const auto& p : parts) need += std::uint64_t{p.rect.width} * p.rect.height * 4;
-    if (need >= ASK_FROM_BYTES &&
-        !admission::admits_weighed(need, admission::Kind::Scratch, "raster band scratch")) {
+    if (need >= ASK_FROM_BYTES && !admission::admits_weighed(need, admission::Kind::Scratch, "raster band scratch")) {
         return draw_parts_low_memory(std::move(parts), background, quality, false, place_piece(true));
     }
 

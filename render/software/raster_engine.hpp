@@ -52,7 +52,8 @@ struct PartsDrawn {
 };
 
 // Where the low-memory drawing puts a drawn piece (x, y, w, h, pixels).
-using Place = std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::vector<std::uint8_t>)>;
+using Place =
+    std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::vector<std::uint8_t>)>;
 
 // Premultiplied RGBA8 of a straight colour.
 std::uint32_t premultiplied(swf::Color c);
@@ -77,8 +78,8 @@ public:
     // Draws the parts one at a time with little scratch: whole when small,
     // else in row bands of at most PIECE_BYTES, else row group by row group.
     // False when some part (or some of its rows) could not be drawn.
-    bool draw_parts_low_memory(std::vector<Part> parts, std::uint32_t background, std::uint8_t quality,
-                               bool as_cache, const Place& place);
+    bool draw_parts_low_memory(std::vector<Part> parts, std::uint32_t background, std::uint8_t quality, bool as_cache,
+                               const Place& place);
 
     // Draws one cache entry into its bitmap the way its plan says.
     void draw_entry(pennon_render::BitmapCacheEntry entry, EntryPlan plan, std::uint8_t quality,

@@ -71,7 +71,8 @@ std::optional<BoxArray> apply_entry_filters(raster::Surface& pixels,
     const filters::BitmapView view{data.data(), data.size(), pixels.width(), pixels.height()};
     std::optional<filters::DrawnBox> drawn;
     if (box) drawn = filters::DrawnBox{(*box)[0], (*box)[1], (*box)[2], (*box)[3]};
-    const filters::MapReader read_map = [](const pennon_render::BitmapHandle& handle) -> std::optional<filters::MapCopy> {
+    const filters::MapReader read_map =
+        [](const pennon_render::BitmapHandle& handle) -> std::optional<filters::MapCopy> {
         SoftBitmap* map = as_soft_bitmap(handle);
         if (map == nullptr) return std::nullopt;
         auto surface = map->surface();
@@ -114,8 +115,8 @@ std::optional<DrawnWhole> draw_whole_strata(strata::Strata& front, std::set<std:
         return std::nullopt;
     }
     const auto w16 = static_cast<std::uint16_t>(w), h16 = static_cast<std::uint16_t>(h);
-    auto ctx = front.record_tracked(w16, h16, 0, 0, std::nullopt, entry.clear, quality, true,
-                                    std::move(entry.commands), warned, true);
+    auto ctx = front.record_tracked(w16, h16, 0, 0, std::nullopt, entry.clear, quality, true, std::move(entry.commands),
+                                    warned, true);
     const auto area = clipped(ctx, w, h, paints(entry.clear));
 
     stages::Scope rasterize(stages::Stage::Rasterize);
@@ -192,16 +193,16 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
     bool contiguous = true, known = true;
     for (auto& part : parts) {
         const PixelRect r = part.rect;
-        const bool band = r.x == 0 && r.width == W && r.y >= end && std::uint64_t{r.y} + r.height <= H &&
-                          tw == W && th == H;
+        const bool band =
+            r.x == 0 && r.width == W && r.y >= end && std::uint64_t{r.y} + r.height <= H && tw == W && th == H;
         if (!band) {
             aside.push_back(std::move(part));
             known = false;
             continue;
         }
         const std::uint32_t top = std::max(old[1], r.y), bottom = std::min(old[3], r.y + r.height);
-        const Box clear = old[0] >= old[2] || top >= bottom ? Box{0, 0, 0, 0}
-                                                            : Box{old[0], top - r.y, old[2], bottom - r.y};
+        const Box clear =
+            old[0] >= old[2] || top >= bottom ? Box{0, 0, 0, 0} : Box{old[0], top - r.y, old[2], bottom - r.y};
         if (r.y != end) contiguous = false;
         end = r.y + r.height;
         const std::size_t offset = std::size_t{r.y} * W * 4, length = std::size_t{r.height} * W * 4;
@@ -213,8 +214,8 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
     std::optional<BoxArray> box;  // the drawn box while known; none is empty
     if (!tasks.empty()) {
         const std::size_t count = tasks.size();
-        auto work = new_work(std::move(tasks), Settings{packed(entry.clear), quality,
-                                                        static_cast<std::uint8_t>(stages::Context::Cache)});
+        auto work = new_work(std::move(tasks),
+                             Settings{packed(entry.clear), quality, static_cast<std::uint8_t>(stages::Context::Cache)});
         {
             const Drained drained(*work);
             pool().offer(work, std::min(count, threads_) - 1);
@@ -227,7 +228,8 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
             if (tag == NOT_DRAWN) {
                 const std::uint32_t last = std::min(r.y + r.height, th);
                 const std::size_t row_bytes = std::size_t{std::min(tw, W)} * 4;
-                for (std::uint32_t y = r.y; y < last; ++y) std::memset(bytes.data() + std::size_t{y} * tw * 4, 0, row_bytes);
+                for (std::uint32_t y = r.y; y < last; ++y)
+                    std::memset(bytes.data() + std::size_t{y} * tw * 4, 0, row_bytes);
                 complete = false;
             } else if (tag == DRAWN_BOX) {
                 if (b.x0 >= b.x1) continue;
@@ -253,7 +255,8 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
     };
     for (auto& part : aside) {
         CommandList commands = take_commands(part);
-        if (!draw_one_part(part, packed(entry.clear), quality, true, std::move(commands), into_target)) complete = false;
+        if (!draw_one_part(part, packed(entry.clear), quality, true, std::move(commands), into_target))
+            complete = false;
     }
     std::optional<BoxArray> drawn;
     if (known) drawn = box ? *box : BoxArray{0, 0, 0, 0};

@@ -41,10 +41,10 @@ inline bool paints(swf::Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.
 // (whole target when none) outside the new drawing end transparent; `box`
 // receives the drawn box (none when unknown). A cache is drawn as a
 // transparent target. False when rasterising failed.
-bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Settings& settings,
-                   std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-                   pennon_render::CommandList commands, std::span<std::uint8_t> target, std::size_t stride,
-                   const std::optional<Box>& clear, std::optional<Box>& box);
+bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Settings& settings, std::uint32_t x,
+                   std::uint32_t y, std::uint32_t width, std::uint32_t height, pennon_render::CommandList commands,
+                   std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
+                   std::optional<Box>& box);
 
 // A cache entry drawn whole by the strip rasterizer into the bitmap's own
 // pixels (reused when it has them, only what was drawn before cleared), with

@@ -31,8 +31,7 @@ std::optional<std::vector<std::uint8_t>> zeroed_bytes(std::uint64_t n) {
     try {
         out.emplace(static_cast<std::size_t>(n), std::uint8_t{0});
     } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    } catch (const std::length_error&) {}
     if (!out || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures) (void)admission::note_alloc_failed();
     return out;
 }
@@ -73,12 +72,12 @@ bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Se
 
     const auto w16 = static_cast<std::uint16_t>(width), h16 = static_cast<std::uint16_t>(height);
     auto ctx = front.record_tracked(w16, h16, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), std::nullopt,
-                                    unpacked(settings.background), settings.quality,
-                                    context == stages::Context::Cache, std::move(commands), names, true);
+                                    unpacked(settings.background), settings.quality, context == stages::Context::Cache,
+                                    std::move(commands), names, true);
     const auto area = clipped(ctx, width, height, paints(unpacked(settings.background)));
     if (area) box = Box{area->x0, area->y0, area->x1, area->y1};
-    const strata::ClearRect stale = clear ? strata::ClearRect{clear->x0, clear->y0, clear->x1, clear->y1}
-                                          : strata::ClearRect{0, 0, width, height};
+    const strata::ClearRect stale =
+        clear ? strata::ClearRect{clear->x0, clear->y0, clear->x1, clear->y1} : strata::ClearRect{0, 0, width, height};
     stages::Scope rasterize(stages::Stage::Rasterize);
     const auto [ok, pixels] = strata::Strata::rasterize_held(no_images(), ctx, w16, h16, area, target, stale, stride);
     if (ok) rasterize.end(pixels);
@@ -206,9 +205,9 @@ bool Raster::draw_one_part(const Part& part, std::uint32_t background, std::uint
     }
 
     // In row bands of at most PIECE_BYTES, row group by row group when even those can't be had.
-    auto rows = strata_->record_rows_at(r.width, r.height, static_cast<std::int32_t>(r.x),
-                                        static_cast<std::int32_t>(r.y), std::nullopt, unpacked(background), quality,
-                                        as_cache, std::move(commands), warned_);
+    auto rows =
+        strata_->record_rows_at(r.width, r.height, static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y),
+                                std::nullopt, unpacked(background), quality, as_cache, std::move(commands), warned_);
     if (!rows) return false;
     const std::size_t height = rows->height;
     const std::size_t groups = (height + 3) / 4;
@@ -244,8 +243,8 @@ bool Raster::draw_parts_low_memory(std::vector<Part> parts, std::uint32_t backgr
     return complete;
 }
 
-std::vector<std::string> draw_small_entry(strata::Strata& front, std::set<std::string>& warned,
-                                          BitmapCacheEntry entry, std::uint8_t quality) {
+std::vector<std::string> draw_small_entry(strata::Strata& front, std::set<std::string>& warned, BitmapCacheEntry entry,
+                                          std::uint8_t quality) {
     SoftBitmap& bitmap = soft_bitmap(entry.handle);
     const stages::ContextScope scope(stages::Context::Cache);
     auto drawn = detail::draw_whole_strata(front, warned, bitmap, entry, quality);

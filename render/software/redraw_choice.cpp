@@ -51,11 +51,8 @@ engine::Plan RedrawChoice::decide(const RedrawInputs& in, pennon_render::Command
     }
 
     switch (outcome.kind) {
-        case Redraw::Kind::Unchanged:
-            ++stats.unchanged_frames;
-            return engine::Plan{engine::Plan::Nothing{}};
-        case Redraw::Kind::Rects:
-            break;
+        case Redraw::Kind::Unchanged: ++stats.unchanged_frames; return engine::Plan{engine::Plan::Nothing{}};
+        case Redraw::Kind::Rects: break;
         case Redraw::Kind::WholeLarge:
         case Redraw::Kind::WholeCheaper:
         case Redraw::Kind::WholeUnknown:
@@ -120,8 +117,8 @@ engine::Plan RedrawChoice::decide(const RedrawInputs& in, pennon_render::Command
     ++stats.partly_frames;
     stats.partly_fraction_sum += a;
     stats.partly_rect_sum += rects.size();
-    auto parts = engine::parts_on_threads(bounds, std::make_shared<const pennon_render::CommandList>(std::move(commands)),
-                                          rects, in.threads, in.links);
+    auto parts = engine::parts_on_threads(
+        bounds, std::make_shared<const pennon_render::CommandList>(std::move(commands)), rects, in.threads, in.links);
     for (auto& part : parts) {
         if (part.picks) {
             part.picks->at.insert(part.picks->at.begin(), engine::Picks::PART_HEAD);

@@ -45,8 +45,7 @@ struct RedrawInputs {
 class RedrawChoice {
 public:
     // Decides the frame's plan; consumes the commands.
-    engine::Plan decide(const RedrawInputs& in, pennon_render::CommandList commands,
-                        pennon_render::RedrawStats& stats);
+    engine::Plan decide(const RedrawInputs& in, pennon_render::CommandList commands, pennon_render::RedrawStats& stats);
 
     // Strip-cache lookups and stores of a whole frame that didn't panic.
     void absorb_counts(std::uint32_t lookups, std::uint32_t stores);

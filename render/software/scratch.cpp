@@ -13,8 +13,7 @@ constexpr const char* TARGET = "pennon_render_software::scratch";
 
 void kept_sub(std::uint64_t n) noexcept {
     std::uint64_t v = KEPT.load();
-    while (!KEPT.compare_exchange_weak(v, v > n ? v - n : 0)) {
-    }
+    while (!KEPT.compare_exchange_weak(v, v > n ? v - n : 0)) {}
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace pennon_render_software::scratch {
 using Instant = std::chrono::steady_clock::time_point;
 
 inline constexpr std::uint64_t MIB = 1u << 20;
-inline constexpr std::uint64_t LOW_RAM = 4'831'838'208;   // 4.5 GiB
-inline constexpr std::uint64_t MID_RAM = 7'516'192'768;   // 7 GiB
-inline constexpr std::uint64_t MAX_AGE_FRAMES = 61;        // frames since give-back that free an entry
+inline constexpr std::uint64_t LOW_RAM = 4'831'838'208;  // 4.5 GiB
+inline constexpr std::uint64_t MID_RAM = 7'516'192'768;  // 7 GiB
+inline constexpr std::uint64_t MAX_AGE_FRAMES = 61;      // frames since give-back that free an entry
 inline constexpr auto IDLE_AFTER = std::chrono::seconds(2);
 
 // Bytes held idle by both pools together.

@@ -62,8 +62,7 @@ constexpr std::size_t KEPT_CLIP_RECTS = 1024;
 }  // namespace
 
 SDraw::SDraw(strata_cpu::RenderContext context, Refs r, std::int32_t origin_x, std::int32_t origin_y,
-             std::uint32_t width, std::uint32_t height, std::uint8_t quality_tier, bool transparent,
-             std::uint8_t strip)
+             std::uint32_t width, std::uint32_t height, std::uint8_t quality_tier, bool transparent, std::uint8_t strip)
     : ctx(std::move(context)),
       refs(r),
       origin{origin_x, origin_y},
@@ -163,11 +162,12 @@ void SDraw::render_bitmap(pr::BitmapHandle bitmap, const pr::Transform& transfor
         r = {cx0 - tx, cy0 - ty, cx1 - tx, cy1 - ty};
     }
     if (r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0) return;
-    const bool one_to_one = !smoothing && std::fabs(m.a - 1.0f) <= 0.001f && std::fabs(m.d - 1.0f) <= 0.001f &&
-                            m.b == 0.0f && m.c == 0.0f;
+    const bool one_to_one =
+        !smoothing && std::fabs(m.a - 1.0f) <= 0.001f && std::fabs(m.d - 1.0f) <= 0.001f && m.b == 0.0f && m.c == 0.0f;
     stages::Scope timer(one_to_one ? stages::Stage::Bitmaps1to1 : stages::Stage::BitmapsScaled);
     // Bitmap pixels to the draw's rectangle: the region's corner lands on its origin.
-    const Affine region_corner = Affine::translate(-static_cast<double>(region.x_min), -static_cast<double>(region.y_min));
+    const Affine region_corner =
+        Affine::translate(-static_cast<double>(region.x_min), -static_cast<double>(region.y_min));
     const bool painted = set_bitmap_paint(bitmap, region_corner, smoothing, false, transform.color_transform, d);
     if (painted) {
         ctx.transform = d;
@@ -178,9 +178,9 @@ void SDraw::render_bitmap(pr::BitmapHandle bitmap, const pr::Transform& transfor
         if (!simple_color_transform(transform.color_transform)) ctx.tint.reset();
     }
     if (stages::ON.load(std::memory_order_relaxed))
-        timer.end(pixels(size[0], size[1], d,
-                         {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
-                          static_cast<float>(r[3])}));
+        timer.end(pixels(
+            size[0], size[1], d,
+            {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3])}));
 }
 
 void SDraw::render_stage3d(pr::BitmapHandle, const pr::Transform&) {

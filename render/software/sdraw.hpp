@@ -83,12 +83,12 @@ public:
     std::array<std::int32_t, 2> origin{};  // the device pixel that is the target's (0, 0)
     std::array<std::uint32_t, 2> size{};
     std::array<std::uint32_t, 16> shard_hints{};  // the strip cache's per-shard hints
-    std::uint32_t open_layers = 0;  // clips and blend layers pushed and not yet popped
-    std::uint32_t mask_depth = 0;   // PushMasks nested in a mask definition or a skipped mask
-    std::uint32_t inner_masks = 0;  // ActivateMasks nested in a mask definition
-    bool transparent_target = false;  // the target keeps its own alpha: Alpha and Erase take effect
-    std::uint8_t quality = 2;         // 0 low (no anti-aliasing), 1 medium, 2 high and above
-    std::uint8_t strip_class = 0;     // 0 whole frame, 1 frame part, 2 cache entry or offscreen
+    std::uint32_t open_layers = 0;                // clips and blend layers pushed and not yet popped
+    std::uint32_t mask_depth = 0;                 // PushMasks nested in a mask definition or a skipped mask
+    std::uint32_t inner_masks = 0;                // ActivateMasks nested in a mask definition
+    bool transparent_target = false;              // the target keeps its own alpha: Alpha and Erase take effect
+    std::uint8_t quality = 2;                     // 0 low (no anti-aliasing), 1 medium, 2 high and above
+    std::uint8_t strip_class = 0;                 // 0 whole frame, 1 frame part, 2 cache entry or offscreen
 
     void render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform, bool smoothing,
                        pennon_render::PixelSnapping snapping, pennon_render::PixelRegion region) override;

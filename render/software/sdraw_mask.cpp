@@ -243,7 +243,8 @@ void SDraw::render_alpha_mask(pr::CommandList maskee, pr::CommandList mask_list)
         m->width = w;
         m->height = h;
         m->data.resize(picture->buf.size());
-        for (std::size_t i = 0; i < picture->buf.size(); ++i) m->data[i] = static_cast<std::uint8_t>(picture->buf[i] >> 24);
+        for (std::size_t i = 0; i < picture->buf.size(); ++i)
+            m->data[i] = static_cast<std::uint8_t>(picture->buf[i] >> 24);
         alpha = std::move(m);
     }
     ctx.transform = Affine::identity();
@@ -280,8 +281,8 @@ void SDraw::blend(pr::CommandList commands, pr::RenderBlendMode mode, swf::Recta
     close_run();
     const bool alpha_or_erase = m == pr::BlendMode::Alpha || m == pr::BlendMode::Erase;
     if (alpha_or_erase && !transparent_target) return;
-    const bool manual = alpha_or_erase || ((m == pr::BlendMode::Screen || m == pr::BlendMode::Add) &&
-                                           raster::is_manual_blend());
+    const bool manual =
+        alpha_or_erase || ((m == pr::BlendMode::Screen || m == pr::BlendMode::Add) && raster::is_manual_blend());
     if (manual && open_layers == 0 && mask.kind == MaskKind::Off) {
         manual_blend(std::move(commands), m);
         return;

@@ -40,7 +40,12 @@ thread_local ThinStroker THIN;
 
 // Elements of a shape path mapped through `t`, appended to `out`.
 void map_path(const raster::Path& path, const Affine& t, std::vector<PathEl>& out) {
-    append_path(path, [&](const raster::Point& p) { return t.apply({p.x, p.y}); }, out);
+    append_path(
+        path,
+        [&](const raster::Point& p) {
+            return t.apply({p.x, p.y});
+        },
+        out);
 }
 
 bool solid_opaque(const PaintSource& source, const swf::ColorTransform& ct) {
@@ -64,7 +69,10 @@ StrokeWidths stroke_widths(float width, float factor, std::uint8_t tier, bool hi
             return {w, w};
         }
         const float w = std::max(std::floor((T + 2) / 10) * 0.5f, 1.0f);
-        const float s = std::fabs(T - 20) <= 2 ? 1.0f : std::fabs(T - 40) <= 2 ? 2.0f : std::fabs(T - 60) <= 2 ? 3.0f : none;
+        const float s = std::fabs(T - 20) <= 2   ? 1.0f
+                        : std::fabs(T - 40) <= 2 ? 2.0f
+                        : std::fabs(T - 60) <= 2 ? 3.0f
+                                                 : none;
         return {w, s};
     }
     if (tier == 1) {
@@ -301,8 +309,8 @@ raster::Cap drawn_cap(raster::Cap c, float w, std::uint8_t tier) {
 }  // namespace
 
 strip_cache::Ticket SDraw::kept(std::uint64_t shape, std::uint32_t item_key, const pr::Matrix& matrix) {
-    const strip_cache::Lookup lookup{ctx.dispatcher->strips_keepable(), size[0], size[1], origin[0], origin[1],
-                                     quality, strip_class, &shard_hints};
+    const strip_cache::Lookup lookup{
+        ctx.dispatcher->strips_keepable(), size[0], size[1], origin[0], origin[1], quality, strip_class, &shard_hints};
     return strip_cache::kept(lookup, shape, item_key, matrix, SCRATCH.strips, SCRATCH.alphas);
 }
 
@@ -354,12 +362,10 @@ void SDraw::render_shape(pr::ShapeHandle handle, const pr::Transform& transform)
         if (!p) continue;
         if (auto dp = device_paint(item.source(), m)) p = dp;
         if (run_layer)
-            ctx.blend_mode = sc::BlendMode{sc::Mix::Normal,
-                                           solid_opaque(item.source(), ct) ? sc::Compose::PlusLighter : sc::Compose::SrcOver};
-        if (const Item::Fill* f = item.fill())
-            draw_fill(*shape, i, *f, ct, m, d, *p);
-        else
-            draw_stroke(*shape, i, *item.stroke(), m, d, *p, factors);
+            ctx.blend_mode = sc::BlendMode{
+                sc::Mix::Normal, solid_opaque(item.source(), ct) ? sc::Compose::PlusLighter : sc::Compose::SrcOver};
+        if (const Item::Fill* f = item.fill()) draw_fill(*shape, i, *f, ct, m, d, *p);
+        else draw_stroke(*shape, i, *item.stroke(), m, d, *p, factors);
     }
     ctx.paint_transform = Affine::identity();
     timer.end(pixel_sum);
@@ -377,8 +383,8 @@ void SDraw::draw_fill(const ShapeData& shape, std::size_t i, const Item::Fill& f
     ctx.paint_transform = p;
     ctx.fill_rule = fill.rule == pr::FillRule::EvenOdd ? sc::FillRule::EvenOdd : sc::FillRule::NonZero;
     const std::span<const std::uint8_t> codes = shape.seams_of(i);
-    const bool seams = !codes.empty() && ct.a_add >= 0 && ct.a_multiply.get() >= 256 && quality != 0 && !run_layer &&
-                       FRAME;
+    const bool seams =
+        !codes.empty() && ct.a_add >= 0 && ct.a_multiply.get() >= 256 && quality != 0 && !run_layer && FRAME;
     const auto key = static_cast<std::uint32_t>(i) | (seams ? 1u << 29 : 0u);
     const strip_cache::Ticket ticket = kept(shape.id, key, m);
     if (ticket.outcome == strip_cache::Outcome::Found) {
@@ -406,8 +412,8 @@ void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Strok
         ctx.replay_strips(SCRATCH.strips, SCRATCH.alphas);
         return;
     }
-    const StrokeWidths wd = stroke_widths(stroke.width, factors[static_cast<std::size_t>(stroke.scale_mode)], quality,
-                                    stroke.hinted);
+    const StrokeWidths wd =
+        stroke_widths(stroke.width, factors[static_cast<std::size_t>(stroke.scale_mode)], quality, stroke.hinted);
     const float w = wd.w;
 
     Snapped& sn = SNAPPED;
@@ -448,8 +454,14 @@ void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Strok
         auto& s = ctx.stroke;
         s.width = w;
         switch (stroke.join.kind) {
-            case raster::Join::Kind::Round: s.join = sc::curve::Join::Round; s.miter_limit = 4.0; break;
-            case raster::Join::Kind::Bevel: s.join = sc::curve::Join::Bevel; s.miter_limit = 4.0; break;
+            case raster::Join::Kind::Round:
+                s.join = sc::curve::Join::Round;
+                s.miter_limit = 4.0;
+                break;
+            case raster::Join::Kind::Bevel:
+                s.join = sc::curve::Join::Bevel;
+                s.miter_limit = 4.0;
+                break;
             case raster::Join::Kind::Miter:
                 s.join = sc::curve::Join::Miter;
                 s.miter_limit = std::max(stroke.join.miter_limit, 1.0f);

@@ -58,7 +58,9 @@ std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
         for (const auto& c : path.commands) {
             switch (c.tag) {
                 case Tag::MoveTo: break;
-                case Tag::LineTo: pennon_render::seam_push::measure_edge(state, {twips(at), std::nullopt, twips(c.p[0])}); break;
+                case Tag::LineTo:
+                    pennon_render::seam_push::measure_edge(state, {twips(at), std::nullopt, twips(c.p[0])});
+                    break;
                 case Tag::QuadraticCurveTo:
                     pennon_render::seam_push::measure_edge(state, {twips(at), twips(c.p[0]), twips(c.p[1])});
                     break;
@@ -85,8 +87,8 @@ std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
             if (c.tag == Tag::LineTo || c.tag == Tag::QuadraticCurveTo) {
                 const bool curve = c.tag == Tag::QuadraticCurveTo;
                 // The same edge walked the other way.
-                const pennon_render::seam_push::EdgeKey back{end.x,  end.y, at.x, at.y, curve ? c.p[0].x : 0,
-                                                             curve ? c.p[0].y : 0, curve};
+                const pennon_render::seam_push::EdgeKey back{
+                    end.x, end.y, at.x, at.y, curve ? c.p[0].x : 0, curve ? c.p[0].y : 0, curve};
                 const auto found = state.edge_paths.find(back);
                 if (found != state.edge_paths.end() && found->second > p) {
                     const auto& other = facts[found->second];

@@ -50,8 +50,10 @@ pennon_render::LineScaleMode scale_mode_of(LineStyleFlag flags) {
 std::int32_t to_twips(float pixels) {
     const double t = static_cast<double>(pixels) * 20.0;
     if (std::isnan(t)) return 0;
-    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(t);
 }
 
@@ -95,8 +97,7 @@ std::span<const std::uint8_t> ShapeData::seams_of(std::size_t index) const {
 }
 
 std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& shape,
-                                          pennon_render::BitmapSource& bitmaps,
-                                          pennon_render::RenderBackend& backend) {
+                                          pennon_render::BitmapSource& bitmaps, pennon_render::RenderBackend& backend) {
     auto data = std::make_shared<ShapeData>();
     const std::vector<SeamCodes> codes = seam_push::find(shape.paths);
     for (std::size_t p = 0; p < shape.paths.size(); ++p) {
@@ -117,8 +118,8 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                 data->seams.resize(position + 1);
                 data->seams[position] = codes[p];
             }
-            data->items.push_back(
-                Item{Item::Fill{std::move(*built), bounds, std::make_shared<strata::KeptPath>(), path.winding_rule, std::move(*source)}});
+            data->items.push_back(Item{Item::Fill{std::move(*built), bounds, std::make_shared<strata::KeptPath>(),
+                                                  path.winding_rule, std::move(*source)}});
         } else {
             const swf::types::LineStyle& line = *path.line_style;
             const float width = static_cast<float>(line.width.get()) / 20.0f;

@@ -95,8 +95,7 @@ public:
 
 // Registration: consumes nothing of `shape` but its paths. Cannot fail.
 std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& shape,
-                                          pennon_render::BitmapSource& bitmaps,
-                                          pennon_render::RenderBackend& backend);
+                                          pennon_render::BitmapSource& bitmaps, pennon_render::RenderBackend& backend);
 
 // The ShapeData behind a handle, or null for another renderer's shape.
 const ShapeData* shape_data_of(const pennon_render::ShapeHandle& handle);

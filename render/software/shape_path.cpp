@@ -73,9 +73,7 @@ std::optional<Path> PathBuilder::finish() && {
 }
 
 namespace {
-Point pixels(swf::Point<std::int32_t> p) {
-    return {static_cast<float>(p.x) / 20.0f, static_cast<float>(p.y) / 20.0f};
-}
+Point pixels(swf::Point<std::int32_t> p) { return {static_cast<float>(p.x) / 20.0f, static_cast<float>(p.y) / 20.0f}; }
 }  // namespace
 
 std::optional<Path> build_path(std::span<const pennon_render::DrawCommand> commands, bool close) {
@@ -84,8 +82,7 @@ std::optional<Path> build_path(std::span<const pennon_render::DrawCommand> comma
     // Exact sizes but for one added move and one close: the path lives as long
     // as its shape.
     std::size_t points = 1;
-    for (const auto& c : commands)
-        points += c.tag == Tag::CubicCurveTo ? 3 : c.tag == Tag::QuadraticCurveTo ? 2 : 1;
+    for (const auto& c : commands) points += c.tag == Tag::CubicCurveTo ? 3 : c.tag == Tag::QuadraticCurveTo ? 2 : 1;
     b.reserve(commands.size() + 2, points);
     for (const auto& c : commands) {
         switch (c.tag) {
@@ -118,21 +115,13 @@ Abcd abcd_of(const swf::types::Matrix& m) {
 // Twips-based matrix to shape pixels.
 raster::Affine pixel_affine(const Abcd& m, const swf::types::Matrix& swf) {
     constexpr float k = 0.05f;
-    return {m.a * k,
-            m.c * k,
-            m.b * k,
-            m.d * k,
-            static_cast<float>(swf.tx.get()) * k,
-            static_cast<float>(swf.ty.get()) * k};
+    return {
+        m.a * k, m.c * k, m.b * k, m.d * k, static_cast<float>(swf.tx.get()) * k, static_cast<float>(swf.ty.get()) * k};
 }
 
-float srgb_to_linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
-float linear_to_srgb(float x) {
-    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 0.41666666f) - 0.055f;
-}
+float linear_to_srgb(float x) { return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 0.41666666f) - 0.055f; }
 
 std::uint8_t channel(float v) {
     // NaN can't arise from finite stops, but is kept out of the cast anyway.
@@ -149,7 +138,8 @@ std::optional<PaintSource> paint_source(const swf::types::FillStyle& style, penn
                                         pennon_render::RenderBackend& backend) {
     using namespace swf::types;
     if (const auto* c = style.get_if<Color>()) return PaintSource{*c};
-    if (const auto* g = style.get_if<LinearGradient>()) return PaintSource{gradient_data(g->gradient, std::nullopt, true)};
+    if (const auto* g = style.get_if<LinearGradient>())
+        return PaintSource{gradient_data(g->gradient, std::nullopt, true)};
     if (const auto* g = style.get_if<RadialGradient>()) return PaintSource{gradient_data(g->gradient, 0.0f, false)};
     if (const auto* g = style.get_if<FocalGradient>()) {
         const float focal = std::clamp(g->focal_point.to_f32(), -0.98f, 0.98f);
@@ -165,8 +155,8 @@ std::optional<PaintSource> paint_source(const swf::types::FillStyle& style, penn
     const double det = m.det();
     const double largest = std::max({std::fabs(m.a), std::fabs(m.b), std::fabs(m.c), std::fabs(m.d)});
     // A bitmap pixel shrunk to 1/23 twip or less is too small to sample.
-    const raster::Affine transform = det == 0.0 || largest >= 23.0 * std::fabs(det) ? raster::Affine{}
-                                                                                    : pixel_affine(m, fill.matrix);
+    const raster::Affine transform =
+        det == 0.0 || largest >= 23.0 * std::fabs(det) ? raster::Affine{} : pixel_affine(m, fill.matrix);
     return PaintSource{PaintSource::Bitmap{std::move(*handle), transform, fill.is_smoothed, fill.is_repeating}};
 }
 

@@ -9,8 +9,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "platform/clock.hpp"
 #include "memory/memory_owners.hpp"
+#include "platform/clock.hpp"
 #include "render/software/pool.hpp"
 #include "render/software/surface_alloc.hpp"
 #include "render/software/tint.hpp"
@@ -42,14 +42,13 @@ std::uint64_t pack_dims(std::uint32_t w, std::uint32_t h) noexcept { return (std
 // Lowers a byte count, stopping at 0.
 void take_bytes(std::atomic<std::uint64_t>& counter, std::uint64_t bytes) noexcept {
     std::uint64_t cur = counter.load();
-    while (!counter.compare_exchange_weak(cur, cur > bytes ? cur - bytes : 0)) {
-    }
+    while (!counter.compare_exchange_weak(cur, cur > bytes ? cur - bytes : 0)) {}
 }
 
 // Copies rows of `part` into `target` (tw × th words) at (x, y), clipped to the
 // target; the caller has checked that (x, y) lies inside it.
-void copy_rows(std::uint32_t* target, std::uint32_t tw, std::uint32_t th, const raster::Surface& part,
-               std::uint32_t x, std::uint32_t y) {
+void copy_rows(std::uint32_t* target, std::uint32_t tw, std::uint32_t th, const raster::Surface& part, std::uint32_t x,
+               std::uint32_t y) {
     const std::size_t cols = std::min<std::size_t>(tw - x, part.width());
     const std::size_t rows = std::min<std::size_t>(th - y, part.height());
     const std::uint32_t* src = part.pixels().data();
@@ -110,7 +109,9 @@ struct GroupAlloc {
         ::operator delete(p);
     }
     template <class U>
-    bool operator==(const GroupAlloc<U>&) const noexcept { return true; }
+    bool operator==(const GroupAlloc<U>&) const noexcept {
+        return true;
+    }
 };
 
 // Another reference to the shared form's pixmap (under the pixels' lock).
@@ -215,10 +216,8 @@ SoftBitmap::~SoftBitmap() {
         if (auto* kept = std::get_if<Tinted::Kept>(&tinted_->tinted.copy)) tints::forget(kept->entry);
     }
     if (gpu_) {
-        if (engine::RASTER_THREAD)
-            handed_over::take_over(std::move(gpu_));
-        else
-            gpu_.reset();
+        if (engine::RASTER_THREAD) handed_over::take_over(std::move(gpu_));
+        else gpu_.reset();
     }
 }
 
@@ -243,8 +242,7 @@ void SoftBitmap::note_use() noexcept {
 std::uint64_t SoftBitmap::bump_version() noexcept {
     const std::uint64_t v = next_version();
     std::uint64_t cur = version.load();
-    while (cur < v && !version.compare_exchange_weak(cur, v)) {
-    }
+    while (cur < v && !version.compare_exchange_weak(cur, v)) {}
     return v;
 }
 
@@ -402,10 +400,8 @@ std::uint64_t SoftBitmap::set_surface(raster::Surface surface) {
 std::uint64_t SoftBitmap::set_filtered(raster::Surface surface, std::optional<std::array<std::uint32_t, 4>> box) {
     const std::uint64_t v = set_surface(std::move(surface));
     std::lock_guard g(drawn_box_mutex_);
-    if (box)
-        drawn_box_.emplace(v, *box);
-    else
-        drawn_box_.reset();
+    if (box) drawn_box_.emplace(v, *box);
+    else drawn_box_.reset();
     return v;
 }
 

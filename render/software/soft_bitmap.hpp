@@ -238,9 +238,15 @@ using Made = std::expected<pennon_render::BitmapHandle, pennon_render::Error>;
 
 // Decoded pixels, converted to premultiplied RGBA8; no admission (they exist).
 Made register_with_origin(pennon_render::Bitmap bitmap, bitmap_stats::Origin origin);
-inline Made register_bitmap(pennon_render::Bitmap b) { return register_with_origin(std::move(b), bitmap_stats::Origin::Runtime); }
-inline Made register_text_bitmap(pennon_render::Bitmap b) { return register_with_origin(std::move(b), bitmap_stats::Origin::Text); }
-inline Made register_bitmap_drawn_only(pennon_render::Bitmap b) { return register_with_origin(std::move(b), bitmap_stats::Origin::Swf); }
+inline Made register_bitmap(pennon_render::Bitmap b) {
+    return register_with_origin(std::move(b), bitmap_stats::Origin::Runtime);
+}
+inline Made register_text_bitmap(pennon_render::Bitmap b) {
+    return register_with_origin(std::move(b), bitmap_stats::Origin::Text);
+}
+inline Made register_bitmap_drawn_only(pennon_render::Bitmap b) {
+    return register_with_origin(std::move(b), bitmap_stats::Origin::Swf);
+}
 
 // A blank Cache bitmap under memory admission (asked from 1 MiB); no pixels yet.
 Made blank_texture_weighed(std::uint32_t width, std::uint32_t height, pennon_memory::alloc_admission::Kind kind,

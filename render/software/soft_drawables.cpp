@@ -57,8 +57,8 @@ std::optional<pennon_render::damage::TwipsRect> SoftDrawables::shape_bounds(
 std::size_t SoftDrawables::fill_bitmap_count(const pennon_render::ShapeHandle& shape) const {
     const ShapeData* s = shape_data_of(shape);
     if (s == nullptr || !s->summary.bitmap_fills) return 0;  // most shapes: no walk over the items
-    return static_cast<std::size_t>(std::count_if(s->items.begin(), s->items.end(),
-                                                  [](const Item& i) { return i.source().bitmap() != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(s->items.begin(), s->items.end(), [](const Item& i) { return i.source().bitmap() != nullptr; }));
 }
 
 const BitmapHandle& SoftDrawables::fill_bitmap(const pennon_render::ShapeHandle& shape, std::size_t index) const {

@@ -2,8 +2,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "memory/cpu_budget.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/cpu_budget.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_tokens.hpp"
 #include "memory/refusal_window.hpp"
@@ -80,8 +80,7 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
 
 // --- construction ---
 
-std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::uint32_t width,
-                                                                         std::uint32_t height) {
+std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::uint32_t width, std::uint32_t height) {
     std::unique_ptr<SoftwareRenderBackend> self(new SoftwareRenderBackend());
     self->threads_ = std::max<std::size_t>(engine::raster_threads(), 1);
     PENNON_INFO(kTarget, "Rasterizing frames on {} threads", self->threads_);
@@ -231,7 +230,8 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
             dispatch(std::move(job));
             in_flight = worker_ && worker_->in_flight();
         } else if (inline_raster_) {
-            engine::Done done = engine::execute_caught(*inline_raster_, std::move(job), std::chrono::steady_clock::now());
+            engine::Done done =
+                engine::execute_caught(*inline_raster_, std::move(job), std::chrono::steady_clock::now());
             absorb(std::move(done));
         }
     }
@@ -366,7 +366,8 @@ std::optional<pennon_render::PerfReport> SoftwareRenderBackend::take_perf_report
         stage.name = profile.context + "/" + profile.stage;
         double total_ms = 0;
         for (float ms : profile.ms) total_ms += ms;
-        stage.total = std::chrono::duration_cast<pennon_render::Duration>(std::chrono::duration<double, std::milli>(total_ms));
+        stage.total =
+            std::chrono::duration_cast<pennon_render::Duration>(std::chrono::duration<double, std::milli>(total_ms));
         stage.count = profile.ms.size();
         out.stages.push_back(std::move(stage));
     }
@@ -375,8 +376,8 @@ std::optional<pennon_render::PerfReport> SoftwareRenderBackend::take_perf_report
 }
 
 SoftwareRenderBackend::Inspect SoftwareRenderBackend::inspect() const {
-    return {threads_,       strip_rasterizer_,         !worker_.has_value(), panics_, next_whole_,
-            last_drawn_.has_value(), raster_times_.size(), waited_};
+    return {threads_,    strip_rasterizer_,       !worker_.has_value(), panics_,
+            next_whole_, last_drawn_.has_value(), raster_times_.size(), waited_};
 }
 
 // --- shapes and bitmaps ---
@@ -390,8 +391,7 @@ std::expected<BitmapHandle, pennon_render::Error> SoftwareRenderBackend::registe
     return pennon_render_software::register_bitmap(std::move(b));
 }
 
-std::expected<BitmapHandle, pennon_render::Error> SoftwareRenderBackend::register_text_bitmap(
-    pennon_render::Bitmap b) {
+std::expected<BitmapHandle, pennon_render::Error> SoftwareRenderBackend::register_text_bitmap(pennon_render::Bitmap b) {
     return pennon_render_software::register_text_bitmap(std::move(b));
 }
 

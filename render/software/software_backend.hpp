@@ -50,7 +50,8 @@ class SoftDrawables final : public pennon_render::damage::SoftDrawables {
 public:
     std::optional<pennon_render::damage::SoftBitmapFacts> bitmap(
         const pennon_render::BitmapHandle& bitmap) const override;
-    std::optional<pennon_render::damage::TwipsRect> shape_bounds(const pennon_render::ShapeHandle& shape) const override;
+    std::optional<pennon_render::damage::TwipsRect> shape_bounds(
+        const pennon_render::ShapeHandle& shape) const override;
     std::size_t fill_bitmap_count(const pennon_render::ShapeHandle& shape) const override;
     const pennon_render::BitmapHandle& fill_bitmap(const pennon_render::ShapeHandle& shape,
                                                    std::size_t index) const override;
@@ -115,12 +116,12 @@ public:
         pennon_render::Bitmap bitmap) override;
     std::expected<pennon_render::BitmapHandle, pennon_render::Error> register_bitmap_drawn_only(
         pennon_render::Bitmap bitmap) override;
-    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_empty_texture(std::uint32_t width,
-                                                                                         std::uint32_t height) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_empty_texture(
+        std::uint32_t width, std::uint32_t height) override;
     std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_texture_for_draw(
         std::uint32_t width, std::uint32_t height) override;
-    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_frame_texture(std::uint32_t width,
-                                                                                         std::uint32_t height) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_frame_texture(
+        std::uint32_t width, std::uint32_t height) override;
     std::expected<void, pennon_render::Error> update_texture(const pennon_render::BitmapHandle& handle,
                                                              pennon_render::Bitmap bitmap,
                                                              pennon_render::PixelRegion region) override;

@@ -20,11 +20,20 @@ bool is_utf8(std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t n;
         std::uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else return false;
         if (i + n >= s.size()) return false;
         for (std::size_t k = 1; k <= n; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -71,8 +80,8 @@ std::vector<StageProfile> profiles(const std::vector<Row>& rows) {
             ms.push_back(v);
         }
         if (pixels == 0 && !timed) continue;
-        out.push_back({std::move(ms), std::string(CONTEXT_NAMES[i / STAGES]), std::string(STAGE_NAMES[i % STAGES]),
-                       pixels});
+        out.push_back(
+            {std::move(ms), std::string(CONTEXT_NAMES[i / STAGES]), std::string(STAGE_NAMES[i % STAGES]), pixels});
     }
     return out;
 }

@@ -8,8 +8,8 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "memory/alloc_admission.hpp"
-#include "memory/memory_return.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "memory/memory_return.hpp"
 #include "memory/refusal_window.hpp"
 #include "render/software/tint.hpp"
 #include "strata/common/simd/level.hpp"
@@ -103,8 +103,7 @@ void set_ramp_sweep(RampSweep sweep) { RAMP_SWEEP.store(sweep, std::memory_order
 
 void take_bytes(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
     std::uint64_t v = counter.load(std::memory_order_relaxed);
-    while (!counter.compare_exchange_weak(v, v >= n ? v - n : 0, std::memory_order_relaxed)) {
-    }
+    while (!counter.compare_exchange_weak(v, v >= n ? v - n : 0, std::memory_order_relaxed)) {}
 }
 
 void enter_kept_path(const std::shared_ptr<KeptPath>& kept) {
@@ -148,10 +147,12 @@ std::pair<bool, std::uint64_t> Strata::rasterize_held(const strata_cpu::ImageReg
     }
     const strata_cpu::region::Target target{pixels, width, height, stride};
     auto zero = [&](std::uint32_t y, std::uint32_t x0, std::uint32_t x1) {
-        if (x1 > x0) std::memset(pixels.data() + std::size_t{y} * stride + std::size_t{x0} * 4, 0, std::size_t{x1 - x0} * 4);
+        if (x1 > x0)
+            std::memset(pixels.data() + std::size_t{y} * stride + std::size_t{x0} * 4, 0, std::size_t{x1 - x0} * 4);
     };
     if (area) {
-        const std::uint32_t cx0 = std::min<std::uint32_t>(clear.x0, width), cx1 = std::min<std::uint32_t>(clear.x1, width);
+        const std::uint32_t cx0 = std::min<std::uint32_t>(clear.x0, width),
+                            cx1 = std::min<std::uint32_t>(clear.x1, width);
         const std::uint32_t cy0 = std::min<std::uint32_t>(clear.y0, height);
         const std::uint32_t cy1 = std::min<std::uint32_t>(clear.y1, height);
         const std::uint32_t ax0 = std::clamp(area->x0, cx0, std::max(cx0, cx1));
@@ -168,8 +169,8 @@ std::pair<bool, std::uint64_t> Strata::rasterize_held(const strata_cpu::ImageReg
         if (!ctx.dispatcher->whole_only()) {
             const auto x0 = static_cast<std::uint16_t>(area->x0), y0 = static_cast<std::uint16_t>(area->y0);
             const auto x1 = static_cast<std::uint16_t>(area->x1), y1 = static_cast<std::uint16_t>(area->y1);
-            const std::uint64_t count = std::uint64_t{area->x1 - std::min(area->x0, area->x1)} *
-                                        (area->y1 - std::min(area->y0, area->y1));
+            const std::uint64_t count =
+                std::uint64_t{area->x1 - std::min(area->x0, area->x1)} * (area->y1 - std::min(area->y0, area->y1));
             if (x0 >= x1 || y0 >= y1) return {true, count};
             if (ctx.dispatcher->rasterize_area(target, ctx.width, ctx.height, strata_cpu::RasterOptions{}, ctx.paints,
                                                images, strata_cpu::RectU16{x0, y0, x1, y1}))
@@ -212,11 +213,12 @@ std::uint32_t count_frame() {
             if (blind == std::numeric_limits<std::uint64_t>::max() || now < blind || now - blind >= LOOK_EVERY_MS) {
                 BLIND_AT.store(now, std::memory_order_relaxed);
                 pennon_memory::alloc_admission::look_window(pennon_memory::refusal::Reading::no_ceiling(),
-                                                 pennon_memory::memory_ceiling::level());
+                                                            pennon_memory::memory_ceiling::level());
             }
         }
         // The lane itself serves each (mark, failure count) pair once.
-        if (kind == 1 && FRAME_FOR.load(std::memory_order_relaxed) == mark) pennon_memory::memory_return::lane_frame(true);
+        if (kind == 1 && FRAME_FOR.load(std::memory_order_relaxed) == mark)
+            pennon_memory::memory_return::lane_frame(true);
     }
     const std::uint32_t n = FRAMES.fetch_add(1, std::memory_order_relaxed) + 1;
     if (n >= SWEEP_EVERY && n % SWEEP_EVERY == 0) {
@@ -238,7 +240,9 @@ std::pair<std::uint64_t, std::uint64_t> release_undrawn_kept_paths_counted() {
         [cutoff](const KeptPath& kp) { return kp.drawn.load(std::memory_order_relaxed) < cutoff; });
 }
 
-std::pair<std::uint64_t, std::uint64_t> release_undrawn_kept_ramps() { return release_kept_ramps_below(undrawn_cutoff()); }
+std::pair<std::uint64_t, std::uint64_t> release_undrawn_kept_ramps() {
+    return release_kept_ramps_below(undrawn_cutoff());
+}
 
 void testing::reset() {
     {

@@ -84,13 +84,11 @@ strata_cpu::RenderContext Strata::record_tracked(std::uint16_t width, std::uint1
     return ctx;
 }
 
-std::optional<strata_cpu::Rows> Strata::record_rows_at(std::uint32_t width, std::uint32_t height,
-                                                       std::int32_t origin_x, std::int32_t origin_y,
-                                                       const std::optional<pennon_render::BitmapHandle>& background_bitmap,
-                                                       std::optional<swf::Color> background_color,
-                                                       std::uint8_t quality, bool transparent_target,
-                                                       pennon_render::CommandList commands,
-                                                       std::set<std::string>& warned_set) {
+std::optional<strata_cpu::Rows> Strata::record_rows_at(
+    std::uint32_t width, std::uint32_t height, std::int32_t origin_x, std::int32_t origin_y,
+    const std::optional<pennon_render::BitmapHandle>& background_bitmap, std::optional<swf::Color> background_color,
+    std::uint8_t quality, bool transparent_target, pennon_render::CommandList commands,
+    std::set<std::string>& warned_set) {
     if (width > 65535 || height > 65535) return std::nullopt;
     auto ctx = record_tracked(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), origin_x, origin_y,
                               background_bitmap, background_color, quality, transparent_target, std::move(commands),

@@ -56,10 +56,10 @@ void RunWalk::command(const pennon_render::Command& c) {
                 if (is_marker(nested, v.mode, v.bounds, RUN_BREAK)) return end_run();
                 if (is_marker(nested, v.mode, v.bounds, PART_HEAD)) return;
                 const auto mode = v.mode.builtin;
-                const bool walk = v.mode.is_shader() || mode == pennon_render::BlendMode::Normal ||
-                                  ((mode == pennon_render::BlendMode::Multiply ||
-                                    mode == pennon_render::BlendMode::Darken) &&
-                                   all_black(nested));
+                const bool walk =
+                    v.mode.is_shader() || mode == pennon_render::BlendMode::Normal ||
+                    ((mode == pennon_render::BlendMode::Multiply || mode == pennon_render::BlendMode::Darken) &&
+                     all_black(nested));
                 if (!walk) return end_run();
                 for (const pennon_render::Command& inner : nested.commands()) command(inner);
             } else {

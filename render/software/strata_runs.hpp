@@ -11,9 +11,9 @@ namespace pennon_render_software::strata {
 
 // The walk over a list's commands (nested blend lists included).
 struct RunWalk {
-    std::uint64_t run = 0;  // low 16 bits: in a run; upper 48: the run's flat colour
-    std::uint32_t depth = 0;  // mask definitions nested inside the one being skipped
-    bool any = false;         // some command started a run
+    std::uint64_t run = 0;        // low 16 bits: in a run; upper 48: the run's flat colour
+    std::uint32_t depth = 0;      // mask definitions nested inside the one being skipped
+    bool any = false;             // some command started a run
     std::uint8_t mask_phase = 0;  // 0 none, 1 in a mask definition, 2 between deactivate and pop
     std::uint8_t link = 2;        // per top-level command
 

@@ -11,10 +11,10 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "platform/clock.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/refusal_window.hpp"
+#include "platform/clock.hpp"
 #include "render/software/cpus.hpp"
 #include "render/software/strip_cache_store.hpp"
 
@@ -82,8 +82,7 @@ bool shedding() {
 
 void take(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
     std::uint64_t v = counter.load(std::memory_order_relaxed);
-    while (!counter.compare_exchange_weak(v, v >= n ? v - n : 0, std::memory_order_relaxed)) {
-    }
+    while (!counter.compare_exchange_weak(v, v >= n ? v - n : 0, std::memory_order_relaxed)) {}
     if (v < n) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
@@ -232,8 +231,8 @@ std::uint32_t shard_count_for(std::size_t threads) {
 }  // namespace
 
 bool admit_block() {
-    return pennon_memory::alloc_admission::admits_weighed(BLOCK_BYTES, pennon_memory::alloc_admission::Kind::Accelerator,
-                                                          "kept shape strips");
+    return pennon_memory::alloc_admission::admits_weighed(
+        BLOCK_BYTES, pennon_memory::alloc_admission::Kind::Accelerator, "kept shape strips");
 }
 
 Cache::Cache(std::uint32_t shard_count) : shards(new Slot[shard_count]), count(shard_count), admit(&admit_block) {
@@ -418,7 +417,8 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
     for (std::size_t k = 0; k < strips.size(); ++k) {
         const Strip& st = strips[k];
         out[2 * k] = std::uint32_t{st.x} | std::uint32_t{st.y} << 16;
-        out[2 * k + 1] = ((st.alpha_idx() - base) & Strip::ALPHA_IDX_MASK) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
+        out[2 * k + 1] =
+            ((st.alpha_idx() - base) & Strip::ALPHA_IDX_MASK) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
     }
     std::uint32_t* a = out + 2 * strips.size();
     const std::size_t aw = (alphas.size() + 3) / 4;

@@ -21,8 +21,8 @@ using strata_common::Strip;
 
 struct StripKey {
     std::uint64_t shape = 0;
-    std::uint32_t item = 0;  // item key × 4 + quality tier
-    std::uint32_t size = 0;  // width << 16 | height
+    std::uint32_t item = 0;                 // item key × 4 + quality tier
+    std::uint32_t size = 0;                 // width << 16 | height
     std::array<std::uint32_t, 4> linear{};  // bits of a, b, c, d
     std::array<std::uint32_t, 4> place{};   // tx, ty, origin x, origin y
     friend bool operator==(const StripKey&, const StripKey&) = default;

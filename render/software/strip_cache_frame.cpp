@@ -35,8 +35,8 @@ void Cache::end_frame() {
             room = BLOCK_BYTES - 4 * std::uint64_t{s.blocks[s.current].len};
         room_sum += room;
         room_max = std::max(room_max, room);
-        whole_sum = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(std::uint64_t{whole_sum} + s.whole_lookups, std::numeric_limits<std::uint32_t>::max()));
+        whole_sum = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{whole_sum} + s.whole_lookups,
+                                                                       std::numeric_limits<std::uint32_t>::max()));
         s.whole_lookups = 0;
     }
     const bool whole_seen = whole_sum != 0;
@@ -111,7 +111,8 @@ void Cache::end_frame() {
             std::erase_if(s.entries, [](const Entry& e) { return e.used == 0; });
             s.dead = 0;
             s.index.clear_all();
-            for (std::uint32_t k = 0; k < s.entries.size(); ++k) s.index.insert(key_hash(s.entries[k].key), k, s.entries);
+            for (std::uint32_t k = 0; k < s.entries.size(); ++k)
+                s.index.insert(key_hash(s.entries[k].key), k, s.entries);
         }
     }
 

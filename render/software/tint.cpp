@@ -125,10 +125,8 @@ void tint_at(blur_simd::Level level, bool tables, const std::uint8_t* src, std::
         case blur_simd::Level::None: break;
     }
     const std::size_t rest = n - done;
-    if (tables && rest >= TABLES_FROM)
-        table_pixels(src + done * 4, dst + done * 4, rest, mult, add);
-    else
-        float_pixels(src + done * 4, dst + done * 4, rest, mult, add);
+    if (tables && rest >= TABLES_FROM) table_pixels(src + done * 4, dst + done * 4, rest, mult, add);
+    else float_pixels(src + done * 4, dst + done * 4, rest, mult, add);
 }
 
 }  // namespace tint_simd
@@ -178,8 +176,7 @@ Lists& lists() {
 
 void take_bytes(std::uint64_t bytes) noexcept {
     std::uint64_t cur = BYTES.load();
-    while (!BYTES.compare_exchange_weak(cur, cur > bytes ? cur - bytes : 0)) {
-    }
+    while (!BYTES.compare_exchange_weak(cur, cur > bytes ? cur - bytes : 0)) {}
 }
 
 // Memory neither short nor joined, a big enough machine, no refusal window.

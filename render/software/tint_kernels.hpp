@@ -8,9 +8,9 @@
 
 #include "render/software/filters_support.hpp"
 
-#define PENNON_TINT_SIMD_DECLS                                                                     \
-    /* Whole groups of pixels from the start (4 at SSE4.2, 8 at AVX2), float path;      */         \
-    /* answers the pixels done.                                                         */         \
+#define PENNON_TINT_SIMD_DECLS                                                                            \
+    /* Whole groups of pixels from the start (4 at SSE4.2, 8 at AVX2), float path;      */                \
+    /* answers the pixels done.                                                         */                \
     std::size_t tint_groups(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, const float* mult, \
                             const float* add);
 

@@ -38,8 +38,7 @@ std::optional<scratch::Held<std::uint8_t>> part_surface(std::uint32_t width, std
     std::optional<scratch::Held<std::uint8_t>> made;
     try {
         made.emplace(std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0));
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     if (!made || pennon_memory::alloc_reserve::PROCESS.failures.load() != failures)
         pennon_memory::alloc_admission::note_alloc_failed();
     return made;
@@ -136,8 +135,8 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
             return;
         }
         std::optional<Box> box;
-        if (!drawer->draw(settings_, part->x, part->y, part->width, part->height, std::move(commands),
-                          **surface, 0, std::nullopt, warned, box))
+        if (!drawer->draw(settings_, part->x, part->y, part->width, part->height, std::move(commands), **surface, 0,
+                          std::nullopt, warned, box))
             return;  // the buffer goes back to the pool
         std::lock_guard guard(surfaces_[i].lock);
         surfaces_[i].value.emplace(DrawnSurface{surface->release(), part->width, part->height});
@@ -164,8 +163,8 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
         if (into->buffer == nullptr || into->length < need) return;
         std::optional<Box> box;
         const bool ok = drawer->draw(settings_, into->x, into->y, into->width, into->height,
-                                     take_commands(std::move(into->commands), std::move(into->picks)), std::span<std::uint8_t>(into->buffer, need), stride,
-                                     into->clear, warned, box);
+                                     take_commands(std::move(into->commands), std::move(into->picks)),
+                                     std::span<std::uint8_t>(into->buffer, need), stride, into->clear, warned, box);
         BoxSlot out;
         if (ok && box) {
             Box b = *box;
@@ -181,8 +180,8 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
         boxes_[i].value = out;
     } else {
         pennon_render::BitmapCacheEntry entry = std::holds_alternative<task::Beside>(task)
-                                                     ? std::move(std::get<task::Beside>(task).entry)
-                                                     : std::move(std::get<task::Spread>(task).entry);
+                                                    ? std::move(std::get<task::Beside>(task).entry)
+                                                    : std::move(std::get<task::Spread>(task).entry);
         if (drawer == nullptr) return;
         auto names = drawer->draw_small_entry(std::move(entry), warned, settings_);
         if (!names) return;
@@ -263,7 +262,9 @@ void finish_work(Drawer& drawer, Warned& warned, Work& work) {
 
 void drain_and_wait(Work& work) noexcept { work.drain(); }
 
-InFlight::InFlight(std::uint64_t bytes) noexcept : bytes_(bytes) { pennon_memory::alloc_admission::add_in_flight(bytes_); }
+InFlight::InFlight(std::uint64_t bytes) noexcept : bytes_(bytes) {
+    pennon_memory::alloc_admission::add_in_flight(bytes_);
+}
 
 InFlight::~InFlight() { pennon_memory::alloc_admission::drop_in_flight(bytes_); }
 

@@ -97,12 +97,11 @@ public:
 
     // Records `commands` for the rectangle (x, y, width, height) and rasterizes
     // them into `target` (height rows of width * 4 bytes, `stride` bytes apart,
-    // 0 meaning width * 4), clearing `clear` outside the new drawing first. Returns false when rasterizing failed; `box` receives
-    // the drawn box, none when nothing visible was drawn.
+    // 0 meaning width * 4), clearing `clear` outside the new drawing first. Returns false when rasterizing failed;
+    // `box` receives the drawn box, none when nothing visible was drawn.
     virtual bool draw(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                       std::uint32_t height, pennon_render::CommandList commands, std::span<std::uint8_t> target,
-                      std::size_t stride, const std::optional<Box>& clear, Warned& warned,
-                      std::optional<Box>& box) = 0;
+                      std::size_t stride, const std::optional<Box>& clear, Warned& warned, std::optional<Box>& box) = 0;
 
     // Draws one small cache entry whole into its bitmap; the names of the
     // filters it didn't apply, or none when it failed.

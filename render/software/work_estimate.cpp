@@ -1,7 +1,7 @@
 // The CPU side's work figures for the hybrid renderer's router.
-#include "render/software/software_backend.hpp"
 #include "render/filters.hpp"
 #include "render/software/soft_bitmap.hpp"
+#include "render/software/software_backend.hpp"
 
 #include <algorithm>
 

@@ -51,7 +51,7 @@ void raster_loop(std::unique_ptr<FrameRaster> raster, pennon::ChannelReceiver<Se
             { auto closed = std::move(jobs); }
             return;
         }
-        box.reset();  // ends the frame's transient memory before answering
+        box.reset();                               // ends the frame's transient memory before answering
         if (answers.send(std::move(done))) break;  // nobody listens any more
     }
 }
@@ -96,15 +96,14 @@ std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRa
     return spawn(std::move(raster), start_joinable);
 }
 
-std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster,
-                                                         const Starter& starter) {
+std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRaster> raster, const Starter& starter) {
     auto [job_tx, job_rx] = pennon::channel<SendBox>();
     auto [done_tx, done_rx] = pennon::channel<Done>();
     // The thread body owns the state and its channel ends; a shared cell lets
     // them go with the body when the thread can't be started.
-    auto parts = std::make_shared<std::tuple<std::unique_ptr<FrameRaster>, pennon::ChannelReceiver<SendBox>,
-                                             pennon::ChannelSender<Done>>>(std::move(raster), std::move(job_rx),
-                                                                           std::move(done_tx));
+    auto parts = std::make_shared<
+        std::tuple<std::unique_ptr<FrameRaster>, pennon::ChannelReceiver<SendBox>, pennon::ChannelSender<Done>>>(
+        std::move(raster), std::move(job_rx), std::move(done_tx));
     auto thread = starter("software-raster", [parts]() mutable {
         auto& [r, rx, tx] = *parts;
         raster_loop(std::move(r), std::move(rx), std::move(tx));

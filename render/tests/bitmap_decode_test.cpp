@@ -85,11 +85,12 @@ TEST(JpegRepair, MarkerWalk) {
     EXPECT_EQ(B(r.bytes().begin(), r.bytes().end()), B(lead.begin() + 4, lead.end()));
     // Tables (SOI, a DQT of length 4, EOI) then SOI and the image: inner pair removed,
     // found by stepping over the DQT's length (which holds FF D9 FF D8 bytes).
-    B tables = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9, 0xFF, 0xD8,
-                0xFF, 0xC0, 0x00, 0x02, 0xFF, 0xD9};
+    B tables = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8,
+                0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0xFF, 0xD9};
     auto t = remove_invalid_jpeg_data(tables);
     EXPECT_TRUE(t.is_owned);
-    EXPECT_EQ(t.owned, (B{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0xFF, 0xD9}));
+    EXPECT_EQ(t.owned,
+              (B{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0xFF, 0xD9}));
     // A stray pair after the frame header is left alone.
     B after = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0xFF, 0xD9, 0xFF, 0xD8, 0x01, 0xFF, 0xD9};
     auto a = remove_invalid_jpeg_data(after);
@@ -177,9 +178,9 @@ TEST(DecodeJpeg, SeparateAlphaPlane) {
 }
 
 TEST(DecodePng, EveryColourTypeAndDepth) {
-    const char* names[] = {"gray1",    "gray2",    "gray4",     "gray8",       "gray16",      "rgb8",
-                           "rgb16",    "palette2", "palette4",  "palette200",  "grayalpha8",  "grayalpha16",
-                           "rgba8",    "rgba16",   "interlaced"};
+    const char* names[] = {"gray1",      "gray2",       "gray4",    "gray8",    "gray16",
+                           "rgb8",       "rgb16",       "palette2", "palette4", "palette200",
+                           "grayalpha8", "grayalpha16", "rgba8",    "rgba16",   "interlaced"};
     for (const char* n : names) {
         B data = read_file(std::string(n) + ".png");
         auto bmp = decode_define_bits_jpeg_sized(data, std::nullopt);
@@ -275,7 +276,8 @@ TEST(DecodeGif, EmptyAndBroken) {
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error().kind, ErrorKind::EmptyGif);
     for (std::size_t cut : {std::size_t{6}, std::size_t{12}, gif.size() - 4}) {
-        auto r = decode_define_bits_jpeg_sized(B(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(cut)), std::nullopt);
+        auto r =
+            decode_define_bits_jpeg_sized(B(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(cut)), std::nullopt);
         ASSERT_FALSE(r) << cut;
         EXPECT_TRUE(r.error().kind == ErrorKind::InvalidGif || r.error().kind == ErrorKind::EmptyGif) << cut;
     }
@@ -284,7 +286,8 @@ TEST(DecodeGif, EmptyAndBroken) {
 TEST(DecodeJpeg, CorruptAndTruncatedNeverCrash) {
     B data = read_file("progressive.jpg");
     for (std::size_t cut = 2; cut < data.size(); cut += 97) {
-        auto r = decode_define_bits_jpeg_sized(B(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut)), std::nullopt);
+        auto r = decode_define_bits_jpeg_sized(B(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut)),
+                                               std::nullopt);
         if (!r) {
             EXPECT_EQ(r.error().kind, ErrorKind::InvalidJpeg) << cut;
         }

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
+#include "memory/admission.hpp"
 #include "memory/tests/memory_test_support.hpp"
 #include "render/bitmap_decode.hpp"
-#include "memory/admission.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
@@ -164,9 +164,9 @@ void expect_pixels(const Bitmap& bmp, const B& want, std::uint32_t w, std::uint3
 // Every format and version from ImageMagick's pictures, through a real movie.
 TEST(Lossless, FormatsFromImagesThroughAMovie) {
     B opaque = read_rgba("src.rgba");
-    B alpha = read_rgba("rgba8.rgba");        // colour with an alpha gradient
-    B few = read_rgba("palette200.rgba");     // at most 200 colours
-    B few_alpha = few;                        // the same with alpha, for palettes with alpha
+    B alpha = read_rgba("rgba8.rgba");                     // colour with an alpha gradient
+    B few = read_rgba("palette200.rgba");                  // at most 200 colours
+    B few_alpha = few;                                     // the same with alpha, for palettes with alpha
     for (std::size_t i = 0; i < few_alpha.size(); i += 4)  // one alpha per colour keeps the palette small
         few_alpha[i + 3] = static_cast<std::uint8_t>(few[i] * 3 + few[i + 1] * 5 + few[i + 2]);
     struct Case {
@@ -217,23 +217,46 @@ TEST(Lossless, PixelEdgeValues) {
         B body;
         B want;
     } cases[] = {
-        {"rgb15 7FFF is white", 1, {Fmt::Kind::Rgb15, 0}, 2, {0x7F, 0xFF, 0x04, 0x21}, {255, 255, 255, 255, 8, 8, 8, 255}},
-        {"rgb15 top bit ignored", 2, {Fmt::Kind::Rgb15, 0}, 2, {0x80, 0x00, 0x7C, 0x00}, {0, 0, 0, 255, 255, 0, 0, 255}},
+        {"rgb15 7FFF is white",
+         1,
+         {Fmt::Kind::Rgb15, 0},
+         2,
+         {0x7F, 0xFF, 0x04, 0x21},
+         {255, 255, 255, 255, 8, 8, 8, 255}},
+        {"rgb15 top bit ignored",
+         2,
+         {Fmt::Kind::Rgb15, 0},
+         2,
+         {0x80, 0x00, 0x7C, 0x00},
+         {0, 0, 0, 255, 255, 0, 0, 255}},
         {"rgb32 v1 pad then rgb", 1, {Fmt::Kind::Rgb32, 0}, 1, {0x00, 0x10, 0x20, 0x30}, {0x10, 0x20, 0x30, 255}},
         {"rgb32 v2 argb", 2, {Fmt::Kind::Rgb32, 0}, 1, {0x80, 0x40, 0x20, 0x10}, {0x40, 0x20, 0x10, 0x80}},
         // Colours above their alpha are used as stored (the data counts as premultiplied).
         {"rgb32 v2 as stored", 2, {Fmt::Kind::Rgb32, 0}, 1, {0x10, 0xFF, 0x80, 0x20}, {0xFF, 0x80, 0x20, 0x10}},
         // Short palette: 2 entries, indices 1 and 5 (beyond it).
-        {"colormap8 v2 index past palette", 2, {Fmt::Kind::ColorMap8, 1}, 2,
-         {1, 2, 3, 4, 9, 8, 7, 6, 1, 5, 0, 0}, {9, 8, 7, 6, 0, 0, 0, 0}},
-        {"colormap8 v1 index past palette", 1, {Fmt::Kind::ColorMap8, 1}, 2,
-         {1, 2, 3, 9, 8, 7, 1, 5, 0, 0}, {9, 8, 7, 255, 0, 0, 0, 255}},
+        {"colormap8 v2 index past palette",
+         2,
+         {Fmt::Kind::ColorMap8, 1},
+         2,
+         {1, 2, 3, 4, 9, 8, 7, 6, 1, 5, 0, 0},
+         {9, 8, 7, 6, 0, 0, 0, 0}},
+        {"colormap8 v1 index past palette",
+         1,
+         {Fmt::Kind::ColorMap8, 1},
+         2,
+         {1, 2, 3, 9, 8, 7, 1, 5, 0, 0},
+         {9, 8, 7, 255, 0, 0, 0, 255}},
         // A full 256-entry table (stored byte 255).
-        {"colormap8 index 255", 1, {Fmt::Kind::ColorMap8, 255}, 1, [] {
+        {"colormap8 index 255",
+         1,
+         {Fmt::Kind::ColorMap8, 255},
+         1,
+         [] {
              B b(256 * 3 + 4, 0);
              b[255 * 3] = 1, b[255 * 3 + 1] = 2, b[255 * 3 + 2] = 3, b[256 * 3] = 255;
              return b;
-         }(), {1, 2, 3, 255}},
+         }(),
+         {1, 2, 3, 255}},
     };
     for (const auto& c : cases) {
         auto bmp = decode_define_bits_lossless(raw_tag(c.version, c.format, c.w, 1, zlib(c.body)));
@@ -299,7 +322,8 @@ TEST(Lossless, TruncatedAndShortData) {
     for (std::uint8_t version : {1, 2}) {
         for (const Encoded& e : {rgb32(rgba, version), rgb15(rgba, 4, 3), colormap8(rgba, 4, 3, version)}) {
             B z = zlib(e.body);
-            for (B broken : {B(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2)), B(z.begin(), z.begin() + 2), B{}, B{0x78, 0x9C, 0xFF, 0xFF}}) {
+            for (B broken : {B(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2)),
+                             B(z.begin(), z.begin() + 2), B{}, B{0x78, 0x9C, 0xFF, 0xFF}}) {
                 auto bmp = decode_define_bits_lossless(raw_tag(version, e.format, 4, 3, broken));
                 ASSERT_FALSE(bmp);
                 EXPECT_EQ(bmp.error().kind, ErrorKind::InvalidZlibCompression);

@@ -143,7 +143,9 @@ TEST(CommandList, MaskRecordingRules) {
 
 struct Recorder final : CommandHandler {
     std::vector<std::string> calls;
-    void render_bitmap(BitmapHandle, const Transform&, bool, PixelSnapping, PixelRegion) override { calls.push_back("bitmap"); }
+    void render_bitmap(BitmapHandle, const Transform&, bool, PixelSnapping, PixelRegion) override {
+        calls.push_back("bitmap");
+    }
     void render_stage3d(BitmapHandle, const Transform&) override { calls.push_back("stage3d"); }
     void render_shape(ShapeHandle, const Transform&) override { calls.push_back("shape"); }
     void render_alpha_mask(CommandList a, CommandList b) override {

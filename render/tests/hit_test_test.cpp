@@ -57,7 +57,8 @@ TEST(HitTest, LensCommandsMatchAnalyticRegionOnAGrid) {
             double f = 2.0 * x * (1.0 - x / 2000.0);
             if (std::fabs(y - f) < 0.5 || y == 0) continue;
             bool want = x > 0 && x < 2000 && y > 0 && y < f;
-            EXPECT_EQ(draw_command_fill_hit_test(d.paths[0].commands, {x, y}, FillRule::EvenOdd), want) << x << "," << y;
+            EXPECT_EQ(draw_command_fill_hit_test(d.paths[0].commands, {x, y}, FillRule::EvenOdd), want)
+                << x << "," << y;
             EXPECT_EQ(shape_hit_test(s, {x, y}, kIdentity), want) << x << "," << y;
         }
     }
@@ -113,7 +114,7 @@ TEST(HitTest, CurvedHoleInNonZeroOutline) {
     EXPECT_FALSE(shape_hit_test(s, {0, 0}, kIdentity));
     EXPECT_TRUE(shape_hit_test(s, {500, 0}, kIdentity));
     EXPECT_TRUE(shape_hit_test(s, {0, -740}, kIdentity));
-    EXPECT_TRUE(shape_hit_test(s, {740, 740}, kIdentity));   // the curve passes (750, 750)
+    EXPECT_TRUE(shape_hit_test(s, {740, 740}, kIdentity));  // the curve passes (750, 750)
     EXPECT_FALSE(shape_hit_test(s, {760, 760}, kIdentity));
 }
 
@@ -153,7 +154,8 @@ TEST(HitTest, HairlineIsOneStagePixel) {
 
 TEST(HitTest, CurveStrokeDistance) {
     // Stroke of width 100 along y = 2x(1 - x/2000); the top at (1000, 1000).
-    auto s = ShapeBuilder().line(100).style(std::nullopt, std::nullopt, 1).move(0, 0).curve_to(1000, 2000, 2000, 0).take();
+    auto s =
+        ShapeBuilder().line(100).style(std::nullopt, std::nullopt, 1).move(0, 0).curve_to(1000, 2000, 2000, 0).take();
     EXPECT_TRUE(shape_hit_test(s, {1000, 1050}, kIdentity));
     EXPECT_FALSE(shape_hit_test(s, {1000, 1051}, kIdentity));
     EXPECT_TRUE(shape_hit_test(s, {1000, 950}, kIdentity));
@@ -171,12 +173,7 @@ TEST(HitTest, CurveStrokeDistance) {
 }
 
 TEST(HitTest, LineStyleBeyondListTurnsStrokeOffAndLayersAnswerEarly) {
-    auto s = ShapeBuilder()
-                 .line(100)
-                 .style(std::nullopt, std::nullopt, 3)
-                 .move(0, 0)
-                 .line_to(1000, 0)
-                 .take();
+    auto s = ShapeBuilder().line(100).style(std::nullopt, std::nullopt, 3).move(0, 0).line_to(1000, 0).take();
     EXPECT_FALSE(shape_hit_test(s, {500, 0}, kIdentity));
     // A point in a first-layer fill stays inside although the second layer's
     // edges would even the count out.

@@ -25,9 +25,19 @@ TEST(TwipsFromFloat, RoundsTiesToEvenAndSaturatesToMostNegative) {
         float v;
         std::int32_t want;
     } cases[] = {
-        {2.5f, 2},         {3.5f, 4},           {-2.5f, -2},         {-3.5f, -4},          {0.49999997f, 0},
-        {3.0e9f, INT32_MIN}, {-3.0e9f, INT32_MIN}, {2147483648.0f, INT32_MIN}, {-2147483648.0f, INT32_MIN},
-        {NAN, 0},          {INFINITY, 0},       {-INFINITY, 0},      {2147483520.0f, 2147483520},
+        {2.5f, 2},
+        {3.5f, 4},
+        {-2.5f, -2},
+        {-3.5f, -4},
+        {0.49999997f, 0},
+        {3.0e9f, INT32_MIN},
+        {-3.0e9f, INT32_MIN},
+        {2147483648.0f, INT32_MIN},
+        {-2147483648.0f, INT32_MIN},
+        {NAN, 0},
+        {INFINITY, 0},
+        {-INFINITY, 0},
+        {2147483520.0f, 2147483520},
     };
     for (const auto& c : cases) EXPECT_EQ(twips_from_f32(c.v), c.want) << c.v;
 }

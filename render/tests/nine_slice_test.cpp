@@ -22,9 +22,9 @@ struct MapCase {
 
 TEST(NineSlice, MapsEachBandAndRoundsHalfAwayFromZero) {
     const std::vector<MapCase> cases = {
-        {2.0, 10, 10},  {2.0, 90, 190}, {2.0, 50, 100}, {2.0, 20, 20},  {2.0, 80, 180},
-        {0.3, 10, 8},   {0.3, 90, 23},  {0.3, 50, 15},  {0.3, 20.5, 15}, {0.3, 79.5, 15},
-        {0.3, -10, -8},  // left of the bounds: -7.5 rounds away from zero
+        {2.0, 10, 10}, {2.0, 90, 190}, {2.0, 50, 100},  {2.0, 20, 20},   {2.0, 80, 180}, {0.3, 10, 8},
+        {0.3, 90, 23}, {0.3, 50, 15},  {0.3, 20.5, 15}, {0.3, 79.5, 15}, {0.3, -10, -8},  // left of the bounds: -7.5
+                                                                                          // rounds away from zero
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << k.scale << " v " << k.v);
@@ -53,8 +53,7 @@ TEST(NineSlice, LinesAreCutOnlyWhereTheyCrossAGridLine) {
         {"along a grid line", 20, 0, 20, 10, {{20, 10}}},
         {"from one grid line to the other", 20, 10, 80, 10, {{180, 10}}},
         {"starting on a grid line", 20, 10, 100, 10, {{180, 10}, {200, 10}}},
-        {"diagonal, crossings of both axes in order", 0, 0, 100, 50,
-         {{20, 10}, {73, 20}, {180, 73}, {200, 100}}},
+        {"diagonal, crossings of both axes in order", 0, 0, 100, 50, {{20, 10}, {73, 20}, {180, 73}, {200, 100}}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

@@ -81,8 +81,7 @@ TEST(Distill, CurvesBecomeQuadraticCommands) {
     auto s = ShapeBuilder().fills(1).style(std::nullopt, 1).move(0, 0).curve_to(50, -50, 100, 0).line_to(0, 0).take();
     auto d = DistilledShape::from(s);
     ASSERT_EQ(d.paths.size(), 1u);
-    EXPECT_EQ(d.paths[0].commands,
-              (std::vector<C>{C::move_to(0, 0), C::quad_to(50, -50, 100, 0), C::line_to(0, 0)}));
+    EXPECT_EQ(d.paths[0].commands, (std::vector<C>{C::move_to(0, 0), C::quad_to(50, -50, 100, 0), C::line_to(0, 0)}));
     EXPECT_EQ(d.paths[0].commands.capacity(), 3u);  // allocated at its exact length
 }
 

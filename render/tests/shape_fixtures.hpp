@@ -65,8 +65,8 @@ public:
         return *this;
     }
     ShapeBuilder& curve_to(int cx, int cy, int x, int y) {
-        shape_.shape.push_back(sw::ShapeRecord(sw::CurvedEdge{{swf::Twips{cx - x_}, swf::Twips{cy - y_}},
-                                                              {swf::Twips{x - cx}, swf::Twips{y - cy}}}));
+        shape_.shape.push_back(sw::ShapeRecord(
+            sw::CurvedEdge{{swf::Twips{cx - x_}, swf::Twips{cy - y_}}, {swf::Twips{x - cx}, swf::Twips{y - cy}}}));
         x_ = x;
         y_ = y;
         return *this;

@@ -81,7 +81,8 @@ struct RealShape {
 RealShape real_shape() {
     swfbuild::ShapeBuilder sb(3, 42);
     sb.bounds({0, 2000, 0, 2000});
-    auto grad = sb.fill(swfbuild::Fill::linear({{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 128}}, {255, {0, 0, 255, 255}}}));
+    auto grad =
+        sb.fill(swfbuild::Fill::linear({{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 128}}, {255, {0, 0, 255, 255}}}));
     auto solid = sb.fill(swfbuild::Fill::solid({10, 20, 30, 255}));
     auto line = sb.line({40, {1, 2, 3, 255}});
     sb.move_to(0, 0).fill1(grad).line_style(line).line_to(1000, 0).line_to(0, 1000).line_to(-1000, 0).line_to(0, -1000);

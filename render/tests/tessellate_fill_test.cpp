@@ -42,7 +42,8 @@ void expect_exact_cover(const std::vector<C>& path, FillRule rule, int x0, int y
     for (int y = y0 + 7; y < y1; y += step) {
         for (int x = x0 + 3; x < x1; x += step) {
             P p{x, y};
-            if (draw_command_stroke_hit_test(path, static_cast<std::int32_t>(margin * 2), p, Matrix{0, 0, 0, 0, {}, {}}))
+            if (draw_command_stroke_hit_test(path, static_cast<std::int32_t>(margin * 2), p,
+                                             Matrix{0, 0, 0, 0, {}, {}}))
                 continue;
             bool inside = draw_command_fill_hit_test(path, p, rule);
             int n = coverage(m, x / 20.0, y / 20.0);
@@ -63,7 +64,8 @@ TEST(FillTessellation, HolesUnderBothRules) {
         auto path = rect(0, 0, 2000, 2000, true);
         auto inner = rect(500, 500, 1500, 1500, inner_cw);
         path.insert(path.end(), inner.begin(), inner.end());
-        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(path, rule, -100, -100, 2100, 2100, 41, 2);
+        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero})
+            expect_exact_cover(path, rule, -100, -100, 2100, 2100, 41, 2);
     }
 }
 
@@ -75,19 +77,28 @@ TEST(FillTessellation, SelfIntersectingStarAndBowTie) {
         int y = int(std::lround(-2000 * std::cos(2 * M_PI * k / 5)));
         star.push_back(i == 0 ? C::move_to(x, y) : C::line_to(x, y));
     }
-    for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(star, rule, -2100, -2100, 2100, 2100, 37, 2);
+    for (auto rule : {FillRule::EvenOdd, FillRule::NonZero})
+        expect_exact_cover(star, rule, -2100, -2100, 2100, 2100, 37, 2);
     std::vector<C> bow = {C::move_to(0, 0), C::line_to(2000, 2000), C::line_to(2000, 0), C::line_to(0, 2000)};
-    for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(bow, rule, -100, -100, 2100, 2100, 29, 2);
+    for (auto rule : {FillRule::EvenOdd, FillRule::NonZero})
+        expect_exact_cover(bow, rule, -100, -100, 2100, 2100, 29, 2);
 }
 
 TEST(FillTessellation, CurvesWithinTolerance) {
     // A circle of quadratic arcs with a curved hole; samples more than the
     // flattening tolerance (0.1 px = 2 twips) from the outline must agree.
-    std::vector<C> path = {C::move_to(0, -2000),       C::quad_to(2000, -2000, 2000, 0), C::quad_to(2000, 2000, 0, 2000),
-                           C::quad_to(-2000, 2000, -2000, 0), C::quad_to(-2000, -2000, 0, -2000), C::move_to(0, -800),
-                           C::quad_to(-800, -800, -800, 0), C::quad_to(-800, 800, 0, 800),     C::quad_to(800, 800, 800, 0),
+    std::vector<C> path = {C::move_to(0, -2000),
+                           C::quad_to(2000, -2000, 2000, 0),
+                           C::quad_to(2000, 2000, 0, 2000),
+                           C::quad_to(-2000, 2000, -2000, 0),
+                           C::quad_to(-2000, -2000, 0, -2000),
+                           C::move_to(0, -800),
+                           C::quad_to(-800, -800, -800, 0),
+                           C::quad_to(-800, 800, 0, 800),
+                           C::quad_to(800, 800, 800, 0),
                            C::quad_to(800, -800, 0, -800)};
-    for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(path, rule, -2100, -2100, 2100, 2100, 31, 3);
+    for (auto rule : {FillRule::EvenOdd, FillRule::NonZero})
+        expect_exact_cover(path, rule, -2100, -2100, 2100, 2100, 31, 3);
     std::vector<C> cubic = {C::move_to(0, 0), C::cubic_to(0, 3000, 3000, -1000, 3000, 2000), C::line_to(0, 0)};
     expect_exact_cover(cubic, FillRule::NonZero, -100, -1100, 3100, 2100, 33, 4);
 }
@@ -99,7 +110,8 @@ TEST(FillTessellation, RandomPolygons) {
         std::vector<C> path;
         int n = 3 + int(rng() % 12);
         for (int i = 0; i < n; ++i) path.push_back(i == 0 ? C::move_to(c(rng), c(rng)) : C::line_to(c(rng), c(rng)));
-        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(path, rule, 0, 0, 3000, 3000, 53, 2);
+        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero})
+            expect_exact_cover(path, rule, 0, 0, 3000, 3000, 53, 2);
     }
     // Several crossing subpaths of many corners, some curved: regions start,
     // merge and end all over.
@@ -110,14 +122,13 @@ TEST(FillTessellation, RandomPolygons) {
             int x0 = c(rng), y0 = c(rng);
             path.push_back(C::move_to(x0, y0));
             for (int i = 1; i < n; ++i) {
-                if (rng() % 3 == 0)
-                    path.push_back(C::quad_to(c(rng), c(rng), c(rng), c(rng)));
-                else
-                    path.push_back(C::line_to(c(rng), c(rng)));
+                if (rng() % 3 == 0) path.push_back(C::quad_to(c(rng), c(rng), c(rng), c(rng)));
+                else path.push_back(C::line_to(c(rng), c(rng)));
             }
             path.push_back(C::line_to(x0, y0));  // the hit test closes only what is closed
         }
-        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero}) expect_exact_cover(path, rule, 0, 0, 3000, 3000, 47, 3);
+        for (auto rule : {FillRule::EvenOdd, FillRule::NonZero})
+            expect_exact_cover(path, rule, 0, 0, 3000, 3000, 47, 3);
     }
 }
 
@@ -172,7 +183,8 @@ TEST(FillTessellation, TooComplexPathIsRefusedWhole) {
     ASSERT_TRUE(t.fill(pennon_path_to_tess_path(square, true), FillRule::NonZero, 0.1f, m).has_value());
     EXPECT_EQ(m.indices.size(), 2 * before.indices.size());
     FillMesh whole;
-    EXPECT_TRUE(FillTessellator().fill(pennon_path_to_tess_path(star, true), FillRule::NonZero, 0.1f, whole).has_value());
+    EXPECT_TRUE(
+        FillTessellator().fill(pennon_path_to_tess_path(star, true), FillRule::NonZero, 0.1f, whole).has_value());
     EXPECT_FALSE(whole.indices.empty());
 }
 

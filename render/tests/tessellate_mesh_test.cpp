@@ -151,8 +151,9 @@ TEST(ShapeMesh, GradientsAndBitmapsDrawAlone) {
     s.fill(solid(2), rect(0, 0, 200, 200));
     s.fill(gradient(0), rect(400, 0, 200, 200));  // the same gradient again
     s.fill(gradient(7), rect(400, 0, 200, 200));
-    sw::BitmapFill known{5, sw::Matrix{swf::Fixed16::from_bits(20 << 16), {}, {}, swf::Fixed16::from_bits(20 << 16), {}, {}},
-                         true, false};
+    sw::BitmapFill known{
+        5, sw::Matrix{swf::Fixed16::from_bits(20 << 16), {}, {}, swf::Fixed16::from_bits(20 << 16), {}, {}}, true,
+        false};
     sw::BitmapFill unknown = known;
     unknown.id = 6;
     s.fill(sw::FillStyle(known), rect(0, 0, 200, 200));
@@ -220,12 +221,11 @@ TEST(ShapePreparation, StrokeWidthsAndOptions) {
     };
     const std::uint16_t fixed = sw::LineStyleFlag::NO_H_SCALE | sw::LineStyleFlag::NO_V_SCALE;
     const Case cases[] = {
-        {0, 0, 1.0f, 2.0f},      // a hairline at s = 1: 2 pixels
-        {0, 0, 4.0f, 0.5f},      // at s = 4: half a pixel
-        {100, 0, 4.0f, 5.0f},    // wider than the minimum
-        {40, fixed, 4.0f, 1.0f}, // not scaled: max(2, 1) / (4 / 2)
-        {0, fixed, 1.0f, 2.0f},
-        {100, 0, 0.0f, 5.0f},    // no scale: 1 in place of 1 / (s / 2)
+        {0, 0, 1.0f, 2.0f},                             // a hairline at s = 1: 2 pixels
+        {0, 0, 4.0f, 0.5f},                             // at s = 4: half a pixel
+        {100, 0, 4.0f, 5.0f},                           // wider than the minimum
+        {40, fixed, 4.0f, 1.0f},                        // not scaled: max(2, 1) / (4 / 2)
+        {0, fixed, 1.0f, 2.0f},  {100, 0, 0.0f, 5.0f},  // no scale: 1 in place of 1 / (s / 2)
     };
     for (const Case& c : cases) {
         Shape s;
@@ -380,9 +380,13 @@ TEST(TessPathConversion, Walks) {
     const Case cases[] = {
         // Without a MoveTo the subpath starts at the origin.
         {{C::line_to(20, 40)}, false, {V::Begin, V::Line, V::End}, {{0, 0}, {1, 2}}},
-        {{C::move_to(20, 0), C::line_to(40, 0)}, true, {V::Begin, V::Line, V::Line, V::Close}, {{1, 0}, {2, 0}, {1, 0}}},
+        {{C::move_to(20, 0), C::line_to(40, 0)},
+         true,
+         {V::Begin, V::Line, V::Line, V::Close},
+         {{1, 0}, {2, 0}, {1, 0}}},
         // A MoveTo ends the open subpath; a last MoveTo ends the walk.
-        {{C::move_to(0, 0), C::quad_to(20, 20, 40, 0), C::move_to(60, 0), C::cubic_to(1, 2, 3, 4, 5, 6), C::move_to(8, 8)},
+        {{C::move_to(0, 0), C::quad_to(20, 20, 40, 0), C::move_to(60, 0), C::cubic_to(1, 2, 3, 4, 5, 6),
+          C::move_to(8, 8)},
          true,
          {V::Begin, V::Quadratic, V::End, V::Begin, V::Cubic, V::End},
          {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {0.05f, 0.1f}, {0.15f, 0.2f}, {0.25f, 0.3f}}},
@@ -406,8 +410,14 @@ TEST(HalfFloat, RoundsToNearestEven) {
         std::uint16_t h;
     };
     const Case cases[] = {
-        {0.0f, 0x0000},         {-0.0f, 0x8000},        {1.0f, 0x3C00},        {-2.0f, 0xC000},
-        {65504.0f, 0x7BFF},     {65519.0f, 0x7BFF},     {65520.0f, 0x7C00},    {INFINITY, 0x7C00},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
+        {65519.0f, 0x7BFF},
+        {65520.0f, 0x7C00},
+        {INFINITY, 0x7C00},
         {1.0f + 1.0f / 2048, 0x3C00},  // a tie goes to the even neighbour
         {1.0f + 3.0f / 2048, 0x3C02},
         {std::ldexp(1.0f, -14), 0x0400},  // the smallest normal

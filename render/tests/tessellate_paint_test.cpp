@@ -84,7 +84,8 @@ TEST(StrokeReach, Figures) {
     EXPECT_NEAR(one.pixels(1, 0, 0, 1), (2 + 0.525) / 2 * 1.0009765625 + 1, 1e-5);
     EXPECT_TRUE(std::isinf(one.pixels(INFINITY, 0, 0, 1)));
     // A 4:1 stretch widens the reach by the anisotropy.
-    EXPECT_NEAR(one.pixels(4, 0, 0, 1), (std::max(2.0f * std::sqrt(17.0f / 2), 1.0f) + 0.525) / 2 * 4 * 1.0009765625 + 1, 1e-3);
+    EXPECT_NEAR(one.pixels(4, 0, 0, 1),
+                (std::max(2.0f * std::sqrt(17.0f / 2), 1.0f) + 0.525) / 2 * 4 * 1.0009765625 + 1, 1e-3);
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ std::function<bool(D)> reference(std::vector<D> pts, bool closed, const StrokeOp
         auto disk = [&](D c) { return dot(p - c, p - c) <= hw * hw; };
         if (n == 1) {
             if (o.start_cap == LineCap::Round) return disk(pts[0]);
-            if (o.start_cap == LineCap::Square) return std::fabs(p.x - pts[0].x) <= hw && std::fabs(p.y - pts[0].y) <= hw;
+            if (o.start_cap == LineCap::Square)
+                return std::fabs(p.x - pts[0].x) <= hw && std::fabs(p.y - pts[0].y) <= hw;
             return false;
         }
         std::size_t segs = closed ? n : n - 1;
@@ -101,7 +102,8 @@ std::function<bool(D)> reference(std::vector<D> pts, bool closed, const StrokeOp
         }
         for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
             D P = pts[i];
-            if (std::fabs(p.x - P.x) > hw * (o.miter_limit + 2) || std::fabs(p.y - P.y) > hw * (o.miter_limit + 2)) continue;
+            if (std::fabs(p.x - P.x) > hw * (o.miter_limit + 2) || std::fabs(p.y - P.y) > hw * (o.miter_limit + 2))
+                continue;
             D d0 = unit(P - pts[(i + n - 1) % n]), d1 = unit(pts[(i + 1) % n] - P);
             // A curve's corners are round; a cusp of it is the only one that shows.
             if (curve ? dot(d0, d1) < 0.9 : o.line_join == LineJoin::Round) {
@@ -170,7 +172,8 @@ const char* join_name(LineJoin j) { return j == LineJoin::Miter ? "miter" : j ==
 std::vector<C> polyline(const std::vector<D>& pts) {
     std::vector<C> out;
     for (std::size_t i = 0; i < pts.size(); ++i) {
-        auto x = static_cast<std::int32_t>(std::lround(pts[i].x * 20)), y = static_cast<std::int32_t>(std::lround(pts[i].y * 20));
+        auto x = static_cast<std::int32_t>(std::lround(pts[i].x * 20)),
+             y = static_cast<std::int32_t>(std::lround(pts[i].y * 20));
         out.push_back(i == 0 ? C::move_to(x, y) : C::line_to(x, y));
     }
     return out;
@@ -243,14 +246,23 @@ TEST(StrokeTessellation, RightAngleJoins) {
     o.line_join = LineJoin::Miter;
     auto g = run(path, false, o);
     // One shared pair at the corner: the miter tip (105, -5) and the inner corner (95, 5).
-    expect_vertices(g, {{0, 0, 0, -1, 0}, {0, 0, 0, 1, 1}, {100, 0, 1, -1, 0}, {100, 0, -1, 1, 1},
-                        {100, 100, 1, 0, 0}, {100, 100, -1, 0, 1}});
+    expect_vertices(g, {{0, 0, 0, -1, 0},
+                        {0, 0, 0, 1, 1},
+                        {100, 0, 1, -1, 0},
+                        {100, 0, -1, 1, 1},
+                        {100, 100, 1, 0, 0},
+                        {100, 100, -1, 0, 1}});
     EXPECT_EQ(g.indices.size(), 12u);
 
     o.line_join = LineJoin::Bevel;
     g = run(path, false, o);
-    expect_vertices(g, {{0, 0, 0, -1, 0}, {0, 0, 0, 1, 1}, {100, 0, 0, -1, 0}, {100, 0, 1, 0, 0}, {100, 0, -1, 1, 1},
-                        {100, 100, 1, 0, 0}, {100, 100, -1, 0, 1}});
+    expect_vertices(g, {{0, 0, 0, -1, 0},
+                        {0, 0, 0, 1, 1},
+                        {100, 0, 0, -1, 0},
+                        {100, 0, 1, 0, 0},
+                        {100, 0, -1, 1, 1},
+                        {100, 100, 1, 0, 0},
+                        {100, 100, -1, 0, 1}});
     EXPECT_EQ(g.indices.size(), 15u);
 
     // A limit below sqrt 2 clips the miter where it reaches 1.2 half widths.
@@ -296,17 +308,16 @@ std::vector<D> fine(D p0, D c0, D c1, D p1, bool cubic) {
     const int n = 200;
     for (int i = 0; i <= n; ++i) {
         double t = double(i) / n, u = 1 - t;
-        if (cubic)
-            out.push_back(p0 * (u * u * u) + c0 * (3 * u * u * t) + c1 * (3 * u * t * t) + p1 * (t * t * t));
-        else
-            out.push_back(p0 * (u * u) + c0 * (2 * u * t) + p1 * (t * t));
+        if (cubic) out.push_back(p0 * (u * u * u) + c0 * (3 * u * u * t) + c1 * (3 * u * t * t) + p1 * (t * t * t));
+        else out.push_back(p0 * (u * u) + c0 * (2 * u * t) + p1 * (t * t));
     }
     return out;
 }
 
 TEST(StrokeCoverage, EveryCapAndJoinOnPolylines) {
     // Turns of 150, 90, 30 and 5 degrees, both ways, long enough for shared corners.
-    std::vector<D> zig = {{20, 60}, {120, 60}, {33.4, 110}, {133.4, 110}, {133.4, 200}, {40, 150}, {40, 260}, {45, 360}};
+    std::vector<D> zig = {{20, 60},     {120, 60}, {33.4, 110}, {133.4, 110},
+                          {133.4, 200}, {40, 150}, {40, 260},   {45, 360}};
     for (LineCap cap : {LineCap::Butt, LineCap::Square, LineCap::Round}) {
         for (LineJoin join : {LineJoin::Miter, LineJoin::Bevel, LineJoin::Round}) {
             for (float limit : {4.0f, 1.5f}) {
@@ -385,8 +396,8 @@ TEST(StrokeCoverage, CurvesWithinTolerance) {
         float width;
     };
     const Case cases[] = {
-        {{10, 100}, {60, 0}, {}, {110, 100}, false, 10},    // a gentle arch
-        {{10, 100}, {200, 60}, {}, {10, 20}, false, 24},    // a tight turn, wider than its bend
+        {{10, 100}, {60, 0}, {}, {110, 100}, false, 10},          // a gentle arch
+        {{10, 100}, {200, 60}, {}, {10, 20}, false, 24},          // a tight turn, wider than its bend
         {{10, 60}, {150, 140}, {-30, 140}, {110, 60}, true, 12},  // a loop crossing itself
         {{20, 20}, {120, 120}, {20, 120}, {120, 20}, true, 6},
     };
@@ -396,16 +407,15 @@ TEST(StrokeCoverage, CurvesWithinTolerance) {
         if (k.cubic)
             path.push_back(C::cubic_to(int(k.c0.x * 20), int(k.c0.y * 20), int(k.c1.x * 20), int(k.c1.y * 20),
                                        int(k.p1.x * 20), int(k.p1.y * 20)));
-        else
-            path.push_back(C::quad_to(int(k.c0.x * 20), int(k.c0.y * 20), int(k.p1.x * 20), int(k.p1.y * 20)));
+        else path.push_back(C::quad_to(int(k.c0.x * 20), int(k.c0.y * 20), int(k.p1.x * 20), int(k.p1.y * 20)));
         for (LineCap cap : {LineCap::Butt, LineCap::Square, LineCap::Round}) {
             StrokeOptions o;
             o.line_width = k.width;
             o.start_cap = o.end_cap = cap;
             auto g = run(path, false, o);
             // Within the tolerance (0.1 px) plus a little: the margin.
-            expect_cover(place(g, k.width / 2), reference(fine(k.p0, k.c0, k.c1, k.p1, k.cubic), false, o, true), -20, -20,
-                         170, 170, 2.3, 0.2, false, std::string("curve ") + cap_name(cap));
+            expect_cover(place(g, k.width / 2), reference(fine(k.p0, k.c0, k.c1, k.p1, k.cubic), false, o, true), -20,
+                         -20, 170, 170, 2.3, 0.2, false, std::string("curve ") + cap_name(cap));
         }
     }
 }

@@ -11,7 +11,9 @@ namespace pennon_webgpu {
 namespace {
 constexpr const char* kTarget = "pennon_webgpu";
 
-std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 std::optional<std::uint32_t> memory_type(const VkPhysicalDeviceMemoryProperties& properties, std::uint32_t bits,
                                          VkMemoryPropertyFlags need, VkMemoryPropertyFlags prefer) {
@@ -145,8 +147,9 @@ void DeviceImpl::raise(ErrorKind kind, std::string message) {
 
 std::optional<Allocation> DeviceImpl::allocate(const VkMemoryRequirements& requirements, bool host_visible,
                                                bool apart) {
-    VkMemoryPropertyFlags need = host_visible ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
-                                              : VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
+    VkMemoryPropertyFlags need = host_visible
+                                     ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
+                                     : VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
     auto type = memory_type(memory_properties, requirements.memoryTypeBits, need, need);
     if (!type && !host_visible) type = memory_type(memory_properties, requirements.memoryTypeBits, 0, 0);
     if (!type) return std::nullopt;
@@ -295,12 +298,14 @@ Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor&
     constexpr std::uint32_t known = 0xFF;
     std::string refused;
     if (desc.usage == 0 || (desc.usage & ~known)) refused = "Buffer usage is empty or unknown";
-    else if (desc.size > d->limits.max_buffer_size) refused = "Buffer size " + std::to_string(desc.size) + " is over the device's maxBufferSize";
+    else if (desc.size > d->limits.max_buffer_size)
+        refused = "Buffer size " + std::to_string(desc.size) + " is over the device's maxBufferSize";
     else if ((desc.usage & BufferMapRead) && (desc.usage & ~(BufferMapRead | BufferCopyDst)))
         refused = "A MAP_READ buffer may only be a copy destination besides";
     else if ((desc.usage & BufferMapWrite) && (desc.usage & ~(BufferMapWrite | BufferCopySrc)))
         refused = "A MAP_WRITE buffer may only be a copy source besides";
-    else if (desc.mapped_at_creation && desc.size % 4) refused = "A buffer mapped at creation has a size that is a multiple of 4";
+    else if (desc.mapped_at_creation && desc.size % 4)
+        refused = "A buffer mapped at creation has a size that is a multiple of 4";
     if (!refused.empty()) {
         d->raise(ErrorKind::Validation, refused);
         return buffer;
@@ -323,7 +328,8 @@ Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor&
     bool host = (desc.usage & (BufferMapRead | BufferMapWrite)) || desc.mapped_at_creation;
     auto memory = d->allocate(requirements, host, d->hints.cpu_buffers_kept_mapped && host);
     if (!memory) {
-        d->raise(ErrorKind::OutOfMemory, "Not enough memory left for a buffer of " + std::to_string(desc.size) + " bytes");
+        d->raise(ErrorKind::OutOfMemory,
+                 "Not enough memory left for a buffer of " + std::to_string(desc.size) + " bytes");
         return buffer;
     }
     buffer->memory = *memory;
@@ -382,8 +388,8 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     texture->is_image = true;
     texture->id = d->next_texture_id.fetch_add(1);
     texture->format = vk_format(desc.format);
-    texture->aspect = is_depth(desc.format) ? VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT
-                                            : VK_IMAGE_ASPECT_COLOR_BIT;
+    texture->aspect =
+        is_depth(desc.format) ? VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
     std::string refused;
     std::uint32_t limit = d->limits.max_texture_dimension_2d;
     if (desc.size.width == 0 || desc.size.height == 0 || desc.size.depth != 1)
@@ -414,7 +420,8 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     if (desc.usage & TextureBinding) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
     if (desc.usage & TextureStorage) info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
     if (desc.usage & TextureRenderAttachment)
-        info.usage |= is_depth(desc.format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+        info.usage |=
+            is_depth(desc.format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     if (vkCreateImage(d->device, &info, nullptr, &texture->image) != VK_SUCCESS) {
         texture->image = VK_NULL_HANDLE;
@@ -448,14 +455,16 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     std::lock_guard guard(d->queue_lock);
     d->begin_writes();
     Barriers barriers;
-    transition(*texture, texture->global,
-               Use{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
-               barriers);
+    transition(
+        *texture, texture->global,
+        Use{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+        barriers);
     record_barriers(d->writes_slot.cb, barriers);
     VkImageSubresourceRange range{texture->aspect, 0, 1, 0, 1};
     if (is_depth(desc.format)) {
         VkClearDepthStencilValue zero{0.0f, 0};
-        vkCmdClearDepthStencilImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
+        vkCmdClearDepthStencilImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1,
+                                    &range);
     } else {
         VkClearColorValue zero{};
         vkCmdClearColorImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
@@ -506,7 +515,8 @@ BindGroupLayout Device::create_bind_group_layout(std::span<const BindGroupLayout
     std::vector<VkDescriptorSetLayoutBinding> bindings;
     for (std::size_t i = 0; i < layout->entries.size(); ++i) {
         const auto& e = layout->entries[i];
-        if ((i > 0 && layout->entries[i - 1].binding == e.binding) || e.binding >= impl_->limits.max_bindings_per_bind_group ||
+        if ((i > 0 && layout->entries[i - 1].binding == e.binding) ||
+            e.binding >= impl_->limits.max_bindings_per_bind_group ||
             (e.has_dynamic_offset && e.type != BindingType::UniformBuffer)) {
             impl_->raise(ErrorKind::Validation, "Bind group layout entry " + std::to_string(e.binding) + " is invalid");
             return layout;
@@ -514,10 +524,11 @@ BindGroupLayout Device::create_bind_group_layout(std::span<const BindGroupLayout
         VkDescriptorSetLayoutBinding b{};
         b.binding = e.binding;
         b.descriptorCount = 1;
-        b.descriptorType = e.type == BindingType::UniformBuffer
-                               ? (e.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
-                           : e.type == BindingType::SampledTexture ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
-                                                                   : VK_DESCRIPTOR_TYPE_SAMPLER;
+        b.descriptorType =
+            e.type == BindingType::UniformBuffer
+                ? (e.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
+            : e.type == BindingType::SampledTexture ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
+                                                    : VK_DESCRIPTOR_TYPE_SAMPLER;
         if (e.visibility & StageVertex) b.stageFlags |= VK_SHADER_STAGE_VERTEX_BIT;
         if (e.visibility & StageFragment) b.stageFlags |= VK_SHADER_STAGE_FRAGMENT_BIT;
         if (e.visibility & StageCompute) b.stageFlags |= VK_SHADER_STAGE_COMPUTE_BIT;
@@ -594,14 +605,16 @@ BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<con
             case BindingType::UniformBuffer: {
                 if (!entry.buffer || !entry.buffer->valid || !(entry.buffer->desc.usage & BufferUniform))
                     return refuse("Binding " + std::to_string(le.binding) + " needs a uniform buffer");
-                std::uint64_t size = entry.size ? entry.size : entry.buffer->desc.size - std::min(entry.offset, entry.buffer->desc.size);
+                std::uint64_t size =
+                    entry.size ? entry.size : entry.buffer->desc.size - std::min(entry.offset, entry.buffer->desc.size);
                 if (entry.offset % limits.min_uniform_buffer_offset_alignment || size == 0 ||
                     entry.offset + size > entry.buffer->desc.size || size > limits.max_uniform_buffer_binding_size ||
                     size < le.min_binding_size)
                     return refuse("Binding " + std::to_string(le.binding) + " has a buffer range out of bounds");
                 entry.size = size;
                 buffer_infos[i] = {entry.buffer->buffer, entry.offset, size};
-                w.descriptorType = le.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+                w.descriptorType = le.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC
+                                                         : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
                 w.pBufferInfo = &buffer_infos[i];
                 if (le.has_dynamic_offset) group->dynamic_room.push_back(entry.buffer->desc.size - entry.offset - size);
                 break;
@@ -685,17 +698,28 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
         }
     }
     VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
-                 desc.vertex->module, "main", nullptr};
-    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                 desc.fragment->module, "main", nullptr};
+    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                 nullptr,
+                 0,
+                 VK_SHADER_STAGE_VERTEX_BIT,
+                 desc.vertex->module,
+                 "main",
+                 nullptr};
+    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                 nullptr,
+                 0,
+                 VK_SHADER_STAGE_FRAGMENT_BIT,
+                 desc.fragment->module,
+                 "main",
+                 nullptr};
     VkPipelineVertexInputStateCreateInfo vertex{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
     vertex.vertexBindingDescriptionCount = static_cast<std::uint32_t>(bindings.size());
     vertex.pVertexBindingDescriptions = bindings.data();
     vertex.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
     vertex.pVertexAttributeDescriptions = attributes.data();
     VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = desc.topology == Topology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    assembly.topology =
+        desc.topology == Topology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
     viewport.viewportCount = 1;
     viewport.scissorCount = 1;
@@ -735,7 +759,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     info.pColorBlendState = &color_blend;
     info.pDynamicState = &dynamic;
     info.layout = desc.layout->layout;
-    if (vkCreateGraphicsPipelines(impl_->device, impl_->pipeline_cache, 1, &info, nullptr, &pipeline->pipeline) != VK_SUCCESS) {
+    if (vkCreateGraphicsPipelines(impl_->device, impl_->pipeline_cache, 1, &info, nullptr, &pipeline->pipeline) !=
+        VK_SUCCESS) {
         pipeline->pipeline = VK_NULL_HANDLE;
         impl_->raise(ErrorKind::Internal, "The render pipeline could not be made");
         return pipeline;
@@ -843,7 +868,8 @@ std::uint32_t buffer_usage(const Buffer& buffer) { return buffer->desc.usage; }
 const TextureDescriptor& texture_descriptor(const Texture& texture) { return texture->desc; }
 std::uint64_t texture_id(const Texture& texture) { return texture->id; }
 
-void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, std::uint64_t size, MapCallback callback) {
+void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, std::uint64_t size,
+                      MapCallback callback) {
     auto& d = *buffer->device;
     std::string refused;
     {
@@ -851,7 +877,8 @@ void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, 
         std::uint32_t need = mode == MapMode::Read ? BufferMapRead : BufferMapWrite;
         if (!buffer->valid || buffer->destroyed) refused = "The buffer to map is invalid or destroyed";
         else if (!(buffer->desc.usage & need)) refused = "The buffer was not made for this kind of mapping";
-        else if (buffer->map_state != BufferImpl::MapState::Unmapped) refused = "The buffer is already mapped or being mapped";
+        else if (buffer->map_state != BufferImpl::MapState::Unmapped)
+            refused = "The buffer is already mapped or being mapped";
         else if (offset % 8 || size % 4 || offset > buffer->desc.size || size > buffer->desc.size - offset)
             refused = "The range to map is out of the buffer or misaligned";
         if (refused.empty()) {
@@ -924,7 +951,8 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<c
     if (!buffer || !buffer->valid || buffer->destroyed) refused = "The buffer to write is invalid or destroyed";
     else if (!(buffer->desc.usage & BufferCopyDst)) refused = "The buffer to write was not made as a copy destination";
     else if (offset % 4 || data.size() % 4) refused = "Buffer writes must start and end on multiples of 4 bytes";
-    else if (offset > buffer->desc.size || data.size() > buffer->desc.size - offset) refused = "The buffer write is out of the buffer";
+    else if (offset > buffer->desc.size || data.size() > buffer->desc.size - offset)
+        refused = "The buffer write is out of the buffer";
     else {
         std::lock_guard guard(d.map_lock);
         if (buffer->map_state != BufferImpl::MapState::Unmapped) refused = "The buffer to write is mapped";
@@ -940,8 +968,10 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<c
     std::memcpy(staging->memory.mapped + at, data.data(), data.size());
     d.begin_writes();
     Barriers barriers;
-    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false}, barriers);
-    transition(*buffer, buffer->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, {}, true}, barriers);
+    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},
+               barriers);
+    transition(*buffer, buffer->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, {}, true},
+               barriers);
     record_barriers(d.writes_slot.cb, barriers);
     VkBufferCopy region{at, offset, data.size()};
     vkCmdCopyBuffer(d.writes_slot.cb, staging->buffer, buffer->buffer, 1, &region);
@@ -955,16 +985,23 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
     const Texture& texture = destination.texture;
     std::string refused;
     if (!texture || !texture->valid) refused = "The texture to write is invalid";
-    else if (!(texture->desc.usage & TextureCopyDst)) refused = "The texture to write was not made as a copy destination";
-    else if (texture->desc.sample_count != 1 || is_depth(texture->desc.format)) refused = "The texture cannot be written";
-    else if (destination.mip_level != 0 || size.depth != 1 || destination.origin.z != 0) refused = "Only mip level 0, one layer, can be written";
-    else if (destination.origin.x > texture->desc.size.width || size.width > texture->desc.size.width - destination.origin.x ||
-             destination.origin.y > texture->desc.size.height || size.height > texture->desc.size.height - destination.origin.y)
+    else if (!(texture->desc.usage & TextureCopyDst))
+        refused = "The texture to write was not made as a copy destination";
+    else if (texture->desc.sample_count != 1 || is_depth(texture->desc.format))
+        refused = "The texture cannot be written";
+    else if (destination.mip_level != 0 || size.depth != 1 || destination.origin.z != 0)
+        refused = "Only mip level 0, one layer, can be written";
+    else if (destination.origin.x > texture->desc.size.width ||
+             size.width > texture->desc.size.width - destination.origin.x ||
+             destination.origin.y > texture->desc.size.height ||
+             size.height > texture->desc.size.height - destination.origin.y)
         refused = "The texture write is out of the texture";
-    std::uint64_t row = std::uint64_t{size.width} * bytes_per_texel(texture ? texture->desc.format : TextureFormat::Rgba8Unorm);
+    std::uint64_t row =
+        std::uint64_t{size.width} * bytes_per_texel(texture ? texture->desc.format : TextureFormat::Rgba8Unorm);
     std::uint64_t pitch = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row));
     if (refused.empty()) {
-        if (size.height > 1 && (!layout.bytes_per_row || pitch < row)) refused = "The data's rows are shorter than the write";
+        if (size.height > 1 && (!layout.bytes_per_row || pitch < row))
+            refused = "The data's rows are shorter than the write";
         else if (size.width && size.height &&
                  (layout.offset > data.size() || pitch * (size.height - 1) + row > data.size() - layout.offset))
             refused = "The data is shorter than the write";
@@ -981,17 +1018,21 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
         std::memcpy(staging->memory.mapped + at + y * row, data.data() + layout.offset + y * pitch, row);
     d.begin_writes();
     Barriers barriers;
-    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false}, barriers);
-    transition(*texture, texture->global,
-               Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},
                barriers);
+    transition(
+        *texture, texture->global,
+        Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+        barriers);
     record_barriers(d.writes_slot.cb, barriers);
     VkBufferImageCopy region{};
     region.bufferOffset = at;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageOffset = {static_cast<std::int32_t>(destination.origin.x), static_cast<std::int32_t>(destination.origin.y), 0};
+    region.imageOffset = {static_cast<std::int32_t>(destination.origin.x),
+                          static_cast<std::int32_t>(destination.origin.y), 0};
     region.imageExtent = {size.width, size.height, 1};
-    vkCmdCopyBufferToImage(d.writes_slot.cb, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    vkCmdCopyBufferToImage(d.writes_slot.cb, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                           &region);
     d.issued.fetch_add(1, std::memory_order_relaxed);
     d.writes_keep.push_back(texture);
 }
@@ -1021,7 +1062,8 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         {
             std::lock_guard guard(d.map_lock);
             for (auto& [resource, entry] : c.tracked)
-                if (!resource->is_image && static_cast<BufferImpl*>(resource)->map_state != BufferImpl::MapState::Unmapped)
+                if (!resource->is_image &&
+                    static_cast<BufferImpl*>(resource)->map_state != BufferImpl::MapState::Unmapped)
                     mapped = true;
         }
         if (mapped) {
@@ -1094,11 +1136,13 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         submit.signalSemaphoreInfoCount = 1;
         submit.pSignalSemaphoreInfos = &signal;
         d.issued.fetch_add(1, std::memory_order_relaxed);
-        if (vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE) != VK_SUCCESS) d.mark_lost("the queue refused a submission");
+        if (vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE) != VK_SUCCESS)
+            d.mark_lost("the queue refused a submission");
         d.in_flight.push_back(std::move(f));
     }
     for (auto& action : maps)
-        buffer_map_async(action.map_buffer, action.map_mode, 0, action.map_buffer->desc.size, std::move(action.map_callback));
+        buffer_map_async(action.map_buffer, action.map_mode, 0, action.map_buffer->desc.size,
+                         std::move(action.map_callback));
     return index;
 }
 

@@ -7,9 +7,7 @@
 
 namespace pennon_webgpu {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::uint64_t vertex_format_size(VertexFormat format) {
     switch (format) {
@@ -34,8 +32,10 @@ VkPipelineStageFlags2 shader_stages(std::uint32_t visibility) {
 
 const Use kCopyRead{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false};
 const Use kCopyWrite{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_UNDEFINED, true};
-const Use kImageCopyRead{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, false};
-const Use kImageCopyWrite{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true};
+const Use kImageCopyRead{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT,
+                         VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, false};
+const Use kImageCopyWrite{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT,
+                          VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true};
 
 }  // namespace
 
@@ -93,7 +93,8 @@ EncoderImpl::~EncoderImpl() {
         commands.clear();
         dynamic_offsets.clear();
         std::lock_guard guard(device->slot_lock);
-        if (device->spare_lists.size() < 4) device->spare_lists.emplace_back(std::move(commands), std::move(dynamic_offsets));
+        if (device->spare_lists.size() < 4)
+            device->spare_lists.emplace_back(std::move(commands), std::move(dynamic_offsets));
     }
     if (slot.pool) {
         vkEndCommandBuffer(slot.cb);
@@ -157,7 +158,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     e.pass_size = {};
     for (std::size_t i = 0; i < attachments.size(); ++i) {
         const auto& a = attachments[i];
-        if (!a.view || !a.view->valid || !(a.view->desc.usage & TextureRenderAttachment) || is_depth(a.view->desc.format)) {
+        if (!a.view || !a.view->valid || !(a.view->desc.usage & TextureRenderAttachment) ||
+            is_depth(a.view->desc.format)) {
             e.fail("A colour attachment is invalid or not made for drawing into");
             return RenderPass(&e);
         }
@@ -165,17 +167,20 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
         else if (!(a.view->desc.size == e.pass_size)) e.fail("The colour attachments differ in size");
         if (a.resolve_target) {
             const auto& r = a.resolve_target;
-            if (!r->valid || a.view->desc.sample_count == 1 || r->desc.sample_count != 1 || !(r->desc.size == e.pass_size) ||
-                r->desc.format != a.view->desc.format || !(r->desc.usage & TextureRenderAttachment))
+            if (!r->valid || a.view->desc.sample_count == 1 || r->desc.sample_count != 1 ||
+                !(r->desc.size == e.pass_size) || r->desc.format != a.view->desc.format ||
+                !(r->desc.usage & TextureRenderAttachment))
                 e.fail("A resolve target does not match its attachment");
             else
-                e.pass_use(*r, r, Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
-                                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, true});
+                e.pass_use(*r, r,
+                           Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT,
+                               VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, true});
         }
         VkAccessFlags2 access = VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
         if (a.load == LoadOp::Load) access |= VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT;
-        e.pass_use(*a.view, a.view, Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, access,
-                                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, true});
+        e.pass_use(*a.view, a.view,
+                   Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, access,
+                       VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, true});
     }
     return RenderPass(&e);
 }
@@ -183,7 +188,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
 void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
     EncoderImpl& e = *encoder_;
     if (!pipeline || !pipeline->valid) return e.fail("The pipeline is invalid");
-    if (e.pass.color_attachments.empty() || pipeline->desc.color_format != e.pass.color_attachments[0].view->desc.format ||
+    if (e.pass.color_attachments.empty() ||
+        pipeline->desc.color_format != e.pass.color_attachments[0].view->desc.format ||
         pipeline->desc.sample_count != e.pass.color_attachments[0].view->desc.sample_count)
         return e.fail("The pipeline's target does not match the pass");
     if (e.pass_seen.insert(pipeline.get()).second) e.keep.push_back(pipeline);
@@ -209,10 +215,12 @@ void RenderPass::set_bind_group(std::uint32_t slot, const BindGroup& group, std:
             const auto& entry = group->entries[i];
             VkPipelineStageFlags2 stages = shader_stages(layout_entries[i].visibility);
             if (entry.buffer)
-                e.pass_use(*entry.buffer, entry.buffer, Use{stages, VK_ACCESS_2_UNIFORM_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false});
+                e.pass_use(*entry.buffer, entry.buffer,
+                           Use{stages, VK_ACCESS_2_UNIFORM_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false});
             if (entry.texture)
-                e.pass_use(*entry.texture, entry.texture,
-                           Use{stages, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, false});
+                e.pass_use(
+                    *entry.texture, entry.texture,
+                    Use{stages, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, false});
         }
     }
     e.groups[slot] = group.get();
@@ -230,12 +238,14 @@ void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std
     if (slot >= e.device->limits.max_vertex_buffers || slot >= 16) return e.fail("Vertex buffer slot out of range");
     if (!buffer || !buffer->valid || buffer->destroyed || !(buffer->desc.usage & BufferVertex))
         return e.fail("The vertex buffer is invalid or not made for vertices");
-    if (offset % 4 || offset > buffer->desc.size) return e.fail("The vertex buffer offset is misaligned or past the buffer");
+    if (offset % 4 || offset > buffer->desc.size)
+        return e.fail("The vertex buffer offset is misaligned or past the buffer");
     if (size == 0) size = buffer->desc.size - offset;
     if (size > buffer->desc.size - offset) return e.fail("The vertex buffer range is past the buffer");
     if (e.pass_seen.insert(buffer.get()).second)
-        e.pass_use(*buffer, buffer, Use{VK_PIPELINE_STAGE_2_VERTEX_ATTRIBUTE_INPUT_BIT, VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT,
-                                        VK_IMAGE_LAYOUT_UNDEFINED, false});
+        e.pass_use(*buffer, buffer,
+                   Use{VK_PIPELINE_STAGE_2_VERTEX_ATTRIBUTE_INPUT_BIT, VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT,
+                       VK_IMAGE_LAYOUT_UNDEFINED, false});
     e.vertex[slot] = buffer.get();
     e.vertex_size[slot] = size;
     PassCommand c{PassCommand::Vertex};
@@ -249,12 +259,14 @@ void RenderPass::set_index_buffer(const Buffer& buffer, std::uint64_t offset, st
     EncoderImpl& e = *encoder_;
     if (!buffer || !buffer->valid || buffer->destroyed || !(buffer->desc.usage & BufferIndex))
         return e.fail("The index buffer is invalid or not made for indices");
-    if (offset % 4 || offset > buffer->desc.size) return e.fail("The index buffer offset is misaligned or past the buffer");
+    if (offset % 4 || offset > buffer->desc.size)
+        return e.fail("The index buffer offset is misaligned or past the buffer");
     if (size == 0) size = buffer->desc.size - offset;
     if (size > buffer->desc.size - offset) return e.fail("The index buffer range is past the buffer");
     if (e.pass_seen.insert(buffer.get()).second)
-        e.pass_use(*buffer, buffer, Use{VK_PIPELINE_STAGE_2_INDEX_INPUT_BIT, VK_ACCESS_2_INDEX_READ_BIT,
-                                        VK_IMAGE_LAYOUT_UNDEFINED, false});
+        e.pass_use(
+            *buffer, buffer,
+            Use{VK_PIPELINE_STAGE_2_INDEX_INPUT_BIT, VK_ACCESS_2_INDEX_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false});
     e.index_buffer = buffer.get();
     e.index_size = size;
     PassCommand c{PassCommand::Index};
@@ -265,7 +277,8 @@ void RenderPass::set_index_buffer(const Buffer& buffer, std::uint64_t offset, st
 
 void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
     EncoderImpl& e = *encoder_;
-    if (x > e.pass_size.width || width > e.pass_size.width - x || y > e.pass_size.height || height > e.pass_size.height - y)
+    if (x > e.pass_size.width || width > e.pass_size.width - x || y > e.pass_size.height ||
+        height > e.pass_size.height - y)
         return e.fail("The scissor rectangle is outside the attachments");
     PassCommand c{PassCommand::Scissor};
     c.a = x;
@@ -294,8 +307,8 @@ bool draw_state_ok(EncoderImpl& e, std::uint32_t first_vertex, std::uint32_t ver
             return false;
         }
         if (vertex_count == 0 || buffers[slot].array_stride == 0) continue;
-        std::uint64_t needed =
-            (std::uint64_t{first_vertex} + vertex_count - 1) * buffers[slot].array_stride + e.pipeline->vertex_end[slot];
+        std::uint64_t needed = (std::uint64_t{first_vertex} + vertex_count - 1) * buffers[slot].array_stride +
+                               e.pipeline->vertex_end[slot];
         if (needed > e.vertex_size[slot]) {
             e.fail("Draw reads past the end of vertex buffer " + std::to_string(slot));
             return false;
@@ -322,7 +335,8 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
     EncoderImpl& e = *encoder_;
     if (!draw_state_ok(e, 0, 0)) return;
     if (!e.index_buffer) return e.fail("Indexed draw without an index buffer");
-    if ((std::uint64_t{first_index} + index_count) * 4 > e.index_size) return e.fail("Indexed draw reads past the index buffer");
+    if ((std::uint64_t{first_index} + index_count) * 4 > e.index_size)
+        return e.fail("Indexed draw reads past the index buffer");
     PassCommand c{PassCommand::DrawIndexed};
     c.a = index_count;
     c.b = instance_count;
@@ -366,8 +380,12 @@ void EncoderImpl::end_pass() {
     rendering.pColorAttachments = colors.data();
     vkCmdBeginRendering(cb, &rendering);
     // Clip space y points up, as in WebGPU: the viewport is flipped.
-    VkViewport viewport{0, static_cast<float>(pass_size.height), static_cast<float>(pass_size.width),
-                        -static_cast<float>(pass_size.height), 0, 1};
+    VkViewport viewport{0,
+                        static_cast<float>(pass_size.height),
+                        static_cast<float>(pass_size.width),
+                        -static_cast<float>(pass_size.height),
+                        0,
+                        1};
     vkCmdSetViewport(cb, 0, 1, &viewport);
     VkRect2D scissor = rendering.renderArea;
     vkCmdSetScissor(cb, 0, 1, &scissor);
@@ -400,7 +418,8 @@ void EncoderImpl::end_pass() {
                 break;
             }
             case PassCommand::Index:
-                vkCmdBindIndexBuffer(cb, static_cast<const BufferImpl*>(c.object)->buffer, c.offset, VK_INDEX_TYPE_UINT32);
+                vkCmdBindIndexBuffer(cb, static_cast<const BufferImpl*>(c.object)->buffer, c.offset,
+                                     VK_INDEX_TYPE_UINT32);
                 break;
             case PassCommand::Scissor: {
                 VkRect2D rect{{static_cast<std::int32_t>(c.a), static_cast<std::int32_t>(c.b)}, {c.c, c.d}};
@@ -437,15 +456,16 @@ bool texture_range_ok(EncoderImpl& e, const TexelCopyTexture& t, Extent3d size, 
         return false;
     }
     const auto& s = t.texture->desc.size;
-    if (t.mip_level != 0 || size.depth != 1 || t.origin.z != 0 || t.origin.x > s.width || size.width > s.width - t.origin.x ||
-        t.origin.y > s.height || size.height > s.height - t.origin.y) {
+    if (t.mip_level != 0 || size.depth != 1 || t.origin.z != 0 || t.origin.x > s.width ||
+        size.width > s.width - t.origin.x || t.origin.y > s.height || size.height > s.height - t.origin.y) {
         e.fail(std::string("The copy's ") + what + " region is out of its texture");
         return false;
     }
     return true;
 }
 
-bool buffer_layout_ok(EncoderImpl& e, const TexelCopyBuffer& b, Extent3d size, TextureFormat format, std::uint32_t usage) {
+bool buffer_layout_ok(EncoderImpl& e, const TexelCopyBuffer& b, Extent3d size, TextureFormat format,
+                      std::uint32_t usage) {
     if (!b.buffer || !b.buffer->valid || b.buffer->destroyed || !(b.buffer->desc.usage & usage)) {
         e.fail("The copy's buffer is invalid or not made for copies");
         return false;
@@ -458,7 +478,8 @@ bool buffer_layout_ok(EncoderImpl& e, const TexelCopyBuffer& b, Extent3d size, T
         return false;
     }
     if (size.width && size.height &&
-        (b.layout.offset > b.buffer->desc.size || pitch * (size.height - 1) + row > b.buffer->desc.size - b.layout.offset)) {
+        (b.layout.offset > b.buffer->desc.size ||
+         pitch * (size.height - 1) + row > b.buffer->desc.size - b.layout.offset)) {
         e.fail("The copy is out of its buffer");
         return false;
     }
@@ -468,7 +489,8 @@ bool buffer_layout_ok(EncoderImpl& e, const TexelCopyBuffer& b, Extent3d size, T
 VkBufferImageCopy image_region(const TexelCopyBuffer& b, const TexelCopyTexture& t, Extent3d size) {
     VkBufferImageCopy region{};
     region.bufferOffset = b.layout.offset;
-    region.bufferRowLength = b.layout.bytes_per_row ? *b.layout.bytes_per_row / bytes_per_texel(t.texture->desc.format) : 0;
+    region.bufferRowLength =
+        b.layout.bytes_per_row ? *b.layout.bytes_per_row / bytes_per_texel(t.texture->desc.format) : 0;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageOffset = {static_cast<std::int32_t>(t.origin.x), static_cast<std::int32_t>(t.origin.y), 0};
     region.imageExtent = {size.width, size.height, 1};
@@ -498,7 +520,8 @@ void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t s
     ++e.issued;
 }
 
-void CommandEncoder::copy_buffer_to_texture(const TexelCopyBuffer& source, const TexelCopyTexture& destination, Extent3d size) {
+void CommandEncoder::copy_buffer_to_texture(const TexelCopyBuffer& source, const TexelCopyTexture& destination,
+                                            Extent3d size) {
     EncoderImpl& e = *impl_;
     if (e.in_pass) return e.fail("Copies are not allowed inside a pass");
     if (!texture_range_ok(e, destination, size, TextureCopyDst, "destination")) return;
@@ -508,12 +531,13 @@ void CommandEncoder::copy_buffer_to_texture(const TexelCopyBuffer& source, const
     e.use(*destination.texture, destination.texture, kImageCopyWrite);
     e.flush_barriers();
     VkBufferImageCopy region = image_region(source, destination, size);
-    vkCmdCopyBufferToImage(e.slot.cb, source.buffer->buffer, destination.texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                           1, &region);
+    vkCmdCopyBufferToImage(e.slot.cb, source.buffer->buffer, destination.texture->image,
+                           VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     ++e.issued;
 }
 
-void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& source, const TexelCopyBuffer& destination, Extent3d size) {
+void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& source, const TexelCopyBuffer& destination,
+                                            Extent3d size) {
     EncoderImpl& e = *impl_;
     if (e.in_pass) return e.fail("Copies are not allowed inside a pass");
     if (!texture_range_ok(e, source, size, TextureCopySrc, "source")) return;
@@ -523,19 +547,21 @@ void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& source, cons
     e.use(*destination.buffer, destination.buffer, kCopyWrite);
     e.flush_barriers();
     VkBufferImageCopy region = image_region(destination, source, size);
-    vkCmdCopyImageToBuffer(e.slot.cb, source.texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.buffer->buffer,
-                           1, &region);
+    vkCmdCopyImageToBuffer(e.slot.cb, source.texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                           destination.buffer->buffer, 1, &region);
     ++e.issued;
 }
 
-void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& source, const TexelCopyTexture& destination, Extent3d size) {
+void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& source, const TexelCopyTexture& destination,
+                                             Extent3d size) {
     EncoderImpl& e = *impl_;
     if (e.in_pass) return e.fail("Copies are not allowed inside a pass");
     if (!texture_range_ok(e, source, size, TextureCopySrc, "source") ||
         !texture_range_ok(e, destination, size, TextureCopyDst, "destination"))
         return;
     if (source.texture == destination.texture) return e.fail("A texture cannot be copied into itself");
-    if (source.texture->desc.format != destination.texture->desc.format) return e.fail("The copy's textures differ in format");
+    if (source.texture->desc.format != destination.texture->desc.format)
+        return e.fail("The copy's textures differ in format");
     if (size.width == 0 || size.height == 0) return;
     e.use(*source.texture, source.texture, kImageCopyRead);
     e.use(*destination.texture, destination.texture, kImageCopyWrite);
@@ -543,7 +569,8 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& source, con
     VkImageCopy region{};
     region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.srcOffset = {static_cast<std::int32_t>(source.origin.x), static_cast<std::int32_t>(source.origin.y), 0};
-    region.dstOffset = {static_cast<std::int32_t>(destination.origin.x), static_cast<std::int32_t>(destination.origin.y), 0};
+    region.dstOffset = {static_cast<std::int32_t>(destination.origin.x),
+                        static_cast<std::int32_t>(destination.origin.y), 0};
     region.extent = {size.width, size.height, 1};
     vkCmdCopyImage(e.slot.cb, source.texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.texture->image,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
@@ -574,7 +601,8 @@ CommandBuffer CommandEncoder::finish() {
     for (auto& [resource, entry] : e.tracked) {
         if (resource->is_image || !(static_cast<BufferImpl*>(resource)->desc.usage & BufferMapRead)) continue;
         if (entry.current.write_stages && !(entry.current.read_stages & VK_PIPELINE_STAGE_2_HOST_BIT))
-            e.use(*resource, nullptr, Use{VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false});
+            e.use(*resource, nullptr,
+                  Use{VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false});
     }
     e.flush_barriers();
     if (e.slot.pool) vkEndCommandBuffer(e.slot.cb);

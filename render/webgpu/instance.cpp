@@ -13,8 +13,8 @@ constexpr const char* kTarget = "pennon_webgpu";
 constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
 
 VKAPI_ATTR VkBool32 VKAPI_CALL on_message(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                          VkDebugUtilsMessageTypeFlagsEXT, const VkDebugUtilsMessengerCallbackDataEXT* data,
-                                          void* user) {
+                                          VkDebugUtilsMessageTypeFlagsEXT,
+                                          const VkDebugUtilsMessengerCallbackDataEXT* data, void* user) {
     auto* instance = static_cast<InstanceImpl*>(user);
     if (severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) {
         instance->messages.fetch_add(1, std::memory_order_relaxed);
@@ -113,7 +113,8 @@ std::shared_ptr<AdapterImpl> describe(const std::shared_ptr<InstanceImpl>& insta
     out.max_buffers_per_shader_stage = l.maxPerStageDescriptorUniformBuffers + l.maxPerStageDescriptorStorageBuffers;
 
     Features f = FeaturePipelineCache | FeatureAdapterFormatFeatures;
-    if (l.timestampComputeAndGraphics) f |= FeatureTimestampQuery | FeatureTimestampInEncoders | FeatureTimestampInPasses;
+    if (l.timestampComputeAndGraphics)
+        f |= FeatureTimestampQuery | FeatureTimestampInEncoders | FeatureTimestampInPasses;
     if (features.features.textureCompressionBC) f |= FeatureTextureCompressionBc;
     VkFormatProperties r32{};
     vkGetPhysicalDeviceFormatProperties(physical, VK_FORMAT_R32_SFLOAT, &r32);
@@ -137,14 +138,14 @@ int preference_rank(DeviceType type, PowerPreference preference) {
 // Requested limits may not be better than the adapter's: larger, or for the
 // alignments smaller.
 std::optional<std::string> limits_refused(const Limits& want, const Limits& have) {
-#define PENNON_MAX_LIMIT(field)                                                                                 \
-    if (want.field > have.field)                                                                                \
-        return std::string("Limit '" #field "' value ") + std::to_string(want.field) +                         \
-               " is better than allowed " + std::to_string(have.field);
-#define PENNON_MIN_LIMIT(field)                                                                                 \
-    if (want.field < have.field)                                                                                \
-        return std::string("Limit '" #field "' value ") + std::to_string(want.field) +                         \
-               " is better than allowed " + std::to_string(have.field);
+#define PENNON_MAX_LIMIT(field)                                                                                     \
+    if (want.field > have.field)                                                                                    \
+        return std::string("Limit '" #field "' value ") + std::to_string(want.field) + " is better than allowed " + \
+               std::to_string(have.field);
+#define PENNON_MIN_LIMIT(field)                                                                                     \
+    if (want.field < have.field)                                                                                    \
+        return std::string("Limit '" #field "' value ") + std::to_string(want.field) + " is better than allowed " + \
+               std::to_string(have.field);
     PENNON_MAX_LIMIT(max_texture_dimension_1d)
     PENNON_MAX_LIMIT(max_texture_dimension_2d)
     PENNON_MAX_LIMIT(max_texture_dimension_3d)

@@ -6,7 +6,9 @@
 namespace pennon_webgpu {
 
 namespace {
-std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) {
+    return (value + alignment - 1) & ~(alignment - 1);
+}
 }  // namespace
 
 MemoryBlocks::MemoryBlocks(std::uint64_t block_min, std::uint64_t block_max, std::uint64_t granularity,

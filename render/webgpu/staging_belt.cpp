@@ -15,11 +15,11 @@ struct StagingBelt::State {
     Device device;
     std::uint64_t chunk_size = 0;
     std::size_t made = 0;
-    std::vector<Chunk> active;   // mapped, being written
-    std::vector<Chunk> closed;   // unmapped, submitted or about to be
-    std::mutex lock;             // guards `free` and `waiting`: recall callbacks run in device polls
-    std::vector<Chunk> free;     // mapped again, ready
-    std::size_t waiting = 0;     // recalled, not yet mapped
+    std::vector<Chunk> active;  // mapped, being written
+    std::vector<Chunk> closed;  // unmapped, submitted or about to be
+    std::mutex lock;            // guards `free` and `waiting`: recall callbacks run in device polls
+    std::vector<Chunk> free;    // mapped again, ready
+    std::size_t waiting = 0;    // recalled, not yet mapped
 };
 
 StagingBelt::StagingBelt(Device device, std::uint64_t chunk_size) : state_(std::make_shared<State>()) {
@@ -47,7 +47,8 @@ std::span<std::uint8_t> StagingBelt::write_buffer(CommandEncoder& encoder, const
         if (!chunk) {
             State::Chunk made;
             made.size = std::max(s.chunk_size, (size + 3) & ~std::uint64_t{3});
-            made.buffer = s.device.create_buffer({"staging belt chunk", made.size, BufferMapWrite | BufferCopySrc, true});
+            made.buffer =
+                s.device.create_buffer({"staging belt chunk", made.size, BufferMapWrite | BufferCopySrc, true});
             if (buffer_mapped_range(made.buffer, 0, made.size).empty()) return {};
             ++s.made;
             chunk = std::move(made);

@@ -40,8 +40,8 @@ public:
     VkImage image = VK_NULL_HANDLE;
     VkBuffer buffer = VK_NULL_HANDLE;
     VkImageAspectFlags aspect = 0;
-    UseState global;                             // under the device's queue lock
-    std::atomic<SubmissionIndex> last_use{0};    // the last submission that used it
+    UseState global;                           // under the device's queue lock
+    std::atomic<SubmissionIndex> last_use{0};  // the last submission that used it
 };
 
 struct Barriers {
@@ -126,7 +126,7 @@ class BindGroupImpl {
 public:
     std::shared_ptr<DeviceImpl> device;
     BindGroupLayout layout;
-    std::vector<BindGroupEntry> entries;   // by the layout's order
+    std::vector<BindGroupEntry> entries;      // by the layout's order
     std::vector<std::uint64_t> dynamic_room;  // of each dynamic entry in order: bytes past its range in the buffer
     VkDescriptorPool pool = VK_NULL_HANDLE;
     VkDescriptorSet set = VK_NULL_HANDLE;

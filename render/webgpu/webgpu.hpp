@@ -137,11 +137,20 @@ enum class ErrorFilter : std::uint8_t { Validation, OutOfMemory, Internal };
 
 // Usage bits, as WebGPU numbers them.
 enum BufferUsage : std::uint32_t {
-    BufferMapRead = 0x1, BufferMapWrite = 0x2, BufferCopySrc = 0x4, BufferCopyDst = 0x8,
-    BufferIndex = 0x10, BufferVertex = 0x20, BufferUniform = 0x40, BufferStorage = 0x80,
+    BufferMapRead = 0x1,
+    BufferMapWrite = 0x2,
+    BufferCopySrc = 0x4,
+    BufferCopyDst = 0x8,
+    BufferIndex = 0x10,
+    BufferVertex = 0x20,
+    BufferUniform = 0x40,
+    BufferStorage = 0x80,
 };
 enum TextureUsage : std::uint32_t {
-    TextureCopySrc = 0x1, TextureCopyDst = 0x2, TextureBinding = 0x4, TextureStorage = 0x8,
+    TextureCopySrc = 0x1,
+    TextureCopyDst = 0x2,
+    TextureBinding = 0x4,
+    TextureStorage = 0x8,
     TextureRenderAttachment = 0x10,
 };
 enum class TextureFormat : std::uint8_t { Rgba8Unorm, Bgra8Unorm, R8Unorm, Rgba16Float, Depth24PlusStencil8 };
@@ -297,7 +306,8 @@ class CommandEncoder;
 class RenderPass {
 public:
     void set_pipeline(const RenderPipeline& pipeline);
-    void set_bind_group(std::uint32_t index, const BindGroup& group, std::span<const std::uint32_t> dynamic_offsets = {});
+    void set_bind_group(std::uint32_t index, const BindGroup& group,
+                        std::span<const std::uint32_t> dynamic_offsets = {});
     void set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);
     void set_index_buffer(const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);  // u32 indices
     void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
@@ -359,7 +369,8 @@ class Queue;
 class Device {
 public:
     Device() = default;
-    Device(std::shared_ptr<DeviceImpl> impl, std::shared_ptr<void> owner) : impl_(std::move(impl)), owner_(std::move(owner)) {}
+    Device(std::shared_ptr<DeviceImpl> impl, std::shared_ptr<void> owner)
+        : impl_(std::move(impl)), owner_(std::move(owner)) {}
     const std::shared_ptr<DeviceImpl>& impl() const { return impl_; }
     explicit operator bool() const { return impl_ != nullptr; }
 
@@ -407,7 +418,8 @@ private:
 class Queue {
 public:
     Queue() = default;
-    Queue(std::shared_ptr<DeviceImpl> impl, std::shared_ptr<void> owner) : impl_(std::move(impl)), owner_(std::move(owner)) {}
+    Queue(std::shared_ptr<DeviceImpl> impl, std::shared_ptr<void> owner)
+        : impl_(std::move(impl)), owner_(std::move(owner)) {}
     explicit operator bool() const { return impl_ != nullptr; }
 
     SubmissionIndex submit(std::vector<CommandBuffer> buffers) const;
@@ -424,7 +436,8 @@ private:
 // Buffer and texture queries.
 std::uint64_t buffer_size(const Buffer& buffer);
 std::uint32_t buffer_usage(const Buffer& buffer);
-void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, std::uint64_t size, MapCallback callback);
+void buffer_map_async(const Buffer& buffer, MapMode mode, std::uint64_t offset, std::uint64_t size,
+                      MapCallback callback);
 // The mapped bytes [offset, offset + size); empty when the range isn't mapped.
 std::span<std::uint8_t> buffer_mapped_range(const Buffer& buffer, std::uint64_t offset, std::uint64_t size);
 void buffer_unmap(const Buffer& buffer);

@@ -80,8 +80,9 @@ void ClipState::rebuild_context(StripGenerator& gen) {
     context.clear();
     const curve::Affine shift = current_shift();
     for (const RawClip& raw : raw_clips) {
-        context.push_clip(std::span<const curve::PathEl>(path_elements).subspan(raw.path_start, raw.path_end - raw.path_start),
-                          gen, raw.fill_rule, shift * raw.transform, raw.aliasing_threshold);
+        context.push_clip(
+            std::span<const curve::PathEl>(path_elements).subspan(raw.path_start, raw.path_end - raw.path_start), gen,
+            raw.fill_rule, shift * raw.transform, raw.aliasing_threshold);
     }
 }
 

@@ -24,9 +24,8 @@ Affine Affine::rotate(double radians) {
 Affine Affine::then_after(const Affine& o) const {
     const double* a = c;
     const double* b = o.c;
-    return {{a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1], a[0] * b[2] + a[2] * b[3],
-             a[1] * b[2] + a[3] * b[3], a[0] * b[4] + a[2] * b[5] + a[4],
-             a[1] * b[4] + a[3] * b[5] + a[5]}};
+    return {{a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1], a[0] * b[2] + a[2] * b[3], a[1] * b[2] + a[3] * b[3],
+             a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5]}};
 }
 
 }  // namespace strata_common::curve

@@ -73,9 +73,7 @@ struct Affine {
     static Affine scale_xy(double sx, double sy) { return {{sx, 0, 0, sy, 0, 0}}; }
     static Affine rotate(double radians);
 
-    Point apply(Point p) const {
-        return {c[0] * p.x + c[2] * p.y + c[4], c[1] * p.x + c[3] * p.y + c[5]};
-    }
+    Point apply(Point p) const { return {c[0] * p.x + c[2] * p.y + c[4], c[1] * p.x + c[3] * p.y + c[5]}; }
     // This map after `first`: (this * first)(p) = this(first(p)).
     Affine then_after(const Affine& first) const;
     double determinant() const { return c[0] * c[3] - c[1] * c[2]; }

@@ -23,9 +23,7 @@ std::uint64_t sat_u64(double x) {
     return static_cast<std::uint64_t>(x);
 }
 
-double approx_integral(double x) {
-    return x / (0.33 + std::sqrt(std::sqrt(0.20151121 + 0.25 * x * x)));
-}
+double approx_integral(double x) { return x / (0.33 + std::sqrt(std::sqrt(0.20151121 + 0.25 * x * x))); }
 double approx_inv_integral(double a) { return a * (0.61 + std::sqrt(0.1521 + 0.25 * a * a)); }
 double signum(double x) { return std::isnan(x) ? x : std::copysign(1.0, x); }
 
@@ -248,9 +246,7 @@ void fill(simd::Level level, std::span<const curve::PathEl> path, const curve::A
             case PathElKind::MoveTo: w.move_to(t.apply(el.p[0])); break;
             case PathElKind::LineTo: w.line_to(t.apply(el.p[0])); break;
             case PathElKind::QuadTo: w.quad_to(t.apply(el.p[0]), t.apply(el.p[1])); break;
-            case PathElKind::CurveTo:
-                w.curve_to(t.apply(el.p[0]), t.apply(el.p[1]), t.apply(el.p[2]));
-                break;
+            case PathElKind::CurveTo: w.curve_to(t.apply(el.p[0]), t.apply(el.p[1]), t.apply(el.p[2])); break;
             case PathElKind::ClosePath: w.close(); break;
         }
     }

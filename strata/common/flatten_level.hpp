@@ -7,7 +7,7 @@
 namespace strata_common {
 #define STRATA_FLATTEN_DECL(ns)                                                              \
     namespace ns {                                                                           \
-    /* Steps: evaluate the cubic, make the quadratic pieces and their parameters.           \
+    /* Steps: evaluate the cubic, make the quadratic pieces and their parameters.            \
        Returns the output point count n (before the cap); *total gets the summed measure. */ \
     std::uint32_t cubic_prepare(FlattenCtx& ctx, const Point32* p, float* total);            \
     /* Writes points 0..n (+3 spare) of the cubic into out. */                               \

@@ -12,12 +12,11 @@ struct LutRange {
     bool unpremul;
 };
 
-#define STRATA_LUT_DECL(ns)                                                                   \
-    namespace ns {                                                                            \
-    /* out holds 4 * n_entries zeros on entry. */                                            \
-    void fill_lut_f32(const LutRange* ranges, std::size_t n, float* out, std::uint32_t n_entries); \
-    void fill_lut_u8(const LutRange* ranges, std::size_t n, std::uint8_t* out,                \
-                     std::uint32_t n_entries);                                                \
+#define STRATA_LUT_DECL(ns)                                                                              \
+    namespace ns {                                                                                       \
+    /* out holds 4 * n_entries zeros on entry. */                                                        \
+    void fill_lut_f32(const LutRange* ranges, std::size_t n, float* out, std::uint32_t n_entries);       \
+    void fill_lut_u8(const LutRange* ranges, std::size_t n, std::uint8_t* out, std::uint32_t n_entries); \
     }
 STRATA_LUT_DECL(fallback)
 STRATA_LUT_DECL(sse42)

@@ -11,8 +11,8 @@ namespace strata_common {
 
 Affine Affine::then(const Affine& o) const {
     // o ∘ this
-    return Affine{o.a * a + o.c * b,       o.b * a + o.d * b,       o.a * c + o.c * d,
-                  o.b * c + o.d * d,       o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
+    return Affine{o.a * a + o.c * b, o.b * a + o.d * b,       o.a * c + o.c * d,
+                  o.b * c + o.d * d, o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
 }
 
 Affine Affine::inverse() const {
@@ -150,7 +150,8 @@ GradientRamp GradientRamp::of_valid(const Gradient& g) {
         r.interpolation_alpha_space = g.alpha_space;
         ramp.ranges.push_back(r);
     }
-    ramp.transparent = std::any_of(g.stops.begin(), g.stops.end(), [](const ColorStop& s) { return !(s.color[3] == 1.0f); });
+    ramp.transparent =
+        std::any_of(g.stops.begin(), g.stops.end(), [](const ColorStop& s) { return !(s.color[3] == 1.0f); });
     ramp.first = g.stops.front().color;
     return ramp;
 }

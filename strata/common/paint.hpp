@@ -20,12 +20,38 @@ enum class ImageQuality : std::uint8_t { Low = 0, Medium = 1, High = 2 };
 
 // Mix modes and compose operators, numbered as stored in a BlendMode.
 enum class Mix : std::uint8_t {
-    Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn,
-    HardLight, SoftLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity
+    Normal,
+    Multiply,
+    Screen,
+    Overlay,
+    Darken,
+    Lighten,
+    ColorDodge,
+    ColorBurn,
+    HardLight,
+    SoftLight,
+    Difference,
+    Exclusion,
+    Hue,
+    Saturation,
+    Color,
+    Luminosity
 };
 enum class Compose : std::uint8_t {
-    Clear, Copy, Dest, SrcOver, DestOver, SrcIn, DestIn, SrcOut, DestOut,
-    SrcAtop, DestAtop, Xor, Plus, PlusLighter
+    Clear,
+    Copy,
+    Dest,
+    SrcOver,
+    DestOver,
+    SrcIn,
+    DestIn,
+    SrcOut,
+    DestOut,
+    SrcAtop,
+    DestAtop,
+    Xor,
+    Plus,
+    PlusLighter
 };
 
 struct BlendMode {
@@ -183,8 +209,8 @@ using Mask = std::shared_ptr<const MaskRepr>;
 struct TexelTint {
     std::array<float, 4> mult{};
     std::array<float, 4> add{};
-    void (*apply)(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst,
-                  const std::array<float, 4>& mult, const std::array<float, 4>& add) = nullptr;
+    void (*apply)(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst, const std::array<float, 4>& mult,
+                  const std::array<float, 4>& add) = nullptr;
 };
 enum class TintMode : std::uint8_t { AlphaMask = 0, Multiply = 1 };
 struct Tint {

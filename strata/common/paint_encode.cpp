@@ -38,7 +38,11 @@ Paint encode_geometry(const Gradient& g, std::shared_ptr<const GradientRamp> ram
         b = two_point(lin->p0, lin->p1);
         e.kind = LinearKind{};
     } else if (const auto* sw = std::get_if<SweepGeometry>(&g.geometry)) {
-        b = Affine{1, 0, 0, 1, -static_cast<double>(static_cast<float>(sw->center[0])),
+        b = Affine{1,
+                   0,
+                   0,
+                   1,
+                   -static_cast<double>(static_cast<float>(sw->center[0])),
                    -static_cast<double>(static_cast<float>(sw->center[1]))};
         e.kind = SweepKind{sw->start_angle, 1.0f / (sw->end_angle - sw->start_angle)};
     } else {
@@ -88,7 +92,8 @@ Paint encode_geometry(const Gradient& g, std::shared_ptr<const GradientRamp> ram
     e.x_advance = {e.transform.a, e.transform.b};
     e.y_advance = {e.transform.c, e.transform.d};
     e.ramp = std::move(ramp);
-    if (paints.size() > std::numeric_limits<std::uint32_t>::max()) pennon::panic("exceeded the maximum number of paints");
+    if (paints.size() > std::numeric_limits<std::uint32_t>::max())
+        pennon::panic("exceeded the maximum number of paints");
     const auto index = static_cast<std::uint32_t>(paints.size());
     paints.emplace_back(std::move(e));
     return IndexedPaint{index};

@@ -6,7 +6,13 @@ namespace strata_common {
 struct RectIn {
     double x0, y0, x1, y1;
 };
-namespace fallback { void rect_render(const RectIn& r, StripOut& out); }
-namespace sse42 { void rect_render(const RectIn& r, StripOut& out); }
-namespace avx2 { void rect_render(const RectIn& r, StripOut& out); }
+namespace fallback {
+void rect_render(const RectIn& r, StripOut& out);
+}
+namespace sse42 {
+void rect_render(const RectIn& r, StripOut& out);
+}
+namespace avx2 {
+void rect_render(const RectIn& r, StripOut& out);
+}
 }  // namespace strata_common

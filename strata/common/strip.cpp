@@ -9,9 +9,7 @@ Strip Strip::make(std::uint16_t x, std::uint16_t y, std::uint64_t alpha_idx, boo
     return {x, y, static_cast<std::uint32_t>(alpha_idx) | (fill_gap ? FILL_GAP_BIT : 0u)};
 }
 
-Strip sentinel_strip(std::uint16_t y, std::uint64_t alpha_len) {
-    return Strip::make(0xffff, y, alpha_len, false);
-}
+Strip sentinel_strip(std::uint16_t y, std::uint64_t alpha_len) { return Strip::make(0xffff, y, alpha_len, false); }
 
 void StripStorage::apply_generation_mode() {
     switch (generation_mode.kind) {

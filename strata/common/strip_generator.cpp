@@ -24,8 +24,7 @@ void StripGenerator::generate_with_clip(std::optional<std::uint8_t> aliasing_thr
         return;
     }
     temp_storage.clear();
-    strip::render(level, tiles, temp_storage.strips, temp_storage.alphas, fill_rule, aliasing_threshold,
-                  line_buf);
+    strip::render(level, tiles, temp_storage.strips, temp_storage.alphas, fill_rule, aliasing_threshold, line_buf);
     intersect(level, clip->path, PathDataRef{temp_storage.strips, temp_storage.alphas}, target);
 }
 
@@ -78,7 +77,8 @@ std::optional<RectU16> util::strip_bbox(std::span<const Strip> strips) {
     for (std::size_t i = 0; i + 1 < strips.size(); ++i) {
         const Strip& s = strips[i];
         const Strip& n = strips[i + 1];
-        const std::int64_t d = static_cast<std::int64_t>(n.alpha_idx() / 4) - static_cast<std::int64_t>(s.alpha_idx() / 4);
+        const std::int64_t d =
+            static_cast<std::int64_t>(n.alpha_idx() / 4) - static_cast<std::int64_t>(s.alpha_idx() / 4);
         const std::uint32_t w = static_cast<std::uint32_t>((d < 0 ? 0 : d) / 4) & 0xffffu;
         const std::uint32_t sx = s.x / 4u, row = s.y / 4u;
         if (w > 0) take(sx, std::min<std::uint32_t>(sx + w, 16384), row);
@@ -86,7 +86,9 @@ std::optional<RectU16> util::strip_bbox(std::span<const Strip> strips) {
         if (n.y / 4u == row && n.fill_gap() && end < n.x / 4u) take(end, n.x / 4u, row);
     }
     if (!any) return std::nullopt;
-    auto px = [](std::uint32_t tiles) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(tiles * 4u, 65535u)); };
+    auto px = [](std::uint32_t tiles) {
+        return static_cast<std::uint16_t>(std::min<std::uint32_t>(tiles * 4u, 65535u));
+    };
     return RectU16{px(x0), px(y0), px(x1), px(y1)};
 }
 

@@ -10,8 +10,8 @@
 #include "strata/common/flatten.hpp"
 #include "strata/common/geometry.hpp"
 #include "strata/common/simd/level.hpp"
-#include "strata/common/stroke.hpp"
 #include "strata/common/strip.hpp"
+#include "strata/common/stroke.hpp"
 #include "strata/common/tile.hpp"
 
 namespace strata_common {
@@ -45,8 +45,8 @@ public:
 
     // Tiles line_buf, sorts, renders strips into `target` (after applying its
     // generation mode) and, with a clip, intersects them with it.
-    void generate_with_clip(std::optional<std::uint8_t> aliasing_threshold, StripStorage& target,
-                            FillRule fill_rule, const std::optional<ClipRef>& clip);
+    void generate_with_clip(std::optional<std::uint8_t> aliasing_threshold, StripStorage& target, FillRule fill_rule,
+                            const std::optional<ClipRef>& clip);
 
     // Flattens the path into line_buf under the transform, culled against
     // `cull` (the clip's box, or the whole target).

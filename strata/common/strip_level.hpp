@@ -31,7 +31,7 @@ struct StripOut {
     std::uint8_t* alphas;  // alphas[0] is absolute alpha index alpha_base
     std::size_t n_alphas;
     std::uint64_t alpha_base;
-    bool overflow;  // a strip's alpha index would not fit 31 bits
+    bool overflow;           // a strip's alpha index would not fit 31 bits
     bool sentinel_if_empty;  // intersect: close with a sentinel even when nothing was written
     std::size_t max_strips;  // room the caller made
     std::size_t max_alphas;
@@ -44,13 +44,12 @@ struct IntersectView {
     std::size_t n_alphas;
 };
 
-#define STRATA_STRIP_DECL(ns)                                                            \
-    namespace ns {                                                                       \
-    void strip_render(const StripRenderIn& in, StripOut& out);                           \
-    void intersect(const IntersectView& a, const IntersectView& b, StripOut& out);       \
-    /* out[i] = (a[i] * b[i] + 255) >> 8 for n bytes (n a multiple of 16). */            \
-    void mul_alphas(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,     \
-                    std::size_t n);                                                      \
+#define STRATA_STRIP_DECL(ns)                                                                        \
+    namespace ns {                                                                                   \
+    void strip_render(const StripRenderIn& in, StripOut& out);                                       \
+    void intersect(const IntersectView& a, const IntersectView& b, StripOut& out);                   \
+    /* out[i] = (a[i] * b[i] + 255) >> 8 for n bytes (n a multiple of 16). */                        \
+    void mul_alphas(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n); \
     }
 STRATA_STRIP_DECL(fallback)
 STRATA_STRIP_DECL(sse42)

@@ -17,8 +17,7 @@ StripOut open_out(std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas,
     return StripOut{strips.data() + s0, 0, alphas.data() + a0, 0, a0, false, false, max_strips, max_alphas};
 }
 
-void close_out(std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas, std::size_t s0,
-               const StripOut& out) {
+void close_out(std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas, std::size_t s0, const StripOut& out) {
     // The bounds are worst cases; passing them is a bug in the bound.
     if (out.n_strips > out.max_strips || out.n_alphas > out.max_alphas)
         pennon::panic("strip output exceeded its reserved room");
@@ -29,9 +28,8 @@ void close_out(std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas, st
 
 }  // namespace detail
 
-void strip::render(simd::Level level, const Tiles& tiles, std::vector<Strip>& strips,
-                   std::vector<std::uint8_t>& alphas, FillRule fill_rule,
-                   std::optional<std::uint8_t> aliasing_threshold, std::span<const Line> lines) {
+void strip::render(simd::Level level, const Tiles& tiles, std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas,
+                   FillRule fill_rule, std::optional<std::uint8_t> aliasing_threshold, std::span<const Line> lines) {
     const std::span<const Tile> t = tiles.iter();
     const auto& w = tiles.windings;
     const std::size_t rows = w.coarse.size();
@@ -52,8 +50,7 @@ void strip::render(simd::Level level, const Tiles& tiles, std::vector<Strip>& st
     // Worst case: a run strip and a row-end strip per tile, plus for culled
     // rows a solid tile and its row-end strip each, plus the sentinel.
     const std::size_t culled_rows = w.culled ? rows : 0;
-    StripOut out = detail::open_out(strips, alphas, 2 * t.size() + 2 * culled_rows + 2,
-                                    16 * (t.size() + culled_rows));
+    StripOut out = detail::open_out(strips, alphas, 2 * t.size() + 2 * culled_rows + 2, 16 * (t.size() + culled_rows));
     switch (level) {
         case simd::Level::Fallback: fallback::strip_render(in, out); break;
         case simd::Level::Sse42: sse42::strip_render(in, out); break;

@@ -15,8 +15,7 @@ namespace strata_common::strip {
 
 // Appends the path's strips (then a sentinel, when any strip was written) and
 // coverage bytes. With an aliasing threshold every byte becomes 0 or 255.
-void render(simd::Level level, const Tiles& tiles, std::vector<Strip>& strips,
-            std::vector<std::uint8_t>& alphas, FillRule fill_rule,
-            std::optional<std::uint8_t> aliasing_threshold, std::span<const Line> lines);
+void render(simd::Level level, const Tiles& tiles, std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas,
+            FillRule fill_rule, std::optional<std::uint8_t> aliasing_threshold, std::span<const Line> lines);
 
 }  // namespace strata_common::strip

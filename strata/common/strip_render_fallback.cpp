@@ -1,2 +1,2 @@
-#include "strata/common/strip_render_body.inc"
 #include "strata/common/strip_ops_body.inc"
+#include "strata/common/strip_render_body.inc"

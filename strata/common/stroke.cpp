@@ -82,9 +82,9 @@ public:
                     const std::uint32_t n = curve_steps(dd, tol_);
                     for (std::uint32_t i = 1; i <= n; ++i) {
                         const double t = static_cast<double>(i) / n, mt = 1.0 - t;
-                        point(p0 * (mt * mt * mt) + p1 * (3.0 * mt * mt * t) + p2 * (3.0 * mt * t * t) +
-                                  p3 * (t * t * t),
-                              i == n);
+                        point(
+                            p0 * (mt * mt * mt) + p1 * (3.0 * mt * mt * t) + p2 * (3.0 * mt * t * t) + p3 * (t * t * t),
+                            i == n);
                     }
                     break;
                 }

@@ -69,10 +69,7 @@ std::int64_t sat_floor(float v) {
 class TileMaker {
 public:
     TileMaker(Tiles& t, std::uint16_t width, std::uint16_t height)
-        : t_(t),
-          cols_((width + 3u) / 4u),
-          rows_((height + 3u) / 4u),
-          c_(static_cast<float>(cols_)) {}
+        : t_(t), cols_((width + 3u) / 4u), rows_((height + 3u) / 4u), c_(static_cast<float>(cols_)) {}
 
     void line(std::uint32_t k, const Line& ln) {
         const float p0x = ln.p0.x * 0.25f, p0y = ln.p0.y * 0.25f;
@@ -90,7 +87,8 @@ public:
         k_ = k;
 
         if (x_max < 0.0f) {
-            for (std::uint32_t r = first; r < end; ++r) cull_row(r, std::max(y_top, float(r)), std::min(y_bot, float(r + 1)));
+            for (std::uint32_t r = first; r < end; ++r)
+                cull_row(r, std::max(y_top, float(r)), std::min(y_bot, float(r + 1)));
             t_.windings.culled = true;
             return;
         }
@@ -118,8 +116,7 @@ public:
         // The y where the line crosses x = 0.
         const float y_cross = p0y + (0.0f - p0x) * dydx;
 
-        auto do_row = [&](std::uint32_t row, float xa, float xb, float ya, float yb, bool first_row,
-                          bool w_row) {
+        auto do_row = [&](std::uint32_t row, float xa, float xb, float ya, float yb, bool first_row, bool w_row) {
             float lo = std::min(xa, xb), hi = std::max(xa, xb);
             if (!inside) {
                 lo = std::max(lo, x_min);
@@ -171,8 +168,8 @@ public:
 
 private:
     void emit(std::uint32_t col, std::uint32_t row, bool winding) {
-        t_.tile_buf.push_back(Tile::make(static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(row),
-                                         k_, winding));
+        t_.tile_buf.push_back(
+            Tile::make(static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(row), k_, winding));
     }
 
     // Coverage of pixel rows by the span [top, bot] (tile units) of a culled line.
@@ -212,8 +209,7 @@ private:
 
 }  // namespace
 
-bool Tiles::make_tiles_analytic_aa(simd::Level lvl, std::span<const Line> lines, std::uint16_t w,
-                                   std::uint16_t h) {
+bool Tiles::make_tiles_analytic_aa(simd::Level lvl, std::span<const Line> lines, std::uint16_t w, std::uint16_t h) {
     level = lvl;
     windings.reset(h);
     width = w;

@@ -26,9 +26,7 @@ struct Tile {
     std::uint32_t line_idx() const { return packed_winding_line_idx >> 5; }
     bool winding() const { return (packed_winding_line_idx & WINDING_BIT) != 0; }
     // Sort key: row, column, line index, winding flag.
-    std::uint64_t key() const {
-        return (std::uint64_t{y} << 48) | (std::uint64_t{x} << 32) | packed_winding_line_idx;
-    }
+    std::uint64_t key() const { return (std::uint64_t{y} << 48) | (std::uint64_t{x} << 32) | packed_winding_line_idx; }
     bool same_loc(const Tile& o) const { return x == o.x && y == o.y; }
     friend bool operator==(const Tile&, const Tile&) = default;
 };
@@ -68,8 +66,8 @@ public:
 
     // Regenerates tile_buf from the lines for a width x height target; returns
     // whether any winding was culled left of the target.
-    bool make_tiles_analytic_aa(simd::Level level, std::span<const Line> lines,
-                                std::uint16_t width, std::uint16_t height);
+    bool make_tiles_analytic_aa(simd::Level level, std::span<const Line> lines, std::uint16_t width,
+                                std::uint16_t height);
     // Sorts tile_buf by key and allows reading.
     void sort_tiles(simd::Level level);
 

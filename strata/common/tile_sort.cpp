@@ -25,16 +25,13 @@ void insertion_sort(Tile* t, std::size_t n) {
 }
 
 void full_sort(std::vector<Tile>& t) {
-    if (t.size() <= 20)
-        insertion_sort(t.data(), t.size());
-    else
-        std::sort(t.begin(), t.end(), less);
+    if (t.size() <= 20) insertion_sort(t.data(), t.size());
+    else std::sort(t.begin(), t.end(), less);
 }
 
 // Stable scatter of src into dst by key(tile) - base (0..range).
 template <class KeyFn>
-void counting_pass(const Tile* src, Tile* dst, std::size_t n, std::uint32_t* counts,
-                   std::size_t range, KeyFn key) {
+void counting_pass(const Tile* src, Tile* dst, std::size_t n, std::uint32_t* counts, std::size_t range, KeyFn key) {
     std::fill(counts, counts + range + 2, 0u);
     for (std::size_t i = 0; i < n; ++i) ++counts[key(src[i]) + 1];
     for (std::size_t k = 1; k < range + 2; ++k) counts[k] += counts[k - 1];

@@ -96,7 +96,8 @@ void CommandBucketer::reset(RectU16 vp) {
     viewport = vp;
     if (clip_bboxes.empty()) pennon::panic("the bucketer's clip box stack is empty");
     clip_bboxes.resize(1);
-    clip_bboxes[0] = RectU16{0, 0, static_cast<std::uint16_t>(vp.x1 - vp.x0), static_cast<std::uint16_t>(vp.y1 - vp.y0)};
+    clip_bboxes[0] =
+        RectU16{0, 0, static_cast<std::uint16_t>(vp.x1 - vp.x0), static_cast<std::uint16_t>(vp.y1 - vp.y0)};
 }
 
 void CommandBucketer::bring_up(std::size_t r, std::size_t depth) {
@@ -165,7 +166,10 @@ void CommandBucketer::push_layer(const LayerProps& props) {
         clip_bboxes.push_back(b);
     }
     const bool nonempty = b.x0 < b.x1 && b.y0 < b.y1;
-    ActiveLayer layer{props.mask, props.blend_mode, props.opacity, props.clip_path,
+    ActiveLayer layer{props.mask,
+                      props.blend_mode,
+                      props.opacity,
+                      props.clip_path,
                       Span{b.x0, static_cast<std::uint16_t>(nonempty ? b.x1 - b.x0 : 0)},
                       occupied_rows_pool.take()};
     active_layers.push_back(std::move(layer));
@@ -214,11 +218,12 @@ void CommandBucketer::bucket_commands(std::span<const Node> nodes, const Scene& 
             if (fill.strip_range.empty()) continue;
             if (fill.strip_range.end > scene.strips.size()) pennon::panic("strip range out of the recording");
             const auto attrs_idx = static_cast<std::uint32_t>(paint_fill_attrs.size());
-            paint_fill_attrs.push_back(PaintFillAttrs{fill.paint, fill.blend_mode, fill.mask, draw_id, fill.thread_idx,
-                                                      {viewport.x0, viewport.y0}});
+            paint_fill_attrs.push_back(PaintFillAttrs{
+                fill.paint, fill.blend_mode, fill.mask, draw_id, fill.thread_idx, {viewport.x0, viewport.y0}});
             const bool opaque = !fill.mask && fill.blend_mode.is_default() && active_layers.empty() &&
                                 paint_opaque(fill.paint, scene.paints);
-            const auto strips = scene.strips.subspan(fill.strip_range.start, fill.strip_range.end - fill.strip_range.start);
+            const auto strips =
+                scene.strips.subspan(fill.strip_range.start, fill.strip_range.end - fill.strip_range.start);
             walk_strips(
                 strips,
                 [&](std::size_t r, std::uint32_t s, std::uint32_t e, std::uint32_t alpha) {
@@ -247,7 +252,9 @@ void CommandBucketer::bucket_commands(std::span<const Node> nodes, const Scene& 
                 li < scene.filter_outputs.size() ? scene.filter_outputs[li] : nullptr;
             if (out) {
                 const RectU16 d = layer.filter->placement.dest_bbox;
-                auto rel = [](std::uint16_t v, std::uint16_t o) { return static_cast<std::uint16_t>(v > o ? v - o : 0); };
+                auto rel = [](std::uint16_t v, std::uint16_t o) {
+                    return static_cast<std::uint16_t>(v > o ? v - o : 0);
+                };
                 const RectU16 cb = clip_bboxes.back();
                 const RectU16 box{std::max(cb.x0, rel(d.x0, viewport.x0)), std::max(cb.y0, rel(d.y0, viewport.y0)),
                                   std::min(cb.x1, rel(d.x1, viewport.x0)), std::min(cb.y1, rel(d.y1, viewport.y0))};
@@ -261,12 +268,17 @@ void CommandBucketer::bucket_commands(std::span<const Node> nodes, const Scene& 
                                    strata_common::ImageQuality::Low, 1.0f};
                     img.may_have_transparency = true;
                     const auto& pl = layer.filter->placement;
-                    img.transform = strata_common::Affine{1, 0, 0, 1, -double(d.x0) + pl.src_x, -double(d.y0) + pl.src_y};
+                    img.transform =
+                        strata_common::Affine{1, 0, 0, 1, -double(d.x0) + pl.src_x, -double(d.y0) + pl.src_y};
                     filter_paints.push_back(std::move(img));
                     const auto attrs_idx = static_cast<std::uint32_t>(paint_fill_attrs.size());
-                    paint_fill_attrs.push_back(PaintFillAttrs{strata_common::IndexedPaint{static_cast<std::uint32_t>(index)},
-                                                              BlendMode{}, nullptr, draw_id, 0,
-                                                              {viewport.x0, viewport.y0}});
+                    paint_fill_attrs.push_back(
+                        PaintFillAttrs{strata_common::IndexedPaint{static_cast<std::uint32_t>(index)},
+                                       BlendMode{},
+                                       nullptr,
+                                       draw_id,
+                                       0,
+                                       {viewport.x0, viewport.y0}});
                     const std::size_t r_end = std::min<std::size_t>((box.y1 + 3u) / 4u, rows.len);
                     for (std::size_t r = box.y0 / 4u; r < r_end; ++r)
                         push_fill(r, box.x0, static_cast<std::uint16_t>(box.x1 - box.x0), attrs_idx, false, 0);
@@ -287,8 +299,8 @@ void CommandBucketer::end_layer(const Scene& scene) {
     active_layers.pop_back();
     const std::uint32_t draw_id = next_draw_id++;
     const auto attrs_idx = static_cast<std::uint32_t>(layer_fill_attrs.size());
-    layer_fill_attrs.push_back(LayerFillAttrs{layer.blend_mode, layer.opacity, layer.mask, draw_id,
-                                              layer.clip ? layer.clip->thread_idx : 0u});
+    layer_fill_attrs.push_back(
+        LayerFillAttrs{layer.blend_mode, layer.opacity, layer.mask, draw_id, layer.clip ? layer.clip->thread_idx : 0u});
     if (layer.clip) {
         if (clip_bboxes.size() > 1) clip_bboxes.pop_back();
         for (std::size_t r : layer.occupied_rows) occupied_rows_bool_scratch[r] = true;
@@ -334,9 +346,9 @@ void CommandBucketer::end_layer(const Scene& scene) {
                 const std::uint32_t xe = std::min(std::uint32_t{top.span->x} + top.span->width,
                                                   std::uint32_t{layer.span.x} + layer.span.width);
                 if (xe > xs)
-                    row.render_cmds.push_back(RenderCmd{RenderCmd::Kind::LayerFill, false,
-                                                        Span{static_cast<std::uint16_t>(xs), static_cast<std::uint16_t>(xe - xs)},
-                                                        0, attrs_idx});
+                    row.render_cmds.push_back(RenderCmd{
+                        RenderCmd::Kind::LayerFill, false,
+                        Span{static_cast<std::uint16_t>(xs), static_cast<std::uint16_t>(xe - xs)}, 0, attrs_idx});
             }
             row.pop_buf();
         }

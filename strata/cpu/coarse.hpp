@@ -36,7 +36,7 @@ struct BucketRange {
 struct RenderCmd {
     enum class Kind : std::uint8_t { PaintFill = 0, PushBuf = 1, PopBuf = 2, LayerFill = 3 };
     Kind kind = Kind::PaintFill;
-    bool has_span = false;   // PushBuf: whether span is set
+    bool has_span = false;  // PushBuf: whether span is set
     Span span;
     std::uint32_t alpha_idx = 0;  // fills: 0 for full coverage, else first alpha byte + 1
     std::uint32_t attrs_idx = 0;

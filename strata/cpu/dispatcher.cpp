@@ -89,7 +89,8 @@ StripsView SingleThreadedDispatcher::strips_since(StripMarks m) const {
     capturing_ = false;
     const auto& s = strip_storage.storage;
     if (m.strips > s.strips.size() || m.alphas > s.alphas.size()) pennon::panic("strip marks beyond the strip lists");
-    return {std::span<const Strip>(s.strips).subspan(m.strips), std::span<const std::uint8_t>(s.alphas).subspan(m.alphas)};
+    return {std::span<const Strip>(s.strips).subspan(m.strips),
+            std::span<const std::uint8_t>(s.alphas).subspan(m.alphas)};
 }
 
 std::optional<sc::ClipRef> SingleThreadedDispatcher::clip_view() const { return viewport.clip_state.context.active(); }
@@ -130,7 +131,8 @@ void SingleThreadedDispatcher::finish_draw(std::uint32_t draw, std::size_t start
     } else if (recorder.root_bbox) {
         if (auto b = bbox()) grow_box(*recorder.root_bbox, *b);
     }
-    recorder.draws[draw].strip_range = Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(strips.size())};
+    recorder.draws[draw].strip_range =
+        Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(strips.size())};
 }
 
 void SingleThreadedDispatcher::record_fill(std::size_t start, const Paint& paint, BlendMode blend, Mask mask) {
@@ -154,7 +156,7 @@ bool SingleThreadedDispatcher::hidden(const Waiting& w) const {
     // Most fills are not hidden: one point of the path, when its tile lies
     // inside the culled area, already tells.
     {
-        const sc::curve::Point p = w.is_rect ? sc::curve::Point{w.rect[0], w.rect[1]}
+        const sc::curve::Point p = w.is_rect               ? sc::curve::Point{w.rect[0], w.rect[1]}
                                    : w.el_end > w.el_start ? w.transform.apply(waiting_els_[w.el_start].p[0])
                                                            : sc::curve::Point{NAN, NAN};
         const double c = floor4(p.x), r = floor4(p.y);
@@ -234,7 +236,8 @@ void SingleThreadedDispatcher::note_covered(std::size_t start) {
         const std::uint32_t a0 = s.alpha_idx(), a1 = n.alpha_idx();
         const std::uint32_t w = a1 > a0 ? ((a1 - a0) / 16u) & 0x3fffu : 0u;
         const std::uint32_t sx = s.x / 4u, r = s.y / 4u;
-        if (std::size_t{a0} + std::size_t{w} * 16 > alphas.size()) pennon::panic("strip coverage beyond the coverage bytes");
+        if (std::size_t{a0} + std::size_t{w} * 16 > alphas.size())
+            pennon::panic("strip coverage beyond the coverage bytes");
         // Only a strip's end tiles can be whole: edges run through the others.
         // (Missing one only hides less.)
         auto full = [&](std::uint32_t t) {
@@ -258,15 +261,17 @@ void SingleThreadedDispatcher::settle() {
         const Waiting& w = waiting_[i];
         const std::size_t start = s.strips.size();
         if (any_cover && hidden(w)) {
-            recorder.draws[w.draw].strip_range = Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start)};
+            recorder.draws[w.draw].strip_range =
+                Range32{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start)};
             ++hidden_fills_;
             continue;
         }
         if (w.is_rect) {
             rect_strips(w.rect[0], w.rect[1], w.rect[2], w.rect[3]);
         } else {
-            viewport.strip_generator.flatten(std::span<const PathEl>(waiting_els_).subspan(w.el_start, w.el_end - w.el_start),
-                                             w.transform, cull_rect());
+            viewport.strip_generator.flatten(
+                std::span<const PathEl>(waiting_els_).subspan(w.el_start, w.el_end - w.el_start), w.transform,
+                cull_rect());
             generate(w.rule, w.aliasing);
         }
         finish_draw(w.draw, start);
@@ -296,15 +301,16 @@ void SingleThreadedDispatcher::replay(std::span<const Strip> strips, std::span<c
         const std::uint64_t idx = std::uint64_t{st.alpha_idx()} + a;
         if (idx > Strip::MAX_ALPHA_IDX) pennon::panic("`alpha_idx` too large");
         Strip n = st;
-        n.packed_alpha_idx_fill_gap = static_cast<std::uint32_t>(idx) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
+        n.packed_alpha_idx_fill_gap =
+            static_cast<std::uint32_t>(idx) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
         s.strips.push_back(n);
     }
     record_fill(start, paint, blend, std::move(mask));
 }
 
-void SingleThreadedDispatcher::fill_path(std::span<const PathEl> path, FillRule rule, const sc::curve::Affine& transform,
-                                         const Paint& paint, BlendMode blend, std::optional<std::uint8_t> aliasing,
-                                         Mask mask) {
+void SingleThreadedDispatcher::fill_path(std::span<const PathEl> path, FillRule rule,
+                                         const sc::curve::Affine& transform, const Paint& paint, BlendMode blend,
+                                         std::optional<std::uint8_t> aliasing, Mask mask) {
     if (capturing_) {
         const std::size_t start = strip_storage.storage.strips.size();
         viewport.strip_generator.flatten(path, transform, cull_rect());
@@ -365,7 +371,8 @@ void SingleThreadedDispatcher::fill_rect_fast(double x0, double y0, double x1, d
     auto& s = strip_storage.storage;
     const std::size_t start = s.strips.size();
     const auto clip = clip_view();
-    const RectU16 cb = clip ? clip->bbox : RectU16{0, 0, viewport.strip_generator.width, viewport.strip_generator.height};
+    const RectU16 cb =
+        clip ? clip->bbox : RectU16{0, 0, viewport.strip_generator.width, viewport.strip_generator.height};
     auto clamp = [](double v, double lo, double hi) { return std::fmax(std::fmin(v, hi), lo); };
     const double nx0 = clamp(std::fmin(x0, x1), cb.x0, cb.x1), nx1 = clamp(std::fmax(x0, x1), cb.x0, cb.x1);
     const double ny0 = clamp(std::fmin(y0, y1), cb.y0, cb.y1), ny1 = clamp(std::fmax(y0, y1), cb.y0, cb.y1);
@@ -397,7 +404,8 @@ void SingleThreadedDispatcher::rect_strips(double x0, double y0, double x1, doub
 }
 
 void SingleThreadedDispatcher::push_clip_path(std::span<const PathEl> path, FillRule rule,
-                                              const sc::curve::Affine& transform, std::optional<std::uint8_t> aliasing) {
+                                              const sc::curve::Affine& transform,
+                                              std::optional<std::uint8_t> aliasing) {
     settle();
     viewport.clip_state.push_clip(path, viewport.strip_generator, rule, transform, aliasing);
 }
@@ -419,8 +427,8 @@ std::uint32_t SingleThreadedDispatcher::push_layer(std::optional<std::span<const
         generate(rule, aliasing);
         const auto& strips = strip_storage.storage.strips;
         const auto box = sc::util::strip_bbox(std::span<const Strip>(strips).subspan(start));
-        layer.props.clip_path = LayerClip{{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(strips.size())},
-                                          0, box.value_or(RectU16{})};
+        layer.props.clip_path = LayerClip{
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(strips.size())}, 0, box.value_or(RectU16{})};
     }
     layer.props.blend_mode = blend;
     layer.props.opacity = opacity;
@@ -482,9 +490,7 @@ void SingleThreadedDispatcher::pop_layer() {
     }
 }
 
-void SingleThreadedDispatcher::set_origin(std::int32_t x, std::int32_t y) {
-    viewport.strip_generator.origin = {x, y};
-}
+void SingleThreadedDispatcher::set_origin(std::int32_t x, std::int32_t y) { viewport.strip_generator.origin = {x, y}; }
 
 void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) {
     const bool empty = width == 0 || height == 0;
@@ -551,7 +557,8 @@ std::vector<std::shared_ptr<const Pixmap>> SingleThreadedDispatcher::rasterize_f
     std::optional<Pixmap> scratch;
     for (auto it = recorder.filter_layers.rbegin(); it != recorder.filter_layers.rend(); ++it) {
         const RecordedLayer& layer = recorder.layers[*it];
-        if (!layer.filter) pennon::panic("internal error: entered unreachable code: filter_layers only contains filter layers");
+        if (!layer.filter)
+            pennon::panic("internal error: entered unreachable code: filter_layers only contains filter layers");
         const RectU16 pb = layer.filter->placement.pixmap_bbox;
         if (pb.x1 <= pb.x0 || pb.y1 <= pb.y0) continue;
         auto pm = std::make_shared<Pixmap>();
@@ -570,8 +577,9 @@ std::vector<std::shared_ptr<const Pixmap>> SingleThreadedDispatcher::rasterize_f
         raster::paint(high_precision, level, b, alphas, paints, resolver, target, pm->width, pm->height, 0, 0, false,
                       std::nullopt, scratch_->cache);
         bucketer_borrowed_ = false;
-        filter::apply(filter::PreparedFilter::make(*layer.filter->filter_data.filter, layer.filter->filter_data.transform),
-                      *pm, scratch);
+        filter::apply(
+            filter::PreparedFilter::make(*layer.filter->filter_data.filter, layer.filter->filter_data.transform), *pm,
+            scratch);
         outputs[*it] = std::move(pm);
     }
     return outputs;

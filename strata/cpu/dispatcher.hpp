@@ -64,9 +64,8 @@ public:
                                 std::optional<std::uint8_t> aliasing) = 0;
     virtual void pop_clip_path() = 0;
     virtual std::uint32_t push_layer(std::optional<std::span<const PathEl>> clip, FillRule rule,
-                                     const strata_common::curve::Affine& clip_transform, BlendMode blend,
-                                     float opacity, std::optional<std::uint8_t> aliasing, Mask mask,
-                                     filter::Filter filter) = 0;
+                                     const strata_common::curve::Affine& clip_transform, BlendMode blend, float opacity,
+                                     std::optional<std::uint8_t> aliasing, Mask mask, filter::Filter filter) = 0;
     virtual void pop_layer() = 0;
     virtual void reset(std::uint16_t width, std::uint16_t height) = 0;
     // The target's place in a larger picture: paths are flattened where a
@@ -76,9 +75,9 @@ public:
     virtual void flush() = 0;
     virtual void rasterize(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
                            std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver) = 0;
-    virtual bool rasterize_area(region::Target target, std::uint16_t width, std::uint16_t height,
-                                RasterOptions options, std::span<const EncodedPaint> paints,
-                                const fine::ImageResolver& resolver, RectU16 area) = 0;
+    virtual bool rasterize_area(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
+                                std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver,
+                                RectU16 area) = 0;
     virtual bool whole_only() const = 0;
     // Consumes the recording.
     virtual Rows into_rows(std::uint16_t width, std::uint16_t height, RasterOptions options,
@@ -164,10 +163,10 @@ private:
     // lying wholly under later opaque fills of the same buffer is never
     // flattened, tiled or stripped.
     struct Waiting {
-        std::uint32_t draw = 0;                    // index in recorder.draws
-        std::uint32_t el_start = 0, el_end = 0;    // path elements in waiting_els_
+        std::uint32_t draw = 0;                  // index in recorder.draws
+        std::uint32_t el_start = 0, el_end = 0;  // path elements in waiting_els_
         strata_common::curve::Affine transform;
-        double rect[4]{};                          // the box of a rectangle (no elements)
+        double rect[4]{};  // the box of a rectangle (no elements)
         FillRule rule = FillRule::NonZero;
         std::optional<std::uint8_t> aliasing;
         bool is_rect = false;
@@ -201,8 +200,8 @@ private:
                       std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver,
                       std::optional<RectU16> area);
     std::vector<std::shared_ptr<const Pixmap>> rasterize_filter_layers(bool high_precision,
-                                                                      std::span<const EncodedPaint> paints,
-                                                                      const fine::ImageResolver& resolver);
+                                                                       std::span<const EncodedPaint> paints,
+                                                                       const fine::ImageResolver& resolver);
     coarse::CommandBucketer& borrow_bucketer();
     bool bucketer_borrowed_ = false;
 };

@@ -83,7 +83,8 @@ void downsample(std::uint32_t* img, std::size_t stride, bool horizontal, std::si
             const std::uint32_t a = l.at(j - 1, m), b = l.at(j, m), c = l.at(j + 1, m), d = l.at(j + 2, m);
             std::uint32_t px = 0;
             for (int ch = 0; ch < 4; ++ch)
-                px |= ((channel(a, ch) + 3 * channel(b, ch) + 3 * channel(c, ch) + channel(d, ch) + 4) >> 3) << (8 * ch);
+                px |= ((channel(a, ch) + 3 * channel(b, ch) + 3 * channel(c, ch) + channel(d, ch) + 4) >> 3)
+                      << (8 * ch);
             put(img, stride, horizontal, k, i, px);
         }
     }
@@ -107,8 +108,8 @@ void upsample(std::uint32_t* img, std::size_t stride, bool horizontal, std::size
     }
 }
 
-void convolve_pass(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, bool horizontal,
-                   std::size_t lines, std::size_t n, const BlurParams& b, Line& l) {
+void convolve_pass(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, bool horizontal, std::size_t lines,
+                   std::size_t n, const BlurParams& b, Line& l) {
     const int r = b.kernel_size >> 1;
     for (std::size_t k = 0; k < lines; ++k) {
         gather(src, stride, horizontal, k, n, l);
@@ -167,7 +168,8 @@ BlurParams blur_params(float std_dev, EdgeMode edge_mode) {
 }
 
 PreparedFilter PreparedFilter::make(const FilterGraph& graph, const strata_common::curve::Affine& t) {
-    if (graph.primitives.size() != 1) pennon::panic("not implemented: Multi-primitive filter graphs are not yet supported");
+    if (graph.primitives.size() != 1)
+        pennon::panic("not implemented: Multi-primitive filter graphs are not yet supported");
     const auto& prim = graph.primitives[0];
     if (const auto* f = std::get_if<Flood>(&prim)) return {PreparedFlood{f->color}};
     if (const auto* o = std::get_if<Offset>(&prim)) return {PreparedOffset{map_vector(t, o->dx, o->dy)}};
@@ -257,8 +259,11 @@ void apply_blur(Pixmap& p, Pixmap& scratch, const BlurParams& b) {
 void apply(const PreparedFilter& f, Pixmap& p, std::optional<Pixmap>& scratch) {
     if (const auto* fl = std::get_if<PreparedFlood>(&f.v)) {
         const auto& c = fl->color;
-        auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::floor(v * 255 + 0.5f), 0.0f, 255.0f)); };
-        const std::uint32_t px = byte(c[0] * c[3]) | byte(c[1] * c[3]) << 8 | byte(c[2] * c[3]) << 16 | byte(c[3]) << 24;
+        auto byte = [](float v) {
+            return static_cast<std::uint32_t>(std::clamp(std::floor(v * 255 + 0.5f), 0.0f, 255.0f));
+        };
+        const std::uint32_t px =
+            byte(c[0] * c[3]) | byte(c[1] * c[3]) << 8 | byte(c[2] * c[3]) << 16 | byte(c[3]) << 24;
         std::fill(p.buf.begin(), p.buf.end(), px);
         return;
     }

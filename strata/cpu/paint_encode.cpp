@@ -30,8 +30,7 @@ bool degenerate(const GradientGeometry& g) {
     auto small = [](double v) { return std::fabs(static_cast<float>(v)) <= tiny; };
     if (const auto* l = std::get_if<LinearGeometry>(&g)) return small(l->p1.x - l->p0.x) && small(l->p1.y - l->p0.y);
     if (const auto* r = std::get_if<RadialGeometry>(&g))
-        return r->r0 < 0 || r->r1 < 0 ||
-               (small(r->c1.x - r->c0.x) && small(r->c1.y - r->c0.y) && small(r->r1 - r->r0));
+        return r->r0 < 0 || r->r1 < 0 || (small(r->c1.x - r->c0.x) && small(r->c1.y - r->c0.y) && small(r->r1 - r->r0));
     const auto& s = std::get<SweepGeometry>(g);
     return s.start_angle >= s.end_angle || small(s.end_angle - s.start_angle);
 }
@@ -48,7 +47,11 @@ std::uint32_t encode_geometry(const GradientGeometry& g, const strata_common::Gr
         base = two_point(l->p0, l->p1);
         e.kind = strata_common::LinearKind{};
     } else if (const auto* s = std::get_if<SweepGeometry>(&g)) {
-        base = Affine{1, 0, 0, 1, -static_cast<double>(static_cast<float>(s->center.x)),
+        base = Affine{1,
+                      0,
+                      0,
+                      1,
+                      -static_cast<double>(static_cast<float>(s->center.x)),
                       -static_cast<double>(static_cast<float>(s->center.y))};
         e.kind = strata_common::SweepKind{static_cast<float>(s->start_angle),
                                           1.0f / static_cast<float>(s->end_angle - s->start_angle)};
@@ -59,8 +62,8 @@ std::uint32_t encode_geometry(const GradientGeometry& g, const strata_common::Gr
             double m = std::fmax(r.r0, r.r1);
             if (std::isnan(m)) m = r.r0;
             base = Affine{1 / m, 0, 0, 1 / m, -r.c1.x / m, -r.c1.y / m};
-            e.kind = strata_common::RadialKind{strata_common::RadialRadial{
-                static_cast<float>(-r.r0 / (r.r1 - r.r0)), static_cast<float>(m / (r.r1 - r.r0))}};
+            e.kind = strata_common::RadialKind{strata_common::RadialRadial{static_cast<float>(-r.r0 / (r.r1 - r.r0)),
+                                                                           static_cast<float>(m / (r.r1 - r.r0))}};
         } else {
             base = two_point(r.c0, r.c1);
             if (std::fabs(static_cast<float>(r.r1 - r.r0)) <= EPS) {

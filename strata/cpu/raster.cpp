@@ -63,8 +63,7 @@ void paint(bool high_precision, fine::Level level, const coarse::CommandBucketer
     const fine::FineInputs in{alphas, paints, b.filter_paints, &resolver};
     if (high_precision)
         paint_regions(fine_for(cache.f32, level, w_all), cache.ids, cache.regions, b, in, load, area, w_all);
-    else
-        paint_regions(fine_for(cache.u8, level, w_all), cache.ids, cache.regions, b, in, load, area, w_all);
+    else paint_regions(fine_for(cache.u8, level, w_all), cache.ids, cache.regions, b, in, load, area, w_all);
 }
 
 }  // namespace strata_cpu::raster

@@ -134,8 +134,9 @@ void fill_region(fine::Fine<T>& fine, std::span<std::uint32_t> ids, const Region
             piece(xs, xe);
             return;
         }
-        bucket_runs(ids, bw, xs / bw, std::min(nb, (xe + bw - 1) / bw), xs, xe,
-                    [d](std::uint32_t id) { return id <= d; }, piece);
+        bucket_runs(
+            ids, bw, xs / bw, std::min(nb, (xe + bw - 1) / bw), xs, xe, [d](std::uint32_t id) { return id <= d; },
+            piece);
     };
     const std::uint32_t fx0 = fine.x0, fx1 = std::uint32_t{fine.x0} + fine.width;
     for (const RenderCmd& cmd : row.render_cmds) {
@@ -148,11 +149,13 @@ void fill_region(fine::Fine<T>& fine, std::span<std::uint32_t> ids, const Region
                 if (xe <= xs) break;
                 std::uint32_t d = 0, thread = 0;
                 if (paint) {
-                    if (cmd.attrs_idx >= bucketer.paint_fill_attrs.size()) pennon::panic("paint attributes out of range");
+                    if (cmd.attrs_idx >= bucketer.paint_fill_attrs.size())
+                        pennon::panic("paint attributes out of range");
                     d = bucketer.paint_fill_attrs[cmd.attrs_idx].draw_id;
                     thread = bucketer.paint_fill_attrs[cmd.attrs_idx].thread_idx;
                 } else {
-                    if (cmd.attrs_idx >= bucketer.layer_fill_attrs.size()) pennon::panic("layer attributes out of range");
+                    if (cmd.attrs_idx >= bucketer.layer_fill_attrs.size())
+                        pennon::panic("layer attributes out of range");
                     d = bucketer.layer_fill_attrs[cmd.attrs_idx].draw_id;
                     thread = bucketer.layer_fill_attrs[cmd.attrs_idx].thread_idx;
                 }
@@ -174,9 +177,7 @@ void fill_region(fine::Fine<T>& fine, std::span<std::uint32_t> ids, const Region
             case RenderCmd::Kind::PushBuf:
                 fine.push_buf(cmd.has_span ? std::optional<fine::Span>(cmd.span) : std::nullopt);
                 break;
-            case RenderCmd::Kind::PopBuf:
-                fine.pop_buf();
-                break;
+            case RenderCmd::Kind::PopBuf: fine.pop_buf(); break;
         }
     }
 }

@@ -101,7 +101,8 @@ void RenderContext::fill_rect(double x0, double y0, double x1, double y1) {
         const Affine e = effective_transform();
         constexpr double tol = 0.000244140625;
         if (std::fabs(e.c[1]) <= tol && std::fabs(e.c[2]) <= tol && !aliasing_threshold) {
-            const sc::curve::Point pts[4] = {e.apply({x0, y0}), e.apply({x1, y0}), e.apply({x1, y1}), e.apply({x0, y1})};
+            const sc::curve::Point pts[4] = {e.apply({x0, y0}), e.apply({x1, y0}), e.apply({x1, y1}),
+                                             e.apply({x0, y1})};
             double bx0 = pts[0].x, bx1 = pts[0].x, by0 = pts[0].y, by1 = pts[0].y;
             for (const auto& q : pts) {
                 bx0 = std::fmin(bx0, q.x);
@@ -169,7 +170,8 @@ Paint RenderContext::encode_current_paint() {
     e.sampler = {img.x_extend, img.y_extend,
                  img.quality == sc::ImageQuality::Medium && aligned ? sc::ImageQuality::Low : img.quality, 1.0f};
     bool transparent = true;
-    if (const auto* pm = std::get_if<std::shared_ptr<const Pixmap>>(&img.source)) transparent = (*pm)->may_have_transparency;
+    if (const auto* pm = std::get_if<std::shared_ptr<const Pixmap>>(&img.source))
+        transparent = (*pm)->may_have_transparency;
     else transparent = std::get<sc::OpaqueImage>(img.source).may_have_transparency;
     if (!transparent && tint) {
         const float a = tint->texel ? tint->texel->mult[3] + tint->texel->add[3] : tint->color[3];

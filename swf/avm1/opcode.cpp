@@ -27,9 +27,7 @@ std::optional<OpCode> opcode_from_u8(std::uint8_t byte) {
     return static_cast<OpCode>(byte);
 }
 
-std::string_view opcode_name(OpCode code) {
-    return kTable[static_cast<std::uint8_t>(code)].name;
-}
+std::string_view opcode_name(OpCode code) { return kTable[static_cast<std::uint8_t>(code)].name; }
 
 std::string opcode_byte_name(std::uint8_t byte) {
     if (kTable[byte].known) return std::string(kTable[byte].name);

@@ -18,9 +18,7 @@ constexpr std::string_view kTarget = "swf::avm1::read";
         std::move(*avm1_try_result_);                       \
     })
 
-types::Action simple(types::ActionKind kind) {
-    return types::Action{kind, std::monostate{}};
-}
+types::Action simple(types::ActionKind kind) { return types::Action{kind, std::monostate{}}; }
 
 template <class T>
 types::Action with(types::ActionKind kind, T payload) {
@@ -29,21 +27,11 @@ types::Action with(types::ActionKind kind, T payload) {
 
 }  // namespace
 
-PayloadResult<std::uint8_t> Reader::u8() {
-    return AVM1_TRY(in_.read_u8());
-}
-PayloadResult<std::uint16_t> Reader::u16() {
-    return AVM1_TRY(in_.read_u16());
-}
-PayloadResult<std::int16_t> Reader::i16() {
-    return AVM1_TRY(in_.read_i16());
-}
-PayloadResult<SwfStr> Reader::str() {
-    return in_.read_str();
-}
-PayloadResult<Bytes> Reader::bytes(std::size_t n) {
-    return AVM1_TRY(in_.read_slice(n));
-}
+PayloadResult<std::uint8_t> Reader::u8() { return AVM1_TRY(in_.read_u8()); }
+PayloadResult<std::uint16_t> Reader::u16() { return AVM1_TRY(in_.read_u16()); }
+PayloadResult<std::int16_t> Reader::i16() { return AVM1_TRY(in_.read_i16()); }
+PayloadResult<SwfStr> Reader::str() { return in_.read_str(); }
+PayloadResult<Bytes> Reader::bytes(std::size_t n) { return AVM1_TRY(in_.read_slice(n)); }
 
 std::expected<types::Action, Avm1ParseError> Reader::read_action() {
     auto opcode_read = in_.read_u8();
@@ -81,40 +69,23 @@ std::expected<types::Action, Avm1ParseError> Reader::read_action() {
 PayloadResult<types::Action> Reader::read_payload(OpCode code, std::size_t& length) {
     using K = types::ActionKind;
     switch (code) {
-        case OpCode::GotoFrame:
-            return with(K::GotoFrame, types::GotoFrame{AVM1_TRY(u16())});
-        case OpCode::GetUrl:
-            return with(K::GetUrl, AVM1_TRY(read_get_url()));
-        case OpCode::StoreRegister:
-            return with(K::StoreRegister, types::StoreRegister{AVM1_TRY(u8())});
-        case OpCode::ConstantPool:
-            return with(K::ConstantPool, AVM1_TRY(read_constant_pool()));
-        case OpCode::WaitForFrame:
-            return with(K::WaitForFrame, AVM1_TRY(read_wait_for_frame()));
-        case OpCode::SetTarget:
-            return with(K::SetTarget, types::SetTarget{AVM1_TRY(read_goto_label())});
-        case OpCode::GotoLabel:
-            return with(K::GotoLabel, types::GotoLabel{AVM1_TRY(read_goto_label())});
-        case OpCode::WaitForFrame2:
-            return with(K::WaitForFrame2, types::WaitForFrame2{AVM1_TRY(u8())});
-        case OpCode::DefineFunction2:
-            return with(K::DefineFunction2, AVM1_TRY(read_define_function_2(length)));
-        case OpCode::Try:
-            return with(K::Try, AVM1_TRY(read_try(length)));
-        case OpCode::With:
-            return with(K::With, AVM1_TRY(read_with(length)));
-        case OpCode::Push:
-            return with(K::Push, AVM1_TRY(read_push(length)));
-        case OpCode::Jump:
-            return with(K::Jump, types::Jump{AVM1_TRY(i16())});
-        case OpCode::GetUrl2:
-            return with(K::GetUrl2, AVM1_TRY(read_get_url_2()));
-        case OpCode::DefineFunction:
-            return with(K::DefineFunction, AVM1_TRY(read_define_function(length)));
-        case OpCode::If:
-            return with(K::If, types::If{AVM1_TRY(i16())});
-        case OpCode::GotoFrame2:
-            return with(K::GotoFrame2, AVM1_TRY(read_goto_frame_2()));
+        case OpCode::GotoFrame: return with(K::GotoFrame, types::GotoFrame{AVM1_TRY(u16())});
+        case OpCode::GetUrl: return with(K::GetUrl, AVM1_TRY(read_get_url()));
+        case OpCode::StoreRegister: return with(K::StoreRegister, types::StoreRegister{AVM1_TRY(u8())});
+        case OpCode::ConstantPool: return with(K::ConstantPool, AVM1_TRY(read_constant_pool()));
+        case OpCode::WaitForFrame: return with(K::WaitForFrame, AVM1_TRY(read_wait_for_frame()));
+        case OpCode::SetTarget: return with(K::SetTarget, types::SetTarget{AVM1_TRY(read_goto_label())});
+        case OpCode::GotoLabel: return with(K::GotoLabel, types::GotoLabel{AVM1_TRY(read_goto_label())});
+        case OpCode::WaitForFrame2: return with(K::WaitForFrame2, types::WaitForFrame2{AVM1_TRY(u8())});
+        case OpCode::DefineFunction2: return with(K::DefineFunction2, AVM1_TRY(read_define_function_2(length)));
+        case OpCode::Try: return with(K::Try, AVM1_TRY(read_try(length)));
+        case OpCode::With: return with(K::With, AVM1_TRY(read_with(length)));
+        case OpCode::Push: return with(K::Push, AVM1_TRY(read_push(length)));
+        case OpCode::Jump: return with(K::Jump, types::Jump{AVM1_TRY(i16())});
+        case OpCode::GetUrl2: return with(K::GetUrl2, AVM1_TRY(read_get_url_2()));
+        case OpCode::DefineFunction: return with(K::DefineFunction, AVM1_TRY(read_define_function(length)));
+        case OpCode::If: return with(K::If, types::If{AVM1_TRY(i16())});
+        case OpCode::GotoFrame2: return with(K::GotoFrame2, AVM1_TRY(read_goto_frame_2()));
         default:
             // Call (0x9E) has no payload; every code below 0x80 has none.
             return simple(types::action_kind(code));
@@ -138,9 +109,7 @@ PayloadResult<types::GetUrl2> Reader::read_get_url_2() {
     return types::GetUrl2{flags};
 }
 
-PayloadResult<SwfStr> Reader::read_goto_label() {
-    return str();
-}
+PayloadResult<SwfStr> Reader::read_goto_label() { return str(); }
 
 PayloadResult<types::GotoFrame2> Reader::read_goto_frame_2() {
     const std::uint8_t flags = AVM1_TRY(u8());
@@ -236,32 +205,22 @@ PayloadResult<types::With> Reader::read_with(std::size_t& length) {
 
 PayloadResult<types::Value> Reader::read_push_value(std::uint8_t type) {
     switch (type) {
-        case 0:
-            return types::Value(AVM1_TRY(str()));
-        case 1:
-            return types::Value(std::bit_cast<float>(AVM1_TRY(in_.read_u32())));
-        case 2:
-            return types::Value(types::value::Null{});
-        case 3:
-            return types::Value(types::value::Undefined{});
-        case 4:
-            return types::Value(types::value::Register{AVM1_TRY(u8())});
-        case 5:
-            return types::Value(AVM1_TRY(u8()) != 0);
+        case 0: return types::Value(AVM1_TRY(str()));
+        case 1: return types::Value(std::bit_cast<float>(AVM1_TRY(in_.read_u32())));
+        case 2: return types::Value(types::value::Null{});
+        case 3: return types::Value(types::value::Undefined{});
+        case 4: return types::Value(types::value::Register{AVM1_TRY(u8())});
+        case 5: return types::Value(AVM1_TRY(u8()) != 0);
         case 6: {
             // Two little-endian halves, the high half first.
             const std::uint64_t high = AVM1_TRY(in_.read_u32());
             const std::uint64_t low = AVM1_TRY(in_.read_u32());
             return types::Value(std::bit_cast<double>((high << 32) | low));
         }
-        case 7:
-            return types::Value(AVM1_TRY(in_.read_i32()));
-        case 8:
-            return types::Value(types::value::ConstantPool{AVM1_TRY(u8())});
-        case 9:
-            return types::Value(types::value::ConstantPool{AVM1_TRY(u16())});
-        default:
-            return std::unexpected(error::UnexpectedEof{});  // not reached
+        case 7: return types::Value(AVM1_TRY(in_.read_i32()));
+        case 8: return types::Value(types::value::ConstantPool{AVM1_TRY(u8())});
+        case 9: return types::Value(types::value::ConstantPool{AVM1_TRY(u16())});
+        default: return std::unexpected(error::UnexpectedEof{});  // not reached
     }
 }
 

@@ -18,7 +18,7 @@ template <class T>
 using PayloadResult = std::expected<T, error::UnexpectedEof>;
 
 class Reader {
-  public:
+public:
     Reader(Bytes block, std::uint8_t version) : in_(block, version) {}
 
     std::uint8_t version() const { return in_.version(); }
@@ -45,7 +45,7 @@ class Reader {
     PayloadResult<types::Push> read_push(std::size_t length);
     PayloadResult<types::With> read_with(std::size_t& length);
 
-  private:
+private:
     PayloadResult<types::Action> read_payload(OpCode code, std::size_t& length);
     PayloadResult<types::Value> read_push_value(std::uint8_t type);
 

@@ -18,8 +18,6 @@ constexpr std::array<ActionKind, 256> kKinds = make_kinds();
 
 }  // namespace
 
-ActionKind action_kind(OpCode code) {
-    return kKinds[static_cast<std::uint8_t>(code)];
-}
+ActionKind action_kind(OpCode code) { return kKinds[static_cast<std::uint8_t>(code)]; }
 
 }  // namespace swf::avm1::types

@@ -43,8 +43,8 @@ struct ConstantPool {
 }  // namespace value
 
 // Undefined, Null, Bool, Int, Float, Double, Str, Register, ConstantPool.
-using Value = std::variant<value::Undefined, value::Null, bool, std::int32_t, float, double, SwfStr,
-                           value::Register, value::ConstantPool>;
+using Value = std::variant<value::Undefined, value::Null, bool, std::int32_t, float, double, SwfStr, value::Register,
+                           value::ConstantPool>;
 
 enum class SendVarsMethod : std::uint8_t { None = 0, Get = 1, Post = 2 };
 
@@ -151,10 +151,9 @@ struct Unknown {
     Bytes data;
 };
 
-using Payload =
-    std::variant<std::monostate, GotoFrame, GetUrl, StoreRegister, ConstantPool, WaitForFrame,
-                 SetTarget, GotoLabel, WaitForFrame2, DefineFunction2, Try, With, Push, Jump,
-                 GetUrl2, DefineFunction, If, GotoFrame2, Unknown>;
+using Payload = std::variant<std::monostate, GotoFrame, GetUrl, StoreRegister, ConstantPool, WaitForFrame, SetTarget,
+                             GotoLabel, WaitForFrame2, DefineFunction2, Try, With, Push, Jump, GetUrl2, DefineFunction,
+                             If, GotoFrame2, Unknown>;
 
 // One decoded action: its kind and, for the actions that have one, its payload.
 struct Action {
@@ -176,8 +175,7 @@ struct fmt::formatter<swf::avm1::types::Unknown> {
     template <class Ctx>
     auto format(const swf::avm1::types::Unknown& u, Ctx& ctx) const {
         auto out = fmt::format_to(ctx.out(), "Unknown {{ opcode: {}, data: [", u.opcode);
-        for (std::size_t i = 0; i < u.data.size(); ++i)
-            out = fmt::format_to(out, "{}{}", i ? ", " : "", u.data[i]);
+        for (std::size_t i = 0; i < u.data.size(); ++i) out = fmt::format_to(out, "{}{}", i ? ", " : "", u.data[i]);
         return fmt::format_to(out, "] }}");
     }
 };

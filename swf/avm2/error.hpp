@@ -15,8 +15,7 @@ struct AbcParseError {
     struct MethodInfoOutOfBounds {
         std::uint32_t method_count;
         avm2::types::Index<avm2::types::Method> method_index;
-        friend bool operator==(const MethodInfoOutOfBounds&,
-                               const MethodInfoOutOfBounds&) = default;
+        friend bool operator==(const MethodInfoOutOfBounds&, const MethodInfoOutOfBounds&) = default;
     };
     struct DuplicateMethodBody {
         avm2::types::Index<avm2::types::Method> method_index;
@@ -25,8 +24,7 @@ struct AbcParseError {
     struct TooManyOptionalParams {
         std::uint32_t num_params;
         std::uint32_t num_optional_params;
-        friend bool operator==(const TooManyOptionalParams&,
-                               const TooManyOptionalParams&) = default;
+        friend bool operator==(const TooManyOptionalParams&, const TooManyOptionalParams&) = default;
     };
     struct InvalidNamespace {
         std::uint8_t kind;
@@ -50,9 +48,8 @@ struct AbcParseError {
     };
     using UnexpectedEof = error::UnexpectedEof;
 
-    using Variant = std::variant<MethodInfoOutOfBounds, DuplicateMethodBody, TooManyOptionalParams,
-                                 InvalidNamespace, InvalidMultiname, InvalidDefaultValue,
-                                 InvalidTraitKind, IllegalOpcode, UnexpectedEof>;
+    using Variant = std::variant<MethodInfoOutOfBounds, DuplicateMethodBody, TooManyOptionalParams, InvalidNamespace,
+                                 InvalidMultiname, InvalidDefaultValue, InvalidTraitKind, IllegalOpcode, UnexpectedEof>;
     Variant value;
 
     AbcParseError() : value(UnexpectedEof{}) {}

@@ -18,11 +18,7 @@ constexpr std::array<Names, kOpKindCount> kNames = {{
 
 }  // namespace
 
-std::string_view op_kind_name(OpKind kind) {
-    return kNames[static_cast<std::size_t>(kind)].kind;
-}
-std::string_view op_mnemonic(OpKind kind) {
-    return kNames[static_cast<std::size_t>(kind)].mnemonic;
-}
+std::string_view op_kind_name(OpKind kind) { return kNames[static_cast<std::size_t>(kind)].kind; }
+std::string_view op_mnemonic(OpKind kind) { return kNames[static_cast<std::size_t>(kind)].mnemonic; }
 
 }  // namespace swf::avm2::types

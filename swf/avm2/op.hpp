@@ -281,11 +281,10 @@ struct Debug {
 }  // namespace op
 
 using Operands =
-    std::variant<op::None, op::MultinameIndex, op::StringIndex, op::PushString, op::PushInt,
-                 op::PushUint, op::PushDouble, op::PushNamespace, op::DebugFile, op::MethodIndex,
-                 op::ClassIndex, op::ExceptionIndex, op::U32Index, op::Line, op::Args,
-                 op::MultinameCall, op::StaticCall, op::MethodCall, op::Branch, op::LookupSwitch,
-                 op::PushByte, op::PushShort, op::ScopeObject, op::HasNext2, op::Debug>;
+    std::variant<op::None, op::MultinameIndex, op::StringIndex, op::PushString, op::PushInt, op::PushUint,
+                 op::PushDouble, op::PushNamespace, op::DebugFile, op::MethodIndex, op::ClassIndex, op::ExceptionIndex,
+                 op::U32Index, op::Line, op::Args, op::MultinameCall, op::StaticCall, op::MethodCall, op::Branch,
+                 op::LookupSwitch, op::PushByte, op::PushShort, op::ScopeObject, op::HasNext2, op::Debug>;
 
 struct Op {
     OpKind kind = OpKind::Nop;

@@ -7,46 +7,28 @@ namespace {
 
 using namespace types;
 
-AbcParseError eof() {
-    return AbcParseError(error::UnexpectedEof{});
-}
+AbcParseError eof() { return AbcParseError(error::UnexpectedEof{}); }
 
 // The kind byte of a default value, or none for a kind not in the format.
 std::optional<DefaultValue::Kind> default_value_kind(std::uint8_t kind) {
     using K = DefaultValue::Kind;
     switch (kind) {
-        case 0x03:
-            return K::Int;
-        case 0x04:
-            return K::Uint;
-        case 0x06:
-            return K::Double;
-        case 0x01:
-            return K::String;
-        case 0x0B:
-            return K::True;
-        case 0x0A:
-            return K::False;
-        case 0x0C:
-            return K::Null;
-        case 0x00:
-            return K::Undefined;
-        case 0x08:
-            return K::Namespace;
-        case 0x16:
-            return K::Package;
-        case 0x17:
-            return K::PackageInternal;
-        case 0x18:
-            return K::Protected;
-        case 0x19:
-            return K::Explicit;
-        case 0x1A:
-            return K::StaticProtected;
-        case 0x05:
-            return K::Private;
-        default:
-            return std::nullopt;
+        case 0x03: return K::Int;
+        case 0x04: return K::Uint;
+        case 0x06: return K::Double;
+        case 0x01: return K::String;
+        case 0x0B: return K::True;
+        case 0x0A: return K::False;
+        case 0x0C: return K::Null;
+        case 0x00: return K::Undefined;
+        case 0x08: return K::Namespace;
+        case 0x16: return K::Package;
+        case 0x17: return K::PackageInternal;
+        case 0x18: return K::Protected;
+        case 0x19: return K::Explicit;
+        case 0x1A: return K::StaticProtected;
+        case 0x05: return K::Private;
+        default: return std::nullopt;
     }
 }
 
@@ -85,29 +67,14 @@ Result<Namespace> Reader::read_namespace() {
     using K = Namespace::Kind;
     K k;
     switch (kind) {
-        case 0x08:
-            k = K::Namespace;
-            break;
-        case 0x16:
-            k = K::Package;
-            break;
-        case 0x17:
-            k = K::PackageInternal;
-            break;
-        case 0x18:
-            k = K::Protected;
-            break;
-        case 0x19:
-            k = K::Explicit;
-            break;
-        case 0x1A:
-            k = K::StaticProtected;
-            break;
-        case 0x05:
-            k = K::Private;
-            break;
-        default:
-            return std::unexpected(AbcParseError(AbcParseError::InvalidNamespace{kind}));
+        case 0x08: k = K::Namespace; break;
+        case 0x16: k = K::Package; break;
+        case 0x17: k = K::PackageInternal; break;
+        case 0x18: k = K::Protected; break;
+        case 0x19: k = K::Explicit; break;
+        case 0x1A: k = K::StaticProtected; break;
+        case 0x05: k = K::Private; break;
+        default: return std::unexpected(AbcParseError(AbcParseError::InvalidNamespace{kind}));
     }
     return Namespace{k, name};
 }
@@ -133,12 +100,8 @@ Result<Multiname> Reader::read_multiname() {
             m.kind = kind == 0x0F ? K::RTQName : K::RTQNameA;
             m.name = SWF_TRY(read_index<String>());
             break;
-        case 0x11:
-            m.kind = K::RTQNameL;
-            break;
-        case 0x12:
-            m.kind = K::RTQNameLA;
-            break;
+        case 0x11: m.kind = K::RTQNameL; break;
+        case 0x12: m.kind = K::RTQNameLA; break;
         case 0x09:
         case 0x0E:
             m.kind = kind == 0x09 ? K::Multiname : K::MultinameA;
@@ -155,8 +118,7 @@ Result<Multiname> Reader::read_multiname() {
             m.base_type = SWF_TRY(read_index<Multiname>());
             m.parameters = SWF_TRY(read_vec_with_len(&Reader::read_index<Multiname>));
             break;
-        default:
-            return std::unexpected(AbcParseError(AbcParseError::InvalidMultiname{kind}));
+        default: return std::unexpected(AbcParseError(AbcParseError::InvalidMultiname{kind}));
     }
     return m;
 }
@@ -175,8 +137,7 @@ Result<Method> Reader::read_method() {
     if (m.flags & Method::HAS_OPTIONAL) {
         const std::uint32_t num_optional = SWF_TRY(read_u30());
         if (num_params < num_optional)
-            return std::unexpected(
-                AbcParseError(AbcParseError::TooManyOptionalParams{num_params, num_optional}));
+            return std::unexpected(AbcParseError(AbcParseError::TooManyOptionalParams{num_params, num_optional}));
         for (std::uint32_t i = num_params - num_optional; i < num_params; ++i) {
             const std::uint32_t index = SWF_TRY(read_u30());
             const std::uint8_t kind = SWF_TRY(read_u8());
@@ -196,8 +157,7 @@ Result<Metadata> Reader::read_metadata_entry() {
     // Keys, then values.
     auto indices = SWF_TRY(read_index_vec<String>(2 * n));
     md.items.reserve(n);  // the indices are already read
-    for (std::uint64_t j = 0; j < n; ++j)
-        md.items.push_back(MetadataItem{indices[j], indices[n + j]});
+    for (std::uint64_t j = 0; j < n; ++j) md.items.push_back(MetadataItem{indices[j], indices[n + j]});
     return md;
 }
 
@@ -293,8 +253,7 @@ Result<Trait> Reader::read_trait() {
             t.kind.slot_id = SWF_TRY(read_u30());
             t.kind.function = SWF_TRY(read_index<Method>());
             break;
-        default:
-            return std::unexpected(AbcParseError(AbcParseError::InvalidTraitKind{kind}));
+        default: return std::unexpected(AbcParseError(AbcParseError::InvalidTraitKind{kind}));
     }
     t.is_final = (byte & 0x10) != 0;
     t.is_override = (byte & 0x20) != 0;
@@ -334,11 +293,9 @@ Result<AbcFile> Reader::read() {
     for (std::size_t i = 0; i < file.method_bodies.size(); ++i) {
         const Index<Method> m = file.method_bodies[i].method;
         if (m.value >= method_count)
-            return std::unexpected(
-                AbcParseError(AbcParseError::MethodInfoOutOfBounds{method_count, m}));
+            return std::unexpected(AbcParseError(AbcParseError::MethodInfoOutOfBounds{method_count, m}));
         auto& method = file.methods[m.value];
-        if (method.body)
-            return std::unexpected(AbcParseError(AbcParseError::DuplicateMethodBody{m}));
+        if (method.body) return std::unexpected(AbcParseError(AbcParseError::DuplicateMethodBody{m}));
         method.body = Index<MethodBody>(static_cast<std::uint32_t>(i));
     }
     return file;

@@ -22,7 +22,7 @@ template <class T>
 using Result = std::expected<T, AbcParseError>;
 
 class Reader {
-  public:
+public:
     explicit Reader(Bytes input) : in_(input, 0) {}
 
     Bytes get_ref() const { return in_.as_slice(); }
@@ -113,7 +113,7 @@ class Reader {
         return read_vec(count, read_one);
     }
 
-  private:
+private:
     Result<types::Script> read_script();
     Result<types::ConstantPool> read_constant_pool();
     template <class T>

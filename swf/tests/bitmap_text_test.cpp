@@ -10,8 +10,8 @@ namespace {
 
 using namespace swf::types;
 using swf::read::Reader;
-using swfbuild::ByteWriter;
 using swfbuild::Bytes;
+using swfbuild::ByteWriter;
 
 TEST(Bitmap, JpegTablesAreGluedOn) {
     Bytes tables = {0xFF, 0xD8, 0xAA, 0xFF, 0xD9};
@@ -55,11 +55,11 @@ TEST(Bitmap, LosslessFormats) {
         std::optional<BitmapFormat> format;
         bool eof;
     };
-    for (const auto& c : {Case{{1, 0, 3, 10, 0, 20, 0, 255, 0x78}, BitmapFormat{BitmapFormat::Kind::ColorMap8, 255}, false},
-                          Case{{1, 0, 4, 10, 0, 20, 0}, BitmapFormat{BitmapFormat::Kind::Rgb15, 0}, false},
-                          Case{{1, 0, 5, 10, 0, 20, 0, 1}, BitmapFormat{BitmapFormat::Kind::Rgb32, 0}, false},
-                          Case{{1, 0, 3, 10, 0, 20, 0}, std::nullopt, true},
-                          Case{{1, 0, 6, 10, 0, 20, 0}, std::nullopt, false}}) {
+    for (const auto& c :
+         {Case{{1, 0, 3, 10, 0, 20, 0, 255, 0x78}, BitmapFormat{BitmapFormat::Kind::ColorMap8, 255}, false},
+          Case{{1, 0, 4, 10, 0, 20, 0}, BitmapFormat{BitmapFormat::Kind::Rgb15, 0}, false},
+          Case{{1, 0, 5, 10, 0, 20, 0, 1}, BitmapFormat{BitmapFormat::Kind::Rgb32, 0}, false},
+          Case{{1, 0, 3, 10, 0, 20, 0}, std::nullopt, true}, Case{{1, 0, 6, 10, 0, 20, 0}, std::nullopt, false}}) {
         Reader r(c.body, 10);
         auto b = r.read_define_bits_lossless(2);
         if (c.format) {
@@ -183,10 +183,10 @@ TEST(Text, BuilderWidensFieldsPast32Bits) {
         bool is_signed;
         Bytes expected;
     };
-    for (const Case& c : {Case{36, static_cast<std::int32_t>(0xF0000001u), false, {0x0F, 0, 0, 0, 0x10}},
-                          Case{36, -2, true, {0xFF, 0xFF, 0xFF, 0xFF, 0xE0}},
-                          Case{36, 5, true, {0x00, 0x00, 0x00, 0x00, 0x50}},
-                          Case{33, 1, false, {0x00, 0x00, 0x00, 0x00, 0x80}}}) {
+    for (const Case& c :
+         {Case{36, static_cast<std::int32_t>(0xF0000001u), false, {0x0F, 0, 0, 0, 0x10}},
+          Case{36, -2, true, {0xFF, 0xFF, 0xFF, 0xFF, 0xE0}}, Case{36, 5, true, {0x00, 0x00, 0x00, 0x00, 0x50}},
+          Case{33, 1, false, {0x00, 0x00, 0x00, 0x00, 0x80}}}) {
         Bytes out;
         {
             swfbuild::BitWriter b(out);

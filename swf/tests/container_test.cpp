@@ -77,13 +77,12 @@ TEST(Container, HeaderFailuresInTheirOrder) {
     v0_short[4] = 3, v0_short[5] = v0_short[6] = v0_short[7] = 0;
     Bytes short_len = file;
     short_len[4] = 7, short_len[5] = short_len[6] = short_len[7] = 0;
-    for (const auto& c : {Case{{}, "failed to fill whole buffer", true},
-                          Case{{'F', 'W'}, "failed to fill whole buffer", true},
-                          Case{{'F', 'W', 'S', 10, 0}, "failed to fill whole buffer", true},
-                          Case{{'X', 'W', 'S'}, "Invalid data: Invalid SWF", false},
-                          Case{bad_sig, "Invalid data: Invalid SWF", false},
-                          Case{v0_short, "Invalid data: Invalid SWF version", false},
-                          Case{short_len, "Invalid data: Malformed SWF length", false}}) {
+    for (const auto& c :
+         {Case{{}, "failed to fill whole buffer", true}, Case{{'F', 'W'}, "failed to fill whole buffer", true},
+          Case{{'F', 'W', 'S', 10, 0}, "failed to fill whole buffer", true},
+          Case{{'X', 'W', 'S'}, "Invalid data: Invalid SWF", false}, Case{bad_sig, "Invalid data: Invalid SWF", false},
+          Case{v0_short, "Invalid data: Invalid SWF version", false},
+          Case{short_len, "Invalid data: Malformed SWF length", false}}) {
         auto buf = decompress_swf_admitted(c.bytes, admit_all);
         ASSERT_FALSE(buf);
         EXPECT_EQ(buf.error().to_string(), c.text);
@@ -301,8 +300,7 @@ TEST(Container, LzmaFailuresDropTheBody) {
             EXPECT_EQ(buf.error().to_string(), "failed to fill whole buffer");
         } else {
             EXPECT_EQ(buf.error().kind(), swf::Error::Kind::InvalidData);
-            EXPECT_EQ(buf.error().message().rfind("Unable to decompress LZMA SWF: ", 0), 0u)
-                << buf.error().to_string();
+            EXPECT_EQ(buf.error().message().rfind("Unable to decompress LZMA SWF: ", 0), 0u) << buf.error().to_string();
         }
     }
 }

@@ -14,8 +14,8 @@ namespace {
 
 using namespace swf::types;
 using swf::read::Reader;
-using swfbuild::ByteWriter;
 using swfbuild::Bytes;
+using swfbuild::ByteWriter;
 
 // A DefineFont2/3 body with the given glyph outlines and codes.
 struct FontSpec {
@@ -191,8 +191,8 @@ TEST(Font, OffsetsPastTheBody) {
 }
 
 // DefineMorphShape bodies from parts.
-Bytes morph_body(std::uint8_t version, std::uint32_t offset, std::uint8_t fill_count_byte,
-                 const Bytes& fills, const Bytes& lines, std::uint8_t line_count, const Bytes& edges) {
+Bytes morph_body(std::uint8_t version, std::uint32_t offset, std::uint8_t fill_count_byte, const Bytes& fills,
+                 const Bytes& lines, std::uint8_t line_count, const Bytes& edges) {
     ByteWriter w;
     w.u16(3).rect({0, 100, 0, 100}).rect({0, 200, 0, 200});
     if (version == 2) w.rect({1, 99, 1, 99}).rect({2, 198, 2, 198}).u8(0xFF);
@@ -311,8 +311,27 @@ TEST(Filter, EveryKind) {
     w.u8(0).rgba({1, 2, 3, 4}).fixed16(4).fixed16(5).fixed16(0.785).fixed16(3).fixed8(1.5).u8(0xE3);
     w.u8(1).fixed16(2).fixed16(3).u8(0x0F);
     w.u8(2).rgba({5, 6, 7, 8}).fixed16(6).fixed16(7).fixed8(2).u8(0x81);
-    w.u8(3).rgba({255, 0, 0, 255}).rgba({0, 0, 255, 255}).fixed16(1).fixed16(1).fixed16(1).fixed16(1).fixed8(1).u8(0x1F);
-    w.u8(4).u8(2).rgba({1, 1, 1, 1}).rgba({2, 2, 2, 2}).u8(0).u8(255).fixed16(1).fixed16(2).fixed16(3).fixed16(4).fixed8(5).u8(0x11);
+    w.u8(3)
+        .rgba({255, 0, 0, 255})
+        .rgba({0, 0, 255, 255})
+        .fixed16(1)
+        .fixed16(1)
+        .fixed16(1)
+        .fixed16(1)
+        .fixed8(1)
+        .u8(0x1F);
+    w.u8(4)
+        .u8(2)
+        .rgba({1, 1, 1, 1})
+        .rgba({2, 2, 2, 2})
+        .u8(0)
+        .u8(255)
+        .fixed16(1)
+        .fixed16(2)
+        .fixed16(3)
+        .fixed16(4)
+        .fixed8(5)
+        .u8(0x11);
     w.u8(5).u8(3).u8(2).f32(9).f32(-1);
     for (int i = 0; i < 6; ++i) w.f32(float(i));
     w.rgba({7, 7, 7, 7}).u8(0xFF);

@@ -10,8 +10,8 @@ namespace {
 
 using namespace swf::types;
 using swf::read::Reader;
-using swfbuild::ByteWriter;
 using swfbuild::Bytes;
+using swfbuild::ByteWriter;
 using swfbuild::Place;
 
 swf::Result<PlaceObject> read_place(const Bytes& body, std::uint8_t version, std::uint8_t swf_version = 10) {
@@ -92,11 +92,11 @@ TEST(PlaceObject, ActionsClassNamesAndLenientFields) {
         bool class_name;
         bool has_image;
     };
-    for (const auto& c : {Case{{0x00, 5, 0}, 2, K::None, 0, false, false},
-                          Case{{0x01, 5, 0}, 2, K::Modify, 0, false, false},
-                          Case{{0x02, 5, 0, 9, 0}, 2, K::Place, 9, false, false},
-                          Case{{0x00, 0x90, 5, 0, 'C', 0}, 3, K::None, 0, true, true},
-                          Case{{0x02, 0x10, 5, 0, 4, 0}, 3, K::Place, 4, false, true}}) {
+    for (const auto& c :
+         {Case{{0x00, 5, 0}, 2, K::None, 0, false, false}, Case{{0x01, 5, 0}, 2, K::Modify, 0, false, false},
+          Case{{0x02, 5, 0, 9, 0}, 2, K::Place, 9, false, false},
+          Case{{0x00, 0x90, 5, 0, 'C', 0}, 3, K::None, 0, true, true},
+          Case{{0x02, 0x10, 5, 0, 4, 0}, 3, K::Place, 4, false, true}}) {
         auto got = read_place(c.body, c.version);
         ASSERT_TRUE(got) << got.error().to_string();
         EXPECT_EQ(got->action.kind, c.kind);

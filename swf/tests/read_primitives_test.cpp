@@ -12,9 +12,7 @@ using types::ColorTransform;
 using types::Fixed8;
 using types::Twips;
 
-Reader reader_of(const std::vector<std::uint8_t>& bytes, std::uint8_t version = 10) {
-    return Reader(bytes, version);
-}
+Reader reader_of(const std::vector<std::uint8_t>& bytes, std::uint8_t version = 10) { return Reader(bytes, version); }
 
 TEST(BitReader, SignedAndUnsignedWidths) {
     std::vector<std::uint8_t> ones(8, 0xFF);
@@ -23,19 +21,18 @@ TEST(BitReader, SignedAndUnsignedWidths) {
         bool is_signed;
         std::int64_t expected;
     };
-    for (Case c : {Case{1, true, -1}, Case{32, true, -1}, Case{32, false, 4294967295LL},
-                   Case{0, true, 0}, Case{0, false, 0}, Case{7, false, 127}}) {
+    for (Case c : {Case{1, true, -1}, Case{32, true, -1}, Case{32, false, 4294967295LL}, Case{0, true, 0},
+                   Case{0, false, 0}, Case{7, false, 127}}) {
         BitReader bits(ones);
-        std::int64_t got = c.is_signed ? std::int64_t{*bits.read_sbits(c.width)}
-                                       : std::int64_t{*bits.read_ubits(c.width)};
+        std::int64_t got =
+            c.is_signed ? std::int64_t{*bits.read_sbits(c.width)} : std::int64_t{*bits.read_ubits(c.width)};
         EXPECT_EQ(got, c.expected) << "width " << c.width;
     }
 }
 
 TEST(BitReader, FieldsSpanRefillsAndEndPrecisely) {
     // 13 bytes: fields of 5, 31, 31, 31 and 2 bits cross every 8-byte refill.
-    std::vector<std::uint8_t> bytes = {0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67,
-                                       0x89, 0xFE, 0xDC, 0xBA, 0x98, 0x76};
+    std::vector<std::uint8_t> bytes = {0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xFE, 0xDC, 0xBA, 0x98, 0x76};
     // Reference: read bit by bit.
     auto bit_at = [&](std::size_t i) { return (bytes[i / 8] >> (7 - i % 8)) & 1; };
     BitReader bits(bytes);
@@ -115,10 +112,8 @@ TEST(Reader, ColorTransformWithoutAlphaKeepsAlphaIdentity) {
     std::size_t pos = 0;
     auto put = [&](std::uint32_t v, int w) {
         for (int i = w - 1; i >= 0; --i, ++pos) {
-            if ((v >> i) & 1)
-                bytes[pos / 8] |= 0x80 >> (pos % 8);
-            else
-                bytes[pos / 8] &= ~(0x80 >> (pos % 8));
+            if ((v >> i) & 1) bytes[pos / 8] |= 0x80 >> (pos % 8);
+            else bytes[pos / 8] &= ~(0x80 >> (pos % 8));
         }
     };
     put(0, 1), put(1, 1), put(9, 4), put(0x100, 9), put(0x80, 9), put(0x100, 9);
@@ -139,8 +134,7 @@ TEST(Reader, EncodedU32) {
         std::size_t consumed;
     };
     for (const auto& c : {Case{{0x80, 0x01}, 128, 2}, Case{{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 4294967295u, 5},
-                          Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 4294967295u, 5},
-                          Case{{0x05, 0x80}, 5, 1}}) {
+                          Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 4294967295u, 5}, Case{{0x05, 0x80}, 5, 1}}) {
         auto r = reader_of(c.bytes);
         EXPECT_EQ(*r.read_encoded_u32(), c.value);
         EXPECT_EQ(c.bytes.size() - r.remaining(), c.consumed);
@@ -183,9 +177,9 @@ TEST(Values, ColorTransformOfColor) {
         std::uint8_t in;
         std::uint8_t out;
     };
-    for (Case c : {Case{Fixed8{512}, 0, 200, 255}, Case{Fixed8{-256}, 255, 100, 155},
-                   Case{Fixed8{128}, 0, 3, 1}, Case{Fixed8{-1}, 0, 1, 0},
-                   Case{Fixed8{32767}, 32767, 255, 255}, Case{Fixed8{-32768}, -32768, 255, 0}}) {
+    for (Case c :
+         {Case{Fixed8{512}, 0, 200, 255}, Case{Fixed8{-256}, 255, 100, 155}, Case{Fixed8{128}, 0, 3, 1},
+          Case{Fixed8{-1}, 0, 1, 0}, Case{Fixed8{32767}, 32767, 255, 255}, Case{Fixed8{-32768}, -32768, 255, 0}}) {
         ColorTransform ct;
         ct.r_multiply = c.mul;
         ct.r_add = c.add;

@@ -64,7 +64,7 @@ std::vector<Tag> tags_of(std::span<const std::uint8_t> stream, std::uint8_t vers
     auto walked = swf::tag_utils::decode_tags(r, [&](Reader& body, TagCode code, std::uint32_t) {
         out.push_back({code, std::vector<std::uint8_t>(body.as_slice().begin(), body.as_slice().end())});
         return swf::tag_utils::HandlerResult(code == TagCode::End ? swf::tag_utils::ControlFlow::Exit
-                                                                 : swf::tag_utils::ControlFlow::Continue);
+                                                                  : swf::tag_utils::ControlFlow::Continue);
     });
     EXPECT_TRUE(walked && *walked) << "stream did not end with End";
     return out;
@@ -134,9 +134,9 @@ void expect_haxe_header(const Movie& m, const std::string& spec, swf::Compressio
     EXPECT_EQ(h.header.frame_rate.to_f64(), static_cast<double>(v[2]));
     ASSERT_TRUE(h.background_color);
     long rgb = std::stol(spec.substr(spec.rfind(' ') + 1), nullptr, 16);
-    EXPECT_EQ(*h.background_color, (swf::Color{static_cast<std::uint8_t>(rgb >> 16),
-                                              static_cast<std::uint8_t>(rgb >> 8),
-                                              static_cast<std::uint8_t>(rgb), 255}));
+    EXPECT_EQ(*h.background_color,
+              (swf::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                          static_cast<std::uint8_t>(rgb), 255}));
     EXPECT_TRUE(h.file_attributes.contains(swf::FileAttributes::IS_ACTION_SCRIPT_3));
     EXPECT_EQ(h.header.num_frames, 1);
 }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <random>
@@ -14,8 +14,8 @@
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 #include "swf/tests/support/parse_all.hpp"
-#include "swf/types/filter.hpp"
 #include "swf/types/bitmap.hpp"
+#include "swf/types/filter.hpp"
 #include "swf/types/font.hpp"
 #include "swf/types/place_object.hpp"
 #include "swf/types/shape.hpp"
@@ -31,8 +31,7 @@ static std::atomic<std::size_t> g_largest{0};
 void* operator new(std::size_t n) {
     if (g_watch.load(std::memory_order_relaxed)) {
         std::size_t prev = g_largest.load(std::memory_order_relaxed);
-        while (n > prev && !g_largest.compare_exchange_weak(prev, n)) {
-        }
+        while (n > prev && !g_largest.compare_exchange_weak(prev, n)) {}
     }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
@@ -42,8 +41,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using swfbuild::ByteWriter;
 using swfbuild::Bytes;
+using swfbuild::ByteWriter;
 
 struct Watch {
     Watch() {
@@ -88,8 +87,7 @@ TEST(Robustness, RealMoviesCutAtEveryPoint) {
         auto file = load(name);
         ASSERT_FALSE(file.empty());
         Watch w;
-        for (std::size_t cut = 0; cut < file.size(); ++cut)
-            parse_and_check(std::span(file.data(), cut), name, cut);
+        for (std::size_t cut = 0; cut < file.size(); ++cut) parse_and_check(std::span(file.data(), cut), name, cut);
         EXPECT_LE(w.largest(), 4u * file.size() + (1u << 20)) << name;
     }
 }
@@ -128,36 +126,42 @@ TEST(Robustness, OversizedLengthsAndCounts) {
     auto fails = [](auto r) { return !r.has_value(); };
     std::vector<Case> cases;
     // A shape announcing 65535 fill styles and 65535 line styles in a few bytes.
-    cases.push_back({"style counts", {1, 0, 0, 0xFF, 0xFF, 0xFF, 0x00},
-                     [&](auto& r) { return fails(r.read_define_shape(2)); }});
+    cases.push_back(
+        {"style counts", {1, 0, 0, 0xFF, 0xFF, 0xFF, 0x00}, [&](auto& r) { return fails(r.read_define_shape(2)); }});
     // A font with 65535 glyphs and wide offsets in 12 bytes.
-    cases.push_back({"glyph count", {1, 0, 0x88, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0},
-                     [&](auto& r) { return fails(r.read_define_font_2_inner(3, true)); }});
+    cases.push_back({"glyph count", {1, 0, 0x88, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0}, [&](auto& r) {
+                         return fails(r.read_define_font_2_inner(3, true));
+                     }});
     // Kerning count 65535 with nothing after it.
     {
         ByteWriter w;
         w.u16(1).u8(0x80).u8(0).u8(0).u16(0).u16(0).u16(1).u16(1).i16(0).u16(0xFFFF);
-        cases.push_back({"kerning count", w.take(), [&](auto& r) { return fails(r.read_define_font_2_inner(3, false)); }});
+        cases.push_back(
+            {"kerning count", w.take(), [&](auto& r) { return fails(r.read_define_font_2_inner(3, false)); }});
     }
     // Convolution 255 x 255 with a few bytes.
-    cases.push_back({"convolution size", {5, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0},
-                     [&](auto& r) { return fails(r.read_filter()); }});
+    cases.push_back(
+        {"convolution size", {5, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}, [&](auto& r) { return fails(r.read_filter()); }});
     // Gradient filter of 255 colours with none present.
     cases.push_back({"gradient filter count", {4, 255}, [&](auto& r) { return fails(r.read_filter()); }});
     // Scene and label counts near 2^32.
-    cases.push_back({"scene count", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
-                     [&](auto& r) { return fails(r.read_define_scene_and_frame_label_data()); }});
+    cases.push_back({"scene count", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, [&](auto& r) {
+                         return fails(r.read_define_scene_and_frame_label_data());
+                     }});
     // Exports, symbol classes and imports of 65535 entries.
     cases.push_back({"export count", {0xFF, 0xFF, 1, 0}, [&](auto& r) { return fails(r.read_export_assets()); }});
     cases.push_back({"symbol count", {0xFF, 0xFF, 1, 0}, [&](auto& r) { return fails(r.read_symbol_class()); }});
     // A clip action of 4 GiB.
-    cases.push_back({"clip action size", {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
-                     [&](auto& r) { return fails(r.read_clip_actions()); }});
+    cases.push_back({"clip action size", {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, [&](auto& r) {
+                         return fails(r.read_clip_actions());
+                     }});
     // An alpha offset of 4 GiB.
-    cases.push_back({"alpha offset", {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1},
-                     [&](auto& r) { return fails(r.read_define_bits_jpeg_3(3)); }});
+    cases.push_back({"alpha offset", {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1}, [&](auto& r) {
+                         return fails(r.read_define_bits_jpeg_3(3));
+                     }});
     // DefineFont with a first offset of 65534 (32767 glyphs).
-    cases.push_back({"DefineFont glyphs", {1, 0, 0xFE, 0xFF, 0, 0}, [&](auto& r) { return fails(r.read_define_font_1()); }});
+    cases.push_back(
+        {"DefineFont glyphs", {1, 0, 0xFE, 0xFF, 0, 0}, [&](auto& r) { return fails(r.read_define_font_1()); }});
     // A text record announcing 255 glyphs of 32 bits.
     {
         ByteWriter w;

@@ -16,7 +16,9 @@ using swfbuild::Fill;
 using swfbuild::Line;
 using swfbuild::ShapeBuilder;
 
-Color rgba(swfbuild::Rgba c, std::uint8_t version) { return Color{c.r, c.g, c.b, version >= 3 ? c.a : std::uint8_t(255)}; }
+Color rgba(swfbuild::Rgba c, std::uint8_t version) {
+    return Color{c.r, c.g, c.b, version >= 3 ? c.a : std::uint8_t(255)};
+}
 
 TEST(Shape, EveryFillKindInEveryVersion) {
     const swfbuild::Rgba red{255, 0, 0, 128}, blue{0, 0, 255, 64};

@@ -25,8 +25,8 @@ struct Seen {
 };
 
 TEST(TagCode, KnownAndUnknownCodes) {
-    std::set<int> unknown = {3, 16, 25, 27, 29, 30, 31, 38, 42, 44, 47, 49, 50, 51, 52, 53, 54, 55,
-                             67, 68, 79, 80, 81, 85, 92};
+    std::set<int> unknown = {3,  16, 25, 27, 29, 30, 31, 38, 42, 44, 47, 49, 50,
+                             51, 52, 53, 54, 55, 67, 68, 79, 80, 81, 85, 92};
     int known = 0;
     for (int code = 0; code < 1024; ++code) {
         auto tag = swf::tag_code_from_u16(static_cast<std::uint16_t>(code));
@@ -54,9 +54,11 @@ TEST(TagCode, ParseErrorsNameTheTag) {
 }
 
 // Walks `stream`, recording each handled tag; handlers consume `consume` bytes.
-std::pair<std::expected<bool, swf::tag_utils::Error>, std::vector<Seen>> walk(
-    const Bytes& stream, std::size_t consume = 0, std::optional<TagCode> stop_at = {},
-    std::optional<TagCode> fail_at = {}, Reader* out = nullptr) {
+std::pair<std::expected<bool, swf::tag_utils::Error>, std::vector<Seen>> walk(const Bytes& stream,
+                                                                              std::size_t consume = 0,
+                                                                              std::optional<TagCode> stop_at = {},
+                                                                              std::optional<TagCode> fail_at = {},
+                                                                              Reader* out = nullptr) {
     std::vector<Seen> seen;
     Reader r(stream, 10);
     auto result = swf::tag_utils::decode_tags(r, [&](Reader& body, TagCode code, std::uint32_t len) -> HandlerResult {
@@ -165,7 +167,10 @@ TEST(TagStream, FailingHandlersAreLoggedAndTheWalkGoesOn) {
     auto [result, seen] = walk(stream, 0, TagCode::End, TagCode::DefineShape);
     ASSERT_TRUE(result && *result);
     EXPECT_EQ(seen.size(), 3u);
-    EXPECT_EQ(log.count("Error running definition tag: DefineShape, got Couldn't read SWF: Invalid data: Invalid fill style."), 1);
+    EXPECT_EQ(
+        log.count(
+            "Error running definition tag: DefineShape, got Couldn't read SWF: Invalid data: Invalid fill style."),
+        1);
 }
 
 TEST(TagStream, StopLeavesTheReaderAfterTheTag) {

@@ -24,8 +24,8 @@ Header header(Compression c, std::uint8_t version, Rectangle<Twips> stage, std::
 TEST(Writer, StoredHeaderBytes) {
     VectorSink sink;
     ASSERT_TRUE(swf::write::write_swf(header(Compression::None, 10, {}, 24 << 8, 1), sink));
-    EXPECT_EQ(sink.data, (std::vector<std::uint8_t>{'F', 'W', 'S', 0x0A, 0x0F, 0, 0, 0, 0x00, 0x00,
-                                                    0x18, 0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(sink.data, (std::vector<std::uint8_t>{'F', 'W', 'S', 0x0A, 0x0F, 0, 0, 0, 0x00, 0x00, 0x18, 0x01, 0x00,
+                                                    0x00, 0x00}));
 }
 
 TEST(Writer, RectanglesUseTheFewestBits) {

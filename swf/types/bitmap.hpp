@@ -80,7 +80,6 @@ namespace swf::read {
 // The JPEG data of a DefineBits completed with the movie's tables: the tables
 // without their end marker, then the data without its start marker. Without
 // tables (or tables under 2 bytes), the data alone.
-std::vector<std::uint8_t> jpeg_with_tables(std::optional<types::ByteView> tables,
-                                           types::ByteView jpeg_data);
+std::vector<std::uint8_t> jpeg_with_tables(std::optional<types::ByteView> tables, types::ByteView jpeg_data);
 
 }  // namespace swf::read

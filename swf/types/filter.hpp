@@ -117,9 +117,9 @@ struct GradientBevelFilter {
 };
 
 struct Filter {
-    using Variant = std::variant<Box<DropShadowFilter>, Box<BlurFilter>, Box<GlowFilter>,
-                                 Box<BevelFilter>, GradientGlowFilter, Box<ConvolutionFilter>,
-                                 Box<ColorMatrixFilter>, GradientBevelFilter>;
+    using Variant =
+        std::variant<Box<DropShadowFilter>, Box<BlurFilter>, Box<GlowFilter>, Box<BevelFilter>, GradientGlowFilter,
+                     Box<ConvolutionFilter>, Box<ColorMatrixFilter>, GradientBevelFilter>;
     Variant value;
 
     // The filter id of the file (0 drop shadow ... 7 gradient bevel).

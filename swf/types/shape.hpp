@@ -31,8 +31,8 @@ struct GradientRecord {
 
 struct GradientRecordHash {
     std::size_t operator()(const GradientRecord& r) const {
-        return (std::size_t{r.ratio} << 32) | (std::size_t{r.color.r} << 24) |
-               (std::size_t{r.color.g} << 16) | (std::size_t{r.color.b} << 8) | r.color.a;
+        return (std::size_t{r.ratio} << 32) | (std::size_t{r.color.r} << 24) | (std::size_t{r.color.g} << 16) |
+               (std::size_t{r.color.b} << 8) | r.color.a;
     }
 };
 
@@ -72,9 +72,13 @@ struct FillStyle {
     FillStyle() : value(Color::black()) {}
     FillStyle(Variant v) : value(std::move(v)) {}  // NOLINT: variants convert implicitly
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&value); }
+    const T* get_if() const {
+        return std::get_if<T>(&value);
+    }
     template <class T>
-    bool is() const { return std::holds_alternative<T>(value); }
+    bool is() const {
+        return std::holds_alternative<T>(value);
+    }
     friend bool operator==(const FillStyle&, const FillStyle&) = default;
 };
 
@@ -153,7 +157,9 @@ struct ShapeRecord {
 
     ShapeRecord(Variant v) : value(std::move(v)) {}  // NOLINT
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&value); }
+    const T* get_if() const {
+        return std::get_if<T>(&value);
+    }
     friend bool operator==(const ShapeRecord&, const ShapeRecord&) = default;
 };
 

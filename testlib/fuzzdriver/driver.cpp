@@ -260,12 +260,13 @@ struct Options {
 
 void report(const char* what, std::uint64_t runs, double elapsed, const Coverage& cov, std::size_t corpus) {
     std::fprintf(stderr, "fuzz: %s %llu runs in %.0f s (%.0f/s), edges %zu, corpus %zu\n", what,
-                 static_cast<unsigned long long>(runs), elapsed, elapsed > 0 ? double(runs) / elapsed : 0.0,
-                 cov.edges, corpus);
+                 static_cast<unsigned long long>(runs), elapsed, elapsed > 0 ? double(runs) / elapsed : 0.0, cov.edges,
+                 corpus);
 }
 
 int fuzz(const Options& opt, std::vector<Input> seeds) {
-    const std::uint64_t seed = opt.seed ? opt.seed : (std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
+    const std::uint64_t seed =
+        opt.seed ? opt.seed : (std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
     Mutator mutator(seed);
     mutator.max_len = opt.max_len;
     for (const auto& path : opt.dicts) {
@@ -286,9 +287,8 @@ int fuzz(const Options& opt, std::vector<Input> seeds) {
         if (run_one(s, cov)) corpus.push_back(std::move(s));
     }
     if (corpus.empty()) corpus.push_back({});
-    std::fprintf(stderr, "fuzz: %zu seeds, %zu kept, edges %zu, %zu dictionary words, --seed=%llu\n",
-                 seeds.size(), corpus.size(), cov.edges, mutator.dictionary.size(),
-                 static_cast<unsigned long long>(seed));
+    std::fprintf(stderr, "fuzz: %zu seeds, %zu kept, edges %zu, %zu dictionary words, --seed=%llu\n", seeds.size(),
+                 corpus.size(), cov.edges, mutator.dictionary.size(), static_cast<unsigned long long>(seed));
 
     auto start = std::chrono::steady_clock::now();
     auto last_report = start;
@@ -384,10 +384,12 @@ int main(int argc, char** argv) {
         else if (a.starts_with("--merge=")) opt.merge_out = value("--merge=");
         else if (a.starts_with("--dict=")) opt.dicts.push_back(value("--dict="));
         else if (a.starts_with("--max-len=")) opt.max_len = std::strtoull(value("--max-len=").c_str(), nullptr, 10);
-        else if (a.starts_with("--crash-dir=")) std::snprintf(g_crash_dir, sizeof g_crash_dir, "%s", value("--crash-dir=").c_str());
+        else if (a.starts_with("--crash-dir="))
+            std::snprintf(g_crash_dir, sizeof g_crash_dir, "%s", value("--crash-dir=").c_str());
         else if (a.starts_with("--corpus-out=")) opt.corpus_out = value("--corpus-out=");
         else if (a.starts_with("--timeout=")) opt.timeout = std::atof(value("--timeout=").c_str());
-        else if (a.starts_with("--rss-limit-mb=")) opt.rss_mb = std::strtoull(value("--rss-limit-mb=").c_str(), nullptr, 10);
+        else if (a.starts_with("--rss-limit-mb="))
+            opt.rss_mb = std::strtoull(value("--rss-limit-mb=").c_str(), nullptr, 10);
         else if (a.starts_with("--seed=")) opt.seed = std::strtoull(value("--seed=").c_str(), nullptr, 10);
         else if (a.starts_with("--")) {
             usage();

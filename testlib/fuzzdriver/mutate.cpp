@@ -113,10 +113,25 @@ bool Mutator::replace_compared(Input& d) {
 }
 
 void Mutator::mutate(Input& d, const Input& other) {
-    static const std::int64_t interesting[] = {0,      1,          -1,         0x7f,        0x80,
-                                               0xff,   0x100,      0x7fff,     0x8000,      0xffff,
-                                               0x10000, 0x7fffffff, INT64_C(0x80000000), INT64_C(0xffffffff),
-                                               16,     32,         64,         -128,        -32768};
+    static const std::int64_t interesting[] = {0,
+                                               1,
+                                               -1,
+                                               0x7f,
+                                               0x80,
+                                               0xff,
+                                               0x100,
+                                               0x7fff,
+                                               0x8000,
+                                               0xffff,
+                                               0x10000,
+                                               0x7fffffff,
+                                               INT64_C(0x80000000),
+                                               INT64_C(0xffffffff),
+                                               16,
+                                               32,
+                                               64,
+                                               -128,
+                                               -32768};
     int rounds = 1 + static_cast<int>(pick(6));
     for (int r = 0; r < rounds; ++r) {
         switch (pick(13)) {
@@ -197,9 +212,7 @@ void Mutator::mutate(Input& d, const Input& other) {
                 if (w.len) put_bytes(d, w.bytes, w.len);
                 break;
             }
-            case 12:
-                replace_compared(d);
-                break;
+            case 12: replace_compared(d); break;
         }
     }
     if (d.size() > max_len) d.resize(max_len);

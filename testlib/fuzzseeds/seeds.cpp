@@ -99,8 +99,8 @@ Bytes abc_file(bool with_class) {
     u30(w, 0);
     u30(w, 0);
     u30(w, 0);
-    u30(w, 4);  // ~Any param, ~Any param, name "run"
-    w.u8(0x08 | 0x80);   // HAS_OPTIONAL | HAS_PARAM_NAMES
+    u30(w, 4);          // ~Any param, ~Any param, name "run"
+    w.u8(0x08 | 0x80);  // HAS_OPTIONAL | HAS_PARAM_NAMES
     u30(w, 1);
     u30(w, 1);
     w.u8(0x03);
@@ -147,9 +147,9 @@ Bytes abc_file(bool with_class) {
     abc_body(w, 0, {0xD0, 0x30, 0x65, 0x00, 0x60, 0x02, 0x30, 0x60, 0x02, 0x58, 0x00, 0x1D, 0x68, 0x01, 0x47});
     abc_body(w, 1, {0xD0, 0x30, 0x47});
     abc_body(w, 2, {0xD0, 0x49, 0x00, 0xD0, 0x24, 0x07, 0x68, 0x03, 0x47});
-    abc_body(w, 3, {0xD0, 0x30, 0xD1, 0x12, 0x06, 0x00, 0x00, 0x2C, 0x06, 0x10, 0x03, 0x00, 0x00,
-                    0x2D, 0x01, 0xA0, 0x5D, 0x05, 0x2C, 0x04, 0x4F, 0x05, 0x01, 0x1B, 0x05, 0x00,
-                    0x00, 0x01, 0x01, 0x00, 0x00, 0xD0, 0x66, 0x03, 0x48});
+    abc_body(w, 3, {0xD0, 0x30, 0xD1, 0x12, 0x06, 0x00, 0x00, 0x2C, 0x06, 0x10, 0x03, 0x00,
+                    0x00, 0x2D, 0x01, 0xA0, 0x5D, 0x05, 0x2C, 0x04, 0x4F, 0x05, 0x01, 0x1B,
+                    0x05, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0xD0, 0x66, 0x03, 0x48});
     return w.take();
 }
 
@@ -194,16 +194,16 @@ Bytes actions_basic() {
     a.constant_pool({"x", "y", "hello"}).push_string("x").push_int(5).set_variable();
     a.push_string("x").get_variable().push_double(2.5).op(0x47).trace();  // add2
     a.goto_frame(3).goto_label("start").play().stop();
-    Bytes push_kinds = cat({Bytes{0x96, 0x13, 0x00}, Bytes{0x02, 0x03, 0x05, 0x01, 0x08, 0x00, 0x09},
-                            u16le(0x0100), Bytes{0x04, 0x01, 0x06}, Bytes(8, 0), Bytes{0x00, 'a', 0x00}});
+    Bytes push_kinds = cat({Bytes{0x96, 0x13, 0x00}, Bytes{0x02, 0x03, 0x05, 0x01, 0x08, 0x00, 0x09}, u16le(0x0100),
+                            Bytes{0x04, 0x01, 0x06}, Bytes(8, 0), Bytes{0x00, 'a', 0x00}});
     ActionBuilder tail;
-    tail.action(0x99, u16le(2)).op(0x17).op(0x17);                     // jump over two pops
-    tail.push_int(1).action(0x9D, u16le(1)).op(0x06);                   // if
-    tail.action(0x83, cat({Bytes{'u', 0}, Bytes{'_', 'b', 0}}));        // get url
-    tail.action(0x8B, Bytes{'t', 'a', 'r', 'g', 0});                    // set target
-    tail.action(0x9F, Bytes{0x01}).action(0x9A, Bytes{0x40});           // goto frame 2, get url 2
+    tail.action(0x99, u16le(2)).op(0x17).op(0x17);                        // jump over two pops
+    tail.push_int(1).action(0x9D, u16le(1)).op(0x06);                     // if
+    tail.action(0x83, cat({Bytes{'u', 0}, Bytes{'_', 'b', 0}}));          // get url
+    tail.action(0x8B, Bytes{'t', 'a', 'r', 'g', 0});                      // set target
+    tail.action(0x9F, Bytes{0x01}).action(0x9A, Bytes{0x40});             // goto frame 2, get url 2
     tail.action(0x8A, cat({u16le(4), Bytes{2}})).action(0x8D, Bytes{3});  // wait for frame
-    tail.action(0x87, Bytes{1});                                        // store register
+    tail.action(0x87, Bytes{1});                                          // store register
     tail.end();
     return cat({a.bytes(), push_kinds, tail.bytes()});
 }
@@ -329,8 +329,9 @@ TagStream sprite_with_places(std::uint8_t swf_version) {
     p2.name = "clip";
     p2.clip_depth = 5;
     if (swf_version >= 5)
-        p2.clip_actions = clip_actions(swf_version, {{0x0001 | 0x0080, std::nullopt, ActionBuilder().stop().end().bytes()},
-                                                     {0x00020000, 0x20, ActionBuilder().play().end().bytes()}});
+        p2.clip_actions =
+            clip_actions(swf_version, {{0x0001 | 0x0080, std::nullopt, ActionBuilder().stop().end().bytes()},
+                                       {0x00020000, 0x20, ActionBuilder().play().end().bytes()}});
     s.place(p2).show_frame();
     Place p3;
     p3.version = 3;
@@ -359,13 +360,13 @@ MovieBuilder& tags_of_every_kind(MovieBuilder& m) {
     const std::uint8_t v = m.version();
     m.file_attributes(v >= 9 ? 0x08 | 0x01 : 0x01).background({0x33, 0x66, 0x99, 255});
     if (v >= 9) m.scenes({{0, "Scene 1"}, {2, "Two"}}, {{0, "start"}, {1, "mid"}});
-    m.raw(77, Bytes{'<', 'x', '/', '>', 0});                          // metadata
-    m.raw(65, cat({u16le(1000), u16le(60)}));                         // script limits
-    m.raw(64, Bytes{0, 0, 'p', 0});                                    // debugger
-    m.raw(56, cat({u16le(1), u16le(1), Bytes{'S', 'h', 0}}));          // export
-    m.raw(87, cat({u16le(9), Bytes{0, 0, 0, 0}, Bytes{1, 2, 3}}));     // binary data
-    m.raw(88, cat({u16le(3), Bytes{'S', 0, 'c', 0}}));                 // font name
-    m.raw(74, cat({u16le(5), Bytes{0x48}, Bytes(8, 0), Bytes{0}}));    // text settings
+    m.raw(77, Bytes{'<', 'x', '/', '>', 0});                         // metadata
+    m.raw(65, cat({u16le(1000), u16le(60)}));                        // script limits
+    m.raw(64, Bytes{0, 0, 'p', 0});                                  // debugger
+    m.raw(56, cat({u16le(1), u16le(1), Bytes{'S', 'h', 0}}));        // export
+    m.raw(87, cat({u16le(9), Bytes{0, 0, 0, 0}, Bytes{1, 2, 3}}));   // binary data
+    m.raw(88, cat({u16le(3), Bytes{'S', 0, 'c', 0}}));               // font name
+    m.raw(74, cat({u16le(5), Bytes{0x48}, Bytes(8, 0), Bytes{0}}));  // text settings
     for (std::uint8_t sv : {1, 2, 3, 4}) m.define_shape(every_fill_shape(sv, static_cast<std::uint16_t>(sv)));
     m.raw(75, define_font3(true)).raw(48, define_font3(false)).raw(46, define_morph_shape());
     m.raw(37, define_edit_text()).raw(11, define_text());
@@ -419,8 +420,8 @@ Seeds stream_seeds() {
     std::uint8_t chunk = 0;
     for (auto& [name, m] : movies()) {
         if (!name.starts_with("whole") && !name.starts_with("shapes")) continue;
-        for (auto [suffix, c] : {std::pair{"-fws", Compression::None}, {"-cws", Compression::Zlib},
-                                 {"-zws", Compression::Lzma}}) {
+        for (auto [suffix, c] :
+             {std::pair{"-fws", Compression::None}, {"-cws", Compression::Zlib}, {"-zws", Compression::Lzma}}) {
             Bytes seed{chunk};
             chunk = static_cast<std::uint8_t>(chunk * 5 + 7);
             Bytes file = m.compression(c).build();
@@ -446,9 +447,7 @@ Seeds tagstream_seeds() {
     return out;
 }
 
-Seeds action_seeds() {
-    return {{"basic", actions_basic()}, {"functions", actions_functions()}};
-}
+Seeds action_seeds() { return {{"basic", actions_basic()}, {"functions", actions_functions()}}; }
 
 Seeds abc_seeds() { return {{"class", abc_file(true)}, {"script", abc_file(false)}}; }
 
@@ -468,8 +467,8 @@ Seeds shape_seeds() {
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<Seeds()>> kinds = {
-        {"movie", movie_seeds},     {"stream", stream_seeds}, {"tagstream", tagstream_seeds},
-        {"actions", action_seeds},  {"abc", abc_seeds},               {"shape", shape_seeds},
+        {"movie", movie_seeds},    {"stream", stream_seeds}, {"tagstream", tagstream_seeds},
+        {"actions", action_seeds}, {"abc", abc_seeds},       {"shape", shape_seeds},
     };
     if (argc != 3 || !kinds.contains(argv[1])) {
         std::fprintf(stderr, "usage: pennon_fuzz_seeds movie|stream|tagstream|actions|abc|shape DIR\n");

@@ -70,12 +70,8 @@ ByteWriter& ByteWriter::f64(double v) {
     u32(static_cast<std::uint32_t>(bits));
     return u32(static_cast<std::uint32_t>(bits >> 32));
 }
-ByteWriter& ByteWriter::fixed8(double v) {
-    return i16(static_cast<std::int16_t>(std::lround(v * 256.0)));
-}
-ByteWriter& ByteWriter::fixed16(double v) {
-    return i32(static_cast<std::int32_t>(std::lround(v * 65536.0)));
-}
+ByteWriter& ByteWriter::fixed8(double v) { return i16(static_cast<std::int16_t>(std::lround(v * 256.0))); }
+ByteWriter& ByteWriter::fixed16(double v) { return i32(static_cast<std::int32_t>(std::lround(v * 65536.0))); }
 ByteWriter& ByteWriter::encoded_u32(std::uint32_t v) {
     do {
         std::uint8_t b = v & 0x7F;
@@ -98,8 +94,7 @@ ByteWriter& ByteWriter::rgb(Rgba c) { return u8(c.r).u8(c.g).u8(c.b); }
 ByteWriter& ByteWriter::rgba(Rgba c) { return u8(c.r).u8(c.g).u8(c.b).u8(c.a); }
 
 ByteWriter& ByteWriter::rect(const Rect& r) {
-    std::uint32_t n = std::max({sbits_for(r.x_min), sbits_for(r.x_max), sbits_for(r.y_min),
-                                sbits_for(r.y_max)});
+    std::uint32_t n = std::max({sbits_for(r.x_min), sbits_for(r.x_max), sbits_for(r.y_min), sbits_for(r.y_max)});
     return rect_with_bits(r, n);
 }
 
@@ -198,15 +193,12 @@ void write_fill(ByteWriter& w, const Fill& f, std::uint8_t v) {
     w.u8(f.type);
     auto color = [&](Rgba c) { v >= 3 ? w.rgba(c) : w.rgb(c); };
     switch (f.type) {
-        case 0x00:
-            color(f.color);
-            break;
+        case 0x00: color(f.color); break;
         case 0x10:
         case 0x12:
         case 0x13:
             w.matrix(f.matrix);
-            w.u8(static_cast<std::uint8_t>((f.spread << 6) | (f.interpolation << 4) |
-                                           (f.stops.size() & 0x0F)));
+            w.u8(static_cast<std::uint8_t>((f.spread << 6) | (f.interpolation << 4) | (f.stops.size() & 0x0F)));
             for (const auto& s : f.stops) {
                 w.u8(s.ratio);
                 color(s.color);
@@ -228,10 +220,8 @@ void write_line(ByteWriter& w, const Line& l, std::uint8_t v) {
     }
     w.u16(l.flags);
     if ((l.flags & 0x0030) == 0x0020) w.fixed8(l.miter);
-    if (l.flags & 0x0008)
-        write_fill(w, l.fill.value_or(Fill::solid(l.color)), v);
-    else
-        w.rgba(l.color);
+    if (l.flags & 0x0008) write_fill(w, l.fill.value_or(Fill::solid(l.color)), v);
+    else w.rgba(l.color);
 }
 
 std::uint32_t ShapeBuilder::fill(Fill f) {
@@ -277,8 +267,7 @@ ShapeBuilder& ShapeBuilder::line_to(std::int32_t dx, std::int32_t dy) {
     records_.push_back(std::move(r));
     return *this;
 }
-ShapeBuilder& ShapeBuilder::curve_to(std::int32_t cdx, std::int32_t cdy, std::int32_t adx,
-                                     std::int32_t ady) {
+ShapeBuilder& ShapeBuilder::curve_to(std::int32_t cdx, std::int32_t cdy, std::int32_t adx, std::int32_t ady) {
     Record r{};
     r.kind = Record::Curve;
     r.d[0] = cdx;
@@ -298,19 +287,15 @@ ShapeBuilder& ShapeBuilder::new_styles(std::vector<Fill> fills, std::vector<Line
 
 std::uint16_t ShapeBuilder::code() const {
     switch (version_) {
-        case 1:
-            return 2;
-        case 2:
-            return 22;
-        case 3:
-            return 32;
-        default:
-            return 83;
+        case 1: return 2;
+        case 2: return 22;
+        case 3: return 32;
+        default: return 83;
     }
 }
 
-void ShapeBuilder::write_styles(ByteWriter& w, const std::vector<Fill>& fills,
-                                const std::vector<Line>& lines, std::uint8_t v) const {
+void ShapeBuilder::write_styles(ByteWriter& w, const std::vector<Fill>& fills, const std::vector<Line>& lines,
+                                std::uint8_t v) const {
     auto count = [&](std::size_t n) {
         if (v >= 2 && n >= 0xFF) {
             w.u8(0xFF).u16(static_cast<std::uint16_t>(n));
@@ -331,8 +316,8 @@ void ShapeBuilder::write_records(ByteWriter& w, std::uint32_t fill_bits, std::ui
     auto bw = std::make_unique<BitWriter>(w.data());
     for (const auto& r : records_) {
         if (r.kind == Record::StyleChange) {
-            std::uint32_t flags = (r.styles ? 0x10 : 0) | (r.ls ? 0x08 : 0) | (r.f1 ? 0x04 : 0) |
-                                  (r.f0 ? 0x02 : 0) | (r.move ? 0x01 : 0);
+            std::uint32_t flags =
+                (r.styles ? 0x10 : 0) | (r.ls ? 0x08 : 0) | (r.f1 ? 0x04 : 0) | (r.f0 ? 0x02 : 0) | (r.move ? 0x01 : 0);
             bw->bit(false).ubits(5, flags);
             if (r.move) {
                 std::uint32_t n = std::max(sbits_for(r.move->first), sbits_for(r.move->second));
@@ -391,12 +376,9 @@ Bytes ShapeBuilder::glyph() const {
     return w.take();
 }
 
-Bytes clip_actions(std::uint8_t swf_version, const std::vector<ClipActionSpec>& records,
-                   bool terminate) {
+Bytes clip_actions(std::uint8_t swf_version, const std::vector<ClipActionSpec>& records, bool terminate) {
     ByteWriter w;
-    auto word = [&](std::uint32_t v) {
-        swf_version >= 6 ? w.u32(v) : w.u16(static_cast<std::uint16_t>(v));
-    };
+    auto word = [&](std::uint32_t v) { swf_version >= 6 ? w.u32(v) : w.u16(static_cast<std::uint16_t>(v)); };
     std::uint32_t all = 0;
     for (const auto& r : records) all |= r.events;
     w.u16(0);
@@ -423,8 +405,8 @@ Bytes glow_filter(Rgba c, double bx, double by, double strength, std::uint8_t fl
     return w.take();
 }
 
-Bytes drop_shadow_filter(Rgba c, double bx, double by, double angle, double distance,
-                         double strength, std::uint8_t flags) {
+Bytes drop_shadow_filter(Rgba c, double bx, double by, double angle, double distance, double strength,
+                         std::uint8_t flags) {
     ByteWriter w;
     w.u8(0).rgba(c).fixed16(bx).fixed16(by).fixed16(angle).fixed16(distance).fixed8(strength).u8(flags);
     return w.take();
@@ -439,14 +421,10 @@ Bytes color_matrix_filter(const float (&m)[20]) {
 
 std::uint16_t place_object_code(std::uint8_t version) {
     switch (version) {
-        case 1:
-            return 4;
-        case 2:
-            return 26;
-        case 3:
-            return 70;
-        default:
-            return 94;
+        case 1: return 4;
+        case 2: return 26;
+        case 3: return 70;
+        default: return 94;
     }
 }
 
@@ -522,9 +500,7 @@ TagStream& TagStream::frame_label(std::string_view name, bool anchor) {
     return raw(43, w.data());
 }
 
-TagStream& TagStream::place(const Place& p) {
-    return raw(place_object_code(p.version), place_object_body(p));
-}
+TagStream& TagStream::place(const Place& p) { return raw(place_object_code(p.version), place_object_body(p)); }
 
 TagStream& TagStream::remove(std::uint16_t depth) {
     ByteWriter w;
@@ -546,9 +522,7 @@ TagStream& TagStream::do_init_action(std::uint16_t sprite_id, std::span<const st
     return raw(59, w.data());
 }
 
-TagStream& TagStream::define_shape(const ShapeBuilder& shape) {
-    return raw(shape.code(), shape.body());
-}
+TagStream& TagStream::define_shape(const ShapeBuilder& shape) { return raw(shape.code(), shape.body()); }
 
 TagStream& TagStream::define_sprite(std::uint16_t id, const TagStream& sprite) {
     ByteWriter w;
@@ -599,8 +573,7 @@ MovieBuilder& MovieBuilder::do_abc(std::span<const std::uint8_t> abc) {
     return *this;
 }
 
-MovieBuilder& MovieBuilder::do_abc2(std::uint32_t flags, std::string_view name,
-                                    std::span<const std::uint8_t> abc) {
+MovieBuilder& MovieBuilder::do_abc2(std::uint32_t flags, std::string_view name, std::span<const std::uint8_t> abc) {
     ByteWriter w;
     w.u32(flags).str(name).bytes(abc);
     raw(82, w.data());

@@ -150,9 +150,18 @@ class ShapeBuilder {
 public:
     ShapeBuilder(std::uint8_t version, std::uint16_t id) : version_(version), id_(id) {}
 
-    ShapeBuilder& bounds(Rect r) { bounds_ = r; return *this; }
-    ShapeBuilder& edge_bounds(Rect r) { edge_bounds_ = r; return *this; }
-    ShapeBuilder& flags(std::uint8_t f) { flags_ = f; return *this; }
+    ShapeBuilder& bounds(Rect r) {
+        bounds_ = r;
+        return *this;
+    }
+    ShapeBuilder& edge_bounds(Rect r) {
+        edge_bounds_ = r;
+        return *this;
+    }
+    ShapeBuilder& flags(std::uint8_t f) {
+        flags_ = f;
+        return *this;
+    }
     // Adds a style to the initial arrays (1-based index returned).
     std::uint32_t fill(Fill f);
     std::uint32_t line(Line l);
@@ -183,10 +192,9 @@ private:
         std::int32_t d[4] = {0, 0, 0, 0};
     };
     Record& pending_change();
-    void write_styles(ByteWriter& w, const std::vector<Fill>& fills,
-                      const std::vector<Line>& lines, std::uint8_t version) const;
-    void write_records(ByteWriter& w, std::uint32_t fill_bits, std::uint32_t line_bits,
-                       std::uint8_t version) const;
+    void write_styles(ByteWriter& w, const std::vector<Fill>& fills, const std::vector<Line>& lines,
+                      std::uint8_t version) const;
+    void write_records(ByteWriter& w, std::uint32_t fill_bits, std::uint32_t line_bits, std::uint8_t version) const;
 
     std::uint8_t version_;
     std::uint16_t id_;
@@ -204,14 +212,13 @@ struct ClipActionSpec {
     std::optional<std::uint8_t> key_code;
     Bytes actions;
 };
-Bytes clip_actions(std::uint8_t swf_version, const std::vector<ClipActionSpec>& records,
-                   bool terminate = true);
+Bytes clip_actions(std::uint8_t swf_version, const std::vector<ClipActionSpec>& records, bool terminate = true);
 
 // FILTER records.
 Bytes blur_filter(double blur_x, double blur_y, std::uint8_t passes);
 Bytes glow_filter(Rgba color, double blur_x, double blur_y, double strength, std::uint8_t flags);
-Bytes drop_shadow_filter(Rgba color, double blur_x, double blur_y, double angle, double distance,
-                         double strength, std::uint8_t flags);
+Bytes drop_shadow_filter(Rgba color, double blur_x, double blur_y, double angle, double distance, double strength,
+                         std::uint8_t flags);
 Bytes color_matrix_filter(const float (&matrix)[20]);
 
 // A PlaceObject of any version. Version 1 writes id, depth, matrix and the
@@ -249,7 +256,7 @@ public:
     TagStream& show_frame();
     TagStream& frame_label(std::string_view name, bool anchor = false);
     TagStream& place(const Place& p);
-    TagStream& remove(std::uint16_t depth);                     // RemoveObject2
+    TagStream& remove(std::uint16_t depth);                       // RemoveObject2
     TagStream& remove_v1(std::uint16_t id, std::uint16_t depth);  // RemoveObject
     TagStream& do_action(std::span<const std::uint8_t> actions);
     TagStream& do_init_action(std::uint16_t sprite_id, std::span<const std::uint8_t> actions);
@@ -275,12 +282,24 @@ class MovieBuilder : public TagStream {
 public:
     explicit MovieBuilder(std::uint8_t version = 10) : version_(version) {}
 
-    MovieBuilder& compression(Compression c) { compression_ = c; return *this; }
+    MovieBuilder& compression(Compression c) {
+        compression_ = c;
+        return *this;
+    }
     MovieBuilder& stage(std::int32_t width_px, std::int32_t height_px);
-    MovieBuilder& stage_rect(Rect r) { stage_ = r; return *this; }
-    MovieBuilder& frame_rate_raw(std::uint16_t raw) { frame_rate_ = raw; return *this; }
+    MovieBuilder& stage_rect(Rect r) {
+        stage_ = r;
+        return *this;
+    }
+    MovieBuilder& frame_rate_raw(std::uint16_t raw) {
+        frame_rate_ = raw;
+        return *this;
+    }
     MovieBuilder& frame_rate(double fps);
-    MovieBuilder& num_frames(std::uint16_t n) { num_frames_ = n; return *this; }
+    MovieBuilder& num_frames(std::uint16_t n) {
+        num_frames_ = n;
+        return *this;
+    }
 
     MovieBuilder& file_attributes(std::uint32_t flags);
     MovieBuilder& background(Rgba c);

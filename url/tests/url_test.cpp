@@ -119,12 +119,9 @@ TEST(Url, ErrorsNameTheirCause) {
         const char* input;
         ParseError error;
     } cases[] = {
-        {"no scheme", ParseError::RelativeUrlWithoutBase},
-        {"http://", ParseError::EmptyHost},
-        {"http://h:99999", ParseError::InvalidPort},
-        {"http://1.2.3.4.5/", ParseError::InvalidIpv4Address},
-        {"http://[zz]/", ParseError::InvalidIpv6Address},
-        {"http://a^b/", ParseError::InvalidDomainCharacter},
+        {"no scheme", ParseError::RelativeUrlWithoutBase}, {"http://", ParseError::EmptyHost},
+        {"http://h:99999", ParseError::InvalidPort},       {"http://1.2.3.4.5/", ParseError::InvalidIpv4Address},
+        {"http://[zz]/", ParseError::InvalidIpv6Address},  {"http://a^b/", ParseError::InvalidDomainCharacter},
         {"http://\xC3\xA9.fr/", ParseError::IdnaError},
     };
     for (const auto& c : cases) {
@@ -152,9 +149,9 @@ TEST(FormUrlencoded, LossyUtf8ReplacesMaximalSubparts) {
         {"abc", "abc"},
         {"\xC3\xA9", "\xC3\xA9"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"\xF0\x9F\x98", "\xEF\xBF\xBD"},            // one truncated sequence, one U+FFFD
+        {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                          // one truncated sequence, one U+FFFD
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
         {"a\x80z", "a\xEF\xBF\xBDz"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);

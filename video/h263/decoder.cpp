@@ -139,7 +139,7 @@ std::int16_t mv_decode_component(std::uint32_t options, bool has_plusptype, std:
 }
 
 std::uint8_t deblocking_strength(std::uint8_t quantizer) {
-    static constexpr std::uint8_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5,  5,  6,  6,  7,  7,
+    static constexpr std::uint8_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
                                                    7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
     return kStrength[quantizer & 31];
 }
@@ -193,8 +193,8 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         if (it != pictures_.end()) reference = &it->second;
     }
 
-    const std::size_t plane_bytes = std::size_t{width} * height + 2 * (((std::size_t{width} + 1) / 2) *
-                                                                      ((std::size_t{height} + 1) / 2));
+    const std::size_t plane_bytes =
+        std::size_t{width} * height + 2 * (((std::size_t{width} + 1) / 2) * ((std::size_t{height} + 1) / 2));
     if (plane_bytes >= kAdmissionFloor &&
         !pennon_memory::alloc_admission::admits_weighed(plane_bytes, pennon_memory::alloc_admission::Kind::Needed,
                                                         "H.263 picture"))
@@ -241,23 +241,19 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
             for (int k = 0; k < header->num_mvd; ++k) {
                 MotionVector p = predictor(mvs, cur, col, row, mb_width, k);
                 MotionVector d = header->mvd[k];
-                cur[k] = MotionVector{
-                    mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range, width, true,
-                                        p.x, d.x),
-                    mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range, height,
-                                        false, p.y, d.y)};
+                cur[k] = MotionVector{mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range,
+                                                          width, true, p.x, d.x),
+                                      mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range,
+                                                          height, false, p.y, d.y)};
             }
             if (header->num_mvd == 1) cur[1] = cur[2] = cur[3] = cur[0];
             const auto q = static_cast<std::uint8_t>(quantizer);
             for (int b = 0; b < 6; ++b) {
                 bool coded = b < 4 ? header->coded_luma[b] : (b == 4 ? header->coded_cb : header->coded_cr);
-                if (auto r = parser::decode_block(reader, decoder_modes_, picture, header->mb_type, coded, block_);
-                    !r)
+                if (auto r = parser::decode_block(reader, decoder_modes_, picture, header->mb_type, coded, block_); !r)
                     return std::unexpected(r.error());
-                if (b < 4)
-                    inverse_rle(block_, luma_blocks_, 16 * col + (b & 1) * 8, 16 * row + (b >> 1) * 8, q);
-                else
-                    inverse_rle(block_, b == 4 ? cb_blocks_ : cr_blocks_, 8 * col, 8 * row, q);
+                if (b < 4) inverse_rle(block_, luma_blocks_, 16 * col + (b & 1) * 8, 16 * row + (b >> 1) * 8, q);
+                else inverse_rle(block_, b == 4 ? cb_blocks_ : cr_blocks_, 8 * col, 8 * row, q);
             }
             types.push_back(header->mb_type);
             mvs.push_back(cur);

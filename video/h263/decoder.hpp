@@ -63,9 +63,8 @@ private:
 };
 
 // Vector reconstruction of one component from predictor and difference.
-std::int16_t mv_decode_component(std::uint32_t options, bool has_plusptype,
-                                 std::optional<std::uint8_t> range, std::uint32_t size, bool horizontal,
-                                 std::int16_t predictor, std::int16_t difference);
+std::int16_t mv_decode_component(std::uint32_t options, bool has_plusptype, std::optional<std::uint8_t> range,
+                                 std::uint32_t size, bool horizontal, std::int16_t predictor, std::int16_t difference);
 
 // The Annex J strength for a quantizer.
 std::uint8_t deblocking_strength(std::uint8_t quantizer);

@@ -49,8 +49,7 @@ std::string Error::text() const {
         case Kind::PictureFormatInvalid: return "the decoded H.263 bitstream has an invalid picture format";
         case Kind::UncodedIFrameBlocks: return "the decoded H.263 bitstream has uncoded iframe blocks";
         case Kind::UnhandledIoError: return std::string("an I/O error occured: ") + kEofText;
-        case Kind::UnimplementedDecoding:
-            return "a feature in the H.263 bitstream being decoded is not yet supported";
+        case Kind::UnimplementedDecoding: return "a feature in the H.263 bitstream being decoded is not yet supported";
     }
     return {};
 }

@@ -19,9 +19,9 @@ const VlcTable<vlc::Cbpy>& kCbpy = vlc::cbpy();
 const VlcTable<vlc::Mvd>& kMvd = vlc::mvd();
 const VlcTable<vlc::TCoef>& kTcoef = vlc::tcoef();
 
-#define H263_TRY(var, expr)                                   \
-    auto var##_r = (expr);                                    \
-    if (!var##_r) return std::unexpected(var##_r.error());    \
+#define H263_TRY(var, expr)                                \
+    auto var##_r = (expr);                                 \
+    if (!var##_r) return std::unexpected(var##_r.error()); \
     auto var = *var##_r
 
 Result<std::int16_t> decode_mvd_component(H263Reader& r, bool umv) {
@@ -76,8 +76,7 @@ Result<MacroblockHeader> decode_macroblock(H263Reader& r, const types::Picture& 
     if (cbpy.code != vlc::Code::Valid) return std::unexpected(Error::of(Kind::InvalidMacroblockCodedBits));
     std::uint8_t pattern = types::is_intra(h.mb_type) ? cbpy.bits : static_cast<std::uint8_t>(~cbpy.bits & 0xF);
     for (int i = 0; i < 4; ++i) h.coded_luma[i] = (pattern >> (3 - i)) & 1;
-    if (options & types::modes::MODIFIED_QUANTIZATION)
-        return std::unexpected(Error::of(Kind::UnimplementedDecoding));
+    if (options & types::modes::MODIFIED_QUANTIZATION) return std::unexpected(Error::of(Kind::UnimplementedDecoding));
     if (h.mb_type == MacroblockType::InterQ || h.mb_type == MacroblockType::IntraQ ||
         h.mb_type == MacroblockType::Inter4Vq) {
         H263_TRY(dq, decode_dquant(r));

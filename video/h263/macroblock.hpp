@@ -23,8 +23,7 @@ struct MacroblockHeader {
 };
 
 // One macroblock header. `options` are the modes in force for the picture.
-Result<MacroblockHeader> decode_macroblock(H263Reader& reader, const types::Picture& picture,
-                                           std::uint32_t options);
+Result<MacroblockHeader> decode_macroblock(H263Reader& reader, const types::Picture& picture, std::uint32_t options);
 
 struct Block {
     std::optional<std::uint8_t> intradc;

@@ -12,9 +12,9 @@ using types::SourceFormat;
 namespace modes = types::modes;
 using PT = PictureTypeCode::Kind;
 
-#define H263_TRY(var, expr)                                   \
-    auto var##_r = (expr);                                    \
-    if (!var##_r) return std::unexpected(var##_r.error());    \
+#define H263_TRY(var, expr)                                \
+    auto var##_r = (expr);                                 \
+    if (!var##_r) return std::unexpected(var##_r.error()); \
     auto var = *var##_r
 
 Result<void> fail(Kind k) { return std::unexpected(Error::of(k)); }
@@ -165,10 +165,8 @@ Result<void> decode_plusptype(H263Reader& r, Picture& p, const Picture* previous
         if (ufep == 1) {
             H263_TRY(opp, r.read_bits(18));
             std::uint32_t source = (opp >> 15) & 7;
-            if (source == 6)
-                custom = true;
-            else
-                p.format = fixed_format(source == 7 ? 0 : source);
+            if (source == 6) custom = true;
+            else p.format = fixed_format(source == 7 ? 0 : source);
             custom_clock = (opp >> 14) & 1;
             // Bits 5 to 14 of OPPTYPE are the options of bits 3 to 12, in order.
             for (int i = 0; i < 10; ++i)
@@ -199,8 +197,8 @@ Result<void> decode_plusptype(H263Reader& r, Picture& p, const Picture* previous
             if (auto c = decode_cpfmt(r, p); !c) return c;
         if (custom_clock) {
             H263_TRY(cpcfc, r.read_bits(8));
-            p.custom_picture_clock = std::pair<bool, std::uint8_t>{(cpcfc & 0x80) != 0,
-                                                                   static_cast<std::uint8_t>(cpcfc & 0x7F)};
+            p.custom_picture_clock =
+                std::pair<bool, std::uint8_t>{(cpcfc & 0x80) != 0, static_cast<std::uint8_t>(cpcfc & 0x7F)};
             H263_TRY(etr, r.read_bits(2));
             p.temporal_reference = static_cast<std::uint16_t>(p.temporal_reference | (etr << 8));
         }

@@ -190,8 +190,7 @@ void idct_channel_with(BlockStore& store, std::span<std::uint8_t> plane, std::si
 
 }  // namespace
 
-void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y,
-                 std::uint8_t quantizer) {
+void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer) {
     const std::size_t index = x / 8 + store.per_row() * (y / 8);
     DctBlock& out = store.block(index);
     if (block.coefficients.empty()) {
@@ -245,12 +244,9 @@ void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, s
         for (int v = 1; v < 8; ++v)
             if (!(rows & (1u << v))) out.coeffs[v * 8] = 0.0f;
     DctBlock::Kind kind = DctBlock::Kind::Full;
-    if (row0_only && col0_only)
-        kind = out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
-    else if (row0_only)
-        kind = DctBlock::Kind::Horizontal;
-    else if (col0_only)
-        kind = DctBlock::Kind::Vertical;
+    if (row0_only && col0_only) kind = out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
+    else if (row0_only) kind = DctBlock::Kind::Horizontal;
+    else if (col0_only) kind = DctBlock::Kind::Vertical;
     store.set_kind(index, kind);
     out.row_mask = rows;
 }
@@ -320,14 +316,10 @@ void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::
             const std::int64_t sx = sx0 + static_cast<std::int64_t>(i);
             int a = s(sx, sy);
             int v;
-            if (!hx && !hy)
-                v = a;
-            else if (hx && !hy)
-                v = (a + s(sx + 1, sy) + 1) >> 1;
-            else if (!hx && hy)
-                v = (a + s(sx, sy + 1) + 1) >> 1;
-            else
-                v = (a + s(sx + 1, sy) + s(sx, sy + 1) + s(sx + 1, sy + 1) + 2) >> 2;
+            if (!hx && !hy) v = a;
+            else if (hx && !hy) v = (a + s(sx + 1, sy) + 1) >> 1;
+            else if (!hx && hy) v = (a + s(sx, sy + 1) + 1) >> 1;
+            else v = (a + s(sx + 1, sy) + s(sx, sy + 1) + s(sx + 1, sy + 1) + 2) >> 2;
             out[i] = static_cast<std::uint8_t>(v);
         }
     }

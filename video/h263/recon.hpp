@@ -40,8 +40,7 @@ private:
 };
 
 // Places one parsed block at pixel position (x, y) of its plane.
-void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y,
-                 std::uint8_t quantizer);
+void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer);
 
 // Adds the inverse DCT of every block to the plane (row-major, `width` wide).
 void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width);

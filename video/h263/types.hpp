@@ -32,9 +32,9 @@ struct PictureTypeCode {
 struct PixelAspectRatio {
     enum class Kind : std::uint8_t { Square, Par12To11, Par10To11, Par16To11, Par40To33, ReservedPar, ExtendedPar };
     Kind kind = Kind::Square;
-    std::uint8_t code = 0;             // ReservedPar
-    std::uint8_t par_width = 0;        // ExtendedPar
-    std::uint8_t par_height = 0;       // ExtendedPar
+    std::uint8_t code = 0;        // ReservedPar
+    std::uint8_t par_width = 0;   // ExtendedPar
+    std::uint8_t par_height = 0;  // ExtendedPar
     friend bool operator==(const PixelAspectRatio&, const PixelAspectRatio&) = default;
 };
 

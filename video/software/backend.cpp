@@ -11,8 +11,7 @@ using pennon_video::ErrorKind;
 using pennon_video::Result;
 using pennon_video::VideoCodec;
 
-Result<pennon_render::BitmapInfo> picture_to_bitmap(const pennon_video::BitmapView& picture,
-                                                    StreamBitmap& bitmap,
+Result<pennon_render::BitmapInfo> picture_to_bitmap(const pennon_video::BitmapView& picture, StreamBitmap& bitmap,
                                                     pennon_render::RenderBackend& renderer, bool check_remaking) {
     const bool same_geometry =
         bitmap.width == picture.width && bitmap.height == picture.height && bitmap.format == picture.format;

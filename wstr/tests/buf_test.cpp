@@ -24,16 +24,8 @@ struct AppendCase {
 
 TEST(WStringAppend, WidthRulesOfEveryAppend) {
     const std::vector<AppendCase> cases = {
-        {"push 0xFF keeps narrow",
-         [] { return narrow("a"); },
-         [](WString& s) { s.push(0xFF); },
-         false,
-         {0x61, 0xFF}},
-        {"push 0x100 widens",
-         [] { return narrow("a"); },
-         [](WString& s) { s.push(0x100); },
-         true,
-         {0x61, 0x100}},
+        {"push 0xFF keeps narrow", [] { return narrow("a"); }, [](WString& s) { s.push(0xFF); }, false, {0x61, 0xFF}},
+        {"push 0x100 widens", [] { return narrow("a"); }, [](WString& s) { s.push(0x100); }, true, {0x61, 0x100}},
         {"push_byte on wide appends the unit",
          [] { return wide({0x3A9}); },
          [](WString& s) { s.push_byte(0xE9); },

@@ -12,9 +12,7 @@ using pennon_wstr::WStr;
 using pennon_wstr::WString;
 
 // A narrow string of the given Latin-1 bytes.
-inline WString narrow(std::string_view latin1) {
-    return WString::from_wstr(WStr::from_latin1(latin1));
-}
+inline WString narrow(std::string_view latin1) { return WString::from_wstr(WStr::from_latin1(latin1)); }
 
 // A wide string of the given units.
 inline WString wide(std::initializer_list<uint16_t> units) {
@@ -29,8 +27,6 @@ inline WString wide(std::string_view latin1) {
     return WString::from_wstr(WStr::from_wide(v));
 }
 
-inline std::vector<uint16_t> units(WStr s) {
-    return std::vector<uint16_t>(s.begin(), s.end());
-}
+inline std::vector<uint16_t> units(WStr s) { return std::vector<uint16_t>(s.begin(), s.end()); }
 
 }  // namespace wstr_test

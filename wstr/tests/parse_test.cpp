@@ -62,8 +62,7 @@ TEST(IntParse, CheckedU32) {
         {"0", 0u},
         {"00012", 12u},
     };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(parse<uint32_t>(narrow(text), 10), value) << text;
+    for (const auto& [text, value] : cases) EXPECT_EQ(parse<uint32_t>(narrow(text), 10), value) << text;
 }
 
 TEST(IntParse, Wrapping) {

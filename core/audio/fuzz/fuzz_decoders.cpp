@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SwfSlice clip{body, 10, 0, body->size()};
     auto reader = std::make_unique<StreamTagReader>(clip, head);
     if (compression == swf::types::AudioCompression::Adpcm) {
-        if (auto s = AdpcmBlockDecoder::make(std::move(reader), format.is_stereo, format.sample_rate)) pull(**s, kLimit);
+        if (auto s = AdpcmBlockDecoder::make(std::move(reader), format.is_stereo, format.sample_rate))
+            pull(**s, kLimit);
     } else if (auto s = make_decoder(format, std::move(reader))) {
         pull(**s, kLimit);
     }

@@ -15,7 +15,8 @@ inline constexpr int DETAIL_BITS = 198;
 
 // The per-coefficient bit counts of a block's exponents (0..6 each, summing to
 // at most 198), exposed for tests.
-void bit_allocation(const std::array<std::int32_t, COEFFICIENTS>& exponents, std::array<std::int32_t, COEFFICIENTS>& bits);
+void bit_allocation(const std::array<std::int32_t, COEFFICIENTS>& exponents,
+                    std::array<std::int32_t, COEFFICIENTS>& bits);
 
 // The inverse transform of the definition, summed directly: a slow reference.
 void inverse_mdct_reference(std::span<const float, COEFFICIENTS> in, std::span<float, BLOCK_SAMPLES> out);

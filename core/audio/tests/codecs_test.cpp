@@ -59,7 +59,8 @@ TEST(Nellymoser, TransformEqualsItsDefinition) {
         nellymoser_decoder::inverse_mdct(x, fast);
         nellymoser_decoder::inverse_mdct_reference(x, slow);
         double err = 0, mag = 0;
-        for (int n = 0; n < 256; ++n) err = std::max(err, double(std::fabs(fast[n] - slow[n]))), mag = std::max(mag, double(std::fabs(slow[n])));
+        for (int n = 0; n < 256; ++n)
+            err = std::max(err, double(std::fabs(fast[n] - slow[n]))), mag = std::max(mag, double(std::fabs(slow[n])));
         EXPECT_LT(err, mag * 2e-6);
     }
 }
@@ -149,8 +150,9 @@ TEST(Nellymoser, DecodersOnTwoThreadsAgree) {
 
 TEST(Mp3, MatchesFfmpegFloatDecoder) {
     FlvAudio flv = read_flv_audio(fixture("mp3.flv"));
-    auto d = make_decoder(SoundFormat{AudioCompression::Mp3, 44100, true, true},
-                          std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true));
+    auto d =
+        make_decoder(SoundFormat{AudioCompression::Mp3, 44100, true, true},
+                     std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true));
     ASSERT_TRUE(d);
     EXPECT_EQ((*d)->num_channels(), 2);
     EXPECT_EQ((*d)->sample_rate(), 44100);
@@ -177,7 +179,8 @@ TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
     EXPECT_EQ(decode_all(**plain).size(), all.size());
     // Damage in the middle: the frames before and after it still play.
     Bytes damaged = body;
-    std::fill(damaged.begin() + static_cast<long>(body.size() / 2), damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
+    std::fill(damaged.begin() + static_cast<long>(body.size() / 2),
+              damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
     auto hurt = Mp3Decoder::make(cursor_of(damaged));
     ASSERT_TRUE(hurt);
     auto survived = decode_all(**hurt);
@@ -258,7 +261,8 @@ TEST(Mp3, RegisteredFilesAndSkippedFrames) {
     // 1152 + 44100 and positions do not count the skipped frames.
     Bytes body{0x80, 0x04};
     body.insert(body.end(), file.begin(), file.end());
-    auto sound = mixer.register_sound({1, swf::types::SoundFormat{swf::types::AudioCompression::Mp3, 44100, true, true}, 40000, body});
+    auto sound = mixer.register_sound(
+        {1, swf::types::SoundFormat{swf::types::AudioCompression::Mp3, 44100, true, true}, 40000, body});
     ASSERT_TRUE(sound);
     swf::types::SoundInfo info;
     info.in_sample = 22050;

@@ -27,8 +27,10 @@ TEST(G711, EveryByteAsFfmpegExpandsIt) {
         AudioCompression compression;
         const char* reference;
     };
-    for (Case c : {Case{AudioCompression::G711ALawPCM, "alaw.s16"}, Case{AudioCompression::G711MuLawPCM, "mulaw.s16"}}) {
-        auto d = make_decoder(SoundFormat{c.compression, 44100, false, false}, cursor_of(read_file(fixture("g711.bin"))));
+    for (Case c :
+         {Case{AudioCompression::G711ALawPCM, "alaw.s16"}, Case{AudioCompression::G711MuLawPCM, "mulaw.s16"}}) {
+        auto d =
+            make_decoder(SoundFormat{c.compression, 44100, false, false}, cursor_of(read_file(fixture("g711.bin"))));
         ASSERT_TRUE(d);
         EXPECT_EQ((*d)->sample_rate(), 8000);
         auto frames = decode_all(**d);
@@ -71,7 +73,8 @@ TEST(Pcm, SeeksByWholeFrames) {
     for (Case c : {Case{true, false, 20}, Case{true, true, 40}, Case{false, true, 20}, Case{false, false, 10}}) {
         PcmDecoder d(cursor_of(body), c.stereo, 5512, c.sixteen);
         d.seek_to_sample_frame(10);
-        PcmDecoder e(cursor_of(Bytes(body.begin() + static_cast<long>(c.byte_of_frame_10), body.end())), c.stereo, 5512, c.sixteen);
+        PcmDecoder e(cursor_of(Bytes(body.begin() + static_cast<long>(c.byte_of_frame_10), body.end())), c.stereo, 5512,
+                     c.sixteen);
         EXPECT_EQ(d.next(), e.next());
         d.seek_to_sample_frame(1000);
         EXPECT_FALSE(d.next());
@@ -87,15 +90,15 @@ TEST(MakeDecoder, ChoosesByCompression) {
         bool ok;
         std::uint16_t rate;
     };
-    for (Case c : {Case{AudioCompression::UncompressedUnknownEndian, true, 22050}, Case{AudioCompression::Nellymoser8Khz, true, 8000},
-                   Case{AudioCompression::Nellymoser16Khz, true, 16000}, Case{AudioCompression::Nellymoser, true, 22050},
-                   Case{AudioCompression::Aac, false, 0}, Case{AudioCompression::Speex, false, 0}}) {
+    for (Case c :
+         {Case{AudioCompression::UncompressedUnknownEndian, true, 22050},
+          Case{AudioCompression::Nellymoser8Khz, true, 8000}, Case{AudioCompression::Nellymoser16Khz, true, 16000},
+          Case{AudioCompression::Nellymoser, true, 22050}, Case{AudioCompression::Aac, false, 0},
+          Case{AudioCompression::Speex, false, 0}}) {
         auto d = make_decoder(SoundFormat{c.compression, 22050, false, true}, cursor_of(Bytes(64)));
         ASSERT_EQ(d.has_value(), c.ok) << compression_name(c.compression);
-        if (c.ok)
-            EXPECT_EQ((*d)->sample_rate(), c.rate);
-        else
-            EXPECT_EQ(d.error().to_string(), std::string("Unhandled compression ") + compression_name(c.compression));
+        if (c.ok) EXPECT_EQ((*d)->sample_rate(), c.rate);
+        else EXPECT_EQ(d.error().to_string(), std::string("Unhandled compression ") + compression_name(c.compression));
     }
     auto empty_adpcm = make_decoder(SoundFormat{AudioCompression::Adpcm, 22050, false, true}, cursor_of({}));
     ASSERT_FALSE(empty_adpcm);
@@ -129,9 +132,9 @@ void expect_adpcm_matches_ffmpeg(const std::string& name) {
     }
     EXPECT_EQ(at, ref.size()) << "ffmpeg decoded frames we did not";
     // The same through the block decoder over a substream.
-    auto blocks = AdpcmBlockDecoder::make(std::make_unique<SubstreamTagReader>(make_substream(flv.payloads),
-                                                                                AudioCompression::Adpcm, false),
-                                          flv.stereo, 22050);
+    auto blocks = AdpcmBlockDecoder::make(
+        std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Adpcm, false), flv.stereo,
+        22050);
     ASSERT_TRUE(blocks);
     EXPECT_EQ(decode_all(**blocks), expected_all);
 }
@@ -165,7 +168,9 @@ TEST(Adpcm, FirstFrameAndClamps) {
     ASSERT_TRUE(d);
     EXPECT_EQ((*d)->next(), (Frame{1011, 1011}));
 
-    auto low = AdpcmDecoder::make(cursor_of(bits({{2, 3}, {16, static_cast<std::uint32_t>(-32760) & 0xFFFF}, {6, 63}, {5, 0b11111}})), false, 5512);
+    auto low = AdpcmDecoder::make(
+        cursor_of(bits({{2, 3}, {16, static_cast<std::uint32_t>(-32760) & 0xFFFF}, {6, 63}, {5, 0b11111}})), false,
+        5512);
     EXPECT_EQ((*low)->next(), (Frame{-32768, -32768}));
     auto high = AdpcmDecoder::make(cursor_of(bits({{2, 3}, {16, 32767}, {6, 63}, {5, 0b01111}})), false, 5512);
     EXPECT_EQ((*high)->next(), (Frame{32767, 32767}));
@@ -186,8 +191,9 @@ TEST(Adpcm, DirectSeekEqualsRewindAndPull) {
             body[0] = static_cast<std::uint8_t>((size_code << 6) | (body[0] & 0x3F));
             auto plain = AdpcmDecoder::make(cursor_of(body), stereo, 44100);
             auto all = decode_all(**plain);
-            for (std::uint32_t target : {0u, 1u, 4094u, 4095u, 4096u, 5000u, 8190u, 12000u,
-                                         static_cast<std::uint32_t>(all.size()) - 1, static_cast<std::uint32_t>(all.size()) + 5}) {
+            for (std::uint32_t target :
+                 {0u, 1u, 4094u, 4095u, 4096u, 5000u, 8190u, 12000u, static_cast<std::uint32_t>(all.size()) - 1,
+                  static_cast<std::uint32_t>(all.size()) + 5}) {
                 auto d = AdpcmDecoder::make(cursor_of(body), stereo, 44100);
                 (*d)->next();
                 (*d)->seek_to_sample_frame(target);
@@ -208,8 +214,11 @@ TEST(Adpcm, SilentBlocks) {
     zero_codes[0] = 0x80;  // 4-bit codes, sample 0, index 0, codes 0
     Bytes loud = zero_codes;
     loud[2] = 0x40;  // sample bit set
-    std::vector<Case> cases = {{{0, 0, 0}, false, false}, {zero_codes, false, true}, {loud, false, false},
-                               {Bytes(5, 0), true, false}, {zero_codes, true, true}};
+    std::vector<Case> cases = {{{0, 0, 0}, false, false},
+                               {zero_codes, false, true},
+                               {loud, false, false},
+                               {Bytes(5, 0), true, false},
+                               {zero_codes, true, true}};
     for (const auto& c : cases) EXPECT_EQ(adpcm_block_is_silent(c.block, c.stereo), c.silent);
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include "base/log_writer.hpp"
 #include "core/audio/mixer.hpp"
 #include "core/audio/transform.hpp"
-#include "base/log_writer.hpp"
 #include "support.hpp"
 
 namespace pennon_core::backend::audio {
@@ -98,14 +98,21 @@ std::vector<Frame> model(const std::vector<Frame>& src, std::uint32_t rate, std:
     auto amp = [&](std::size_t k, bool right) -> float {
         if (!info.envelope) return 1.0f;
         if (points.empty()) return 1.0f;
-        auto s = [&](std::size_t i) { return static_cast<double>(static_cast<std::uint32_t>(points[i].sample * static_cast<double>(out_rate) / 44100.0)); };
-        auto v = [&](std::size_t i) { return static_cast<double>(right ? points[i].right_volume : points[i].left_volume); };
+        auto s = [&](std::size_t i) {
+            return static_cast<double>(
+                static_cast<std::uint32_t>(points[i].sample * static_cast<double>(out_rate) / 44100.0));
+        };
+        auto v = [&](std::size_t i) {
+            return static_cast<double>(right ? points[i].right_volume : points[i].left_volume);
+        };
         if (k <= s(0)) return static_cast<float>(v(0));
         for (std::size_t i = 0; i + 1 < points.size(); ++i)
             if (k <= s(i + 1)) return static_cast<float>(v(i) + (k - s(i)) / (s(i + 1) - s(i)) * (v(i + 1) - v(i)));
         return static_cast<float>(v(points.size() - 1));
     };
-    auto clamp16 = [](double x) -> std::int32_t { return x <= -32768 ? -32768 : x >= 32767 ? 32767 : static_cast<std::int32_t>(x); };
+    auto clamp16 = [](double x) -> std::int32_t {
+        return x <= -32768 ? -32768 : x >= 32767 ? 32767 : static_cast<std::int32_t>(x);
+    };
 
     std::vector<Frame> out;
     for (std::size_t k = 0;; ++k) {
@@ -152,7 +159,8 @@ TEST(Mixer, EventSoundsEqualTheModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz to " << c.out_rate << ", loops " << c.loops);
         AudioMixer mixer(2, c.out_rate);
-        auto sound = mixer.register_sound(define_sound(src.body, SoundFormat{AudioCompression::Uncompressed, c.rate, true, true}, 3000));
+        auto sound = mixer.register_sound(
+            define_sound(src.body, SoundFormat{AudioCompression::Uncompressed, c.rate, true, true}, 3000));
         ASSERT_TRUE(sound);
         SoundInfo info;
         info.in_sample = c.in;
@@ -172,7 +180,8 @@ TEST(Mixer, EventSoundsEqualTheModel) {
 TEST(Mixer, PositionsAndTheEnd) {
     PcmSound src = random_pcm(1000, 9);
     AudioMixer mixer(2, 44100);
-    auto sound = *mixer.register_sound(define_sound(src.body, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 1000));
+    auto sound = *mixer.register_sound(
+        define_sound(src.body, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 1000));
     EXPECT_DOUBLE_EQ(*mixer.get_sound_duration(sound), 1000 * 1000.0 / 44100);
     EXPECT_EQ(*mixer.get_sound_size(sound), 4000u);
     auto h = *mixer.start_sound(sound, SoundInfo{});
@@ -208,8 +217,11 @@ TEST(Mixer, PositionsAndTheEnd) {
 SoundInstanceHandle start_constant(AudioMixer& mixer, Frame f, std::optional<MixTransform> t = std::nullopt) {
     PcmSound s;
     for (int i = 0; i < 100000; ++i)
-        for (std::int16_t v : {f.left, f.right}) s.body.push_back(static_cast<std::uint8_t>(v & 0xFF)), s.body.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    auto sound = *mixer.register_sound(define_sound(s.body, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 100000));
+        for (std::int16_t v : {f.left, f.right})
+            s.body.push_back(static_cast<std::uint8_t>(v & 0xFF)),
+                s.body.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    auto sound = *mixer.register_sound(
+        define_sound(s.body, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 100000));
     return *mixer.start_sound_transformed(sound, SoundInfo{}, t);
 }
 
@@ -282,9 +294,12 @@ TEST(Mix, PeaksAndHistory) {
     PcmSound sine;
     for (int i = 0; i < 8000; ++i) {
         auto v = static_cast<std::int16_t>(std::lround(16384 * std::sin(2 * M_PI * 441 * i / 44100.0)));
-        for (int c = 0; c < 2; ++c) sine.body.push_back(static_cast<std::uint8_t>(v & 0xFF)), sine.body.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        for (int c = 0; c < 2; ++c)
+            sine.body.push_back(static_cast<std::uint8_t>(v & 0xFF)),
+                sine.body.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     }
-    auto sound = *mixer.register_sound(define_sound(sine.body, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 8000));
+    auto sound = *mixer.register_sound(
+        define_sound(sine.body, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 8000));
     auto h = *mixer.start_sound(sound, SoundInfo{});
     EXPECT_EQ(*mixer.get_sound_peak(h), std::make_pair(0.0f, 0.0f));
     auto proxy = mixer.proxy();
@@ -325,7 +340,8 @@ TEST(Transforms, FoldAndLimit) {
 TEST(Mixer, RefusesRatesOfZero) {
     PcmSound src = random_pcm(10, 1);
     AudioMixer zero_out(2, 0);
-    auto s = *zero_out.register_sound(define_sound(src.body, SoundFormat{AudioCompression::Uncompressed, 22050, true, true}, 10));
+    auto s = *zero_out.register_sound(
+        define_sound(src.body, SoundFormat{AudioCompression::Uncompressed, 22050, true, true}, 10));
     auto r = zero_out.start_sound(s, SoundInfo{});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().to_string(), "Unhandled compression Uncompressed");
@@ -364,7 +380,8 @@ TEST(Mixer, APassWithoutFramesEndsTheLoops) {
 
     // Through the mixer: an empty sound looped 65535 times ends at the first mix.
     AudioMixer mixer(2, 44100);
-    auto sound = *mixer.register_sound(define_sound({}, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 0));
+    auto sound =
+        *mixer.register_sound(define_sound({}, SoundFormat{AudioCompression::Uncompressed, 44100, true, true}, 0));
     SoundInfo info;
     info.num_loops = 65535;
     auto h = *mixer.start_sound(sound, info);

@@ -71,7 +71,8 @@ TEST(MixerThreads, StartAndStopWhileMixing) {
     for (int round = 0; round < 60; ++round) {
         for (int k = 0; k < 32 && playing.size() < 32; ++k) {
             SoundInfo info;
-            if (k % 3 == 1) info.envelope = std::vector<swf::types::SoundEnvelopePoint>{{0, 0.0f, 1.0f}, {4410, 1.0f, 0.5f}};
+            if (k % 3 == 1)
+                info.envelope = std::vector<swf::types::SoundEnvelopePoint>{{0, 0.0f, 1.0f}, {4410, 1.0f, 0.5f}};
             if (k % 4 == 2) info.num_loops = 3, info.in_sample = 100;
             auto h = mixer.start_sound(sounds[static_cast<std::size_t>(k) % sounds.size()], info);
             ASSERT_TRUE(h);

@@ -142,17 +142,20 @@ TEST(StreamSound, FfmpegMp3MovieMatchesItsEventSound) {
     for (std::size_t pos = 0; pos + 2 <= tags.size();) {
         std::uint16_t h = static_cast<std::uint16_t>(tags[pos] | (tags[pos + 1] << 8));
         std::size_t len = h & 0x3F, at = pos + 2;
-        if (len == 0x3F) len = tags[at] | (tags[at + 1] << 8) | (tags[at + 2] << 16) | (std::size_t(tags[at + 3]) << 24), at += 4;
+        if (len == 0x3F)
+            len = tags[at] | (tags[at + 1] << 8) | (tags[at + 2] << 16) | (std::size_t(tags[at + 3]) << 24), at += 4;
         std::uint16_t code = h >> 6;
         if (code == 18 || code == 45) {
             std::uint8_t b = tags[at + 1];
             SoundStreamHead s;
-            s.stream_format = SoundFormat{static_cast<AudioCompression>(b >> 4), kFlvRates[(b >> 2) & 3], (b & 1) != 0, (b & 2) != 0};
+            s.stream_format =
+                SoundFormat{static_cast<AudioCompression>(b >> 4), kFlvRates[(b >> 2) & 3], (b & 1) != 0, (b & 2) != 0};
             s.num_samples_per_block = static_cast<std::uint16_t>(tags[at + 2] | (tags[at + 3] << 8));
             head = s;
         } else if (code == 19 && len > 4) {
             samples += static_cast<std::uint32_t>(tags[at] | (tags[at + 1] << 8));
-            event_body.insert(event_body.end(), tags.begin() + static_cast<long>(at + 4), tags.begin() + static_cast<long>(at + len));
+            event_body.insert(event_body.end(), tags.begin() + static_cast<long>(at + 4),
+                              tags.begin() + static_cast<long>(at + len));
             ++blocks;
         }
         pos = at + len;
@@ -230,7 +233,9 @@ TEST(StreamTagReader, Mp3FramesWithoutBlocksPlayThrough) {
     head.num_samples_per_block = 1152;
     // 2304 samples on odd frames, none on even ones; a 3-byte block kept whole.
     Bytes a{0x00, 0x09, 0, 0, 0xA1, 0xA2}, c{0x00, 0x09, 0, 0, 0xC1};
-    StreamTagReader r(slice_of(clip({a, std::nullopt, c, std::nullopt, Bytes{1, 2, 3}, std::nullopt, std::nullopt, std::nullopt})), head);
+    StreamTagReader r(
+        slice_of(clip({a, std::nullopt, c, std::nullopt, Bytes{1, 2, 3}, std::nullopt, std::nullopt, std::nullopt})),
+        head);
     std::vector<Bytes> got;
     while (auto b = r.next()) got.emplace_back(b->data().begin(), b->data().end());
     EXPECT_EQ(got, (std::vector<Bytes>{{0xA1, 0xA2}, {0xC1}, {1, 2, 3}}));
@@ -322,7 +327,8 @@ TEST(EventSound, DefineSoundFromAMovieLoopsFromItsInPoint) {
     for (std::size_t pos = 0; pos + 2 <= tags.size();) {
         std::uint16_t h = static_cast<std::uint16_t>(tags[pos] | (tags[pos + 1] << 8));
         std::size_t len = h & 0x3F, at = pos + 2;
-        if (len == 0x3F) len = tags[at] | (tags[at + 1] << 8) | (tags[at + 2] << 16) | (std::size_t(tags[at + 3]) << 24), at += 4;
+        if (len == 0x3F)
+            len = tags[at] | (tags[at + 1] << 8) | (tags[at + 2] << 16) | (std::size_t(tags[at + 3]) << 24), at += 4;
         swf::read::Reader r{std::span<const std::uint8_t>(tags).subspan(at, len), 10};
         if (h >> 6 == 14) sound = *r.read_define_sound();
         if (h >> 6 == 15) start_sound = *r.read_start_sound();

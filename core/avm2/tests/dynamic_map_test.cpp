@@ -95,9 +95,16 @@ TEST_F(MapArena, KeyOfAName) {
             bool index;
             uint32_t value;
         } cases[] = {
-            {"10", true, 10},         {"0", true, 0},          {"010", false, 0},      {"", false, 0},
-            {"268435455", true, 268435455}, {"268435456", false, 0}, {"4294967295", false, 0},
-            {"99999999999", false, 0}, {"1a", false, 0},        {"-1", false, 0},
+            {"10", true, 10},
+            {"0", true, 0},
+            {"010", false, 0},
+            {"", false, 0},
+            {"268435455", true, 268435455},
+            {"268435456", false, 0},
+            {"4294967295", false, 0},
+            {"99999999999", false, 0},
+            {"1a", false, 0},
+            {"-1", false, 0},
         };
         for (const auto& c : cases) {
             const DynamicKey k = DynamicKey::of_name(AvmString::new_utf8(cx.strings.gc(), c.name));

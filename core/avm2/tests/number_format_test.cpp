@@ -67,8 +67,7 @@ TEST_F(ValueArena, CoercionGivesTheTextAndFixedWords) {
             {Value::boolean(false), common.str_false},
         };
         for (const auto& f : fixed)
-            EXPECT_TRUE(pennon_common::avm_string::AvmString::ptr_eq(coerce_to_string(f.v, cx), f.want))
-                << f.v.debug();
+            EXPECT_TRUE(pennon_common::avm_string::AvmString::ptr_eq(coerce_to_string(f.v, cx), f.want)) << f.v.debug();
         const struct {
             int32_t i;
             const char* text;

@@ -20,9 +20,7 @@ namespace {
 constexpr uint64_t CONVERSION_NAN = 0x7FFF'FFFF'E000'0000;
 const double INF = std::numeric_limits<double>::infinity();
 
-WStr wide(const std::u16string& s) {
-    return WStr::from_wide({reinterpret_cast<const uint16_t*>(s.data()), s.size()});
-}
+WStr wide(const std::u16string& s) { return WStr::from_wide({reinterpret_cast<const uint16_t*>(s.data()), s.size()}); }
 
 bool narrow_fits(const std::u16string& s) {
     for (char16_t u : s)
@@ -76,13 +74,34 @@ struct Case {
 // The strict Number conversion where its grammar is its own.
 TEST(NumberParse, StrictConversionQuirks) {
     const Case cases[] = {
-        {"", 0},          {" \t\n", 0},       {" 12 ", 12},      {"12px", NAN},      {"0x1A", 26},
-        {"-0x10", -16},   {"1e3", 1000},      {"1e", 1},         {"1e+", 1},         {"1e-", NAN},
-        {".5", 0.5},      {"5.", 5},          {".", NAN},        {"Infinity", INF},  {"-Infinity", -INF},
-        {"infinity", NAN}, {"Infinity x", INF}, {".Infinity", INF}, {"e5Infinity", INF}, {"0e400", 0},
-        {"-0e400", -0.0}, {"1e400", INF},     {"1e-400", 0},
+        {"", 0},
+        {" \t\n", 0},
+        {" 12 ", 12},
+        {"12px", NAN},
+        {"0x1A", 26},
+        {"-0x10", -16},
+        {"1e3", 1000},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1e-", NAN},
+        {".5", 0.5},
+        {"5.", 5},
+        {".", NAN},
+        {"Infinity", INF},
+        {"-Infinity", -INF},
+        {"infinity", NAN},
+        {"Infinity x", INF},
+        {".Infinity", INF},
+        {"e5Infinity", INF},
+        {"0e400", 0},
+        {"-0e400", -0.0},
+        {"1e400", INF},
+        {"1e-400", 0},
         // Exponent digits stop growing: far past the double range either way.
-        {"1e2147483648", INF}, {"1e4294967297", INF}, {"1e-99999999999999", 0}, {"0e99999999999", 0},
+        {"1e2147483648", INF},
+        {"1e4294967297", INF},
+        {"1e-99999999999999", 0},
+        {"0e99999999999", 0},
         // A long integer part against a large negative scale reads at its real
         // magnitude instead of overflowing first.
     };
@@ -107,8 +126,8 @@ TEST(NumberParse, LooseDecimalsAndVersions) {
         uint8_t version;
         double want;  // NaN: absent
     } cases[] = {
-        {"3.14abc", 11, 3.14}, {"Infinityx", 11, NAN}, {"", 11, NAN}, {"1.2.3", 10, 12.3}, {"1.2.3", 11, 1.2},
-        {"1.2e1.5", 10, 12}, {" -7.5e-1x", 11, -0.75},
+        {"3.14abc", 11, 3.14}, {"Infinityx", 11, NAN},   {"", 11, NAN}, {"1.2.3", 10, 12.3}, {"1.2.3", 11, 1.2},
+        {"1.2e1.5", 10, 12},   {" -7.5e-1x", 11, -0.75},
     };
     for (const auto& c : cases) {
         const auto got = string_to_f64(WStr::from_latin1(c.text), c.version, false);
@@ -149,9 +168,9 @@ TEST(NumberParse, IntegersInARadix) {
         bool strict;
         double want;
     } cases[] = {
-        {"12", 1, false, NAN}, {"12", 37, false, NAN}, {"ff", 16, false, 255}, {"FF", 16, false, 255},
-        {"0xff", 16, false, 255}, {"0xff", 10, false, 0}, {"9a", 10, false, 9}, {"9a", 10, true, NAN},
-        {"zz", 36, true, 1295}, {" -101 ", 2, true, -5}, {"0x", 0, false, NAN}, {"", 10, false, NAN},
+        {"12", 1, false, NAN},    {"12", 37, false, NAN},  {"ff", 16, false, 255}, {"FF", 16, false, 255},
+        {"0xff", 16, false, 255}, {"0xff", 10, false, 0},  {"9a", 10, false, 9},   {"9a", 10, true, NAN},
+        {"zz", 36, true, 1295},   {" -101 ", 2, true, -5}, {"0x", 0, false, NAN},  {"", 10, false, NAN},
         {"-", 10, false, NAN},
     };
     for (const auto& c : cases) {

@@ -92,7 +92,7 @@ TEST_F(ValueArena, EqualityAndOrderMatchTheOracle) {
             auto& mc = cx.strings.gc();
             const auto num = [&](double d) {
                 return integers && d == std::trunc(d) && !std::signbit(d) ? Value::integer(static_cast<int32_t>(d))
-                                                                         : Value::number(d);
+                                                                          : Value::number(d);
             };
             const Value vals[] = {Value(),
                                   Value::null(),

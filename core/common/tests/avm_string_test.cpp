@@ -42,13 +42,9 @@ struct StringsTest : ::testing::Test {
     }
 };
 
-WStr latin1(std::string_view s) {
-    return WStr::from_latin1(s);
-}
+WStr latin1(std::string_view s) { return WStr::from_latin1(s); }
 
-std::vector<uint16_t> units(WStr s) {
-    return {s.begin(), s.end()};
-}
+std::vector<uint16_t> units(WStr s) { return {s.begin(), s.end()}; }
 
 TEST_F(StringsTest, ConcatAppendsInPlaceAtTheFrontierOnly) {
     with([](StringContext& ctx, Root&) {
@@ -117,8 +113,8 @@ TEST_F(StringsTest, ConcatCapacities) {
 TEST_F(StringsTest, AppendLoopCopiesLinearly) {
     struct Case {
         const char* name;
-        uint16_t first;                 // the unit the string starts with (0: empty)
-        uint16_t (*piece)(int i);       // the unit appended at step i
+        uint16_t first;            // the unit the string starts with (0: empty)
+        uint16_t (*piece)(int i);  // the unit appended at step i
     };
     const Case cases[] = {
         {"narrow onto narrow", 0, [](int i) -> uint16_t { return 'a' + i % 26; }},
@@ -173,8 +169,8 @@ TEST_F(StringsTest, ConcatInPlaceAcrossWidths) {
         bool in_place;
     };
     const Case cases[] = {
-        {'a', 'b', 'c', true},       {0x4E2D, 'b', 'c', true}, {'a', 0x4E2D, 'c', true},
-        {'a', 'b', 0x4E2D, false},   {0x4E2D, 0x6587, 0xE9, true}, {0xE9, 0xE8, 0x6587, false},
+        {'a', 'b', 'c', true},     {0x4E2D, 'b', 'c', true},     {'a', 0x4E2D, 'c', true},
+        {'a', 'b', 0x4E2D, false}, {0x4E2D, 0x6587, 0xE9, true}, {0xE9, 0xE8, 0x6587, false},
     };
     with([&](StringContext& ctx, Root&) {
         Mutation& mc = ctx.gc();
@@ -272,10 +268,10 @@ TEST_F(StringsTest, OverLongConcatIsReported) {
 TEST_F(StringsTest, JoinOfScriptStrings) {
     with([](StringContext& ctx, Root&) {
         Mutation& mc = ctx.gc();
-        const std::vector<AvmString> items = {
-            ctx.make_char('a'), AvmString::new_utf8(mc, "b\xC3\xA9"), ctx.common().str_length};
-        auto joined = pennon_wstr::ops::str_join_checked_by(
-            items, latin1(", "), [](AvmString s) { return s.as_wstr(); });
+        const std::vector<AvmString> items = {ctx.make_char('a'), AvmString::new_utf8(mc, "b\xC3\xA9"),
+                                              ctx.common().str_length};
+        auto joined =
+            pennon_wstr::ops::str_join_checked_by(items, latin1(", "), [](AvmString s) { return s.as_wstr(); });
         ASSERT_TRUE(joined);
         EXPECT_FALSE(joined->is_wide());
         EXPECT_EQ(units(*joined), units(latin1("a, b\xE9, length")));
@@ -462,8 +458,7 @@ TEST_F(StringsTest, WeakSetIsPrunedNotGrownByDeadEntries) {
 // neither keep their strings alive nor lose the ones held.
 TEST_F(StringsTest, InterningDuringIncrementalMarking) {
     with([](StringContext& ctx, Root& root) {
-        for (int i = 0; i < 2000; ++i)
-            root.held.push_back(AvmString::new_utf8(ctx.gc(), fmt::format("h{}", i)));
+        for (int i = 0; i < 2000; ++i) root.held.push_back(AvmString::new_utf8(ctx.gc(), fmt::format("h{}", i)));
     });
     arena.collect_step(1000);  // start a cycle, part way through marking
     ASSERT_EQ(arena.phase(), pennon_gc::CollectionPhase::Marking);

@@ -118,8 +118,8 @@ TEST(BackgroundDecompress, UndecodableLzmaFallsBackWithTheSameError) {
     EXPECT_FALSE(buf);
     auto regular = SwfMovieData::from_data(zws, "http://h/", std::nullopt);
     ASSERT_FALSE(regular);
-    auto direct = decompress_swf_stream(
-        std::make_unique<swf::read::SliceSource>(std::span<const std::uint8_t>(zws)), swf::read::admission());
+    auto direct = decompress_swf_stream(std::make_unique<swf::read::SliceSource>(std::span<const std::uint8_t>(zws)),
+                                        swf::read::admission());
     ASSERT_FALSE(direct);
     EXPECT_EQ(direct.error().to_string(), regular.error().to_string());
 }

@@ -36,10 +36,11 @@ TEST(PhaseTimer, PerThread) {
 TEST(PhaseTimer, ExceptionStillUnwindsTheDepth) {
     reset();
     pennon_platform::ManualClock clock;
-    EXPECT_THROW(timed(Phase::MethodPrepare, [&] {
-                     clock.advance(2ms);
-                     throw 1;
-                 }),
+    EXPECT_THROW(timed(Phase::MethodPrepare,
+                       [&] {
+                           clock.advance(2ms);
+                           throw 1;
+                       }),
                  int);
     timed(Phase::MethodPrepare, [&] { clock.advance(1ms); });
     EXPECT_EQ(total(Phase::MethodPrepare).count, 2u);

@@ -75,7 +75,9 @@ bool eventually(F done) {
     return done();
 }
 
-void wait_idle() { ASSERT_TRUE(eventually([] { return running_threads() == 0; })); }
+void wait_idle() {
+    ASSERT_TRUE(eventually([] { return running_threads() == 0; }));
+}
 
 struct Hook {
     explicit Hook(std::function<void(std::uint8_t)> f) { pp::testing::set_claim_hook(std::move(f)); }
@@ -86,7 +88,10 @@ struct Hook {
 void expect_same_as_main_thread(const Listed& t, const Preparsed& got, std::uint8_t version) {
     swf::read::Reader r(t.bytes, version);
     switch (t.code) {
-        case 2: case 22: case 32: case 83: {
+        case 2:
+        case 22:
+        case 32:
+        case 83: {
             std::uint8_t v = t.code == 2 ? 1 : t.code == 22 ? 2 : t.code == 32 ? 3 : 4;
             auto s = r.read_define_shape(v);
             ASSERT_TRUE(s);
@@ -95,7 +100,8 @@ void expect_same_as_main_thread(const Listed& t, const Preparsed& got, std::uint
                       (ShapeSummary{s->id, s->shape_bounds, s->edge_bounds, !s->shape.empty()}));
             break;
         }
-        case 48: case 75: {
+        case 48:
+        case 75: {
             auto own = CompactFont::read(t.bytes, version, t.code == 48 ? 2 : 3);
             ASSERT_TRUE(own);
             ASSERT_TRUE(std::holds_alternative<OffsetFont>(got));
@@ -114,7 +120,8 @@ void expect_same_as_main_thread(const Listed& t, const Preparsed& got, std::uint
             }
             break;
         }
-        case 72: case 82: {
+        case 72:
+        case 82: {
             auto own = swf::avm2::read::Reader(t.bytes).read();
             ASSERT_TRUE(own);
             ASSERT_TRUE(std::holds_alternative<swf::avm2::types::AbcFile>(got));
@@ -145,8 +152,8 @@ void check_movie(SwfMovieData& movie, std::size_t expect_listed) {
     std::size_t taken = 0;
     for (const auto& t : walk(*movie.data)) {
         auto got = p.take(*movie.data, t.bytes);
-        bool listed = t.code == 2 || t.code == 22 || t.code == 32 || t.code == 83 || t.code == 48 ||
-                      t.code == 75 || ((t.code == 72 || t.code == 82) && movie.is_action_script_3());
+        bool listed = t.code == 2 || t.code == 22 || t.code == 32 || t.code == 83 || t.code == 48 || t.code == 75 ||
+                      ((t.code == 72 || t.code == 82) && movie.is_action_script_3());
         if (!listed) {
             EXPECT_FALSE(got) << t.code;
             continue;
@@ -221,8 +228,10 @@ TEST(Preparse, SecondMovieOverTheLimitGetsNoThreads) {
             release.wait();
         }
     });
-    auto a = SwfMovieData::from_data(movie_test::shapes_movie(5, swfbuild::Compression::None), "http://h/a", std::nullopt);
-    auto b = SwfMovieData::from_data(movie_test::shapes_movie(5, swfbuild::Compression::None), "http://h/b", std::nullopt);
+    auto a =
+        SwfMovieData::from_data(movie_test::shapes_movie(5, swfbuild::Compression::None), "http://h/a", std::nullopt);
+    auto b =
+        SwfMovieData::from_data(movie_test::shapes_movie(5, swfbuild::Compression::None), "http://h/b", std::nullopt);
     a->parse_ahead();
     claimed.wait();
     b->parse_ahead();
@@ -244,7 +253,8 @@ TEST(Preparse, TakeWaitsForTheWorkerThenGivesOnce) {
             release.wait();
         }
     });
-    auto movie = SwfMovieData::from_data(movie_test::shapes_movie(3, swfbuild::Compression::None), "http://h/", std::nullopt);
+    auto movie =
+        SwfMovieData::from_data(movie_test::shapes_movie(3, swfbuild::Compression::None), "http://h/", std::nullopt);
     movie->parse_ahead();
     claimed.wait();
     auto tags = shape_tags(*movie->data);
@@ -271,8 +281,8 @@ TEST(Preparse, WorkersSkipTheTagsTheMainThreadPassed) {
         if (first.exchange(false)) claimed.count_down();
         release.wait();  // every worker stops at its first claim until released
     });
-    auto movie = SwfMovieData::from_data(movie_test::shapes_movie(200, swfbuild::Compression::None), "http://h/",
-                                         std::nullopt);
+    auto movie =
+        SwfMovieData::from_data(movie_test::shapes_movie(200, swfbuild::Compression::None), "http://h/", std::nullopt);
     movie->parse_ahead();
     claimed.wait();
     auto tags = shape_tags(*movie->data);
@@ -303,7 +313,8 @@ TEST(Preparse, WorkerFailureAfterClaimDoesNotStrandTake) {
             throw std::bad_alloc();
         }
     });
-    auto movie = SwfMovieData::from_data(movie_test::shapes_movie(3, swfbuild::Compression::None), "http://h/", std::nullopt);
+    auto movie =
+        SwfMovieData::from_data(movie_test::shapes_movie(3, swfbuild::Compression::None), "http://h/", std::nullopt);
     movie->parse_ahead();
     claimed.wait();
     auto tags = shape_tags(*movie->data);
@@ -383,8 +394,8 @@ TEST(Preparse, AbcOnlyForActionScript3Movies) {
 TEST(Preparse, ThreadsStopWhenTheMovieIsDropped) {
     pp::testing::set_processor_count(8);
     {
-        auto movie = SwfMovieData::from_data(movie_test::shapes_movie(3000, swfbuild::Compression::None),
-                                             "http://h/", std::nullopt);
+        auto movie = SwfMovieData::from_data(movie_test::shapes_movie(3000, swfbuild::Compression::None), "http://h/",
+                                             std::nullopt);
         movie->parse_ahead();
     }
     wait_idle();

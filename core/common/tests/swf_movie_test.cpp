@@ -55,8 +55,7 @@ TEST(SwfMovie, SandboxInference) {
     };
     for (const auto& c : cases) EXPECT_EQ(infer(c.url, swf::FileAttributes{c.attrs}), c.expect) << c.url;
 
-    auto m = SwfMovieData::from_data(small_movie(10, swfbuild::Compression::None, 0x01), "file:///a.swf",
-                                     std::nullopt);
+    auto m = SwfMovieData::from_data(small_movie(10, swfbuild::Compression::None, 0x01), "file:///a.swf", std::nullopt);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->sandbox_type, S::LocalWithNetwork);
     auto given = SwfMovieData::from_data(small_movie(10), "http://h/a.swf", std::nullopt, S::Application);
@@ -170,8 +169,8 @@ TEST(SwfMovie, ArenaIsChargedA64thOfTheData) {
     pennon_gc::Arena<MovieRoot> arena;
     arena.mutate([](pennon_gc::Mutation& mc, MovieRoot& root) {
         double before = mc.core().artificial_debt();
-        root.movie = SwfMovie::make(mc, SwfMovieData::fake_with_compressed_data(
-                                            10, std::nullopt, std::vector<std::uint8_t>(6400)));
+        root.movie = SwfMovie::make(
+            mc, SwfMovieData::fake_with_compressed_data(10, std::nullopt, std::vector<std::uint8_t>(6400)));
         EXPECT_DOUBLE_EQ(mc.core().artificial_debt() - before, 100.0);
         SwfMovie copy = root.movie;
         EXPECT_TRUE(copy == root.movie);

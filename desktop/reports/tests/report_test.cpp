@@ -1,5 +1,5 @@
-#include "desktop/reports/facts.hpp"
 #include "desktop/reports/report.hpp"
+#include "desktop/reports/facts.hpp"
 #include "desktop/reports/session.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ TEST(Report, FreshReportWritesOnlyItsRequiredMembers) {
     Report r = new_report("game", "8.1.0", "abcdef012", std::chrono::system_clock::time_point{});
     r.memory_mb.free_at_report.reset();
     std::string text = to_json(r);
-    EXPECT_TRUE(text.starts_with(R"({"schema":1,"kind":"manual","game":"game","time":"1970-01-01T00:00:00Z","app":)")) << text;
+    EXPECT_TRUE(text.starts_with(R"({"schema":1,"kind":"manual","game":"game","time":"1970-01-01T00:00:00Z","app":)"))
+        << text;
     EXPECT_TRUE(text.ends_with(R"("memory_mb":{}})")) << text;
     for (auto absent : {"reason", "gpus", "display", "crash", "session_seconds"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
@@ -100,7 +101,8 @@ TEST(Report, ReadingRules) {
     }
     auto empty_state = report_from_json(state_empty);
     ASSERT_TRUE(empty_state && empty_state->state);
-    EXPECT_NE(to_json(*empty_state).find(R"("state":{"cpu_frames":0,"gpu_frames":0,"switches":0,"device_losses":0,"hangs":0})"),
+    EXPECT_NE(to_json(*empty_state)
+                  .find(R"("state":{"cpu_frames":0,"gpu_frames":0,"switches":0,"device_losses":0,"hangs":0})"),
               std::string::npos);
 }
 
@@ -136,8 +138,14 @@ TEST(Report, BrandAndFeatures) {
 
 TEST(Report, GameIdsAsFileNames) {
     const std::pair<std::string, std::string> cases[] = {
-        {"my-game_2", "my-game_2"}, {"a.b", "a.b"},     {".hidden", "unknown"},        {"../x", "unknown"},
-        {"", "unknown"},            {"a/b", "unknown"}, {std::string(65, 'a'), "unknown"}, {std::string(64, 'a'), std::string(64, 'a')},
+        {"my-game_2", "my-game_2"},
+        {"a.b", "a.b"},
+        {".hidden", "unknown"},
+        {"../x", "unknown"},
+        {"", "unknown"},
+        {"a/b", "unknown"},
+        {std::string(65, 'a'), "unknown"},
+        {std::string(64, 'a'), std::string(64, 'a')},
     };
     for (auto [in, out] : cases) EXPECT_EQ(file_stem_of_game(in), out) << in;
 }

@@ -32,7 +32,9 @@ TEST(Scrub, CutPaths) {
         {"(C:\\Games\\x.exe,", "(x.exe,"},
         {"/tmp/cache/", ""},
         {"a/b https://x/y", "a/b https://x/y"},
-        {"one\ttwo\n  /a/b\xC2\xA0/c/d", "one\ttwo\n  b\xC2\xA0" "d"},
+        {"one\ttwo\n  /a/b\xC2\xA0/c/d",
+         "one\ttwo\n  b\xC2\xA0"
+         "d"},
     };
     for (auto [in, out] : cases) EXPECT_EQ(cut_paths(in, home), out) << in;
 }

@@ -95,7 +95,8 @@ TEST(Session, DeadRunsLeaveCrashRecordsLiveOnesStay) {
     int status = 0;
     ::waitpid(child, &status, 0);
 
-    for (auto gone : {"517.json", "517.lock", "518.json", "518.lock", "519.lock"}) EXPECT_FALSE(fs::exists(sessions / gone)) << gone;
+    for (auto gone : {"517.json", "517.lock", "518.json", "518.lock", "519.lock"})
+        EXPECT_FALSE(fs::exists(sessions / gone)) << gone;
     for (auto kept : {"520.json", "520.lock", "abc.lock", "12.json"}) EXPECT_TRUE(fs::exists(sessions / kept)) << kept;
     auto note = crashed_from_json(read_file(crashed_path(reports.path, "zeta")));
     ASSERT_TRUE(note);
@@ -126,7 +127,7 @@ TEST(Session, ARunBeginsAndEndsPrivately) {
     begin_run(reports.path, report_of("game"), "/x/pennon.log");
     auto pid = std::to_string(::getpid());
     auto record = reports.path / "sessions" / (pid + ".json");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(record.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat((reports.path / "sessions").c_str(), &st), 0);

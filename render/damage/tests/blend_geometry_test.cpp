@@ -104,14 +104,12 @@ TEST(ReachOf, MasksClipAndCollect) {
     Shapes shapes;
     auto s = shape(0, 0, 10, 10);
     // Drawn while the mask is drawn: part of the mask, not of the reach.
-    CommandList drawing = list_of(push(), draw_shape(s, 100, 100), activate(),
-                                rect(95, 95, 10, 10), deactivate(), draw_shape(s, 100, 100),
-                                  pop());
+    CommandList drawing = list_of(push(), draw_shape(s, 100, 100), activate(), rect(95, 95, 10, 10), deactivate(),
+                                  draw_shape(s, 100, 100), pop());
     EXPECT_EQ(reach_of(drawing.commands(), shapes), pixels(100, 100, 105, 105)) << "clipped to the mask";
 
     // With nothing in the mask the masked content adds nothing.
-    CommandList empty_mask = list_of(push(), activate(), rect(0, 0, 10, 10),
-                                   deactivate(), pop(), rect(50, 50, 1, 1));
+    CommandList empty_mask = list_of(push(), activate(), rect(0, 0, 10, 10), deactivate(), pop(), rect(50, 50, 1, 1));
     EXPECT_EQ(reach_of(empty_mask.commands(), shapes), pixels(50, 50, 51, 51));
 }
 
@@ -149,8 +147,7 @@ TEST(LayerRegion, PowerOfTwoSidesInsideTheTarget) {
     EXPECT_EQ(layer_region(pixels(2000, 0, 2100, 10), target), std::nullopt);
     EXPECT_EQ(layer_region(INVALID_TWIPS_RECT, target), std::nullopt);
     // The origin moves the region into the target's own pixels.
-    EXPECT_EQ(layer_region(pixels(120, 120, 184, 184), TargetPlace{100, 100, 200, 200, false}),
-              (Rect{20, 20, 84, 84}));
+    EXPECT_EQ(layer_region(pixels(120, 120, 184, 184), TargetPlace{100, 100, 200, 200, false}), (Rect{20, 20, 84, 84}));
 }
 
 TEST(BlendRoom, ByModeSwitchesAndContent) {
@@ -158,8 +155,8 @@ TEST(BlendRoom, ByModeSwitchesAndContent) {
     auto b = bitmap(10, 10);
     CommandList one = list_of(draw_bitmap(b, 10, 10));
     CommandList overlapping = list_of(draw_bitmap(b, 10, 10), draw_bitmap(b, 15, 15));
-    CommandList masked = list_of(push(), draw_bitmap(b, 10, 10), activate(),
-                               draw_bitmap(b, 10, 10), deactivate(), pop());
+    CommandList masked =
+        list_of(push(), draw_bitmap(b, 10, 10), activate(), draw_bitmap(b, 10, 10), deactivate(), pop());
     const TwipsRect small = pixels(10, 10, 25, 25);
     const TwipsRect wide = pixels(0, 0, 257, 20);
     const TargetPlace opaque{0, 0, 800, 600, true};
@@ -182,25 +179,66 @@ TEST(BlendRoom, ByModeSwitchesAndContent) {
     };
     const Row rows[] = {
         {"normal, one bitmap", BlendMode::Normal, &one, small, none, clear, {K::Direct, {}}},
-        {"multiply overlapping on opaque", BlendMode::Multiply, &overlapping, small, none, opaque, {K::Atlas, small_layer}},
+        {"multiply overlapping on opaque",
+         BlendMode::Multiply,
+         &overlapping,
+         small,
+         none,
+         opaque,
+         {K::Atlas, small_layer}},
         {"same without the atlas", BlendMode::Multiply, &overlapping, small, no_atlas, opaque, {K::Layer, small_layer}},
         {"multiply one bitmap, clear target", BlendMode::Multiply, &one, small, none, clear, {K::Layer, small_layer}},
-        {"multiply one bitmap, clear target, direct way", BlendMode::Multiply, &one, small, direct, clear, {K::Direct, {}}},
+        {"multiply one bitmap, clear target, direct way",
+         BlendMode::Multiply,
+         &one,
+         small,
+         direct,
+         clear,
+         {K::Direct, {}}},
         {"darken with advanced equations on opaque", BlendMode::Darken, &one, small, advanced, opaque, {K::Direct, {}}},
-        {"darken with advanced equations on clear", BlendMode::Darken, &one, small, advanced, clear, {K::Layer, small_layer}},
-        {"invert ignores advanced equations", BlendMode::Invert, &one, small, advanced, opaque, {K::Layer, small_layer}},
+        {"darken with advanced equations on clear",
+         BlendMode::Darken,
+         &one,
+         small,
+         advanced,
+         clear,
+         {K::Layer, small_layer}},
+        {"invert ignores advanced equations",
+         BlendMode::Invert,
+         &one,
+         small,
+         advanced,
+         opaque,
+         {K::Layer, small_layer}},
         {"alpha never direct", BlendMode::Alpha, &one, small, direct, opaque, {K::Layer, small_layer}},
         {"erase never atlas", BlendMode::Erase, &overlapping, small, direct, opaque, {K::Layer, small_layer}},
-        {"257 pixels is too wide for the atlas", BlendMode::Add, &overlapping, wide, none, opaque,
+        {"257 pixels is too wide for the atlas",
+         BlendMode::Add,
+         &overlapping,
+         wide,
+         none,
+         opaque,
          {K::Layer, {0, 0, 512, 64}}},
-        {"masks keep a blend out of the atlas", BlendMode::Normal, &masked, small, none, opaque, {K::Layer, small_layer}},
-        {"nothing on the target", BlendMode::Normal, &overlapping, pixels(900, 0, 950, 10), none, opaque, {K::Nothing, {}}},
+        {"masks keep a blend out of the atlas",
+         BlendMode::Normal,
+         &masked,
+         small,
+         none,
+         opaque,
+         {K::Layer, small_layer}},
+        {"nothing on the target",
+         BlendMode::Normal,
+         &overlapping,
+         pixels(900, 0, 950, 10),
+         none,
+         opaque,
+         {K::Nothing, {}}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(blend_room(RenderBlendMode{r.mode, nullptr}, r.commands->commands(), r.reach, r.switches, r.target,
-                             shapes),
-                  r.expected);
+        EXPECT_EQ(
+            blend_room(RenderBlendMode{r.mode, nullptr}, r.commands->commands(), r.reach, r.switches, r.target, shapes),
+            r.expected);
     }
     EXPECT_EQ(blend_room(RenderBlendMode{BlendMode::Normal, std::make_shared<PixelBenderShaderImpl>()}, one.commands(),
                          small, direct, opaque, shapes),

@@ -43,9 +43,9 @@ TEST(DrawnFrame, LeafRectanglesVersionsAndWork) {
     Command region = draw_bitmap(b, 10, 10);
     std::get<cmd::RenderBitmap>(region).region = PixelRegion{5, 5, 10, 8};
 
-    const DrawnFrame f = record_cpu(list_of(rect(0, 0, 1, 1), std::move(snapped), std::move(region), draw_shape(s, 100, 50),
-                                            draw_shape(filled, 0, 0),
-                                            cmd::RenderStage3D{b, transform_at(200, 200)}, Command{cmd::DrawLine{{}, at(0, 0)}}));
+    const DrawnFrame f = record_cpu(list_of(
+        rect(0, 0, 1, 1), std::move(snapped), std::move(region), draw_shape(s, 100, 50), draw_shape(filled, 0, 0),
+        cmd::RenderStage3D{b, transform_at(200, 200)}, Command{cmd::DrawLine{{}, at(0, 0)}}));
     ASSERT_EQ(f.entries.size(), 7u);
     struct Want {
         Rect rect;
@@ -53,12 +53,12 @@ TEST(DrawnFrame, LeafRectanglesVersionsAndWork) {
         Work work;
     };
     const Want want[] = {
-        {{-2, -2, 3, 3}, 0, {1, 6, false}},          // the unit square, two pixels around
-        {{0, -2, 34, 22}, 7, {1, 6, true}},          // as if a = d = 1 and tx = 40 twips
-        {{8, 8, 17, 15}, 7, {1, 6, true}},           // only the region's 5 × 3 pixels
-        {{98, 48, 112, 57}, 0, {1, 6, false}},       // the CPU renderer prices every shape alike
-        {{-2, -2, 12, 12}, 123, {1, 6, false}},      // fill bitmaps' versions summed
-        {{198, 198, 232, 222}, 0, {1, 6, false}},    // Stage3D by the bitmap's size
+        {{-2, -2, 3, 3}, 0, {1, 6, false}},        // the unit square, two pixels around
+        {{0, -2, 34, 22}, 7, {1, 6, true}},        // as if a = d = 1 and tx = 40 twips
+        {{8, 8, 17, 15}, 7, {1, 6, true}},         // only the region's 5 × 3 pixels
+        {{98, 48, 112, 57}, 0, {1, 6, false}},     // the CPU renderer prices every shape alike
+        {{-2, -2, 12, 12}, 123, {1, 6, false}},    // fill bitmaps' versions summed
+        {{198, 198, 232, 222}, 0, {1, 6, false}},  // Stage3D by the bitmap's size
         {{-2, -2, 3, 3}, 0, {1, 6, false}},
     };
     for (std::size_t i = 0; i < 7; ++i) {
@@ -95,8 +95,8 @@ TEST(DrawnFrame, ForeignBitmapStopsTheCpuRecording) {
 
 TEST(DrawnFrame, StencilMaskGroupIsOneEntryWithSevenSlots) {
     auto s = shape(0, 0, 10, 10);
-    const DrawnFrame f = record_cpu(list_of(push(), draw_shape(s, 0, 0), activate(), rect(5, 5, 20, 20), deactivate(),
-                                            draw_shape(s, 0, 0), pop()));
+    const DrawnFrame f = record_cpu(
+        list_of(push(), draw_shape(s, 0, 0), activate(), rect(5, 5, 20, 20), deactivate(), draw_shape(s, 0, 0), pop()));
     ASSERT_EQ(f.entries.size(), 1u);
     const auto& masked = std::get<node::Masked>(f.entries[0].node);
     EXPECT_EQ(masked.mask.size(), 1u);
@@ -156,10 +156,10 @@ TEST(DrawnFrame, AlphaMaskCoversWhereMaskeeAndMaskMeet) {
 
 TEST(DrawnFrame, BlendLayerRectangleAndNesting) {
     // 10 × 10 pixels at (100, 100) get a 64-pixel layer one pixel early.
-    const DrawnFrame f = record_cpu(list_of(blend(list_of(rect(100, 100, 10, 10),
-                                                          blend(list_of(rect(120, 120, 1, 1)), BlendMode::Screen,
-                                                                pixels(500, 500, 600, 600))),
-                                                  BlendMode::Multiply, pixels(100, 100, 110, 110))));
+    const DrawnFrame f =
+        record_cpu(list_of(blend(list_of(rect(100, 100, 10, 10), blend(list_of(rect(120, 120, 1, 1)), BlendMode::Screen,
+                                                                       pixels(500, 500, 600, 600))),
+                                 BlendMode::Multiply, pixels(100, 100, 110, 110))));
     ASSERT_EQ(f.entries.size(), 1u);
     EXPECT_EQ(f.entries[0].rect, (Rect{98, 98, 163, 163})) << "the layer and the children's anti-aliasing";
     const auto& outer = std::get<node::Blend>(f.entries[0].node);
@@ -169,8 +169,8 @@ TEST(DrawnFrame, BlendLayerRectangleAndNesting) {
     EXPECT_EQ(outer.children[1].rect, (Rect{99, 99, 163, 163}));
     EXPECT_FALSE(f.shader_blend);
 
-    const DrawnFrame shader = record_cpu(list_of(blend(list_of(shader_blend({}, pixels(0, 0, 1, 1))),
-                                                       BlendMode::Normal, pixels(0, 0, 1, 1))));
+    const DrawnFrame shader = record_cpu(
+        list_of(blend(list_of(shader_blend({}, pixels(0, 0, 1, 1))), BlendMode::Normal, pixels(0, 0, 1, 1))));
     EXPECT_TRUE(shader.shader_blend);
 }
 
@@ -196,9 +196,11 @@ TEST(DrawnFrame, GpuShapesCountOnceBuiltAndBlendsGetPlaced) {
     // one's placement depends on the first.
     auto b = bitmap(10, 10);
     auto pair = [&](double x) {
-        return blend(list_of(draw_bitmap(b, x, 10), draw_bitmap(b, x + 5, 10)), BlendMode::Multiply, pixels(x, 10, x + 15, 20));
+        return blend(list_of(draw_bitmap(b, x, 10), draw_bitmap(b, x + 5, 10)), BlendMode::Multiply,
+                     pixels(x, 10, x + 15, 20));
     };
-    CommandList blends = list_of(pair(10), pair(200), blend(list_of(draw_bitmap(b, 300, 10)), BlendMode::Normal, pixels(300, 10, 310, 20)));
+    CommandList blends = list_of(pair(10), pair(200),
+                                 blend(list_of(draw_bitmap(b, 300, 10)), BlendMode::Normal, pixels(300, 10, 310, 20)));
     DrawnFrame f = DrawnFrame::new_(blends.commands(), bounds, 500, 500, true);
     const std::uint64_t first = placement_mix(0, 1, 64, 64);
     EXPECT_EQ(f.entries[0].placed, first | 1);
@@ -208,10 +210,9 @@ TEST(DrawnFrame, GpuShapesCountOnceBuiltAndBlendsGetPlaced) {
     EXPECT_FALSE(std::get<node::Blend>(f.entries[0].node).without_layer);
 
     // A Stage3D picture can't be bounded: its blend takes the whole frame.
-    CommandList unbounded = list_of(blend(list_of(cmd::RenderStage3D{b, transform_at(5, 5)}), BlendMode::Normal,
-                                          pixels(5, 5, 15, 15)),
-                                    blend(list_of(draw_bitmap(b, 0, 0), draw_bitmap(b, 3, 3)), BlendMode::Multiply,
-                                          pixels(0, 0, 13, 13)));
+    CommandList unbounded =
+        list_of(blend(list_of(cmd::RenderStage3D{b, transform_at(5, 5)}), BlendMode::Normal, pixels(5, 5, 15, 15)),
+                blend(list_of(draw_bitmap(b, 0, 0), draw_bitmap(b, 3, 3)), BlendMode::Multiply, pixels(0, 0, 13, 13)));
     DrawnFrame u = DrawnFrame::new_(unbounded.commands(), bounds, 300, 200, true);
     EXPECT_EQ(u.entries[0].rect, (Rect{0, 0, 300, 200}));
     EXPECT_EQ(u.entries[0].placed, 0u);
@@ -223,8 +224,8 @@ TEST(DrawnFrame, RefreshVersionsReadsEveryDepth) {
     auto b = bitmap(4, 4, 1);
     auto s = shape(0, 0, 4, 4);
     s->fills = {b};
-    CommandList list = list_of(blend(list_of(draw_bitmap(b, 0, 0)), BlendMode::Normal, pixels(0, 0, 4, 4)),
-                               push(), draw_shape(s, 0, 0), activate(), draw_bitmap(b, 0, 0), deactivate(), pop());
+    CommandList list = list_of(blend(list_of(draw_bitmap(b, 0, 0)), BlendMode::Normal, pixels(0, 0, 4, 4)), push(),
+                               draw_shape(s, 0, 0), activate(), draw_bitmap(b, 0, 0), deactivate(), pop());
     DrawnFrame f = record_cpu(list);
     b->version = 9;
     static const Soft soft;

@@ -34,7 +34,10 @@ struct FakeBitmap final : BitmapHandleImpl {
 struct ForeignBitmap final : BitmapHandleImpl {};
 
 struct FakeShape final : ShapeHandleImpl {
-    explicit FakeShape(TwipsRect b) : bounds(b) { extent.bounds = b; extent.built = true; }
+    explicit FakeShape(TwipsRect b) : bounds(b) {
+        extent.bounds = b;
+        extent.built = true;
+    }
     bool is_missing_bitmaps() const override { return false; }
     bool needs_remaking() const override { return false; }
     bool is_fixed() const override { return false; }

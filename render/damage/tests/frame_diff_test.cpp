@@ -25,9 +25,10 @@ using Rects = std::vector<Rect>;
 TEST(FrameDiff, EqualFramesGiveEmptyDamage) {
     auto b = bitmap(10, 10);
     auto s = shape(0, 0, 5, 5);
-    CommandList a = list_of(draw_bitmap(b, 0, 0), blend(list_of(draw_shape(s, 3, 3)), BlendMode::Add, pixels(0, 0, 8, 8)),
-                            push(), rect(0, 0, 5, 5), activate(), draw_bitmap(b, 1, 1), deactivate(), rect(0, 0, 5, 5),
-                            pop(), alpha_mask(list_of(draw_bitmap(b, 2, 2)), list_of(rect(0, 0, 3, 3))));
+    CommandList a =
+        list_of(draw_bitmap(b, 0, 0), blend(list_of(draw_shape(s, 3, 3)), BlendMode::Add, pixels(0, 0, 8, 8)), push(),
+                rect(0, 0, 5, 5), activate(), draw_bitmap(b, 1, 1), deactivate(), rect(0, 0, 5, 5), pop(),
+                alpha_mask(list_of(draw_bitmap(b, 2, 2)), list_of(rect(0, 0, 3, 3))));
     CommandList copy = a;
     EXPECT_EQ(damage_between(a, copy), Rects{});
 }
@@ -47,19 +48,31 @@ TEST(FrameDiff, SingleChangesAtTopLevel) {
     Command smooth = draw_bitmap(b, 10, 10);
     std::get<cmd::RenderBitmap>(smooth).smoothing = true;
     Case cases[] = {
-        {"moved bitmap: old and new place", list_of(rect(300, 300, 5, 5), draw_bitmap(b, 10, 10)),
-         list_of(rect(300, 300, 5, 5), draw_bitmap(b, 50, 50)), {at10, at50}},
-        {"another bitmap in the same place", list_of(draw_bitmap(b, 10, 10)), list_of(draw_bitmap(other, 10, 10)),
+        {"moved bitmap: old and new place",
+         list_of(rect(300, 300, 5, 5), draw_bitmap(b, 10, 10)),
+         list_of(rect(300, 300, 5, 5), draw_bitmap(b, 50, 50)),
+         {at10, at50}},
+        {"another bitmap in the same place",
+         list_of(draw_bitmap(b, 10, 10)),
+         list_of(draw_bitmap(other, 10, 10)),
          {at10, at10}},
-        {"changed colour", list_of(draw_shape(s, 10, 10), rect(300, 300, 5, 5)),
-         list_of(draw_shape(s, 10, 10), rect(300, 300, 5, 5, swf::Color::rgb(0, 0, 255))), {red, red}},
+        {"changed colour",
+         list_of(draw_shape(s, 10, 10), rect(300, 300, 5, 5)),
+         list_of(draw_shape(s, 10, 10), rect(300, 300, 5, 5, swf::Color::rgb(0, 0, 255))),
+         {red, red}},
         {"changed smoothing", list_of(draw_bitmap(b, 10, 10)), list_of(std::move(smooth)), {at10, at10}},
-        {"removed in the middle", list_of(draw_shape(s, 50, 50), draw_bitmap(b, 10, 10), rect(300, 300, 5, 5)),
-         list_of(draw_shape(s, 50, 50), rect(300, 300, 5, 5)), {at10}},
-        {"added at the end", list_of(draw_bitmap(b, 10, 10)), list_of(draw_bitmap(b, 10, 10), draw_shape(s, 50, 50)),
+        {"removed in the middle",
+         list_of(draw_shape(s, 50, 50), draw_bitmap(b, 10, 10), rect(300, 300, 5, 5)),
+         list_of(draw_shape(s, 50, 50), rect(300, 300, 5, 5)),
+         {at10}},
+        {"added at the end",
+         list_of(draw_bitmap(b, 10, 10)),
+         list_of(draw_bitmap(b, 10, 10), draw_shape(s, 50, 50)),
          {at50}},
-        {"a Stage3D picture is never the same", list_of(cmd::RenderStage3D{b, transform_at(10, 10)}),
-         list_of(cmd::RenderStage3D{b, transform_at(10, 10)}), {at10, at10}},
+        {"a Stage3D picture is never the same",
+         list_of(cmd::RenderStage3D{b, transform_at(10, 10)}),
+         list_of(cmd::RenderStage3D{b, transform_at(10, 10)}),
+         {at10, at10}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,8 +96,7 @@ TEST(FrameDiff, AlignsInsertionsLikeADiff) {
     }
     // A key-equal rectangle further on (the 30th) moved as well: matched, both places damaged.
     std::get<cmd::DrawRect>(after.commands()[30]).matrix.ty = px(100);
-    EXPECT_EQ(damage_between(before, after),
-              (Rects{{498, 498, 507, 507}, {288, -2, 297, 7}, {288, 98, 297, 107}}));
+    EXPECT_EQ(damage_between(before, after), (Rects{{498, 498, 507, 507}, {288, -2, 297, 7}, {288, 98, 297, 107}}));
 }
 
 TEST(FrameDiff, GivesUpWhenNotWorthComparing) {
@@ -132,8 +144,8 @@ TEST(FrameDiff, NestedChangesStayWithinTheirGroup) {
     auto b = bitmap(10, 10);
     auto s = shape(0, 0, 10, 10);
     auto scene = [&](double child_x, BlendMode mode) {
-        return list_of(blend(list_of(draw_shape(s, 100, 100), draw_bitmap(b, child_x, 100)), mode,
-                             pixels(100, 100, 120, 120)));
+        return list_of(
+            blend(list_of(draw_shape(s, 100, 100), draw_bitmap(b, child_x, 100)), mode, pixels(100, 100, 120, 120)));
     };
     // Only the moved child, not the whole blend.
     EXPECT_EQ(damage_between(scene(105, BlendMode::Screen), scene(155, BlendMode::Screen)),
@@ -167,9 +179,10 @@ TEST(FrameDiff, MovedAtlasPlacementRedrawsWholeBlends) {
     };
     // A layer laid out before the last blend changes the hash it is placed by.
     CommandList before = list_of(atlas_blend(0), atlas_blend(300));
-    CommandList after = list_of(atlas_blend(0), blend(list_of(draw_bitmap(b, 150, 10), draw_bitmap(b, 150, 10)),
-                                                      BlendMode::Darken, pixels(150, 10, 550, 20)),
-                                atlas_blend(300));
+    CommandList after = list_of(
+        atlas_blend(0),
+        blend(list_of(draw_bitmap(b, 150, 10), draw_bitmap(b, 150, 10)), BlendMode::Darken, pixels(150, 10, 550, 20)),
+        atlas_blend(300));
     DrawnFrame last = DrawnFrame::new_(before.commands(), bounds, 1000, 1000, true);
     DrawnFrame next = DrawnFrame::new_(after.commands(), bounds, 1000, 1000, true);
     ASSERT_NE(last.entries[1].placed, next.entries[2].placed);
@@ -200,7 +213,8 @@ TEST(EntryMatches, CommandsAgainstARecord) {
 
     // A stencil group whose ActivateMask is missing: false, and the position is
     // past the commands compared so far.
-    CommandList missing = list_of(push(), rect(0, 0, 3, 3), draw_bitmap(b, 1, 1), deactivate(), rect(0, 0, 3, 3), pop());
+    CommandList missing =
+        list_of(push(), rect(0, 0, 3, 3), draw_bitmap(b, 1, 1), deactivate(), rect(0, 0, 3, 3), pop());
     std::size_t position = 0;
     EXPECT_FALSE(Entry::matches(f.entries[3], missing.commands(), position));
     EXPECT_EQ(position, 3u);

@@ -23,7 +23,8 @@ DrawnFrame frame_of(std::vector<std::pair<std::optional<Rect>, Work>> commands) 
 
 TEST(Priced, OnlyPlansOfSeveralRectangles) {
     const DrawnFrame f = frame_of({{Rect{0, 0, 10, 10}, {1000, 0, false}}});
-    const Redraw plans[] = {{K::Unchanged, {}}, {K::Rects, {{0, 0, 10, 10}}}, {K::WholeLarge, {}}, {K::WholeUnknown, {}}};
+    const Redraw plans[] = {
+        {K::Unchanged, {}}, {K::Rects, {{0, 0, 10, 10}}}, {K::WholeLarge, {}}, {K::WholeUnknown, {}}};
     for (const auto& p : plans) EXPECT_EQ(f.priced(p, 1000, 1000, usual), p);
 
     DrawnFrame uneven = frame_of({{Rect{0, 0, 10, 10}, {1000, 0, false}}});

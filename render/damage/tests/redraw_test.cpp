@@ -34,9 +34,11 @@ TEST(RedrawIn, CloseRectanglesJoin) {
         {"16 pixels apart", {{0, 0, 10, 10}, {26, 0, 36, 10}}, {{0, 0, 10, 10}, {26, 0, 36, 10}}},
         {"far apart but wasting little", {{0, 0, 100, 100}, {120, 0, 220, 100}}, {{0, 0, 220, 100}}},
         {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{0, 0, 15, 15}}},
-        {"a join that reaches a third", {{0, 0, 10, 10}, {400, 0, 410, 10}, {20, 0, 30, 10}, {40, 0, 395, 10}},
+        {"a join that reaches a third",
+         {{0, 0, 10, 10}, {400, 0, 410, 10}, {20, 0, 30, 10}, {40, 0, 395, 10}},
          {{0, 0, 410, 10}}},
-        {"sorted by top, then left", {{50, 0, 60, 10}, {300, 300, 310, 310}, {0, 0, 10, 10}},
+        {"sorted by top, then left",
+         {{50, 0, 60, 10}, {300, 300, 310, 310}, {0, 0, 10, 10}},
          {{0, 0, 10, 10}, {50, 0, 60, 10}, {300, 300, 310, 310}}},
     };
     for (const auto& c : cases) {
@@ -96,7 +98,8 @@ TEST(AddMerging, JoinsEverythingItComesCloseTo) {
 TEST(Cull, DropsWhatTouchesNoRectangle) {
     const Soft soft;
     const Bounds bounds(soft);
-    CommandList list = list_of(rect(0, 0, 5, 5), rect(100, 100, 5, 5), blend(list_of(rect(500, 500, 1, 1)), BlendMode::Add, pixels(500, 500, 501, 501)),
+    CommandList list = list_of(rect(0, 0, 5, 5), rect(100, 100, 5, 5),
+                               blend(list_of(rect(500, 500, 1, 1)), BlendMode::Add, pixels(500, 500, 501, 501)),
                                alpha_mask(list_of(rect(500, 500, 1, 1)), list_of(rect(500, 500, 1, 1))),
                                rect(500, 500, 1, 1), rect(0, 0, 200, 200), push(), rect(600, 600, 1, 1), activate(),
                                rect(600, 600, 1, 1), deactivate(), rect(600, 600, 1, 1), pop());

@@ -9,7 +9,11 @@ namespace {
 using namespace pennon_webgpu;
 
 Texture make_target(Descriptors& d, std::uint32_t size) {
-    return d.device.create_texture({"target", {size, size, 1}, 1, 1, TextureFormat::Rgba8Unorm,
+    return d.device.create_texture({"target",
+                                    {size, size, 1},
+                                    1,
+                                    1,
+                                    TextureFormat::Rgba8Unorm,
                                     TextureRenderAttachment | TextureCopySrc | TextureCopyDst});
 }
 
@@ -32,11 +36,12 @@ std::vector<std::uint8_t> read_target(Descriptors& d, ActiveFrame& frame, const 
     auto index = frame.submit_for_target(d, t);
     std::vector<std::uint8_t> out;
     auto& pooled = std::get<std::unique_ptr<PooledReadback>>(t.readback);
-    bool read = utils::capture_image(d, pooled->item().buffer, dims.padded_bytes_per_row, index,
-                                     [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
-                                         for (std::uint32_t y = 0; y < size; ++y)
-                                             out.insert(out.end(), bytes.begin() + y * row, bytes.begin() + y * row + size * 4);
-                                     });
+    bool read =
+        utils::capture_image(d, pooled->item().buffer, dims.padded_bytes_per_row, index,
+                             [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+                                 for (std::uint32_t y = 0; y < size; ++y)
+                                     out.insert(out.end(), bytes.begin() + y * row, bytes.begin() + y * row + size * 4);
+                             });
     EXPECT_TRUE(read);
     return out;
 }
@@ -89,10 +94,12 @@ TEST(ActiveFrame, TargetSubmissionReadsBackExactlyItsRectangle) {
     auto index = frame.submit_for_target(*d, target);
     std::uint32_t wrong = 0;
     const auto& buffer = std::get<std::unique_ptr<PooledReadback>>(target.readback)->item().buffer;
-    ASSERT_TRUE(utils::capture_image(*d, buffer, dims.padded_bytes_per_row, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
-        for (std::uint32_t y = 0; y < 16; ++y)
-            if (std::memcmp(bytes.data() + y * row, pattern.data() + ((4 + y) * size + 8) * 4, 32 * 4) != 0) ++wrong;
-    }));
+    ASSERT_TRUE(utils::capture_image(
+        *d, buffer, dims.padded_bytes_per_row, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+            for (std::uint32_t y = 0; y < 16; ++y)
+                if (std::memcmp(bytes.data() + y * row, pattern.data() + ((4 + y) * size + 8) * 4, 32 * 4) != 0)
+                    ++wrong;
+        }));
     EXPECT_EQ(wrong, 0u);
     target.readback = std::monostate{};
     EXPECT_EQ(pool->idle(), 1u);  // the buffer went back to the pool
@@ -118,7 +125,8 @@ TEST(ActiveFrame, HandOverReachesTheGpuEvenAfterTheSubmitThreadEnded) {
         auto pixels = read_target(*d, frame, texture, 16);
         EXPECT_FALSE(frame.recycle_pending);
         ASSERT_EQ(pixels.size(), 16u * 16 * 4);
-        const std::uint8_t want[4] = {std::uint8_t(colours[round].r * 255), 0, std::uint8_t(colours[round].b * 255), 255};
+        const std::uint8_t want[4] = {std::uint8_t(colours[round].r * 255), 0, std::uint8_t(colours[round].b * 255),
+                                      255};
         EXPECT_EQ(std::memcmp(pixels.data(), want, 4), 0) << "round " << round;
         EXPECT_EQ(std::memcmp(pixels.data() + pixels.size() - 4, want, 4), 0) << "round " << round;
     }
@@ -133,7 +141,8 @@ TEST(ActiveFrame, CheckedSubmissionsAnswerWhetherTheWorkWasValid) {
     auto texture = make_target(*d, 16);
     auto small = d->device.create_buffer({"small", 256, BufferCopyDst, false});
     for (int i = 0; i < 2; ++i) {
-        frame.encoder.copy_texture_to_buffer({texture, 0, {}}, {small, {0, 256, 16}}, {16, 16, 1});  // 4 KiB into 256 bytes
+        frame.encoder.copy_texture_to_buffer({texture, 0, {}}, {small, {0, 256, 16}},
+                                             {16, 16, 1});  // 4 KiB into 256 bytes
         EXPECT_FALSE(frame.submit_direct_checked(*d));
     }
     record_clear(frame, texture, {0, 1, 0, 1});

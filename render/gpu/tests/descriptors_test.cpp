@@ -18,12 +18,16 @@ TEST(Descriptors, CheckMemoryReportsAnInjectedAllocationFailure) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
     Buffer made;
-    EXPECT_TRUE(d->check_memory([&] { made = d->device.create_buffer({"fits", 1024, BufferVertex | BufferCopyDst, false}); }));
+    EXPECT_TRUE(d->check_memory([&] {
+        made = d->device.create_buffer({"fits", 1024, BufferVertex | BufferCopyDst, false});
+    }));
     EXPECT_FALSE(d->out_of_memory.load());
     EXPECT_FALSE(d->ran_out_at());
 
     d->device.fail_next_allocations(1);
-    EXPECT_FALSE(d->check_memory([&] { made = d->device.create_buffer({"big", 64u << 20, BufferVertex | BufferCopyDst, false}); }));
+    EXPECT_FALSE(d->check_memory([&] {
+        made = d->device.create_buffer({"big", 64u << 20, BufferVertex | BufferCopyDst, false});
+    }));
     EXPECT_TRUE(d->out_of_memory.load());
     EXPECT_TRUE(d->out_of_memory_seen.load());
     EXPECT_EQ(d->memory_failures.load(), 1u);
@@ -95,7 +99,8 @@ TEST(SubmitThread, RunsJobsInOrderAndGivesThemBackOnceEnded) {
 }
 
 TEST(SubmitThread, NamedWithinTheSystemsLimit) {
-    static_assert(kSubmitThreadName.size() <= 15 && kWarmUpThreadName.size() <= 15 && kPipelineCacheThreadName.size() <= 15);
+    static_assert(kSubmitThreadName.size() <= 15 && kWarmUpThreadName.size() <= 15 &&
+                  kPipelineCacheThreadName.size() <= 15);
     auto thread = SubmitThread::start();
     ASSERT_TRUE(thread);
     std::string name;

@@ -113,8 +113,9 @@ TEST(DeviceRequest, NoAdapterTexts) {
     ::setenv("VK_ICD_FILENAMES", testing::kLavapipe, 1);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error(), "no compatible graphics device was found for Vulkan");
-    EXPECT_EQ(no_adapter_text(0),
-              "Pennon requires hardware acceleration, but no compatible graphics device was found (no backend provided?)");
+    EXPECT_EQ(
+        no_adapter_text(0),
+        "Pennon requires hardware acceleration, but no compatible graphics device was found (no backend provided?)");
     EXPECT_EQ(no_adapter_text(api_bit(Api::Gl) | api_bit(Api::Metal)),
               "no compatible graphics device was found for Metal, Open GL");
 }
@@ -136,27 +137,64 @@ TEST(DeviceRequest, FramebufferFetchRules) {
     auto amd = adapter(Api::Vulkan, 0x1002, 0x73bf, "AMD Radeon", "radv", "Mesa 23.0");
     auto metal = adapter(Api::Metal, 0x106b, 0x0001, "Apple M1", "", "");
     const Case cases[] = {
-        {"window images", false, {}, amd,
-         "Framebuffer fetch: off on AMD Radeon (Vulkan, Mesa 23.0), as the window's presented images can't be input attachments, which it needs there"},
-        {"switch off", true, {{"PENNON_FRAMEBUFFER_FETCH", "off"}}, amd,
+        {"window images",
+         false,
+         {},
+         amd,
+         "Framebuffer fetch: off on AMD Radeon (Vulkan, Mesa 23.0), as the window's presented images can't be input "
+         "attachments, which it needs there"},
+        {"switch off",
+         true,
+         {{"PENNON_FRAMEBUFFER_FETCH", "off"}},
+         amd,
          "Framebuffer fetch: off on AMD Radeon (Vulkan, Mesa 23.0), as asked; PENNON_FRAMEBUFFER_FETCH=on keeps it"},
-        {"switch on beats the Adreno rule", true, {{"PENNON_FRAMEBUFFER_FETCH", "on"}}, adreno,
+        {"switch on beats the Adreno rule",
+         true,
+         {{"PENNON_FRAMEBUFFER_FETCH", "on"}},
+         adreno,
          "Framebuffer fetch: on with Adreno (TM) 630 (5143:0630, Gl, OpenGL ES 3.2)"},
-        {"' on' is not on", true, {{"PENNON_FRAMEBUFFER_FETCH", " on"}}, adreno,
-         "Framebuffer fetch: off on Adreno (TM) 630 (Gl, OpenGL ES 3.2), as it crashes there (Chromium GPU driver bug 314); PENNON_FRAMEBUFFER_FETCH=on keeps it"},
-        {"no tile memory, empty", true, {{"PENNON_NO_TILE_MEMORY", ""}}, amd,
+        {"' on' is not on",
+         true,
+         {{"PENNON_FRAMEBUFFER_FETCH", " on"}},
+         adreno,
+         "Framebuffer fetch: off on Adreno (TM) 630 (Gl, OpenGL ES 3.2), as it crashes there (Chromium GPU driver bug "
+         "314); PENNON_FRAMEBUFFER_FETCH=on keeps it"},
+        {"no tile memory, empty",
+         true,
+         {{"PENNON_NO_TILE_MEMORY", ""}},
+         amd,
          "Framebuffer fetch: off on AMD Radeon (Vulkan, Mesa 23.0), as asked; PENNON_FRAMEBUFFER_FETCH=on keeps it"},
-        {"PowerVR on Vulkan", true, {}, powervr_vk,
-         "Framebuffer fetch: off on PowerVR B-Series (Vulkan, 1.0), as its Vulkan cycle is broken on PowerVR (Impeller, a thin source); PENNON_FRAMEBUFFER_FETCH=on keeps it"},
+        {"PowerVR on Vulkan",
+         true,
+         {},
+         powervr_vk,
+         "Framebuffer fetch: off on PowerVR B-Series (Vulkan, 1.0), as its Vulkan cycle is broken on PowerVR "
+         "(Impeller, a thin source); PENNON_FRAMEBUFFER_FETCH=on keeps it"},
         {"PowerVR on GL", true, {}, powervr_gl, "Framebuffer fetch: on with PowerVR B-Series (1010:0001, Gl, 1.0)"},
-        {"Mali before r53", true, {}, mali_old,
-         "Framebuffer fetch: off on Mali-G78 (Gl, OpenGL ES 3.2 v1.r52p0), as it draws wrong before Mali driver r53 (Filament), on a Mali not checked with this driver; PENNON_FRAMEBUFFER_FETCH=on keeps it"},
+        {"Mali before r53",
+         true,
+         {},
+         mali_old,
+         "Framebuffer fetch: off on Mali-G78 (Gl, OpenGL ES 3.2 v1.r52p0), as it draws wrong before Mali driver r53 "
+         "(Filament), on a Mali not checked with this driver; PENNON_FRAMEBUFFER_FETCH=on keeps it"},
         {"Mali r53", true, {}, mali_new, "Framebuffer fetch: on with Mali-G78 (13b5:0002, Gl, OpenGL ES 3.2 v1.r53p0)"},
-        {"Mali without a version", true, {}, adapter(Api::Gl, 0x13b5, 2, "Mali-G78", "", "OpenGL ES 3.2"),
-         "Framebuffer fetch: off on Mali-G78 (Gl, OpenGL ES 3.2), as it draws wrong before Mali driver r53 (Filament), on a Mali not checked with this driver; PENNON_FRAMEBUFFER_FETCH=on keeps it"},
-        {"Mali-G925 r49", true, {}, g925, "Framebuffer fetch: on with Mali-G925 (13b5:0002, Gl, OpenGL ES 3.2 v1.r49p0)"},
-        {"Vulkan suffix", true, {}, amd,
-         "Framebuffer fetch: on with AMD Radeon (1002:73bf, Vulkan, Mesa 23.0); only render passes with a blend that reads it read their attachments (KX-106)"},
+        {"Mali without a version",
+         true,
+         {},
+         adapter(Api::Gl, 0x13b5, 2, "Mali-G78", "", "OpenGL ES 3.2"),
+         "Framebuffer fetch: off on Mali-G78 (Gl, OpenGL ES 3.2), as it draws wrong before Mali driver r53 (Filament), "
+         "on a Mali not checked with this driver; PENNON_FRAMEBUFFER_FETCH=on keeps it"},
+        {"Mali-G925 r49",
+         true,
+         {},
+         g925,
+         "Framebuffer fetch: on with Mali-G925 (13b5:0002, Gl, OpenGL ES 3.2 v1.r49p0)"},
+        {"Vulkan suffix",
+         true,
+         {},
+         amd,
+         "Framebuffer fetch: on with AMD Radeon (1002:73bf, Vulkan, Mesa 23.0); only render passes with a blend that "
+         "reads it read their attachments (KX-106)"},
         {"Metal", true, {}, metal, "Framebuffer fetch: on with Apple M1 (106b:0001, Metal, )"},
     };
     for (const auto& c : cases) {
@@ -170,44 +208,53 @@ TEST(DeviceRequest, TextureCapAndLineOrder) {
     auto adreno = adapter(Api::Gl, 0x5143, 0x0308, "Adreno (TM) 308", "", "OpenGL ES 3.0");
     Limits limits = compute_adapter();
     limits.max_texture_dimension_2d = 16384;
-    auto plan = plan_device_request(adreno, limits, FeatureFramebufferFetch | FeatureTimestampQuery, {}, true, fake_env({}));
+    auto plan =
+        plan_device_request(adreno, limits, FeatureFramebufferFetch | FeatureTimestampQuery, {}, true, fake_env({}));
     EXPECT_EQ(plan.descriptor.required_limits.max_texture_dimension_2d, 4096u);
     EXPECT_EQ(plan.descriptor.required_limits.max_texture_dimension_1d, 8192u);
     EXPECT_EQ(plan.descriptor.required_features, Features{FeatureTimestampQuery});  // fetch decided off
     ASSERT_GE(plan.lines.size(), 2u);
-    EXPECT_EQ(plan.lines[0],
-              "Blind fix KX-239 on Adreno (TM) 308 (Gl): textures at most 4096 px a side, under the 16384 px it advertises "
-              "(Rive: past 2048 failing there; Chromium: 4096 on Android before 14); a tester's check is asked");
+    EXPECT_EQ(
+        plan.lines[0],
+        "Blind fix KX-239 on Adreno (TM) 308 (Gl): textures at most 4096 px a side, under the 16384 px it advertises "
+        "(Rive: past 2048 failing there; Chromium: 4096 on Android before 14); a tester's check is asked");
     EXPECT_TRUE(plan.lines[1].starts_with("Framebuffer fetch: off"));
     limits.max_texture_dimension_2d = 4096;
     auto small = plan_device_request(adreno, limits, 0, {}, true, fake_env({}));
     EXPECT_EQ(small.descriptor.required_limits.max_texture_dimension_2d, 4096u);
     EXPECT_TRUE(small.lines.empty());
     // Another Adreno keeps what it advertises.
-    auto other = plan_device_request(adapter(Api::Gl, 0x5143, 0x0630, "Adreno (TM) 630"), {}, 0, {}, true, fake_env({}));
+    auto other =
+        plan_device_request(adapter(Api::Gl, 0x5143, 0x0630, "Adreno (TM) 630"), {}, 0, {}, true, fake_env({}));
     EXPECT_TRUE(other.lines.empty());
 }
 
 TEST(DeviceRequest, InstanceSwitches) {
-    auto flags = instance_flags(fake_env({{"PENNON_WEBGPU_VALIDATION", "1"}, {"PENNON_WEBGPU_DEBUG", "0"}, {"PENNON_WEBGPU_STRICT", ""}}));
+    auto flags = instance_flags(
+        fake_env({{"PENNON_WEBGPU_VALIDATION", "1"}, {"PENNON_WEBGPU_DEBUG", "0"}, {"PENNON_WEBGPU_STRICT", ""}}));
     EXPECT_TRUE(flags.validation);
     EXPECT_FALSE(flags.debug);
     EXPECT_TRUE(flags.strict);  // present and not "0"
     EXPECT_FALSE(flags.gpu_based_validation);
-    const std::pair<const char*, GlDebugFns> gl[] = {{"AUTO", GlDebugFns::Auto}, {"Force_Enabled", GlDebugFns::On},
-                                                     {"enabled", GlDebugFns::On}, {"disabled", GlDebugFns::Off},
+    const std::pair<const char*, GlDebugFns> gl[] = {{"AUTO", GlDebugFns::Auto},
+                                                     {"Force_Enabled", GlDebugFns::On},
+                                                     {"enabled", GlDebugFns::On},
+                                                     {"disabled", GlDebugFns::Off},
                                                      {"maybe", GlDebugFns::Off}};
-    for (auto [value, want] : gl) EXPECT_EQ(gl_debug_fns(fake_env({{"PENNON_WEBGPU_GL_DEBUG_FNS", value}})), want) << value;
+    for (auto [value, want] : gl)
+        EXPECT_EQ(gl_debug_fns(fake_env({{"PENNON_WEBGPU_GL_DEBUG_FNS", value}})), want) << value;
     EXPECT_EQ(gl_debug_fns(fake_env({})), GlDebugFns::Off);
 }
 
 TEST(AdapterRules, NamesAndVersions) {
-    EXPECT_EQ(get_backend_names(0xFF), (std::vector<std::string>{"Vulkan", "DirectX 12", "Metal", "Open GL", "Web GPU"}));
+    EXPECT_EQ(get_backend_names(0xFF),
+              (std::vector<std::string>{"Vulkan", "DirectX 12", "Metal", "Open GL", "Web GPU"}));
     EXPECT_EQ(adreno_model("Qualcomm Adreno 308"), 308u);
     EXPECT_EQ(adreno_model("ADRENO(TM)540"), 540u);
     EXPECT_EQ(adreno_model("Adreno"), std::nullopt);
     EXPECT_EQ(adreno_model("adreno 4"), 4u);
-    EXPECT_EQ(unverified::windows_driver_version("Driver 32.0.13031.8021 (x)"), (std::array<std::uint16_t, 4>{32, 0, 13031, 8021}));
+    EXPECT_EQ(unverified::windows_driver_version("Driver 32.0.13031.8021 (x)"),
+              (std::array<std::uint16_t, 4>{32, 0, 13031, 8021}));
     EXPECT_EQ(unverified::windows_driver_version("1.2.3"), std::nullopt);
     EXPECT_EQ(mesa_version("Mesa 21.3.6 (LLVM)"), (std::array<std::uint32_t, 3>{21, 3, 6}));
     EXPECT_EQ(mesa_version("Mesa 22.0"), (std::array<std::uint32_t, 3>{22, 0, 0}));

@@ -1,11 +1,11 @@
+#include "render/gpu/gpu_backend.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
-#include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "memory/memory_ceiling.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstdlib>
@@ -33,8 +33,8 @@ Bitmap picture(const char* name, std::uint32_t w, std::uint32_t h) {
 std::unique_ptr<Backend> make_backend(std::uint32_t w = 64, std::uint32_t h = 48) {
     auto d = testing::open_descriptors();
     if (!d) return nullptr;
-    auto made = Backend::create(d, PictureTarget(w, h, pennon_webgpu::TextureFormat::Rgba8Unorm),
-                                testing::fake_env({}));
+    auto made =
+        Backend::create(d, PictureTarget(w, h, pennon_webgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
     return made ? std::move(*made) : nullptr;
 }
 
@@ -61,9 +61,18 @@ std::expected<Readback, Error> read_back(Backend& b, const BitmapHandle& handle,
 
 TEST(EnvFlag, OnlyExactWordsCount) {
     const std::pair<std::optional<std::string>, std::optional<bool>> cases[] = {
-        {std::nullopt, std::nullopt}, {"1", true}, {"on", true}, {"true", true}, {" true ", true},
-        {"\u00a0off\u3000", false}, {"0", false}, {"false", false}, {"ON", std::nullopt}, {"yes", std::nullopt},
-        {"", std::nullopt}, {"\xff", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"1", true},
+        {"on", true},
+        {"true", true},
+        {" true ", true},
+        {"\u00a0off\u3000", false},
+        {"0", false},
+        {"false", false},
+        {"ON", std::nullopt},
+        {"yes", std::nullopt},
+        {"", std::nullopt},
+        {"\xff", std::nullopt},
     };
     for (const auto& [value, want] : cases) {
         std::map<std::string, std::string> env;
@@ -84,8 +93,11 @@ TEST(ClampBitmap, SizesFitTheLargestSide) {
         std::uint32_t side, w, h, want_w, want_h;
     };
     const Case cases[] = {
-        {4096, 5000, 2000, 4096, 1638}, {4096, 1000, 9000, 455, 4096}, {4096, 4096, 4096, 4096, 4096},
-        {64, 200, 120, 64, 38},         {10, 1, 30, 0, 10},
+        {4096, 5000, 2000, 4096, 1638},
+        {4096, 1000, 9000, 455, 4096},
+        {4096, 4096, 4096, 4096, 4096},
+        {64, 200, 120, 64, 38},
+        {10, 1, 30, 0, 10},
     };
     for (const auto& c : cases)
         EXPECT_EQ(clamped_size(c.side, c.w, c.h), std::pair(c.want_w, c.want_h)) << c.w << "x" << c.h;
@@ -198,10 +210,10 @@ TEST(GpuBackend, RegionUpdatesWriteOnlyTheRegion) {
     const Case cases[] = {
         {{10, 5, 30, 25}, whole, true},
         {{0, 0, 61, 37}, whole, true},
-        {{10, 5, 10, 25}, whole, false},               // empty: nothing happens
-        {{40, 20, 61, 37}, 61 * 25 * 4 + 10, true},     // shorter than its rows: the rest reads 0
-        {{0, 30, 61, 37}, whole + 999, true},           // longer: cut
-        {{50, 30, 90, 80}, whole, true},                // past the texture: cut to it
+        {{10, 5, 10, 25}, whole, false},             // empty: nothing happens
+        {{40, 20, 61, 37}, 61 * 25 * 4 + 10, true},  // shorter than its rows: the rest reads 0
+        {{0, 30, 61, 37}, whole + 999, true},        // longer: cut
+        {{50, 30, 90, 80}, whole, true},             // past the texture: cut to it
     };
     for (const auto& c : cases) {
         auto handle = b->register_bitmap(Bitmap::make(61, 37, BitmapFormat::Rgba, old));
@@ -223,10 +235,13 @@ TEST(GpuBackend, RegionUpdatesWriteOnlyTheRegion) {
         for (std::uint32_t y = 0; y < 37; ++y)
             for (std::uint32_t x = 0; x < 61; ++x) {
                 std::size_t i = (std::size_t{y} * 61 + x) * 4;
-                bool inside = c.moves && x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min && y < c.region.y_max;
+                bool inside =
+                    c.moves && x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min && y < c.region.y_max;
                 for (int k = 0; k < 4; ++k) {
-                    std::uint8_t want = !inside ? old[i + k] : (i + k < std::min(c.data_bytes, whole) ? fresh[i + k] : 0);
-                    ASSERT_EQ(read->pixels[i + k], want) << x << "," << y << " case " << c.region.x_min << "," << c.region.y_min;
+                    std::uint8_t want =
+                        !inside ? old[i + k] : (i + k < std::min(c.data_bytes, whole) ? fresh[i + k] : 0);
+                    ASSERT_EQ(read->pixels[i + k], want)
+                        << x << "," << y << " case " << c.region.x_min << "," << c.region.y_min;
                 }
             }
     }
@@ -238,8 +253,10 @@ TEST(GpuBackend, TextBitmapsOfWholeUploadDevicesAreRewrittenWhole) {
     auto old = fixture("picture.rgba");
     auto fresh = fixture("update.rgba");
     // Whole uploads with and without the last row apart, and a plain bitmap beside them.
-    const std::tuple<Uploads, bool, bool> cases[] = {
-        {{true, true}, true, true}, {{true, false}, true, true}, {{false, true}, true, false}, {{true, true}, false, false}};
+    const std::tuple<Uploads, bool, bool> cases[] = {{{true, true}, true, true},
+                                                     {{true, false}, true, true},
+                                                     {{false, true}, true, false},
+                                                     {{true, true}, false, false}};
     for (auto [uploads, text, whole] : cases) {
         b->set_upload_strategy(uploads);
         auto bitmap = Bitmap::make(61, 37, BitmapFormat::Rgba, old);
@@ -270,8 +287,8 @@ TEST(GpuBackend, UploadsPast64MiBFlushOnce) {
     std::vector<BitmapHandle> kept;
     const std::uint64_t each = 2048u * 2048 * 4;  // 16 MiB
     for (int i = 0; i < 5; ++i) {
-        auto handle = b->register_bitmap(
-            Bitmap::make(2048, 2048, BitmapFormat::Rgba, std::vector<std::uint8_t>(each, static_cast<std::uint8_t>(i))));
+        auto handle = b->register_bitmap(Bitmap::make(2048, 2048, BitmapFormat::Rgba,
+                                                      std::vector<std::uint8_t>(each, static_cast<std::uint8_t>(i))));
         ASSERT_TRUE(handle);
         kept.push_back(*handle);
         EXPECT_EQ(b->flushes(), i < 4 ? 0u : 1u);
@@ -301,8 +318,8 @@ TEST(GpuBackend, StaleTexturesAreClearedAroundTheirFirstUpdate) {
 TEST(GpuBackend, LargeReadbacksAreNotPooled) {
     auto b = make_backend();
     ASSERT_TRUE(b);
-    const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::size_t> cases[] = {
-        {100, 40, 512, 1}, {1100, 1000, 4608, 0}};
+    const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::size_t> cases[] = {{100, 40, 512, 1},
+                                                                                          {1100, 1000, 4608, 0}};
     for (auto [w, h, row, pooled] : cases) {
         auto texture = b->create_empty_texture(w, h);
         ASSERT_TRUE(texture);

@@ -42,7 +42,8 @@ inline std::shared_ptr<Descriptors> open_descriptors(Descriptors::Options option
     desc.backends = pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan);
     desc.flags.validation = true;
     auto instance = pennon_webgpu::Instance::create(desc);
-    auto made = request_adapter_and_device_on(desc.backends, instance, nullptr, pennon_webgpu::PowerPreference::None, false);
+    auto made =
+        request_adapter_and_device_on(desc.backends, instance, nullptr, pennon_webgpu::PowerPreference::None, false);
     if (!made) return nullptr;
     return Descriptors::create(instance, made->adapter, made->device, made->queue, options);
 }

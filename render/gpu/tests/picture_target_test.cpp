@@ -1,5 +1,5 @@
-#include "render/gpu/active_frame.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/active_frame.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstring>
@@ -22,7 +22,8 @@ TEST(PictureTarget, OwnTextureHandedInTextureAndResize) {
     auto resized = target.get_next_texture(*d);
     EXPECT_NE(texture_id(resized), texture_id(first));
     EXPECT_EQ(texture_descriptor(resized).size, (Extent3d{64, 16, 1}));
-    auto outside = d->device.create_texture({"outside", {8, 8, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment | TextureCopySrc});
+    auto outside = d->device.create_texture(
+        {"outside", {8, 8, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment | TextureCopySrc});
     target.draw_into(outside);
     EXPECT_EQ(texture_id(target.get_next_texture(*d)), texture_id(outside));
 }
@@ -57,13 +58,14 @@ TEST(PictureTarget, SubmitsTheWritesBeforeTheFrame) {
     read.readback = pool->take(*d, dims);
     auto read_index = frame.submit_for_target(*d, read);
     bool halves = false;
-    ASSERT_TRUE(utils::capture_image(*d, std::get<std::unique_ptr<PooledReadback>>(read.readback)->item().buffer,
-                                     dims.padded_bytes_per_row, read_index, [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
-                                         halves = true;
-                                         for (int y = 0; y < 16; ++y)
-                                             halves = halves && std::memcmp(bytes.data() + y * row, blue.data(), 32) == 0 &&
-                                                      std::memcmp(bytes.data() + y * row + 32, red.data(), 32) == 0;
-                                     }));
+    ASSERT_TRUE(utils::capture_image(
+        *d, std::get<std::unique_ptr<PooledReadback>>(read.readback)->item().buffer, dims.padded_bytes_per_row,
+        read_index, [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+            halves = true;
+            for (int y = 0; y < 16; ++y)
+                halves = halves && std::memcmp(bytes.data() + y * row, blue.data(), 32) == 0 &&
+                         std::memcmp(bytes.data() + y * row + 32, red.data(), 32) == 0;
+        }));
     EXPECT_TRUE(halves);  // blue left over red right: the writes went first
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }

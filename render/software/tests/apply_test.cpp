@@ -19,11 +19,13 @@ using testing::view_of;
 namespace st = swf::types;
 
 pennon_render::Filter blur(int size, int passes) {
-    return {st::BlurFilter{swf::Fixed16{size << 16}, swf::Fixed16{size << 16}, st::BlurFilterFlags{static_cast<std::uint8_t>(passes << 3)}}};
+    return {st::BlurFilter{swf::Fixed16{size << 16}, swf::Fixed16{size << 16},
+                           st::BlurFilterFlags{static_cast<std::uint8_t>(passes << 3)}}};
 }
 pennon_render::Filter matrix(float alpha_offset) {
     st::ColorMatrixFilter m{};
-    const float v[20] = {0.3f, 0.5f, 0.1f, 0, 20, 0.2f, 0.7f, 0.1f, 0, 0, 0.1f, 0.1f, 0.9f, 0, -10, 0, 0, 0, 0.9f, alpha_offset};
+    const float v[20] = {0.3f, 0.5f, 0.1f, 0, 20,  0.2f, 0.7f, 0.1f, 0,    0,
+                         0.1f, 0.1f, 0.9f, 0, -10, 0,    0,    0,    0.9f, alpha_offset};
     std::copy(std::begin(v), std::end(v), m.matrix);
     return {m};
 }
@@ -64,8 +66,9 @@ TEST(ApplyDrawn, BlurTakesOverAFollowingColourMatrixOnlyWhenItCan) {
         // The same result as the blur followed by the matrix applied once.
         auto want = src;
         const auto m = as_matrix(list[1]);
-        const bool fused = blur_then_at(view_of(want, w, h), {c.size << 16, c.size << 16, static_cast<std::uint8_t>(c.passes << 3)},
-                                        Level::None, &m);
+        const bool fused =
+            blur_then_at(view_of(want, w, h), {c.size << 16, c.size << 16, static_cast<std::uint8_t>(c.passes << 3)},
+                         Level::None, &m);
         EXPECT_EQ(fused, c.fused);
         if (!fused) color_matrix_except_at(view_of(want, w, h), m, Level::None, std::nullopt);
         EXPECT_EQ(px, want) << c.size << " " << c.alpha_offset;
@@ -85,8 +88,8 @@ TEST(ApplyDrawn, DrawnBoxFollowsTheLastStep) {
         std::vector<pennon_render::Filter> list{blur(3, 1), glow()};
         const auto r = apply_drawn_at(view_of(px, w, h), list, std::nullopt, Level::None);
         blur_then_at(view_of(want, w, h), {3 << 16, 3 << 16, 1 << 3}, Level::None, nullptr);
-        const DrawnBox box =
-            glow_at(view_of(want, w, h), {{255, 0, 0, 255}, 4 << 16, 4 << 16, 256, 0x21}, std::nullopt, 0, 0, Level::None);
+        const DrawnBox box = glow_at(view_of(want, w, h), {{255, 0, 0, 255}, 4 << 16, 4 << 16, 256, 0x21}, std::nullopt,
+                                     0, 0, Level::None);
         EXPECT_EQ(r.drawn, box);
         EXPECT_EQ(px, want);
     }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "memory/alloc_admission.hpp"
-#include "render/filters.hpp"
 #include "memory/refusal_window.hpp"
+#include "render/filters.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/soft_sync.hpp"
@@ -33,8 +33,7 @@ std::vector<std::uint8_t> opaque_picture(std::uint32_t w, std::uint32_t h) {
     return px;
 }
 
-pr::BitmapHandle picture(pr::RenderBackend& backend, std::uint32_t w, std::uint32_t h,
-                         std::vector<std::uint8_t> px) {
+pr::BitmapHandle picture(pr::RenderBackend& backend, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> px) {
     return *backend.register_bitmap(pr::Bitmap::make(w, h, pr::BitmapFormat::Rgba, std::move(px)));
 }
 
@@ -42,18 +41,19 @@ pr::BitmapHandle picture(pr::RenderBackend& backend, std::uint32_t w, std::uint3
 std::pair<std::vector<std::uint8_t>, std::uint32_t> read(SoftwareRenderBackend& backend,
                                                          std::unique_ptr<pr::SyncHandle> sync, int* calls = nullptr) {
     std::pair<std::vector<std::uint8_t>, std::uint32_t> out;
-    const auto done = backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows,
-                                                                       std::uint32_t stride) {
-        out = {std::vector<std::uint8_t>(rows.begin(), rows.end()), stride};
-        if (calls) ++*calls;
-    });
+    const auto done =
+        backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t stride) {
+            out = {std::vector<std::uint8_t>(rows.begin(), rows.end()), stride};
+            if (calls) ++*calls;
+        });
     EXPECT_TRUE(done.has_value());
     return out;
 }
 
 pr::CommandList shapes(std::uint32_t w, std::uint32_t h) {
     pr::CommandList list;
-    list.render_shape(shape({{blob(0, 0, w * 0.3), color_source(230, 120, 20, 200)}}), transform(translate(w * 0.4, h * 0.5)));
+    list.render_shape(shape({{blob(0, 0, w * 0.3), color_source(230, 120, 20, 200)}}),
+                      transform(translate(w * 0.4, h * 0.5)));
     list.draw_rect(swf::Color{20, 200, 90, 160}, matrix(static_cast<float>(w) * 0.5f, 0, 0, 9, w * 0.3, h * 0.2));
     return list;
 }
@@ -94,7 +94,8 @@ TEST_F(Offscreen, DrawsOverTheOldPixelsWholeOrInBands) {
         setup.frame = frame;
         auto raster = engine::make_engine_raster(setup);
         pr::CommandList list;
-        list.render_bitmap(copy, pr::Transform{}, false, pr::PixelSnapping::Never, pr::PixelRegion::for_whole_size(side, side));
+        list.render_bitmap(copy, pr::Transform{}, false, pr::PixelSnapping::Never,
+                           pr::PixelRegion::for_whole_size(side, side));
         pr::CommandList drawn = shapes(side, side);
         for (auto& c : drawn.commands()) list.commands().push_back(std::move(c));
         engine::Job job;
@@ -125,12 +126,16 @@ TEST_F(Offscreen, ThePathRasteriserReadsTheOldPixelsOfABitmapDrawnOntoItself) {
     ASSERT_FALSE(backend->inspect().strip_rasterizer);
     std::vector<std::uint8_t> px;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) px.insert(px.end(), {static_cast<std::uint8_t>(x < 4 ? 255 : 0), static_cast<std::uint8_t>(x < 4 ? 0 : 255), 0, 255});
+        for (int x = 0; x < 8; ++x)
+            px.insert(px.end(),
+                      {static_cast<std::uint8_t>(x < 4 ? 255 : 0), static_cast<std::uint8_t>(x < 4 ? 0 : 255), 0, 255});
     const auto target = picture(*backend, 8, 8, px);
     pr::CommandList list;
-    list.render_bitmap(target, transform(translate(4, 0)), false, pr::PixelSnapping::Never, pr::PixelRegion{0, 0, 4, 8});
-    const auto [bytes, stride] = read(*backend, backend->render_offscreen(target, std::move(list), pr::StageQuality::High,
-                                                                           pr::PixelRegion::for_whole_size(8, 8)));
+    list.render_bitmap(target, transform(translate(4, 0)), false, pr::PixelSnapping::Never,
+                       pr::PixelRegion{0, 0, 4, 8});
+    const auto [bytes, stride] =
+        read(*backend, backend->render_offscreen(target, std::move(list), pr::StageQuality::High,
+                                                 pr::PixelRegion::for_whole_size(8, 8)));
     ASSERT_EQ(bytes.size(), 256u);
     for (int x : {1, 6}) {  // both halves red: the right one copied from the old left
         EXPECT_EQ(bytes[(3 * 8 + x) * 4], 255) << x;
@@ -151,8 +156,9 @@ TEST_F(Offscreen, ApplyFilterPlacesTheResultClippedAtTheDestinationPoint) {
     for (auto [dx, dy] : {std::pair{5, 7}, std::pair{-5, -5}}) {
         SCOPED_TRACE(::testing::Message() << dx << "," << dy);
         const auto dest = *backend->create_empty_texture(30, 30);
-        auto sync = backend->apply_filter(source, {0, 0}, {10, 10}, dest,
-                                          {static_cast<std::uint32_t>(dx), static_cast<std::uint32_t>(dy)}, identity_matrix());
+        auto sync =
+            backend->apply_filter(source, {0, 0}, {10, 10}, dest,
+                                  {static_cast<std::uint32_t>(dx), static_cast<std::uint32_t>(dy)}, identity_matrix());
         ASSERT_TRUE(sync);
         const auto [out, stride] = read(*backend, std::move(sync));
         ASSERT_EQ(stride, 120u);
@@ -195,7 +201,8 @@ TEST_F(Offscreen, ABlurFillsItsBorderFromTheSourceEdges) {
 
     // The colour matrix filter sees transparency around the source.
     const auto plain = *backend->create_empty_texture(40, 40);
-    const auto [flat, s2] = read(*backend, backend->apply_filter(source, {0, 0}, {10, 10}, plain, {10, 10}, identity_matrix()));
+    const auto [flat, s2] =
+        read(*backend, backend->apply_filter(source, {0, 0}, {10, 10}, plain, {10, 10}, identity_matrix()));
     EXPECT_EQ(flat[(15 * 40 + 21) * 4 + 3], 0);
 }
 
@@ -208,10 +215,12 @@ TEST_F(Offscreen, SyncHandlesReadTheirBoundsBack) {
     EXPECT_EQ(stride, 16u);
     ASSERT_EQ(part.size(), 32u);
     for (int y = 0; y < 2; ++y)
-        EXPECT_TRUE(std::equal(part.begin() + y * 16, part.begin() + y * 16 + 16, whole.begin() + ((3 + y) * 8 + 2) * 4));
+        EXPECT_TRUE(
+            std::equal(part.begin() + y * 16, part.begin() + y * 16 + 16, whole.begin() + ((3 + y) * 8 + 2) * 4));
 
     int calls = 0;
-    const auto [nothing, none] = read(*backend, std::make_unique<SoftSyncHandle>(SoftSync{target, {9, 9, 20, 20}}), &calls);
+    const auto [nothing, none] =
+        read(*backend, std::make_unique<SoftSyncHandle>(SoftSync{target, {9, 9, 20, 20}}), &calls);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(nothing.empty());
     EXPECT_EQ(none, 0u);

@@ -203,7 +203,8 @@ TEST(Bands, ThreadsGetFewerBandsWhenDrawsWouldBeRecordedTooOften) {
     auto coarse = parts_on_threads(big, draws(10), frame, 4, std::nullopt);
     EXPECT_EQ(coarse.size(), 8u);
     // Bands come in chunks of at most 8 and keep their order.
-    for (std::size_t i = 1; i < fine.size(); ++i) EXPECT_EQ(fine[i].rect.y, fine[i - 1].rect.y + fine[i - 1].rect.height);
+    for (std::size_t i = 1; i < fine.size(); ++i)
+        EXPECT_EQ(fine[i].rect.y, fine[i - 1].rect.y + fine[i - 1].rect.height);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::vector<float> ref_line(const std::vector<float>& x, float w) {
     for (std::int64_t i = 0; i < n; ++i) {
         float s = 0.0f;
         for (std::int64_t k = i - r; k <= i + r; ++k) s += at(k);
-        y[static_cast<std::size_t>(i)] = std::trunc(((at(i - r - 1) + at(i + r + 1)) * p.edge_weight + s) * p.scale + 0.001f);
+        y[static_cast<std::size_t>(i)] =
+            std::trunc(((at(i - r - 1) + at(i + r + 1)) * p.edge_weight + s) * p.scale + 0.001f);
     }
     return y;
 }
@@ -67,7 +68,9 @@ std::vector<std::uint8_t> reference_blur(const std::vector<std::uint8_t>& px, st
     std::vector<std::uint8_t> out(px.size());
     for (std::size_t i = 0; i < ch[0].size(); ++i) {
         const float a = std::trunc(std::min(std::max(ch[3][i], 0.0f), 255.0f));
-        for (int c = 0; c < 3; ++c) out[i * 4 + c] = static_cast<std::uint8_t>(std::min(a, std::trunc(std::min(std::max(ch[c][i], 0.0f), 255.0f))));
+        for (int c = 0; c < 3; ++c)
+            out[i * 4 + c] =
+                static_cast<std::uint8_t>(std::min(a, std::trunc(std::min(std::max(ch[c][i], 0.0f), 255.0f))));
         out[i * 4 + 3] = static_cast<std::uint8_t>(a);
     }
     return out;
@@ -79,8 +82,8 @@ TEST(BlurFilter, FullResolutionMatchesDirectReferenceAtEveryLevel) {
         float rx, ry;
         int passes;
     } cases[] = {
-        {40, 30, 4.0f, 4.0f, 1}, {70, 21, 3.0f, 6.5f, 2}, {33, 50, 1.0f, 9.0f, 3},
-        {64, 64, 20.0f, 5.0f, 1},  // one pass with 20: factor 2, but one pass needs 4
+        {40, 30, 4.0f, 4.0f, 1}, {70, 21, 3.0f, 6.5f, 2},
+        {33, 50, 1.0f, 9.0f, 3}, {64, 64, 20.0f, 5.0f, 1},  // one pass with 20: factor 2, but one pass needs 4
         {29, 17, 2.0f, 1.0f, 2},
     };
     for (const auto& c : cases) {
@@ -130,7 +133,10 @@ TEST(BlurFilter, ReducedPathIdenticalAcrossLevelsAndThreads) {
         float rx, ry;
         int passes;
     } cases[] = {
-        {101, 60, 12.0f, 4.0f, 2}, {300, 260, 40.0f, 40.0f, 1}, {77, 90, 3.0f, 33.0f, 3}, {260, 257, 16.0f, 16.0f, 2},
+        {101, 60, 12.0f, 4.0f, 2},
+        {300, 260, 40.0f, 40.0f, 1},
+        {77, 90, 3.0f, 33.0f, 3},
+        {260, 257, 16.0f, 16.0f, 2},
     };
     for (const auto& c : cases) {
         const auto src = shape_pixels(c.w, c.h, c.w + 7 * c.h, 0.5);
@@ -211,8 +217,12 @@ TEST(Reduction, FactorsAndCorrectedWidths) {
         std::uint32_t factor;
         float width;
     } cases[] = {
-        {12.0f, 2, 2, std::sqrt(35.375f)}, {40.0f, 1, 4, std::sqrt(98.0f)}, {20.0f, 1, 1, 20.0f},
-        {8.0f, 2, 1, 8.0f},                {32.0f, 1, 4, 0},                 {4.0f, 2, 1, 4.0f},
+        {12.0f, 2, 2, std::sqrt(35.375f)},
+        {40.0f, 1, 4, std::sqrt(98.0f)},
+        {20.0f, 1, 1, 20.0f},
+        {8.0f, 2, 1, 8.0f},
+        {32.0f, 1, 4, 0},
+        {4.0f, 2, 1, 4.0f},
     };
     for (const auto& c : cases) {
         const auto got = axis_reduction(c.r, static_cast<std::uint8_t>(c.passes));

@@ -24,7 +24,8 @@ std::vector<float> reference_line(const std::vector<float>& x, float w) {
     for (std::int64_t i = 0; i < n; ++i) {
         float s = 0.0f;
         for (std::int64_t k = i - r; k <= i + r; ++k) s += at(k);
-        y[static_cast<std::size_t>(i)] = std::trunc(((at(i - r - 1) + at(i + r + 1)) * p.edge_weight + s) * p.scale + 0.001f);
+        y[static_cast<std::size_t>(i)] =
+            std::trunc(((at(i - r - 1) + at(i + r + 1)) * p.edge_weight + s) * p.scale + 0.001f);
     }
     return y;
 }
@@ -35,9 +36,14 @@ TEST(BoxParams, ShapeOfWidths) {
         std::int64_t radius;
         float edge;
     } cases[] = {
-        {2.0f, 0, 127.0f / 255.0f}, {3.0f, 0, 1.0f},          {4.0f, 1, 127.0f / 255.0f},
-        {4.3f, 1, 165.0f / 255.0f}, {17.0f, 7, 1.0f},         {1.5f, 0, 63.0f / 255.0f},
-        {4.999f, 1, 254.0f / 255.0f}, {1.0f + 1.0f / 65536.0f, 0, 0.0f},
+        {2.0f, 0, 127.0f / 255.0f},
+        {3.0f, 0, 1.0f},
+        {4.0f, 1, 127.0f / 255.0f},
+        {4.3f, 1, 165.0f / 255.0f},
+        {17.0f, 7, 1.0f},
+        {1.5f, 0, 63.0f / 255.0f},
+        {4.999f, 1, 254.0f / 255.0f},
+        {1.0f + 1.0f / 65536.0f, 0, 0.0f},
     };
     for (const auto& c : cases) {
         const auto p = box_params(c.w);
@@ -94,7 +100,8 @@ TEST(BoxRows, EveryLevelMatchesDirectSums) {
                 for (Level level : testing::levels()) {
                     std::vector<float> got(band), scratch;
                     std::size_t done = 0;
-                    if (level != Level::None) done = blur_simd::rows(level, lanes, got, row_len, scratch, box_params(w));
+                    if (level != Level::None)
+                        done = blur_simd::rows(level, lanes, got, row_len, scratch, box_params(w));
                     ASSERT_EQ(done % row_len, 0u);
                     for (std::size_t off = done; off < got.size(); off += row_len) {
                         box_row_lanes(lanes, std::span<float>(got).subspan(off, row_len), scratch, w);

@@ -63,7 +63,8 @@ TEST(DrawCommands, BitmapRegions) {
     // Texel (x, y) holds red x * 10 and green y * 10.
     std::vector<std::array<std::uint8_t, 4>> texels;
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) texels.push_back({static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10), 0, 255});
+        for (int x = 0; x < 6; ++x)
+            texels.push_back({static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10), 0, 255});
     const auto bm = bitmap(6, 6, texels);
     pr::CommandList l;
     l.render_bitmap(bm, transform(translate(1, 1)), false, pr::PixelSnapping::Never, {2, 3, 5, 5});
@@ -88,10 +89,8 @@ TEST(DrawCommands, BitmapSmoothingFollowsAntiAliasing) {
         const auto p = draw_path(std::move(l), 16, 8, {aa});
         std::set<int> reds;
         for (int x = 0; x < 16; ++x) reds.insert(px(p, 16, x, 4)[0]);
-        if (aa)
-            EXPECT_GT(reds.size(), 4u);
-        else
-            EXPECT_EQ(reds, (std::set<int>{0, 255}));
+        if (aa) EXPECT_GT(reds.size(), 4u);
+        else EXPECT_EQ(reds, (std::set<int>{0, 255}));
     }
 }
 
@@ -153,9 +152,7 @@ TEST(DrawCommands, StrokeWidths) {
 }
 
 // A gradient fill whose placement can't be inverted (but isn't all zeros).
-prs::PaintSource singular_gradient() {
-    return gradient_source(std::nullopt, kRed, kWhite, Affine{{1, 1, 1, 1, 0, 0}});
-}
+prs::PaintSource singular_gradient() { return gradient_source(std::nullopt, kRed, kWhite, Affine{{1, 1, 1, 1, 0, 0}}); }
 
 TEST(DrawCommands, FailedFillsAreTracedOncePerShape) {
     auto fails = shape({{rect_path(0, 0, 4, 4), singular_gradient()},
@@ -232,9 +229,9 @@ TEST(DrawCommands, MaskDefinitionsCoverAsNonZeroWithoutStrokes) {
     l.activate_mask();
     l.draw_rect(kRed, matrix(24, 0, 0, 16, 0, 0));
     const auto p = draw_path(std::move(l), 24, 16);
-    EXPECT_TRUE(near_px(p, 24, 8, 8, {255, 0, 0, 255}));   // the even-odd hole is covered
+    EXPECT_TRUE(near_px(p, 24, 8, 8, {255, 0, 0, 255}));  // the even-odd hole is covered
     EXPECT_TRUE(near_px(p, 24, 3, 3, {255, 0, 0, 255}));
-    EXPECT_TRUE(near_px(p, 24, 20, 8, {0, 0, 0, 0}));      // the stroke added nothing
+    EXPECT_TRUE(near_px(p, 24, 20, 8, {0, 0, 0, 0}));  // the stroke added nothing
     EXPECT_TRUE(near_px(p, 24, 0, 0, {0, 0, 0, 0}));
 }
 
@@ -280,7 +277,8 @@ TEST(DrawCommands, MaskPhases) {
         l.draw_rect({0, 0, 0, 255}, matrix(6, 0, 0, 8, 0, 0));
         l.activate_mask();
         l.push_mask();
-        l.render_shape(shape({{rect_path(0, 0, 8, 8), color_source(0, 0, 0, 255)}}), transform(matrix(1, 0, 0, 1, 3.5, 0)));
+        l.render_shape(shape({{rect_path(0, 0, 8, 8), color_source(0, 0, 0, 255)}}),
+                       transform(matrix(1, 0, 0, 1, 3.5, 0)));
         l.activate_mask();
         l.draw_rect(kWhite, matrix(8, 0, 0, 8, 0, 0));
         const auto p = draw_path(std::move(l), 8, 8);

@@ -15,10 +15,8 @@ pr::CommandList over(swf::Color base, int w, int h) { return solid_rect(base, 0,
 
 // The trace a list writes while PENNON_SW_TRACE_BLEND is set to `env` (unset when null).
 std::string blend_trace(pr::CommandList list, int w, int h, const char* env, bool traced) {
-    if (env)
-        ::setenv("PENNON_SW_TRACE_BLEND", env, 1);
-    else
-        ::unsetenv("PENNON_SW_TRACE_BLEND");
+    if (env) ::setenv("PENNON_SW_TRACE_BLEND", env, 1);
+    else ::unsetenv("PENNON_SW_TRACE_BLEND");
     raster::DrawTally tally;
     ::testing::internal::CaptureStderr();
     draw_path(std::move(list), w, h, {true, traced ? &tally : nullptr});
@@ -40,7 +38,8 @@ TEST(DrawLayers, LayerRectanglesAndTheirTrace) {
     EXPECT_EQ(blend_trace(one_blend(pr::BlendMode::Multiply, box), 800, 600, "1", false), "");
     EXPECT_EQ(blend_trace(one_blend(pr::BlendMode::Multiply, box), 800, 600, nullptr, true), "");
     // Inverted bounds take the whole layer; bounds beside it take nothing, without a trace.
-    const auto inverted = swf::Rectangle<swf::Twips>{swf::Twips{300}, swf::Twips{100}, swf::Twips{100}, swf::Twips{200}};
+    const auto inverted =
+        swf::Rectangle<swf::Twips>{swf::Twips{300}, swf::Twips{100}, swf::Twips{100}, swf::Twips{200}};
     EXPECT_EQ(blend_trace(one_blend(pr::BlendMode::Screen, inverted), 40, 30, "", true),
               "SW blend Screen bounds (13,3)-(7,12) layer (0, 0, 40, 30) whole (0, 0, 40, 30)\n");
     EXPECT_EQ(blend_trace(one_blend(pr::BlendMode::Screen, twips_box(-50, 0, -10, 20)), 40, 30, "", true), "");
@@ -85,8 +84,8 @@ TEST(DrawLayers, ManualCompositesByHand) {
 }
 
 TEST(DrawLayers, ManualCompositeThroughAMask) {
-    auto parent = *raster::Surface::from_bytes(3, 1, std::vector<std::uint8_t>{200, 100, 50, 255, 200, 100, 50, 255,
-                                                                               200, 100, 50, 255});
+    auto parent = *raster::Surface::from_bytes(
+        3, 1, std::vector<std::uint8_t>{200, 100, 50, 255, 200, 100, 50, 255, 200, 100, 50, 255});
     const auto child = *raster::Surface::from_bytes(2, 1, std::vector<std::uint8_t>{9, 9, 9, 255, 9, 9, 9, 255});
     raster::CoverageMask mask(3, 1);
     mask.row(0)[0] = 255;

@@ -25,8 +25,8 @@ TEST(DrawPaint, ColourTransformedPixels) {
     for (const auto& c : cases) {
         EXPECT_EQ(raster::color_transform_pixel(c.in, c.mult, c.add), c.want);
         // The whole-surface copy gives the same pixel and leaves the source alone.
-        auto s = *raster::Surface::from_bytes(2, 1, std::vector<std::uint8_t>{c.in[0], c.in[1], c.in[2], c.in[3], c.in[0],
-                                                                          c.in[1], c.in[2], c.in[3]});
+        auto s = *raster::Surface::from_bytes(
+            2, 1, std::vector<std::uint8_t>{c.in[0], c.in[1], c.in[2], c.in[3], c.in[0], c.in[1], c.in[2], c.in[3]});
         const auto copy = raster::color_transformed(s, c.mult, c.add);
         ASSERT_TRUE(copy);
         EXPECT_TRUE(std::equal(c.want.begin(), c.want.end(), copy->data().begin() + 4));
@@ -39,7 +39,8 @@ TEST(DrawPaint, ColourTransformedSurfacesFollowThePixelRule) {
     // that clamp, invert, fade and add.
     std::vector<std::uint8_t> bytes;
     for (int a = 0; a < 256; ++a)
-        for (int c = 0; c < 256; c += 5) bytes.insert(bytes.end(), {std::uint8_t(c), std::uint8_t(a / 2), std::uint8_t(255 - c), std::uint8_t(a)});
+        for (int c = 0; c < 256; c += 5)
+            bytes.insert(bytes.end(), {std::uint8_t(c), std::uint8_t(a / 2), std::uint8_t(255 - c), std::uint8_t(a)});
     const auto src = *raster::Surface::from_bytes(static_cast<std::uint32_t>(bytes.size() / 4), 1, bytes);
     const std::array<float, 4> mults[] = {{1, 1, 1, 1}, {-1, 0.5f, 2, 0.7f}, {0, 0, 0, 1.5f}};
     const std::array<float, 4> adds[] = {{0, 0, 0, 0}, {1, 0.1f, -0.3f, 0.2f}, {0.5f, 0.5f, 0.5f, -1}};
@@ -48,7 +49,8 @@ TEST(DrawPaint, ColourTransformedSurfacesFollowThePixelRule) {
             const auto out = raster::color_transformed(src, m, a);
             ASSERT_TRUE(out);
             for (std::size_t i = 0; i < bytes.size(); i += 4) {
-                const auto want = raster::color_transform_pixel({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]}, m, a);
+                const auto want =
+                    raster::color_transform_pixel({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]}, m, a);
                 ASSERT_TRUE(std::equal(want.begin(), want.end(), out->data().begin() + static_cast<std::ptrdiff_t>(i)))
                     << "pixel " << i / 4;
             }
@@ -120,7 +122,8 @@ TEST(DrawPaint, GradientBrushes) {
 }
 
 TEST(DrawPaint, GradientStopsAreClamped) {
-    const std::vector<prs::GradientStop> in{{-0.2f, {255, 0, 0, 255}}, {std::nanf(""), {0, 0, 0, 0}}, {1.3f, {0, 51, 255, 102}}};
+    const std::vector<prs::GradientStop> in{
+        {-0.2f, {255, 0, 0, 255}}, {std::nanf(""), {0, 0, 0, 0}}, {1.3f, {0, 51, 255, 102}}};
     const auto out = raster::gradient_stops(in);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].position, 0.0f);
@@ -163,7 +166,8 @@ TEST(DrawPaint, GradientPaintsByHand) {
             double t = (x + 0.5) / 8.0;
             if (spread == prs::raster::Spread::Pad) t = std::min(t, 1.0);
             if (spread == prs::raster::Spread::Repeat) t = t - std::floor(t);
-            if (spread == prs::raster::Spread::Reflect) t = std::fmod(t, 2.0) > 1 ? 2 - std::fmod(t, 2.0) : std::fmod(t, 2.0);
+            if (spread == prs::raster::Spread::Reflect)
+                t = std::fmod(t, 2.0) > 1 ? 2 - std::fmod(t, 2.0) : std::fmod(t, 2.0);
             const int r = static_cast<int>(std::lround(255 * (1 - t))), b = 255 - r;
             EXPECT_TRUE(near_px(p, 24, x, 0, {r, 0, b, 255}, 3)) << "spread " << static_cast<int>(spread);
         }
@@ -192,8 +196,8 @@ TEST(DrawPaint, PatternOpacity) {
     const struct {
         float opacity;
         std::array<int, 4> want;
-    } cases[] = {{std::nanf(""), {0, 0, 0, 0}}, {1.7f, {200, 100, 50, 255}}, {0.5f, {100, 50, 25, 128}},
-                 {-2.0f, {0, 0, 0, 0}}};
+    } cases[] = {
+        {std::nanf(""), {0, 0, 0, 0}}, {1.7f, {200, 100, 50, 255}}, {0.5f, {100, 50, 25, 128}}, {-2.0f, {0, 0, 0, 0}}};
     for (const auto& c : cases) {
         p.opacity = c.opacity;
         const auto out = fill_with(Brush{p}, 3, 3);

@@ -63,8 +63,7 @@ TEST(DrawScene, GradientsOfEverySpread) {
             const double x = 28 + 52.0 * static_cast<double>(i % 3), y = 22 + 38.0 * static_cast<double>(i / 3);
             // The gradient square spans 16 px, so that the spreads show within the shape.
             const Affine g = Affine{{16.0 / 32768, 0, 0, 16.0 / 32768, 0, 0}};
-            std::vector<prs::GradientStop> stops =
-                two ? std::vector<prs::GradientStop>{{0, kRed}, {1, kGreen}} : ramp;
+            std::vector<prs::GradientStop> stops = two ? std::vector<prs::GradientStop>{{0, kRed}, {1, kGreen}} : ramp;
             list.render_shape(shape({{rect_path(-24, -17, 24, 17),
                                       gradient_stops_source(cases[i].focal, std::move(stops), g, cases[i].spread)}}),
                               transform(matrix(1, 0.15f, -0.1f, 1, x, y)));
@@ -93,8 +92,8 @@ TEST(DrawScene, BitmapFillsAndBitmaps) {
                               prs::PaintSource{prs::PaintSource::Bitmap{bm, {2, 0, 0, 2, -16, -16}, false, false}}}}),
                       transform(translate(90, 28)));
     // Repeated, not smoothed, translucent texels.
-    list.render_shape(shape({{rect_path(-14, -14, 14, 14),
-                              prs::PaintSource{prs::PaintSource::Bitmap{translucent, {1, 0, 0, 1, 0, 0}, false, true}}}}),
+    list.render_shape(shape({{rect_path(-14, -14, 14, 14), prs::PaintSource{prs::PaintSource::Bitmap{
+                                                               translucent, {1, 0, 0, 1, 0, 0}, false, true}}}}),
                       transform(translate(140, 28)));
     // Bitmaps drawn 1:1, scaled and smoothed, and a region of one.
     list.render_bitmap(bm, transform(translate(10, 70)), false, pr::PixelSnapping::Auto, {0, 0, 16, 16});
@@ -116,7 +115,8 @@ TEST(DrawScene, ColourTransforms) {
     const swf::ColorTransform cts[] = {half_alpha, tint, invert};
     for (int i = 0; i < 3; ++i) {
         const double x = 30 + 50.0 * i;
-        list.render_shape(shape({{blob(0, 0, 14), color_source(200, 60, 30, 255)}}), transform(translate(x, 20), cts[i]));
+        list.render_shape(shape({{blob(0, 0, 14), color_source(200, 60, 30, 255)}}),
+                          transform(translate(x, 20), cts[i]));
         const Affine g = Affine{{30.0 / 32768, 0, 0, 30.0 / 32768, 0, 0}};
         list.render_shape(shape({{blob(0, 0, 14), gradient_source(std::nullopt, kRed, kGreen, g)}}),
                           transform(translate(x, 55), cts[i]));
@@ -133,8 +133,8 @@ TEST(DrawScene, StrokesOfEveryCapAndJoin) {
         Cap cap;
         Join join;
         float width;
-    } cases[] = {{Cap::Butt, Join::miter(4), 6},  {Cap::Round, Join::round(), 6}, {Cap::Square, Join::bevel(), 6},
-                 {Cap::Butt, Join::bevel(), 3},   {Cap::Round, Join::miter(10), 4}, {Cap::Square, Join::round(), 8}};
+    } cases[] = {{Cap::Butt, Join::miter(4), 6}, {Cap::Round, Join::round(), 6},   {Cap::Square, Join::bevel(), 6},
+                 {Cap::Butt, Join::bevel(), 3},  {Cap::Round, Join::miter(10), 4}, {Cap::Square, Join::round(), 8}};
     pr::CommandList list;
     list.draw_rect({255, 255, 255, 255}, matrix(W, 0, 0, H, 0, 0));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -176,10 +176,10 @@ TEST(DrawScene, NestedMasks) {
 // Alpha and Erase differ on purpose: the strip rasterizer leaves them out on
 // an opaque target, the path rasteriser composites them (checked by hand elsewhere).
 TEST(DrawScene, EveryBlendMode) {
-    const pr::BlendMode modes[] = {pr::BlendMode::Layer,    pr::BlendMode::Multiply, pr::BlendMode::Screen,
-                                   pr::BlendMode::Lighten,  pr::BlendMode::Darken,   pr::BlendMode::Difference,
-                                   pr::BlendMode::Add,      pr::BlendMode::Subtract, pr::BlendMode::Invert,
-                                   pr::BlendMode::Overlay,  pr::BlendMode::HardLight};
+    const pr::BlendMode modes[] = {pr::BlendMode::Layer,   pr::BlendMode::Multiply, pr::BlendMode::Screen,
+                                   pr::BlendMode::Lighten, pr::BlendMode::Darken,   pr::BlendMode::Difference,
+                                   pr::BlendMode::Add,     pr::BlendMode::Subtract, pr::BlendMode::Invert,
+                                   pr::BlendMode::Overlay, pr::BlendMode::HardLight};
     for (const pr::BlendMode mode : modes) {
         pr::CommandList list;
         backdrop(list);

@@ -27,9 +27,10 @@ struct PathOptions {
 // Draws a list through a fresh Draw over a w × h target; premultiplied RGBA bytes.
 inline std::vector<std::uint8_t> draw_path(pr::CommandList list, int w, int h, PathOptions o = {}) {
     std::set<std::string> own;
-    auto target = o.start.empty() ? raster::Surface::zeroed(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h))
-                                  : raster::Surface::from_bytes(static_cast<std::uint32_t>(w),
-                                                                static_cast<std::uint32_t>(h), o.start);
+    auto target =
+        o.start.empty()
+            ? raster::Surface::zeroed(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h))
+            : raster::Surface::from_bytes(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), o.start);
     raster::Draw d(std::move(*target), o.warned ? *o.warned : own, o.tally, o.anti_alias);
     std::move(list).execute(d);
     EXPECT_EQ(d.layers.size(), 1u);

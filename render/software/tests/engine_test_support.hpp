@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/thread.hpp"
 #include "memory/cpu_budget.hpp"
+#include "platform/thread.hpp"
 #include "render/software/work.hpp"
 
 namespace pennon_render_software::engine::testing {
@@ -38,8 +38,7 @@ public:
 
     bool draw(const Settings&, std::uint32_t x, std::uint32_t, std::uint32_t width, std::uint32_t height,
               pennon_render::CommandList, std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>&,
-              Warned& warned,
-              std::optional<Box>& box) override {
+              Warned& warned, std::optional<Box>& box) override {
         {
             std::lock_guard guard(log_.lock);
             ++log_.calls[x];

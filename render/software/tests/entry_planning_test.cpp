@@ -21,8 +21,8 @@ BitmapHandle texture(std::uint32_t w, std::uint32_t h) {
 }
 
 // A whole-bitmap draw of `source` at (x, y) pixels.
-pennon_render::Command copy_of(const BitmapHandle& source, std::int32_t x_twips, std::int32_t y_twips,
-                               std::uint32_t w, std::uint32_t h) {
+pennon_render::Command copy_of(const BitmapHandle& source, std::int32_t x_twips, std::int32_t y_twips, std::uint32_t w,
+                               std::uint32_t h) {
     pennon_render::cmd::RenderBitmap d;
     d.bitmap = source;
     d.transform.matrix.tx = swf::Twips{x_twips};

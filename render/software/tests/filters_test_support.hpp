@@ -18,8 +18,7 @@ inline std::vector<Level> levels() {
 }
 
 // Premultiplied pixels: a random shape (blobs of alpha) with colour <= alpha.
-inline std::vector<std::uint8_t> shape_pixels(std::uint32_t w, std::uint32_t h, std::uint32_t seed,
-                                              double fill = 0.3) {
+inline std::vector<std::uint8_t> shape_pixels(std::uint32_t w, std::uint32_t h, std::uint32_t seed, double fill = 0.3) {
     std::mt19937 rng(seed);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 0);
     std::uniform_real_distribution<double> u(0.0, 1.0);

@@ -42,7 +42,8 @@ TEST(Glow, EveryFlagCombinationIdenticalAcrossLevelsAndThreads) {
                         first_box = box;
                         EXPECT_NE(px, src);
                     } else {
-                        ASSERT_EQ(px, first) << "flags " << int(flags) << " level " << int(level) << " threads " << threads;
+                        ASSERT_EQ(px, first)
+                            << "flags " << int(flags) << " level " << int(level) << " threads " << threads;
                         ASSERT_EQ(box, first_box);
                     }
                 }
@@ -58,7 +59,10 @@ TEST(Glow, UnblurredDropShadowIsTheShiftedAlpha) {
     for (std::uint32_t y = 10; y < 15; ++y) {
         for (std::uint32_t x = 8; x < 20; ++x) {
             std::uint8_t* p = at(src, w, x, y);
-            p[0] = 100; p[1] = 0; p[2] = 0; p[3] = static_cast<std::uint8_t>(100 + x);
+            p[0] = 100;
+            p[1] = 0;
+            p[2] = 0;
+            p[3] = static_cast<std::uint8_t>(100 + x);
         }
     }
     const auto [dx, dy] = shadow_offset(0, 3 << 16);  // angle 0: along +x
@@ -91,7 +95,10 @@ TEST(Glow, StrengthZeroAndOpaqueAndClearPixels) {
     for (std::uint32_t y = 10; y < 20; ++y) {
         for (std::uint32_t x = 10; x < 20; ++x) {
             std::uint8_t* p = at(src, w, x, y);
-            p[0] = 30; p[1] = 60; p[2] = 90; p[3] = 255;
+            p[0] = 30;
+            p[1] = 60;
+            p[2] = 90;
+            p[3] = 255;
         }
         at(src, w, 12, y)[3] = 128, at(src, w, 12, y)[0] = 20;
     }

@@ -47,8 +47,8 @@ Built build(const std::vector<Verb>& verbs) {
 }
 
 // Neighbour thickness codes: 2^((k - 128) / 16) pixels.
-constexpr std::uint8_t THICK = 200;    // 22.6 px
-constexpr std::uint8_t QUARTER = 96;   // 0.25 px
+constexpr std::uint8_t THICK = 200;   // 22.6 px
+constexpr std::uint8_t QUARTER = 96;  // 0.25 px
 
 // A 10 × 10 square whose right edge is shared with a later opaque fill.
 Built square(std::uint8_t right, std::uint8_t top = 0) {
@@ -82,9 +82,10 @@ TEST(ScaleLevel, QuarterOctaves) {
         std::array<double, 4> m;
         std::int32_t level;
     };
-    for (const Case c : {Case{{1, 0, 0, 1}, 0}, Case{{4, 0, 0, 4}, 8}, Case{{4.2, 0, 0, 4.2}, 8},
-                         Case{{0.5, 0, 0, 0.5}, -4}, Case{{2 * std::cos(r), 2 * std::sin(r), -2 * std::sin(r), 2 * std::cos(r)}, 4},
-                         Case{{3, 0, 0, 0.1}, 6}, Case{{0, 0, 0, 0}, -80}, Case{{1e30, 0, 0, 1}, 200}}) {
+    for (const Case c :
+         {Case{{1, 0, 0, 1}, 0}, Case{{4, 0, 0, 4}, 8}, Case{{4.2, 0, 0, 4.2}, 8}, Case{{0.5, 0, 0, 0.5}, -4},
+          Case{{2 * std::cos(r), 2 * std::sin(r), -2 * std::sin(r), 2 * std::cos(r)}, 4}, Case{{3, 0, 0, 0.1}, 6},
+          Case{{0, 0, 0, 0}, -80}, Case{{1e30, 0, 0, 1}, 200}}) {
         EXPECT_EQ(st::scale_level(c.m), c.level) << c.m[0] << " " << c.m[3];
     }
     EXPECT_DOUBLE_EQ(st::half_pixel(0), 0.5);
@@ -101,8 +102,8 @@ TEST(PushedPath, SharedEdgeMovesOutAndItsEndsSlideAlongTheOthers) {
     for (const Case c : {Case{0.5, THICK, 0.5}, Case{0.125, THICK, 0.125}, Case{0.5, QUARTER, 0.25}}) {
         const Built s = square(c.code);
         const auto got = st::pushed_path(s.codes, s.path, c.h);
-        expect_path(got, {PathEl::move_to({0, 0}), PathEl::line_to({10 + c.push, 0}), PathEl::line_to({10 + c.push, 10}),
-                          PathEl::line_to({0, 10}), PathEl::line_to({0, 0})});
+        expect_path(got, {PathEl::move_to({0, 0}), PathEl::line_to({10 + c.push, 0}),
+                          PathEl::line_to({10 + c.push, 10}), PathEl::line_to({0, 10}), PathEl::line_to({0, 0})});
     }
 }
 
@@ -113,9 +114,9 @@ TEST(PushedPath, CubicStaysButItsEndsMove) {
                            {'L', {{0, 10}}},
                            {'L', {{0, 0}}}});
     const auto got = st::pushed_path(s.codes, s.path, 0.5);
-    expect_path(got, {PathEl::move_to({0, -0.5}), PathEl::line_to({10, -0.5}),
-                      PathEl::curve_to({12, 3}, {12, 7}, {10, 10}), PathEl::line_to({0, 10}),
-                      PathEl::line_to({0, -0.5})});
+    expect_path(got,
+                {PathEl::move_to({0, -0.5}), PathEl::line_to({10, -0.5}), PathEl::curve_to({12, 3}, {12, 7}, {10, 10}),
+                 PathEl::line_to({0, 10}), PathEl::line_to({0, -0.5})});
 }
 
 TEST(PushedPath, CornersOfTwoPushedEdges) {

@@ -20,7 +20,8 @@ TEST(Kernels, FloatToByteRules) {
         const float in[] = {300.0f, -5.0f, 10.9f, 128.7f, 200, 100, 50, 255};
         std::uint8_t out[8];
         blur_simd::quads_out(level, in, 8, out);
-        EXPECT_EQ(std::vector<std::uint8_t>(out, out + 8), (std::vector<std::uint8_t>{128, 0, 10, 128, 200, 100, 50, 255}));
+        EXPECT_EQ(std::vector<std::uint8_t>(out, out + 8),
+                  (std::vector<std::uint8_t>{128, 0, 10, 128, 200, 100, 50, 255}));
         const std::uint8_t bytes[] = {200, 100, 50, 255, 1, 2, 3};
         float f[7];
         blur_simd::quads_in(level, bytes, 7, f, 7);

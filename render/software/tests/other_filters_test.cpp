@@ -14,7 +14,8 @@ using testing::levels;
 using testing::shape_pixels;
 using testing::view_of;
 
-std::vector<std::uint8_t> pixel_at(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
+std::vector<std::uint8_t> pixel_at(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x,
+                                   std::uint32_t y) {
     const auto* p = px.data() + (static_cast<std::size_t>(y) * w + x) * 4;
     return {p, p + 4};
 }
@@ -152,7 +153,8 @@ TEST(Displacement, ModesAndMapCoverage) {
     for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint8_t>(i * 37);
     {  // Both components 0: no displacement.
         auto px = src;
-        displacement_map(view_of(px, w, h), {MapPixels{map, 4, 4}, 0, 0, 0, 0, 30, 30, 1, 1, {}, DisplacementMode::Wrap});
+        displacement_map(view_of(px, w, h),
+                         {MapPixels{map, 4, 4}, 0, 0, 0, 0, 30, 30, 1, 1, {}, DisplacementMode::Wrap});
         EXPECT_EQ(px, src);
         auto none = src;
         displacement_map(view_of(none, w, h), {std::nullopt, 0, 0, 1, 2, 30, 30, 1, 1, {}, DisplacementMode::Wrap});
@@ -163,20 +165,22 @@ TEST(Displacement, ModesAndMapCoverage) {
         for (std::size_t i = 0; i < red.size(); i += 4) red[i] = 192;  // (192 - 128) * 32 / 256 = width
         auto px = src;
         displacement_map(view_of(px, w, h),
-                          {MapPixels{red, w, h}, 0, 0, 1, 0, 4.0f * w, 0, 1, 1, {}, DisplacementMode::Wrap});
+                         {MapPixels{red, w, h}, 0, 0, 1, 0, 4.0f * w, 0, 1, 1, {}, DisplacementMode::Wrap});
         EXPECT_EQ(px, src);
     }
     {  // Colour mode: pixels displaced out take the premultiplied fill colour.
         std::vector<std::uint8_t> red(w * h * 4, 0);
         for (std::size_t i = 0; i < red.size(); i += 4) red[i] = 255;
         auto px = src;
-        displacement_map(view_of(px, w, h),
-                         {MapPixels{red, w, h}, 0, 0, 1, 0, 1000.0f, 0, 1, 1, {255, 0, 0, 128}, DisplacementMode::Color});
+        displacement_map(
+            view_of(px, w, h),
+            {MapPixels{red, w, h}, 0, 0, 1, 0, 1000.0f, 0, 1, 1, {255, 0, 0, 128}, DisplacementMode::Color});
         EXPECT_EQ(pixel_at(px, w, 3, 3), (std::vector<std::uint8_t>{128, 0, 0, 128}));
     }
     {  // An empty map: every position is outside, map values 127.5 shift by -0.5 * scale / 256.
         auto px = src;
-        displacement_map(view_of(px, w, h), {MapPixels{{}, 0, 0}, 0, 0, 1, 2, 512.0f, 0, 1, 1, {}, DisplacementMode::Wrap});
+        displacement_map(view_of(px, w, h),
+                         {MapPixels{{}, 0, 0}, 0, 0, 1, 2, 512.0f, 0, 1, 1, {}, DisplacementMode::Wrap});
         // Offset -1 pixel in x: pixel x reads pixel x - 1 (wrapping).
         EXPECT_EQ(pixel_at(px, w, 3, 2), pixel_at(src, w, 2, 2));
         EXPECT_EQ(pixel_at(px, w, 0, 2), pixel_at(src, w, w - 1, 2));

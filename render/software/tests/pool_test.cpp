@@ -149,7 +149,8 @@ TEST(EachOnBands, RunsEachItemOnce) {
     }
     for (std::size_t wanted : {0u, 1u, 3u}) {
         std::vector<std::string> items;
-        for (int i = 0; i < 100; ++i) items.push_back(std::string(40, static_cast<char>('A' + i % 26)) + std::to_string(i));
+        for (int i = 0; i < 100; ++i)
+            items.push_back(std::string(40, static_cast<char>('A' + i % 26)) + std::to_string(i));
         std::mutex lock;
         std::multiset<std::string> seen;
         each_on_bands(items, wanted, [&](std::string s) {

@@ -54,12 +54,9 @@ TEST(ProcessExit, EndsCleanlyAfterDrawingOnSeveralRasterThreads) {
             for (pid_t pid : running) {
                 int status = 0;
                 ASSERT_EQ(waitpid(pid, &status, 0), pid);
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                    ++clean;
-                else if (WIFSIGNALED(status))
-                    faults.push_back("signal " + std::to_string(WTERMSIG(status)));
-                else
-                    faults.push_back("exit " + std::to_string(WEXITSTATUS(status)));
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++clean;
+                else if (WIFSIGNALED(status)) faults.push_back("signal " + std::to_string(WTERMSIG(status)));
+                else faults.push_back("exit " + std::to_string(WEXITSTATUS(status)));
             }
         }
         EXPECT_EQ(clean, kRuns) << threads << " raster threads; first fault: " << (faults.empty() ? "" : faults[0]);

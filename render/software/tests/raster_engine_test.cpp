@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "memory/alloc_admission.hpp"
-#include "render/filters.hpp"
 #include "memory/refusal_window.hpp"
+#include "render/filters.hpp"
 #include "render/software/entry_planning.hpp"
 #include "render/software/raster_engine.hpp"
 #include "render/software/raster_internal.hpp"
@@ -47,13 +47,15 @@ pr::CommandList scene(std::uint32_t w, std::uint32_t h, int variant = 0, bool pa
     pr::CommandList list;
     list.render_shape(shape({{blob(0, 0, 40), color_source(230, 120, 20, 200)}}),
                       transform(translate(w * 0.3 + variant * 7, h * 0.4)));
-    list.render_shape(shape({{blob(0, 0, 25), color_source(20, 60, 220, 255)}}, {{blob(0, 0, 25), color_source(0, 0, 0), 3}}),
-                      transform(matrix(1.3f, 0.4f, -0.2f, 0.8f, w * 0.6, h * 0.6)));
+    list.render_shape(
+        shape({{blob(0, 0, 25), color_source(20, 60, 220, 255)}}, {{blob(0, 0, 25), color_source(0, 0, 0), 3}}),
+        transform(matrix(1.3f, 0.4f, -0.2f, 0.8f, w * 0.6, h * 0.6)));
     list.draw_rect(swf::Color{20, 200, 90, 160}, matrix(static_cast<float>(w) * 0.2f, 0, 0, 13, w * 0.7, h * 0.75));
     if (!paints) return list;
-    list.render_shape(shape({{rect_path(0, 0, 70, 50), gradient_source(std::nullopt, {255, 0, 0, 255}, {0, 0, 255, 128},
-                                                                       Affine{{70.0 / 32768, 0, 0, 50.0 / 32768, 35, 25}})}}),
-                      transform(translate(w * 0.55, h * 0.2)));
+    list.render_shape(
+        shape({{rect_path(0, 0, 70, 50), gradient_source(std::nullopt, {255, 0, 0, 255}, {0, 0, 255, 128},
+                                                         Affine{{70.0 / 32768, 0, 0, 50.0 / 32768, 35, 25}})}}),
+        transform(translate(w * 0.55, h * 0.2)));
     list.render_bitmap(picture, transform(matrix(2.5f, 0.3f, -0.2f, 2.0f, w * 0.1, h * 0.55)), true,
                        pr::PixelSnapping::Auto, pr::PixelRegion::for_whole_size(24, 16));
     return list;
@@ -233,9 +235,10 @@ TEST_F(RasterEngine, CacheEntriesDrawTheSameWhateverThePlan) {
             // Full-width bands straight into the cache's pixels, over stale content.
             const auto bands = texture(CW, CH);
             (void)draw_cache(bands, EntryPlan{EntryPlan::Whole{}}, scene(CW, CH, 3), 1, {9, 9, 9, 9});
-            EXPECT_EQ(max_diff(draw_cache(bands, EntryPlan{EntryPlan::Parts{bands_of(CW, CH, 52, paints)}}, {}, threads),
-                               expected),
-                      0);
+            EXPECT_EQ(
+                max_diff(draw_cache(bands, EntryPlan{EntryPlan::Parts{bands_of(CW, CH, 52, paints)}}, {}, threads),
+                         expected),
+                0);
 
             // Only the damaged parts (on the tile grid, as planned) over an older
             // drawing of the same picture.
@@ -244,13 +247,14 @@ TEST_F(RasterEngine, CacheEntriesDrawTheSameWhateverThePlan) {
             std::vector<Part> parts;
             parts.push_back(Part{PixelRect{8, 20, 120, 92}, scene(CW, CH, 0, paints)});
             parts.push_back(Part{PixelRect{148, 0, 152, 200}, scene(CW, CH, 0, paints)});
-            EXPECT_EQ(max_diff(draw_cache(damaged, EntryPlan{EntryPlan::Damaged{std::move(parts)}}, {}, threads),
-                               expected),
-                      0);
+            EXPECT_EQ(
+                max_diff(draw_cache(damaged, EntryPlan{EntryPlan::Damaged{std::move(parts)}}, {}, threads), expected),
+                0);
 
             // Whole on a band thread beside others.
             const auto spread = texture(CW, CH);
-            EXPECT_EQ(draw_cache(spread, EntryPlan{EntryPlan::OnThread{}}, scene(CW, CH, 0, paints), threads), expected);
+            EXPECT_EQ(draw_cache(spread, EntryPlan{EntryPlan::OnThread{}}, scene(CW, CH, 0, paints), threads),
+                      expected);
         }
     }
 }
@@ -372,7 +376,8 @@ TEST_F(RasterEngine, PanicsInBandsAndJobsAreCaughtAndTheNextFrameIsWhole) {
         soft_bitmap(cache).set_drawn(std::make_shared<DrawnRecord>(
             DrawnRecord{pr::damage::DrawnFrame::new_(none, soft_bounds(), 40, 40, false), 40, 40, {}, {}, {}}));
         Job job = job_of(Plan{Plan::Parts{bands_of(W, H, 40)}}, W, H);
-        job.entries.push_back(PlannedEntry{EntryPlan{EntryPlan::Whole{}}, pr::BitmapCacheEntry{cache, scene(40, 40), {}, {}}, 0});
+        job.entries.push_back(
+            PlannedEntry{EntryPlan{EntryPlan::Whole{}}, pr::BitmapCacheEntry{cache, scene(40, 40), {}, {}}, 0});
         Done done = execute_caught(*r, std::move(job), {});
         EXPECT_FALSE(soft_bitmap(cache).drawn());
         EXPECT_TRUE(done.panic);
@@ -387,7 +392,8 @@ TEST_F(RasterEngine, PanicsInBandsAndJobsAreCaughtAndTheNextFrameIsWhole) {
 TEST_F(RasterEngine, RecoveringLetsGoOfTheKeptStores) {
     // The same shapes over several frames: their strips and fill paths are kept.
     const auto disc = shape({{blob(0, 0, 30), color_source(200, 30, 30)}});
-    const auto ring = shape({{blob(0, 0, 20), color_source(30, 30, 200)}}, {{blob(0, 0, 20), color_source(0, 0, 0), 2}});
+    const auto ring =
+        shape({{blob(0, 0, 20), color_source(30, 30, 200)}}, {{blob(0, 0, 20), color_source(0, 0, 0), 2}});
     auto frame_list = [&] {
         pr::CommandList list;
         list.render_shape(disc, transform(matrix(1.1f, 0.2f, -0.1f, 0.9f, 60, 50)));

@@ -100,8 +100,8 @@ TEST(Support, FilterThreadsFromTheEnvironment) {
     struct Case {
         const char* value;
         std::size_t want;  // 0: the raster thread count
-    } cases[] = {{"0", 1}, {"+3", 3}, {"7", 7}, {"-1", 0}, {"", 0}, {"three", 0}, {"+", 0},
-                 {"99999999999999999999", 0}};
+    } cases[] = {{"0", 1}, {"+3", 3},    {"7", 7}, {"-1", 0},
+                 {"", 0},  {"three", 0}, {"+", 0}, {"99999999999999999999", 0}};
     for (const auto& c : cases) {
         setenv("PENNON_FILTER_THREADS", c.value, 1);
         EXPECT_EQ(filter_threads(), c.want ? c.want : raster_threads()) << c.value;

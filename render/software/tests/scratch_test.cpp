@@ -55,8 +55,8 @@ TEST(Scratch, TakesFitWithinFourTimesTheRequest) {
         std::size_t capacity, need;
         bool fits;
     } cases[] = {
-        {16000, 1000, true},     {16400, 1000, false},   {400000, 100000, true}, {400004, 100000, false},
-        {999, 1000, false},      {1000, 1000, true},     {16387, 4, true},       {16388, 4, false},
+        {16000, 1000, true}, {16400, 1000, false}, {400000, 100000, true}, {400004, 100000, false},
+        {999, 1000, false},  {1000, 1000, true},   {16387, 4, true},       {16388, 4, false},
     };
     for (const auto& c : cases) {
         Pool<std::uint8_t> pool;
@@ -180,8 +180,7 @@ TEST(Scratch, HeldBuffersGoBackWhenTheHolderThrows) {
         Held<float> plane(planes(2048));
         Held<std::uint8_t> pixels(bytes_of(4096));
         throw std::runtime_error("blur failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(KEPT.load(), kept + 2048 * 4 + 4096);
     EXPECT_EQ(PLANES.entries(), 1u);
     EXPECT_EQ(PIXELS.entries(), 1u);

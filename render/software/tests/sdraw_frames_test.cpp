@@ -9,8 +9,8 @@
 #include <random>
 
 #include "render/software/strip_cache.hpp"
-#include "strata/cpu/keep.hpp"
 #include "render/software/tests/sdraw_support.hpp"
+#include "strata/cpu/keep.hpp"
 
 // Counts allocations while counting is on (the global operator new of this
 // program ends in malloc too). The sanitizers bring their own malloc: there
@@ -77,16 +77,18 @@ struct Scene {
                 case 0: fills.push_back({blob(0, 0, r), color_source(byte(), byte(), byte())}); break;
                 case 1: fills.push_back({blob(0, 0, r), color_source(byte(), byte(), byte(), 140)}); break;
                 case 2:
-                    fills.push_back({blob(0, 0, r), gradient_source(n % 2 ? std::optional<float>(0.3f) : std::nullopt,
-                                                                    {byte(), byte(), byte(), 255}, {byte(), 0, byte(), 200}, gsq)});
+                    fills.push_back(
+                        {blob(0, 0, r), gradient_source(n % 2 ? std::optional<float>(0.3f) : std::nullopt,
+                                                        {byte(), byte(), byte(), 255}, {byte(), 0, byte(), 200}, gsq)});
                     break;
                 case 3:
                     if (replayed_only) {
                         fills.push_back({rect_path(-r, -r / 2, r, r / 2), color_source(byte(), 0, byte())});
                         break;
                     }
-                    fills.push_back({rect_path(-r, -r / 2, r, r / 2),
-                                     prs::PaintSource{prs::PaintSource::Bitmap{bm, {0.7f, 0.2f, -0.2f, 0.7f, 0, 0}, true, true}}});
+                    fills.push_back(
+                        {rect_path(-r, -r / 2, r, r / 2),
+                         prs::PaintSource{prs::PaintSource::Bitmap{bm, {0.7f, 0.2f, -0.2f, 0.7f, 0, 0}, true, true}}});
                     break;
                 default: {
                     BezPath p;
@@ -99,9 +101,9 @@ struct Scene {
                     strokes.push_back({rect_path(-r, -r, r, r), color_source(0, 0, 0), 1.0f});
                 }
             }
-            const pr::Matrix m = matrix(static_cast<float>(u(0.7, 1.3)), static_cast<float>(u(-0.3, 0.3)),
-                                        static_cast<float>(u(-0.3, 0.3)), static_cast<float>(u(0.7, 1.3)), u(0, W),
-                                        u(0, H));
+            const pr::Matrix m =
+                matrix(static_cast<float>(u(0.7, 1.3)), static_cast<float>(u(-0.3, 0.3)),
+                       static_cast<float>(u(-0.3, 0.3)), static_cast<float>(u(0.7, 1.3)), u(0, W), u(0, H));
             list.render_shape(shape(std::move(fills), std::move(strokes)), transform(m));
             if (n == 40 && !replayed_only) {
                 list.deactivate_mask();
@@ -115,11 +117,13 @@ struct Scene {
         list.draw_line({0, 0, 0, 255}, matrix(80, 0, 0, 1, 20, 140));
         pr::CommandList group;
         group.render_shape(shape({{blob(0, 0, 40), color_source(250, 120, 0, 180)}}), transform(translate(60, 60)));
-        list.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Multiply, nullptr}, {{0}, {W * 20}, {0}, {H * 20}});
+        list.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Multiply, nullptr},
+                   {{0}, {W * 20}, {0}, {H * 20}});
         // A run of silhouettes (colour transforms that flatten to one colour).
         for (int k = 0; k < 3; ++k)
-            list.render_shape(shape({{blob(0, 0, 12), color_source(byte(), byte(), byte())}}),
-                              transform(translate(30 + 20 * k, 120), color_transform({0, 0, 0, 256}, {255, 255, 255, 0})));
+            list.render_shape(
+                shape({{blob(0, 0, 12), color_source(byte(), byte(), byte())}}),
+                transform(translate(30 + 20 * k, 120), color_transform({0, 0, 0, 256}, {255, 255, 255, 0})));
     }
 };
 
@@ -156,7 +160,8 @@ TEST_F(SDrawFrames, KeptStripsReplayWhatDrawingAfreshGives) {
         prs::strip_cache::set_short(false);
         prs::strip_cache::testing::reset(2, std::uint64_t{8} << 30);
         // Frame 1 leaves placeholders, frame 2 keeps strips, frames 3 and 4 replay them.
-        for (int f = 1; f <= 4; ++f) EXPECT_EQ(frame(front, scene.list, quality), plain) << "frame " << f << " tier " << int{quality};
+        for (int f = 1; f <= 4; ++f)
+            EXPECT_EQ(frame(front, scene.list, quality), plain) << "frame " << f << " tier " << int{quality};
         EXPECT_GT(prs::strip_cache::stats().kept_entries, 50u) << "tier " << int{quality};
     }
 }
@@ -220,10 +225,10 @@ TEST_F(SDrawFrames, SteadyFramesThroughTheFrontAllocateNothingAfterWarmUp) {
         wave.quad_to({0, -30}, {30, 0});
         wave.line_to({30, 20});
         pr::CommandList inner;
-        inner.render_shape(shape({{blob(0, 0, 25), color_source(0, 90, 250, 200)}},
-                                 {{wave, color_source(200, 0, 40), 3.0f, prs::raster::Cap::Round,
-                                   prs::raster::Join::round(), false}}),
-                           transform(translate(120, 70)));
+        inner.render_shape(
+            shape({{blob(0, 0, 25), color_source(0, 90, 250, 200)}},
+                  {{wave, color_source(200, 0, 40), 3.0f, prs::raster::Cap::Round, prs::raster::Join::round(), false}}),
+            transform(translate(120, 70)));
         inner.draw_line({0, 0, 0, 255}, matrix(0, 1, -60, 0, 110, 40));
         pr::CommandList outer;
         outer.render_shape(shape({{blob(0, 0, 35), color_source(40, 200, 90, 220)}}), transform(translate(100, 80)));

@@ -101,12 +101,14 @@ TEST(SDrawScene, StrokesOfEveryWidth) {
     c.rgba({0, 0, 0, 255});
     // Hairlines: a line and a line rectangle, on pixel centres.
     list.draw_line({0, 0, 0, 255}, matrix(60, 0, 0, 1, 10, 8));
-    c.stroke([] {
-        BezPath p;
-        p.move_to({10.5, 8.5});
-        p.line_to({70.5, 8.5});
-        return p;
-    }(), Affine::identity(), 1, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
+    c.stroke(
+        [] {
+            BezPath p;
+            p.move_to({10.5, 8.5});
+            p.line_to({70.5, 8.5});
+            return p;
+        }(),
+        Affine::identity(), 1, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
     list.draw_line_rect({0, 0, 0, 255}, matrix(40, 0, 0, 20, 90, 5));
     c.stroke(rect_path(90.5, 5.5, 130.5, 25.5), Affine::identity(), 1, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
     // Hinted widths 1, 2, 3 and 6 px: curves, diagonals, and axis-aligned lines on the snapped grid.
@@ -202,8 +204,9 @@ TEST(SDrawScene, ClipMasksAndAlphaMasks) {
     pr::CommandList maskee, mask;
     maskee.draw_rect({120, 0, 160, 255}, matrix(50, 0, 0, 90, 105, 15));
     const Affine g = Affine{{50.0 / 32768, 0, 0, 50.0 / 32768, 0, 0}};
-    mask.render_shape(shape({{rect_path(-25, -45, 25, 45), gradient_source(std::nullopt, {0, 0, 0, 255}, {0, 0, 0, 0}, g)}}),
-                      transform(translate(130, 60)));
+    mask.render_shape(
+        shape({{rect_path(-25, -45, 25, 45), gradient_source(std::nullopt, {0, 0, 0, 255}, {0, 0, 0, 0}, g)}}),
+        transform(translate(130, 60)));
     list.render_alpha_mask(std::move(maskee), std::move(mask));
     cairo_push_group(c.cr);
     c.rgba({120, 0, 160, 255});
@@ -237,7 +240,8 @@ void reference_combine(std::vector<std::uint8_t>& back, const std::vector<std::u
             d[3] = static_cast<std::uint8_t>(sa + (255 - sa) * da / 255);
         } else if (mode == pr::BlendMode::Invert) {
             for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<std::uint8_t>(((255 - da) * s[k] + (255 - sa) * d[k] + (da - d[k]) * sa + 127) / 255);
+                d[k] =
+                    static_cast<std::uint8_t>(((255 - da) * s[k] + (255 - sa) * d[k] + (da - d[k]) * sa + 127) / 255);
             d[3] = static_cast<std::uint8_t>(sa + (255 - sa) * da / 255);
         } else {
             std::vector<std::uint8_t> one(d, d + 4);
@@ -273,8 +277,8 @@ void group_content(pr::CommandList& list, Cairo& c) {
 
 TEST(SDrawScene, BlendGroupsOfEveryMode) {
     using M = pr::BlendMode;
-    const M modes[] = {M::Normal,   M::Layer,  M::Multiply, M::Screen, M::Lighten, M::Darken,  M::Difference,
-                       M::Add,      M::Subtract, M::Invert, M::Alpha,  M::Erase,   M::Overlay, M::HardLight};
+    const M modes[] = {M::Normal, M::Layer,    M::Multiply, M::Screen, M::Lighten, M::Darken,  M::Difference,
+                       M::Add,    M::Subtract, M::Invert,   M::Alpha,  M::Erase,   M::Overlay, M::HardLight};
     const char* names[] = {"Normal", "Layer",    "Multiply", "Screen", "Lighten", "Darken",  "Difference",
                            "Add",    "Subtract", "Invert",   "Alpha",  "Erase",   "Overlay", "HardLight"};
     for (std::size_t k = 0; k < std::size(modes); ++k) {
@@ -315,7 +319,8 @@ TEST(SDrawScene, NestedBlendGroups) {
     c.rgba({200, 80, 200, 255});
     c.fill(blob(0, 0, 30), affine(translate(70, 50)));
     cairo_push_group(c.cr);
-    inner.render_shape(shape({{rect_path(0, 0, 50, 40), color_source(60, 120, 30, 180)}}), transform(translate(60, 40)));
+    inner.render_shape(shape({{rect_path(0, 0, 50, 40), color_source(60, 120, 30, 180)}}),
+                       transform(translate(60, 40)));
     c.rgba({60, 120, 30, 180});
     c.fill(rect_path(0, 0, 50, 40), affine(translate(60, 40)));
     cairo_pop_group_to_source(c.cr);
@@ -330,7 +335,8 @@ TEST(SDrawScene, NestedBlendGroups) {
     list.blend(std::move(outer), pr::RenderBlendMode{pr::BlendMode::Multiply, nullptr}, {{0}, {W * 20}, {0}, {H * 20}});
 
     diff.render_shape(shape({{blob(0, 0, 25), color_source(255, 255, 255)}}), transform(translate(120, 80)));
-    normal.blend(std::move(diff), pr::RenderBlendMode{pr::BlendMode::Difference, nullptr}, {{0}, {W * 20}, {0}, {H * 20}});
+    normal.blend(std::move(diff), pr::RenderBlendMode{pr::BlendMode::Difference, nullptr},
+                 {{0}, {W * 20}, {0}, {H * 20}});
     list.blend(std::move(normal), pr::RenderBlendMode{pr::BlendMode::Normal, nullptr}, {{0}, {W * 20}, {0}, {H * 20}});
     cairo_push_group(c.cr);
     c.rgba({255, 255, 255, 255});
@@ -351,7 +357,8 @@ std::vector<std::array<std::uint8_t, 4>> tinted(const std::vector<std::array<std
     const int a[4] = {ct.r_add, ct.g_add, ct.b_add, ct.a_add};
     for (const auto& p : px) {
         std::array<std::uint8_t, 4> q;
-        for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>(std::clamp(std::lround(p[k] * m[k] + a[k]), 0L, 255L));
+        for (int k = 0; k < 4; ++k)
+            q[k] = static_cast<std::uint8_t>(std::clamp(std::lround(p[k] * m[k] + a[k]), 0L, 255L));
         out.push_back(q);
     }
     return out;

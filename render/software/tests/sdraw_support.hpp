@@ -50,9 +50,7 @@ inline pr::Matrix matrix(float a, float b, float c, float d, double tx_px, doubl
     return m;
 }
 inline pr::Matrix translate(double x, double y) { return matrix(1, 0, 0, 1, x, y); }
-inline Affine affine(const pr::Matrix& m) {
-    return Affine{{m.a, m.b, m.c, m.d, m.tx.get() / 20.0, m.ty.get() / 20.0}};
-}
+inline Affine affine(const pr::Matrix& m) { return Affine{{m.a, m.b, m.c, m.d, m.tx.get() / 20.0, m.ty.get() / 20.0}}; }
 inline pr::Transform transform(const pr::Matrix& m, swf::ColorTransform ct = {}) {
     pr::Transform t;
     t.matrix = m;
@@ -97,8 +95,8 @@ inline prs::PaintSource color_source(std::uint8_t r, std::uint8_t g, std::uint8_
 }
 
 // A two-stop gradient placed by `to_shape` (gradient square to shape pixels).
-inline prs::PaintSource gradient_source(std::optional<float> focal, swf::Color c0, swf::Color c1, const Affine& to_shape,
-                                        prs::raster::Spread spread = prs::raster::Spread::Pad) {
+inline prs::PaintSource gradient_source(std::optional<float> focal, swf::Color c0, swf::Color c1,
+                                        const Affine& to_shape, prs::raster::Spread spread = prs::raster::Spread::Pad) {
     prs::GradientData g;
     g.focal = focal;
     g.linear = !focal;
@@ -133,13 +131,14 @@ inline std::shared_ptr<prs::ShapeData> shape(std::vector<FillSpec> fills, std::v
     for (auto& f : fills) {
         auto p = shape_path(f.path, false);
         const auto b = bounds_of(p);
-        s->items.push_back(prs::Item{prs::Item::Fill{std::move(p), b, std::make_shared<prs::strata::KeptPath>(), f.rule,
-                                                     std::move(f.source)}});
+        s->items.push_back(prs::Item{
+            prs::Item::Fill{std::move(p), b, std::make_shared<prs::strata::KeptPath>(), f.rule, std::move(f.source)}});
     }
     for (auto& st : strokes) {
         auto p = shape_path(st.path);
         const auto b = bounds_of(p, st.width / 2);
-        prs::Item::Stroke k{std::move(p), b, std::move(st.source), st.width, st.scale, st.cap, st.cap, st.join, st.hinted};
+        prs::Item::Stroke k{std::move(p), b,        std::move(st.source), st.width, st.scale, st.cap, st.cap,
+                            st.join,      st.hinted};
         s->items.push_back(prs::Item{std::move(k)});
     }
     return s;
@@ -173,11 +172,12 @@ struct DrawOptions {
 // Draws a list through a fresh handler and context; premultiplied RGBA bytes.
 inline std::vector<std::uint8_t> draw(pr::CommandList list, int w, int h, DrawOptions o = {}) {
     std::set<std::string> warned;
-    auto ctx = strata_cpu::RenderContext::new_with(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
-                                                   o.level);
+    auto ctx =
+        strata_cpu::RenderContext::new_with(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0, o.level);
     if (o.quality == 0) ctx.aliasing_threshold = 128;
-    SDraw handler(std::move(ctx), prs::strata::Refs{nullptr, &warned, {0, o.level}}, 0, 0, static_cast<std::uint32_t>(w),
-                  static_cast<std::uint32_t>(h), o.quality, o.transparent, o.transparent ? 2 : 0);
+    SDraw handler(std::move(ctx), prs::strata::Refs{nullptr, &warned, {0, o.level}}, 0, 0,
+                  static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), o.quality, o.transparent,
+                  o.transparent ? 2 : 0);
     std::move(list).execute(handler);
     handler.close_run();
     const auto pm = prs::strata::rasterize_picture(handler.ctx);
@@ -193,7 +193,9 @@ struct Cairo {
     cairo_surface_t* surf;
     cairo_t* cr;
     Cairo(int width, int height)
-        : w(width), h(height), surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+        : w(width),
+          h(height),
+          surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           cr(cairo_create(surf)) {}
     ~Cairo() {
         cairo_destroy(cr);
@@ -255,7 +257,8 @@ struct Cairo {
     // Straight RGBA pixels placed by `device` (texels to device pixels).
     void image(std::uint32_t iw, std::uint32_t ih, const std::vector<std::array<std::uint8_t, 4>>& px,
                const Affine& device, bool smooth, bool repeat) {
-        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(iw), static_cast<int>(ih));
+        cairo_surface_t* img =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(iw), static_cast<int>(ih));
         cairo_surface_flush(img);
         auto* d = cairo_image_surface_get_data(img);
         const int stride = cairo_image_surface_get_stride(img);

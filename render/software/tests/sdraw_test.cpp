@@ -21,7 +21,8 @@ struct Handler {
     std::set<std::string> warned;
     SDraw h;
     Handler(int w, int hgt, bool transparent = false, sc::simd::Level level = sc::simd::detect())
-        : h(strata_cpu::RenderContext::new_with(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(hgt), 0, level),
+        : h(strata_cpu::RenderContext::new_with(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(hgt), 0,
+                                                level),
             prs::strata::Refs{nullptr, &warned, {0, level}}, 0, 0, static_cast<std::uint32_t>(w),
             static_cast<std::uint32_t>(hgt), 2, transparent, transparent ? 2 : 0) {}
     strata_cpu::SingleThreadedDispatcher& dispatcher() {
@@ -47,7 +48,8 @@ pr::ShapeHandle square(double size, swf::Color c = {0, 0, 0, 255}) {
 
 TEST(SDraw, TheLowTierDrawsWithoutAntiAliasingAlsoAfterAManualBlend) {
     pr::CommandList list;
-    list.render_shape(shape({{blob(0, 0, 13.3), color_source(200, 30, 30)}}), transform(matrix(1, 0.3f, -0.2f, 1, 20, 20)));
+    list.render_shape(shape({{blob(0, 0, 13.3), color_source(200, 30, 30)}}),
+                      transform(matrix(1, 0.3f, -0.2f, 1, 20, 20)));
     pr::CommandList group;
     group.render_shape(shape({{blob(0, 0, 7.7), color_source(0, 0, 0)}}), transform(translate(24, 22)));
     list.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Erase, nullptr}, {{0}, {800}, {0}, {800}});
@@ -58,7 +60,8 @@ TEST(SDraw, TheLowTierDrawsWithoutAntiAliasingAlsoAfterAManualBlend) {
         std::size_t partial = 0, erased = 0;
         for (std::size_t i = 3; i < px.size(); i += 4) {
             partial += px[i] != 0 && px[i] != 255;
-            erased += px[i] == 0 && std::abs(static_cast<int>(i / 4 % 40) - 24) < 5 && std::abs(static_cast<int>(i / 4 / 40) - 22) < 5;
+            erased += px[i] == 0 && std::abs(static_cast<int>(i / 4 % 40) - 24) < 5 &&
+                      std::abs(static_cast<int>(i / 4 / 40) - 22) < 5;
         }
         if (tier == 0) EXPECT_EQ(partial, 0u);
         else EXPECT_GT(partial, 20u);
@@ -69,7 +72,14 @@ TEST(SDraw, TheLowTierDrawsWithoutAntiAliasingAlsoAfterAManualBlend) {
 TEST(SDraw, TranslationsSnapToWholePixelsHalvesAwayFromZero) {
     const struct {
         std::int32_t in, out;
-    } cases[] = {{30, 40}, {-30, -40}, {10, 20}, {-10, -20}, {9, 0}, {29, 20}, {2147483647, 2147483640}, {-2147483647, -2147483640}};
+    } cases[] = {{30, 40},
+                 {-30, -40},
+                 {10, 20},
+                 {-10, -20},
+                 {9, 0},
+                 {29, 20},
+                 {2147483647, 2147483640},
+                 {-2147483647, -2147483640}};
     for (const auto& c : cases) EXPECT_EQ(prs::strata::snap_twips(c.in), c.out) << c.in;
 }
 
@@ -255,7 +265,10 @@ TEST(SDraw, BlendGroupsTakeALayerOnlyWhenTheyNeedOne) {
     } cases[] = {
         {"normal in place", pr::BlendMode::Normal, {}, 0, {}},
         {"black darken in place", pr::BlendMode::Darken, color_transform({0, 0, 0, 256}, {0, 0, 0, 0}), 1, {}},
-        {"green darken layered", pr::BlendMode::Darken, color_transform({0, 1, 0, 256}, {0, 0, 0, 0}), 1,
+        {"green darken layered",
+         pr::BlendMode::Darken,
+         color_transform({0, 1, 0, 256}, {0, 0, 0, 0}),
+         1,
          {sc::Mix::Darken, sc::Compose::SrcOver}},
         {"multiply layered", pr::BlendMode::Multiply, {}, 1, {sc::Mix::Multiply, sc::Compose::SrcOver}},
         {"layer layered", pr::BlendMode::Layer, {}, 1, {}},
@@ -335,7 +348,8 @@ TEST(SDraw, ManualLayersFollowTheGroupBoundsWithATwoPixelMargin) {
         erase.draw_rect({0, 0, 0, 255}, matrix(1, 0, 0, 1, 100, 100));
         group.blend(std::move(erase), pr::RenderBlendMode{pr::BlendMode::Erase, nullptr}, {{0}, {400}, {0}, {400}});
         const auto x = static_cast<std::int32_t>(c.x_min_px * 20);
-        t.h.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Multiply, nullptr}, {{x}, {x + 200}, {0}, {400}});
+        t.h.blend(std::move(group), pr::RenderBlendMode{pr::BlendMode::Multiply, nullptr},
+                  {{x}, {x + 200}, {0}, {400}});
         const auto px = t.pixels();
         EXPECT_EQ(at(px, 20, 19, 5)[3], c.drawn ? 255 : 0) << c.x_min_px;
         EXPECT_EQ(at(px, 20, 10, 5)[3], 0) << c.x_min_px;
@@ -461,7 +475,8 @@ TEST(SDraw, BitmapPaintsTintTheirOwnPixelsOrATintedCopy) {
     };
     const auto add = color_transform({256, 256, 256, 256}, {10, 0, 0, 0});
     const Case cases[] = {
-        {"alpha doubled: no tint", color_transform({256, 256, 256, 512}, {0, 0, 0, 0}), std::nullopt, true, std::nullopt, false},
+        {"alpha doubled: no tint", color_transform({256, 256, 256, 512}, {0, 0, 0, 0}), std::nullopt, true,
+         std::nullopt, false},
         {"halved", color_transform({128, 128, 128, 128}, {0, 0, 0, 0}), std::nullopt, true,
          std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.5f}, false},
         {"add, no device map", add, std::nullopt, false, std::nullopt, false},
@@ -490,7 +505,8 @@ TEST(SDraw, BitmapPaintsTintTheirOwnPixelsOrATintedCopy) {
 }
 
 TEST(SDraw, DegeneratePlacementsStandStillOnTheDevice) {
-    prs::PaintSource zero = gradient_source(std::nullopt, {0, 0, 0, 255}, {255, 255, 255, 255}, Affine{{0, 0, 0, 0, 0, 0}});
+    prs::PaintSource zero =
+        gradient_source(std::nullopt, {0, 0, 0, 255}, {255, 255, 255, 255}, Affine{{0, 0, 0, 0, 0, 0}});
     const auto inv = prs::strata::device_paint(zero, matrix(2, 0, 0, 4, 10, 20));
     ASSERT_TRUE(inv);
     EXPECT_EQ(*inv, (Affine{{0.5, 0, 0, 0.25, -5, -5}}));
@@ -513,10 +529,12 @@ TEST(SDraw, StrokeWidthsPerQualityTier) {
         bool hinted;
         float w, s;  // s NaN: none
     } cases[] = {
-        {0.05f, 2, false, 1, 1},   {0.05f, 1, false, 1, NAN}, {0.05f, 0, false, 1, 1},
-        {2.05f, 2, false, 2, 2},   {2.05f, 1, false, 2, 2},   {1.5f, 2, false, 1.5f, NAN},
-        {1.5f, 1, false, 1.5f, NAN}, {0.5f, 2, false, 1, 1}, {0.5f, 1, false, 1, NAN},
-        {3.0f, 2, true, 3, 3},     {2.6f, 0, false, 3, 3},    {10.0f, 0, false, 10, 10},
+        {0.05f, 2, false, 1, 1},          {0.05f, 1, false, 1, NAN},
+        {0.05f, 0, false, 1, 1},          {2.05f, 2, false, 2, 2},
+        {2.05f, 1, false, 2, 2},          {1.5f, 2, false, 1.5f, NAN},
+        {1.5f, 1, false, 1.5f, NAN},      {0.5f, 2, false, 1, 1},
+        {0.5f, 1, false, 1, NAN},         {3.0f, 2, true, 3, 3},
+        {2.6f, 0, false, 3, 3},           {10.0f, 0, false, 10, 10},
         {20000.0f, 2, false, 20000, NAN},
     };
     for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "base/tests/capture.hpp"
@@ -105,8 +105,8 @@ TEST(ShapeData, FillsAndStrokesBecomeItemsInOrder) {
     EXPECT_NE(f0->kept, f1->kept);
     EXPECT_EQ(f0->kept->path, nullptr);
 
-    EXPECT_EQ(data->summary.bounds, (swf::Rectangle<swf::Twips>{swf::Twips{-20}, swf::Twips{500}, swf::Twips{0},
-                                                                swf::Twips{420}}));
+    EXPECT_EQ(data->summary.bounds,
+              (swf::Rectangle<swf::Twips>{swf::Twips{-20}, swf::Twips{500}, swf::Twips{0}, swf::Twips{420}}));
     EXPECT_FALSE(data->summary.bitmap_fills);
     EXPECT_FALSE(data->is_missing_bitmaps());
     EXPECT_FALSE(data->needs_remaking());
@@ -257,8 +257,8 @@ TEST(ShapeData, SummarySaturatesInsteadOfWrapping) {
     ASSERT_EQ(data->items.size(), 1u);
     const auto max = std::numeric_limits<std::int32_t>::max();
     const auto min = std::numeric_limits<std::int32_t>::min();
-    EXPECT_EQ(data->summary.bounds, (swf::Rectangle<swf::Twips>{swf::Twips{min}, swf::Twips{max}, swf::Twips{min},
-                                                                swf::Twips{max}}));
+    EXPECT_EQ(data->summary.bounds,
+              (swf::Rectangle<swf::Twips>{swf::Twips{min}, swf::Twips{max}, swf::Twips{min}, swf::Twips{max}}));
 }
 
 // New style arrays make the old selections meaningless: edges after them
@@ -356,7 +356,7 @@ ShapeBuilder side_by_side(swfbuild::Rgba right_colour) {
     ShapeBuilder b(3, 1);
     const auto left = b.fill(Fill::solid(kRed));
     const auto right = b.fill(Fill::solid(right_colour));
-    rect(b, left, 0, 0, 200, 200);    // 10 x 10 px: thickness 100 / 40
+    rect(b, left, 0, 0, 200, 200);     // 10 x 10 px: thickness 100 / 40
     rect(b, right, 200, 0, 400, 200);  // 20 x 10 px: thickness 200 / 60
     return b;
 }
@@ -414,7 +414,7 @@ TEST(Seams, FindOnHandMadePaths) {
     // A 20 px square (thickness 5: code floor(16 log2 5 + 128) = 165) right of
     // a 10 px one; the right square walks the shared edge upward.
     auto left = square(0, 200);
-    std::vector<DrawCommand> right = {DrawCommand::move_to(200, 0), DrawCommand::line_to(600, 0),
+    std::vector<DrawCommand> right = {DrawCommand::move_to(200, 0),   DrawCommand::line_to(600, 0),
                                       DrawCommand::line_to(600, 400), DrawCommand::line_to(200, 400),
                                       DrawCommand::line_to(200, 200), DrawCommand::line_to(200, 0)};
     struct Case {
@@ -526,9 +526,10 @@ TEST(ShapeData, DebugForm) {
     auto data = reg(r.distilled);
     const std::string text = debug_string(*data);
     EXPECT_EQ(text.rfind("ShapeData(items: [Fill(", 0), 0u) << text;
-    EXPECT_NE(text.find("twin: None, id: " + std::to_string(data->id) +
-                        ", summary: ShapeSummary(bounds: Rectangle(x=0..200, y=0..200), bitmap_fills: false), seams: [])"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("twin: None, id: " + std::to_string(data->id) +
+                  ", summary: ShapeSummary(bounds: Rectangle(x=0..200, y=0..200), bitmap_fills: false), seams: [])"),
+        std::string::npos)
         << text;
 }
 

@@ -24,7 +24,8 @@ using swf::types::GradientRecord;
 class Bitmaps final : public pennon_render::BitmapSource {
 public:
     explicit Bitmaps(std::vector<std::uint16_t> ids) : ids_(std::move(ids)) {
-        for (std::size_t i = 0; i < ids_.size(); ++i) handles_.push_back(std::make_shared<pennon_render::NullBitmapHandle>());
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            handles_.push_back(std::make_shared<pennon_render::NullBitmapHandle>());
     }
     std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t) override { return std::nullopt; }
     std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) override {
@@ -65,8 +66,7 @@ TEST(ShapePath, BuildPathFollowsTheBuilderRules) {
          std::vector{Verb::Move, Verb::Line},
          {{0, 0}, {10, 5}}},
         {"curves in pixels",
-         {DrawCommand::move_to(-20, 0), DrawCommand::quad_to(10, 30, 50, 70),
-          DrawCommand::cubic_to(1, 2, 3, 4, 5, 6)},
+         {DrawCommand::move_to(-20, 0), DrawCommand::quad_to(10, 30, 50, 70), DrawCommand::cubic_to(1, 2, 3, 4, 5, 6)},
          true,
          std::vector{Verb::Move, Verb::Quad, Verb::Cubic, Verb::Close},
          {{-1, 0}, {0.5f, 1.5f}, {2.5f, 3.5f}, {0.05f, 0.1f}, {0.15f, 0.2f}, {0.25f, 0.3f}}},
@@ -136,7 +136,7 @@ TEST(Ramp, HandWorkedEntries) {
         Color c;
     };
     for (const Want& w : std::vector<Want>{
-             {0, {255, 0, 0, 255}},     // before the first ratio: first colour
+             {0, {255, 0, 0, 255}},  // before the first ratio: first colour
              {63, {255, 0, 0, 255}},
              {64, {255, 0, 0, 255}},
              {96, {127, 0, 127, 255}},  // half way: 127.5 truncated
@@ -248,7 +248,8 @@ TEST(PaintSource, EveryFillKind) {
     using namespace swf::types;
     pennon_render::NullRenderer backend({1, 1, 1.0});
     Bitmaps bitmaps({9});
-    const Gradient g = gradient({{0, Color{0, 0, 0, 255}}, {255, Color{255, 255, 255, 255}}}, GradientInterpolation::Rgb);
+    const Gradient g =
+        gradient({{0, Color{0, 0, 0, 255}}, {255, Color{255, 255, 255, 255}}}, GradientInterpolation::Rgb);
 
     auto solid = paint_source(FillStyle(Color{1, 2, 3, 4}), bitmaps, backend);
     ASSERT_TRUE(solid);

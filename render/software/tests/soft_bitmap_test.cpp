@@ -9,9 +9,9 @@
 
 #include "base/panic.hpp"
 #include "render/software/pool.hpp"
+#include "render/software/scratch.hpp"
 #include "render/software/soft_bitmap.hpp"
 #include "render/software/tint.hpp"
-#include "render/software/scratch.hpp"
 
 namespace pennon_render_software {
 namespace {
@@ -150,9 +150,7 @@ TEST(SoftBitmapVersions, ChangeExactlyWhenPixelsChange) {
     auto h = blank(8, 8);
     SoftBitmap& b = soft_bitmap(h);
     std::uint64_t v = b.version.load();
-    auto expect_same = [&](const char* what) {
-        EXPECT_EQ(b.version.load(), v) << what;
-    };
+    auto expect_same = [&](const char* what) { EXPECT_EQ(b.version.load(), v) << what; };
     auto expect_new = [&](const char* what) {
         EXPECT_GT(b.version.load(), v) << what;
         v = b.version.load();
@@ -356,7 +354,8 @@ TEST(SoftBitmapRegister, ConvertsAndRefusesBrokenSizes) {
     {
         SurfaceGuard g = b.surface();
         const auto d = g->data();
-        EXPECT_EQ(std::vector<std::uint8_t>(d.begin(), d.end()), (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+        EXPECT_EQ(std::vector<std::uint8_t>(d.begin(), d.end()),
+                  (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
     }
     EXPECT_EQ(BITMAP_BYTES.load(), base + 8);
     EXPECT_EQ(soft_bitmap(*register_text_bitmap(Bitmap::make(1, 1, BitmapFormat::Rgba, {0, 0, 0, 0}))).origin,
@@ -388,7 +387,8 @@ TEST(SoftBitmapUpdate, RegionClippedToTheBitmap) {
     struct Case {
         PixelRegion region;
     };
-    for (Case c : {Case{{0, 0, 4, 3}}, Case{{2, 1, 9, 9}}, Case{{3, 2, 4, 3}}, Case{{4, 0, 8, 3}}, Case{{1, 1, 1, 3}}}) {
+    for (Case c :
+         {Case{{0, 0, 4, 3}}, Case{{2, 1, 9, 9}}, Case{{3, 2, 4, 3}}, Case{{4, 0, 8, 3}}, Case{{1, 1, 1, 3}}}) {
         auto h = *register_bitmap(rgba_counting(4, 3, 0));
         SoftBitmap& b = soft_bitmap(h);
         b.lost.store(true);
@@ -399,8 +399,8 @@ TEST(SoftBitmapUpdate, RegionClippedToTheBitmap) {
             for (std::uint32_t x = 0; x < 4; ++x)
                 for (std::uint32_t k = 0; k < 4; ++k) {
                     const std::size_t i = (y * 4 + x) * 4 + k;
-                    const bool inside = x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min &&
-                                        y < c.region.y_max;
+                    const bool inside =
+                        x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min && y < c.region.y_max;
                     want[i] = static_cast<std::uint8_t>(inside ? 100 + i : i);
                 }
         SurfaceGuard g = b.surface();
@@ -552,8 +552,8 @@ TEST(SoftBitmapThreads, FormsWritesTintsAndShedsAtOnceStayConsistent) {
             ASSERT_TRUE(t && now);
             std::vector<std::uint32_t> want(now->buf.size());
             raster::Surface::tint_into({reinterpret_cast<const std::uint8_t*>(now->buf.data()), now->buf.size() * 4},
-                                       {reinterpret_cast<std::uint8_t*>(want.data()), want.size() * 4},
-                                       {1, 1, 1, 1}, add);
+                                       {reinterpret_cast<std::uint8_t*>(want.data()), want.size() * 4}, {1, 1, 1, 1},
+                                       add);
             EXPECT_EQ(t->buf, want) << "add " << i;
         }
         b.surface();

@@ -170,7 +170,8 @@ int max_diff(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_
     int most = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         for (int s = 0; s < 32; s += 8)
-            most = std::max(most, std::abs(static_cast<int>((a[i] >> s) & 0xff) - static_cast<int>((b[i] >> s) & 0xff)));
+            most =
+                std::max(most, std::abs(static_cast<int>((a[i] >> s) & 0xff) - static_cast<int>((b[i] >> s) & 0xff)));
     return most;
 }
 

@@ -148,8 +148,8 @@ TEST(Stages, ReportTurnsTimingOnAndTakesWhatWasGathered) {
     std::vector<float> raster_times = {1.5f, 2.0f};
     auto first = take_report(640u * 480 * 4, 1234, frames, raster_times);
     EXPECT_TRUE(ON.load());
-    EXPECT_EQ(first.memory, (std::vector<std::pair<std::string, std::uint64_t>>{{"framebuffer", 640u * 480 * 4},
-                                                                                {"bitmaps", 1234}}));
+    EXPECT_EQ(first.memory,
+              (std::vector<std::pair<std::string, std::uint64_t>>{{"framebuffer", 640u * 480 * 4}, {"bitmaps", 1234}}));
     EXPECT_EQ(first.memory_total, 640u * 480 * 4 + 1234);
     EXPECT_EQ(first.raster_times, (std::vector<float>{1.5f, 2.0f}));
     EXPECT_TRUE(raster_times.empty());
@@ -175,7 +175,9 @@ TEST(Stages, SkipSwitchIsTakenAsItIs) {
     EXPECT_EQ(skips_from("shapes"), "shapes");
     EXPECT_EQ(skips_from("Shapes"), "Shapes");  // and so skips nothing
     EXPECT_EQ(skips_from(nullptr), "");
-    EXPECT_EQ(skips_from("bit\xff" "maps"), "");
+    EXPECT_EQ(skips_from("bit\xff"
+                         "maps"),
+              "");
     EXPECT_EQ(skips_from("\xc0\xaf"), "");  // overlong
     EXPECT_EQ(skips_from("caf\xc3\xa9"), "caf\xc3\xa9");
 }

@@ -237,10 +237,11 @@ TEST_F(Front, APartCutOutOfTranslucentPaintsGivesTheWholePicturesBytes) {
         pr::CommandList list;
         const BezPath cover = rect_path(OX - 10, OY - 10, OX + W + 10, OY + H + 10);
         const double k = 1.0 / 16384;
-        list.render_shape(pr::ShapeHandle(shape({{cover, gradient_source(std::nullopt, {255, 0, 0, 255}, {0, 40, 255, 180},
-                                                                         Affine{{37.3 * k, 11.9 * k, -9.1 * k, 29.7 * k,
-                                                                                 OX + 20.3, OY + 15.7}})}})),
-                          transform(translate(0, 0)));
+        list.render_shape(
+            pr::ShapeHandle(shape(
+                {{cover, gradient_source(std::nullopt, {255, 0, 0, 255}, {0, 40, 255, 180},
+                                         Affine{{37.3 * k, 11.9 * k, -9.1 * k, 29.7 * k, OX + 20.3, OY + 15.7}})}})),
+            transform(translate(0, 0)));
         list.render_bitmap(picture, transform(matrix(6.1f, 0.7f, -0.5f, 5.9f, OX - 30, OY - 40)), true,
                            pr::PixelSnapping::Never, pr::PixelRegion::for_whole_size(24, 16));
         return list;
@@ -351,8 +352,7 @@ TEST(RunLinks, RunsOfBlackSilhouettes) {
         return pr::cmd::RenderShape{pr::ShapeHandle(sh[i]), transform(translate(1, 1), ct)};
     };
     auto rect = [] { return pr::cmd::DrawRect{swf::Color{1, 1, 1, 255}, translate(0, 0)}; };
-    auto blend = [&](pr::BlendMode mode, std::vector<pr::Command> inner,
-                     swf::Rectangle<swf::Twips> bounds = {}) {
+    auto blend = [&](pr::BlendMode mode, std::vector<pr::Command> inner, swf::Rectangle<swf::Twips> bounds = {}) {
         auto nested = std::make_unique<pr::CommandList>();
         nested->commands() = std::move(inner);
         return pr::cmd::Blend{std::move(nested), pr::RenderBlendMode{mode, nullptr}, bounds};
@@ -370,9 +370,9 @@ TEST(RunLinks, RunsOfBlackSilhouettes) {
                                  shape_cmd(2, B), shape_cmd(1, B))),
               (std::vector<std::uint8_t>{2, 0, 0, 0, 0, 2}));
     // Multiply over black silhouettes keeps the run; over a coloured shape it ends it.
-    EXPECT_EQ(st::run_links(cmds(shape_cmd(1, B), blend(pr::BlendMode::Multiply, cmds(shape_cmd(2, B))),
-                                 shape_cmd(1, B))),
-              (std::vector<std::uint8_t>{2, 3, 3}));
+    EXPECT_EQ(
+        st::run_links(cmds(shape_cmd(1, B), blend(pr::BlendMode::Multiply, cmds(shape_cmd(2, B))), shape_cmd(1, B))),
+        (std::vector<std::uint8_t>{2, 3, 3}));
     EXPECT_EQ(st::run_links(cmds(shape_cmd(1, B), blend(pr::BlendMode::Multiply, cmds(shape_cmd(2, {}))))),
               (std::vector<std::uint8_t>{2, 0}));
     // The run-break marker ends a run; the part-list head marker doesn't.

@@ -61,8 +61,9 @@ struct Fake {
 Fake fake(std::uint32_t strips, std::uint32_t alpha_base = 0, std::uint8_t seed = 1) {
     Fake f;
     for (std::uint32_t i = 0; i < strips; ++i)
-        f.strips.push_back(Strip::make(static_cast<std::uint16_t>(4 * (i % 50)), static_cast<std::uint16_t>(4 * (i / 50)),
-                                       alpha_base + 16 * (i % 2), i % 3 == 0));
+        f.strips.push_back(Strip::make(static_cast<std::uint16_t>(4 * (i % 50)),
+                                       static_cast<std::uint16_t>(4 * (i / 50)), alpha_base + 16 * (i % 2),
+                                       i % 3 == 0));
     for (std::uint32_t i = 0; i < 37; ++i) f.alphas.push_back(static_cast<std::uint8_t>(seed + i * 7));
     return f;
 }
@@ -155,7 +156,7 @@ TEST_F(StripCache, WholePlaceholderGoesEarlyWhenTheFrameLookedUpWholeDraws) {
     whole.look(2, 1);
     scache::end_frame();
     scache::end_frame();
-    whole.look(3, 1);  // another whole-frame lookup in the frame just drawn
+    whole.look(3, 1);     // another whole-frame lookup in the frame just drawn
     scache::end_frame();  // item 2 at age 2, whole-seen: dies
     EXPECT_EQ(scache::stats().entries, 1u);
 }
@@ -167,7 +168,7 @@ TEST_F(StripCache, KeptStripsEvictedAfterThirtyFrames) {
     const auto t = h.look(5, 0);
     const Fake f = fake(10);
     scache::keep(t, f.strips, f.alphas, 0);
-    scache::end_frame();  // the frame it was kept in: age 0
+    scache::end_frame();                               // the frame it was kept in: age 0
     for (int i = 0; i < 29; ++i) scache::end_frame();  // ages 1..29
     EXPECT_EQ(scache::stats().kept_entries, 1u);
     scache::end_frame();  // age 30
@@ -476,13 +477,14 @@ TEST_F(StripCache, StatisticsLineAtMostEveryThirtySeconds) {
     std::erase_if(info, [](const std::string& l) { return l.rfind("Shape strips kept across", 0) != 0; });
     pennon::log::remove_writer(lines);
     pennon::log::set_filter(before);
-    EXPECT_EQ(info, (std::vector<std::string>{
-                        "Shape strips kept across frames: up to 24 MB",
-                        "Shape strips kept across frames let go of: the system is short of memory"}));
+    EXPECT_EQ(info,
+              (std::vector<std::string>{"Shape strips kept across frames: up to 24 MB",
+                                        "Shape strips kept across frames let go of: the system is short of memory"}));
     std::erase_if(got, [](const std::string& l) { return l.rfind("Shape strips kept:", 0) != 0; });
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], "Shape strips kept: 8704 KB held (0 KB of strips) of 64 MB, 1 draws in the maps of 1 shards, "
-                      "0.0% of 1 draws replayed since the last line");
+    EXPECT_EQ(got[0],
+              "Shape strips kept: 8704 KB held (0 KB of strips) of 64 MB, 1 draws in the maps of 1 shards, "
+              "0.0% of 1 draws replayed since the last line");
     EXPECT_NE(got[1].find("0.0% of 0 draws"), std::string::npos) << got[1];
 }
 

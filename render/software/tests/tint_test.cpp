@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "render/software/scratch.hpp"
@@ -29,7 +29,8 @@ Px reference(Px s, const Four& m, const Four& d) {
         const std::uint32_t an = std::min<std::uint32_t>((f(m[3]) * a + 128) >> 8, 255);
         Px o{};
         for (int c = 0; c < 3; ++c)
-            o[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>((an * ((f(m[c]) * s[c] + 128) >> 8) + a / 2) / a, an));
+            o[c] = static_cast<std::uint8_t>(
+                std::min<std::uint32_t>((an * ((f(m[c]) * s[c] + 128) >> 8) + a / 2) / a, an));
         o[3] = static_cast<std::uint8_t>(an);
         return o;
     }
@@ -92,9 +93,9 @@ struct Transform {
 };
 std::vector<Transform> transforms(std::mt19937& rng) {
     std::vector<Transform> t{
-        {mults(256, 256, 256, 256), adds(0, 0, 0, 0)},      {mults(512, 300, 0, 256), adds(0, 0, 0, 0)},
-        {mults(256, 256, 256, 256), adds(255, 0, 0, 0)},    {mults(-256, 128, 700, 200), adds(-40, 80, 0, -30)},
-        {mults(256, 256, 256, 0), adds(10, 20, 30, 255)},   {mults(32767, -32768, 1, 256), adds(300, -300, 5, 1)},
+        {mults(256, 256, 256, 256), adds(0, 0, 0, 0)},    {mults(512, 300, 0, 256), adds(0, 0, 0, 0)},
+        {mults(256, 256, 256, 256), adds(255, 0, 0, 0)},  {mults(-256, 128, 700, 200), adds(-40, 80, 0, -30)},
+        {mults(256, 256, 256, 0), adds(10, 20, 30, 255)}, {mults(32767, -32768, 1, 256), adds(300, -300, 5, 1)},
     };
     std::uniform_int_distribution<int> mul(-600, 900), add(-300, 300);
     for (int i = 0; i < 20; ++i)
@@ -246,8 +247,8 @@ TEST_F(TintCache, PastTheCapOrShortOfMemoryCopiesAreHeldForTheFrameOnly) {
         std::uint64_t ram;
         std::uint32_t holds, joins;
     };
-    for (Gate g : {Gate{std::uint64_t{4} << 30, 0, 0}, Gate{std::uint64_t{8} << 30, 1, 0},
-                   Gate{std::uint64_t{8} << 30, 0, 1}}) {
+    for (Gate g :
+         {Gate{std::uint64_t{4} << 30, 0, 0}, Gate{std::uint64_t{8} << 30, 1, 0}, Gate{std::uint64_t{8} << 30, 0, 1}}) {
         scratch::SYSTEM_MEMORY.store(g.ram);
         scratch::SHORT_HOLDS.store(g.holds);
         scratch::JOINS.store(g.joins);

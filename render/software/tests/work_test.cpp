@@ -97,7 +97,7 @@ TEST_F(WorkTest, PartsTooBigOrWithoutPixels) {
     tasks.emplace_back(task::Part{0, 0, 70000, 1, {}});  // over 65535: given up
     tasks.emplace_back(task::Part{1, 0, 0, 5, {}});      // no pixels to take: back to the owner
     tasks.emplace_back(task::Part{2, 0, 4, 4, {}});
-    FakeDrawer::fail_at = 2;                              // rasterizing fails
+    FakeDrawer::fail_at = 2;  // rasterizing fails
     auto work = new_work(std::move(tasks), {});
     finish_work(owner, warned, *work);
     drain_and_wait(*work);
@@ -182,8 +182,7 @@ TEST_F(WorkTest, DrainedGuardWaitsWhenTheOwnerUnwinds) {
         Drained drained(*work);
         pool().offer(work, 3);
         throw std::runtime_error("owner failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     // No draw is under way, and every task is drawn or dropped: the owner
     // finds none left to run.
     std::size_t calls_then = 0;
@@ -232,16 +231,14 @@ TEST_F(WorkTest, TokensComeBackWhenTasksAndOwnersThrow) {
         auto work = new_work(parts(100), {});
         pool().offer(work, 3);
         finish_work(owner, warned, *work);
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(tokens_settled(0), 0u);
     EXPECT_EQ(budget::FORCED, 0u);
     try {
         InFlight held(1000);
         EXPECT_GE(pennon_memory::alloc_admission::in_flight(), 1000u);
         throw std::runtime_error("beside drawing failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(pennon_memory::alloc_admission::in_flight(), 0u);
 }
 

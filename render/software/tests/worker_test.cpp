@@ -1,8 +1,8 @@
 #include "render/software/worker.hpp"
 
 #include "base/panic.hpp"
-#include "platform/thread.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "platform/thread.hpp"
 #include "render/software/pool.hpp"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,8 @@ TEST(Errors, RefusedCallsRaiseValidationErrorsAndIssueNothing) {
     Gpu gpu = open_gpu();
     ASSERT_TRUE(gpu.device);
     const Device& device = gpu.device;
-    auto texture = device.create_texture({"t", {64, 64, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureCopyDst | TextureCopySrc});
+    auto texture =
+        device.create_texture({"t", {64, 64, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureCopyDst | TextureCopySrc});
     auto sampled_only = device.create_texture({"s", {8, 8, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding});
     auto buffer = device.create_buffer({"b", 1024, BufferCopyDst | BufferCopySrc, false});
     auto readback = device.create_buffer({"r", 256 * 64, BufferMapRead | BufferCopyDst, false});
@@ -29,19 +30,36 @@ TEST(Errors, RefusedCallsRaiseValidationErrorsAndIssueNothing) {
     };
     const Case cases[] = {
         {"texture write past the right edge",
-         [&] { gpu.queue.write_texture({texture, 0, {60, 0, 0}}, bytes, {0, 256, 8}, {8, 8, 1}); }},
+         [&] {
+             gpu.queue.write_texture({texture, 0, {60, 0, 0}}, bytes, {0, 256, 8}, {8, 8, 1});
+         }},
         {"texture write past the bottom",
-         [&] { gpu.queue.write_texture({texture, 0, {0, 63, 0}}, bytes, {0, 256, 2}, {8, 2, 1}); }},
+         [&] {
+             gpu.queue.write_texture({texture, 0, {0, 63, 0}}, bytes, {0, 256, 2}, {8, 2, 1});
+         }},
         {"texture write with too little data",
-         [&] { gpu.queue.write_texture({texture, 0, {}}, std::span(bytes).first(100), {0, 256, 64}, {64, 64, 1}); }},
+         [&] {
+             gpu.queue.write_texture({texture, 0, {}}, std::span(bytes).first(100), {0, 256, 64}, {64, 64, 1});
+         }},
         {"texture write to a texture not made as a copy destination",
-         [&] { gpu.queue.write_texture({sampled_only, 0, {}}, bytes, {0, 32, 8}, {8, 8, 1}); }},
+         [&] {
+             gpu.queue.write_texture({sampled_only, 0, {}}, bytes, {0, 32, 8}, {8, 8, 1});
+         }},
         {"buffer write past the end", [&] { gpu.queue.write_buffer(buffer, 1020, std::span(bytes).first(8)); }},
         {"buffer write misaligned", [&] { gpu.queue.write_buffer(buffer, 2, std::span(bytes).first(4)); }},
         {"texture larger than the device allows",
-         [&] { device.create_texture({"big", {device.limits().max_texture_dimension_2d + 1, 1, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureCopyDst}); }},
+         [&] {
+             device.create_texture({"big",
+                                    {device.limits().max_texture_dimension_2d + 1, 1, 1},
+                                    1,
+                                    1,
+                                    TextureFormat::Rgba8Unorm,
+                                    TextureCopyDst});
+         }},
         {"buffer over maxBufferSize",
-         [&] { device.create_buffer({"huge", device.limits().max_buffer_size + 4, BufferCopyDst, false}); }},
+         [&] {
+             device.create_buffer({"huge", device.limits().max_buffer_size + 4, BufferCopyDst, false});
+         }},
         {"copy with rows not a multiple of 256 bytes",
          [&] {
              auto encoder = device.create_command_encoder();

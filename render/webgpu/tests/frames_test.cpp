@@ -40,10 +40,10 @@ TEST(Frames, ThreeHundredFramesReadBackExactlyWithoutValidationMessages) {
     Gpu gpu = open_gpu();
     ASSERT_TRUE(gpu.device);
     auto pipeline = triangle_pipeline(gpu.device);
-    auto target = gpu.device.create_texture({"target", {kSize, kSize, 1}, 1, 1, TextureFormat::Rgba8Unorm,
-                                             TextureRenderAttachment | TextureCopySrc});
-    auto copy = gpu.device.create_texture({"copy", {kSize, kSize, 1}, 1, 1, TextureFormat::Rgba8Unorm,
-                                           TextureCopyDst | TextureCopySrc});
+    auto target = gpu.device.create_texture(
+        {"target", {kSize, kSize, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment | TextureCopySrc});
+    auto copy = gpu.device.create_texture(
+        {"copy", {kSize, kSize, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureCopyDst | TextureCopySrc});
     auto vertices = gpu.device.create_buffer({"vertices", 3 * sizeof(Vertex), BufferVertex | BufferCopyDst, false});
     auto readback = gpu.device.create_buffer({"readback", kRow * kSize, BufferMapRead | BufferCopyDst, false});
 
@@ -108,7 +108,8 @@ TEST(Frames, TexturedQuadsWithPerDrawTransformsThroughTheBelt) {
 
     // A 2x2 bitmap, one colour per texel, drawn with nearest sampling.
     const std::uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    auto bitmap = device.create_texture({"bitmap", {2, 2, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
+    auto bitmap =
+        device.create_texture({"bitmap", {2, 2, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
     gpu.queue.write_texture({bitmap, 0, {}}, texels, {0, 8, 2}, {2, 2, 1});
     auto sampler = device.create_sampler({});
     BindGroupEntry bitmap_group_entries[2];
@@ -125,8 +126,8 @@ TEST(Frames, TexturedQuadsWithPerDrawTransformsThroughTheBelt) {
     transform_group_entry.buffer = transforms;
     transform_group_entry.size = 32;
     auto transform_group = device.create_bind_group(transform_layout, std::span(&transform_group_entry, 1));
-    auto target = device.create_texture({"target", {kSize, kSize, 1}, 1, 1, TextureFormat::Rgba8Unorm,
-                                         TextureRenderAttachment | TextureCopySrc});
+    auto target = device.create_texture(
+        {"target", {kSize, kSize, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment | TextureCopySrc});
     auto readback = device.create_buffer({"readback", kRow * kSize, BufferMapRead | BufferCopyDst, false});
 
     StagingBelt belt(device, 1 << 16);
@@ -161,7 +162,8 @@ TEST(Frames, TexturedQuadsWithPerDrawTransformsThroughTheBelt) {
         // Nothing comes back before the submission is done.
         EXPECT_EQ(belt.chunks_free(), 0u);
         bool mapped = false;
-        buffer_map_async(readback, MapMode::Read, 0, kRow * kSize, [&](MapResult r) { mapped = r == MapResult::Success; });
+        buffer_map_async(readback, MapMode::Read, 0, kRow * kSize,
+                         [&](MapResult r) { mapped = r == MapResult::Success; });
         settle(gpu);
         ASSERT_TRUE(mapped);
         EXPECT_EQ(belt.chunks_free(), 1u);

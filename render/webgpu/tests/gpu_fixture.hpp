@@ -39,6 +39,8 @@ inline Gpu open_gpu(MemoryHints hints = {}) {
 }
 
 // Waits for everything submitted (bounded) and runs the callbacks.
-inline void settle(const Gpu& gpu) { ASSERT_EQ(gpu.device.poll(true, std::nullopt, 2'000'000'000), PollStatus::Complete); }
+inline void settle(const Gpu& gpu) {
+    ASSERT_EQ(gpu.device.poll(true, std::nullopt, 2'000'000'000), PollStatus::Complete);
+}
 
 }  // namespace pennon_webgpu::testing

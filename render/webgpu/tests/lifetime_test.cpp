@@ -31,7 +31,8 @@ TEST(Lifetime, DroppedObjectsWaitForTheirSubmission) {
         auto pipeline = make_pipeline(gpu.device);
         // Past a memory block, so its memory is its own and goes with it.
         auto vertices = gpu.device.create_buffer({"v", 20u << 20, BufferVertex | BufferCopyDst, false});
-        auto target = gpu.device.create_texture({"t", {32, 32, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment});
+        auto target =
+            gpu.device.create_texture({"t", {32, 32, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment});
         auto encoder = gpu.device.create_command_encoder();
         ColorAttachment attachment;
         attachment.view = target;

@@ -36,9 +36,7 @@ const Detected& detected() {
 
 Level detect() { return detected().best; }
 
-bool supported(Level level) {
-    return static_cast<std::uint8_t>(level) <= static_cast<std::uint8_t>(detected().best);
-}
+bool supported(Level level) { return static_cast<std::uint8_t>(level) <= static_cast<std::uint8_t>(detected().best); }
 
 std::span<const Level> supported_levels() {
     const Detected& d = detected();

@@ -69,9 +69,13 @@ STRATA_INLINE std::int32_t trunc_i32_f(float x) {
     return static_cast<std::int32_t>(x);
 }
 template <class T>
-STRATA_INLINE T min_t(T a, T b) { return b < a ? b : a; }
+STRATA_INLINE T min_t(T a, T b) {
+    return b < a ? b : a;
+}
 template <class T>
-STRATA_INLINE T max_t(T a, T b) { return a < b ? b : a; }
+STRATA_INLINE T max_t(T a, T b) {
+    return a < b ? b : a;
+}
 
 #if STRATA_SIMD_LEVEL == 0
 // ---------------------------------------------------------------- fallback
@@ -80,269 +84,266 @@ struct Arr {
     T v[N];
 };
 
-#define STRATA_ARR_BIN(Type, op)                                      \
-    STRATA_INLINE Type operator op(Type a, Type b) {                  \
-        Type r;                                                       \
+#define STRATA_ARR_BIN(Type, op)                                         \
+    STRATA_INLINE Type operator op(Type a, Type b) {                     \
+        Type r;                                                          \
         for (int i = 0; i < Type::lanes; ++i) r.v[i] = a.v[i] op b.v[i]; \
-        return r;                                                     \
+        return r;                                                        \
     }
 
-#define STRATA_F32(Name, N)                                                            \
-    struct Name {                                                                      \
-        static constexpr int lanes = N;                                                \
-        float v[N];                                                                    \
-        static STRATA_INLINE Name splat(float x) {                                     \
-            Name r;                                                                    \
-            for (int i = 0; i < N; ++i) r.v[i] = x;                                    \
-            return r;                                                                  \
-        }                                                                              \
-        static STRATA_INLINE Name load(const float* p) {                               \
-            Name r;                                                                    \
-            std::memcpy(r.v, p, sizeof r.v);                                           \
-            return r;                                                                  \
-        }                                                                              \
-        STRATA_INLINE void store(float* p) const { std::memcpy(p, v, sizeof v); }      \
-        STRATA_INLINE float operator[](int i) const { return v[i]; }                  \
-    };                                                                                 \
-    STRATA_ARR_BIN(Name, +)                                                            \
-    STRATA_ARR_BIN(Name, -)                                                            \
-    STRATA_ARR_BIN(Name, *)                                                            \
-    STRATA_ARR_BIN(Name, /)                                                            \
-    STRATA_INLINE Name operator-(Name a) {                                             \
-        for (int i = 0; i < N; ++i) a.v[i] = -a.v[i];                                  \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name madd(Name a, Name b, Name c) { return a * b + c; }              \
-    STRATA_INLINE Name min(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = min_f(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name max(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = max_f(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name floor(Name a) {                                                 \
-        for (int i = 0; i < N; ++i) a.v[i] = floor_f(a.v[i]);                          \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name ceil(Name a) {                                                  \
-        for (int i = 0; i < N; ++i) a.v[i] = ceil_f(a.v[i]);                           \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name sqrt(Name a) {                                                  \
-        for (int i = 0; i < N; ++i) a.v[i] = sqrt_f(a.v[i]);                           \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name abs(Name a) {                                                   \
-        for (int i = 0; i < N; ++i) {                                                  \
-            std::uint32_t b;                                                           \
-            std::memcpy(&b, &a.v[i], 4);                                               \
-            b &= 0x7fffffffu;                                                          \
-            std::memcpy(&a.v[i], &b, 4);                                               \
-        }                                                                              \
-        return a;                                                                      \
+#define STRATA_F32(Name, N)                                                       \
+    struct Name {                                                                 \
+        static constexpr int lanes = N;                                           \
+        float v[N];                                                               \
+        static STRATA_INLINE Name splat(float x) {                                \
+            Name r;                                                               \
+            for (int i = 0; i < N; ++i) r.v[i] = x;                               \
+            return r;                                                             \
+        }                                                                         \
+        static STRATA_INLINE Name load(const float* p) {                          \
+            Name r;                                                               \
+            std::memcpy(r.v, p, sizeof r.v);                                      \
+            return r;                                                             \
+        }                                                                         \
+        STRATA_INLINE void store(float* p) const { std::memcpy(p, v, sizeof v); } \
+        STRATA_INLINE float operator[](int i) const { return v[i]; }              \
+    };                                                                            \
+    STRATA_ARR_BIN(Name, +)                                                       \
+    STRATA_ARR_BIN(Name, -)                                                       \
+    STRATA_ARR_BIN(Name, *)                                                       \
+    STRATA_ARR_BIN(Name, /)                                                       \
+    STRATA_INLINE Name operator-(Name a) {                                        \
+        for (int i = 0; i < N; ++i) a.v[i] = -a.v[i];                             \
+        return a;                                                                 \
+    }                                                                             \
+    STRATA_INLINE Name madd(Name a, Name b, Name c) { return a * b + c; }         \
+    STRATA_INLINE Name min(Name a, Name b) {                                      \
+        for (int i = 0; i < N; ++i) a.v[i] = min_f(a.v[i], b.v[i]);               \
+        return a;                                                                 \
+    }                                                                             \
+    STRATA_INLINE Name max(Name a, Name b) {                                      \
+        for (int i = 0; i < N; ++i) a.v[i] = max_f(a.v[i], b.v[i]);               \
+        return a;                                                                 \
+    }                                                                             \
+    STRATA_INLINE Name floor(Name a) {                                            \
+        for (int i = 0; i < N; ++i) a.v[i] = floor_f(a.v[i]);                     \
+        return a;                                                                 \
+    }                                                                             \
+    STRATA_INLINE Name ceil(Name a) {                                             \
+        for (int i = 0; i < N; ++i) a.v[i] = ceil_f(a.v[i]);                      \
+        return a;                                                                 \
+    }                                                                             \
+    STRATA_INLINE Name sqrt(Name a) {                                             \
+        for (int i = 0; i < N; ++i) a.v[i] = sqrt_f(a.v[i]);                      \
+        return a;                                                                 \
+    }                                                                             \
+    STRATA_INLINE Name abs(Name a) {                                              \
+        for (int i = 0; i < N; ++i) {                                             \
+            std::uint32_t b;                                                      \
+            std::memcpy(&b, &a.v[i], 4);                                          \
+            b &= 0x7fffffffu;                                                     \
+            std::memcpy(&a.v[i], &b, 4);                                          \
+        }                                                                         \
+        return a;                                                                 \
     }
 
-#define STRATA_I32(Name, N, FName)                                                     \
-    struct Name {                                                                      \
-        static constexpr int lanes = N;                                                \
-        std::int32_t v[N];                                                             \
-        static STRATA_INLINE Name splat(std::int32_t x) {                              \
-            Name r;                                                                    \
-            for (int i = 0; i < N; ++i) r.v[i] = x;                                    \
-            return r;                                                                  \
-        }                                                                              \
-        static STRATA_INLINE Name load(const std::int32_t* p) {                        \
-            Name r;                                                                    \
-            std::memcpy(r.v, p, sizeof r.v);                                           \
-            return r;                                                                  \
-        }                                                                              \
-        STRATA_INLINE void store(std::int32_t* p) const { std::memcpy(p, v, sizeof v); } \
-        STRATA_INLINE std::int32_t operator[](int i) const { return v[i]; }           \
-    };                                                                                 \
-    STRATA_INLINE Name operator+(Name a, Name b) {                                     \
-        for (int i = 0; i < N; ++i)                                                    \
-            a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) +    \
-                                               static_cast<std::uint32_t>(b.v[i]));    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name operator-(Name a, Name b) {                                     \
-        for (int i = 0; i < N; ++i)                                                    \
-            a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) -    \
-                                               static_cast<std::uint32_t>(b.v[i]));    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name operator*(Name a, Name b) {                                     \
-        for (int i = 0; i < N; ++i)                                                    \
-            a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) *    \
-                                               static_cast<std::uint32_t>(b.v[i]));    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_ARR_BIN(Name, &)                                                            \
-    STRATA_ARR_BIN(Name, |)                                                            \
-    STRATA_ARR_BIN(Name, ^)                                                            \
-    STRATA_INLINE Name min(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = min_t(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name max(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = max_t(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    template <int S>                                                                   \
-    STRATA_INLINE Name shl(Name a) {                                                   \
-        for (int i = 0; i < N; ++i)                                                    \
-            a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) << S); \
-        return a;                                                                      \
-    }                                                                                  \
-    template <int S>                                                                   \
-    STRATA_INLINE Name shr_logical(Name a) {                                           \
-        for (int i = 0; i < N; ++i)                                                    \
-            a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) >> S); \
-        return a;                                                                      \
-    }                                                                                  \
-    template <int S>                                                                   \
-    STRATA_INLINE Name shr_arith(Name a) {                                             \
-        for (int i = 0; i < N; ++i) a.v[i] = a.v[i] >> S;                              \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_eq(Name a, Name b) {                                        \
-        for (int i = 0; i < N; ++i) a.v[i] = a.v[i] == b.v[i] ? -1 : 0;                \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_gt(Name a, Name b) {                                        \
-        for (int i = 0; i < N; ++i) a.v[i] = a.v[i] > b.v[i] ? -1 : 0;                 \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_lt(Name a, Name b) { return cmp_gt(b, a); }                 \
-    STRATA_INLINE Name select(Name m, Name a, Name b) {                                \
-        for (int i = 0; i < N; ++i) a.v[i] = m.v[i] < 0 ? a.v[i] : b.v[i];             \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE FName to_f32(Name a) {                                               \
-        FName r;                                                                       \
-        for (int i = 0; i < N; ++i) r.v[i] = static_cast<float>(a.v[i]);               \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name to_i32_trunc(FName a) {                                         \
-        Name r;                                                                        \
-        for (int i = 0; i < N; ++i) r.v[i] = trunc_i32_f(a.v[i]);                      \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name bits(FName a) {                                                 \
-        Name r;                                                                        \
-        std::memcpy(r.v, a.v, sizeof r.v);                                             \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE FName from_bits(Name a) {                                            \
-        FName r;                                                                       \
-        std::memcpy(r.v, a.v, sizeof r.v);                                             \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE FName select(Name m, FName a, FName b) {                             \
-        for (int i = 0; i < N; ++i) a.v[i] = m.v[i] < 0 ? a.v[i] : b.v[i];             \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_lt(FName a, FName b) {                                      \
-        Name r;                                                                        \
-        for (int i = 0; i < N; ++i) r.v[i] = a.v[i] < b.v[i] ? -1 : 0;                 \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_le(FName a, FName b) {                                      \
-        Name r;                                                                        \
-        for (int i = 0; i < N; ++i) r.v[i] = a.v[i] <= b.v[i] ? -1 : 0;                \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_eq(FName a, FName b) {                                      \
-        Name r;                                                                        \
-        for (int i = 0; i < N; ++i) r.v[i] = a.v[i] == b.v[i] ? -1 : 0;                \
-        return r;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name cmp_gt(FName a, FName b) { return cmp_lt(b, a); }               \
-    STRATA_INLINE Name cmp_ge(FName a, FName b) { return cmp_le(b, a); }               \
-    STRATA_INLINE Name cmp_unord(FName a, FName b) {                                   \
-        Name r;                                                                        \
-        for (int i = 0; i < N; ++i) r.v[i] = (a.v[i] != a.v[i] || b.v[i] != b.v[i]) ? -1 : 0; \
-        return r;                                                                      \
+#define STRATA_I32(Name, N, FName)                                                                                  \
+    struct Name {                                                                                                   \
+        static constexpr int lanes = N;                                                                             \
+        std::int32_t v[N];                                                                                          \
+        static STRATA_INLINE Name splat(std::int32_t x) {                                                           \
+            Name r;                                                                                                 \
+            for (int i = 0; i < N; ++i) r.v[i] = x;                                                                 \
+            return r;                                                                                               \
+        }                                                                                                           \
+        static STRATA_INLINE Name load(const std::int32_t* p) {                                                     \
+            Name r;                                                                                                 \
+            std::memcpy(r.v, p, sizeof r.v);                                                                        \
+            return r;                                                                                               \
+        }                                                                                                           \
+        STRATA_INLINE void store(std::int32_t* p) const { std::memcpy(p, v, sizeof v); }                            \
+        STRATA_INLINE std::int32_t operator[](int i) const { return v[i]; }                                         \
+    };                                                                                                              \
+    STRATA_INLINE Name operator+(Name a, Name b) {                                                                  \
+        for (int i = 0; i < N; ++i)                                                                                 \
+            a.v[i] =                                                                                                \
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) + static_cast<std::uint32_t>(b.v[i])); \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name operator-(Name a, Name b) {                                                                  \
+        for (int i = 0; i < N; ++i)                                                                                 \
+            a.v[i] =                                                                                                \
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) - static_cast<std::uint32_t>(b.v[i])); \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name operator*(Name a, Name b) {                                                                  \
+        for (int i = 0; i < N; ++i)                                                                                 \
+            a.v[i] =                                                                                                \
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) * static_cast<std::uint32_t>(b.v[i])); \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_ARR_BIN(Name, &)                                                                                         \
+    STRATA_ARR_BIN(Name, |)                                                                                         \
+    STRATA_ARR_BIN(Name, ^)                                                                                         \
+    STRATA_INLINE Name min(Name a, Name b) {                                                                        \
+        for (int i = 0; i < N; ++i) a.v[i] = min_t(a.v[i], b.v[i]);                                                 \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name max(Name a, Name b) {                                                                        \
+        for (int i = 0; i < N; ++i) a.v[i] = max_t(a.v[i], b.v[i]);                                                 \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    template <int S>                                                                                                \
+    STRATA_INLINE Name shl(Name a) {                                                                                \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) << S);    \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    template <int S>                                                                                                \
+    STRATA_INLINE Name shr_logical(Name a) {                                                                        \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.v[i]) >> S);    \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    template <int S>                                                                                                \
+    STRATA_INLINE Name shr_arith(Name a) {                                                                          \
+        for (int i = 0; i < N; ++i) a.v[i] = a.v[i] >> S;                                                           \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_eq(Name a, Name b) {                                                                     \
+        for (int i = 0; i < N; ++i) a.v[i] = a.v[i] == b.v[i] ? -1 : 0;                                             \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_gt(Name a, Name b) {                                                                     \
+        for (int i = 0; i < N; ++i) a.v[i] = a.v[i] > b.v[i] ? -1 : 0;                                              \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_lt(Name a, Name b) { return cmp_gt(b, a); }                                              \
+    STRATA_INLINE Name select(Name m, Name a, Name b) {                                                             \
+        for (int i = 0; i < N; ++i) a.v[i] = m.v[i] < 0 ? a.v[i] : b.v[i];                                          \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE FName to_f32(Name a) {                                                                            \
+        FName r;                                                                                                    \
+        for (int i = 0; i < N; ++i) r.v[i] = static_cast<float>(a.v[i]);                                            \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name to_i32_trunc(FName a) {                                                                      \
+        Name r;                                                                                                     \
+        for (int i = 0; i < N; ++i) r.v[i] = trunc_i32_f(a.v[i]);                                                   \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name bits(FName a) {                                                                              \
+        Name r;                                                                                                     \
+        std::memcpy(r.v, a.v, sizeof r.v);                                                                          \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE FName from_bits(Name a) {                                                                         \
+        FName r;                                                                                                    \
+        std::memcpy(r.v, a.v, sizeof r.v);                                                                          \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE FName select(Name m, FName a, FName b) {                                                          \
+        for (int i = 0; i < N; ++i) a.v[i] = m.v[i] < 0 ? a.v[i] : b.v[i];                                          \
+        return a;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_lt(FName a, FName b) {                                                                   \
+        Name r;                                                                                                     \
+        for (int i = 0; i < N; ++i) r.v[i] = a.v[i] < b.v[i] ? -1 : 0;                                              \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_le(FName a, FName b) {                                                                   \
+        Name r;                                                                                                     \
+        for (int i = 0; i < N; ++i) r.v[i] = a.v[i] <= b.v[i] ? -1 : 0;                                             \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_eq(FName a, FName b) {                                                                   \
+        Name r;                                                                                                     \
+        for (int i = 0; i < N; ++i) r.v[i] = a.v[i] == b.v[i] ? -1 : 0;                                             \
+        return r;                                                                                                   \
+    }                                                                                                               \
+    STRATA_INLINE Name cmp_gt(FName a, FName b) { return cmp_lt(b, a); }                                            \
+    STRATA_INLINE Name cmp_ge(FName a, FName b) { return cmp_le(b, a); }                                            \
+    STRATA_INLINE Name cmp_unord(FName a, FName b) {                                                                \
+        Name r;                                                                                                     \
+        for (int i = 0; i < N; ++i) r.v[i] = (a.v[i] != a.v[i] || b.v[i] != b.v[i]) ? -1 : 0;                       \
+        return r;                                                                                                   \
     }
 
-#define STRATA_U16(Name, N)                                                    \
-    struct Name {                                                                      \
-        static constexpr int lanes = N;                                                \
-        std::uint16_t v[N];                                                            \
-        static STRATA_INLINE Name splat(std::uint16_t x) {                             \
-            Name r;                                                                    \
-            for (int i = 0; i < N; ++i) r.v[i] = x;                                    \
-            return r;                                                                  \
-        }                                                                              \
-        static STRATA_INLINE Name load(const std::uint16_t* p) {                       \
-            Name r;                                                                    \
-            std::memcpy(r.v, p, sizeof r.v);                                           \
-            return r;                                                                  \
-        }                                                                              \
-        STRATA_INLINE void store(std::uint16_t* p) const { std::memcpy(p, v, sizeof v); } \
-        STRATA_INLINE std::uint16_t operator[](int i) const { return v[i]; }          \
-    };                                                                                 \
-    STRATA_INLINE Name operator+(Name a, Name b) {                                     \
-        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] + b.v[i]); \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name operator-(Name a, Name b) {                                     \
-        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] - b.v[i]); \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name operator*(Name a, Name b) {                                     \
-        for (int i = 0; i < N; ++i)                                                    \
-            a.v[i] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(a.v[i]) * b.v[i]); \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_ARR_BIN(Name, &)                                                            \
-    STRATA_ARR_BIN(Name, |)                                                            \
-    STRATA_INLINE Name min(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = min_t(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name max(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = max_t(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    template <int S>                                                                   \
-    STRATA_INLINE Name shr(Name a) {                                                   \
-        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] >> S);  \
-        return a;                                                                      \
-    }                                                                                  \
-    template <int S>                                                                   \
-    STRATA_INLINE Name shl(Name a) {                                                   \
-        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] << S);  \
-        return a;                                                                      \
+#define STRATA_U16(Name, N)                                                                                           \
+    struct Name {                                                                                                     \
+        static constexpr int lanes = N;                                                                               \
+        std::uint16_t v[N];                                                                                           \
+        static STRATA_INLINE Name splat(std::uint16_t x) {                                                            \
+            Name r;                                                                                                   \
+            for (int i = 0; i < N; ++i) r.v[i] = x;                                                                   \
+            return r;                                                                                                 \
+        }                                                                                                             \
+        static STRATA_INLINE Name load(const std::uint16_t* p) {                                                      \
+            Name r;                                                                                                   \
+            std::memcpy(r.v, p, sizeof r.v);                                                                          \
+            return r;                                                                                                 \
+        }                                                                                                             \
+        STRATA_INLINE void store(std::uint16_t* p) const { std::memcpy(p, v, sizeof v); }                             \
+        STRATA_INLINE std::uint16_t operator[](int i) const { return v[i]; }                                          \
+    };                                                                                                                \
+    STRATA_INLINE Name operator+(Name a, Name b) {                                                                    \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] + b.v[i]);                             \
+        return a;                                                                                                     \
+    }                                                                                                                 \
+    STRATA_INLINE Name operator-(Name a, Name b) {                                                                    \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] - b.v[i]);                             \
+        return a;                                                                                                     \
+    }                                                                                                                 \
+    STRATA_INLINE Name operator*(Name a, Name b) {                                                                    \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(a.v[i]) * b.v[i]); \
+        return a;                                                                                                     \
+    }                                                                                                                 \
+    STRATA_ARR_BIN(Name, &)                                                                                           \
+    STRATA_ARR_BIN(Name, |)                                                                                           \
+    STRATA_INLINE Name min(Name a, Name b) {                                                                          \
+        for (int i = 0; i < N; ++i) a.v[i] = min_t(a.v[i], b.v[i]);                                                   \
+        return a;                                                                                                     \
+    }                                                                                                                 \
+    STRATA_INLINE Name max(Name a, Name b) {                                                                          \
+        for (int i = 0; i < N; ++i) a.v[i] = max_t(a.v[i], b.v[i]);                                                   \
+        return a;                                                                                                     \
+    }                                                                                                                 \
+    template <int S>                                                                                                  \
+    STRATA_INLINE Name shr(Name a) {                                                                                  \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] >> S);                                 \
+        return a;                                                                                                     \
+    }                                                                                                                 \
+    template <int S>                                                                                                  \
+    STRATA_INLINE Name shl(Name a) {                                                                                  \
+        for (int i = 0; i < N; ++i) a.v[i] = static_cast<std::uint16_t>(a.v[i] << S);                                 \
+        return a;                                                                                                     \
     }
 
-#define STRATA_U8(Name, N)                                                             \
-    struct Name {                                                                      \
-        static constexpr int lanes = N;                                                \
-        std::uint8_t v[N];                                                             \
-        static STRATA_INLINE Name splat(std::uint8_t x) {                              \
-            Name r;                                                                    \
-            for (int i = 0; i < N; ++i) r.v[i] = x;                                    \
-            return r;                                                                  \
-        }                                                                              \
-        static STRATA_INLINE Name load(const std::uint8_t* p) {                        \
-            Name r;                                                                    \
-            std::memcpy(r.v, p, sizeof r.v);                                           \
-            return r;                                                                  \
-        }                                                                              \
+#define STRATA_U8(Name, N)                                                               \
+    struct Name {                                                                        \
+        static constexpr int lanes = N;                                                  \
+        std::uint8_t v[N];                                                               \
+        static STRATA_INLINE Name splat(std::uint8_t x) {                                \
+            Name r;                                                                      \
+            for (int i = 0; i < N; ++i) r.v[i] = x;                                      \
+            return r;                                                                    \
+        }                                                                                \
+        static STRATA_INLINE Name load(const std::uint8_t* p) {                          \
+            Name r;                                                                      \
+            std::memcpy(r.v, p, sizeof r.v);                                             \
+            return r;                                                                    \
+        }                                                                                \
         STRATA_INLINE void store(std::uint8_t* p) const { std::memcpy(p, v, sizeof v); } \
-        STRATA_INLINE std::uint8_t operator[](int i) const { return v[i]; }           \
-    };                                                                                 \
-    STRATA_ARR_BIN(Name, &)                                                            \
-    STRATA_ARR_BIN(Name, |)                                                            \
-    STRATA_INLINE Name min(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = min_t(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
-    }                                                                                  \
-    STRATA_INLINE Name max(Name a, Name b) {                                           \
-        for (int i = 0; i < N; ++i) a.v[i] = max_t(a.v[i], b.v[i]);                    \
-        return a;                                                                      \
+        STRATA_INLINE std::uint8_t operator[](int i) const { return v[i]; }              \
+    };                                                                                   \
+    STRATA_ARR_BIN(Name, &)                                                              \
+    STRATA_ARR_BIN(Name, |)                                                              \
+    STRATA_INLINE Name min(Name a, Name b) {                                             \
+        for (int i = 0; i < N; ++i) a.v[i] = min_t(a.v[i], b.v[i]);                      \
+        return a;                                                                        \
+    }                                                                                    \
+    STRATA_INLINE Name max(Name a, Name b) {                                             \
+        for (int i = 0; i < N; ++i) a.v[i] = max_t(a.v[i], b.v[i]);                      \
+        return a;                                                                        \
     }
 
 STRATA_F32(F32x4, 4)

@@ -63,8 +63,8 @@ TEST(Rect, BoundingBoxEndsAtTheLastTouchedTile) {
         std::uint16_t bx0, bx1;
     };
     const Case cases[] = {
-        {0, 0, 8, 8, 0, 8},     {1.5, 0, 12, 4, 0, 12},   {2, 1, 4, 3, 0, 4},
-        {5, 0, 16, 9.5, 4, 16}, {4, 2, 4.25, 6, 4, 8},    {3, 0, 12.01, 4, 0, 16},
+        {0, 0, 8, 8, 0, 8},     {1.5, 0, 12, 4, 0, 12}, {2, 1, 4, 3, 0, 4},
+        {5, 0, 16, 9.5, 4, 16}, {4, 2, 4.25, 6, 4, 8},  {3, 0, 12.01, 4, 0, 16},
     };
     for (Level level : simd::supported_levels())
         for (const Case& c : cases) {
@@ -99,8 +99,8 @@ TEST(Rect, RandomRectanglesMatchExactCoverage) {
                 const float hc = std::max(0.0f, std::min(fx1, x + 1.0f) - std::max(fx0, float(x)));
                 const float vc = std::min(1.0f, std::max(0.0f, std::min(fy1, y + 1.0f) - std::max(fy0, float(y))));
                 const int want = static_cast<int>(std::min(std::max(hc * vc * 255.0f + 0.5f, 0.0f), 255.0f));
-                ASSERT_NEAR(img.at(x, y), want, 1) << iter << " at " << x << "," << y << " rect " << x0 << "," << y0
-                                                   << "," << x1 << "," << y1;
+                ASSERT_NEAR(img.at(x, y), want, 1)
+                    << iter << " at " << x << "," << y << " rect " << x0 << "," << y0 << "," << x1 << "," << y1;
             }
     }
 }
@@ -115,7 +115,8 @@ TEST(Intersect, RandomPathsMatchDenseProduct) {
         auto random_poly = [&] {
             std::vector<PathEl> p;
             const int n = 3 + static_cast<int>(rng() % 5);
-            for (int k = 0; k < n; ++k) p.push_back(k == 0 ? PathEl::move_to({c(rng), c(rng)}) : PathEl::line_to({c(rng), c(rng)}));
+            for (int k = 0; k < n; ++k)
+                p.push_back(k == 0 ? PathEl::move_to({c(rng), c(rng)}) : PathEl::line_to({c(rng), c(rng)}));
             if (rng() % 3 == 0) {  // add an axis-aligned box for long fill gaps
                 const double x = c(rng), y = c(rng);
                 const auto box = polygon({{x, y}, {x + 30, y}, {x + 30, y + 20}, {x, y + 20}});
@@ -170,9 +171,10 @@ TEST(Intersect, FillSpanAfterAGapDoesNotCoverTheGap) {
     // Input 2: one strip at x 0, a zero-width strip at x 8, a fill up to x 16.
     // The result must leave x 4..8 empty and cover 8..16.
     std::vector<std::uint8_t> ones(16, 255);
-    const std::vector<Strip> a = {Strip::make(0, 0, 0, false), Strip::make(16, 0, 16, true), Strip::make(0xffff, 0, 16, false)};
-    const std::vector<Strip> b = {Strip::make(0, 0, 0, false), Strip::make(8, 0, 16, false), Strip::make(16, 0, 16, true),
+    const std::vector<Strip> a = {Strip::make(0, 0, 0, false), Strip::make(16, 0, 16, true),
                                   Strip::make(0xffff, 0, 16, false)};
+    const std::vector<Strip> b = {Strip::make(0, 0, 0, false), Strip::make(8, 0, 16, false),
+                                  Strip::make(16, 0, 16, true), Strip::make(0xffff, 0, 16, false)};
     for (Level level : simd::supported_levels()) {
         StripStorage out;
         intersect(level, {a, ones}, {b, ones}, out);
@@ -282,7 +284,8 @@ TEST(ClipStack, EmptyClipClipsEverything) {
         ClipState cs;
         cs.push_clip(polygon({{40, 40}, {50, 40}, {50, 50}}), gen, FillRule::NonZero, Affine::identity(), std::nullopt);
         EXPECT_EQ(cs.context.clip_stack.back().bbox, (RectU16{}));
-        cs.push_clip(polygon({{0, 0}, {16, 0}, {16, 16}, {0, 16}}), gen, FillRule::NonZero, Affine::identity(), std::nullopt);
+        cs.push_clip(polygon({{0, 0}, {16, 0}, {16, 16}, {0, 16}}), gen, FillRule::NonZero, Affine::identity(),
+                     std::nullopt);
         const auto clip = cs.context.active();
         StripStorage drawn;
         gen.flatten(polygon({{0, 0}, {16, 0}, {16, 16}, {0, 16}}), Affine::identity(), clip->bbox);

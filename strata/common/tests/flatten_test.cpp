@@ -15,8 +15,8 @@ using curve::PathEl;
 using curve::Point;
 using simd::Level;
 
-std::vector<Line> run(const std::vector<PathEl>& p, Level level = Level::Fallback,
-                      RectU16 cull = {0, 0, 100, 100}, Affine t = Affine::identity()) {
+std::vector<Line> run(const std::vector<PathEl>& p, Level level = Level::Fallback, RectU16 cull = {0, 0, 100, 100},
+                      Affine t = Affine::identity()) {
     std::vector<Line> out{{{9, 9}, {9, 9}}};  // must be emptied
     FlattenCtx ctx;
     flatten::fill(level, p, t, out, ctx, cull);
@@ -47,11 +47,12 @@ TEST(Flatten, ElementWalk) {
          {PathEl::move_to(a), PathEl::line_to(b), PathEl::close_path(), PathEl::move_to(c)},
          {L(1, 1, 5, 1), L(5, 1, 1, 1)}},
         {"line to the current point", {PathEl::move_to(a), PathEl::line_to(a)}, {L(1, 1, 1, 1)}},
-        {"flat quadratic", {PathEl::move_to({0, 0}), PathEl::quad_to({5, 0.5}, {10, 0})},
+        {"flat quadratic",
+         {PathEl::move_to({0, 0}), PathEl::quad_to({5, 0.5}, {10, 0})},
          {L(0, 0, 10, 0), L(10, 0, 0, 0)}},
         {"cubic right of the cull box vanishes",
-         {PathEl::move_to({90, 10}), PathEl::line_to({120, 10}),
-          PathEl::curve_to({150, 50}, {130, 90}, {110, 90}), PathEl::line_to({90, 90})},
+         {PathEl::move_to({90, 10}), PathEl::line_to({120, 10}), PathEl::curve_to({150, 50}, {130, 90}, {110, 90}),
+          PathEl::line_to({90, 90})},
          {L(90, 10, 120, 10), L(110, 90, 90, 90), L(90, 90, 90, 10)}},
         {"cubic left of the cull box is a chord",
          {PathEl::move_to({-10, 10}), PathEl::curve_to({-50, 30}, {-40, 70}, {-5, 80})},
@@ -70,7 +71,7 @@ TEST(Flatten, ElementWalk) {
         for (const Case& c : cases) {
             // The "above" case uses a cull box whose y0 (5) rounds down to 4.
             const RectU16 cull = std::string(c.name).find("above") != std::string::npos ? RectU16{0, 5, 100, 100}
-                                                                                         : RectU16{0, 0, 100, 100};
+                                                                                        : RectU16{0, 0, 100, 100};
             EXPECT_EQ(run(c.path, level, cull), c.want) << c.name;
         }
     }
@@ -135,8 +136,7 @@ void check_close(const std::vector<Line>& lines, std::size_t count, F curve, dou
             best = std::min(best, dist_to_segment(p, {lines[k].p0.x, lines[k].p0.y}, {lines[k].p1.x, lines[k].p1.y}));
         EXPECT_LE(best, tol) << "t = " << i / 400.0;
     }
-    for (std::size_t k = 1; k < count; ++k)
-        EXPECT_EQ(lines[k].p0, lines[k - 1].p1) << "polyline breaks at " << k;
+    for (std::size_t k = 1; k < count; ++k) EXPECT_EQ(lines[k].p0, lines[k - 1].p1) << "polyline breaks at " << k;
 }
 
 TEST(Flatten, CurvesStayWithinTolerance) {
@@ -148,13 +148,15 @@ TEST(Flatten, CurvesStayWithinTolerance) {
             const auto q = run({PathEl::move_to(p0), PathEl::quad_to(p1, p2)}, level, {0, 0, 400, 400});
             {
                 SCOPED_TRACE("quad");
-                check_close(q, q.size() - 1, [&](double t) { return quad_at(p0, p1, p2, t); }, 0.26);
+                check_close(
+                    q, q.size() - 1, [&](double t) { return quad_at(p0, p1, p2, t); }, 0.26);
             }
             const auto cu = run({PathEl::move_to(p0), PathEl::curve_to(p1, p2, p3)}, level, {0, 0, 400, 400});
             SCOPED_TRACE("cubic");
             // The parabola estimates are approximate: cubics come within about
             // 0.3 px (pieces spaced for the mirrored parabola reached 0.7 px).
-            check_close(cu, cu.size() - 1, [&](double t) { return cubic_at(p0, p1, p2, p3, t); }, 0.31);
+            check_close(
+                cu, cu.size() - 1, [&](double t) { return cubic_at(p0, p1, p2, p3, t); }, 0.31);
             EXPECT_EQ(cu[cu.size() - 2].p1, (strata_common::Point{float(p3.x), float(p3.y)}));
         }
     }
@@ -167,8 +169,8 @@ TEST(Flatten, CubicPieceCountsAndLevels) {
     for (Level level : simd::supported_levels()) {
         FlattenCtx ctx;
         std::vector<Line> out;
-        flatten::fill(level, std::vector<PathEl>{PathEl::move_to(p0), PathEl::curve_to(p1, p2, p3)},
-                      Affine::identity(), out, ctx, {0, 0, 65535, 65535});
+        flatten::fill(level, std::vector<PathEl>{PathEl::move_to(p0), PathEl::curve_to(p1, p2, p3)}, Affine::identity(),
+                      out, ctx, {0, 0, 65535, 65535});
         EXPECT_EQ(ctx.n_quads, 16u);
         // Sixteen pieces cannot follow such a curve within the tolerance; the
         // polyline stays connected and ends exactly at the end point.
@@ -208,8 +210,9 @@ TEST(Flatten, TransformIsApplied) {
 // by -origin, bit for bit, wherever they lie right of and below the origin:
 // the path is flattened in the picture's space, not in the target's.
 TEST(Flatten, ATargetAtAnOriginGetsThePicturesLinesMoved) {
-    const std::vector<PathEl> path{PathEl::move_to({1012.3, 2040.7}), PathEl::curve_to({1100.1, 1990.9}, {1190.3, 2140.2}, {1133.3, 2101.1}),
-                                   PathEl::quad_to({1090.7, 2150.4}, {1030.03, 2090.6}), PathEl::line_to({1012.3, 2040.7})};
+    const std::vector<PathEl> path{
+        PathEl::move_to({1012.3, 2040.7}), PathEl::curve_to({1100.1, 1990.9}, {1190.3, 2140.2}, {1133.3, 2101.1}),
+        PathEl::quad_to({1090.7, 2150.4}, {1030.03, 2090.6}), PathEl::line_to({1012.3, 2040.7})};
     const Affine t{{1.13, 0.21, -0.17, 0.93, 11.15, -3.35}};
     constexpr std::int32_t OX = 700, OY = 2000;  // the path lies at x 800..1000, y 2050..2250
     for (Level level : simd::supported_levels()) {
@@ -240,8 +243,8 @@ TEST(Flatten, ATargetAtAnOriginGetsThePicturesLinesMoved) {
 TEST(Flatten, HugeCurvesAreCapped) {
     // Coordinates far outside any target ask for no unbounded memory.
     for (Level level : simd::supported_levels()) {
-        const auto l = run({PathEl::move_to({-1e12, 5}), PathEl::quad_to({1e12, 1e12}, {-1e12, 20})}, level,
-                           {0, 0, 100, 100});
+        const auto l =
+            run({PathEl::move_to({-1e12, 5}), PathEl::quad_to({1e12, 1e12}, {-1e12, 20})}, level, {0, 0, 100, 100});
         EXPECT_LE(l.size(), flatten::MAX_CURVE_SEGMENTS + 2);
         const auto c = run({PathEl::move_to({-1e12, 5}), PathEl::curve_to({1e12, 1e12}, {-1e12, -1e12}, {1e12, 20})},
                            level, {0, 0, 100, 100});
@@ -261,8 +264,8 @@ TEST(Flatten, CubicPieceCountFollowsThirdDifference) {
         std::size_t pieces;
     };
     const double at15 = std::sqrt(0.2700000080466271 * 11390625.0);
-    const std::vector<Case> cases = {{0.0, 1}, {0.5, 1}, {std::sqrt(0.2700000080466271 * 64.0) * 0.999, 2},
-                                     {at15 * 0.999, 15}, {at15 * 1.001, 16}};
+    const std::vector<Case> cases = {
+        {0.0, 1}, {0.5, 1}, {std::sqrt(0.2700000080466271 * 64.0) * 0.999, 2}, {at15 * 0.999, 15}, {at15 * 1.001, 16}};
     for (Level level : simd::supported_levels()) {
         for (const Case& c : cases) {
             const Point p0{3000, 3000}, p1{3000, 3400}, p2{3000, 3400};

@@ -43,8 +43,8 @@ TEST(SimdLevel, DetectionMatchesCpuFlags) {
     unsigned a = 0, b = 0, c = 0, d = 0;
     const bool lzcnt = has("abm") || (__get_cpuid(0x80000001u, &a, &b, &c, &d) && ((c >> 5) & 1u));
     const bool sse42 = has("sse4_2") && has("popcnt");
-    const bool avx2 = sse42 && has("avx2") && has("fma") && has("bmi1") && has("bmi2") &&
-                      has("f16c") && lzcnt && has("movbe");
+    const bool avx2 =
+        sse42 && has("avx2") && has("fma") && has("bmi1") && has("bmi2") && has("f16c") && lzcnt && has("movbe");
     const Level expected = avx2 ? Level::Avx2 : (sse42 ? Level::Sse42 : Level::Fallback);
     EXPECT_EQ(simd::detect(), expected);
     const auto levels = simd::supported_levels();
@@ -69,8 +69,8 @@ std::int32_t x86_trunc(float x) {
 
 test::ProbeIn make_input() {
     test::ProbeIn in{};
-    const float special[16] = {NAN, INFINITY, -INFINITY, -0.0f, 0.0f, 0.5f, -0.5f, 1.5f,
-                               -2.5f, 3e9f, -3e9f, 1e-40f, 255.5f, -7.25f, 1e30f, 2.0f};
+    const float special[16] = {NAN,   INFINITY, -INFINITY, -0.0f,  0.0f,   0.5f,   -0.5f, 1.5f,
+                               -2.5f, 3e9f,     -3e9f,     1e-40f, 255.5f, -7.25f, 1e30f, 2.0f};
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> d(-100, 100);
     for (int k = 0; k < 16; ++k) {
@@ -113,17 +113,17 @@ TEST(SimdVec, EveryOperationAtEveryLevelMatchesScalar) {
                                           level == Level::Avx2 ? std::fma(a, b, c) : a * b + c};
                 for (int op = 0; op < 12; ++op)
                     EXPECT_TRUE(same_float(out.f[w][op][k], expect[op]))
-                        << "width " << w << " op " << op << " lane " << k << ": " << a << ", " << b
-                        << ", " << c << " -> " << out.f[w][op][k] << " expected " << expect[op];
+                        << "width " << w << " op " << op << " lane " << k << ": " << a << ", " << b << ", " << c
+                        << " -> " << out.f[w][op][k] << " expected " << expect[op];
             }
         }
         for (int w = 0; w < 2; ++w) {
             for (int k = 0; k < 16; ++k) {
                 const float a = in.a[k], b = in.b[k];
-                const std::int32_t m[8] = {
-                    a < b ? -1 : 0,  a <= b ? -1 : 0, a == b ? -1 : 0, a > b ? -1 : 0,
-                    a >= b ? -1 : 0, (std::isnan(a) || std::isnan(b)) ? -1 : 0, x86_trunc(a),
-                    std::bit_cast<std::int32_t>(a < b ? a : b)};
+                const std::int32_t m[8] = {a < b ? -1 : 0,  a <= b ? -1 : 0,
+                                           a == b ? -1 : 0, a > b ? -1 : 0,
+                                           a >= b ? -1 : 0, (std::isnan(a) || std::isnan(b)) ? -1 : 0,
+                                           x86_trunc(a),    std::bit_cast<std::int32_t>(a < b ? a : b)};
                 for (int op = 0; op < 8; ++op)
                     EXPECT_EQ(out.m[w][op][k], m[op]) << "width " << w << " mask op " << op << " lane " << k;
                 const std::uint32_t i = static_cast<std::uint32_t>(in.i[k]);
@@ -144,8 +144,10 @@ TEST(SimdVec, EveryOperationAtEveryLevelMatchesScalar) {
                     EXPECT_EQ(out.ints[w][op][k], ints[op]) << "width " << w << " int op " << op << " lane " << k;
                 const std::uint32_t u = in.u[k], v = in.w[k];
                 const std::uint16_t u16[7] = {
-                    static_cast<std::uint16_t>(u + v), static_cast<std::uint16_t>(u - v),
-                    static_cast<std::uint16_t>(u * v), static_cast<std::uint16_t>(std::min(u, v)),
+                    static_cast<std::uint16_t>(u + v),
+                    static_cast<std::uint16_t>(u - v),
+                    static_cast<std::uint16_t>(u * v),
+                    static_cast<std::uint16_t>(std::min(u, v)),
                     static_cast<std::uint16_t>(std::max(u, v)),
                     static_cast<std::uint16_t>((static_cast<std::uint16_t>(u * v + 255) >> 8) | (u & v)),
                     static_cast<std::uint16_t>(u << 4)};
@@ -157,13 +159,13 @@ TEST(SimdVec, EveryOperationAtEveryLevelMatchesScalar) {
             const std::uint8_t p = in.p[k], q = in.q[k];
             const auto prod = static_cast<std::int16_t>(static_cast<std::uint16_t>(p * q));
             const std::uint8_t sat = static_cast<std::uint8_t>(prod < 0 ? 0 : (prod > 255 ? 255 : prod));
-            const std::uint8_t u8[6] = {std::min(p, q), std::max(p, q),
-                                        static_cast<std::uint8_t>((p & q) | 1), sat,
+            const std::uint8_t u8[6] = {std::min(p, q), std::max(p, q), static_cast<std::uint8_t>((p & q) | 1), sat,
                                         std::min(p, q), std::max(p, q)};
             for (int op = 0; op < 6; ++op) EXPECT_EQ(out.u8[op][k], u8[op]) << "u8 op " << op << " lane " << k;
         }
         for (int k = 0; k < 16; ++k) {
-            const std::int32_t src[16] = {in.i[0], in.i[1], in.i[2], in.i[3], in.j[0], in.j[1], in.j[2], in.j[3],
+            const std::int32_t src[16] = {in.i[0],       in.i[1],       in.i[2],       in.i[3],
+                                          in.j[0],       in.j[1],       in.j[2],       in.j[3],
                                           in.i[4] & 511, in.i[5] & 511, in.i[6] & 511, in.i[7] & 511,
                                           in.j[4] & 255, in.j[5] & 255, in.j[6] & 255, in.j[7] & 255};
             const std::int32_t v = src[k];

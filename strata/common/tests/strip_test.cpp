@@ -84,13 +84,11 @@ TEST(Strips, CulledRowsBecomeSolidStrips) {
     // Left edge outside the target; right edge beyond it: no tiles at all.
     for (Level level : simd::supported_levels()) {
         SCOPED_TRACE(level_name(level));
-        const auto r = test::fill_path(level, polygon({{-10, 0}, {-10, 8}, {30, 8}, {30, 0}}), 20, 8,
-                                       FillRule::NonZero);
-        expect_strips(r.storage, {{0, 0, 0, false},
-                                  {20, 0, 16, true},
-                                  {0, 4, 16, false},
-                                  {20, 4, 32, true},
-                                  {0xffff, 4, 32, false}});
+        const auto r =
+            test::fill_path(level, polygon({{-10, 0}, {-10, 8}, {30, 8}, {30, 0}}), 20, 8, FillRule::NonZero);
+        expect_strips(
+            r.storage,
+            {{0, 0, 0, false}, {20, 0, 16, true}, {0, 4, 16, false}, {20, 4, 32, true}, {0xffff, 4, 32, false}});
         for (std::uint8_t b : r.storage.alphas) EXPECT_EQ(b, 255);
         for (std::uint8_t b : r.image.px) EXPECT_EQ(b, 255);
     }
@@ -129,11 +127,11 @@ TEST(Strips, DegeneratePathsDrawNothing) {
     const std::vector<std::vector<PathEl>> cases = {
         {},
         {PathEl::move_to({3, 3})},
-        polygon({{1, 1}, {9, 1}, {15, 1}}),           // zero area, horizontal
-        polygon({{5, 1}, {5, 9}, {5, 1}}),            // zero area, vertical
-        polygon({{1, 1}, {9, 9}}),                    // there and back
+        polygon({{1, 1}, {9, 1}, {15, 1}}),             // zero area, horizontal
+        polygon({{5, 1}, {5, 9}, {5, 1}}),              // zero area, vertical
+        polygon({{1, 1}, {9, 9}}),                      // there and back
         polygon({{-50, -50}, {-10, -50}, {-10, -10}}),  // wholly above and left
-        polygon({{30, 2}, {40, 2}, {40, 9}}),         // wholly right
+        polygon({{30, 2}, {40, 2}, {40, 9}}),           // wholly right
     };
     for (Level level : simd::supported_levels()) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -159,8 +157,7 @@ TEST(Strips, RandomPathsMatchExactAreaCoverage) {
                 // Some edges on exact pixel and tile boundaries.
                 if (rng() % 4 == 0)
                     path.push_back(PathEl::line_to({std::floor(coord(rng)), std::floor(coord(rng) / 4) * 4}));
-                else
-                    path.push_back(PathEl::line_to({coord(rng), coord(rng)}));
+                else path.push_back(PathEl::line_to({coord(rng), coord(rng)}));
             }
             path.push_back(PathEl::close_path());
         }
@@ -174,9 +171,8 @@ TEST(Strips, RandomPathsMatchExactAreaCoverage) {
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const int want = test::expected_byte(area[static_cast<std::size_t>(y) * w + x], rule);
-                        ASSERT_NEAR(r.image.at(x, y), want, 1)
-                            << "iter " << iter << " rule " << int(rule) << " level " << level_name(level) << " at "
-                            << x << "," << y;
+                        ASSERT_NEAR(r.image.at(x, y), want, 1) << "iter " << iter << " rule " << int(rule) << " level "
+                                                               << level_name(level) << " at " << x << "," << y;
                     }
                 if (first.empty()) {
                     first = r.storage.alphas;
@@ -217,8 +213,19 @@ namespace {
 // fill rule: the strip lists stay well formed at every level.
 TEST(Strips, ExtremeRandomPathsStayWellFormed) {
     std::mt19937 rng(2024);
-    const double specials[] = {0.0, -0.0, 1e-30, -1e9, 1e9, 3e38, -3e38, 65535.5, 65536.0, -4.0, 16383.9,
-                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    const double specials[] = {0.0,
+                               -0.0,
+                               1e-30,
+                               -1e9,
+                               1e9,
+                               3e38,
+                               -3e38,
+                               65535.5,
+                               65536.0,
+                               -4.0,
+                               16383.9,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
                                std::nan("")};
     std::uniform_real_distribution<double> near(-20, 80);
     auto coord = [&]() { return rng() % 4 == 0 ? specials[rng() % std::size(specials)] : near(rng); };
@@ -230,7 +237,9 @@ TEST(Strips, ExtremeRandomPathsStayWellFormed) {
                 case 0: path.push_back(PathEl::move_to({coord(), coord()})); break;
                 case 1: path.push_back(PathEl::line_to({coord(), coord()})); break;
                 case 2: path.push_back(PathEl::quad_to({coord(), coord()}, {coord(), coord()})); break;
-                case 3: path.push_back(PathEl::curve_to({coord(), coord()}, {coord(), coord()}, {coord(), coord()})); break;
+                case 3:
+                    path.push_back(PathEl::curve_to({coord(), coord()}, {coord(), coord()}, {coord(), coord()}));
+                    break;
                 default: path.push_back(PathEl::close_path()); break;
             }
         }
@@ -267,8 +276,8 @@ namespace {
 // pixel rows of it: rows it does not span get nothing from it.
 TEST(Strips, VerticalEdgesOnPixelEdgesInsideATile) {
     for (Level level : simd::supported_levels()) {
-        const auto r = test::fill_path(level, polygon({{5, 1.5}, {7, 1.5}, {7, 2.5}, {5, 2.5}}), 8, 4,
-                                       FillRule::NonZero);
+        const auto r =
+            test::fill_path(level, polygon({{5, 1.5}, {7, 1.5}, {7, 2.5}, {5, 2.5}}), 8, 4, FillRule::NonZero);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
                 const bool half = (x == 5 || x == 6) && (y == 1 || y == 2);
@@ -301,13 +310,12 @@ namespace {
 // (one byte), and the true circle within the flattening tolerance.
 TEST(Strips, CurvedPathCoverage) {
     const double cx = 13.3, cy = 17.6, r = 15.2, k = 0.5522847498 * r;
-    const std::vector<PathEl> circle = {
-        PathEl::move_to({cx + r, cy}),
-        PathEl::curve_to({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r}),
-        PathEl::curve_to({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy}),
-        PathEl::curve_to({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r}),
-        PathEl::curve_to({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy}),
-        PathEl::close_path()};
+    const std::vector<PathEl> circle = {PathEl::move_to({cx + r, cy}),
+                                        PathEl::curve_to({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r}),
+                                        PathEl::curve_to({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy}),
+                                        PathEl::curve_to({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r}),
+                                        PathEl::curve_to({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy}),
+                                        PathEl::close_path()};
     const int w = 36, h = 30;
     // The true circle as a fine polygon.
     test::Polygon fine;

@@ -60,11 +60,15 @@ TEST(Stroke, RoundJoinsAndCapsFollowTheDistanceToThePolyline) {
         s.join = Join::Round;
         s.start_cap = s.end_cap = Cap::Round;
         const auto img = stroke_image(path, s);
-        expect_region(img, [&](Point p) {
-            double d = 1e9;
-            for (std::size_t i = 0; i + 1 < pts.size(); ++i) d = std::min(d, dist_to_segment(p, pts[i], pts[i + 1]));
-            return d - width / 2;
-        }, "round", width > 2);
+        expect_region(
+            img,
+            [&](Point p) {
+                double d = 1e9;
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+                    d = std::min(d, dist_to_segment(p, pts[i], pts[i + 1]));
+                return d - width / 2;
+            },
+            "round", width > 2);
     }
 }
 
@@ -76,11 +80,14 @@ TEST(Stroke, ButtAndSquareCapsOfASegment) {
         s.start_cap = s.end_cap = cap;
         const double ext = cap == Cap::Square ? 3 : 0;
         const auto img = stroke_image(path, s);
-        expect_region(img, [&](Point p) {
-            const double dx = std::max(10 - ext - p.x, p.x - (38 + ext));
-            const double dy = std::abs(p.y - 24) - 3;
-            return std::max(dx, dy);
-        }, cap == Cap::Butt ? "butt" : "square");
+        expect_region(
+            img,
+            [&](Point p) {
+                const double dx = std::max(10 - ext - p.x, p.x - (38 + ext));
+                const double dy = std::abs(p.y - 24) - 3;
+                return std::max(dx, dy);
+            },
+            cap == Cap::Butt ? "butt" : "square");
     }
 }
 
@@ -115,27 +122,30 @@ TEST(Stroke, ClosedPathIsARing) {
     s.width = 4;
     s.join = Join::Miter;
     const auto img = stroke_image(sq, s);
-    expect_region(img, [&](Point p) {
-        const double outer = std::max(std::abs(p.x - 24), std::abs(p.y - 24)) - 16;
-        const double inner = 12 - std::max(std::abs(p.x - 24), std::abs(p.y - 24));
-        return std::max(outer, inner);
-    }, "ring");
+    expect_region(
+        img,
+        [&](Point p) {
+            const double outer = std::max(std::abs(p.x - 24), std::abs(p.y - 24)) - 16;
+            const double inner = 12 - std::max(std::abs(p.x - 24), std::abs(p.y - 24));
+            return std::max(outer, inner);
+        },
+        "ring");
 }
 
 TEST(Stroke, CurvesAreOffsetWithinTolerance) {
     // A circle of radius 15 from four cubics.
     const double k = 0.5522847498 * 15, cx = 24, cy = 24, r = 15;
-    const std::vector<PathEl> circle = {
-        PathEl::move_to({cx + r, cy}),
-        PathEl::curve_to({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r}),
-        PathEl::curve_to({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy}),
-        PathEl::curve_to({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r}),
-        PathEl::curve_to({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy}),
-        PathEl::close_path()};
+    const std::vector<PathEl> circle = {PathEl::move_to({cx + r, cy}),
+                                        PathEl::curve_to({cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r}),
+                                        PathEl::curve_to({cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy}),
+                                        PathEl::curve_to({cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r}),
+                                        PathEl::curve_to({cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy}),
+                                        PathEl::close_path()};
     Stroke s;
     s.width = 5;
     const auto img = stroke_image(circle, s);
-    expect_region(img, [&](Point p) { return std::abs(std::hypot(p.x - cx, p.y - cy) - r) - 2.5; }, "circle");
+    expect_region(
+        img, [&](Point p) { return std::abs(std::hypot(p.x - cx, p.y - cy) - r) - 2.5; }, "circle");
 }
 
 TEST(Stroke, DashesLeaveGaps) {
@@ -146,14 +156,17 @@ TEST(Stroke, DashesLeaveGaps) {
     s.dash_pattern = {6, 4};
     s.dash_offset = 2;  // first dash 4 long: 4..8, then 12..18, 22..28, ...
     const auto img = stroke_image(line, s);
-    expect_region(img, [&](Point p) {
-        const double dy = std::abs(p.y - 24) - 2;
-        const double t = p.x - 4 + 2;  // position in the pattern
-        if (p.x < 4 || p.x > 44) return std::max(dy, std::max(4 - p.x, p.x - 44));
-        const double ph = std::fmod(t, 10);
-        const double dx = ph < 6 ? -std::min(ph, 6 - ph) : std::min(ph - 6, 10 - ph);
-        return std::max(dy, dx);
-    }, "dashes");
+    expect_region(
+        img,
+        [&](Point p) {
+            const double dy = std::abs(p.y - 24) - 2;
+            const double t = p.x - 4 + 2;  // position in the pattern
+            if (p.x < 4 || p.x > 44) return std::max(dy, std::max(4 - p.x, p.x - 44));
+            const double ph = std::fmod(t, 10);
+            const double dx = ph < 6 ? -std::min(ph, 6 - ph) : std::min(ph - 6, 10 - ph);
+            return std::max(dy, dx);
+        },
+        "dashes");
     // An invalid pattern (negative entry) strokes solid.
     s.dash_pattern = {4, -1};
     EXPECT_EQ(stroke_image(line, s).at(10, 24), 255);

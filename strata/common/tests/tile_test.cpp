@@ -25,7 +25,9 @@ std::vector<T> tiles_of(const Tiles& t) {
 }
 
 bool operator==(const T& a, const T& b) { return a.x == b.x && a.y == b.y && a.winding == b.winding; }
-std::ostream& operator<<(std::ostream& o, const T& t) { return o << "(" << t.x << "," << t.y << "," << t.winding << ")"; }
+std::ostream& operator<<(std::ostream& o, const T& t) {
+    return o << "(" << t.x << "," << t.y << "," << t.winding << ")";
+}
 
 TEST(Tiles, EmptyTargetMakesNothing) {
     for (Level level : simd::supported_levels()) {
@@ -85,27 +87,22 @@ TEST(Tiles, SlopedLineFlagsTheTileWhereItEntersEachRow) {
         Tiles t(level, 16);
         // Down and to the right from (1, 1) to (13, 9): enters row 1 at x 5.5, row 2 at x 11.5.
         t.make_tiles_analytic_aa(level, std::vector<Line>{L(1, 1, 13, 9)}, 16, 16);
-        EXPECT_EQ(tiles_of(t), (std::vector<T>{{0, 0, false},
-                                               {1, 0, false},
-                                               {1, 1, true},
-                                               {2, 1, false},
-                                               {2, 2, true},
-                                               {3, 2, false}}));
+        EXPECT_EQ(
+            tiles_of(t),
+            (std::vector<T>{{0, 0, false}, {1, 0, false}, {1, 1, true}, {2, 1, false}, {2, 2, true}, {3, 2, false}}));
         // The same line upward: the flag goes to the other end of each row's span.
         t.make_tiles_analytic_aa(level, std::vector<Line>{L(13, 9, 1, 1)}, 16, 16);
-        EXPECT_EQ(tiles_of(t), (std::vector<T>{{0, 0, false},
-                                               {1, 0, false},
-                                               {1, 1, true},
-                                               {2, 1, false},
-                                               {2, 2, true},
-                                               {3, 2, false}}));
+        EXPECT_EQ(
+            tiles_of(t),
+            (std::vector<T>{{0, 0, false}, {1, 0, false}, {1, 1, true}, {2, 1, false}, {2, 2, true}, {3, 2, false}}));
     }
 }
 
 TEST(Tiles, LinesOutsideTheRowsMakeNothing) {
     for (Level level : simd::supported_levels()) {
         Tiles t(level, 16);
-        EXPECT_FALSE(t.make_tiles_analytic_aa(level, std::vector<Line>{L(1, 17, 9, 30), L(1, -9, 9, -1), L(-9, -9, -1, -1)}, 16, 16));
+        EXPECT_FALSE(t.make_tiles_analytic_aa(
+            level, std::vector<Line>{L(1, 17, 9, 30), L(1, -9, 9, -1), L(-9, -9, -1, -1)}, 16, 16));
         EXPECT_TRUE(t.tile_buf.empty());
         EXPECT_FALSE(t.windings.culled);
     }
@@ -138,8 +135,9 @@ TEST(Tiles, WindingsResetOnlyWhenCulled) {
 std::vector<Tile> random_tiles(std::mt19937& rng, std::size_t n, std::uint16_t xr, std::uint16_t yr) {
     std::vector<Tile> v;
     for (std::size_t i = 0; i < n; ++i)
-        v.push_back(Tile::make(static_cast<std::uint16_t>(rng() % (xr + 1u)), static_cast<std::uint16_t>(rng() % (yr + 1u)),
-                               static_cast<std::uint32_t>(i), rng() % 2 == 0));
+        v.push_back(Tile::make(static_cast<std::uint16_t>(rng() % (xr + 1u)),
+                               static_cast<std::uint16_t>(rng() % (yr + 1u)), static_cast<std::uint32_t>(i),
+                               rng() % 2 == 0));
     std::shuffle(v.begin(), v.end(), rng);
     return v;
 }
@@ -152,9 +150,9 @@ TEST(TileSort, AllStrategiesGiveKeyOrder) {
     };
     // Insertion sort, comparison sort, counting by column, by row, both,
     // one position, a sparse box, and more tiles than counting takes.
-    const std::vector<Case> cases = {{0, 3, 3},   {1, 3, 3},    {20, 9, 9},   {25, 9, 9},   {100, 40, 0},
-                                     {100, 0, 40}, {500, 30, 20}, {300, 0, 0}, {32, 199, 199}, {2000, 300, 2},
-                                     {70000, 100, 100}};
+    const std::vector<Case> cases = {{0, 3, 3},      {1, 3, 3},      {20, 9, 9},       {25, 9, 9},
+                                     {100, 40, 0},   {100, 0, 40},   {500, 30, 20},    {300, 0, 0},
+                                     {32, 199, 199}, {2000, 300, 2}, {70000, 100, 100}};
     for (const Case& c : cases) {
         Tiles t(Level::Fallback, 8);
         t.tile_buf = random_tiles(rng, c.n, c.xr, c.yr);

@@ -1,9 +1,15 @@
 #include "vec_probe.hpp"
 
 namespace strata_common {
-namespace fallback { void run_probe(const test::ProbeIn&, test::ProbeOut&); }
-namespace sse42 { void run_probe(const test::ProbeIn&, test::ProbeOut&); }
-namespace avx2 { void run_probe(const test::ProbeIn&, test::ProbeOut&); }
+namespace fallback {
+void run_probe(const test::ProbeIn&, test::ProbeOut&);
+}
+namespace sse42 {
+void run_probe(const test::ProbeIn&, test::ProbeOut&);
+}
+namespace avx2 {
+void run_probe(const test::ProbeIn&, test::ProbeOut&);
+}
 
 void test::run_probe(simd::Level level, const ProbeIn& in, ProbeOut& out) {
     switch (level) {

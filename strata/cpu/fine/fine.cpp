@@ -13,7 +13,6 @@ namespace strata_cpu::fine {
 
 namespace {
 
-
 std::uint16_t sat_add(std::uint16_t a, std::uint16_t b) {
     const std::uint32_t s = std::uint32_t{a} + b;
     return static_cast<std::uint16_t>(s > 0xffffu ? 0xffffu : s);
@@ -77,7 +76,8 @@ void Fine<T>::paint_fill(std::uint16_t x, std::uint16_t w, const PaintFillAttrs&
         } else if (w > 0) {
             const float col[16] = {c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3],
                                    c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]};
-            F32Kernel::blend(level, dst, x, y, BlendSource<float>::solid(col), attrs.blend_mode, alphas, attrs.mask.get());
+            F32Kernel::blend(level, dst, x, y, BlendSource<float>::solid(col), attrs.blend_mode, alphas,
+                             attrs.mask.get());
         }
     } else {
         const auto c = color.premul_u8;
@@ -174,7 +174,8 @@ void Fine<T>::layer_fill(std::uint16_t x, std::uint16_t w, const LayerFillAttrs&
     auto& layer_buf = blend_bufs[blend_bufs.size() - 1];
     auto& dest_buf = blend_bufs[blend_bufs.size() - 2];
     const std::size_t at = std::size_t{x} * 16, n = std::size_t{w} * 16;
-    if (layer_buf.size() < at + n || dest_buf.size() < at + n) pennon::panic("layer buffer shorter than the layer fill");
+    if (layer_buf.size() < at + n || dest_buf.size() < at + n)
+        pennon::panic("layer buffer shorter than the layer fill");
     const auto layer = std::span<T>(layer_buf).subspan(at, n);
     const auto dest = std::span<T>(dest_buf).subspan(at, n);
     if (!(attrs.opacity == 1.0f)) {
@@ -208,7 +209,8 @@ void Fine<T>::push_buf(std::optional<Span> span) {
     buf.resize(blend_bufs.front().size(), T{});
     if (span) {
         const std::uint32_t xs = std::max<std::uint32_t>(x0, span->x);
-        const std::uint32_t xe = std::min<std::uint32_t>(std::uint32_t{span->x} + span->width, std::uint32_t{x0} + width);
+        const std::uint32_t xe =
+            std::min<std::uint32_t>(std::uint32_t{span->x} + span->width, std::uint32_t{x0} + width);
         if (xe > xs) {
             if (buf.size() < std::size_t{xe} * 16) pennon::panic("layer buffer shorter than the pushed span");
             std::fill(buf.begin() + std::size_t{xs} * 16, buf.begin() + std::size_t{xe} * 16, T{});

@@ -59,8 +59,7 @@ void F32Kernel::copy_solid(Level level, std::span<float> dst, std::array<float, 
     STRATA_AT_LEVEL(level, f32_copy_solid(dst.data(), dst.size() / 16, color.data()));
 }
 
-void F32Kernel::alpha_composite_solid(Level level, std::span<float> dst, std::array<float, 4> color,
-                                      Alphas alphas) {
+void F32Kernel::alpha_composite_solid(Level level, std::span<float> dst, std::array<float, 4> color, Alphas alphas) {
     check_alphas(alphas, 4);
     const std::size_t cols = dst.size() / 16;
     if (!alphas) {
@@ -71,8 +70,7 @@ void F32Kernel::alpha_composite_solid(Level level, std::span<float> dst, std::ar
     }
 }
 
-void F32Kernel::alpha_composite_buffer(Level level, std::span<float> dst, std::span<const float> src,
-                                       Alphas alphas) {
+void F32Kernel::alpha_composite_buffer(Level level, std::span<float> dst, std::span<const float> src, Alphas alphas) {
     check_alphas(alphas, 4);
     std::size_t cols = std::min(dst.size(), src.size()) / 16;
     if (!alphas) {
@@ -96,8 +94,9 @@ void F32Kernel::blend(Level level, std::span<float> dst, std::uint16_t x, std::u
     if (alphas) cols = std::min(cols, alphas->size() / 4);
     const std::uint8_t* a = alphas ? alphas->data() : nullptr;
     const MaskView* m = mv ? &*mv : nullptr;
-    STRATA_AT_LEVEL(level, f32_blend(dst.data(), src.values.data(), src.repeat, cols, static_cast<std::uint8_t>(mode.mix),
-                                     static_cast<std::uint8_t>(mode.compose), a, m, x, y));
+    STRATA_AT_LEVEL(level,
+                    f32_blend(dst.data(), src.values.data(), src.repeat, cols, static_cast<std::uint8_t>(mode.mix),
+                              static_cast<std::uint8_t>(mode.compose), a, m, x, y));
 }
 
 void F32Kernel::apply_opacity(Level level, std::span<float> dst, float opacity) {
@@ -137,7 +136,8 @@ void F32Kernel::pack(std::span<const float> buf, std::uint16_t width, Region& re
     check_region(region, width);
     if (width == 0) return;
     for (std::uint16_t r = 0; r < region.height; ++r) {
-        if (buf.size() < std::size_t{width - 1u} * 16 + 4 * r + 4) pennon::panic("buffer shorter than the packed width");
+        if (buf.size() < std::size_t{width - 1u} * 16 + 4 * r + 4)
+            pennon::panic("buffer shorter than the packed width");
         for (std::size_t c = 0; c < width; ++c)
             for (int k = 0; k < 4; ++k) region.rows[r][4 * c + k] = pack_one(buf[16 * c + 4 * r + k]);
     }
@@ -147,14 +147,17 @@ void F32Kernel::unpack(const Region& region, std::uint16_t width, std::span<floa
     check_region(region, width);
     if (width == 0) return;
     for (std::uint16_t r = 0; r < region.height; ++r) {
-        if (buf.size() < std::size_t{width - 1u} * 16 + 4 * r + 4) pennon::panic("buffer shorter than the loaded width");
+        if (buf.size() < std::size_t{width - 1u} * 16 + 4 * r + 4)
+            pennon::panic("buffer shorter than the loaded width");
         for (std::size_t c = 0; c < width; ++c)
-            for (int k = 0; k < 4; ++k) buf[16 * c + 4 * r + k] = static_cast<float>(region.rows[r][4 * c + k]) / 255.0f;
+            for (int k = 0; k < 4; ++k)
+                buf[16 * c + 4 * r + k] = static_cast<float>(region.rows[r][4 * c + k]) / 255.0f;
     }
 }
 
 void F32Kernel::mix(Level level, const float* s, const float* b, BlendMode mode, float* out) {
-    STRATA_AT_LEVEL(level, f32_mix(s, b, static_cast<std::uint8_t>(mode.mix), static_cast<std::uint8_t>(mode.compose), out));
+    STRATA_AT_LEVEL(level,
+                    f32_mix(s, b, static_cast<std::uint8_t>(mode.mix), static_cast<std::uint8_t>(mode.compose), out));
 }
 
 void F32Kernel::compose(Level level, const float* s, const float* b, const float* cov, BlendMode mode, float* out) {
@@ -209,8 +212,9 @@ void U8Kernel::blend(Level level, std::span<std::uint8_t> dst, std::uint16_t x, 
     if (alphas) chunks = std::min(chunks, alphas->size() / 8);
     const std::uint8_t* a = alphas ? alphas->data() : nullptr;
     const MaskView* m = mv ? &*mv : nullptr;
-    STRATA_AT_LEVEL(level, u8_blend(dst.data(), src.values.data(), src.repeat, chunks, static_cast<std::uint8_t>(mode.mix),
-                                    static_cast<std::uint8_t>(mode.compose), a, m, x, y));
+    STRATA_AT_LEVEL(level,
+                    u8_blend(dst.data(), src.values.data(), src.repeat, chunks, static_cast<std::uint8_t>(mode.mix),
+                             static_cast<std::uint8_t>(mode.compose), a, m, x, y));
 }
 
 std::uint8_t U8Kernel::opacity_byte(Level level, float opacity) {
@@ -287,7 +291,8 @@ void U8Kernel::unpack(const Region& region, std::uint16_t width, std::span<std::
 }
 
 void U8Kernel::mix(Level level, const std::uint8_t* s, const std::uint8_t* b, BlendMode mode, std::uint8_t* out) {
-    STRATA_AT_LEVEL(level, u8_mix(s, b, static_cast<std::uint8_t>(mode.mix), static_cast<std::uint8_t>(mode.compose), out));
+    STRATA_AT_LEVEL(level,
+                    u8_mix(s, b, static_cast<std::uint8_t>(mode.mix), static_cast<std::uint8_t>(mode.compose), out));
 }
 
 void U8Kernel::compose(Level level, const std::uint8_t* s, const std::uint8_t* b, const std::uint8_t* cov,

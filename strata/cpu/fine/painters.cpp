@@ -100,9 +100,9 @@ void paint_gradient_u8(Level level, const EncodedGradient& g, std::span<const fl
         const std::size_t px = out.size() / 32 * 8;
         if (t.size() < px) pennon::panic("gradient painter ran out of positions");
         const auto& lut = g.get_ramp().f32_lut(level);
-        STRATA_AT_LEVEL(level, grad_common_u8(t.data(), px, lut.lut.data(), static_cast<std::uint32_t>(lut.entries()),
-                                              lut.scale, static_cast<std::uint8_t>(g.extend), g.has_undefined,
-                                              out.data()));
+        STRATA_AT_LEVEL(
+            level, grad_common_u8(t.data(), px, lut.lut.data(), static_cast<std::uint32_t>(lut.entries()), lut.scale,
+                                  static_cast<std::uint8_t>(g.extend), g.has_undefined, out.data()));
         return;
     }
     const std::size_t px = out.size() / 64 * 16;
@@ -144,8 +144,7 @@ bool image_axis_aligned(const EncodedImage& im) {
            std::fabs(static_cast<float>(im.y_advance[0])) <= kTol;
 }
 
-std::optional<TexelCopyPainter> TexelCopyPainter::make(const EncodedImage& im, const Pixmap& pm, double sx,
-                                                       double sy) {
+std::optional<TexelCopyPainter> TexelCopyPainter::make(const EncodedImage& im, const Pixmap& pm, double sx, double sy) {
     const auto& t = im.transform;
     if (!(t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1)) return std::nullopt;
     if (im.sampler.x_extend != strata_common::Extend::Pad || im.sampler.y_extend != strata_common::Extend::Pad)
@@ -204,8 +203,8 @@ ImagePainterKind choose_image_painter_u8(const EncodedImage& im, const Pixmap& p
     return choose_image_painter_f32(im, pm, sx, sy);
 }
 
-void paint_image_f32(Level level, ImagePainterKind kind, const EncodedImage& im, const Pixmap& pm, double sx,
-                     double sy, std::span<float> out) {
+void paint_image_f32(Level level, ImagePainterKind kind, const EncodedImage& im, const Pixmap& pm, double sx, double sy,
+                     std::span<float> out) {
     if (kind == ImagePainterKind::TexelCopy) {
         const auto p = TexelCopyPainter::make(im, pm, sx, sy);
         if (!p) pennon::panic("texel copy painter refused the image");
@@ -213,15 +212,15 @@ void paint_image_f32(Level level, ImagePainterKind kind, const EncodedImage& im,
         return;
     }
     const ImgParams p = img_params(im, pm, sx, sy);
-    int k = kind == ImagePainterKind::PlainNN ? kPlainNN
-            : kind == ImagePainterKind::NN    ? kNN
+    int k = kind == ImagePainterKind::PlainNN   ? kPlainNN
+            : kind == ImagePainterKind::NN      ? kNN
             : kind == ImagePainterKind::Bicubic ? kBicubic
                                                 : kBilinear;
     STRATA_AT_LEVEL(level, img_f32(p, k, out.data(), out.size() / 16));
 }
 
-void paint_image_u8(Level level, ImagePainterKind kind, const EncodedImage& im, const Pixmap& pm, double sx,
-                    double sy, std::span<std::uint8_t> out) {
+void paint_image_u8(Level level, ImagePainterKind kind, const EncodedImage& im, const Pixmap& pm, double sx, double sy,
+                    std::span<std::uint8_t> out) {
     if (kind == ImagePainterKind::TexelCopy) {
         const auto p = TexelCopyPainter::make(im, pm, sx, sy);
         if (!p) pennon::panic("texel copy painter refused the image");

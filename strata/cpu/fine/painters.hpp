@@ -27,8 +27,7 @@ bool gradient_may_be_undefined(const EncodedGradient& g);
 void paint_gradient_f32(Level level, const EncodedGradient& g, std::span<const float> t, std::span<float> out);
 // Byte kernel: the byte table painter (groups of 16 pixels) or, for gradients
 // that may be undefined, the float table converted to bytes (groups of 8).
-void paint_gradient_u8(Level level, const EncodedGradient& g, std::span<const float> t,
-                       std::span<std::uint8_t> out);
+void paint_gradient_u8(Level level, const EncodedGradient& g, std::span<const float> t, std::span<std::uint8_t> out);
 
 // Blurred rounded rectangle: float output in steps of 8 pixels (32 floats),
 // bytes in steps of 16 pixels (64 bytes); tails are left alone.
@@ -41,8 +40,8 @@ enum class ImagePainterKind : std::uint8_t {
     TexelCopy,
     PlainNN,
     NN,
-    Bilinear,        // float bilinear in F32Kernel, byte bilinear in U8Kernel
-    PlainBilinear,   // U8Kernel only: axis-aligned byte bilinear
+    Bilinear,       // float bilinear in F32Kernel, byte bilinear in U8Kernel
+    PlainBilinear,  // U8Kernel only: axis-aligned byte bilinear
     Bicubic,
 };
 

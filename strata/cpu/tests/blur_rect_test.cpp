@@ -46,8 +46,8 @@ float ref_cov(Level l, const EncodedBlurredRoundedRectangle& b, double sx, doubl
     y = fma_at(l, float(r), float(b.y_advance[1]), y);
     const float qx = b.r1 - fma_at(l, 0.5f, b.w, -std::fabs(fma_at(l, -0.5f, b.width, x)));
     const float qy = b.r1 - fma_at(l, 0.5f, b.h, -std::fabs(fma_at(l, -0.5f, b.height, y)));
-    const float dp = std::pow(std::pow(std::max(qx, 0.0f), b.exponent) + std::pow(std::max(qy, 0.0f), b.exponent),
-                              b.recip_exponent);
+    const float dp =
+        std::pow(std::pow(std::max(qx, 0.0f), b.exponent) + std::pow(std::max(qy, 0.0f), b.exponent), b.recip_exponent);
     const float dn = std::min(qx > qy ? qx : qy, 0.0f);
     const float d = (dn + dp) - b.r1;
     float v = (ref_erf(l, b.std_dev_inv * (d + b.min_edge)) - ref_erf(l, b.std_dev_inv * d)) * b.scale;

@@ -25,7 +25,8 @@ std::shared_ptr<const GradientRamp> opaque_ramp() {
 }
 
 // Positions of a 2-column run at (sx, sy) under the paint transform.
-std::vector<float> positions(const Gradient& g, const Affine& paint, double sx, double sy, EncodedGradient* out = nullptr) {
+std::vector<float> positions(const Gradient& g, const Affine& paint, double sx, double sy,
+                             EncodedGradient* out = nullptr) {
     std::vector<EncodedPaint> list;
     const Paint p = encode_geometry(g, opaque_ramp(), list, paint);
     EXPECT_EQ(std::get<IndexedPaint>(p).index, 0u);

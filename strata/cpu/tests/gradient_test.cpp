@@ -89,7 +89,8 @@ float ref_t(Level l, const EncodedGradient& g, float x, float y) {
         return (phi * 6.2831854820251465f - s->start_angle) * s->inv_angle_delta;
     }
     const auto& r = std::get<RadialKind>(g.kind);
-    if (const auto* k = std::get_if<RadialRadial>(&r)) return fma_at(l, std::sqrt(fma_at(l, x, x, y * y)), k->scale, k->bias);
+    if (const auto* k = std::get_if<RadialRadial>(&r))
+        return fma_at(l, std::sqrt(fma_at(l, x, x, y * y)), k->scale, k->bias);
     if (const auto* k = std::get_if<RadialStrip>(&r)) {
         const float s = fma_at(l, -y, y, k->scaled_r0_squared);
         return s < 0 ? std::numeric_limits<float>::quiet_NaN() : x + std::sqrt(s);
@@ -254,14 +255,15 @@ TEST(GradientPainter, PositionsMatchReferenceForEveryKind) {
         for (const auto& kind : kinds)
             for (int round = 0; round < 10; ++round) {
                 const float ang = rng.unit() * 6.28f, sc = 0.01f + rng.unit() * 0.2f;
-                const Affine tr{std::cos(ang) * sc, std::sin(ang) * sc, -std::sin(ang) * sc, std::cos(ang) * sc,
-                                rng.unit() * 4 - 2, rng.unit() * 4 - 2};
+                const Affine tr{std::cos(ang) * sc, std::sin(ang) * sc, -std::sin(ang) * sc,
+                                std::cos(ang) * sc, rng.unit() * 4 - 2, rng.unit() * 4 - 2};
                 const auto g = encoded(kind, ramp, Extend::Pad, tr);
                 const double sx = 4.5 + round * 8, sy = 2.5;
                 std::vector<float> t(16 * 4 + 3, -7.0f);
                 fine::calculate_t_vals(l, g, sx, sy, t);
                 const auto want = ref_t_vals(l, g, sx, sy, 16);
-                for (std::size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(same_bits(t[i], want[i])) << i << " " << t[i] << " " << want[i];
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    ASSERT_TRUE(same_bits(t[i], want[i])) << i << " " << t[i] << " " << want[i];
                 EXPECT_EQ(t[64], -7.0f);  // the remainder is left alone
             }
     }
@@ -270,7 +272,8 @@ TEST(GradientPainter, PositionsMatchReferenceForEveryKind) {
 TEST(GradientPainter, ExtendAndLookupMatchReference) {
     auto ramp = std::make_shared<GradientRamp>(GradientRamp::of_valid(stops_at({0, 0.3f, 1})));
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> special{0, 1, 1.7f, -3, -0.25f, 2.5f, 1.5f, -0.5f, 2, nan, inf, -inf, 0.999999f, -1e-9f, 1e30f, -1e30f};
+    std::vector<float> special{0, 1,   1.7f, -3,   -0.25f,    2.5f,   1.5f,  -0.5f,
+                               2, nan, inf,  -inf, 0.999999f, -1e-9f, 1e30f, -1e30f};
     Rng rng(11);
     while (special.size() < 64) special.push_back(rng.unit() * 6 - 3);
     for (Level l : levels()) {
@@ -343,8 +346,7 @@ TEST(GradientLut, ConcurrentFirstUseBuildsOnce) {
     const auto ramp = GradientRamp::of_valid(stops_at({0, 0.3f, 1}));
     std::vector<const GradientLut<float>*> seen(8, nullptr);
     std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&, i] { seen[i] = &ramp.f32_lut(levels().back()); });
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = &ramp.f32_lut(levels().back()); });
     for (auto& t : threads) t.join();
     for (const auto* p : seen) EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(seen[0]->entries(), 512u);

@@ -218,7 +218,8 @@ const std::vector<Case>& cases() {
                  for (int k = 0; k < 4000; ++k) {
                      const double a = 2 * M_PI * k / 4000, rr = r * (1 + 0.2 * std::sin(7 * a));
                      const sc::curve::Point q{cx + rr * std::cos(a), cy + rr * std::sin(a)};
-                     if (k == 0) p.move_to(q); else p.line_to(q);
+                     if (k == 0) p.move_to(q);
+                     else p.line_to(q);
                  }
                  p.close_path();
                  c.fill_path(p.elements());

@@ -57,8 +57,7 @@ float ref_sep(Mix m, float cb, float cs) {
             if (cb == 1.0f) return 1.0f;
             if (cs == 0.0f) return 0.0f;
             return 1.0f - xmin(1.0f, (1.0f - cb) / cs);
-        case Mix::HardLight:
-            return cs <= 0.5f ? (2.0f * cs) * cb : ((2.0f * cs - 1.0f) + cb) - (2.0f * cs - 1.0f) * cb;
+        case Mix::HardLight: return cs <= 0.5f ? (2.0f * cs) * cb : ((2.0f * cs - 1.0f) + cb) - (2.0f * cs - 1.0f) * cb;
         case Mix::SoftLight: {
             if (cs <= 0.5f) return cb + ((1.0f - 2.0f * cs) * cb) * (-(1.0f - cb));
             const float d = cb <= 0.25f ? ((16.0f * cb - 12.0f) * cb + 4.0f) * cb : std::sqrt(cb);
@@ -266,8 +265,8 @@ TEST(F32Kernel, EveryBlendModeMatchesReference) {
                             const std::uint32_t mv =
                                 col < mask.width && row < mask.height ? mask.data[row * mask.width + col] : 255;
                             std::uint32_t byte = with_a && with_m ? cov[4 * c + r] * mv / 255u
-                                                 : with_a          ? cov[4 * c + r]
-                                                                   : mv;
+                                                 : with_a         ? cov[4 * c + r]
+                                                                  : mv;
                             m = static_cast<float>(byte) * kK;
                         }
                         const auto mixed = ref_mix(&src[at], &dst0[at], mode);
@@ -297,9 +296,11 @@ TEST(F32Kernel, BlendModeExamples) {
     for (Level l : levels())
         for (const Case& c : cases) {
             std::vector<float> d, s;
-            for (int p = 0; p < 4; ++p) d.insert(d.end(), c.b.begin(), c.b.end()), s.insert(s.end(), c.s.begin(), c.s.end());
+            for (int p = 0; p < 4; ++p)
+                d.insert(d.end(), c.b.begin(), c.b.end()), s.insert(s.end(), c.s.begin(), c.s.end());
             F32Kernel::blend(l, d, 0, 0, BlendSource<float>::solid(s), c.mode, std::nullopt, nullptr);
-            for (int k = 0; k < 4; ++k) EXPECT_NEAR(d[k], c.want[k], 1e-6f) << int(c.mode.mix) << "/" << int(c.mode.compose);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(d[k], c.want[k], 1e-6f) << int(c.mode.mix) << "/" << int(c.mode.compose);
         }
 }
 

@@ -85,7 +85,9 @@ struct Ref {
         }
     }
     void weights(float t, float* w) const {
-        auto poly = [&](float a, float b, float c, float d) { return fma_at(l, fma_at(l, fma_at(l, a, t, b), t, c), t, d); };
+        auto poly = [&](float a, float b, float c, float d) {
+            return fma_at(l, fma_at(l, fma_at(l, a, t, b), t, c), t, d);
+        };
         w[0] = poly(-0.388888896f, 0.833333373f, -0.5f, 0.0555555597f);
         w[1] = poly(1.16666663f, -1.99999988f, 0.0f, 0.888888896f);
         w[2] = poly(-1.16666663f, 1.49999976f, 0.5f, 0.0555555597f);
@@ -144,7 +146,7 @@ TEST(ImagePainter, EveryPainterMatchesReferenceAtEveryLevel) {
             const Extend xe = static_cast<Extend>(rng.u32() % 3), ye = static_cast<Extend>(rng.u32() % 3);
             const bool rotate = round % 2;
             const float ang = rng.unit() * 6.28f, sc = 0.3f + rng.unit() * 1.5f;
-            const Affine t = rotate ? Affine{std::cos(ang) * sc, std::sin(ang) * sc, -std::sin(ang) * sc,
+            const Affine t = rotate ? Affine{std::cos(ang) * sc, std::sin(ang) * sc,   -std::sin(ang) * sc,
                                              std::cos(ang) * sc, rng.unit() * 20 - 10, rng.unit() * 20 - 10}
                                     : Affine{sc, 0, 0, sc * 0.7f, rng.unit() * 20 - 10, rng.unit() * 20 - 10};
             const auto im = image_with(t, xe, ye, ImageQuality::Low);
@@ -174,7 +176,8 @@ TEST(ImagePainter, EveryPainterMatchesReferenceAtEveryLevel) {
                         } else {
                             float x0, y0;
                             ref.point(sx, sy, 0, j, x0, y0);
-                            const std::uint32_t tex = ref.texel(ref.ex(x), ref.ey(kind == ImagePainterKind::PlainNN ? y0 : y));
+                            const std::uint32_t tex =
+                                ref.texel(ref.ex(x), ref.ey(kind == ImagePainterKind::PlainNN ? y0 : y));
                             for (int c = 0; c < 4; ++c) want[c] = Ref::ch(tex, c) * kK;
                             want8 = tex;
                         }
@@ -220,9 +223,11 @@ TEST(ImagePainter, ByteBilinearMatchesReferenceFarFromTheOrigin) {
                 const Extend xe = static_cast<Extend>(round % 3), ye = static_cast<Extend>((round + 1) % 3);
                 const float ang = rng.unit() * 6.28f, sc = 0.2f + rng.unit() * 2.0f;
                 const bool rotate = round % 2;
-                const Affine t = rotate ? Affine{std::cos(ang) * sc, std::sin(ang) * sc, -std::sin(ang) * sc,
-                                                 std::cos(ang) * sc, far, -far * 0.5}
-                                        : Affine{sc, 0, 0, sc * 0.6f, far, far};
+                const Affine t =
+                    rotate
+                        ? Affine{std::cos(ang) * sc, std::sin(ang) * sc, -std::sin(ang) * sc, std::cos(ang) * sc, far,
+                                 -far * 0.5}
+                        : Affine{sc, 0, 0, sc * 0.6f, far, far};
                 const auto im = image_with(t, xe, ye, ImageQuality::Low);
                 const Ref ref{l, *pm, im};
                 const double sx = 0.5 + round, sy = 0.5 + 2 * round;
@@ -303,16 +308,17 @@ TEST(ImagePainter, ChoiceAndTexelCopy) {
     uni->buf.assign(16, 0xff204080u);
     for (Level l : levels()) {
         std::vector<std::uint8_t> out(16 * 4);
-        fine::paint_image_u8(l, ImagePainterKind::Bicubic, image_with(Affine{0.37, 0, 0, 0.61, 0.2, 0}, Extend::Repeat,
-                                                                      Extend::Reflect, ImageQuality::High),
-                             *uni, 0.5, 0.5, out);
+        fine::paint_image_u8(
+            l, ImagePainterKind::Bicubic,
+            image_with(Affine{0.37, 0, 0, 0.61, 0.2, 0}, Extend::Repeat, Extend::Reflect, ImageQuality::High), *uni,
+            0.5, 0.5, out);
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(out[4 * i + 3], 255);
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[4 * i + c], (0xff204080u >> (8 * c)) & 255, 1);
         }
         std::vector<std::uint8_t> lin(16 * 4);
-        fine::paint_image_u8(l, ImagePainterKind::Bilinear, image_with(Affine{}, Extend::Pad, Extend::Pad, ImageQuality::Medium),
-                             *pm, 0.5, 0.5, lin);
+        fine::paint_image_u8(l, ImagePainterKind::Bilinear,
+                             image_with(Affine{}, Extend::Pad, Extend::Pad, ImageQuality::Medium), *pm, 0.5, 0.5, lin);
         std::uint32_t got;
         std::memcpy(&got, &lin[16 * 2 + 4 * 1], 4);
         EXPECT_EQ(got, pm->buf[1 * 8 + 2]);

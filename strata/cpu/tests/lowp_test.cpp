@@ -91,9 +91,7 @@ std::vector<BlendMode> all_modes() {
     return v;
 }
 
-bool float_mixed(Mix m) {
-    return m == Mix::ColorDodge || m == Mix::ColorBurn || m == Mix::SoftLight || m >= Mix::Hue;
-}
+bool float_mixed(Mix m) { return m == Mix::ColorDodge || m == Mix::ColorBurn || m == Mix::SoftLight || m >= Mix::Hue; }
 
 // Source-over of byte i with coverage: the span's form for four pixels whose
 // coverage is all full, else the coverage form.
@@ -128,7 +126,8 @@ TEST(U8Kernel, SourceOverMatchesReferenceAtEveryLevel) {
 
             got = d0, want = d0;
             U8Kernel::alpha_composite_solid(l, got, c, std::span<const std::uint8_t>(cov));
-            for (std::size_t i = 0; i < cov.size() * 4; ++i) want[i] = over_with_coverage(cov, i, c[i % 4], c[3], want[i]);
+            for (std::size_t i = 0; i < cov.size() * 4; ++i)
+                want[i] = over_with_coverage(cov, i, c[i % 4], c[3], want[i]);
             ASSERT_EQ(got, want) << "solid coverage";
 
             got = d0, want = d0;
@@ -162,8 +161,8 @@ TEST(U8Kernel, SourceOverOfEmptyAndFullRunsMatchesReference) {
             std::vector<std::uint8_t> cov(cols * 4);
             for (std::size_t g = 0; g < cov.size() / 4; ++g)
                 for (int k = 0; k < 4; ++k) cov[4 * g + k] = runs[g % 4][k];
-            const std::array<std::uint8_t, 4> c{static_cast<std::uint8_t>(alpha / 3), static_cast<std::uint8_t>(alpha / 2),
-                                                alpha, alpha};
+            const std::array<std::uint8_t, 4> c{static_cast<std::uint8_t>(alpha / 3),
+                                                static_cast<std::uint8_t>(alpha / 2), alpha, alpha};
             auto got = d0, want = d0;
             U8Kernel::alpha_composite_solid(l, got, c, std::span<const std::uint8_t>(cov));
             for (std::size_t i = 0; i < want.size(); ++i) want[i] = over_with_coverage(cov, i, c[i % 4], c[3], want[i]);
@@ -214,7 +213,8 @@ TEST(U8Kernel, EveryBlendModeMatchesReference) {
                         int m = -1;
                         if (with_a || with_m) {
                             const std::uint32_t col = x0 + c, row = y0 + r;
-                            const int mv = col < mask.width && row < mask.height ? mask.data[row * mask.width + col] : 255;
+                            const int mv =
+                                col < mask.width && row < mask.height ? mask.data[row * mask.width + col] : 255;
                             m = with_a && with_m ? (cov[4 * c + r] * mv + 255) >> 8 : with_a ? cov[4 * c + r] : mv;
                         }
                         int s[4];
@@ -264,10 +264,12 @@ TEST(U8Kernel, Examples) {
     for (Level l : levels())
         for (const Case& c : cases) {
             std::vector<std::uint8_t> d, s, a(8, static_cast<std::uint8_t>(c.cov < 0 ? 0 : c.cov));
-            for (int p = 0; p < 8; ++p) d.insert(d.end(), c.b.begin(), c.b.end()), s.insert(s.end(), c.s.begin(), c.s.end());
+            for (int p = 0; p < 8; ++p)
+                d.insert(d.end(), c.b.begin(), c.b.end()), s.insert(s.end(), c.s.begin(), c.s.end());
             U8Kernel::blend(l, d, 0, 0, BlendSource<std::uint8_t>::solid(s), c.mode,
                             c.cov < 0 ? std::nullopt : std::optional(std::span<const std::uint8_t>(a)), nullptr);
-            for (int k = 0; k < 4; ++k) EXPECT_EQ(d[k], c.want[k]) << int(c.mode.mix) << "/" << int(c.mode.compose) << " " << k;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(d[k], c.want[k]) << int(c.mode.mix) << "/" << int(c.mode.compose) << " " << k;
         }
     // Screen before compose.
     const std::uint8_t s8[32] = {128, 0, 0, 128}, b8[32] = {0, 0, 255, 255};
@@ -324,8 +326,9 @@ TEST(U8Kernel, MasksOpacityTintsAndPack) {
     EXPECT_EQ(back[0], buf[0]);
     // Coverage whose length is not a multiple of 8 is refused.
     std::vector<std::uint8_t> a20(20, 255), dd(64);
-    EXPECT_THROW(U8Kernel::alpha_composite_solid(Level::Fallback, dd, {1, 1, 1, 255}, std::span<const std::uint8_t>(a20)),
-                 pennon::Panic);
+    EXPECT_THROW(
+        U8Kernel::alpha_composite_solid(Level::Fallback, dd, {1, 1, 1, 255}, std::span<const std::uint8_t>(a20)),
+        pennon::Panic);
 }
 
 // The byte kernel stays within 2 per channel of the float kernel for each
@@ -394,7 +397,8 @@ TEST(U8Kernel, WithinTwoOfFloatKernelPerStep) {
                     U8Kernel::alpha_composite_buffer(l, bytes, src, a);
                     F32Kernel::alpha_composite_buffer(l, fd, fsrc, a);
                 }
-                for (int i = 0; i < 64; ++i) ASSERT_LE(std::abs(bytes[i] - pack_byte(fd[i])), 2) << "source-over " << kind;
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_LE(std::abs(bytes[i] - pack_byte(fd[i])), 2) << "source-over " << kind;
             }
         }
     }
@@ -402,9 +406,8 @@ TEST(U8Kernel, WithinTwoOfFloatKernelPerStep) {
         // Operators that add two rounded products and then weight by coverage
         // round up three times: the byte formulas reach 3 there.
         const auto c = static_cast<Compose>(key[2]);
-        const bool three_roundings = key[0] == 2 && (c == Compose::SrcAtop || c == Compose::DestAtop ||
-                                                     c == Compose::Xor);
-        EXPECT_LE(diff, three_roundings ? 3 : 2)
-            << "step " << key[0] << " mix " << key[1] << " compose " << key[2];
+        const bool three_roundings =
+            key[0] == 2 && (c == Compose::SrcAtop || c == Compose::DestAtop || c == Compose::Xor);
+        EXPECT_LE(diff, three_roundings ? 3 : 2) << "step " << key[0] << " mix " << key[1] << " compose " << key[2];
     }
 }

@@ -39,18 +39,25 @@ TEST(NanPaths, DrawNothingAndWarnOncePerPath) {
         std::function<void(RenderContext&, const BezPath&)> draw;
     } ops[] = {
         {"fill", [](RenderContext& c, const BezPath& p) { c.fill_path(p.elements()); }},
-        {"stroke", [](RenderContext& c, const BezPath& p) { c.stroke.width = 2; c.stroke_path(p.elements()); }},
-        {"dashed stroke", [](RenderContext& c, const BezPath& p) {
+        {"stroke",
+         [](RenderContext& c, const BezPath& p) {
+             c.stroke.width = 2;
+             c.stroke_path(p.elements());
+         }},
+        {"dashed stroke",
+         [](RenderContext& c, const BezPath& p) {
              c.stroke.width = 2;
              c.stroke.dash_pattern = {3, 2};
              c.stroke_path(p.elements());
          }},
-        {"clip", [](RenderContext& c, const BezPath& p) {
+        {"clip",
+         [](RenderContext& c, const BezPath& p) {
              c.dispatcher->push_clip_path(p.elements(), sc::FillRule::NonZero, Affine::identity(), std::nullopt);
              c.fill_rect(0, 0, W, H);
              c.dispatcher->pop_clip_path();
          }},
-        {"clip in a layer", [](RenderContext& c, const BezPath& p) {
+        {"clip in a layer",
+         [](RenderContext& c, const BezPath& p) {
              c.push_layer(std::nullopt);
              c.dispatcher->push_clip_path(p.elements(), sc::FillRule::EvenOdd, Affine::identity(), std::nullopt);
              c.fill_rect(0, 0, W, H);

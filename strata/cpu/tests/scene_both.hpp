@@ -25,7 +25,9 @@ struct Stop {
 };
 
 inline cairo_extend_t cairo_extend(sc::Extend e) {
-    return e == sc::Extend::Pad ? CAIRO_EXTEND_PAD : e == sc::Extend::Repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_REFLECT;
+    return e == sc::Extend::Pad      ? CAIRO_EXTEND_PAD
+           : e == sc::Extend::Repeat ? CAIRO_EXTEND_REPEAT
+                                     : CAIRO_EXTEND_REFLECT;
 }
 
 inline cairo_operator_t cairo_mix(sc::Mix m) {
@@ -91,7 +93,8 @@ public:
     cairo_t* cr;
 
     Both(int width, int height, sc::simd::Level level)
-        : w(width), h(height),
+        : w(width),
+          h(height),
           ctx(RenderContext::new_with(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 1, level)),
           surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           cr(cairo_create(surf)) {}
@@ -262,7 +265,8 @@ private:
         return g;
     }
     static void add_stops(cairo_pattern_t* p, const std::vector<Stop>& stops, sc::Extend e) {
-        for (const auto& s : stops) cairo_pattern_add_color_stop_rgba(p, s.offset, s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
+        for (const auto& s : stops)
+            cairo_pattern_add_color_stop_rgba(p, s.offset, s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
         cairo_pattern_set_extend(p, cairo_extend(e));
     }
     void set_source(cairo_pattern_t* p) {
@@ -285,8 +289,14 @@ private:
         sc::curve::Point cur{};
         for (const auto& el : path.elements()) {
             switch (el.kind) {
-                case PathElKind::MoveTo: cairo_move_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
-                case PathElKind::LineTo: cairo_line_to(cr, el.p[0].x, el.p[0].y); cur = el.p[0]; break;
+                case PathElKind::MoveTo:
+                    cairo_move_to(cr, el.p[0].x, el.p[0].y);
+                    cur = el.p[0];
+                    break;
+                case PathElKind::LineTo:
+                    cairo_line_to(cr, el.p[0].x, el.p[0].y);
+                    cur = el.p[0];
+                    break;
                 case PathElKind::QuadTo: {
                     const auto c1 = cur + (el.p[0] - cur) * (2.0 / 3.0);
                     const auto c2 = el.p[1] + (el.p[0] - el.p[1]) * (2.0 / 3.0);

@@ -73,9 +73,9 @@ BezPath rect_path(double x0, double y0, double x1, double y1) {
 }
 
 struct Limits {
-    int interior;     // largest difference away from edges
-    int edge;         // largest difference on edges
-    double edge_mean; // mean difference on edges
+    int interior;       // largest difference away from edges
+    int edge;           // largest difference on edges
+    double edge_mean;   // mean difference on edges
     int edge_step = 0;  // a 3 x 3 change above this marks an edge pixel
 };
 
@@ -162,9 +162,7 @@ TEST(SceneCairo, StrokesOfEveryJoinAndCap) {
         }
 }
 
-std::vector<Stop> ramp3() {
-    return {{0.0f, {1, 0, 0, 1}}, {0.5f, {1, 1, 0, 1}}, {1.0f, {0, 0.3f, 1, 1}}};
-}
+std::vector<Stop> ramp3() { return {{0.0f, {1, 0, 0, 1}}, {0.5f, {1, 1, 0, 1}}, {1.0f, {0, 0.3f, 1, 1}}}; }
 
 TEST(SceneCairo, LinearAndRadialGradientsWithEveryExtend) {
     const sc::Extend extends[] = {sc::Extend::Pad, sc::Extend::Repeat, sc::Extend::Reflect};
@@ -173,7 +171,7 @@ TEST(SceneCairo, LinearAndRadialGradientsWithEveryExtend) {
             Both b(W, H, best());
             if (kind == 0) b.linear({40, 30}, {80, 70}, ramp3(), e);
             else if (kind == 1) b.radial({50, 60}, 0, {64, 64}, 30, ramp3(), e);  // focal inside the circle
-            else b.radial({64, 64}, 10, {64, 64}, 35, ramp3(), e);              // concentric
+            else b.radial({64, 64}, 10, {64, 64}, 35, ramp3(), e);                // concentric
             b.fill_rect(0, 0, W, H);
             b.fill(circle(64, 64, 30));
             // A rotated, scaled gradient under a transform.
@@ -183,7 +181,10 @@ TEST(SceneCairo, LinearAndRadialGradientsWithEveryExtend) {
             // A pixel centre on a repeat seam may take either end of the ramp
             // in either renderer; those pixels count as edges.
             const bool seams = e == sc::Extend::Repeat;
-            expect_close(b, {1, seams ? 255 : 12, seams ? 12.0 : 1.0, 16}, kind == 0 ? "linear" : kind == 1 ? "focal radial" : "concentric radial");
+            expect_close(b, {1, seams ? 255 : 12, seams ? 12.0 : 1.0, 16},
+                         kind == 0   ? "linear"
+                         : kind == 1 ? "focal radial"
+                                     : "concentric radial");
         }
     }
 }
@@ -194,7 +195,7 @@ std::vector<std::array<std::uint8_t, 4>> checker(int n) {
         for (int x = 0; x < n; ++x) {
             const bool on = ((x / 2) + (y / 2)) % 2 == 0;
             px.push_back(on ? std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 255 / (n - 1)), 40,
-                                                           static_cast<std::uint8_t>(y * 255 / (n - 1)), 255}
+                                                          static_cast<std::uint8_t>(y * 255 / (n - 1)), 255}
                             : std::array<std::uint8_t, 4>{250, 250, 240, 255});
         }
     return px;
@@ -261,12 +262,11 @@ TEST(SceneCairo, LayersWithEachBlendMode) {
     // Both sides compute the blend formulas from 8-bit premultiplied inputs
     // and round differently; burn and the modes with products of two
     // colours amplify a one-level difference of the translucent source.
-    const Case cases[] = {{sc::Mix::Normal, 1},     {sc::Mix::Multiply, 2},   {sc::Mix::Screen, 1},
-                          {sc::Mix::Overlay, 1},    {sc::Mix::Darken, 1},     {sc::Mix::Lighten, 1},
-                          {sc::Mix::ColorDodge, 1}, {sc::Mix::ColorBurn, 3},  {sc::Mix::HardLight, 2},
-                          {sc::Mix::SoftLight, 1},  {sc::Mix::Difference, 1}, {sc::Mix::Exclusion, 2},
-                          {sc::Mix::Hue, 1},        {sc::Mix::Saturation, 2}, {sc::Mix::Color, 1},
-                          {sc::Mix::Luminosity, 1}};
+    const Case cases[] = {
+        {sc::Mix::Normal, 1},    {sc::Mix::Multiply, 2},   {sc::Mix::Screen, 1},     {sc::Mix::Overlay, 1},
+        {sc::Mix::Darken, 1},    {sc::Mix::Lighten, 1},    {sc::Mix::ColorDodge, 1}, {sc::Mix::ColorBurn, 3},
+        {sc::Mix::HardLight, 2}, {sc::Mix::SoftLight, 1},  {sc::Mix::Difference, 1}, {sc::Mix::Exclusion, 2},
+        {sc::Mix::Hue, 1},       {sc::Mix::Saturation, 2}, {sc::Mix::Color, 1},      {sc::Mix::Luminosity, 1}};
     for (const auto& c : cases) {
         Both b(W, H, best());
         // Solid stripes as the backdrop, so that only the blend arithmetic differs.

@@ -46,8 +46,9 @@ void draw_scene(RenderContext& ctx, const std::shared_ptr<sc::Pixmap>& pm, int w
         const BezPath p = blob(10 + (i * 37) % w, 8 + (i * 53) % h, 6 + i % 17);
         ctx.fill_path(p.elements());
     }
-    strata_cpu::GradientPaint g{strata_cpu::RadialGeometry{{60, 50}, 0, {70, 60}, 50},
-                                grad(sc::Extend::Reflect, {{0, {1, 0, 0, 1}}, {0.5f, {0, 1, 0, 0.5f}}, {1, {0, 0, 1, 1}}})};
+    strata_cpu::GradientPaint g{
+        strata_cpu::RadialGeometry{{60, 50}, 0, {70, 60}, 50},
+        grad(sc::Extend::Reflect, {{0, {1, 0, 0, 1}}, {0.5f, {0, 1, 0, 0.5f}}, {1, {0, 0, 1, 1}}})};
     ctx.paint = g;
     ctx.fill_path(blob(70, 60, 45).elements());
     strata_cpu::ImagePaint ip;

@@ -29,7 +29,7 @@ TEST(CoarseBucketing, OpaqueRootFillsSplitAtBuckets) {
     BucketWidth bw(8);
     struct Case {
         std::uint16_t x, w;
-        std::vector<std::pair<std::uint16_t, std::uint16_t>> spans;  // paint spans
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> spans;    // paint spans
         std::optional<std::pair<std::uint16_t, std::uint16_t>> depth;  // bucket range
     };
     const Case cases[] = {
@@ -83,8 +83,9 @@ TEST(CoarseBucketing, ResetRoundsTheViewportAndRows) {
 const CommandBucketer& bucket(RenderContext& ctx) {
     auto& d = static_cast<strata_cpu::SingleThreadedDispatcher&>(*ctx.dispatcher);
     d.bucketer->reset({0, 0, ctx.width, ctx.height});
-    d.bucketer->bucket_commands(d.recorder.nodes, CommandBucketer::Scene{d.recorder.draws, d.recorder.layers,
-                                                                          d.strip_storage.storage.strips, ctx.paints, {}});
+    d.bucketer->bucket_commands(
+        d.recorder.nodes,
+        CommandBucketer::Scene{d.recorder.draws, d.recorder.layers, d.strip_storage.storage.strips, ctx.paints, {}});
     return *d.bucketer;
 }
 
@@ -250,19 +251,23 @@ TEST(Filters, BlurPreparation) {
         EXPECT_NEAR(sum, 1.0f, 1e-6f);
     }
     // Scale is the mean of the singular values: 2 and 0.5 give 1.25.
-    const auto s = std::get<fl::PreparedBlur>(prepared(fl::GaussianBlur{1, fl::EdgeMode::None},
-                                                       sc::curve::Affine::scale_xy(2, 0.5)).v);
+    const auto s = std::get<fl::PreparedBlur>(
+        prepared(fl::GaussianBlur{1, fl::EdgeMode::None}, sc::curve::Affine::scale_xy(2, 0.5)).v);
     EXPECT_FLOAT_EQ(s.blur.std_dev, 1.25f);
     // Shadow offsets turn with the transform and ignore its translation.
     const auto sh = std::get<fl::PreparedShadow>(
         prepared(fl::DropShadow{3, 0, 0, {0, 0, 0, 1}, fl::EdgeMode::None},
-                 sc::curve::Affine::translate(50, 50).then_after(sc::curve::Affine::rotate(std::numbers::pi / 2))).v);
+                 sc::curve::Affine::translate(50, 50).then_after(sc::curve::Affine::rotate(std::numbers::pi / 2)))
+            .v);
     EXPECT_NEAR(sh.offset[0], 0.0f, 1e-6f);
     EXPECT_NEAR(sh.offset[1], 3.0f, 1e-6f);
     // A singular map whose second singular value rounds below zero, a NaN and
     // an infinite deviation: finite parameters, NaN leaves the image alone.
-    const auto sing = std::get<fl::PreparedBlur>(prepared(fl::GaussianBlur{1, fl::EdgeMode::None},
-                                                          sc::curve::Affine{{2.9831087589263916, 2.595344066619873, -6.656071662902832, -5.790870189666748, 0, 0}}).v);
+    const auto sing = std::get<fl::PreparedBlur>(
+        prepared(
+            fl::GaussianBlur{1, fl::EdgeMode::None},
+            sc::curve::Affine{{2.9831087589263916, 2.595344066619873, -6.656071662902832, -5.790870189666748, 0, 0}})
+            .v);
     EXPECT_TRUE(std::isfinite(sing.blur.std_dev));
     for (int i = 0; i < sing.blur.kernel_size; ++i) EXPECT_TRUE(std::isfinite(sing.blur.kernel[i]));
     const auto nan = std::get<fl::PreparedBlur>(prepared(fl::GaussianBlur{NAN, fl::EdgeMode::None}).v).blur;
@@ -369,7 +374,8 @@ TEST(RenderContextPaint, DegenerateGradientsAndAlignedImages) {
     g.stops = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
     ctx.paint = strata_cpu::GradientPaint{strata_cpu::LinearGeometry{{3, 3}, {3, 3}}, g};
     EXPECT_TRUE(std::holds_alternative<sc::PremulColor>(ctx.encode_current_paint()));
-    ctx.paint = strata_cpu::GradientPaint{strata_cpu::SweepGeometry{{4, 4}, std::numbers::pi / 2, std::numbers::pi / 4}, g};
+    ctx.paint =
+        strata_cpu::GradientPaint{strata_cpu::SweepGeometry{{4, 4}, std::numbers::pi / 2, std::numbers::pi / 4}, g};
     const auto solid = ctx.encode_current_paint();
     ASSERT_TRUE(std::holds_alternative<sc::PremulColor>(solid));
     EXPECT_EQ(std::get<sc::PremulColor>(solid).premul_u8, (std::array<std::uint8_t, 4>{255, 0, 0, 255}));

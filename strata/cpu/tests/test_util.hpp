@@ -19,9 +19,7 @@ inline std::vector<Level> levels() {
 }
 
 // a*b + c, rounded once when the level fuses it.
-inline float fma_at(Level l, float a, float b, float c) {
-    return l == Level::Avx2 ? std::fma(a, b, c) : a * b + c;
-}
+inline float fma_at(Level l, float a, float b, float c) { return l == Level::Avx2 ? std::fma(a, b, c) : a * b + c; }
 
 constexpr float kK = 0.003921568859368563f;
 

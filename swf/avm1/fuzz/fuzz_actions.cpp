@@ -15,8 +15,7 @@ using Bytes = std::span<const std::uint8_t>;
 
 void check_inside(Bytes body, Bytes block) {
     if (body.empty()) return;
-    if (body.data() < block.data() || body.data() + body.size() > block.data() + block.size())
-        std::abort();
+    if (body.data() < block.data() || body.data() + body.size() > block.data() + block.size()) std::abort();
 }
 
 void decode(Bytes block, int depth) {

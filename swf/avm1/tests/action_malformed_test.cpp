@@ -52,20 +52,11 @@ Actions frame_script() {
         .action(0x96, Payload().u8(3))
         .op(0x3E);
     Actions script;
-    script
-        .action(0x88, Payload().u16(5).str("Shape").str("area").str("items").str("length").str(
-                          "onEnterFrame"))
-        .action_with_bodies(0x8E,
-                            Payload().str("sum").u16(1).u8(4).u16(0x002A).u8(1).str("items").u16(
-                                std::uint16_t(body.size())),
-                            body.bytes)
-        .action(0x96, Payload()
-                          .u8(0)
-                          .str("x")
-                          .u8(6)
-                          .raw({0, 0, 0xF8, 0x3F, 0, 0, 0, 0})
-                          .u8(1)
-                          .u32(0x40490FDB))
+    script.action(0x88, Payload().u16(5).str("Shape").str("area").str("items").str("length").str("onEnterFrame"))
+        .action_with_bodies(
+            0x8E, Payload().str("sum").u16(1).u8(4).u16(0x002A).u8(1).str("items").u16(std::uint16_t(body.size())),
+            body.bytes)
+        .action(0x96, Payload().u8(0).str("x").u8(6).raw({0, 0, 0xF8, 0x3F, 0, 0, 0, 0}).u8(1).u32(0x40490FDB))
         .op(0x1D)
         .action_with_bodies(0x9B, Payload().str("").u16(0).u16(2), {0x06, 0x3E})
         .action(0x96, Payload().u8(8).u8(4))

@@ -27,8 +27,7 @@ std::vector<std::string> mismatch_warnings(LogCapture& log) {
 
 TEST(Avm1Actions, ShortCodesTakeOneByteAndUnknownOnesKeepTheirByte) {
     int known = 0;
-    for (unsigned byte = 0; byte < 256; ++byte)
-        known += swf::avm1::opcode_from_u8(std::uint8_t(byte)).has_value();
+    for (unsigned byte = 0; byte < 256; ++byte) known += swf::avm1::opcode_from_u8(std::uint8_t(byte)).has_value();
     EXPECT_EQ(known, 100);
     for (unsigned byte = 0; byte < 0x80; ++byte) {
         const std::vector<std::uint8_t> block = {std::uint8_t(byte), 0x07};
@@ -60,17 +59,14 @@ TEST(Avm1Actions, LongActionsDecodeTheirPayloads) {
     };
     const Case cases[] = {
         {Actions().action(0x81, Payload().u16(5)), "GotoFrame 5"},
-        {Actions().action(0x83, Payload().str("http://a/b").str("_blank")),
-         "GetUrl 'http://a/b' '_blank'"},
+        {Actions().action(0x83, Payload().str("http://a/b").str("_blank")), "GetUrl 'http://a/b' '_blank'"},
         {Actions().action(0x87, Payload().u8(3)), "StoreRegister r3"},
-        {Actions().action(0x88, Payload().u16(3).str("a").str("bc").str("")),
-         "ConstantPool 'a' 'bc' ''"},
+        {Actions().action(0x88, Payload().u16(3).str("a").str("bc").str("")), "ConstantPool 'a' 'bc' ''"},
         {Actions().action(0x8A, Payload().u16(7).u8(2)), "WaitForFrame 7 skip 2"},
         {Actions().action(0x8B, Payload().str("/clip")), "SetTarget '/clip'"},
         {Actions().action(0x8C, Payload().str("intro")), "GotoLabel 'intro'"},
         {Actions().action(0x8D, Payload().u8(4)), "WaitForFrame2 skip 4"},
-        {Actions().action_with_bodies(0x94, Payload().u16(2), {0x07, 0x06}),
-         "With {\n  Stop\n  Play\n}"},
+        {Actions().action_with_bodies(0x94, Payload().u16(2), {0x07, 0x06}), "With {\n  Stop\n  Play\n}"},
         {Actions().action(0x99, Payload().u16(0xFFFB)), "Jump -5"},
         {Actions().action(0x9D, Payload().u16(12)), "If 12"},
         {Actions().action(0x9A, Payload().u8(0x42)), "GetUrl2 flags 0x42"},
@@ -79,8 +75,7 @@ TEST(Avm1Actions, LongActionsDecodeTheirPayloads) {
         {Actions().action(0x9F, Payload().u8(0xFC)), "GotoFrame2 play false scene 0"},
         {Actions().action(0x9E, {}), "Call"},
         {Actions().action(0xA0, {1, 2, 3}), "Unknown(160) 3 bytes"},
-        {Actions().action_with_bodies(0x9B, Payload().str("f").u16(2).str("a").str("b").u16(1),
-                                      {0x3E}),
+        {Actions().action_with_bodies(0x9B, Payload().str("f").u16(2).str("a").str("b").u16(1), {0x3E}),
          "DefineFunction 'f' (a, b) {\n  Return\n}"},
         {Actions().action(0x8E, Payload().str("g").u16(1).u8(4).u16(0xFFFF).u8(2).str("x").u16(0)),
          "DefineFunction2 'g' regs 4 flags 0x1ff (x:r2) {\n}"},
@@ -97,37 +92,35 @@ TEST(Avm1Actions, LongActionsDecodeTheirPayloads) {
 }
 
 TEST(Avm1Actions, PushReadsEveryValueType) {
-    const Actions block = Actions().action(
-        0x96, Payload()
-                  .u8(0)
-                  .str("hi")
-                  .u8(1)
-                  .u32(0x3FC00000)  // 1.5f
-                  .u8(2)
-                  .u8(3)
-                  .u8(4)
-                  .u8(2)
-                  .u8(5)
-                  .u8(0x80)  // any non-zero byte is true
-                  .u8(5)
-                  .u8(0)
-                  .u8(6)
-                  .raw({0x00, 0x00, 0xF0, 0x3F, 0, 0, 0, 0})  // high half first: 1.0
-                  .u8(6)
-                  .raw({0xB8, 0x1E, 0x09, 0x40, 0x1F, 0x85, 0xEB, 0x51})
-                  .u8(7)
-                  .u32(0xFFFFFFF9)
-                  .u8(8)
-                  .u8(5)
-                  .u8(9)
-                  .u16(300));
+    const Actions block = Actions().action(0x96, Payload()
+                                                     .u8(0)
+                                                     .str("hi")
+                                                     .u8(1)
+                                                     .u32(0x3FC00000)  // 1.5f
+                                                     .u8(2)
+                                                     .u8(3)
+                                                     .u8(4)
+                                                     .u8(2)
+                                                     .u8(5)
+                                                     .u8(0x80)  // any non-zero byte is true
+                                                     .u8(5)
+                                                     .u8(0)
+                                                     .u8(6)
+                                                     .raw({0x00, 0x00, 0xF0, 0x3F, 0, 0, 0, 0})  // high half first: 1.0
+                                                     .u8(6)
+                                                     .raw({0xB8, 0x1E, 0x09, 0x40, 0x1F, 0x85, 0xEB, 0x51})
+                                                     .u8(7)
+                                                     .u32(0xFFFFFFF9)
+                                                     .u8(8)
+                                                     .u8(5)
+                                                     .u8(9)
+                                                     .u16(300));
     Reader r(block.bytes, 10);
     auto a = r.read_action();
     ASSERT_TRUE(a);
-    EXPECT_EQ(
-        describe_action(*a),
-        "Push 'hi', float 1.5, null, undefined, r2, true, false, double 1, double 3.14, int -7, "
-        "pool[5], pool[300]");
+    EXPECT_EQ(describe_action(*a),
+              "Push 'hi', float 1.5, null, undefined, r2, true, false, double 1, double 3.14, int -7, "
+              "pool[5], pool[300]");
     const auto& values = a->get<Push>()->values;
     EXPECT_EQ(std::get<double>(values[8]), 3.14);
     EXPECT_TRUE(std::holds_alternative<value::Null>(values[2]));
@@ -145,36 +138,32 @@ TEST(Avm1Actions, NestedFunctionsTryBlocksAndWithBodiesDecode) {
         Actions()
             .action(0x96, Payload().u8(0).str("o"))
             .op(0x1C)
-            .action_with_bodies(0x94, Payload().u16(std::uint16_t(with_body.size())),
-                                with_body.bytes);
+            .action_with_bodies(0x94, Payload().u16(std::uint16_t(with_body.size())), with_body.bytes);
     const Actions try_body = Actions().action(0x96, Payload().u8(4).u8(1)).op(0x2A);
     const Actions finally_body = Actions().op(0x07);
-    const Actions inner_body =
-        Actions()
-            .action_with_bodies(0x8F,
-                                Payload()
-                                    .u8(0x03)
-                                    .u16(std::uint16_t(try_body.size()))
-                                    .u16(std::uint16_t(catch_body.size()))
-                                    .u16(std::uint16_t(finally_body.size()))
-                                    .str("e"),
-                                Payload().block(try_body).block(catch_body).block(finally_body))
-            .op(0x3E);
+    const Actions inner_body = Actions()
+                                   .action_with_bodies(0x8F,
+                                                       Payload()
+                                                           .u8(0x03)
+                                                           .u16(std::uint16_t(try_body.size()))
+                                                           .u16(std::uint16_t(catch_body.size()))
+                                                           .u16(std::uint16_t(finally_body.size()))
+                                                           .str("e"),
+                                                       Payload().block(try_body).block(catch_body).block(finally_body))
+                                   .op(0x3E);
     const Actions outer_body =
         Actions()
             .action(0x88, Payload().u16(2).str("inner").str("x"))
-            .action_with_bodies(
-                0x9B, Payload().str("inner").u16(1).str("v").u16(std::uint16_t(inner_body.size())),
-                inner_body.bytes)
+            .action_with_bodies(0x9B, Payload().str("inner").u16(1).str("v").u16(std::uint16_t(inner_body.size())),
+                                inner_body.bytes)
             .action(0x96, Payload().u8(8).u8(1).u8(4).u8(1))
             .op(0x1D);
     const Actions program =
         Actions()
-            .action_with_bodies(
-                0x8E,
-                Payload().str("outer").u16(2).u8(3).u16(0x0005).u8(1).str("a").u8(0).str("b").u16(
-                    std::uint16_t(outer_body.size())),
-                outer_body.bytes)
+            .action_with_bodies(0x8E,
+                                Payload().str("outer").u16(2).u8(3).u16(0x0005).u8(1).str("a").u8(0).str("b").u16(
+                                    std::uint16_t(outer_body.size())),
+                                outer_body.bytes)
             .op(0x00);
     EXPECT_EQ(describe_block(program.bytes),
               "DefineFunction2 'outer' regs 3 flags 0x5 (a:r1, b:r0) {\n"
@@ -243,10 +232,7 @@ TEST(Avm1Lengths, PayloadsReadPastTheirDeclaredLengthAndResumeThere) {
          Actions().action_declaring(0x99, 0, {}).raw({0x07, 0x06}),
          "Jump 1543\nStop\nPlay\n",
          {"Length mismatch in AVM1 action: Jump"}},
-        {"push declaring its size",
-         Actions().action(0x96, Payload().u8(7).u32(1)),
-         "Push int 1\n",
-         {}},
+        {"push declaring its size", Actions().action(0x96, Payload().u8(7).u32(1)), "Push int 1\n", {}},
         {"push declaring too little",
          Actions().action_declaring(0x96, 3, Payload().u8(7).u32(1)),
          "Push int 1\nEnd\nEnd\n",
@@ -286,13 +272,11 @@ TEST(Avm1Lengths, PayloadsReadPastTheirDeclaredLengthAndResumeThere) {
 
 TEST(Avm1Lengths, InvalidPushTypesAndSendVarsMethodsAreWarnedAbout) {
     LogCapture log;
-    EXPECT_EQ(describe_block(Actions().action(0x96, {0x0A, 0x05, 0x01, 0xFF, 0x02}).bytes),
-              "Push true, null\n");
+    EXPECT_EQ(describe_block(Actions().action(0x96, {0x0A, 0x05, 0x01, 0xFF, 0x02}).bytes), "Push true, null\n");
     EXPECT_EQ(describe_block(Actions().action(0x9A, {0x83}).bytes), "GetUrl2 flags 0x80\n");
     EXPECT_EQ(describe_block(Actions().action(0x9A, {0xFF}).bytes), "GetUrl2 flags 0xc0\n");
     EXPECT_EQ(mismatch_warnings(log),
-              (std::vector<std::string>{"Invalid value type in ActionPush: 10",
-                                        "Invalid value type in ActionPush: 255",
+              (std::vector<std::string>{"Invalid value type in ActionPush: 10", "Invalid value type in ActionPush: 255",
                                         "Invalid SendVarsMethod in GetUrl2, defaulting to None",
                                         "Invalid SendVarsMethod in GetUrl2, defaulting to None"}));
     const Actions block = Actions().action(0x9A, {0xC2});
@@ -318,36 +302,16 @@ TEST(Avm1Errors, HeadersAndPayloadsThatRunOut) {
         {"long code at the end", {0x96}, 0, "incomplete action header", 0},
         {"one length byte", {0x96, 0x05}, 0, "incomplete action header", 1},
         {"frame cut", {0x81, 0x02, 0x00, 0x01}, 0x81, "unterminated action GotoFrame", 0},
-        {"unknown longer than the block",
-         {0xC8, 0x05, 0x00, 1, 2},
-         0xC8,
-         "unterminated action Unknown(200)",
-         0},
-        {"push past the block",
-         {0x96, 0x04, 0x00, 0x05, 0x01},
-         0x96,
-         "unterminated action Push",
-         0},
-        {"push value cut",
-         {0x96, 0x05, 0x00, 0x07, 0x01, 0x02},
-         0x96,
-         "unterminated action Push",
-         0},
-        {"unterminated url",
-         {0x83, 0x03, 0x00, 'a', 0, 'b'},
-         0x83,
-         "unterminated action GetUrl",
-         0},
+        {"unknown longer than the block", {0xC8, 0x05, 0x00, 1, 2}, 0xC8, "unterminated action Unknown(200)", 0},
+        {"push past the block", {0x96, 0x04, 0x00, 0x05, 0x01}, 0x96, "unterminated action Push", 0},
+        {"push value cut", {0x96, 0x05, 0x00, 0x07, 0x01, 0x02}, 0x96, "unterminated action Push", 0},
+        {"unterminated url", {0x83, 0x03, 0x00, 'a', 0, 'b'}, 0x83, "unterminated action GetUrl", 0},
         {"parameter without its NUL",
          {0x9B, 0x06, 0x00, 'f', 0, 1, 0, 'a', 'b'},
          0x9B,
          "unterminated action DefineFunction",
          0},
-        {"body past the block",
-         {0x94, 0x02, 0x00, 0x05, 0x00, 0x07},
-         0x94,
-         "unterminated action With",
-         0},
+        {"body past the block", {0x94, 0x02, 0x00, 0x05, 0x00, 0x07}, 0x94, "unterminated action With", 0},
         {"try body past the block",
          {0x8F, 0x07, 0x00, 0x00, 0x09, 0x00, 0, 0, 0, 0, 'e', 0},
          0x8F,

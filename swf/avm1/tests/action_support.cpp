@@ -9,7 +9,7 @@ namespace bytecode_test {
 using namespace swf::avm1::types;
 
 class LogCapture::Sink final : public pennon::log::Writer {
-  public:
+public:
     void write(const pennon::log::Record& r) override {
         std::lock_guard lock(mutex_);
         lines_.push_back(fmt::format("{}: {}", r.target, r.message));
@@ -19,7 +19,7 @@ class LogCapture::Sink final : public pennon::log::Writer {
         return lines_;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
@@ -29,9 +29,7 @@ LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
     pennon::log::flush();
     pennon::log::add_writer(sink_);
 }
-LogCapture::~LogCapture() {
-    pennon::log::remove_writer(sink_);
-}
+LogCapture::~LogCapture() { pennon::log::remove_writer(sink_); }
 std::vector<std::string> LogCapture::lines() {
     pennon::log::flush();
     return sink_->take();
@@ -39,9 +37,7 @@ std::vector<std::string> LogCapture::lines() {
 
 namespace {
 
-std::string quoted(swf::SwfStr s) {
-    return fmt::format("'{}'", s.as_view());
-}
+std::string quoted(swf::SwfStr s) { return fmt::format("'{}'", s.as_view()); }
 
 std::string value_text(const Value& v) {
     struct Visitor {
@@ -53,9 +49,7 @@ std::string value_text(const Value& v) {
         std::string operator()(double d) const { return fmt::format("double {}", d); }
         std::string operator()(swf::SwfStr s) const { return quoted(s); }
         std::string operator()(value::Register r) const { return fmt::format("r{}", r.index); }
-        std::string operator()(value::ConstantPool c) const {
-            return fmt::format("pool[{}]", c.index);
-        }
+        std::string operator()(value::ConstantPool c) const { return fmt::format("pool[{}]", c.index); }
     };
     return std::visit(Visitor{}, v);
 }
@@ -96,17 +90,14 @@ std::string describe_action(const Action& a, int depth, int indent) {
     if (auto p = a.get<ConstantPool>()) {
         for (auto s : p->strings) out += " " + quoted(s);
     }
-    if (auto p = a.get<WaitForFrame>())
-        out += fmt::format(" {} skip {}", p->frame, p->num_actions_to_skip);
+    if (auto p = a.get<WaitForFrame>()) out += fmt::format(" {} skip {}", p->frame, p->num_actions_to_skip);
     if (auto p = a.get<SetTarget>()) out += " " + quoted(p->target);
     if (auto p = a.get<GotoLabel>()) out += " " + quoted(p->label);
     if (auto p = a.get<WaitForFrame2>()) out += fmt::format(" skip {}", p->num_actions_to_skip);
     if (auto p = a.get<DefineFunction2>()) {
-        out += " " + quoted(p->name) +
-               fmt::format(" regs {} flags {:#x} (", p->register_count, p->flags.bits);
+        out += " " + quoted(p->name) + fmt::format(" regs {} flags {:#x} (", p->register_count, p->flags.bits);
         for (std::size_t i = 0; i < p->params.size(); ++i)
-            out += fmt::format("{}{}:r{}", i ? ", " : "", p->params[i].name.as_view(),
-                               p->params[i].register_index);
+            out += fmt::format("{}{}:r{}", i ? ", " : "", p->params[i].name.as_view(), p->params[i].register_index);
         out += ")" + body_text(p->actions, depth, indent);
     }
     if (auto p = a.get<DefineFunction>()) {
@@ -127,14 +118,12 @@ std::string describe_action(const Action& a, int depth, int indent) {
     }
     if (auto p = a.get<With>()) out += body_text(p->actions, depth, indent);
     if (auto p = a.get<Push>()) {
-        for (std::size_t i = 0; i < p->values.size(); ++i)
-            out += (i ? ", " : " ") + value_text(p->values[i]);
+        for (std::size_t i = 0; i < p->values.size(); ++i) out += (i ? ", " : " ") + value_text(p->values[i]);
     }
     if (auto p = a.get<Jump>()) out += fmt::format(" {}", p->offset);
     if (auto p = a.get<If>()) out += fmt::format(" {}", p->offset);
     if (auto p = a.get<GetUrl2>()) out += fmt::format(" flags {:#x}", p->flags);
-    if (auto p = a.get<GotoFrame2>())
-        out += fmt::format(" play {} scene {}", p->set_playing, p->scene_offset);
+    if (auto p = a.get<GotoFrame2>()) out += fmt::format(" play {} scene {}", p->set_playing, p->scene_offset);
     return out;
 }
 

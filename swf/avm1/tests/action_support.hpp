@@ -25,8 +25,7 @@ struct Actions {
     Actions& action(std::uint8_t code, const std::vector<std::uint8_t>& payload) {
         return action_declaring(code, static_cast<std::uint16_t>(payload.size()), payload);
     }
-    Actions& action_declaring(std::uint8_t code, std::uint16_t length,
-                              const std::vector<std::uint8_t>& payload) {
+    Actions& action_declaring(std::uint8_t code, std::uint16_t length, const std::vector<std::uint8_t>& payload) {
         bytes.push_back(code);
         bytes.push_back(length & 0xFF);
         bytes.push_back(length >> 8);
@@ -79,12 +78,12 @@ struct Payload {
 
 // Collects the log lines written while it lives ("target: message").
 class LogCapture {
-  public:
+public:
     LogCapture();
     ~LogCapture();
     std::vector<std::string> lines();
 
-  private:
+private:
     class Sink;
     std::shared_ptr<Sink> sink_;
 };

@@ -17,8 +17,7 @@ void decode_code(std::span<const std::uint8_t> code) {
         if (r.remaining() >= before) std::abort();
         if (!op) {
             // Running out leaves the cursor at the end.
-            if (op.error().is<swf::error::AbcParseError::UnexpectedEof>() && !r.empty())
-                std::abort();
+            if (op.error().is<swf::error::AbcParseError::UnexpectedEof>() && !r.empty()) std::abort();
             // An illegal opcode is skipped to find more instructions.
         }
     }

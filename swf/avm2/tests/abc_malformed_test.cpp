@@ -24,10 +24,8 @@ void expect_every_cut_runs_out(const std::vector<std::uint8_t>& abc, std::size_t
         Reader r{std::span(abc).first(n)};
         auto f = r.read();
         ASSERT_FALSE(f) << n;
-        ASSERT_TRUE(f.error().is<AbcParseError::UnexpectedEof>())
-            << n << ": " << f.error().to_string();
-        worst_ratio_bytes =
-            std::max(worst_ratio_bytes, probe.largest() / std::max<std::size_t>(n, 64));
+        ASSERT_TRUE(f.error().is<AbcParseError::UnexpectedEof>()) << n << ": " << f.error().to_string();
+        worst_ratio_bytes = std::max(worst_ratio_bytes, probe.largest() / std::max<std::size_t>(n, 64));
     }
     // Vectors of records grow by doubling over entries of a few bytes each.
     EXPECT_LE(worst_ratio_bytes, 64u);
@@ -87,8 +85,7 @@ TEST(AbcMalformed, HugeCountsCostOnlyTheEntriesPresent) {
         const char* what;
         AbcBytes file;
     };
-    AbcBytes ints, strings, methods, params, classes, bodies, code, traits, typename_params,
-        metadata;
+    AbcBytes ints, strings, methods, params, classes, bodies, code, traits, typename_params, metadata;
     const std::uint32_t huge = 0xFFFFFFFFu;
     ints.version().u30(huge).raw({1, 2, 3});
     strings.version().zeros(3).u30(huge).str("a").u30(huge);
@@ -100,11 +97,10 @@ TEST(AbcMalformed, HugeCountsCostOnlyTheEntriesPresent) {
     traits.version().zeros(9).u30(1).raw({1, 0, 0, 0, 0}).u30(huge).raw({1, 0, 0, 0, 0});
     typename_params.version().zeros(6).u30(2).raw({0x1D, 1}).u30(huge).raw({1, 1});
     metadata.version().zeros(8).u30(1).raw({1}).u30(huge).raw({1, 2, 3});
-    const Case cases[] = {
-        {"ints", ints},        {"strings", strings}, {"methods", methods},
-        {"params", params},    {"classes", classes}, {"bodies", bodies},
-        {"code", code},        {"traits", traits},   {"typename", typename_params},
-        {"metadata", metadata}};
+    const Case cases[] = {{"ints", ints},        {"strings", strings}, {"methods", methods},
+                          {"params", params},    {"classes", classes}, {"bodies", bodies},
+                          {"code", code},        {"traits", traits},   {"typename", typename_params},
+                          {"metadata", metadata}};
     for (const auto& c : cases) {
         AllocationProbe probe;
         Reader r(c.file.bytes);
@@ -117,8 +113,7 @@ TEST(AbcMalformed, HugeCountsCostOnlyTheEntriesPresent) {
 
 TEST(AbcMalformed, AHugeLookupSwitchCountCostsOnlyTheOffsetsPresent) {
     AllocationProbe probe;
-    const std::vector<std::uint8_t> bytes = {0x1B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             0x0F, 1, 0, 0, 2,    0,    0};
+    const std::vector<std::uint8_t> bytes = {0x1B, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 1, 0, 0, 2, 0, 0};
     Reader r(bytes);
     auto op = r.read_op();
     ASSERT_FALSE(op);

@@ -16,8 +16,7 @@ using namespace swf::avm2::types;
 using bytecode_test::movie_abc;
 using swf::avm2::read::Reader;
 
-const char* const kMovies[] = {"Classes",  "Closures", "Exceptions",
-                               "Generics", "Big",      "ExceptionsDebug"};
+const char* const kMovies[] = {"Classes", "Closures", "Exceptions", "Generics", "Big", "ExceptionsDebug"};
 
 template <class T>
 bool pool_ok(Index<T> i, std::size_t size) {
@@ -50,25 +49,15 @@ struct Checker {
         const auto& p = abc.constant_pool;
         using K = DefaultValue::Kind;
         switch (v.kind) {
-            case K::Int:
-                expect(pool_ok(v.int_index(), p.ints.size()), where + " int");
-                break;
-            case K::Uint:
-                expect(pool_ok(v.uint_index(), p.uints.size()), where + " uint");
-                break;
-            case K::Double:
-                expect(pool_ok(v.double_index(), p.doubles.size()), where + " double");
-                break;
-            case K::String:
-                expect(pool_ok(v.string_index(), strings()), where + " string");
-                break;
+            case K::Int: expect(pool_ok(v.int_index(), p.ints.size()), where + " int"); break;
+            case K::Uint: expect(pool_ok(v.uint_index(), p.uints.size()), where + " uint"); break;
+            case K::Double: expect(pool_ok(v.double_index(), p.doubles.size()), where + " double"); break;
+            case K::String: expect(pool_ok(v.string_index(), strings()), where + " string"); break;
             case K::True:
             case K::False:
             case K::Null:
-            case K::Undefined:
-                break;
-            default:
-                expect(pool_ok(v.namespace_index(), p.namespaces.size()), where + " namespace");
+            case K::Undefined: break;
+            default: expect(pool_ok(v.namespace_index(), p.namespaces.size()), where + " namespace");
         }
     }
 
@@ -85,14 +74,11 @@ struct Checker {
                     expect(table_ok(t.kind.class_, abc.classes.size()), where + " class trait");
                     break;
                 case TraitKind::Kind::Function:
-                    expect(table_ok(t.kind.function, abc.methods.size()),
-                           where + " function trait");
+                    expect(table_ok(t.kind.function, abc.methods.size()), where + " function trait");
                     break;
-                default:
-                    expect(table_ok(t.kind.method, abc.methods.size()), where + " method trait");
+                default: expect(table_ok(t.kind.method, abc.methods.size()), where + " method trait");
             }
-            for (auto md : t.metadata)
-                expect(table_ok(md, abc.metadata.size()), where + " metadata");
+            for (auto md : t.metadata) expect(table_ok(md, abc.metadata.size()), where + " metadata");
         }
     }
 
@@ -107,26 +93,21 @@ struct Checker {
             switch (m.kind) {
                 case K::QName:
                 case K::QNameA:
-                    expect(pool_ok(m.namespace_, p.namespaces.size()) && pool_ok(m.name, strings()),
-                           "qname");
+                    expect(pool_ok(m.namespace_, p.namespaces.size()) && pool_ok(m.name, strings()), "qname");
                     break;
                 case K::Multiname:
                 case K::MultinameA:
                 case K::MultinameL:
                 case K::MultinameLA:
-                    expect(m.namespace_set.value >= 1 &&
-                               pool_ok(m.namespace_set, p.namespace_sets.size()),
+                    expect(m.namespace_set.value >= 1 && pool_ok(m.namespace_set, p.namespace_sets.size()),
                            "multiname set");
                     expect(pool_ok(m.name, strings()), "multiname name");
                     break;
                 case K::TypeName:
-                    expect(m.base_type.value >= 1 && pool_ok(m.base_type, multinames()),
-                           "typename base");
-                    for (auto q : m.parameters)
-                        expect(pool_ok(q, multinames()), "typename parameter");
+                    expect(m.base_type.value >= 1 && pool_ok(m.base_type, multinames()), "typename base");
+                    for (auto q : m.parameters) expect(pool_ok(q, multinames()), "typename parameter");
                     break;
-                default:
-                    expect(pool_ok(m.name, strings()), "rtqname");
+                default: expect(pool_ok(m.name, strings()), "rtqname");
             }
         }
         for (const Method& m : abc.methods) {
@@ -140,14 +121,12 @@ struct Checker {
         for (const Metadata& md : abc.metadata) {
             expect(pool_ok(md.name, strings()), "metadata name");
             for (const auto& item : md.items)
-                expect(pool_ok(item.key, strings()) && pool_ok(item.value, strings()),
-                       "metadata item");
+                expect(pool_ok(item.key, strings()) && pool_ok(item.value, strings()), "metadata item");
         }
         for (const Instance& inst : abc.instances) {
             expect(inst.name.value >= 1 && pool_ok(inst.name, multinames()), "instance name");
             expect(pool_ok(inst.super_name, multinames()), "super name");
-            for (auto i : inst.interfaces)
-                expect(i.value >= 1 && pool_ok(i, multinames()), "interface");
+            for (auto i : inst.interfaces) expect(i.value >= 1 && pool_ok(i, multinames()), "interface");
             expect(table_ok(inst.init_method, abc.methods.size()), "instance init");
             traits(inst.traits, "instance");
         }
@@ -161,14 +140,11 @@ struct Checker {
         }
         for (std::size_t i = 0; i < abc.method_bodies.size(); ++i) {
             const MethodBody& b = abc.method_bodies[i];
-            expect(abc.methods[b.method.value].body == Index<MethodBody>(std::uint32_t(i)),
-                   "body link");
+            expect(abc.methods[b.method.value].body == Index<MethodBody>(std::uint32_t(i)), "body link");
             for (const auto& e : b.exceptions) {
-                expect(e.from_offset <= e.to_offset && e.to_offset <= b.code.size() &&
-                           e.target_offset < b.code.size(),
+                expect(e.from_offset <= e.to_offset && e.to_offset <= b.code.size() && e.target_offset < b.code.size(),
                        "exception range");
-                expect(pool_ok(e.type_name, multinames()) && pool_ok(e.variable_name, multinames()),
-                       "exception names");
+                expect(pool_ok(e.type_name, multinames()) && pool_ok(e.variable_name, multinames()), "exception names");
             }
             traits(b.traits, "body");
         }
@@ -232,8 +208,7 @@ TEST_P(AbcMovie, EveryFileReadsAndEveryBodyDecodesToItsEnd) {
             };
             for (std::size_t k = 0; k < d.ops.size(); ++k) {
                 const auto [at, op] = d.ops[k];
-                const std::int64_t end =
-                    k + 1 < d.ops.size() ? d.ops[k + 1].first : body.code.size();
+                const std::int64_t end = k + 1 < d.ops.size() ? d.ops[k + 1].first : body.code.size();
                 if (auto b = op.get<op::Branch>()) {
                     EXPECT_TRUE(lands(end + b->offset)) << op_kind_name(op.kind) << " at " << at;
                 } else if (auto ls = op.get<op::LookupSwitch>()) {
@@ -350,8 +325,7 @@ TEST(AbcMovieContent, DebugBuildsNameRegistersAndLines) {
             if (op.kind == OpKind::DebugLine) ++lines;
         }
     // Local variable names of Exceptions.hx.
-    for (const char* name : {"out", "start", "pos", "results", "code"})
-        EXPECT_TRUE(registers.count(name)) << name;
+    for (const char* name : {"out", "start", "pos", "results", "code"}) EXPECT_TRUE(registers.count(name)) << name;
     EXPECT_GT(lines, 50u);
 }
 
@@ -379,8 +353,8 @@ TEST(AbcMovieContent, TypedVectorsAreTypeNames) {
 
 TEST(AbcMovieContent, TheLargeMovieHoldsTheStandardLibrary) {
     const AbcFile abc = read_movie("Big");
-    for (const char* name : {"JsonParser", "JsonPrinter", "Serializer", "Template", "Md5", "Sha256",
-                             "BalancedTree", "EReg", "Xml", "InflateImpl"})
+    for (const char* name : {"JsonParser", "JsonPrinter", "Serializer", "Template", "Md5", "Sha256", "BalancedTree",
+                             "EReg", "Xml", "InflateImpl"})
         EXPECT_NE(find_class(abc, name), nullptr) << name;
     EXPECT_GT(abc.methods.size(), 1000u);
 }

@@ -46,13 +46,12 @@ TEST(AbcNumbers, U30TakesFiveBytesAtMostAndKeepsAll32Bits) {
 }
 
 TEST(AbcNumbers, S32IsNeverSignExtendedAndS24Is) {
-    const std::vector<std::uint8_t> s32a = {0x7F}, s32b = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
-                                    s32c = {0x40};
+    const std::vector<std::uint8_t> s32a = {0x7F}, s32b = {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, s32c = {0x40};
     EXPECT_EQ(*Reader(s32a).read_i32(), 127);
     EXPECT_EQ(*Reader(s32b).read_i32(), -1);
     EXPECT_EQ(*Reader(s32c).read_i32(), 64);
-    const std::vector<std::uint8_t> a = {0xFF, 0xFF, 0xFF}, b = {0x00, 0x00, 0x80},
-                                    c = {0xFF, 0xFF, 0x7F}, d = {0x01, 0x02};
+    const std::vector<std::uint8_t> a = {0xFF, 0xFF, 0xFF}, b = {0x00, 0x00, 0x80}, c = {0xFF, 0xFF, 0x7F},
+                                    d = {0x01, 0x02};
     EXPECT_EQ(*Reader(a).read_i24(), -1);
     EXPECT_EQ(*Reader(b).read_i24(), -8388608);
     EXPECT_EQ(*Reader(c).read_i24(), 8388607);
@@ -155,8 +154,7 @@ TEST(AbcFileReader, EveryMultinameKindReadsItsFields) {
     EXPECT_EQ(m[9].kind, K::MultinameLA);
     EXPECT_EQ(m[10].kind, K::TypeName);
     EXPECT_EQ(m[10].base_type.value, 1u);
-    EXPECT_EQ(m[10].parameters,
-              (std::vector<Index<Multiname>>{Index<Multiname>(7), Index<Multiname>(8)}));
+    EXPECT_EQ(m[10].parameters, (std::vector<Index<Multiname>>{Index<Multiname>(7), Index<Multiname>(8)}));
     EXPECT_TRUE(m[11].parameters.empty());
 }
 
@@ -169,8 +167,7 @@ AbcBytes file_with_method(std::initializer_list<std::uint8_t> method) {
 
 TEST(AbcFileReader, MethodsReadOptionalValuesAndParameterNames) {
     // Three parameters, all optional; flag 0x88 adds names.
-    auto f =
-        read(file_with_method({3, 0, 1, 2, 3, 0, 0x88, 3, 0, 0x03, 5, 0x0B, 7, 0x08, 1, 2, 3}));
+    auto f = read(file_with_method({3, 0, 1, 2, 3, 0, 0x88, 3, 0, 0x03, 5, 0x0B, 7, 0x08, 1, 2, 3}));
     ASSERT_TRUE(f) << f.error().to_string();
     const Method& m = f->methods.at(0);
     EXPECT_EQ(m.flags, 0x88);
@@ -235,8 +232,7 @@ TEST(AbcFileReader, KindBytesOutsideTheirListsFailWithTheirText) {
          "Invalid default value kind 0x2"},
         {bad_ns, AbcParseError::InvalidNamespace{7}, "Invalid namespace kind 0x7"},
         {ok_ns_then_bad, AbcParseError::InvalidNamespace{0}, "Invalid namespace kind 0x0"},
-        {with_multinames({{0x1E, 1, 1}}), AbcParseError::InvalidMultiname{0x1E},
-         "Invalid multiname kind 0x1e"},
+        {with_multinames({{0x1E, 1, 1}}), AbcParseError::InvalidMultiname{0x1E}, "Invalid multiname kind 0x1e"},
         {file_with_method({2, 0, 0, 0, 0, 0x08, 3}), AbcParseError::TooManyOptionalParams{2, 3},
          "Method declares 3 optional parameters but only has 2 parameters in total"},
     };
@@ -254,15 +250,13 @@ TEST(AbcFileReader, KindBytesOutsideTheirListsFailWithTheirText) {
 }
 
 // A file with one method, one class (instance + class) holding `traits`.
-AbcBytes file_with_instance_traits(std::initializer_list<std::uint8_t> traits_bytes,
-                                   std::uint32_t count) {
+AbcBytes file_with_instance_traits(std::initializer_list<std::uint8_t> traits_bytes, std::uint32_t count) {
     AbcBytes b;
     b.version().zeros(7);
-    b.u30(1).raw({0, 0, 0, 0});  // one method
-    b.u30(0);                    // metadata
-    b.u30(1);                    // one class
-    b.raw(
-        {1, 0, 0x0B, 2, 1, 2, 0});  // instance: sealed, final, protected ns 2, 1 interface, init 0
+    b.u30(1).raw({0, 0, 0, 0});       // one method
+    b.u30(0);                         // metadata
+    b.u30(1);                         // one class
+    b.raw({1, 0, 0x0B, 2, 1, 2, 0});  // instance: sealed, final, protected ns 2, 1 interface, init 0
     b.u30(count).raw(traits_bytes);
     b.raw({0, 0});  // class: init 0, no traits
     b.zeros(2);     // scripts, bodies
@@ -300,8 +294,7 @@ TEST(AbcFileReader, TraitsReadEveryKindAndAttribute) {
     EXPECT_EQ(t[2].kind.kind, K::Method);
     EXPECT_EQ(t[2].kind.disp_id, 4u);
     EXPECT_TRUE(t[2].is_final && !t[2].is_override);
-    EXPECT_EQ(t[2].metadata,
-              (std::vector<Index<Metadata>>{Index<Metadata>(7), Index<Metadata>(8)}));
+    EXPECT_EQ(t[2].metadata, (std::vector<Index<Metadata>>{Index<Metadata>(7), Index<Metadata>(8)}));
     EXPECT_EQ(t[3].kind.kind, K::Getter);
     EXPECT_TRUE(t[3].is_override && !t[3].is_final);
     EXPECT_EQ(t[4].kind.kind, K::Setter);
@@ -338,8 +331,7 @@ TEST(AbcFileReader, OneCountServesInstancesAndClassesAndMetadataPairsKeysWithVal
     ASSERT_EQ(f->metadata.size(), 1u);
     EXPECT_EQ(f->metadata[0].name.value, 5u);
     EXPECT_EQ(f->metadata[0].items,
-              (std::vector<MetadataItem>{{Index<String>(1), Index<String>(3)},
-                                         {Index<String>(2), Index<String>(4)}}));
+              (std::vector<MetadataItem>{{Index<String>(1), Index<String>(3)}, {Index<String>(2), Index<String>(4)}}));
     ASSERT_EQ(f->instances.size(), 2u);
     ASSERT_EQ(f->classes.size(), 2u);
     EXPECT_TRUE(f->instances[0].is_interface);
@@ -386,10 +378,8 @@ TEST(AbcFileReader, BodiesLinkToTheirMethods) {
 
     auto oob = read(file_with_bodies(3, {5}));
     ASSERT_FALSE(oob);
-    EXPECT_EQ(oob.error(),
-              AbcParseError(AbcParseError::MethodInfoOutOfBounds{3, Index<Method>(5)}));
-    EXPECT_EQ(oob.error().to_string(),
-              "Method body refers to index 5 but there are only 3 method infos");
+    EXPECT_EQ(oob.error(), AbcParseError(AbcParseError::MethodInfoOutOfBounds{3, Index<Method>(5)}));
+    EXPECT_EQ(oob.error().to_string(), "Method body refers to index 5 but there are only 3 method infos");
 }
 
 TEST(AbcFileReader, ErrorsReachThePackageErrorWithTheirPrefix) {

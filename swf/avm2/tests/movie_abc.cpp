@@ -22,8 +22,7 @@ std::atomic<std::size_t> g_largest{0};
 void note(std::size_t n) {
     if (!g_probing.load(std::memory_order_relaxed)) return;
     std::size_t cur = g_largest.load(std::memory_order_relaxed);
-    while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {
-    }
+    while (n > cur && !g_largest.compare_exchange_weak(cur, n)) {}
 }
 
 }  // namespace
@@ -32,12 +31,8 @@ AllocationProbe::AllocationProbe() {
     g_largest = 0;
     g_probing = true;
 }
-AllocationProbe::~AllocationProbe() {
-    g_probing = false;
-}
-std::size_t AllocationProbe::largest() const {
-    return g_largest.load();
-}
+AllocationProbe::~AllocationProbe() { g_probing = false; }
+std::size_t AllocationProbe::largest() const { return g_largest.load(); }
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,9 +40,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string fixture_movie(const std::string& name) {
-    return std::string(SWF_BYTECODE_FIXTURES) + "/" + name + ".swf";
-}
+std::string fixture_movie(const std::string& name) { return std::string(SWF_BYTECODE_FIXTURES) + "/" + name + ".swf"; }
 
 std::vector<std::vector<std::uint8_t>> abc_blocks(const std::vector<std::uint8_t>& swf) {
     // The movie container and the tag walker, as the player reads a movie.
@@ -56,9 +49,7 @@ std::vector<std::vector<std::uint8_t>> abc_blocks(const std::vector<std::uint8_t
     swf::read::Reader reader(buf->data, buf->header.header.version);
     std::vector<std::vector<std::uint8_t>> out;
     auto walked = swf::tag_utils::decode_tags(
-        reader,
-        [&](swf::read::Reader& body, swf::TagCode code,
-            std::uint32_t) -> swf::tag_utils::HandlerResult {
+        reader, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) -> swf::tag_utils::HandlerResult {
             if (code == swf::TagCode::End) return swf::tag_utils::ControlFlow::Exit;
             if (code == swf::TagCode::DoAbc) {
                 auto bytes = body.read_to_end();
@@ -86,18 +77,8 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

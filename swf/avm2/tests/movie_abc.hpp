@@ -17,7 +17,7 @@ std::vector<std::vector<std::uint8_t>> movie_abc(const std::string& name);
 
 // The largest single allocation made while a probe is alive.
 class AllocationProbe {
-  public:
+public:
     AllocationProbe();
     ~AllocationProbe();
     std::size_t largest() const;

@@ -13,8 +13,7 @@ using namespace swf::avm2::types;
 using swf::avm2::read::Reader;
 using swf::error::AbcParseError;
 
-std::expected<Op, AbcParseError> decode(std::vector<std::uint8_t> bytes,
-                                        std::size_t* consumed = nullptr) {
+std::expected<Op, AbcParseError> decode(std::vector<std::uint8_t> bytes, std::size_t* consumed = nullptr) {
     Reader r(bytes);
     auto op = r.read_op();
     if (consumed) *consumed = bytes.size() - r.remaining();
@@ -22,11 +21,9 @@ std::expected<Op, AbcParseError> decode(std::vector<std::uint8_t> bytes,
 }
 
 std::set<unsigned> rejected_bytes() {
-    std::set<unsigned> out = {0x00, 0x0A, 0x0B, 0x22, 0x33, 0x34, 0x3F,
-                              0x4B, 0x4D, 0x54, 0x5B, 0x5C, 0x69, 0x6B};
-    const std::pair<unsigned, unsigned> ranges[] = {{0x79, 0x7F}, {0x8A, 0x8F}, {0x98, 0x9F},
-                                                    {0xB5, 0xBF}, {0xC8, 0xCF}, {0xD8, 0xEE},
-                                                    {0xF4, 0xFF}};
+    std::set<unsigned> out = {0x00, 0x0A, 0x0B, 0x22, 0x33, 0x34, 0x3F, 0x4B, 0x4D, 0x54, 0x5B, 0x5C, 0x69, 0x6B};
+    const std::pair<unsigned, unsigned> ranges[] = {{0x79, 0x7F}, {0x8A, 0x8F}, {0x98, 0x9F}, {0xB5, 0xBF},
+                                                    {0xC8, 0xCF}, {0xD8, 0xEE}, {0xF4, 0xFF}};
     for (auto [lo, hi] : ranges)
         for (unsigned b = lo; b <= hi; ++b) out.insert(b);
     return out;
@@ -73,14 +70,12 @@ TEST(ReadOp, EachFamilyTakesItsOperandBytes) {
         // index and argument count
         {{0x43, 0x44, 0x45, 0x46, 0x4A, 0x4C, 0x4E, 0x4F}, 3},
         // branches
-        {{0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A},
-         4},
+        {{0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A}, 4},
         {{0x24, 0x25, 0x65}, 2},
         {{0x32}, 3},
         {{0xEF}, 5},
         {{0x1B}, 8},
-        {{0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0x01, 0x02, 0x03, 0x47, 0x48, 0xF3, 0xA0},
-         1},
+        {{0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0x01, 0x02, 0x03, 0x47, 0x48, 0xF3, 0xA0}, 1},
     };
     for (const auto& f : families)
         for (unsigned byte : f.bytes) {
@@ -173,9 +168,8 @@ TEST(ReadOp, LookupSwitchReadsCountPlusOneOffsets) {
 }
 
 TEST(ReadOp, RunningOutFailsWithEndOfBytecodeAtTheEnd) {
-    for (auto bytes :
-         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x2C},
-          std::vector<std::uint8_t>{0x46, 0x01}, std::vector<std::uint8_t>{0x2C, 0x80, 0x80}}) {
+    for (auto bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x2C},
+                       std::vector<std::uint8_t>{0x46, 0x01}, std::vector<std::uint8_t>{0x2C, 0x80, 0x80}}) {
         Reader r(bytes);
         auto op = r.read_op();
         ASSERT_FALSE(op);

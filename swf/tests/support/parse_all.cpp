@@ -66,8 +66,7 @@ std::optional<std::string> read_record(Reader& r, TagCode code, ParseReport& rep
         case TagCode::DefineFont: return fail(r.read_define_font_1());
         case TagCode::DefineFont4: return fail(r.read_define_font_4());
         case TagCode::FrameLabel: return fail(r.read_frame_label());
-        case TagCode::DefineSceneAndFrameLabelData:
-            return fail(r.read_define_scene_and_frame_label_data());
+        case TagCode::DefineSceneAndFrameLabelData: return fail(r.read_define_scene_and_frame_label_data());
         case TagCode::DoInitAction: return fail(r.read_do_init_action());
         case TagCode::DoAbc2: return fail(r.read_do_abc_2());
         case TagCode::SymbolClass: return fail(r.read_symbol_class());
@@ -84,15 +83,13 @@ std::optional<std::string> read_record(Reader& r, TagCode code, ParseReport& rep
             parse_all_tags(sprite->tags, r.version(), report, depth + 1);
             return std::nullopt;
         }
-        default:
-            return std::nullopt;  // bodies that are not records of this package
+        default: return std::nullopt;  // bodies that are not records of this package
     }
 }
 
 }  // namespace
 
-void parse_all_tags(std::span<const std::uint8_t> tags, std::uint8_t version, ParseReport& report,
-                    int depth) {
+void parse_all_tags(std::span<const std::uint8_t> tags, std::uint8_t version, ParseReport& report, int depth) {
     report.max_depth = std::max(report.max_depth, depth);
     Reader reader(tags, version);
     auto walk = swf::tag_utils::decode_tags(
@@ -103,16 +100,12 @@ void parse_all_tags(std::span<const std::uint8_t> tags, std::uint8_t version, Pa
                 report.failures.push_back(fmt::format("{}: {}", swf::tag_code_name(code), *err));
             return swf::tag_utils::ControlFlow::Continue;
         });
-    if (!walk)
-        report.walk_errors.push_back(walk.error().to_string());
-    else if (!*walk)
-        ++report.truncated;
+    if (!walk) report.walk_errors.push_back(walk.error().to_string());
+    else if (!*walk) ++report.truncated;
 }
 
 bool parse_file(std::span<const std::uint8_t> file, ParseReport& report, std::string* error) {
-    auto buf = swf::read::decompress_swf_admitted(file, [](std::uint64_t n) {
-        return n <= 256ull * 1024 * 1024;
-    });
+    auto buf = swf::read::decompress_swf_admitted(file, [](std::uint64_t n) { return n <= 256ull * 1024 * 1024; });
     if (!buf) {
         if (error) *error = buf.error().to_string();
         return false;

@@ -20,8 +20,7 @@ struct ParseReport {
 
 inline constexpr int kMaxSpriteDepth = 16;
 
-void parse_all_tags(std::span<const std::uint8_t> tags, std::uint8_t version, ParseReport& report,
-                    int depth = 0);
+void parse_all_tags(std::span<const std::uint8_t> tags, std::uint8_t version, ParseReport& report, int depth = 0);
 
 // Decompresses a file and parses every tag; false when the container fails.
 bool parse_file(std::span<const std::uint8_t> file, ParseReport& report, std::string* error = nullptr);

@@ -66,7 +66,8 @@ Result<void> H264Decoder::configure_decoder(std::span<const std::uint8_t> record
 
 Result<FrameDependency> H264Decoder::preload_frame(const pennon_video::EncodedFrame& frame) {
     if (length_size_ == 0) return std::unexpected(text("Decoder not configured"));
-    if (frame.data.size() <= length_size_) return std::unexpected(text("The frame is too short for its first NAL unit"));
+    if (frame.data.size() <= length_size_)
+        return std::unexpected(text("The frame is too short for its first NAL unit"));
     return (frame.data[length_size_] & 0x1F) == 5 ? FrameDependency::None : FrameDependency::Past;
 }
 

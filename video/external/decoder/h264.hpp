@@ -24,8 +24,7 @@ public:
                                                 pennon_video::PictureSink& sink) override;
 
 private:
-    H264Decoder(openh264::OpenH264Codec codec, ISVCDecoder* instance)
-        : codec_(std::move(codec)), instance_(instance) {}
+    H264Decoder(openh264::OpenH264Codec codec, ISVCDecoder* instance) : codec_(std::move(codec)), instance_(instance) {}
     std::vector<std::uint8_t> scratch_;
     openh264::OpenH264Codec codec_;
     ISVCDecoder* instance_;

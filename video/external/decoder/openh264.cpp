@@ -46,9 +46,9 @@ std::expected<OpenH264Codec, OpenH264Error> OpenH264Codec::load_from(const std::
     auto table = std::make_shared<OpenH264>();
     table->library = lib;
     // All eight names are resolved; only three are ever called.
-    for (const char* symbol : {"kiKeyNumMultiple", "WelsCreateSVCEncoder", "WelsDestroySVCEncoder",
-                               "WelsGetDecoderCapability", "WelsCreateDecoder", "WelsDestroyDecoder",
-                               "WelsGetCodecVersion", "WelsGetCodecVersionEx"}) {
+    for (const char* symbol :
+         {"kiKeyNumMultiple", "WelsCreateSVCEncoder", "WelsDestroySVCEncoder", "WelsGetDecoderCapability",
+          "WelsCreateDecoder", "WelsDestroyDecoder", "WelsGetCodecVersion", "WelsGetCodecVersionEx"}) {
         dlerror();
         void* address = dlsym(lib, symbol);
         if (!address) {

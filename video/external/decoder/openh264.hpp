@@ -22,8 +22,12 @@ struct OpenH264Version {
 class OpenH264Error final : public pennon_video::BoxedError {
 public:
     enum class Kind : std::uint8_t { LibraryLoadingError, VersionMismatchError };
-    static OpenH264Error loading(std::string message) { return OpenH264Error(Kind::LibraryLoadingError, std::move(message), {}); }
-    static OpenH264Error mismatch(OpenH264Version found) { return OpenH264Error(Kind::VersionMismatchError, {}, found); }
+    static OpenH264Error loading(std::string message) {
+        return OpenH264Error(Kind::LibraryLoadingError, std::move(message), {});
+    }
+    static OpenH264Error mismatch(OpenH264Version found) {
+        return OpenH264Error(Kind::VersionMismatchError, {}, found);
+    }
     Kind kind() const { return kind_; }
     std::string text() const override;
     std::string debug() const override;

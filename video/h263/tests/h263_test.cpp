@@ -55,7 +55,8 @@ TEST(H263Tables, EveryCodeButTheInvalidOnesIsTaken) {
     using hd::parser::vlc::Code;
     auto not_invalid = [](const auto& v) { return v.code != Code::Invalid; };
     // Only 0000 001, 0000 0001 and 0000 0000 0 are free in the intra table.
-    EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mcbpc_i().tree), not_invalid), 1 - 1.0 / 128 - 1.0 / 256 - 1.0 / 512);
+    EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mcbpc_i().tree), not_invalid),
+                     1 - 1.0 / 128 - 1.0 / 256 - 1.0 / 512);
     EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mcbpc_p().tree), not_invalid), 1 - 1.0 / 1024 - 1.0 / 8192);
     EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::cbpy().tree), not_invalid), 1 - 1.0 / 32);
     EXPECT_DOUBLE_EQ(coded_share(std::span(hd::parser::vlc::mvd().tree), not_invalid), 1 - 1.0 / 2048 - 1.0 / 8192);
@@ -123,8 +124,12 @@ TEST(H263Picture, SorensonHeaders) {
         std::string format_bits;
         int width, height;
     };
-    std::vector<Case> cases = {{"000 00010000 00001100", 16, 12}, {"001 0000000100000000 0000000011110000", 256, 240},
-                               {"101", 320, 240}, {"110", 160, 120}, {"011", 176, 144}, {"100", 128, 96},
+    std::vector<Case> cases = {{"000 00010000 00001100", 16, 12},
+                               {"001 0000000100000000 0000000011110000", 256, 240},
+                               {"101", 320, 240},
+                               {"110", 160, 120},
+                               {"011", 176, 144},
+                               {"100", 128, 96},
                                {"010", 352, 288}};
     for (const auto& c : cases) {
         for (std::uint32_t version : {0u, 1u, 31u}) {
@@ -191,8 +196,8 @@ TEST(H263Picture, StandardHeaders) {
     hd::types::Picture previous = **cif;
     previous.options = hd::types::modes::UNRESTRICTED_MOTION_VECTORS | hd::types::modes::SPLIT_SCREEN;
     previous.format.reset();
-    auto carried = parse(kStart + "00000" + "00000010" + "10 000 111" + "000" + "001 000 001" + "0" + "00101" + "0",
-                         &previous);
+    auto carried =
+        parse(kStart + "00000" + "00000010" + "10 000 111" + "000" + "001 000 001" + "0" + "00101" + "0", &previous);
     ASSERT_TRUE(carried && *carried) << (carried ? "" : carried.error().text());
     EXPECT_FALSE((*carried)->format);
     EXPECT_EQ((*carried)->options, hd::types::modes::UNRESTRICTED_MOTION_VECTORS);
@@ -205,7 +210,12 @@ TEST(H263Blocks, SorensonEscapeWidths) {
     hd::types::Picture v0;
     v0.version = 0;
     hd::parser::Block block;
-    auto data = bits("0000011" "1" "1" "000011" "11111111111");
+    auto data = bits(
+        "0000011"
+        "1"
+        "1"
+        "000011"
+        "11111111111");
     H263Reader r1(data);
     ASSERT_TRUE(hd::parser::decode_block(r1, hd::types::decoder_modes::SORENSON_SPARK, v1,
                                          hd::types::MacroblockType::Inter, true, block));
@@ -325,7 +335,8 @@ TEST(H263Reconstruction, VectorTransformEqualsThePlainOne) {
                 b.intradc.reset();
                 if (rnd(2)) b.intradc = static_cast<std::uint8_t>(1 + rnd(254));
                 for (std::uint32_t n = rnd(12); n > 0; --n)
-                    b.coefficients.push_back({static_cast<std::int16_t>((int(rnd(120)) - 60) | 1), std::uint8_t(rnd(6)), true});
+                    b.coefficients.push_back(
+                        {static_cast<std::int16_t>((int(rnd(120)) - 60) | 1), std::uint8_t(rnd(6)), true});
                 hd::decoder::inverse_rle(b, store, bx * 8, by * 8, static_cast<std::uint8_t>(1 + rnd(31)));
             }
         std::vector<std::uint8_t> prediction(width * height);
@@ -360,7 +371,8 @@ TEST(H263Reconstruction, VectorsAndChroma) {
     EXPECT_EQ(hd::decoder::mv_decode_component(0, false, std::nullopt, 176, true, -31, -2), 31);
     EXPECT_EQ(hd::decoder::mv_decode_component(0, false, std::nullopt, 176, true, 10, 5), 15);
     using hd::types::modes::UNRESTRICTED_MOTION_VECTORS;
-    EXPECT_EQ(hd::decoder::mv_decode_component(UNRESTRICTED_MOTION_VECTORS, false, std::nullopt, 176, true, 31, 20), 51);
+    EXPECT_EQ(hd::decoder::mv_decode_component(UNRESTRICTED_MOTION_VECTORS, false, std::nullopt, 176, true, 31, 20),
+              51);
     EXPECT_EQ(hd::decoder::mv_decode_component(UNRESTRICTED_MOTION_VECTORS, false, std::nullopt, 176, true, 40, 30), 6);
     for (auto [v, c] : {std::pair{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {-1, -1}, {0, 0}}) {
         MotionVector four[4] = {{std::int16_t(v), 0}, {std::int16_t(v), 0}, {std::int16_t(v), 0}, {std::int16_t(v), 0}};
@@ -403,14 +415,21 @@ TEST(H263State, DisposablePicturesAreNeverReferences) {
     // I picture: MCBPC "1" (intra, no chroma), CBPY "0011" (no luma coded), six DC codes of 100.
     std::string dcs;
     for (int i = 0; i < 6; ++i) dcs += binary(100, 8);
-    auto i_pic = picture(0, 0, "1" "0011" + dcs);
+    auto i_pic = picture(0, 0,
+                         "1"
+                         "0011" +
+                             dcs);
     H263Reader r1(i_pic);
     ASSERT_TRUE(state.decode_next_picture(r1));
     EXPECT_EQ(state.get_last_picture()->luma()[0], 100);
     // Disposable P: COD 0, MCBPC intra "0001 1", CBPY "0011", DCs of 150.
     std::string dcs2;
     for (int i = 0; i < 6; ++i) dcs2 += binary(150, 8);
-    auto d_pic = picture(2, 1, "0" "00011" "0011" + dcs2);
+    auto d_pic = picture(2, 1,
+                         "0"
+                         "00011"
+                         "0011" +
+                             dcs2);
     H263Reader r2(d_pic);
     ASSERT_TRUE(state.decode_next_picture(r2));
     EXPECT_EQ(state.get_last_picture()->luma()[0], 150);
@@ -428,7 +447,8 @@ TEST(H263State, DisposablePicturesAreNeverReferences) {
 }
 
 TEST(H263State, RefusesEmptyAndHugePictures) {
-    for (std::string size : {std::string("000 00000000 00010000"), std::string("001 0001000000000001 0000000000010000")}) {
+    for (std::string size :
+         {std::string("000 00000000 00010000"), std::string("001 0001000000000001 0000000000010000")}) {
         auto data = bits(kStart + "00000" + "00000000" + size + "00" + "0" + "00001" + "0" + "1");
         H263Reader r(data);
         hd::decoder::H263State state(hd::types::decoder_modes::SORENSON_SPARK);

@@ -55,18 +55,18 @@ Result<FrameDependency> H263Decoder::preload_frame(const pennon_video::EncodedFr
 
 Result<void> H263Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& frame, pennon_video::PictureSink& sink) {
     hd::parser::H263Reader reader(frame.data);
-    if (auto r = state_->decode_next_picture(reader); !r)
-        return std::unexpected(boxed(H263Error::decoder(r.error())));
+    if (auto r = state_->decode_next_picture(reader); !r) return std::unexpected(boxed(H263Error::decoder(r.error())));
     const hd::decoder::DecodedPicture* picture = state_->get_last_picture();
-    if (!picture) return std::unexpected(boxed(H263Error::decoder(hd::error::Error::of(hd::error::Kind::InternalDecoderError))));
+    if (!picture)
+        return std::unexpected(boxed(H263Error::decoder(hd::error::Error::of(hd::error::Kind::InternalDecoderError))));
     auto size = picture->format.size();
     if (!size) return std::unexpected(boxed(H263Error(H263Error::Kind::MissingWidthHeight)));
     const std::uint32_t width = size->first;
     const std::uint32_t height = size->second;
     const std::size_t cw = (std::size_t{width} + 1) / 2;
 
-    const bool filter = (deblocking_ == 0 && (picture->header.options & hd::types::modes::SORENSON_DEBLOCKING)) ||
-                        deblocking_ == 2;
+    const bool filter =
+        (deblocking_ == 0 && (picture->header.options & hd::types::modes::SORENSON_DEBLOCKING)) || deblocking_ == 2;
     const std::size_t expected =
         pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p);
     if (!filter && picture->planes.size() == expected) {

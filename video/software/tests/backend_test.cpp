@@ -25,7 +25,8 @@ TEST(SoftwareVideoBackend, RegistrationByCodec) {
     SoftwareVideoBackend backend;
     for (auto codec : {VideoCodec::H263, VideoCodec::ScreenVideo})
         EXPECT_TRUE(backend.register_video_stream(10, 64, 48, codec, VideoDeblocking::UseVideoPacketValue));
-    for (auto [codec, name] : {std::pair{VideoCodec::ScreenVideoV2, "ScreenVideoV2"}, {VideoCodec::H264, "H264"},
+    for (auto [codec, name] : {std::pair{VideoCodec::ScreenVideoV2, "ScreenVideoV2"},
+                               {VideoCodec::H264, "H264"},
                                {VideoCodec::None, "None"}}) {
         auto r = backend.register_video_stream(10, 64, 48, codec, VideoDeblocking::UseVideoPacketValue);
         ASSERT_FALSE(r);
@@ -128,9 +129,11 @@ TEST(SoftwareVideoBackend, PreloadAndSeekingFromKeyframes) {
     for (std::size_t i = 0; i <= 15; ++i)
         ASSERT_TRUE(straight.decode_video_stream_frame(*hs, EncodedFrame{VideoCodec::H263, tags[i].payload, 0}, r2));
     for (std::size_t i = 0; i <= 3; ++i)
-        ASSERT_TRUE(backend.decode_video_stream_frame(*h, EncodedFrame{VideoCodec::H263, tags[i].payload, 0}, renderer));
+        ASSERT_TRUE(
+            backend.decode_video_stream_frame(*h, EncodedFrame{VideoCodec::H263, tags[i].payload, 0}, renderer));
     for (std::size_t i = 12; i <= 15; ++i)
-        ASSERT_TRUE(backend.decode_video_stream_frame(*h, EncodedFrame{VideoCodec::H263, tags[i].payload, 0}, renderer));
+        ASSERT_TRUE(
+            backend.decode_video_stream_frame(*h, EncodedFrame{VideoCodec::H263, tags[i].payload, 0}, renderer));
     EXPECT_TRUE(renderer.last.data == r2.last.data);
 }
 
@@ -163,7 +166,8 @@ public:
 
 TEST(VideoDecodeFrame, OnePictureExactly) {
     for (auto [pictures, expected] : {std::pair{0, "Video decoder didn't produce an output frame"},
-                                      {2, "Video decoder produced multiple output frames"}, {1, ""}}) {
+                                      {2, "Video decoder produced multiple output frames"},
+                                      {1, ""}}) {
         CountingDecoder d(pictures);
         CountingConversion c;
         auto r = pennon_video::decode_frame(d, EncodedFrame{}, c);

@@ -70,9 +70,9 @@ Psnr compare(const Stream& s) {
 }
 
 const Stream kStreams[] = {
-    {"flv_sqcif", 128, 96}, {"flv_qcif", 176, 144}, {"flv_cif", 352, 288}, {"flv_320", 320, 240},
-    {"flv_160", 160, 120},  {"flv_64", 64, 48},     {"flv_400", 400, 300}, {"flv_odd", 50, 38},
-    {"flv_disposable", 176, 144},
+    {"flv_sqcif", 128, 96}, {"flv_qcif", 176, 144}, {"flv_cif", 352, 288},
+    {"flv_320", 320, 240},  {"flv_160", 160, 120},  {"flv_64", 64, 48},
+    {"flv_400", 400, 300},  {"flv_odd", 50, 38},    {"flv_disposable", 176, 144},
 };
 
 // Pictures whose sides are multiples of 16 match ffmpeg within the inverse
@@ -120,8 +120,8 @@ TEST(SorensonH263, DeblockingFollowsTheStreamsSetting) {
     const std::size_t luma = 176 * 144, chroma = 88 * 72;
     for (std::size_t i = 0; i < plain.size(); ++i) {
         h263_decoder::parser::H263Reader reader(tags[i].payload);
-        auto header = h263_decoder::parser::decode_picture(reader, h263_decoder::types::decoder_modes::SORENSON_SPARK,
-                                                           nullptr);
+        auto header =
+            h263_decoder::parser::decode_picture(reader, h263_decoder::types::decoder_modes::SORENSON_SPARK, nullptr);
         ASSERT_TRUE(header && *header);
         auto strength = h263_decoder::decoder::deblocking_strength((*header)->quantizer);
         ASSERT_TRUE(plain[i] != by_flag[i]) << i;

@@ -139,7 +139,7 @@ TEST(ScreenVideo, ShortBlockDataShowsBlackAndCutOffFramesKeepEarlierBlocks) {
     cut.resize(cut.size() - 5);
     EXPECT_EQ(error_text(d.decode_frame_dyn(frame_of(cut), sink)), "Unexpected end of file");
     ASSERT_TRUE(d.decode_frame_dyn(frame_of(make_frame(2, 0, 32, 0, 16, {{}, {}})), sink));
-    EXPECT_EQ(sink.data[0], 90);        // left block: the cut frame's first block
+    EXPECT_EQ(sink.data[0], 90);       // left block: the cut frame's first block
     EXPECT_EQ(sink.data[16 * 3], 30);  // right block: unchanged
 }
 
@@ -156,8 +156,8 @@ TEST(ScreenVideo, PreloadReadsTheFrameType) {
 }
 
 TEST(ScreenVideo, MatchesFfmpegFrameForFrame) {
-    for (const char* name : {"flashsv_64x48", "flashsv_50x38", "flashsv_200x130", "flashsv_4095x16",
-                             "flashsv_blocks"}) {
+    for (const char* name :
+         {"flashsv_64x48", "flashsv_50x38", "flashsv_200x130", "flashsv_4095x16", "flashsv_blocks"}) {
         std::string base = std::string(VIDEO_FIXTURES) + "/" + name;
         auto tags = video_test::video_tags(video_test::read_file(base + ".flv"));
         auto reference = video_test::read_file(base + ".rgb");

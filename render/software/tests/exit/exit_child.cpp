@@ -55,8 +55,8 @@ int main() {
     auto sync = backend->apply_filter(*photo, {0, 0}, {64, 64}, *dest, {0, 0}, pr::Filter{blur});
     std::size_t read = 0;
     if (sync)
-        (void)backend->resolve_sync_handle(std::move(sync),
-                                           [&](std::span<const std::uint8_t> rows, std::uint32_t) { read = rows.size(); });
+        (void)backend->resolve_sync_handle(
+            std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t) { read = rows.size(); });
     if (read == 0) return 4;
     std::puts("drawn");
     return 0;
