@@ -74,17 +74,21 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     auto tags = video_test::video_tags(video_test::read_file(VIDEO_BENCH_STREAM));
-    std::vector<double> aw, ac, bw, bc;
+    std::vector<double> aw, ac, bw, bc, ratios;
     unsigned checksum = 0;
     for (int i = 0; i < rounds; ++i) {
         Times a = ours(tags, &checksum);
         Times b = ffmpeg();
         aw.push_back(a.wall), ac.push_back(a.cpu), bw.push_back(b.wall), bc.push_back(b.cpu);
+        ratios.push_back(a.cpu / b.cpu);
     }
     std::printf("frames %zu, rounds %d (medians)\n", tags.size(), rounds);
     std::printf("ours:   cpu %.1f ms, wall %.1f ms\n", median(ac) * 1e3, median(aw) * 1e3);
     std::printf("ffmpeg: cpu %.1f ms, wall %.1f ms (-threads 1)\n", median(bc) * 1e3, median(bw) * 1e3);
     std::printf("ratio ours/ffmpeg: cpu %.2f, wall %.2f (checksum %u)\n", median(ac) / median(bc),
                 median(aw) / median(bw), checksum);
+    // Neighbouring runs share the machine's load, so the median of per-round
+    // ratios is steadier on a busy machine than the ratio of medians.
+    std::printf("median of per-round cpu ratios: %.2f\n", median(ratios));
     return 0;
 }

@@ -209,29 +209,76 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     out.width = width;
     out.height = height;
     const std::size_t cw = (width + 1) / 2;
-    out.planes.assign(out.luma_size() + 2 * out.chroma_size(), 0);
+    // Every sample is written below: predicted, or cleared for an intra
+    // macroblock, so the reused planes need no clearing first.
+    out.planes.resize(out.luma_size() + 2 * out.chroma_size());
 
     const std::size_t mb_width = (width + 15) / 16;
     const std::size_t mb_height = (height + 15) / 16;
     const std::size_t total = mb_width * mb_height;
-    luma_blocks_.reset(mb_width * 2, mb_height * 2);
-    cb_blocks_.reset(mb_width, mb_height);
-    cr_blocks_.reset(mb_width, mb_height);
-    std::vector<MacroblockType> types;
-    std::vector<Vectors> mvs;
-    types.reserve(total);
+    std::vector<Vectors>& mvs = mvs_;
+    mvs.clear();
     mvs.reserve(total);
+
+    // Each macroblock is predicted and its residual added as soon as it is
+    // parsed, while its blocks are still in cache.
+    const std::size_t rw = reference ? reference->width : 0;
+    const std::size_t rcw = reference ? reference->chroma_samples_per_row() : 0;
+    bool reference_missing = false;
+    auto predict = [&](std::size_t i, const Vectors& v) {
+        if (!reference) {
+            reference_missing = true;
+            return;
+        }
+        const std::size_t c = i % mb_width;
+        const std::size_t r = i / mb_width;
+        gather_block(reference->luma(), rw, 16 * c, 16 * r, v[0], out.luma(), width);
+        gather_block(reference->luma(), rw, 16 * c + 8, 16 * r, v[1], out.luma(), width);
+        gather_block(reference->luma(), rw, 16 * c, 16 * r + 8, v[2], out.luma(), width);
+        gather_block(reference->luma(), rw, 16 * c + 8, 16 * r + 8, v[3], out.luma(), width);
+        const MotionVector four[4] = {v[0], v[1], v[2], v[3]};
+        MotionVector cv = chroma_vector(four);
+        gather_block(reference->chroma_b(), rcw, 8 * c, 8 * r, cv, out.chroma_b(), cw);
+        gather_block(reference->chroma_r(), rcw, 8 * c, 8 * r, cv, out.chroma_r(), cw);
+    };
+    auto clear = [&](std::size_t i) {
+        const std::size_t c = i % mb_width;
+        const std::size_t r = i / mb_width;
+        auto fill = [](std::span<std::uint8_t> plane, std::size_t w, std::size_t x, std::size_t y, std::size_t side) {
+            const std::size_t h = plane.size() / w;
+            if (x >= w || y >= h) return;
+            const std::size_t cols = std::min(side, w - x);
+            for (std::size_t j = y; j < std::min(y + side, h); ++j) std::fill_n(plane.data() + j * w + x, cols, 0);
+        };
+        fill(out.luma(), width, 16 * c, 16 * r, 16);
+        fill(out.chroma_b(), cw, 8 * c, 8 * r, 8);
+        fill(out.chroma_r(), cw, 8 * c, 8 * r, 8);
+    };
+    // Adds the residual of the first `count` blocks of macroblock i.
+    auto add_residual = [&](std::size_t i, int count) {
+        const std::size_t col = i % mb_width;
+        const std::size_t row = i / mb_width;
+        for (int b = 0; b < count; ++b) {
+            if (b < 4)
+                idct_block(mb_blocks_[b], mb_kinds_[b], out.luma(), width, 16 * col + (b & 1) * 8,
+                           16 * row + (b >> 1) * 8);
+            else
+                idct_block(mb_blocks_[b], mb_kinds_[b], b == 4 ? out.chroma_b() : out.chroma_r(), cw, 8 * col, 8 * row);
+        }
+    };
 
     std::int32_t quantizer = picture.quantizer;
     std::size_t mb = 0;
+    int partial_blocks = 0;  // blocks of macroblock `mb` parsed before an error
     while (mb < total) {
+        partial_blocks = 0;
         auto step = [&]() -> parser::Result<bool> {  // false: stuffing
             auto header = parser::decode_macroblock(reader, picture, options);
             if (!header) return std::unexpected(header.error());
             if (header->kind == parser::MacroblockHeader::Kind::Stuffing) return false;
             if (header->kind == parser::MacroblockHeader::Kind::Uncoded) {
-                types.push_back(MacroblockType::Inter);
                 mvs.push_back(Vectors{});
+                predict(mb, mvs.back());
                 return true;
             }
             if (header->d_quantizer) quantizer = std::clamp(quantizer + *header->d_quantizer, 1, 31);
@@ -252,11 +299,13 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
                 bool coded = b < 4 ? header->coded_luma[b] : (b == 4 ? header->coded_cb : header->coded_cr);
                 if (auto r = parser::decode_block(reader, decoder_modes_, picture, header->mb_type, coded, block_); !r)
                     return std::unexpected(r.error());
-                if (b < 4) inverse_rle(block_, luma_blocks_, 16 * col + (b & 1) * 8, 16 * row + (b >> 1) * 8, q);
-                else inverse_rle(block_, b == 4 ? cb_blocks_ : cr_blocks_, 8 * col, 8 * row, q);
+                mb_kinds_[b] = dequantise(block_, mb_blocks_[b], q);
+                partial_blocks = b + 1;
             }
-            types.push_back(header->mb_type);
             mvs.push_back(cur);
+            if (types::is_intra(header->mb_type)) clear(mb);
+            else predict(mb, cur);
+            add_residual(mb, 6);
             return true;
         };
         auto r = step();
@@ -267,34 +316,11 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         }
         if (*r) ++mb;
     }
-    types.resize(total, MacroblockType::Inter);
-    mvs.resize(total, Vectors{});
-
-    // Prediction.
-    if (!reference) {
-        for (auto t : types)
-            if (!types::is_intra(t)) return fail(Error::of(Kind::UncodedIFrameBlocks));
-    } else {
-        const std::size_t rw = reference->width;
-        const std::size_t rcw = reference->chroma_samples_per_row();
-        for (std::size_t i = 0; i < total; ++i) {
-            if (types::is_intra(types[i])) continue;
-            const std::size_t c = i % mb_width;
-            const std::size_t r = i / mb_width;
-            const auto& v = mvs[i];
-            gather_block(reference->luma(), rw, 16 * c, 16 * r, v[0], out.luma(), width);
-            gather_block(reference->luma(), rw, 16 * c + 8, 16 * r, v[1], out.luma(), width);
-            gather_block(reference->luma(), rw, 16 * c, 16 * r + 8, v[2], out.luma(), width);
-            gather_block(reference->luma(), rw, 16 * c + 8, 16 * r + 8, v[3], out.luma(), width);
-            const MotionVector four[4] = {v[0], v[1], v[2], v[3]};
-            MotionVector cv = chroma_vector(four);
-            gather_block(reference->chroma_b(), rcw, 8 * c, 8 * r, cv, out.chroma_b(), cw);
-            gather_block(reference->chroma_r(), rcw, 8 * c, 8 * r, cv, out.chroma_r(), cw);
-        }
-    }
-    idct_channel(luma_blocks_, out.luma(), width);
-    idct_channel(cb_blocks_, out.chroma_b(), cw);
-    idct_channel(cr_blocks_, out.chroma_r(), cw);
+    // Macroblocks the picture left out repeat the reference; the blocks of one
+    // cut short keep what was parsed of them.
+    for (std::size_t i = mb; i < total; ++i) predict(i, Vectors{});
+    if (reference_missing) return fail(Error::of(Kind::UncodedIFrameBlocks));
+    if (mb < total) add_residual(mb, partial_blocks);
 
     const std::uint16_t key = picture.temporal_reference;
     const bool disposable = picture.picture_type.is(PT::DisposablePFrame);

@@ -1,6 +1,7 @@
 #pragma once
 // The H.263 decoder state: decodes pictures one at a time and keeps the ones
 // later pictures predict from.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -58,7 +59,9 @@ private:
     // Pictures no longer kept, whose planes the next picture reuses.
     std::vector<DecodedPicture> spare_;
     // Working storage reused from picture to picture.
-    BlockStore luma_blocks_, cb_blocks_, cr_blocks_;
+    DctBlock mb_blocks_[6];
+    DctBlock::Kind mb_kinds_[6] = {};
+    std::vector<std::array<types::MotionVector, 4>> mvs_;
     parser::Block block_;
 };
 

@@ -133,74 +133,70 @@ inline void add_row8_sse2(std::uint8_t* line, const float* o) {
 }
 #endif
 
-void idct_channel_with(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width, bool vector_paths) {
-    if (width == 0) return;
+void idct_block_with(const DctBlock& b, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
+                     std::size_t bx, std::size_t by, bool vector_paths) {
+    if (kind == DctBlock::Kind::Zero || width == 0) return;
     const std::size_t height = plane.size() / width;
+    if (bx >= width || by >= height) return;
+    const std::size_t cols = std::min<std::size_t>(8, width - bx);
+    const std::size_t rows = std::min<std::size_t>(8, height - by);
+    alignas(16) float out[64];
+    switch (kind) {
+        case DctBlock::Kind::Zero: break;
+        case DctBlock::Kind::Dc: std::fill(std::begin(out), std::end(out), b.coeffs[0] * 0.125f); break;
+        case DctBlock::Kind::Horizontal: {
+            float row[8];
+            idct_1d(b.coeffs, 1, row);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) out[y * 8 + x] = row[x] * kInvSqrt2 * 0.25f;
+            break;
+        }
+        case DctBlock::Kind::Vertical: {
+            float col[8];
+            idct_1d(b.coeffs, 8, col);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) out[y * 8 + x] = col[y] * kInvSqrt2 * 0.25f;
+            break;
+        }
+        case DctBlock::Kind::Full:
+#if defined(__SSE2__)
+            if (vector_paths) {
+                idct_2d_sse2(b.coeffs, b.row_mask, out);
+                break;
+            }
+#endif
+            idct_2d(b.coeffs, b.row_mask, out);
+            break;
+    }
+    for (std::size_t y = 0; y < rows; ++y) {
+        std::uint8_t* line = plane.data() + (by + y) * width + bx;
+        const float* o = out + y * 8;
+#if defined(__SSE2__)
+        if (cols == 8 && vector_paths) {
+            add_row8_sse2(line, o);
+            continue;
+        }
+#endif
+        for (std::size_t x = 0; x < cols; ++x) line[x] = add_sample(line[x], o[x]);
+    }
+}
+
+void idct_channel_with(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width, bool vector_paths) {
     const std::size_t per_row = store.per_row();
     for (std::size_t i = 0; i < store.size(); ++i) {
         const DctBlock::Kind kind = store.kind(i);
         if (kind == DctBlock::Kind::Zero) continue;
-        const DctBlock& b = store.block(i);
-        const std::size_t bx = (i % per_row) * 8;
-        const std::size_t by = (i / per_row) * 8;
-        if (bx >= width || by >= height) continue;
-        const std::size_t cols = std::min<std::size_t>(8, width - bx);
-        const std::size_t rows = std::min<std::size_t>(8, height - by);
-        alignas(16) float out[64];
-        switch (kind) {
-            case DctBlock::Kind::Zero: break;
-            case DctBlock::Kind::Dc: std::fill(std::begin(out), std::end(out), b.coeffs[0] * 0.125f); break;
-            case DctBlock::Kind::Horizontal: {
-                float row[8];
-                idct_1d(b.coeffs, 1, row);
-                for (int y = 0; y < 8; ++y)
-                    for (int x = 0; x < 8; ++x) out[y * 8 + x] = row[x] * kInvSqrt2 * 0.25f;
-                break;
-            }
-            case DctBlock::Kind::Vertical: {
-                float col[8];
-                idct_1d(b.coeffs, 8, col);
-                for (int y = 0; y < 8; ++y)
-                    for (int x = 0; x < 8; ++x) out[y * 8 + x] = col[y] * kInvSqrt2 * 0.25f;
-                break;
-            }
-            case DctBlock::Kind::Full:
-#if defined(__SSE2__)
-                if (vector_paths) {
-                    idct_2d_sse2(b.coeffs, b.row_mask, out);
-                    break;
-                }
-#endif
-                idct_2d(b.coeffs, b.row_mask, out);
-                break;
-        }
-        for (std::size_t y = 0; y < rows; ++y) {
-            std::uint8_t* line = plane.data() + (by + y) * width + bx;
-            const float* o = out + y * 8;
-#if defined(__SSE2__)
-            if (cols == 8 && vector_paths) {
-                add_row8_sse2(line, o);
-                continue;
-            }
-#endif
-            for (std::size_t x = 0; x < cols; ++x) line[x] = add_sample(line[x], o[x]);
-        }
+        idct_block_with(store.block(i), kind, plane, width, (i % per_row) * 8, (i / per_row) * 8, vector_paths);
     }
 }
 
 }  // namespace
 
-void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer) {
-    const std::size_t index = x / 8 + store.per_row() * (y / 8);
-    DctBlock& out = store.block(index);
+DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_t quantizer) {
     if (block.coefficients.empty()) {
-        if (block.intradc) {
-            store.set_kind(index, DctBlock::Kind::Dc);
-            out.coeffs[0] = dc_value(*block.intradc);
-        } else {
-            store.set_kind(index, DctBlock::Kind::Zero);
-        }
-        return;
+        if (!block.intradc) return DctBlock::Kind::Zero;
+        out.coeffs[0] = dc_value(*block.intradc);
+        return DctBlock::Kind::Dc;
     }
     // Rows are cleared when first written; what the kind leaves unread stays as
     // it was.
@@ -223,10 +219,7 @@ void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, s
     bool col0_only = true;
     for (const auto& c : block.coefficients) {
         pos += c.run;
-        if (pos > 63) {
-            store.set_kind(index, DctBlock::Kind::Zero);
-            return;
-        }
+        if (pos > 63) return DctBlock::Kind::Zero;
         std::int32_t mag = q * (2 * std::abs(std::int32_t{c.level}) + 1);
         if ((q & 1) == 0) mag -= 1;
         std::int32_t rec = c.level < 0 ? -mag : mag;
@@ -243,12 +236,21 @@ void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, s
     if (col0_only)
         for (int v = 1; v < 8; ++v)
             if (!(rows & (1u << v))) out.coeffs[v * 8] = 0.0f;
-    DctBlock::Kind kind = DctBlock::Kind::Full;
-    if (row0_only && col0_only) kind = out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
-    else if (row0_only) kind = DctBlock::Kind::Horizontal;
-    else if (col0_only) kind = DctBlock::Kind::Vertical;
-    store.set_kind(index, kind);
     out.row_mask = rows;
+    if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
+    if (row0_only) return DctBlock::Kind::Horizontal;
+    if (col0_only) return DctBlock::Kind::Vertical;
+    return DctBlock::Kind::Full;
+}
+
+void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer) {
+    const std::size_t index = x / 8 + store.per_row() * (y / 8);
+    store.set_kind(index, dequantise(block, store.block(index), quantizer));
+}
+
+void idct_block(const DctBlock& block, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
+                std::size_t x, std::size_t y) {
+    idct_block_with(block, kind, plane, width, x, y, true);
 }
 
 void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {

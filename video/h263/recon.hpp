@@ -39,6 +39,14 @@ private:
     std::vector<DctBlock::Kind> kinds_;
 };
 
+// Dequantises one parsed block into `out` and says which cells the transform
+// reads.
+DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_t quantizer);
+
+// Adds the inverse DCT of one block to the plane at pixel position (x, y).
+void idct_block(const DctBlock& block, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
+                std::size_t x, std::size_t y);
+
 // Places one parsed block at pixel position (x, y) of its plane.
 void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer);
 
