@@ -13,6 +13,7 @@ namespace pennon_core::testing {
 class LogCapture {
 public:
     explicit LogCapture(std::string target) : writer_(std::make_shared<Writer>(std::move(target))) {
+        pennon::log::flush();  // earlier lines still on their way stay out
         pennon::log::add_writer(writer_);
     }
     ~LogCapture() { pennon::log::remove_writer(writer_); }
