@@ -1,9 +1,17 @@
 #pragma once
 // Everything a script can reach lives in the player's arena and is reachable
 // from this root; the collector traces the members in declaration order.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/avm2/api_version.hpp"
 #include "core/common/swf_movie.hpp"
+#include "core/default_fonts.hpp"
+#include "core/external_interface.hpp"
+#include "core/player_settings.hpp"
+#include "core/root_clip.hpp"
+#include "core/stage_settings.hpp"
 #include "core/timers.hpp"
 #include "gc/gc.hpp"
 
@@ -12,13 +20,25 @@ namespace pennon_core {
 struct GcRootData {
     // The empty placeholder of the player's version until a movie is installed.
     pennon_common::tag_utils::SwfMovie root_movie;
+    // The stage's settings and view.
+    StageSettings stage;
+    // Level 0: the root movie's clip, none until a movie is installed.
+    std::optional<pennon_gc::Gc<RootClip>> root_clip;
+    // Names unnamed instances; reset with every root movie.
+    std::uint32_t instance_counter = 0;
+    // The ActionScript 3 API version of the root movie.
+    pennon_core::avm2::ApiVersion root_api_version = pennon_core::avm2::ApiVersion::AllVersions;
     Timers timers;
+    ExternalInterface external_interface;
+    DefaultFonts default_fonts;
+    CacheSharing cache_sharing;
     // Display objects unloaded by the AVM1 side whose removal the frame loop
     // finishes.
     std::vector<pennon_gc::GcErased> avm1_unload_queue;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(root_movie);
+        t.visit(root_clip);
         t.visit(timers);
         t.visit(avm1_unload_queue);
     }

@@ -146,6 +146,13 @@ std::optional<InputEvent> InputManager::process(const PlayerEvent& event) {
             [](const pe::MouseLeave&) -> std::optional<InputEvent> { return input_event::MouseLeave{}; },
             [](const pe::MouseWheel& e) -> std::optional<InputEvent> { return input_event::MouseWheel{e.delta}; },
             [](const pe::TextInput& e) -> std::optional<InputEvent> { return input_event::TextInput{e.codepoint}; },
+            [](const pe::TextControl& e) -> std::optional<InputEvent> { return input_event::TextControl{e.code}; },
+            [](const pe::Ime& e) -> std::optional<InputEvent> { return input_event::Ime{e.event}; },
+            // The player's own: touch, game input and window focus.
+            [](const pe::Touch&) -> std::optional<InputEvent> { return std::nullopt; },
+            [](const pe::GameInputDeviceAdded&) -> std::optional<InputEvent> { return std::nullopt; },
+            [](const pe::GameInputDeviceRemoved&) -> std::optional<InputEvent> { return std::nullopt; },
+            [](const pe::GameInputControl&) -> std::optional<InputEvent> { return std::nullopt; },
             [](const pe::FocusGained&) -> std::optional<InputEvent> { return std::nullopt; },
             [](const pe::FocusLost&) -> std::optional<InputEvent> { return std::nullopt; },
         },

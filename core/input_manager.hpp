@@ -43,11 +43,17 @@ struct MouseWheel {
 struct TextInput {
     char32_t codepoint;
 };
+struct TextControl {
+    TextControlCode code;
+};
+struct Ime {
+    ImeEvent event;
+};
 }  // namespace input_event
 
-using InputEvent =
-    std::variant<input_event::KeyDown, input_event::KeyUp, input_event::MouseDown, input_event::MouseUp,
-                 input_event::MouseMove, input_event::MouseLeave, input_event::MouseWheel, input_event::TextInput>;
+using InputEvent = std::variant<input_event::KeyDown, input_event::KeyUp, input_event::MouseDown, input_event::MouseUp,
+                                input_event::MouseMove, input_event::MouseLeave, input_event::MouseWheel,
+                                input_event::TextInput, input_event::TextControl, input_event::Ime>;
 
 // A press counts as the next click of a multi-click within this time and distance.
 inline constexpr auto kMultiClickTime = std::chrono::milliseconds(500);

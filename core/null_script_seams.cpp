@@ -11,10 +11,21 @@ pennon_gc::GcErased NullAvm1Side::construct_script_object(UpdateContext& ctx, pe
 
 std::optional<ScriptValue> NullAvm1Side::get_property(UpdateContext&, pennon_gc::GcErased object,
                                                       std::string_view name) {
-    const auto& bag = *object.downcast_unchecked<PropertyBag>();
-    auto it = bag.properties.find(name);
-    if (it == bag.properties.end()) return std::nullopt;
-    return it->second;
+    for (const auto& [key, value] : object.downcast_unchecked<PropertyBag>()->properties)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+void NullAvm1Side::define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                ScriptValue value) {
+    auto& properties = object.downcast_unchecked<PropertyBag>().write(ctx.mc).properties;
+    for (auto& [key, old] : properties) {
+        if (key == name) {
+            old = std::move(value);
+            return;
+        }
+    }
+    properties.emplace_back(std::string(name), std::move(value));
 }
 
 void NullAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {

@@ -1,16 +1,17 @@
 #pragma once
 // The script-machine seams the player runs with until the machines exist.
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/script_seams.hpp"
 
 namespace pennon_core {
 
-// A script object with nothing but its own properties: every lookup of a
-// property it was not given is "missing".
+// A script object with nothing but its own properties, in the order they were
+// defined: every lookup of a property it was not given is "missing".
 struct PropertyBag {
-    std::map<std::string, ScriptValue, std::less<>> properties;
+    std::vector<std::pair<std::string, ScriptValue>> properties;
     void trace(pennon_gc::Tracer& t) const { t.visit(properties); }
 };
 
@@ -25,6 +26,8 @@ public:
                                                                        std::span<const ScriptValue>) override {
         return std::nullopt;
     }
+    void define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                      ScriptValue value) override;
     std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext&, pennon_gc::GcErased,
                                                                          std::span<const ScriptValue>) override {
         return std::nullopt;

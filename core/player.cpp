@@ -1,10 +1,17 @@
 #include "core/player.hpp"
 
+#include <cmath>
+
+#include "base/channel.hpp"
+#include "base/log.hpp"
 #include "base/panic.hpp"
+#include "core/audio/backend.hpp"
 #include "core/gc_root.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player_arena.hpp"
 #include "core/update_context.hpp"
+#include "render/backend.hpp"
+#include "video/backend.hpp"
 
 namespace pennon_core {
 
@@ -12,6 +19,7 @@ Player::Player() = default;
 Player::~Player() = default;
 
 void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
+    const double rate_before = frame_rate_;
     arena_->arena.mutate([&](pennon_gc::Mutation& mc, GcRootData& root) {
         UpdateContext ctx{mc,
                           root,
@@ -29,9 +37,19 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
                           player_version_,
                           start_,
                           pennon_platform::now(),
-                          self_};
+                          self_,
+                          *renderer_,
+                          *audio_,
+                          *video_,
+                          settings_,
+                          system_,
+                          input_,
+                          simulated_clock_ms_,
+                          notifications_.get()};
         fn(ctx);
     });
+    // A NaN rate never equals itself, so it always counts as changed.
+    if (!(frame_rate_ == rate_before)) audio_->set_frame_rate(frame_rate_);
 }
 
 void Player::run_frame() {
@@ -51,6 +69,19 @@ std::shared_ptr<SharedPlayer> UpdateContext::player_handle() const {
     auto strong = player.lock();
     if (!strong) pennon::panic("Could not upgrade weak reference to player");
     return strong;
+}
+
+void UpdateContext::send_notification(PlayerNotification notification) {
+    if (!notifications) return;
+    if (notifications->send(std::move(notification)))
+        PENNON_ERROR("pennon_core::player", "Failed to send player notification: {}", "the receiver is gone");
+}
+
+void UpdateContext::avm_trace(std::string_view message) {
+    std::string text(message);
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    log.avm_trace(text);
 }
 
 }  // namespace pennon_core

@@ -5,15 +5,35 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/backend/locale.hpp"
 #include "core/backend/log.hpp"
 #include "core/backend/navigator.hpp"
 #include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
+#include "core/compatibility_rules.hpp"
+#include "core/input_manager.hpp"
+#include "core/player_settings.hpp"
 #include "core/script_seams.hpp"
 #include "core/stub.hpp"
 #include "platform/clock.hpp"
+
+namespace pennon_render {
+class RenderBackend;
+}
+namespace pennon_video {
+class VideoBackend;
+}
+namespace pennon_core::backend::audio {
+class AudioBackend;
+}
+namespace pennon {
+template <typename T>
+class ChannelSender;
+}
 
 namespace pennon_core {
 
@@ -29,6 +49,13 @@ struct SystemProperties {
     std::uint8_t touchscreen_type = 0;
     bool exact_settings = true;
     bool use_codepage = false;
+    std::uint8_t screen_color = 0;  // colour
+    std::uint8_t player_type = 0;
+    std::uint8_t cpu_architecture = 1;
+    std::uint8_t os_code = 7;
+    const char* max_h264_level = "5.1";
+    std::uint32_t capability_flags = 0;
+    std::optional<double> screen_resolution_x, screen_resolution_y;
 };
 
 // A callable borrowed for one call, without allocation.
@@ -47,6 +74,9 @@ private:
     void* obj_;
     R (*call_)(void*, A...);
 };
+
+// What a load is for; the compatibility rules select their entries by it.
+enum class FetchKind : std::uint8_t { Movie = 0, UrlLoaderData = 1, Other = 2 };
 
 class Player {
 public:
@@ -67,12 +97,39 @@ public:
     void collect_garbage();
     std::size_t live_objects() const noexcept;
 
+    // The one door to the host's navigator: the compatibility rules see the
+    // request's URL before, and the response's final URL after (under the
+    // player's lock, while the player lives). Called with the lock held; the
+    // future must be polled without it. It keeps only a weak handle.
+    pennon::Future<FetchResult> fetch(Request request, FetchKind kind);
+    const CompatibilityRules& compatibility_rules() const noexcept { return compatibility_rules_; }
+
     double frame_rate() const noexcept { return frame_rate_; }
     bool forced_frame_rate() const noexcept { return forced_frame_rate_; }
     std::uint8_t player_version() const noexcept { return player_version_; }
     bool paused() const noexcept { return paused_; }
     const SystemProperties& system_properties() const noexcept { return system_; }
     pennon_platform::Instant start_instant() const noexcept { return start_; }
+    const PlayerSettings& settings() const noexcept { return settings_; }
+    InputManager& input() noexcept { return input_; }
+    pennon_render::RenderBackend& renderer() noexcept { return *renderer_; }
+    backend::audio::AudioBackend& audio() noexcept { return *audio_; }
+    pennon_video::VideoBackend& video() noexcept { return *video_; }
+    UiBackend& ui() noexcept { return *ui_; }
+    NavigatorBackend& navigator() noexcept { return *navigator_; }
+
+    // The host's stage operations, each inside an update.
+    void set_viewport_dimensions(ViewportSize size);
+    void set_quality(StageQuality quality);
+    StageQuality quality();
+    void set_letterbox(Letterbox letterbox);
+    void set_fullscreen(bool on);
+    bool is_fullscreen();
+    void set_default_font(DefaultFont kind, std::vector<std::string> names);
+    // A new picture is wanted; the viewport differs from the one last drawn.
+    // The render entry clears both.
+    bool needs_render() const noexcept { return needs_render_; }
+    bool fresh_picture() const noexcept { return fresh_picture_; }
 
 private:
     friend class PlayerBuilder;
@@ -83,6 +140,10 @@ private:
     std::unique_ptr<LogBackend> log_;
     std::unique_ptr<LocaleBackend> locale_;
     std::unique_ptr<NavigatorBackend> navigator_;
+    std::unique_ptr<pennon_render::RenderBackend> renderer_;
+    std::unique_ptr<backend::audio::AudioBackend> audio_;
+    std::unique_ptr<pennon_video::VideoBackend> video_;
+    std::unique_ptr<pennon::ChannelSender<PlayerNotification>> notifications_;
     std::unique_ptr<Avm1Side> avm1_;
     std::unique_ptr<Avm2Side> avm2_;
     std::unique_ptr<PlayerArena> arena_;
@@ -93,8 +154,14 @@ private:
     std::uint8_t player_version_ = 32;
     bool paused_ = false;
     bool needs_render_ = true;
+    bool fresh_picture_ = false;
+    PlayerSettings settings_;
+    InputManager input_;
+    // The simulated clock's value in milliseconds, when the settings ask for one.
+    double simulated_clock_ms_ = 0.0;
     SystemProperties system_;
     StubCollection stubs_;
+    CompatibilityRules compatibility_rules_;
     pennon_platform::Instant start_{};
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/common/swf_movie.hpp"
+#include "core/external_interface.hpp"
 #include "core/player.hpp"
 
 namespace pennon_core {
@@ -31,6 +32,25 @@ public:
         navigator_ = std::move(v);
         return *this;
     }
+    PlayerBuilder& with_renderer(std::unique_ptr<pennon_render::RenderBackend> v);
+    PlayerBuilder& with_audio(std::unique_ptr<backend::audio::AudioBackend> v);
+    PlayerBuilder& with_video(std::unique_ptr<pennon_video::VideoBackend> v);
+    PlayerBuilder& with_fs_command_provider(std::unique_ptr<FsCommandProvider> v) {
+        fs_commands_ = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_external_interface_provider(std::unique_ptr<ExternalInterfaceProvider> v) {
+        external_interface_ = std::move(v);
+        return *this;
+    }
+    // Where the player's notifications go; without one they are dropped.
+    PlayerBuilder& with_notification_sender(pennon::ChannelSender<PlayerNotification> v);
+    PlayerBuilder& with_compatibility_rules(CompatibilityRules v) {
+        compatibility_rules_ = std::move(v);
+        return *this;
+    }
+    // The plain settings: stage, runtime, flash variables and the rest.
+    PlayerSettings& settings() { return settings_; }
     PlayerBuilder& with_avm1(std::unique_ptr<Avm1Side> v) {
         avm1_ = std::move(v);
         return *this;
@@ -66,10 +86,22 @@ public:
         return *this;
     }
 
+    PlayerBuilder();
+    ~PlayerBuilder();
+    PlayerBuilder(PlayerBuilder&&) noexcept;
+
     // Moves the backends out: a builder builds once.
     std::shared_ptr<SharedPlayer> build();
 
 private:
+    std::unique_ptr<pennon_render::RenderBackend> renderer_;
+    std::unique_ptr<backend::audio::AudioBackend> audio_;
+    std::unique_ptr<pennon_video::VideoBackend> video_;
+    std::unique_ptr<FsCommandProvider> fs_commands_;
+    std::unique_ptr<ExternalInterfaceProvider> external_interface_;
+    std::unique_ptr<pennon::ChannelSender<PlayerNotification>> notifications_;
+    CompatibilityRules compatibility_rules_;
+    PlayerSettings settings_;
     std::unique_ptr<UiBackend> ui_;
     std::unique_ptr<StorageBackend> storage_;
     std::unique_ptr<LogBackend> log_;

@@ -27,6 +27,10 @@ public:
                                                                                pennon_gc::GcErased object,
                                                                                std::string_view name,
                                                                                std::span<const ScriptValue> args) = 0;
+    // Defines a property on a script object this side made (a root clip's
+    // parameters and $version), replacing a value of the same name.
+    virtual void define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                              ScriptValue value) = 0;
     // Calls a function object with `this` undefined; nothing when it is not callable.
     virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext& ctx,
                                                                                  pennon_gc::GcErased function,

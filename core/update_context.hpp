@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <string_view>
 
 #include "base/error.hpp"
+#include "core/player_event.hpp"
 
 #include "platform/clock.hpp"
 
@@ -16,6 +18,19 @@ class Mutation;
 
 namespace pennon_common::tag_utils {
 class SwfMovieData;
+}
+namespace pennon_render {
+class RenderBackend;
+}
+namespace pennon_video {
+class VideoBackend;
+}
+namespace pennon_core::backend::audio {
+class AudioBackend;
+}
+namespace pennon {
+template <typename T>
+class ChannelSender;
 }
 
 namespace pennon_core {
@@ -31,6 +46,9 @@ class NavigatorBackend;
 class Player;
 struct SharedPlayer;
 class StubCollection;
+class InputManager;
+struct PlayerSettings;
+struct SystemProperties;
 
 struct UpdateContext {
     pennon_gc::Mutation& mc;
@@ -50,13 +68,29 @@ struct UpdateContext {
     pennon_platform::Instant player_start;
     pennon_platform::Instant update_start;
     std::weak_ptr<SharedPlayer> player;
+    pennon_render::RenderBackend& renderer;
+    backend::audio::AudioBackend& audio;
+    pennon_video::VideoBackend& video;
+    const PlayerSettings& settings;
+    SystemProperties& system;
+    InputManager& input;
+    double& simulated_clock_ms;
+    // None when the host gave no channel: notifications are dropped.
+    pennon::ChannelSender<PlayerNotification>* notifications;
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;
 
+    // Offered without waiting; a closed channel loses it with an error line.
+    void send_notification(PlayerNotification notification);
+    // A script's trace line to the log backend, carriage returns as line feeds.
+    void avm_trace(std::string_view message);
+
     // Makes a loaded movie the root movie: frame rate (unless forced), the
-    // announcement in the log, the arena's handle. A movie for a script
-    // machine the player lacks is refused and the old root stays.
+    // announcement in the log, the arena's handle, the API version, the stage
+    // size, the root clip at level 0 with the AVM1 root's parameters and
+    // $version. A movie for a script machine the player lacks is refused and
+    // the old root stays.
     std::expected<void, pennon::Error> set_root_movie(pennon_common::tag_utils::SwfMovieData movie);
 };
 

@@ -1,10 +1,15 @@
 #pragma once
 // The user-interface host: pointer, clipboard, full screen, messages, the
-// on-screen keyboard and the user's language.
+// on-screen keyboard, the user's language, device fonts and file dialogs.
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+#include "core/backend/file_dialog.hpp"
+#include "core/backend/fonts.hpp"
 
 namespace pennon_core {
 
@@ -17,11 +22,19 @@ struct LanguageId {
     bool operator==(const LanguageId&) const = default;
 };
 
+// The pointer an interactive object asks for while the mouse is over it.
+enum class MouseCursor : std::uint8_t { Arrow, Hand, IBeam };
+
 class UiBackend {
 public:
     virtual ~UiBackend() = default;
+    // The concrete type behind the interface, so a host reaches its own backend.
+    virtual const std::type_info& concrete_type() const { return typeid(*this); }
+
     virtual bool mouse_visible() const = 0;
     virtual void set_mouse_visible(bool visible) = 0;
+    // Called only when the wanted kind differs from the last one set.
+    virtual void set_mouse_cursor(MouseCursor cursor) = 0;
     virtual std::string clipboard_content() = 0;
     virtual bool clipboard_available() = 0;
     virtual void set_clipboard_content(std::string content) = 0;
@@ -32,12 +45,31 @@ public:
     virtual void close_virtual_keyboard() = 0;
     virtual LanguageId language() const = 0;
     virtual void display_unsupported_video(std::string url) = 0;
+    // Each face found is handed to `reg`.
+    virtual void load_device_font(const FontQuery& query, const RegisterFont& reg) = 0;
+    // Whether text counts a device font as installed only when one of exactly that name exists.
+    virtual bool installed_font_check() = 0;
+    // The device fonts that can stand for `query`, best first; each loaded on the way goes to `reg`.
+    virtual std::vector<FontQuery> sort_device_fonts(const FontQuery& query, const RegisterFont& reg) = 0;
+    // Kept with these answers: false for the null backend, true for the desktop.
+    virtual bool device_font_query_spare() = 0;
+    virtual GlyphRelease font_glyph_release() = 0;
+    // A device font with a glyph for `c`, registered through `reg`.
+    virtual std::optional<FontQuery> load_fallback_font_for_char(char32_t c, const RegisterFont& reg) = 0;
+    // No future: the dialog can't be shown.
+    virtual std::optional<FileDialogFuture> display_file_open_dialog(std::vector<FileFilter> filters) = 0;
+    virtual std::optional<MultiFileDialogFuture> display_file_open_dialog_multiple(std::vector<FileFilter> filters) = 0;
+    virtual std::optional<FileDialogFuture> display_file_save_dialog(std::string file_name, std::string title) = 0;
+    virtual void close_file_dialog() = 0;
 };
 
+// A headless host: the pointer shows, the clipboard is empty, full screen
+// "succeeds" without effect, open dialogs are cancelled, save dialogs can't show.
 class NullUiBackend final : public UiBackend {
 public:
     bool mouse_visible() const override { return true; }
     void set_mouse_visible(bool) override {}
+    void set_mouse_cursor(MouseCursor) override {}
     std::string clipboard_content() override { return {}; }
     bool clipboard_available() override { return false; }
     void set_clipboard_content(std::string) override {}
@@ -48,6 +80,18 @@ public:
     void close_virtual_keyboard() override {}
     LanguageId language() const override { return {"en", std::nullopt, "US", {}}; }
     void display_unsupported_video(std::string) override {}
+    void load_device_font(const FontQuery&, const RegisterFont&) override {}
+    bool installed_font_check() override { return false; }
+    std::vector<FontQuery> sort_device_fonts(const FontQuery&, const RegisterFont&) override { return {}; }
+    bool device_font_query_spare() override { return false; }
+    GlyphRelease font_glyph_release() override { return GlyphRelease::Level0; }
+    std::optional<FontQuery> load_fallback_font_for_char(char32_t, const RegisterFont&) override {
+        return std::nullopt;
+    }
+    std::optional<FileDialogFuture> display_file_open_dialog(std::vector<FileFilter>) override;
+    std::optional<MultiFileDialogFuture> display_file_open_dialog_multiple(std::vector<FileFilter>) override;
+    std::optional<FileDialogFuture> display_file_save_dialog(std::string, std::string) override { return std::nullopt; }
+    void close_file_dialog() override {}
 };
 
 }  // namespace pennon_core

@@ -70,7 +70,7 @@ TEST(Player, NullAvm1GivesBarePropertyBags) {
     p.mutate_with_update_context([](UpdateContext& ctx) {
         auto object = ctx.avm1.construct_script_object(ctx, {});
         EXPECT_FALSE(ctx.avm1.get_property(ctx, object, "_visible"));  // missing: caller's default
-        object.downcast_unchecked<PropertyBag>().write(ctx.mc).properties["a"] = 2.0;
+        ctx.avm1.define_value(ctx, object, "a", 2.0);
         auto a = ctx.avm1.get_property(ctx, object, "a");
         ASSERT_TRUE(a);
         EXPECT_EQ(std::get<double>(*a), 2.0);
@@ -92,8 +92,7 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
             for (int i = 0; i < kPerRound; ++i) {
                 auto object = ctx.avm1.construct_script_object(ctx, {});
                 if (i < kQueued) {
-                    object.downcast_unchecked<PropertyBag>().write(ctx.mc).properties["round"] =
-                        static_cast<double>(round);
+                    ctx.avm1.define_value(ctx, object, "round", static_cast<double>(round));
                     ctx.avm1.queue_unload(ctx, object);
                 }
             }

@@ -18,11 +18,13 @@ TEST(CompatibilityRules, DomainPatterns) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.b.c", "b.c", true},         {"*.b.c", "a.b.c", true},      {"*.b.c", "X.A.B.C", true},
-        {"*.b.c", "c", false},          {"*.b.c", "a.x.c", false},     {"b.c", "b.c", true},
-        {"b.c", "a.b.c", false},        {"B.C", "b.c", true},          {"b.c", "c", false},
-        {"a.*.c", "a.*.c", true},       {"a.*.c", "a.b.c", false},     {"*", "anything.at.all", true},
-        {"bb.c", "b.c", false},         {"example.com", "example.com", true},
+        {"*.b.c", "b.c", true},     {"*.b.c", "a.b.c", true},
+        {"*.b.c", "X.A.B.C", true}, {"*.b.c", "c", false},
+        {"*.b.c", "a.x.c", false},  {"b.c", "b.c", true},
+        {"b.c", "a.b.c", false},    {"B.C", "b.c", true},
+        {"b.c", "c", false},        {"a.*.c", "a.*.c", true},
+        {"a.*.c", "a.b.c", false},  {"*", "anything.at.all", true},
+        {"bb.c", "b.c", false},     {"example.com", "example.com", true},
     };
     for (const Case& c : cases) EXPECT_EQ(domain_matches(c.pattern, c.host), c.matches) << c.pattern << " " << c.host;
 }
@@ -61,8 +63,7 @@ TEST(CompatibilityRules, RewritesAndBlocksByStageAndKind) {
         {"data:text/plain,hi", RuleStage::Request, kMovie, Unchanged{}},
     };
     CompatibilityRules rules = desktop_like_rules();
-    for (const Case& c : cases)
-        EXPECT_EQ(rules.block_or_rewrite_swf_url(c.url, c.stage, c.kind), c.result) << c.url;
+    for (const Case& c : cases) EXPECT_EQ(rules.block_or_rewrite_swf_url(c.url, c.stage, c.kind), c.result) << c.url;
 }
 
 TEST(CompatibilityRules, ALaterSetSeesTheRewrittenHostAndLogsName) {
@@ -109,10 +110,10 @@ TEST(OrvexHosts, HttpAndHttpsOnAnEntryOrItsSubdomains) {
         bool on;
     };
     const Case cases[] = {
-        {"http://games.example/a.swf", true},   {"https://cdn.games.example/a.swf", true},
-        {"https://PLAY.test/x", true},          {"ftp://games.example/a.swf", false},
+        {"http://games.example/a.swf", true},    {"https://cdn.games.example/a.swf", true},
+        {"https://PLAY.test/x", true},           {"ftp://games.example/a.swf", false},
         {"http://mygames.example/a.swf", false}, {"http://example/a.swf", false},
-        {"file:///games.example/a.swf", false}, {"games.example/a.swf", false},
+        {"file:///games.example/a.swf", false},  {"games.example/a.swf", false},
     };
     for (const Case& c : cases) EXPECT_EQ(orvex_hosts::is_on(c.url, table), c.on) << c.url;
 }

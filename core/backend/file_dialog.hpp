@@ -1,0 +1,50 @@
+#pragma once
+// File dialogs the host shows for the player (FileReference of both script
+// machines): filters in, chosen files out through a future.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/future.hpp"
+#include "core/backend/navigator.hpp"
+
+namespace pennon_core {
+
+struct FileFilter {
+    std::string description;
+    std::string extensions;               // "*.jpg;*.png"
+    std::optional<std::string> mac_type;  // "JPEG;TEXT"
+
+    // The extensions for a native dialog: the mac types as they are when
+    // given, else the patterns without their leading "*."s; empty pieces stay.
+    std::vector<std::string> extensions_for_dialog() const;
+};
+
+// One chosen file.
+class FileDialogSelection {
+public:
+    virtual ~FileDialogSelection() = default;
+    virtual std::optional<std::chrono::system_clock::time_point> creation_time() const = 0;
+    virtual std::optional<std::chrono::system_clock::time_point> modification_time() const = 0;
+    virtual std::string file_name() const = 0;
+    virtual std::optional<std::uint64_t> size() const = 0;
+    // The file's extension as a type.
+    virtual std::optional<std::string> file_type() const = 0;
+    // Every host answers nothing.
+    virtual std::optional<std::string> creator() const { return std::nullopt; }
+    virtual std::vector<std::uint8_t> contents() const = 0;
+    // Writes the bytes to the file, then refreshes the size and times.
+    virtual void write_and_refresh(const std::vector<std::uint8_t>& bytes) = 0;
+};
+
+// None: the user cancelled.
+using FileDialogResult = std::optional<std::unique_ptr<FileDialogSelection>>;
+using MultiFileDialogResult = std::vector<std::unique_ptr<FileDialogSelection>>;
+using FileDialogFuture = pennon::Future<std::expected<FileDialogResult, LoadError>>;
+using MultiFileDialogFuture = pennon::Future<std::expected<MultiFileDialogResult, LoadError>>;
+
+}  // namespace pennon_core

@@ -1,0 +1,24 @@
+#pragma once
+// The device font names each default font kind is looked up by, and the
+// faces already chosen for (kind, bold, italic).
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/backend/fonts.hpp"
+
+namespace pennon_core {
+
+struct DefaultFonts {
+    std::map<DefaultFont, std::vector<std::string>> names;
+    // The face chosen for a kind and style; emptied when a kind's names change.
+    std::map<std::tuple<DefaultFont, bool, bool>, FontQuery> resolved;
+
+    void set(DefaultFont kind, std::vector<std::string> font_names) {
+        names[kind] = std::move(font_names);
+        resolved.clear();
+    }
+};
+
+}  // namespace pennon_core
