@@ -20,10 +20,11 @@ pennon::Future<FetchResult> checked(pennon::Future<FetchResult> inner, std::weak
     UrlRuleResult after = url_rule::Unchanged{};
     if (auto strong = weak.lock()) {
         std::lock_guard lock(strong->mutex);
-        after = strong->player->compatibility_rules().block_or_rewrite_swf_url((*result)->url(), RuleStage::Response,
-                                                                               kind);
+        after =
+            strong->player->compatibility_rules().block_or_rewrite_swf_url((*result)->url(), RuleStage::Response, kind);
     }
-    if (const auto* blocked = std::get_if<url_rule::Blocked>(&after)) co_return std::unexpected(blocked_error(*blocked));
+    if (const auto* blocked = std::get_if<url_rule::Blocked>(&after))
+        co_return std::unexpected(blocked_error(*blocked));
     if (auto* rewritten = std::get_if<url_rule::Rewritten>(&after)) (*result)->set_url(std::move(rewritten->url));
     co_return std::move(result);
 }

@@ -73,23 +73,18 @@ bool StageSettings::build_matrices(pennon_render::RenderBackend& renderer) {
             sx = vw / mw;
             sy = vh / mh;
             break;
-        case StageScaleMode::NoBorder:
-            sx = sy = mw / mh > vw / vh ? vh / mh : vw / mw;
-            break;
-        case StageScaleMode::NoScale:
-            sx = sy = f;
-            break;
-        case StageScaleMode::ShowAll:
-            sx = sy = vw / vh > mw / mh ? vh / mh : vw / mw;
-            break;
+        case StageScaleMode::NoBorder: sx = sy = mw / mh > vw / vh ? vh / mh : vw / mw; break;
+        case StageScaleMode::NoScale: sx = sy = f; break;
+        case StageScaleMode::ShowAll: sx = sy = vw / vh > mw / mh ? vh / mh : vw / mw; break;
     }
 
     const double mx = vw - mw * sx, my = vh - mh * sy;
     const double tx = align.has(StageAlign::LEFT) ? 0 : align.has(StageAlign::RIGHT) ? mx : mx / 2;
     const double ty = align.has(StageAlign::TOP) ? 0 : align.has(StageAlign::BOTTOM) ? my : my / 2;
 
-    viewport_matrix = pennon_render::Matrix{static_cast<float>(sx), 0.0f, 0.0f, static_cast<float>(sy),
-                                            swf::Twips{clamp_i32(tx * 20)}, swf::Twips{clamp_i32(ty * 20)}};
+    viewport_matrix = pennon_render::Matrix{
+        static_cast<float>(sx),        0.0f, 0.0f, static_cast<float>(sy), swf::Twips{clamp_i32(tx * 20)},
+        swf::Twips{clamp_i32(ty * 20)}};
     // The smaller scale; a NaN one is left out.
     double scale = std::isnan(sx) ? sy : std::isnan(sy) ? sx : std::min(sx, sy);
     renderer.set_stage_scale(scale);

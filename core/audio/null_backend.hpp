@@ -6,14 +6,15 @@
 
 namespace pennon_core::backend::audio {
 
-class NullAudioBackend final : public AudioBackend {
+class NullAudioBackend : public AudioBackend {
 public:
     void play() override {}
     void pause() override {}
     std::optional<SoundHandle> register_sound(const swf::types::Sound& sound) override;
     std::expected<SoundHandle, decoders::Error> register_mp3(std::span<const std::uint8_t> data) override;
     void unregister_sound(SoundHandle sound) override { sounds_.remove(sound); }
-    std::expected<SoundInstanceHandle, decoders::Error> start_sound_transformed(SoundHandle, const swf::types::SoundInfo&,
+    std::expected<SoundInstanceHandle, decoders::Error> start_sound_transformed(SoundHandle,
+                                                                                const swf::types::SoundInfo&,
                                                                                 const MixTransform&) override {
         return SoundInstanceHandle::null();
     }

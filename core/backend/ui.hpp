@@ -65,7 +65,7 @@ public:
 
 // A headless host: the pointer shows, the clipboard is empty, full screen
 // "succeeds" without effect, open dialogs are cancelled, save dialogs can't show.
-class NullUiBackend final : public UiBackend {
+class NullUiBackend : public UiBackend {
 public:
     bool mouse_visible() const override { return true; }
     void set_mouse_visible(bool) override {}
