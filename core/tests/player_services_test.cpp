@@ -108,8 +108,9 @@ TEST(PlayerServices, TheOptimizerWarningOncePerPlayerBuilt) {
         builder.build();
     }
     PlayerBuilder{}.build();
-    EXPECT_EQ(log.lines(), std::vector<std::string>(2, "AVM2 optimizer disabled, some bytecode verification will be "
-                                                       "missing"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>(2,
+                                                    "AVM2 optimizer disabled, some bytecode verification will be "
+                                                    "missing"));
 }
 
 TEST(PlayerServices, CacheSharingSwitches) {
@@ -152,8 +153,8 @@ TEST(PlayerServices, TraceLinesTurnCarriageReturnsIntoLineFeeds) {
 }
 
 TEST(PlayerServices, NotificationsGoToTheHostsChannelOrAreDropped) {
-    const PlayerNotification ready = player_notification::ImeReady{player_notification::ImePurpose::Password,
-                                                                    {1, 2, 3, 4}};
+    const PlayerNotification ready =
+        player_notification::ImeReady{player_notification::ImePurpose::Password, {1, 2, 3, 4}};
     auto none = PlayerBuilder{}.build();
     none->player->mutate_with_update_context([&](UpdateContext& ctx) { ctx.send_notification(ready); });
 
@@ -168,8 +169,7 @@ TEST(PlayerServices, NotificationsGoToTheHostsChannelOrAreDropped) {
     { auto gone = std::move(rx); }
     shared->player->mutate_with_update_context(
         [&](UpdateContext& ctx) { ctx.send_notification(player_notification::ImeNotReady{}); });
-    EXPECT_EQ(log.lines(),
-              std::vector<std::string>{"Failed to send player notification: the receiver is gone"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Failed to send player notification: the receiver is gone"});
 }
 
 TEST(PlayerServices, ViewportChangesMakeAFreshPictureAndResizeANoScaleStage) {

@@ -75,7 +75,8 @@ public:
     void notify_listeners(UpdateContext&, std::string_view broadcaster, std::string_view method,
                           std::span<const ScriptValue> args) override {
         std::string line = fmt::format("{}.{}(", broadcaster, method);
-        for (const auto& a : args) line += std::holds_alternative<bool>(a) ? (std::get<bool>(a) ? "true" : "false") : "?";
+        for (const auto& a : args)
+            line += std::holds_alternative<bool>(a) ? (std::get<bool>(a) ? "true" : "false") : "?";
         r_->calls.push_back(line + ")");
     }
     void queue_unload(UpdateContext& ctx, pennon_gc::GcErased d) override { null_.queue_unload(ctx, d); }

@@ -43,8 +43,7 @@ TEST(StageSettings, ShowAllFitsTheMovieAndAlignsItsMargin) {
     View v;
     v.stage.build_matrices(v.renderer);
     // The viewport shows y from -50 to 450 px of movie space.
-    EXPECT_EQ(v.stage.view_bounds,
-              (swf::Rectangle<Twips>{Twips{0}, Twips{11000}, Twips{-1000}, Twips{9000}}));
+    EXPECT_EQ(v.stage.view_bounds, (swf::Rectangle<Twips>{Twips{0}, Twips{11000}, Twips{-1000}, Twips{9000}}));
 }
 
 TEST(StageSettings, TheMovieFrameOriginMovesTheViewMatrixAndBounds) {
