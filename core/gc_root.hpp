@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/audio_manager.hpp"
 #include "core/avm2/api_version.hpp"
 #include "core/common/swf_movie.hpp"
 #include "core/default_fonts.hpp"
@@ -30,6 +31,7 @@ struct GcRootData {
     pennon_core::avm2::ApiVersion root_api_version = pennon_core::avm2::ApiVersion::AllVersions;
     Timers timers;
     ExternalInterface external_interface;
+    AudioManager audio_manager;
     DefaultFonts default_fonts;
     CacheSharing cache_sharing;
     // Display objects unloaded by the AVM1 side whose removal the frame loop
@@ -40,6 +42,7 @@ struct GcRootData {
         t.visit(root_movie);
         t.visit(root_clip);
         t.visit(timers);
+        t.visit(audio_manager);
         t.visit(avm1_unload_queue);
     }
 };

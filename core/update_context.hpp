@@ -27,7 +27,11 @@ class VideoBackend;
 }
 namespace pennon_core::backend::audio {
 class AudioBackend;
-}
+struct SoundTransform;
+template <class Tag>
+struct GenerationalHandle;
+struct SoundInstanceHandleTag;
+}  // namespace pennon_core::backend::audio
 namespace pennon {
 template <typename T>
 class ChannelSender;
@@ -80,6 +84,12 @@ struct UpdateContext {
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;
+
+    // Stops the playing sound with exactly this handle (index and generation);
+    // the last sound in the list takes its place. Nothing for an ended one.
+    void stop_sound(backend::audio::GenerationalHandle<backend::audio::SoundInstanceHandleTag> instance);
+    // Stores the global transform and gives every playing sound its new mix.
+    void set_global_sound_transform(const backend::audio::SoundTransform& transform);
 
     // Offered without waiting; a closed channel loses it with an error line.
     void send_notification(PlayerNotification notification);

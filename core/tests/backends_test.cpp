@@ -52,7 +52,7 @@ TEST(NullUiBackend, OpenDialogsAreCancelledAtOnceAndSaveDialogsCannotShow) {
     ASSERT_TRUE(first.is_ready());
     auto chosen = first.take();
     ASSERT_TRUE(chosen);
-    EXPECT_FALSE(chosen->has_value());                              // cancelled
+    EXPECT_FALSE(chosen->has_value());                               // cancelled
     EXPECT_THROW((void)open->poll(pennon::Waker{}), pennon::Panic);  // polled after completion
 
     auto several = ui.display_file_open_dialog_multiple({});

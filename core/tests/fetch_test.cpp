@@ -119,7 +119,8 @@ TEST(Fetch, HostErrorsPassUnchanged) {
     Fixture fx;
     auto f = fx.fetch("http://site.test/a.swf", FetchKind::Movie);
     std::move(fx.host->pending.at(0))
-        .send(std::unexpected(ErrorResponse{"http://site.test/a.swf", LoadError(LoadError::Kind::FetchError, "no route")}));
+        .send(std::unexpected(
+            ErrorResponse{"http://site.test/a.swf", LoadError(LoadError::Kind::FetchError, "no route")}));
     FetchResult r = poll_ready(f);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().error.display(), "Could not fetch: \"no route\"");

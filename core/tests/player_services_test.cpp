@@ -283,5 +283,43 @@ TEST(PlayerServices, ProvidersMoveIntoTheRoot) {
     });
 }
 
+backend::audio::SoundInstanceHandle instance(std::uint32_t index, std::uint32_t version) { return {index, version}; }
+
+std::vector<std::string> playing(UpdateContext& ctx) {
+    std::vector<std::string> out;
+    for (const auto& s : ctx.root.audio_manager.sounds) out.push_back(s.instance.debug());
+    return out;
+}
+
+TEST(PlayerServices, StoppingASoundMatchesIndexAndGeneration) {
+    Built b = build();
+    b.player().mutate_with_update_context([&](UpdateContext& ctx) {
+        for (std::uint32_t i : {1u, 2u, 3u}) ctx.root.audio_manager.sounds.push_back({.instance = instance(i, 1)});
+        b.take();
+        ctx.stop_sound(instance(2, 3));  // same index, another generation
+        EXPECT_EQ(playing(ctx).size(), 3u);
+        ctx.stop_sound(instance(1, 1));
+        EXPECT_EQ(playing(ctx), (std::vector<std::string>{"SoundInstanceHandle(3v1)", "SoundInstanceHandle(2v1)"}));
+        ctx.stop_sound(instance(1, 1));  // already gone
+    });
+    EXPECT_EQ(b.take(), std::vector<std::string>{"stop SoundInstanceHandle(1v1)"});
+}
+
+TEST(PlayerServices, TheGlobalSoundTransformReachesEveryPlayingSound) {
+    Built b = build();
+    b.take();
+    const backend::audio::SoundTransform half{50, 100, 0, 0, 100};
+    b.player().mutate_with_update_context([&](UpdateContext& ctx) {
+        ctx.set_global_sound_transform(half);  // nothing playing: only stored
+        EXPECT_EQ(ctx.root.audio_manager.global_transform, half);
+        ctx.root.audio_manager.sounds.push_back({.instance = instance(1, 1)});
+        ctx.root.audio_manager.sounds.push_back({.instance = instance(2, 1), .transform = {50, 100, 0, 0, 100}});
+        ctx.set_global_sound_transform(half);
+        EXPECT_FALSE(ctx.root.audio_manager.transforms_dirty);
+    });
+    EXPECT_EQ(b.take(), (std::vector<std::string>{"transform SoundInstanceHandle(1v1) 0.5",
+                                                  "transform SoundInstanceHandle(2v1) 0.25"}));
+}
+
 }  // namespace
 }  // namespace pennon_core

@@ -35,6 +35,10 @@ class RecordingAudio final : public backend::audio::NullAudioBackend {
 public:
     explicit RecordingAudio(std::shared_ptr<Record> r) : r_(std::move(r)) {}
     void set_frame_rate(double rate) override { r_->calls.push_back(fmt::format("frame_rate({})", rate)); }
+    void stop_sound(backend::audio::SoundInstanceHandle h) override { r_->calls.push_back("stop " + h.debug()); }
+    void set_sound_transform(backend::audio::SoundInstanceHandle h, const backend::audio::MixTransform& m) override {
+        r_->calls.push_back(fmt::format("transform {} {}", h.debug(), m.left_to_left));
+    }
 
 private:
     std::shared_ptr<Record> r_;
