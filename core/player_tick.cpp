@@ -54,6 +54,8 @@ private:
 
 void Player::tick(double elapsed_ms) {
     if (paused_) return;
+    // Script time reads this clock instead of the wall clock when asked to.
+    if (settings_.simulated_clock) simulated_clock_ms_ += elapsed_ms;
     mutate_with_update_context([&](UpdateContext& ctx) {
         SeamTimerRunner runner(ctx);
         ctx.root.timers.update_timers(elapsed_ms, runner);

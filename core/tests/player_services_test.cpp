@@ -321,5 +321,23 @@ TEST(PlayerServices, TheGlobalSoundTransformReachesEveryPlayingSound) {
                                                   "transform SoundInstanceHandle(2v1) 0.25"}));
 }
 
+TEST(PlayerServices, TheSimulatedClockAdvancesWithTicks) {
+    for (bool simulated : {true, false}) {
+        PlayerBuilder builder;
+        builder.settings().simulated_clock = simulated;
+        auto shared = builder.build();
+        Player& p = *shared->player;
+        p.tick(16.5);
+        p.tick(16.5);
+        p.mutate_with_update_context(
+            [&](UpdateContext& ctx) { EXPECT_EQ(ctx.simulated_clock_ms, simulated ? 33.0 : 0.0); });
+    }
+    PlayerBuilder paused;
+    paused.settings().simulated_clock = true;
+    auto shared = paused.with_autoplay(false).build();
+    shared->player->tick(100);
+    shared->player->mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.simulated_clock_ms, 0.0); });
+}
+
 }  // namespace
 }  // namespace pennon_core
