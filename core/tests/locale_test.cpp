@@ -41,8 +41,11 @@ TEST(LocalTimeZone, StandardOffsetsInBothHemispheres) {
         const char* zone;
         std::int32_t standard;
     };
-    const Case cases[] = {{"Europe/Berlin", 3600}, {"Australia/Sydney", 36000}, {"Australia/Lord_Howe", 37800},
-                          {"UTC", 0}, {"America/New_York", -18000}};
+    const Case cases[] = {{"Europe/Berlin", 3600},
+                          {"Australia/Sydney", 36000},
+                          {"Australia/Lord_Howe", 37800},
+                          {"UTC", 0},
+                          {"America/New_York", -18000}};
     for (const Case& c : cases) {
         InZone zone(c.zone);
         auto tz = LocalTimeZone::host();
