@@ -11,6 +11,7 @@
 #include "core/backend/navigator.hpp"
 #include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
+#include "core/display_list_service.hpp"
 #include "core/script_seams.hpp"
 #include "core/stub.hpp"
 #include "platform/clock.hpp"
@@ -66,6 +67,10 @@ public:
     // A whole collection cycle; between updates only.
     void collect_garbage();
     std::size_t live_objects() const noexcept;
+    // The display list the frame drives; without one the frame only empties
+    // the unload list.
+    void set_display_list(std::unique_ptr<DisplayListService> display) { display_ = std::move(display); }
+    DisplayListService* display_list() const noexcept { return display_.get(); }
 
     double frame_rate() const noexcept { return frame_rate_; }
     bool forced_frame_rate() const noexcept { return forced_frame_rate_; }
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<Avm1Side> avm1_;
     std::unique_ptr<Avm2Side> avm2_;
     std::unique_ptr<PlayerArena> arena_;
+    std::unique_ptr<DisplayListService> display_;
     std::weak_ptr<struct SharedPlayer> self_;
 
     double frame_rate_ = 12.0;
