@@ -91,8 +91,9 @@ bool avm2_button_hit(UpdateContext& ctx, const DisplayObject& button, Point p, s
 
 Rect own_scroll_bounds(const DisplayObjectBase& b, const Matrix& m) {
     const Rect& s = *b.rare->scroll_rect;
-    Rect r{swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.x_max.get()) -
-                                                               static_cast<std::uint32_t>(s.x_min.get()))},
+    Rect r{swf::Twips{0},
+           swf::Twips{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.x_max.get()) -
+                                                static_cast<std::uint32_t>(s.x_min.get()))},
            swf::Twips{0},
            swf::Twips{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.y_max.get()) -
                                                 static_cast<std::uint32_t>(s.y_min.get()))}};
@@ -138,8 +139,7 @@ void SubtreeWalk::build(const DisplayObject& root, const Matrix& m, BoundsMode m
         if (!c || (scroll && !for_hit_test)) continue;
         Matrix base = t.m;
         if (for_hit_test) {
-            if (t.obj.kind() == Kind::Stage)
-                base = Matrix::identity();  // the stage's own matrix is never applied
+            if (t.obj.kind() == Kind::Stage) base = Matrix::identity();  // the stage's own matrix is never applied
             else if (scroll)
                 base = t.m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
         }
@@ -280,7 +280,8 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
             if (skip_invisible && !visible(d)) return Start::Miss;
             Matrix m = e.m;
             const auto& b = d.base();
-            if (has_scroll(b)) m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+            if (has_scroll(b))
+                m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
             return graphic_hit(d, p, m, e.bounds) ? Start::Hit : Start::Miss;
         }
         case Kind::MorphShape:
@@ -297,8 +298,7 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
             if (skip_invisible && !visible(d) && !b.maskee) return Start::Miss;
             if ((o & hit::SKIP_MASK) && b.maskee) return Start::Miss;
             if (!rect_contains(e.bounds, p)) return Start::Miss;
-            if (b.masker && (too_deep() || !hit_test_shape(ctx, *b.masker, p, hit::SKIP_INVISIBLE)))
-                return Start::Miss;
+            if (b.masker && (too_deep() || !hit_test_shape(ctx, *b.masker, p, hit::SKIP_INVISIBLE))) return Start::Miss;
             if (o & hit::SKIP_CHILDREN) return Start::Miss;  // the clip's own drawing decides
             return Start::Descend;
         }

@@ -91,16 +91,13 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
         std::optional<std::size_t> at;
         if (above != c.depth_list.end()) at = c.render_index_of(above->second);
         auto& list = c.render_list_mut();
-        if (at)
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(*at), child);
-        else
-            list.push_back(child);
+        if (at) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*at), child);
+        else list.push_back(child);
     } else if (auto i = c.render_index_of(*old)) {
         auto& list = c.render_list_mut();
         if (old->base().has(flag::PLACED_BY_SCRIPT))
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
-        else
-            list[*i] = child;
+        else list[*i] = child;
     } else {
         PENNON_ERROR(kTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
         c.render_list_mut().push_back(child);
@@ -227,10 +224,8 @@ void queue_unload(UpdateContext& ctx, const DisplayObject& child) {
         if (f.children && f.next < f.children->size()) {
             DisplayObject c = (*f.children)[f.next++];
             if (!f.waiting && should_delay_removal(ctx, c)) f.waiting = true;
-            if (f.waiting)
-                enter(c);
-            else
-                remove_child_directly(ctx, c);
+            if (f.waiting) enter(c);
+            else remove_child_directly(ctx, c);
             continue;
         }
         DisplayObject done = f.obj;
@@ -277,8 +272,8 @@ void remove_child_directly(UpdateContext& ctx, const DisplayObject& child) {
         b.is_action_script_3()) {
         std::string name = pennon_wstr::WStrToUtf8(b.name->as_wstr()).to_utf8_lossy().into_string();
         auto v = ctx.avm2.get_property(ctx, avm2_object(*parent), name);
-        bool set = v && !std::holds_alternative<pennon_core::Undefined>(*v) &&
-                   !std::holds_alternative<pennon_core::Null>(*v);
+        bool set =
+            v && !std::holds_alternative<pennon_core::Undefined>(*v) && !std::holds_alternative<pennon_core::Null>(*v);
         if (set) {
             if (auto r = ctx.avm2.set_public_property(ctx, avm2_object(*parent), name, pennon_core::Null{}); !r)
                 PENNON_ERROR(kTarget, "Error setting AVM2 child named \"{}\" to null: {}", name, r.error().message);

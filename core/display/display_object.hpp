@@ -105,8 +105,7 @@ inline constexpr std::uint8_t MOUSE_PICK = SKIP_MASK | SKIP_INVISIBLE;
 // The empty bounds: all four edges 0x7FFFFFF.
 inline constexpr std::int32_t kInvalidEdge = 0x7FFFFFF;
 constexpr Rect invalid_rect() noexcept {
-    return Rect{swf::Twips{kInvalidEdge}, swf::Twips{kInvalidEdge}, swf::Twips{kInvalidEdge},
-                swf::Twips{kInvalidEdge}};
+    return Rect{swf::Twips{kInvalidEdge}, swf::Twips{kInvalidEdge}, swf::Twips{kInvalidEdge}, swf::Twips{kInvalidEdge}};
 }
 constexpr bool is_valid(const Rect& r) noexcept { return r != invalid_rect(); }
 // The smaller minimum and larger maximum of each edge; an invalid side yields the other.
@@ -144,9 +143,9 @@ struct RareBase {
 // Smooth Motion's record of an object at the last capture (kept up to date by
 // the renderer).
 struct InterpolationSource {
-    bool captured = false;      // false: no capture yet
-    bool shown = false;         // the object was shown at the last capture
-    bool has_parent = false;    // whether it had a parent then
+    bool captured = false;         // false: no capture yet
+    bool shown = false;            // the object was shown at the last capture
+    bool has_parent = false;       // whether it had a parent then
     const void* parent = nullptr;  // identity of that parent, compared only
     swf::ColorTransform color_transform;
 };

@@ -39,10 +39,8 @@ void construct_avm1(UpdateContext& ctx, const DisplayObject& o) {
 }
 
 void unlink_masks(UpdateContext& ctx, const DisplayObject& o) {
-    if (auto maskee = o.base().maskee)
-        set_masker(ctx, *maskee, std::nullopt), o.base_write(ctx.mc).maskee.reset();
-    else if (auto masker = o.base().masker)
-        set_maskee(ctx, *masker, std::nullopt), o.base_write(ctx.mc).masker.reset();
+    if (auto maskee = o.base().maskee) set_masker(ctx, *maskee, std::nullopt), o.base_write(ctx.mc).maskee.reset();
+    else if (auto masker = o.base().masker) set_maskee(ctx, *masker, std::nullopt), o.base_write(ctx.mc).masker.reset();
 }
 
 void recheck_cache_as_bitmap(DisplayObjectBase& b) {
@@ -107,10 +105,8 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
             if (!as3) construct_avm1(ctx, o);
             break;
         case Kind::Video:
-            if (as3)
-                automatic_name(ctx, o);
-            else
-                construct_avm1(ctx, o);
+            if (as3) automatic_name(ctx, o);
+            else construct_avm1(ctx, o);
             break;
     }
 }
@@ -129,8 +125,8 @@ void enter_frame(UpdateContext& ctx, const DisplayObject& o) {
                 if (!s || !s->base().has(flag::HAS_ENTER_WORK)) continue;
                 s->base_mut().flags &= ~flag::HAS_ENTER_WORK;
                 enter_frame(ctx, *s);
-                bool clip_like = s->kind() == Kind::Avm2Button || s->kind() == Kind::MovieClip ||
-                                 s->kind() == Kind::LoaderDisplay;
+                bool clip_like =
+                    s->kind() == Kind::Avm2Button || s->kind() == Kind::MovieClip || s->kind() == Kind::LoaderDisplay;
                 bool foreign = !(s->base().parent && *s->base().parent == o);
                 if (s->base().has(flag::HAS_ENTER_WORK) || (clip_like && foreign)) again = true;
             }
@@ -165,12 +161,11 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
         case Kind::Graphic:
             if (as3 && !avm2_object(o)) {
                 if (ctx.avm2.set_up_globals(ctx)) {
-                    if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase()))
-                        set_avm2_object(ctx, o, *obj);
+                    if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase())) set_avm2_object(ctx, o, *obj);
                     else
-                        PENNON_ERROR(kTarget, "{}", o.kind() == Kind::Graphic
-                                                        ? "Error running AVM2 construction for shape"
-                                                        : "Error running AVM2 construction for dynamic text");
+                        PENNON_ERROR(kTarget, "{}",
+                                     o.kind() == Kind::Graphic ? "Error running AVM2 construction for shape"
+                                                               : "Error running AVM2 construction for dynamic text");
                 }
                 on_construction_complete(ctx, o);
             }
@@ -306,7 +301,8 @@ void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::t
         }
         if (place.background_color) {
             auto c = *place.background_color;
-            set_opaque_background(o, c.a == 0 ? std::nullopt : std::optional<swf::Color>(swf::Color::rgb(c.r, c.g, c.b)));
+            set_opaque_background(o,
+                                  c.a == 0 ? std::nullopt : std::optional<swf::Color>(swf::Color::rgb(c.r, c.g, c.b)));
         }
     }
     if (place.filters) {

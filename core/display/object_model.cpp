@@ -12,9 +12,9 @@
 namespace pennon_display {
 
 const char* kind_name(Kind k) noexcept {
-    static constexpr const char* names[kKindCount] = {"Stage",   "Bitmap",      "Avm1Button", "Avm2Button",
-                                                      "EditText", "TextLine",   "Graphic",    "MorphShape",
-                                                      "MovieClip", "Text",      "Video",      "LoaderDisplay"};
+    static constexpr const char* names[kKindCount] = {"Stage",     "Bitmap",   "Avm1Button", "Avm2Button",
+                                                      "EditText",  "TextLine", "Graphic",    "MorphShape",
+                                                      "MovieClip", "Text",     "Video",      "LoaderDisplay"};
     auto i = static_cast<int>(k);
     return i < kKindCount ? names[i] : "?";
 }
@@ -32,9 +32,7 @@ bool rect_contains(const Rect& r, Point p) noexcept {
 
 DisplayObject DisplayObject::from_base(Gc<DisplayObjectBase> base) { return DisplayObject(base->kind, base); }
 
-DisplayObject DisplayObject::from_erased(GcErased e) {
-    return from_base(e.downcast_unchecked<DisplayObjectBase>());
-}
+DisplayObject DisplayObject::from_erased(GcErased e) { return from_base(e.downcast_unchecked<DisplayObjectBase>()); }
 
 DisplayObject make_object(pennon_gc::Mutation& mc, Kind kind, SwfMovie movie) {
     switch (kind) {
@@ -154,8 +152,7 @@ void set_name(UpdateContext& ctx, const DisplayObject& o, std::string_view name)
 void set_default_root_name(UpdateContext& ctx, const DisplayObject& o) {
     if (o.base().is_action_script_3())
         set_name(ctx, o, "root" + std::to_string(static_cast<std::int64_t>(o.base().depth) + 1));
-    else
-        set_name(ctx, o, "");
+    else set_name(ctx, o, "");
 }
 
 bool is_on_stage(const DisplayObject& o) { return topmost_ancestor(o).kind() == Kind::Stage; }

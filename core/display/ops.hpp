@@ -19,7 +19,7 @@
 namespace pennon_core {
 struct UpdateContext;
 class DisplayListService;
-}
+}  // namespace pennon_core
 
 namespace pennon_display {
 
@@ -89,15 +89,13 @@ std::unique_ptr<pennon_core::DisplayListService> make_display_list_service();
 
 // --- containers ---
 
-std::optional<DisplayObject> child_by_name(const DisplayObject& container, pennon_wstr::WStr name,
-                                           bool case_sensitive);
+std::optional<DisplayObject> child_by_name(const DisplayObject& container, pennon_wstr::WStr name, bool case_sensitive);
 std::optional<DisplayObject> insert_child_into_depth_list(UpdateContext& ctx, const DisplayObject& container,
                                                           std::int32_t depth, const DisplayObject& child);
 void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const DisplayObject& child,
                       std::int32_t depth);
 // The caller keeps index at most the number of children.
-void insert_at_index(UpdateContext& ctx, const DisplayObject& container, const DisplayObject& child,
-                     std::size_t index);
+void insert_at_index(UpdateContext& ctx, const DisplayObject& container, const DisplayObject& child, std::size_t index);
 void swap_at_index(UpdateContext& ctx, const DisplayObject& container, std::size_t a, std::size_t b);
 void swap_at_depth(UpdateContext& ctx, const DisplayObject& clip, const DisplayObject& child, std::int32_t depth);
 void remove_child(UpdateContext& ctx, const DisplayObject& container, const DisplayObject& child);

@@ -57,7 +57,8 @@ double rounded_px(double twips) {
 }
 
 double extent(std::int32_t lo, std::int32_t hi) {
-    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo)));
+    return static_cast<double>(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo)));
 }
 
 struct LocalSize {
@@ -112,8 +113,8 @@ double quarter_degree_sin(double degrees) {
 float fixed_entry(double v, double scale_percent) {
     std::int64_t p = std::isnan(v) ? 0 : static_cast<std::int64_t>(std::round(v * 65536.0));
     double q = scale_percent / 100.0 * 65536.0;
-    std::int64_t s = (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(std::trunc(q))
-                                                              : std::int64_t{-2147483648};
+    std::int64_t s =
+        (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(std::trunc(q)) : std::int64_t{-2147483648};
     // 64-bit wrapping product, arithmetic shift, low 32 bits.
     auto prod = static_cast<std::uint64_t>(p) * static_cast<std::uint64_t>(s) + 32768u;
     std::int64_t shifted = static_cast<std::int64_t>(prod) >> 16;
