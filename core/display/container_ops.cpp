@@ -134,9 +134,10 @@ void insert_at_index(UpdateContext& ctx, const DisplayObject& container, const D
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), child);
     }
     invalidate_cached_bitmap(container);
-    if (!old_parent || !(*old_parent == container)) {
+    // Without the AVM2 side set up no object has an AS3 object to hear these.
+    if ((!old_parent || !(*old_parent == container)) && ctx.avm2.is_set_up()) {
         dispatch_display_event(ctx, child, DisplayEvent::Added);
-        if (topmost_ancestor(container).kind() == Kind::Stage && top_before.kind() != Kind::Stage)
+        if (top_before.kind() != Kind::Stage && topmost_ancestor(container).kind() == Kind::Stage)
             dispatch_added_to_stage_event(ctx, child);
     }
 }
