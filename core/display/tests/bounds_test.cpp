@@ -23,7 +23,7 @@ TEST(Bounds, GlobalMatricesLeaveTheStageOutAndFollowScrollRectangles) {
         auto shape = make_graphic(ctx.mc, movie, rect_shape(0, 0, 400, 400));
         insert_at_index(ctx, stage, sprite, 0);
         insert_at_index(ctx, sprite, shape, 0);
-        set_matrix(sprite, at(200, 200));  // (10, 10) px
+        set_matrix(sprite, at(200, 200));   // (10, 10) px
         set_matrix(shape, at(2000, 1000));  // (100, 50) px
         auto g = local_to_global_matrix(shape);
         EXPECT_EQ(g.tx.get(), 2200);
