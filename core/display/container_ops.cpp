@@ -1,6 +1,7 @@
 // Adding, moving, swapping, finding and removing children, with the delayed
 // removal of AVM1 clips whose unload handlers must run first.
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/log.hpp"
 #include "core/display/ops.hpp"
@@ -204,7 +205,41 @@ bool should_delay_removal(UpdateContext& ctx, const DisplayObject& child) {
     return false;
 }
 
+namespace {
+
+// Whether each object of a subtree must wait for unload handlers, found in
+// one pass from the leaves up (asking each child again would cost the square
+// of the depth). Nothing runs scripts while the unload is queued, so the
+// answers hold for the whole walk.
+std::unordered_map<const DisplayObjectBase*, bool> delay_answers(UpdateContext& ctx, const DisplayObject& root) {
+    struct Node {
+        DisplayObject obj;
+        std::size_t parent;
+    };
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<Node> order{Node{root, kNone}};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (const auto* c = container_of(order[i].obj))
+            for (const auto& child : c->render_list_ref()) order.push_back(Node{child, i});
+    std::vector<char> waits(order.size(), 0);
+    for (std::size_t i = order.size(); i-- > 0;) {
+        if (!waits[i]) waits[i] = has_unload_handler(ctx, order[i].obj);
+        if (waits[i] && order[i].parent != kNone) waits[order[i].parent] = 1;
+    }
+    std::unordered_map<const DisplayObjectBase*, bool> out;
+    out.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) out.emplace(order[i].obj.gc().get(), waits[i] != 0);
+    return out;
+}
+
+}  // namespace
+
 void queue_unload(UpdateContext& ctx, const DisplayObject& child) {
+    auto answers = delay_answers(ctx, child);
+    auto must_wait = [&](const DisplayObject& o) {
+        auto it = answers.find(o.gc().get());
+        return it != answers.end() ? it->second : should_delay_removal(ctx, o);
+    };
     // The walk keeps its own stack: each frame holds a container's children as
     // they were when it was entered.
     struct Frame {
@@ -224,7 +259,7 @@ void queue_unload(UpdateContext& ctx, const DisplayObject& child) {
         Frame& f = stack.back();
         if (f.children && f.next < f.children->size()) {
             DisplayObject c = (*f.children)[f.next++];
-            if (!f.waiting && should_delay_removal(ctx, c)) f.waiting = true;
+            if (!f.waiting && must_wait(c)) f.waiting = true;
             if (f.waiting) enter(c);
             else remove_child_directly(ctx, c);
             continue;

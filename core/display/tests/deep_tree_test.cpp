@@ -89,5 +89,27 @@ TEST(DeepTree, StageEventsAndUnloadChecksWalkWithoutRecursion) {
     });
 }
 
+TEST(DeepTree, AnUnloadHandlerAtTheBottomQueuesEveryLevel) {
+    Harness h;
+    h.run([&](UpdateContext& ctx) {
+        auto movie = make_movie(ctx.mc, 8, false);
+        auto stage = *stage_of(ctx);
+        auto top = make(ctx, Kind::MovieClip, movie);
+        replace_at_depth(ctx, stage, top, 0);
+        DisplayObject cur = top;
+        for (int i = 0; i < kDepth; ++i) {
+            auto next = make(ctx, Kind::MovieClip, movie);
+            replace_at_depth(ctx, cur, next, 1);
+            cur = next;
+        }
+        cur.as<MovieClipRecord>().write(ctx.mc).clip_event_flags = swf::types::ClipEventFlag::UNLOAD;
+        remove_child(ctx, stage, top);
+        EXPECT_EQ(top.base().depth, -1);
+        EXPECT_TRUE(cur.base().has(flag::AVM1_PENDING_REMOVAL));
+        EXPECT_EQ(ctx.root.avm1_unload_queue.size(), static_cast<std::size_t>(kDepth) + 1);
+        EXPECT_EQ(container_of(stage)->render_list_ref().size(), 1u);  // still drawn
+    });
+}
+
 }  // namespace
 }  // namespace pennon_display

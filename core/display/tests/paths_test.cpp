@@ -56,9 +56,15 @@ TEST(Paths, BooleanPropertiesByVersion) {
         bool expected;
     };
     const Case cases[] = {
-        {7, std::string("0"), true}, {6, std::string("0"), false}, {6, std::string("2"), true},
-        {7, std::string(""), false}, {8, pennon_core::Null{}, false}, {8, pennon_core::Undefined{}, true},
-        {8, 0.0, false},             {8, std::nan(""), false},     {8, false, false},
+        {7, std::string("0"), true},
+        {6, std::string("0"), false},
+        {6, std::string("2"), true},
+        {7, std::string(""), false},
+        {8, pennon_core::Null{}, false},
+        {8, pennon_core::Undefined{}, true},
+        {8, 0.0, false},
+        {8, std::nan(""), false},
+        {8, false, false},
     };
     for (const auto& c : cases) {
         Harness h;

@@ -36,12 +36,14 @@ TEST(State, SettersInvalidateWhatTheyMust) {
         {"filters", [&](auto&, auto& o) { EXPECT_TRUE(set_filters(o, {blur})); },
          [&](auto&, auto& o) { EXPECT_FALSE(set_filters(o, {blur})); }, true, true, false, false},
         {"background", [](auto&, auto& o) { set_opaque_background(o, swf::Color::rgb(1, 2, 3)); },
-         [](auto&, auto& o) { set_opaque_background(o, swf::Color{1, 2, 3, 7}); }, true, true, false, false},
+         [](auto&, auto& o) {
+             set_opaque_background(o, swf::Color{1, 2, 3, 7});
+         },
+         true, true, false, false},
         {"scroll", [](auto&, auto& o) { set_next_scroll_rect(o, invalid_rect()); },
          [](auto&, auto& o) { set_next_scroll_rect(o, invalid_rect()); }, true, false, true, false},
         {"colour", [](auto&, auto& o) { set_color_transform_by_script(o, swf::ColorTransform{}); },
-         [](auto&, auto& o) { set_color_transform_by_script(o, swf::ColorTransform{}); }, false, false, false,
-         false},
+         [](auto&, auto& o) { set_color_transform_by_script(o, swf::ColorTransform{}); }, false, false, false, false},
     };
     for (const auto& c : cases) {
         Harness h;
