@@ -1,6 +1,7 @@
 // Kinds, handles, names and paths, parent links, cache invalidation and the
 // script-object slots.
 #include <algorithm>
+#include <cstdio>
 
 #include "base/panic.hpp"
 #include "core/display/ops.hpp"
@@ -77,6 +78,15 @@ std::optional<DisplayObject> stage_of(const UpdateContext& ctx) {
 Gc<StageRecord> stage_record(const UpdateContext& ctx) {
     if (!ctx.root.stage) return {};
     return ctx.root.stage.downcast_unchecked<StageRecord>();
+}
+
+std::string debug_text(const DisplayObject& o, bool pretty) {
+    const char* k = kind_name(o.kind());
+    char ptr[32];
+    std::snprintf(ptr, sizeof ptr, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(o.gc().get())));
+    std::string inner = std::string(k) + " { ptr: " + ptr + " }";
+    return pretty ? std::string(k) + "(\n    " + inner + ",\n)" : std::string(k) + "(" + inner + ")";
 }
 
 // --- names and paths ---

@@ -35,6 +35,9 @@ Gc<StageRecord> stage_record(const UpdateContext& ctx);
 
 // --- object model ---
 
+// "MovieClip(MovieClip { ptr: 0x... })"; the pretty form puts the inner text
+// on its own indented line.
+std::string debug_text(const DisplayObject& o, bool pretty);
 // The parent, when it counts as an AVM1 parent (not the stage, not of an AS3 movie).
 std::optional<DisplayObject> avm1_parent(const DisplayObject& o);
 pennon_wstr::WString path(const DisplayObject& o);

@@ -98,3 +98,59 @@ TEST(Paths, AutomaticNamesCountUp) {
 
 }  // namespace
 }  // namespace pennon_display
+
+namespace pennon_display {
+namespace {
+
+using namespace testing;
+
+TEST(PlaceObject, RecordsApplyUnlessAScriptMovedTheObject) {
+    swf::types::PlaceObject place;
+    place.matrix = swf::types::Matrix{swf::Fixed16{131072}, {}, {}, swf::Fixed16{65536}, swf::Twips{5}, swf::Twips{6}};
+    place.ratio = 7;
+    place.is_visible = false;
+    place.blend_mode = swf::types::BlendMode::Multiply;
+    place.background_color = swf::Color{1, 2, 3, 0};
+    struct Case {
+        std::uint8_t version;
+        bool moved_by_script;
+        float a;
+        std::uint16_t ratio;
+        bool visible;
+        std::uint8_t blend;
+    };
+    const Case cases[] = {
+        {11, false, 2.0f, 7, false, 2},
+        {10, false, 2.0f, 7, true, 2},  // visibility only from SWF 11
+        {11, true, 1.0f, 0, true, 0},   // nothing at all
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.run([&](UpdateContext& ctx) {
+            auto o = make(ctx, Kind::MovieClip, make_movie(ctx.mc, c.version, false));
+            if (c.moved_by_script) set_x(o, swf::Twips{0});
+            apply_place_object(ctx, o, place);
+            EXPECT_EQ(o.base().matrix.a, c.a);
+            EXPECT_EQ(o.base().matrix.tx.get(), 0) << "the translation is not taken from the record";
+            EXPECT_EQ(o.base().ratio, c.ratio);
+            EXPECT_EQ(o.base().has(flag::VISIBLE), c.visible);
+            EXPECT_EQ(o.base().blend_mode, c.blend);
+        });
+    }
+}
+
+TEST(Paths, DebugTextNamesTheKindAndTheRecord) {
+    Harness h;
+    h.run([&](UpdateContext& ctx) {
+        auto o = make(ctx, Kind::MovieClip, make_movie(ctx.mc, 8, false));
+        auto text = debug_text(o, false);
+        EXPECT_EQ(text.rfind("MovieClip(MovieClip { ptr: 0x", 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - 3), " })");
+        auto pretty = debug_text(o, true);
+        EXPECT_EQ(pretty.rfind("MovieClip(\n    MovieClip { ptr: 0x", 0), 0u) << pretty;
+        EXPECT_EQ(pretty.substr(pretty.size() - 5), " },\n)");
+    });
+}
+
+}  // namespace
+}  // namespace pennon_display
