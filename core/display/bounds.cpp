@@ -3,6 +3,7 @@
 // not native stack.
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "base/log.hpp"
 #include "core/display/ops.hpp"
@@ -50,11 +51,14 @@ bool too_deep() {
 
 bool visible(const DisplayObject& o) { return o.base().has(flag::VISIBLE); }
 
+// `bounds_without_own_scroll`: the object's bounds under its local-to-global
+// matrix without its own scroll rectangle; without a scroll rectangle that is
+// also the shape's bounds under `m`.
 bool graphic_hit(const DisplayObject& o, Point p, const Matrix& m, const Rect& bounds_without_own_scroll) {
     const auto& b = o.base();
     const auto& shape = o.as<GraphicRecord>()->shared->shape;
     Rect r;
-    if (b.has(flag::HAS_SCROLL_RECT)) {
+    if (b.has(flag::HAS_SCROLL_RECT) || !(b.rare && b.rare->scroll_rect)) {
         r = bounds_without_own_scroll;
     } else {
         Rect local = shape.shape_bounds;
@@ -106,14 +110,31 @@ bool has_scroll(const DisplayObjectBase& b) { return b.rare && b.rare->scroll_re
 
 // --- the subtree walk ---
 
+namespace {
+// Per thread, one walk per nesting level; only memory is kept.
+struct WalkPool {
+    std::vector<std::unique_ptr<SubtreeWalk>> walks;
+    std::size_t in_use = 0;
+};
+thread_local WalkPool t_pool;
+}  // namespace
+
+SubtreeWalk::Scratch::Scratch() {
+    auto& pool = t_pool;
+    if (pool.in_use == pool.walks.size()) pool.walks.push_back(std::make_unique<SubtreeWalk>());
+    walk_ = pool.walks[pool.in_use++].get();
+}
+
+SubtreeWalk::Scratch::~Scratch() {
+    walk_->entries.clear();
+    walk_->todo.clear();
+    --t_pool.in_use;
+}
+
 void SubtreeWalk::build(const DisplayObject& root, const Matrix& m, BoundsMode mode, bool for_hit_test) {
     entries.clear();
-    struct Todo {
-        DisplayObject obj;
-        Matrix m;
-        std::uint32_t parent;
-    };
-    std::vector<Todo> todo{Todo{root, m, kNoParent}};
+    todo.clear();
+    todo.push_back(Todo{root, m, kNoParent});
     while (!todo.empty()) {
         Todo t = todo.back();
         todo.pop_back();
@@ -188,9 +209,9 @@ Rect bounds_with_transform(const DisplayObject& o, const Matrix& m, BoundsMode m
         Rect self = self_bounds(o, mode);
         return is_valid(self) ? m * self : invalid_rect();
     }
-    SubtreeWalk walk;
-    walk.build(o, m, mode, false);
-    return walk.entries.front().bounds;
+    SubtreeWalk::Scratch walk;
+    walk->build(o, m, mode, false);
+    return walk->entries.front().bounds;
 }
 
 // --- coordinate spaces ---
@@ -395,9 +416,9 @@ bool hit_test_shape(UpdateContext& ctx, const DisplayObject& o, Point global, st
             if (hit_test_shape(ctx, child, global, options)) return true;
         return false;
     }
-    SubtreeWalk walk;
-    walk.build(o, local_to_global_matrix_without_own_scroll_rect(o), BoundsMode::Content, true);
-    return walk.hit(ctx, global, options);
+    SubtreeWalk::Scratch walk;
+    walk->build(o, local_to_global_matrix_without_own_scroll_rect(o), BoundsMode::Content, true);
+    return walk->hit(ctx, global, options);
 }
 
 bool hit_test_shape_under(UpdateContext& ctx, const DisplayObject& o, Point global, const Matrix& parent) {
@@ -409,7 +430,8 @@ bool hit_test_shape_under(UpdateContext& ctx, const DisplayObject& o, Point glob
         case Kind::Avm2Button: return visible(o) && avm2_button_hit(ctx, o, global, hit::MOUSE_PICK);
         case Kind::Graphic: {
             if (!visible(o)) return false;
-            Matrix without = local_to_global_matrix_without_own_scroll_rect(o);
+            Matrix without = o.base().has(flag::HAS_SCROLL_RECT) ? local_to_global_matrix_without_own_scroll_rect(o)
+                                                                 : parent * o.base().matrix;
             return graphic_hit(o, global, local_to_global_matrix_under(o, parent),
                                bounds_with_transform(o, without, BoundsMode::Content));
         }

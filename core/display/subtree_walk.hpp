@@ -21,6 +21,12 @@ struct SubtreeWalk {
         bool unites;         // its bounds are the union of its children's
     };
     std::vector<Entry> entries;
+    struct Todo {
+        DisplayObject obj;
+        pennon_render::Matrix m;
+        std::uint32_t parent;
+    };
+    std::vector<Todo> todo;
 
     // For a hit test the children's matrices follow the local-to-global rules
     // (scroll rectangles shift them, the stage's matrix is left out); for
@@ -28,6 +34,21 @@ struct SubtreeWalk {
     void build(const DisplayObject& root, const pennon_render::Matrix& m, BoundsMode mode, bool for_hit_test);
     // The point test of the walk's root with the given options.
     bool hit(UpdateContext& ctx, Point p, std::uint8_t options) const;
+
+    // A walk whose buffers are kept for the thread's next walk (walks nest
+    // through masks and button states, so each nesting level has its own).
+    class Scratch {
+    public:
+        Scratch();
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        SubtreeWalk& operator*() const noexcept { return *walk_; }
+        SubtreeWalk* operator->() const noexcept { return walk_; }
+
+    private:
+        SubtreeWalk* walk_;
+    };
 };
 
 }  // namespace pennon_display
