@@ -53,9 +53,9 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
 }
 
 void Player::run_frame() {
-    mutate_with_update_context([](UpdateContext& ctx) {
-        // Removal from the display list joins here when the display list exists.
-        ctx.root.avm1_unload_queue.clear();
+    mutate_with_update_context([this](UpdateContext& ctx) {
+        if (display_) display_->finish_pending_removals(ctx);
+        else ctx.root.avm1_unload_queue.clear();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
 #include "core/compatibility_rules.hpp"
+#include "core/display_list_service.hpp"
 #include "core/input_manager.hpp"
 #include "core/player_settings.hpp"
 #include "core/script_seams.hpp"
@@ -96,6 +97,10 @@ public:
     // A whole collection cycle; between updates only.
     void collect_garbage();
     std::size_t live_objects() const noexcept;
+    // The display list the frame drives; without one the frame only empties
+    // the unload list.
+    void set_display_list(std::unique_ptr<DisplayListService> display) { display_ = std::move(display); }
+    DisplayListService* display_list() const noexcept { return display_.get(); }
 
     // The one door to the host's navigator: the compatibility rules see the
     // request's URL before, and the response's final URL after (under the
@@ -147,6 +152,7 @@ private:
     std::unique_ptr<Avm1Side> avm1_;
     std::unique_ptr<Avm2Side> avm2_;
     std::unique_ptr<PlayerArena> arena_;
+    std::unique_ptr<DisplayListService> display_;
     std::weak_ptr<struct SharedPlayer> self_;
 
     double frame_rate_ = 12.0;

@@ -3,6 +3,7 @@
 // machine: the AVM1 side serves movies of ActionScript 1 and 2, the AVM2 side
 // those of ActionScript 3. Objects pass as arena handles; display objects are
 // typed when the display list arrives.
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -69,6 +70,18 @@ public:
     // True when a handler took the event.
     virtual bool dispatch_display_event(UpdateContext& ctx, pennon_gc::GcErased display_object,
                                         std::string_view event) = 0;
+    // The listener summary of an object's dispatch list: per display event
+    // type n, bit 2n a listener, bit 2n + 1 a capture listener. Nothing when
+    // the object keeps no summary (then every event may be heard).
+    virtual std::optional<std::uint8_t> display_listener_summary(pennon_gc::GcErased /*script_object*/) {
+        return std::nullopt;
+    }
+    // Sets a public property of a script object (a named timeline child on its
+    // parent); an error is the machine's uncaught error text.
+    virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
+                                                                 std::string_view /*name*/, const ScriptValue& /*v*/) {
+        return {};
+    }
 };
 
 }  // namespace pennon_core

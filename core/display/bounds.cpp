@@ -1,0 +1,460 @@
+// Bounds, coordinate spaces and point hit tests. Walks over a subtree keep
+// their own stack, so a script that nests clips thousands deep costs memory,
+// not native stack.
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include "base/log.hpp"
+#include "core/display/ops.hpp"
+#include "core/display/subtree_walk.hpp"
+#include "core/stack_guard.hpp"
+#include "render/hit_test.hpp"
+
+namespace pennon_display {
+
+using pennon_render::Matrix;
+
+namespace {
+
+constexpr const char* kTarget = "pennon_display::bounds";
+constexpr float kEpsilon = 1.1920929e-7f;
+
+Matrix translation(std::int32_t x, std::int32_t y) {
+    Matrix m;
+    m.tx = swf::Twips{x};
+    m.ty = swf::Twips{y};
+    return m;
+}
+
+Matrix scale_matrix(float s) {
+    Matrix m;
+    m.a = s;
+    m.d = s;
+    return m;
+}
+
+std::int32_t saturating_twips(std::uint64_t px) {
+    std::uint64_t t = px * 20u;
+    return t > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(t);
+}
+
+// Button states and masks reach other subtrees through calls, not through
+// the walks; those calls stop past the stack guard's soft line.
+bool too_deep() {
+    if (!pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) return false;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        PENNON_WARN(kTarget, "Masks or button states are nested too deeply for the native stack; the test stops there");
+    return true;
+}
+
+bool visible(const DisplayObject& o) { return o.base().has(flag::VISIBLE); }
+
+// `bounds_without_own_scroll`: the object's bounds under its local-to-global
+// matrix without its own scroll rectangle; without a scroll rectangle that is
+// also the shape's bounds under `m`.
+bool graphic_hit(const DisplayObject& o, Point p, const Matrix& m, const Rect& bounds_without_own_scroll) {
+    const auto& b = o.base();
+    const auto& shape = o.as<GraphicRecord>()->shared->shape;
+    Rect r;
+    if (b.has(flag::HAS_SCROLL_RECT) || !(b.rare && b.rare->scroll_rect)) {
+        r = bounds_without_own_scroll;
+    } else {
+        Rect local = shape.shape_bounds;
+        if (b.rare && b.rare->scroll_rect) {
+            const Rect& s = *b.rare->scroll_rect;
+            local = Rect{swf::Twips{0}, swf::Twips{s.x_max.get() - s.x_min.get()}, swf::Twips{0},
+                         swf::Twips{s.y_max.get() - s.y_min.get()}};
+        }
+        r = is_valid(local) ? m * local : invalid_rect();
+    }
+    if (!rect_contains(r, p)) return false;
+    auto inv = invert(m);
+    if (!inv) return false;
+    Point local = *inv * p;
+    return pennon_render::shape_hit_test(shape, swf::Point<std::int32_t>{local.x.get(), local.y.get()}, *inv);
+}
+
+bool avm2_button_hit(UpdateContext& ctx, const DisplayObject& button, Point p, std::uint8_t options) {
+    if (too_deep()) return false;
+    DisplayObject cur = button;
+    while (cur.kind() == Kind::Avm2Button) {
+        if ((options & hit::SKIP_INVISIBLE) && !visible(cur)) return false;
+        auto state = cur.as<Avm2ButtonRecord>()->current();
+        if (!state) return false;
+        if (!state->base().parent) {
+            auto local = global_to_local(cur, p);
+            if (!local) return false;
+            p = *local;
+        }
+        cur = *state;
+    }
+    return hit_test_shape(ctx, cur, p, options);
+}
+
+Rect own_scroll_bounds(const DisplayObjectBase& b, const Matrix& m) {
+    const Rect& s = *b.rare->scroll_rect;
+    Rect r{swf::Twips{0},
+           swf::Twips{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.x_max.get()) -
+                                                static_cast<std::uint32_t>(s.x_min.get()))},
+           swf::Twips{0},
+           swf::Twips{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.y_max.get()) -
+                                                static_cast<std::uint32_t>(s.y_min.get()))}};
+    return m * r;
+}
+
+bool has_scroll(const DisplayObjectBase& b) { return b.rare && b.rare->scroll_rect.has_value(); }
+
+}  // namespace
+
+// --- the subtree walk ---
+
+namespace {
+// Per thread, one walk per nesting level; only memory is kept.
+struct WalkPool {
+    std::vector<std::unique_ptr<SubtreeWalk>> walks;
+    std::size_t in_use = 0;
+};
+thread_local WalkPool t_pool;
+}  // namespace
+
+SubtreeWalk::Scratch::Scratch() {
+    auto& pool = t_pool;
+    if (pool.in_use == pool.walks.size()) pool.walks.push_back(std::make_unique<SubtreeWalk>());
+    walk_ = pool.walks[pool.in_use++].get();
+}
+
+SubtreeWalk::Scratch::~Scratch() {
+    walk_->entries.clear();
+    walk_->todo.clear();
+    --t_pool.in_use;
+}
+
+void SubtreeWalk::build(const DisplayObject& root, const Matrix& m, BoundsMode mode, bool for_hit_test) {
+    entries.clear();
+    todo.clear();
+    todo.push_back(Todo{root, m, kNoParent});
+    while (!todo.empty()) {
+        Todo t = todo.back();
+        todo.pop_back();
+        auto index = static_cast<std::uint32_t>(entries.size());
+        const auto& b = t.obj.base();
+        Entry e{t.obj, t.m, invalid_rect(), t.parent, 1, false};
+        bool scroll = has_scroll(b);
+        if (scroll) {
+            e.bounds = own_scroll_bounds(b, t.m);
+        } else if (t.obj.is_container()) {
+            e.unites = true;  // a clip's drawing joins here with vector drawing
+        } else if (t.obj.kind() == Kind::Avm2Button) {
+            if (auto s = t.obj.as<Avm2ButtonRecord>()->current(); s && !too_deep())
+                e.bounds = bounds_with_transform(*s, t.m * s->base().matrix, mode);
+        } else {
+            Rect self = self_bounds(t.obj, mode);
+            e.bounds = is_valid(self) ? t.m * self : invalid_rect();
+        }
+        entries.push_back(e);
+        const auto* c = container_of(t.obj);
+        // Past a scroll rectangle the content does not count for bounds, but
+        // the children's own hit tests still need their bounds.
+        if (!c || (scroll && !for_hit_test)) continue;
+        Matrix base = t.m;
+        if (for_hit_test) {
+            if (t.obj.kind() == Kind::Stage) base = Matrix::identity();  // the stage's own matrix is never applied
+            else if (scroll)
+                base = t.m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+        }
+        const auto& list = c->render_list_ref();
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            todo.push_back(Todo{*it, base * it->base().matrix, index});
+    }
+    for (std::size_t i = entries.size(); i-- > 1;) {
+        Entry& child = entries[i];
+        Entry& parent = entries[child.parent];
+        parent.size += child.size;
+        if (parent.unites) parent.bounds = rect_union(parent.bounds, child.bounds);
+    }
+}
+
+// --- bounds ---
+
+Rect self_bounds(const DisplayObject& o, BoundsMode mode) {
+    switch (o.kind()) {
+        case Kind::Bitmap: {
+            const auto& l = *o.as<LeafRecord>();
+            return Rect{swf::Twips{0}, swf::Twips{saturating_twips(l.width_px)}, swf::Twips{0},
+                        swf::Twips{saturating_twips(l.height_px)}};
+        }
+        case Kind::Video: {
+            const auto& l = *o.as<LeafRecord>();
+            return Rect{swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(l.width_px * 20u)}, swf::Twips{0},
+                        swf::Twips{static_cast<std::int32_t>(l.height_px * 20u)}};
+        }
+        case Kind::EditText:
+        case Kind::TextLine:
+        case Kind::MorphShape:
+        case Kind::Text: return o.as<LeafRecord>()->bounds;
+        case Kind::Graphic: {
+            const auto& shape = o.as<GraphicRecord>()->shared->shape;
+            return mode == BoundsMode::Edges ? shape.edge_bounds : shape.shape_bounds;
+        }
+        default: return invalid_rect();
+    }
+}
+
+Rect bounds_with_transform(const DisplayObject& o, const Matrix& m, BoundsMode mode) {
+    const auto& b = o.base();
+    if (has_scroll(b)) return own_scroll_bounds(b, m);
+    if (!o.is_container() && o.kind() != Kind::Avm2Button) {
+        Rect self = self_bounds(o, mode);
+        return is_valid(self) ? m * self : invalid_rect();
+    }
+    SubtreeWalk::Scratch walk;
+    walk->build(o, m, mode, false);
+    return walk->entries.front().bounds;
+}
+
+// --- coordinate spaces ---
+
+Matrix local_to_global_matrix_without_own_scroll_rect(const DisplayObject& o) {
+    Matrix m = o.base().matrix;
+    for (auto a = o.base().parent; a && a->kind() != Kind::Stage; a = a->base().parent) {
+        const auto& ab = a->base();
+        if (has_scroll(ab)) m = translation(-ab.rare->scroll_rect->x_min.get(), -ab.rare->scroll_rect->y_min.get()) * m;
+        m = ab.matrix * m;
+    }
+    return m;
+}
+
+Matrix local_to_global_matrix(const DisplayObject& o) {
+    if (o.kind() == Kind::Stage) return Matrix::identity();
+    Matrix m = local_to_global_matrix_without_own_scroll_rect(o);
+    const auto& b = o.base();
+    if (has_scroll(b)) m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+    return m;
+}
+
+Matrix local_to_global_matrix_under(const DisplayObject& o, const Matrix& parent) {
+    Matrix m = parent * o.base().matrix;
+    const auto& b = o.base();
+    if (has_scroll(b)) m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+    return m;
+}
+
+std::optional<Matrix> invert(const Matrix& m) {
+    float det = m.a * m.d - m.b * m.c;
+    if (!(std::abs(det) > kEpsilon)) return std::nullopt;
+    float tx = static_cast<float>(m.tx.get()), ty = static_cast<float>(m.ty.get());
+    Matrix r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = swf::Twips{pennon_render::twips_from_f32((m.c * ty - m.d * tx) / det)};
+    r.ty = swf::Twips{pennon_render::twips_from_f32((m.b * tx - m.a * ty) / det)};
+    return r;
+}
+
+std::optional<Point> global_to_local(const DisplayObject& o, Point global) {
+    auto inv = invert(local_to_global_matrix(o));
+    if (!inv) return std::nullopt;
+    return *inv * global;
+}
+
+Point local_mouse_position(const DisplayObject& o, const Matrix& view_matrix, Point mouse) {
+    float e = view_matrix.a;
+    Point device_twips = scale_matrix(e) * mouse;
+    Point device_px = scale_matrix(0.05f) * device_twips;
+    Matrix l = scale_matrix(e * 0.05f) * local_to_global_matrix(o);
+    if (auto inv = invert(l)) return *inv * device_px;
+    return device_px;
+}
+
+Rect bounds_in_space_of(const Rect& r, const DisplayObject& from, const DisplayObject& to) {
+    if (!is_valid(r)) return invalid_rect();
+    Matrix f = local_to_global_matrix(from);
+    Matrix t = invert(local_to_global_matrix(to)).value_or(Matrix::identity());
+    Point corners[4] = {{r.x_min, r.y_min}, {r.x_max, r.y_min}, {r.x_min, r.y_max}, {r.x_max, r.y_max}};
+    Rect out = invalid_rect();
+    for (auto& c : corners) {
+        Point q = t * (f * c);
+        Rect one{q.x, q.x, q.y, q.y};
+        out = rect_union(out, one);
+    }
+    return out;
+}
+
+// --- hit tests ---
+
+namespace {
+
+enum class Start : std::uint8_t { Miss, Hit, Descend };
+
+// The test of one entry that needs nothing of its children.
+Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std::uint8_t o) {
+    const DisplayObject& d = e.obj;
+    bool skip_invisible = (o & hit::SKIP_INVISIBLE) != 0;
+    switch (d.kind()) {
+        case Kind::Avm2Button: return avm2_button_hit(ctx, d, p, o) ? Start::Hit : Start::Miss;
+        case Kind::Avm1Button: return Start::Descend;
+        case Kind::Graphic: {
+            if (skip_invisible && !visible(d)) return Start::Miss;
+            Matrix m = e.m;
+            const auto& b = d.base();
+            if (has_scroll(b))
+                m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+            return graphic_hit(d, p, m, e.bounds) ? Start::Hit : Start::Miss;
+        }
+        case Kind::MorphShape:
+            // Inside its bounds the shape of the current ratio decides, with the morph shapes.
+            return Start::Miss;
+        case Kind::Text: {
+            if (skip_invisible && !visible(d)) return Start::Miss;
+            if (!rect_contains(e.bounds, p)) return Start::Miss;
+            // Glyph tests join with the fonts; advanced rendering needs none.
+            return d.as<LeafRecord>()->advanced_text_rendering ? Start::Hit : Start::Miss;
+        }
+        case Kind::MovieClip: {
+            const auto& b = d.base();
+            if (skip_invisible && !visible(d) && !b.maskee) return Start::Miss;
+            if ((o & hit::SKIP_MASK) && b.maskee) return Start::Miss;
+            if (!rect_contains(e.bounds, p)) return Start::Miss;
+            if (b.masker && (too_deep() || !hit_test_shape(ctx, *b.masker, p, hit::SKIP_INVISIBLE))) return Start::Miss;
+            if (o & hit::SKIP_CHILDREN) return Start::Miss;  // the clip's own drawing decides
+            return Start::Descend;
+        }
+        default:
+            if (skip_invisible && !visible(d)) return Start::Miss;
+            return rect_contains(e.bounds, p) ? Start::Hit : Start::Miss;
+    }
+}
+
+}  // namespace
+
+bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
+    // Each frame is a clip or button whose children are tried in render order.
+    struct Frame {
+        std::uint32_t next;
+        std::uint32_t end;
+        bool clip;
+        // The clip layer in force: children up to its clip depth count only
+        // where the layer is hit.
+        std::int32_t layer_depth = 0;
+        std::int32_t layer_clip_depth = 0;
+        bool layer_hit = false;
+        bool testing_layer = false;  // the child being tested is that layer
+    };
+    std::vector<Frame> stack;
+    auto push = [&](std::uint32_t i) {
+        stack.push_back(Frame{i + 1, i + entries[i].size, entries[i].obj.kind() == Kind::MovieClip});
+    };
+    switch (start_entry(ctx, entries[0], p, options)) {
+        case Start::Hit: return true;
+        case Start::Miss: return false;
+        case Start::Descend: push(0); break;
+    }
+    // A child of the top frame finished with r; a hit finishes its parent too.
+    // Gives the whole answer once the stack is empty.
+    auto deliver = [&](bool r) -> std::optional<bool> {
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.testing_layer) {
+                f.layer_hit = r;
+                f.testing_layer = false;
+                return std::nullopt;
+            }
+            if (!r) return std::nullopt;
+            stack.pop_back();
+        }
+        return r;
+    };
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.end) {
+            // No child hit; a clip's own drawing joins here with vector drawing.
+            stack.pop_back();
+            if (auto done = deliver(false)) return *done;
+            continue;
+        }
+        std::uint32_t i = f.next;
+        f.next += entries[i].size;
+        const auto& cb = entries[i].obj.base();
+        if (f.clip && cb.clip_depth > 0) {
+            // A clip layer is never hit itself; it masks the children above it.
+            f.layer_depth = cb.depth;
+            f.layer_clip_depth = allow_as_mask(entries[i].obj) ? cb.clip_depth : 0;
+            f.layer_hit = false;
+            if (f.layer_clip_depth == 0) continue;
+            f.testing_layer = true;
+            switch (start_entry(ctx, entries[i], p, options)) {
+                case Start::Hit: f.layer_hit = true, f.testing_layer = false; break;
+                case Start::Miss: f.testing_layer = false; break;
+                case Start::Descend: push(i); break;
+            }
+            continue;
+        }
+        if (f.clip && f.layer_clip_depth > 0 && cb.depth > f.layer_depth && cb.depth <= f.layer_clip_depth &&
+            !f.layer_hit)
+            continue;
+        switch (start_entry(ctx, entries[i], p, options)) {
+            case Start::Hit:
+                if (auto done = deliver(true)) return *done;
+                break;
+            case Start::Miss: break;
+            case Start::Descend: push(i); break;
+        }
+    }
+    return false;
+}
+
+bool hit_test_shape(UpdateContext& ctx, const DisplayObject& o, Point global, std::uint8_t options) {
+    if (o.kind() == Kind::Avm2Button) return avm2_button_hit(ctx, o, global, options);
+    if (o.kind() == Kind::Avm1Button) {
+        const auto* c = container_of(o);
+        auto list = c->render_list();
+        for (const auto& child : *list)
+            if (hit_test_shape(ctx, child, global, options)) return true;
+        return false;
+    }
+    SubtreeWalk::Scratch walk;
+    walk->build(o, local_to_global_matrix_without_own_scroll_rect(o), BoundsMode::Content, true);
+    return walk->hit(ctx, global, options);
+}
+
+bool hit_test_shape_under(UpdateContext& ctx, const DisplayObject& o, Point global, const Matrix& parent) {
+    switch (o.kind()) {
+        case Kind::Avm1Button:
+        case Kind::MorphShape:
+        case Kind::MovieClip:
+        case Kind::Text: return hit_test_shape(ctx, o, global, hit::MOUSE_PICK);
+        case Kind::Avm2Button: return visible(o) && avm2_button_hit(ctx, o, global, hit::MOUSE_PICK);
+        case Kind::Graphic: {
+            if (!visible(o)) return false;
+            Matrix without = o.base().has(flag::HAS_SCROLL_RECT) ? local_to_global_matrix_without_own_scroll_rect(o)
+                                                                 : parent * o.base().matrix;
+            return graphic_hit(o, global, local_to_global_matrix_under(o, parent),
+                               bounds_with_transform(o, without, BoundsMode::Content));
+        }
+        default:
+            if (!visible(o)) return false;
+            return rect_contains(
+                bounds_with_transform(o, local_to_global_matrix_without_own_scroll_rect(o), BoundsMode::Content),
+                global);
+    }
+}
+
+bool allow_as_mask(const DisplayObject& o) {
+    switch (o.kind()) {
+        case Kind::Avm1Button:
+        case Kind::MovieClip: return container_of(o)->num_children() > 0;  // a clip's drawing joins here
+        case Kind::EditText: return false;
+        case Kind::Avm2Button: {
+            auto s = o.as<Avm2ButtonRecord>()->current();
+            if (!s || !s->is_container()) return false;
+            return container_of(*s)->num_children() > 0;
+        }
+        default: return true;
+    }
+}
+
+}  // namespace pennon_display

@@ -1,0 +1,53 @@
+#pragma once
+// The children of a container: the depth list that timelines and AVM1 scripts
+// address by depth, and the render list (drawing order, AS3 indices), shared
+// with running iterations and copied only when changed while shared.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/display/display_object.hpp"
+
+namespace pennon_display {
+
+using RenderList = std::vector<DisplayObject>;
+
+class ChildContainer {
+public:
+    explicit ChildContainer(bool is_action_script_3) : is_action_script_3(is_action_script_3) {}
+
+    // A child waiting for its AVM1 unload sits at a negative depth.
+    std::map<std::int32_t, DisplayObject> depth_list;
+    bool has_pending_removals = false;
+    bool mouse_children = true;
+    bool is_action_script_3;
+    bool tab_children = true;
+
+    // The render list as it is now; the copy stays valid whatever happens to
+    // the container afterwards.
+    std::shared_ptr<const RenderList> render_list() const { return render_list_; }
+    const RenderList& render_list_ref() const { return *render_list_; }
+    std::size_t num_children() const noexcept { return render_list_->size(); }
+    // The render list for change: copied first when an iteration shares it.
+    RenderList& render_list_mut();
+    std::optional<std::size_t> render_index_of(const DisplayObject& child) const;
+
+    std::optional<DisplayObject> child_at_depth(std::int32_t depth) const;
+    // Inserts at a depth; the child displaced there, if any.
+    std::optional<DisplayObject> insert_into_depth_list(std::int32_t depth, DisplayObject child);
+    // Removes the entry at the child's depth when it is this child.
+    bool remove_from_depth_list(const DisplayObject& child);
+    bool remove_from_render_list(const DisplayObject& child);
+
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(depth_list);
+        for (const auto& c : *render_list_) t.visit(c);
+    }
+
+private:
+    std::shared_ptr<RenderList> render_list_ = std::make_shared<RenderList>();
+};
+
+}  // namespace pennon_display

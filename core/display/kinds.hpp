@@ -1,0 +1,120 @@
+#pragma once
+// The records of the twelve kinds. Each begins with the shared base; what a
+// kind keeps beyond that grows with the issues that build the kind (timelines,
+// text, bitmaps, video, loaders); here is what the common operations read.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/display/child_container.hpp"
+#include "core/display/display_object.hpp"
+#include "swf/types/shape.hpp"
+
+namespace pennon_gc {
+class Mutation;
+}
+
+namespace pennon_display {
+
+// A container's children sit behind the kind's own part of the record.
+struct ContainerRecord : DisplayObjectBase {
+    ContainerRecord(Kind kind, SwfMovie movie)
+        : DisplayObjectBase(kind, movie), children(movie->is_action_script_3()) {}
+    ChildContainer children;
+    void trace(pennon_gc::Tracer& t) const {
+        DisplayObjectBase::trace(t);
+        t.visit(children);
+    }
+};
+
+struct StageRecord : ContainerRecord {
+    explicit StageRecord(SwfMovie movie) : ContainerRecord(Kind::Stage, movie) {}
+    // The stage's scale from movie to device twips (its view matrix) and
+    // the Smooth Motion bookkeeping the display list reads.
+    pennon_render::Matrix view_matrix;
+    std::uint32_t frame_count = 0;
+    std::uint32_t capture_serial = 1;
+    bool frame_interpolation = false;
+    bool in_frame_run = false;
+    bool in_render = false;
+    // Objects whose bitmap caches are released later; kept only while on.
+    bool track_removed = false;
+    std::vector<DisplayObject> removed_objects;
+    // The player's counter of automatic instance names.
+    std::uint32_t instance_counter = 0;
+    void trace(pennon_gc::Tracer& t) const {
+        ContainerRecord::trace(t);
+        t.visit(removed_objects);
+    }
+};
+
+struct MovieClipRecord : ContainerRecord {
+    explicit MovieClipRecord(SwfMovie movie) : ContainerRecord(Kind::MovieClip, movie) {}
+    // The union of the events of its clip actions (unload decides delayed removal).
+    std::uint32_t clip_event_flags = 0;
+    bool playing = true;
+    // What the frame-script re-marking rule reads of the timeline.
+    std::uint16_t total_frames = 0;
+    std::uint16_t frames_loaded = 0;
+    bool has_frame_scripts = false;
+    bool pending_frame = false;
+    bool goto_flag = false;
+    bool script_for_current_frame = false;
+    bool current_frame_script_ran = false;
+};
+
+struct Avm1ButtonRecord : ContainerRecord {
+    explicit Avm1ButtonRecord(SwfMovie movie) : ContainerRecord(Kind::Avm1Button, movie) {}
+};
+
+struct LoaderDisplayRecord : ContainerRecord {
+    explicit LoaderDisplayRecord(SwfMovie movie) : ContainerRecord(Kind::LoaderDisplay, movie) {}
+};
+
+struct Avm2ButtonRecord : DisplayObjectBase {
+    explicit Avm2ButtonRecord(SwfMovie movie) : DisplayObjectBase(Kind::Avm2Button, movie) {}
+    // Up, over, down, hit test.
+    std::array<std::optional<DisplayObject>, 4> states;
+    std::uint8_t current_state = 0;
+    bool state_changed = false;
+    std::optional<DisplayObject> current() const { return states[current_state]; }
+    void trace(pennon_gc::Tracer& t) const {
+        DisplayObjectBase::trace(t);
+        t.visit(states);
+    }
+};
+
+// A shape definition shared by every instance.
+struct GraphicShared {
+    swf::types::Shape shape;
+};
+
+struct GraphicRecord : DisplayObjectBase {
+    GraphicRecord(SwfMovie movie, std::shared_ptr<const GraphicShared> shared)
+        : DisplayObjectBase(Kind::Graphic, movie), shared(std::move(shared)) {}
+    std::shared_ptr<const GraphicShared> shared;
+};
+
+// Leaf kinds whose content comes with their own issues; until then they answer
+// with the size they were given.
+struct LeafRecord : DisplayObjectBase {
+    LeafRecord(Kind kind, SwfMovie movie) : DisplayObjectBase(kind, movie) {}
+    // Bitmap and Video: the picture size in pixels; EditText, TextLine, Text,
+    // MorphShape: their bounds in twips.
+    std::uint32_t width_px = 0;
+    std::uint32_t height_px = 0;
+    Rect bounds = invalid_rect();
+    bool advanced_text_rendering = false;
+};
+
+// Makes an object of a kind in the arena.
+DisplayObject make_object(pennon_gc::Mutation& mc, Kind kind, SwfMovie movie);
+DisplayObject make_graphic(pennon_gc::Mutation& mc, SwfMovie movie, std::shared_ptr<const GraphicShared> shared);
+
+// The container part of a container kind; null for other kinds.
+const ChildContainer* container_of(const DisplayObject& o) noexcept;
+// For change: the write barrier on the container.
+ChildContainer& container_write(pennon_gc::Mutation& mc, const DisplayObject& o);
+
+}  // namespace pennon_display

@@ -1,0 +1,385 @@
+// The steps between an object's creation and its removal: post-instantiation,
+// the three frame phases with their work flags, construction completion,
+// PlaceObject records for existing objects, and AVM1 unloading.
+#include <atomic>
+
+#include "base/log.hpp"
+#include "core/display/ops.hpp"
+#include "core/display_list_service.hpp"
+#include "core/gc_root.hpp"
+#include "core/script_seams.hpp"
+#include "core/stack_guard.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
+
+namespace pennon_display {
+namespace {
+
+constexpr const char* kTarget = "pennon_display::lifecycle";
+
+// The phases follow the tree by native recursion; past the stack guard's soft
+// line they stop descending (said once per process).
+bool too_deep() {
+    if (!pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) return false;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        PENNON_WARN(kTarget, "The display list is nested too deeply for the native stack; the frame phase stops there");
+    return true;
+}
+
+void automatic_name(UpdateContext& ctx, const DisplayObject& o) {
+    if (o.base().name) return;
+    std::uint32_t n = 0;
+    if (auto stage = stage_record(ctx)) n = stage.write(ctx.mc).instance_counter++;
+    set_name(ctx, o, "instance" + std::to_string(n));
+}
+
+void construct_avm1(UpdateContext& ctx, const DisplayObject& o) {
+    if (!avm1_object(o)) set_avm1_object(ctx, o, ctx.avm1.construct_script_object(ctx, o.erase()));
+}
+
+void unlink_masks(UpdateContext& ctx, const DisplayObject& o) {
+    if (auto maskee = o.base().maskee) set_masker(ctx, *maskee, std::nullopt), o.base_write(ctx.mc).maskee.reset();
+    else if (auto masker = o.base().masker) set_maskee(ctx, *masker, std::nullopt), o.base_write(ctx.mc).masker.reset();
+}
+
+void recheck_cache_as_bitmap(DisplayObjectBase& b) {
+    b.has_cache = b.has(flag::CACHE_AS_BITMAP) || !b.filters.empty();
+    if (!b.has_cache) b.cache_dirty = false;
+}
+
+// Visits the children (over the render list as it was) that carry one of the flags.
+template <class F>
+void each_flagged_child(const DisplayObject& o, std::uint32_t flags, F&& f) {
+    const auto* c = container_of(o);
+    if (!c) return;
+    auto list = c->render_list();
+    for (const auto& child : *list)
+        if (child.base().flags & flags) f(child);
+}
+
+void enter_children(UpdateContext& ctx, const DisplayObject& o, bool pass_skip) {
+    each_flagged_child(o, flag::HAS_ENTER_WORK, [&](const DisplayObject& child) {
+        child.base_mut().flags &= ~flag::HAS_ENTER_WORK;
+        if (pass_skip) child.base_mut().flags |= flag::SKIP_NEXT_ENTER_FRAME;
+        enter_frame(ctx, child);
+    });
+}
+
+bool any_child_has(const DisplayObject& o, std::uint32_t f) {
+    const auto* c = container_of(o);
+    if (!c) return false;
+    for (const auto& child : c->render_list_ref())
+        if (child.base().has(f)) return true;
+    return false;
+}
+
+}  // namespace
+
+void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator) {
+    bool as3 = o.base().is_action_script_3();
+    switch (o.kind()) {
+        case Kind::Stage:
+            if (ctx.avm2.is_set_up())
+                if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase())) set_avm2_object(ctx, o, *obj);
+            break;
+        case Kind::Bitmap: break;
+        case Kind::Avm1Button:
+            automatic_name(ctx, o);
+            construct_avm1(ctx, o);
+            break;
+        case Kind::Avm2Button:
+        case Kind::TextLine:
+        case Kind::LoaderDisplay: automatic_name(ctx, o); break;
+        case Kind::EditText:
+            automatic_name(ctx, o);
+            if (!as3) construct_avm1(ctx, o);
+            break;
+        case Kind::Graphic:
+        case Kind::MorphShape:
+        case Kind::Text:
+            if (as3) automatic_name(ctx, o);
+            break;
+        case Kind::MovieClip:
+            automatic_name(ctx, o);
+            if (!as3) construct_avm1(ctx, o);
+            break;
+        case Kind::Video:
+            if (as3) automatic_name(ctx, o);
+            else construct_avm1(ctx, o);
+            break;
+    }
+}
+
+void enter_frame(UpdateContext& ctx, const DisplayObject& o) {
+    if (too_deep()) return;
+    switch (o.kind()) {
+        case Kind::Stage:
+            enter_children(ctx, o, false);
+            // The "enterFrame" broadcast joins with the AVM2 side's broadcast list.
+            break;
+        case Kind::Avm2Button: {
+            auto rec = o.as<Avm2ButtonRecord>();
+            bool again = false;
+            for (const auto& s : rec->states) {
+                if (!s || !s->base().has(flag::HAS_ENTER_WORK)) continue;
+                s->base_mut().flags &= ~flag::HAS_ENTER_WORK;
+                enter_frame(ctx, *s);
+                bool clip_like =
+                    s->kind() == Kind::Avm2Button || s->kind() == Kind::MovieClip || s->kind() == Kind::LoaderDisplay;
+                bool foreign = !(s->base().parent && *s->base().parent == o);
+                if (s->base().has(flag::HAS_ENTER_WORK) || (clip_like && foreign)) again = true;
+            }
+            if (again) o.base_mut().flags |= flag::HAS_ENTER_WORK;
+            break;
+        }
+        case Kind::MovieClip:
+            // The clip's own timeline step joins here with the timelines.
+            enter_children(ctx, o, false);
+            break;
+        case Kind::LoaderDisplay: {
+            enter_children(ctx, o, o.base().has(flag::SKIP_NEXT_ENTER_FRAME));
+            o.base_mut().flags &= ~flag::SKIP_NEXT_ENTER_FRAME;
+            if (any_child_has(o, flag::HAS_ENTER_WORK)) o.base_mut().flags |= flag::HAS_ENTER_WORK;
+            break;
+        }
+        default: break;
+    }
+}
+
+void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
+    if (too_deep()) return;
+    bool as3 = o.base().is_action_script_3();
+    switch (o.kind()) {
+        case Kind::Stage:
+        case Kind::LoaderDisplay:
+        case Kind::MovieClip:  // the clip's own construction joins with the timelines
+            each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
+                               [&](const DisplayObject& child) { construct_frame(ctx, child); });
+            break;
+        case Kind::EditText:
+        case Kind::Graphic:
+            if (as3 && !avm2_object(o)) {
+                if (ctx.avm2.set_up_globals(ctx)) {
+                    if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase())) set_avm2_object(ctx, o, *obj);
+                    else
+                        PENNON_ERROR(kTarget, "{}",
+                                     o.kind() == Kind::Graphic ? "Error running AVM2 construction for shape"
+                                                               : "Error running AVM2 construction for dynamic text");
+                }
+                on_construction_complete(ctx, o);
+            }
+            break;
+        case Kind::MorphShape:
+        case Kind::Text:
+        case Kind::Video:
+            if (as3 && !avm2_object(o)) {
+                if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase())) set_avm2_object(ctx, o, *obj);
+                on_construction_complete(ctx, o);
+            }
+            break;
+        default: break;
+    }
+}
+
+void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
+    auto& b = o.base_mut();
+    if (!b.has(flag::FRAME_WORK) && !b.has(flag::IN_FRAME_SCRIPTS)) return;
+    bool was_in = b.has(flag::IN_FRAME_SCRIPTS);
+    b.flags &= ~(flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS);
+    b.flags |= flag::IN_FRAME_SCRIPTS;
+    run_frame_scripts(ctx, o);
+    o.base_mut().set(flag::IN_FRAME_SCRIPTS, was_in);
+    const auto& after = o.base();
+    if (o.kind() != Kind::MovieClip && !after.has(flag::FRAME_SCRIPTS_SETTLED) && !avm2_object(o) &&
+        after.is_action_script_3())
+        set_flag_upwards(o, flag::FRAME_WORK);
+}
+
+void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
+    if (too_deep()) return;
+    switch (o.kind()) {
+        case Kind::Stage:
+        case Kind::Avm1Button:
+        case Kind::LoaderDisplay:
+            each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
+                               [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
+            break;
+        case Kind::Avm2Button: {
+            auto rec = o.as<Avm2ButtonRecord>();
+            auto& w = rec.write(ctx.mc);
+            w.state_changed = false;
+            auto states = rec->states;
+            for (const auto& s : states)
+                if (s) run_frame_scripts(ctx, *s);
+            break;
+        }
+        case Kind::MovieClip: {
+            each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
+                               [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
+            if (!o.base().is_action_script_3()) break;
+            auto clip = o.as<MovieClipRecord>();
+            bool P = clip->frames_loaded > 1, T = clip->total_frames > 0, S = clip->has_frame_scripts;
+            bool F = o.base().has(flag::FRAME_SCRIPTS_SETTLED);
+            bool C = clip->script_for_current_frame, R = clip->current_frame_script_ran;
+            if (((P || !T) && !S && !F) || clip->pending_frame || clip->goto_flag || (S && C && !R))
+                set_flag_upwards(o, flag::FRAME_WORK);
+            break;
+        }
+        default: break;
+    }
+}
+
+void on_construction_complete(UpdateContext& ctx, const DisplayObject& o) {
+    if (!o.base().has(flag::PLACED_BY_SCRIPT)) {
+        auto parent = o.base().parent;
+        if (!(parent && parent->kind() == Kind::Avm2Button)) {
+            dispatch_display_event(ctx, o, DisplayEvent::Added);
+            if (is_on_stage(o)) dispatch_display_event(ctx, o, DisplayEvent::AddedToStage);
+        }
+        set_on_parent_field(ctx, o);
+    }
+    if (o.kind() == Kind::MovieClip) {
+        // The AS3 MovieClip class test joins with the AVM2 object model.
+        set_flag_upwards(o, flag::FRAME_WORK);
+    }
+}
+
+void set_on_parent_field(UpdateContext& ctx, const DisplayObject& o) {
+    const auto& b = o.base();
+    if (!b.has(flag::HAS_EXPLICIT_NAME) || !b.parent || !b.name) return;
+    auto obj = avm2_object(o);
+    auto parent_obj = avm2_object(*b.parent);
+    if (!obj || !parent_obj) return;
+    if (!ctx.avm2.set_up_globals(ctx)) return;
+    std::string name = pennon_wstr::WStrToUtf8(b.name->as_wstr()).to_utf8_lossy().into_string();
+    if (auto r = ctx.avm2.set_public_property(ctx, parent_obj, name, obj); !r)
+        PENNON_ERROR(kTarget, "Error setting AVM2 child named \"{}\": {}", name, r.error().message);
+}
+
+void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::types::PlaceObject& place) {
+    if (o.base().has(flag::TRANSFORMED_BY_SCRIPT)) return;
+    if (place.matrix) {
+        auto& b = o.base_mut();
+        b.matrix.a = static_cast<float>(place.matrix->a.get()) / 65536.0f;
+        b.matrix.b = static_cast<float>(place.matrix->b.get()) / 65536.0f;
+        b.matrix.c = static_cast<float>(place.matrix->c.get()) / 65536.0f;
+        b.matrix.d = static_cast<float>(place.matrix->d.get()) / 65536.0f;
+        b.flags &= ~(flag::SCALE_ROTATION_CACHED | flag::TRANSFORMED_BY_SCRIPT);
+        if (o.kind() == Kind::EditText) invalidate_cached_bitmap(o);
+        invalidate_from_parent(o);
+    }
+    if (place.color_transform) {
+        o.base_mut().color_transform = *place.color_transform;
+        invalidate_from_parent(o);
+    }
+    if (place.ratio) {
+        o.base_mut().ratio = *place.ratio;
+        invalidate_cached_bitmap(o);
+        // A video seeks to the ratio with the video objects.
+    }
+    if (place.is_bitmap_cached) {
+        o.base_mut().set(flag::CACHE_AS_BITMAP, *place.is_bitmap_cached);
+        recheck_cache_as_bitmap(o.base_mut());
+    }
+    if (place.blend_mode) {
+        auto n = static_cast<std::uint8_t>(*place.blend_mode);
+        std::uint8_t mode = n == 0 ? 0 : static_cast<std::uint8_t>(n - 1);
+        if (mode != o.base().blend_mode) {
+            o.base_mut().blend_mode = mode;
+            invalidate_from_parent(o);
+        }
+    }
+    if (o.base().swf_version() >= 11) {
+        if (place.is_visible) {
+            bool was = o.base().has(flag::VISIBLE);
+            o.base_mut().set(flag::VISIBLE, *place.is_visible);
+            if (was != *place.is_visible) {
+                invalidate_from_parent(o);
+                if (!*place.is_visible && o.is_interactive()) drop_focus(ctx, o);
+            }
+        }
+        if (place.background_color) {
+            auto c = *place.background_color;
+            set_opaque_background(o,
+                                  c.a == 0 ? std::nullopt : std::optional<swf::Color>(swf::Color::rgb(c.r, c.g, c.b)));
+        }
+    }
+    if (place.filters) {
+        std::vector<pennon_render::Filter> list;
+        list.reserve(place.filters->size());
+        for (const auto& f : *place.filters) list.push_back(pennon_render::Filter::from_swf(f));
+        set_filters(o, std::move(list));
+    }
+}
+
+void avm1_unload(UpdateContext& ctx, const DisplayObject& o) {
+    // Children first, in render order; kept on an explicit stack.
+    struct Frame {
+        DisplayObject obj;
+        std::shared_ptr<const RenderList> children;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const DisplayObject& d) {
+        const auto* c = container_of(d);
+        stack.push_back(Frame{d, c ? c->render_list() : nullptr});
+    };
+    enter(o);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.children && f.next < f.children->size()) {
+            DisplayObject c = (*f.children)[f.next++];
+            enter(c);
+            continue;
+        }
+        DisplayObject d = f.obj;
+        stack.pop_back();
+        if (d.kind() == Kind::Avm1Button || d.kind() == Kind::EditText) drop_focus(ctx, d);
+        unlink_masks(ctx, d);
+        // Text-field bindings are released with the text fields.
+        d.base_mut().flags |= flag::AVM1_REMOVED;
+    }
+}
+
+// --- phases from the stage ---
+
+void run_enter_frame_phase(UpdateContext& ctx) {
+    auto stage = stage_of(ctx);
+    if (!stage) return;
+    stage->base_mut().flags &= ~flag::HAS_ENTER_WORK;
+    enter_frame(ctx, *stage);
+}
+
+void run_construct_frame_phase(UpdateContext& ctx) {
+    if (auto stage = stage_of(ctx)) construct_frame(ctx, *stage);
+}
+
+void run_frame_scripts_phase(UpdateContext& ctx) {
+    if (auto stage = stage_of(ctx)) run_frame_scripts_if_changed(ctx, *stage);
+}
+
+void finish_pending_removals(UpdateContext& ctx) {
+    auto pending = std::move(ctx.root.avm1_unload_queue);
+    ctx.root.avm1_unload_queue.clear();
+    for (auto e : pending) {
+        auto o = DisplayObject::from_erased(e);
+        if (o.base().has(flag::AVM1_PENDING_REMOVAL)) remove_child_directly(ctx, o);
+    }
+}
+
+namespace {
+class DisplayListServiceImpl final : public pennon_core::DisplayListService {
+public:
+    void finish_pending_removals(UpdateContext& ctx) override { pennon_display::finish_pending_removals(ctx); }
+    void enter_frame(UpdateContext& ctx) override { run_enter_frame_phase(ctx); }
+    void construct_frame(UpdateContext& ctx) override { run_construct_frame_phase(ctx); }
+    void run_frame_scripts(UpdateContext& ctx) override { run_frame_scripts_phase(ctx); }
+};
+}  // namespace
+
+std::unique_ptr<pennon_core::DisplayListService> make_display_list_service() {
+    return std::make_unique<DisplayListServiceImpl>();
+}
+
+}  // namespace pennon_display

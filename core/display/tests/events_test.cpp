@@ -1,0 +1,152 @@
+// Display events through a recording AVM2 side: nothing is dispatched that
+// nobody can hear, parents before children, and the frame phases visit only
+// objects whose ancestors carry the work flags.
+#include <map>
+
+#include "core/display/tests/fixture.hpp"
+#include "core/null_script_seams.hpp"
+
+namespace pennon_display {
+namespace {
+
+using namespace testing;
+
+class RecordingAvm2 final : public pennon_core::Avm2Side {
+public:
+    std::vector<std::pair<const void*, std::string>> dispatched;
+    std::map<const void*, std::uint8_t> summaries;
+    int constructed = 0;
+
+    bool is_set_up() const override { return true; }
+    bool set_up_globals(UpdateContext&) override { return true; }
+    std::optional<GcErased> construct_script_object(UpdateContext& ctx, GcErased) override {
+        ++constructed;
+        return ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+    }
+    std::optional<pennon_core::ScriptValue> get_property(UpdateContext&, GcErased, std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
+        UpdateContext&, GcErased, std::string_view, std::span<const pennon_core::ScriptValue>) override {
+        return std::nullopt;
+    }
+    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_function(
+        UpdateContext&, GcErased, std::span<const pennon_core::ScriptValue>) override {
+        return std::nullopt;
+    }
+    bool dispatch_display_event(UpdateContext&, GcErased obj, std::string_view event) override {
+        dispatched.emplace_back(obj.payload(), std::string(event));
+        return true;
+    }
+    std::optional<std::uint8_t> display_listener_summary(GcErased obj) override {
+        auto it = summaries.find(obj.payload());
+        return it == summaries.end() ? std::uint8_t{0} : it->second;
+    }
+};
+
+struct Events : ::testing::Test {
+    RecordingAvm2* avm2 = nullptr;
+    std::unique_ptr<Harness> h;
+    void SetUp() override {
+        auto side = std::make_unique<RecordingAvm2>();
+        avm2 = side.get();
+        pennon_core::PlayerBuilder b;
+        b.with_avm2(std::move(side));
+        h = std::make_unique<Harness>(std::move(b));
+        // The stage of an ActionScript 3 movie.
+        h->run([](UpdateContext& ctx) { container_write(ctx.mc, *stage_of(ctx)).is_action_script_3 = true; });
+    }
+    DisplayObject as3_object(UpdateContext& ctx, Kind kind) {
+        auto o = make(ctx, kind, make_movie(ctx.mc, 10, true));
+        set_avm2_object(ctx, o, *avm2->construct_script_object(ctx, o.erase()));
+        return o;
+    }
+};
+
+TEST_F(Events, NoListenerMeansNoEvent) {
+    h->run([&](UpdateContext& ctx) {
+        auto stage = *stage_of(ctx);
+        set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
+        auto clip = as3_object(ctx, Kind::MovieClip);
+        std::vector<DisplayObject> kids;
+        for (int i = 0; i < 10; ++i) {
+            kids.push_back(as3_object(ctx, Kind::MovieClip));
+            insert_at_index(ctx, clip, kids.back(), static_cast<std::size_t>(i));
+        }
+        insert_at_index(ctx, stage, clip, 0);
+        EXPECT_TRUE(avm2->dispatched.empty());
+
+        // A capture listener for "addedToStage" on the stage hears every object
+        // of an added subtree, the parent first.
+        remove_child(ctx, stage, clip);
+        avm2->summaries[avm2_object(stage).payload()] = 1u << 3;
+        insert_at_index(ctx, stage, clip, 0);
+        ASSERT_EQ(avm2->dispatched.size(), 11u);
+        EXPECT_EQ(avm2->dispatched[0].first, avm2_object(clip).payload());
+        EXPECT_EQ(avm2->dispatched[1].first, avm2_object(kids[0]).payload());
+        EXPECT_EQ(avm2->dispatched[10].first, avm2_object(kids[9]).payload());
+        for (const auto& d : avm2->dispatched) EXPECT_EQ(d.second, "addedToStage");
+
+        // A plain listener on the stage does not: the event does not bubble.
+        remove_child(ctx, stage, clip);
+        avm2->dispatched.clear();
+        avm2->summaries[avm2_object(stage).payload()] = 1u << 2;
+        insert_at_index(ctx, stage, clip, 0);
+        EXPECT_TRUE(avm2->dispatched.empty());
+    });
+}
+
+TEST_F(Events, AddedBubblesToAGrandparentsListener) {
+    h->run([&](UpdateContext& ctx) {
+        auto grand = as3_object(ctx, Kind::MovieClip);
+        auto parent = as3_object(ctx, Kind::MovieClip);
+        insert_at_index(ctx, grand, parent, 0);
+        avm2->summaries[avm2_object(grand).payload()] = 1u << 0;  // "added", not capture
+        auto child = as3_object(ctx, Kind::Graphic);
+        insert_at_index(ctx, parent, child, 0);
+        ASSERT_EQ(avm2->dispatched.size(), 1u);
+        EXPECT_EQ(avm2->dispatched[0].first, avm2_object(child).payload());
+        EXPECT_EQ(avm2->dispatched[0].second, "added");
+
+        // "removed" goes out before the lists change; the link is cleared after.
+        avm2->summaries[avm2_object(grand).payload()] = 1u << 4;
+        avm2->dispatched.clear();
+        remove_child(ctx, parent, child);
+        ASSERT_EQ(avm2->dispatched.size(), 1u);
+        EXPECT_EQ(avm2->dispatched[0].second, "removed");
+        EXPECT_FALSE(child.base().parent);
+    });
+}
+
+TEST_F(Events, PhasesVisitOnlyFlaggedObjects) {
+    // Shapes of an AS3 movie get their script objects in the construction
+    // phase: one per object, the first frame after it was attached.
+    h->run([&](UpdateContext& ctx) {
+        auto movie = make_movie(ctx.mc, 10, true);
+        auto stage = *stage_of(ctx);
+        for (int s = 0; s < 10; ++s) {
+            auto sprite = as3_object(ctx, Kind::MovieClip);
+            sprite.base_mut().flags |= flag::FRAME_SCRIPTS_SETTLED;  // as its timeline says
+            insert_at_index(ctx, stage, sprite, 0);
+            for (int i = 0; i < 10; ++i) insert_at_index(ctx, sprite, make(ctx, Kind::Graphic, movie), 0);
+        }
+        avm2->constructed = 0;
+        run_construct_frame_phase(ctx);
+        run_frame_scripts_phase(ctx);
+        EXPECT_EQ(avm2->constructed, 100);
+        run_construct_frame_phase(ctx);
+        run_frame_scripts_phase(ctx);
+        EXPECT_EQ(avm2->constructed, 100);
+        auto last = container_of(stage)->render_list_ref()[3];
+        auto fresh = make(ctx, Kind::Graphic, movie);
+        insert_at_index(ctx, last, fresh, 0);
+        EXPECT_TRUE(last.base().has(flag::FRAME_WORK));
+        EXPECT_FALSE(container_of(stage)->render_list_ref()[4].base().has(flag::FRAME_WORK));
+        run_construct_frame_phase(ctx);
+        EXPECT_EQ(avm2->constructed, 101);
+        EXPECT_TRUE(avm2_object(fresh));
+    });
+}
+
+}  // namespace
+}  // namespace pennon_display
