@@ -16,7 +16,9 @@ struct Row {
 constexpr Row kRows[] = {
     {1000, "The system is out of memory."},
     {1001, "The method %1 is not implemented."},
-    {1002, "Number.toPrecision has a range of 1 to 21. Number.toFixed and Number.toExponential have a range of 0 to 20. Specified value is not within expected range."},
+    {1002,
+     "Number.toPrecision has a range of 1 to 21. Number.toFixed and Number.toExponential have a range of 0 to 20. "
+     "Specified value is not within expected range."},
     {1003, "The radix argument must be between 2 and 36; got %1."},
     {1006, "%1 is not a function."},
     {1007, "Instantiation attempted on a non-constructor."},
@@ -135,7 +137,9 @@ constexpr Row kRows[] = {
     {2030, "End of file was encountered."},
     {2037, "Functions called in incorrect sequence, or earlier call was unsuccessful."},
     {2058, "There was an error decompressing the data."},
-    {2067, "The ExternalInterface is not available in this container. ExternalInterface requires Internet Explorer ActiveX, Firefox, Mozilla 1.7.5 and greater, or other browsers that support NPRuntime."},
+    {2067,
+     "The ExternalInterface is not available in this container. ExternalInterface requires Internet Explorer ActiveX, "
+     "Firefox, Mozilla 1.7.5 and greater, or other browsers that support NPRuntime."},
     {2078, "The name property of a Timeline-placed object cannot be modified."},
     {2082, "Connect failed because the object is already connected."},
     {2083, "Close failed because the object is not connected."},
@@ -150,24 +154,35 @@ constexpr Row kRows[] = {
     {2130, "Unable to flush SharedObject."},
     {2134, "Cannot create SharedObject."},
     {2136, "The SWF file %1 contains invalid data."},
-    {2146, "Security sandbox violation: %1 cannot call %2 because the HTML/container parameter allowNetworking has the value %3."},
+    {2146,
+     "Security sandbox violation: %1 cannot call %2 because the HTML/container parameter allowNetworking has the value "
+     "%3."},
     {2149, "Security sandbox violation: %1 cannot make fscommand calls to %2 (allowScriptAccess is %3)."},
     {2150, "An object cannot be added as a child to one of it's children (or children's children, etc.)."},
     {2162, "The Shader output type is not compatible for this operation."},
     {2165, "The Shader input %1 does not have enough data."},
     {2174, "Only one download, upload, load or save operation can be active at a time on each FileReference."},
     {2175, "One or more elements of the content of the TextBlock has a null ElementFormat."},
-    {2180, "It is illegal to move AVM1 content (AS1 or AS2) to a different part of the displayList when it has been loaded into AVM2 (AS3) content."},
+    {2180,
+     "It is illegal to move AVM1 content (AS1 or AS2) to a different part of the displayList when it has been loaded "
+     "into AVM2 (AS3) content."},
     {2182, "Invalid fieldOfView value.  The value must be greater than 0 and less than 180."},
     {2183, "Scale values must not be zero."},
     {2186, "Invalid focalLength %1."},
-    {2187, "Invalid orientation style %1.  Value must be one of 'Orientation3D.EULER_ANGLES', 'Orientation3D.AXIS_ANGLE', or 'Orientation3D.QUATERNION'."},
+    {2187,
+     "Invalid orientation style %1.  Value must be one of 'Orientation3D.EULER_ANGLES', 'Orientation3D.AXIS_ANGLE', or "
+     "'Orientation3D.QUATERNION'."},
     {3612, "Programs must be in little endian format."},
     {3615, "AGAL validation failed: Program size below minimum length for %1 program."},
     {3620, "AGAL validation failed: Invalid opcode, value out of range: %2 at token %3 of %1 program."},
-    {3638, "AGAL validation failed: Sampler register only allowed as second operand in texture instructions for %2 at token %3 of %1 program."},
-    {3639, "AGAL validation failed: Indirect addressing only allowed in vertex programs for %2 at token %3 of %1 program."},
-    {3640, "AGAL validation failed: Indirect addressing only allowed into constant registers for %2 at token %3 of %1 program."},
+    {3638,
+     "AGAL validation failed: Sampler register only allowed as second operand in texture instructions for %2 at token "
+     "%3 of %1 program."},
+    {3639,
+     "AGAL validation failed: Indirect addressing only allowed in vertex programs for %2 at token %3 of %1 program."},
+    {3640,
+     "AGAL validation failed: Indirect addressing only allowed into constant registers for %2 at token %3 of %1 "
+     "program."},
     {3646, "AGAL validation failed: Can not read from output register for %2 at token %3 of %1 program."},
     {3649, "AGAL validation failed: Sampler registers can not be written to for %2 at token %3 of %1 program."},
     {3651, "AGAL validation failed: Attribute registers can not be written to for %2 at token %3 of %1 program."},
@@ -176,7 +191,9 @@ constexpr Row kRows[] = {
     {3671, "Buffer has zero size."},
     {3691, "Resource limit for this resource type exceeded."},
     {3692, "All buffers need to be cleared every frame before drawing."},
-    {3696, "AGAL validation failed: Second use of sampler register needs to specify the exact same properties. At token %3 of %1 program."},
+    {3696,
+     "AGAL validation failed: Second use of sampler register needs to specify the exact same properties. At token %3 "
+     "of %1 program."},
     {3699, "Requested Operation failed to complete"},
     {3749, "AGAL validation failed: Depth output register index out of bounds for %2 at token %3 of %1 program."},
     {3773, "Rectangle textures need to have surfaceSelector = 0."},
@@ -195,8 +212,8 @@ static_assert(rows_sorted());
 }  // namespace
 
 std::optional<std::string_view> error_message_text(uint32_t code) noexcept {
-    const auto it = std::lower_bound(std::begin(kRows), std::end(kRows), code,
-                                     [](const Row& r, uint32_t c) { return r.code < c; });
+    const auto it =
+        std::lower_bound(std::begin(kRows), std::end(kRows), code, [](const Row& r, uint32_t c) { return r.code < c; });
     if (it == std::end(kRows) || it->code != code) return std::nullopt;
     return it->text;
 }

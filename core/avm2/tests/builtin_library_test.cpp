@@ -161,9 +161,10 @@ TEST(BuiltinLibrary, RegisteredClassesTheLibraryDefinesAreThere) {
     };
     // The top-level error classes and the primitive classes are all there now;
     // the other entries come with the library's later classes.
-    for (const char* name : {"ArgumentError", "Array", "Boolean", "DefinitionError", "Error", "EvalError", "int",
-                             "Namespace", "Number", "QName", "RangeError", "ReferenceError", "SecurityError", "String",
-                             "SyntaxError", "TypeError", "uint", "UninitializedError", "URIError", "VerifyError"})
+    for (const char* name :
+         {"ArgumentError", "Array",     "Boolean", "DefinitionError",    "Error",          "EvalError",     "int",
+          "Namespace",     "Number",    "QName",   "RangeError",         "ReferenceError", "SecurityError", "String",
+          "SyntaxError",   "TypeError", "uint",    "UninitializedError", "URIError",       "VerifyError"})
         EXPECT_TRUE(defined.contains(name)) << name;
     size_t present = 0;
     for (SystemClass e : builtin_system_classes()) present += defined.contains(qualified_name(system_class_name(e)));
