@@ -12,6 +12,7 @@
 #include "malformed_abc.hpp"
 #include "oracle_counts.hpp"
 #include "swf/avm2/read.hpp"
+#include "well_formed_abc.hpp"
 
 using namespace pennon_core::avm2;
 
@@ -104,6 +105,19 @@ TEST(TraitModel, HaxeCountsByHand) {
                       {"Square", 4, 8, 0, 5},
                   },
                   16);
+}
+
+TEST(WellFormedAbcTable, CasesParseAndNameEveryClass) {
+    const auto cases = avm2_test::well_formed_abc_cases();
+    std::set<std::string_view> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_TRUE(names.insert(c.name).second);
+        swf::avm2::read::Reader r(c.abc);
+        const auto abc = r.read();
+        ASSERT_TRUE(abc.has_value());
+        EXPECT_EQ(abc->instances.size(), c.classes.size());
+    }
 }
 
 }  // namespace
