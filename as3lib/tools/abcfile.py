@@ -237,7 +237,7 @@ class Abc:
         if kind == "StaticProtected":
             return "static protected::" + name
         if kind == "PackageInternal":
-            return "internal::" + name
+            return uri + "::" + name if uri else name
         return "%s::%s" % (uri, name)
 
 

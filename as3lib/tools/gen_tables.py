@@ -57,6 +57,7 @@ CPP_KEYWORDS = {"int", "uint", "char", "double", "float", "long", "short", "void
 
 def identifier(qualified):
     name = re.sub(r"[^A-Za-z0-9_]", "_", qualified.replace("::", "_"))
+    name = re.sub(r"_+", "_", name).lstrip("_")  # no reserved double underscores
     return name + "_" if name in CPP_KEYWORDS else name
 
 

@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 60;
-inline constexpr uint32_t kScriptCount = 77;
+inline constexpr uint32_t kClassCount = 67;
+inline constexpr uint32_t kScriptCount = 84;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -19,65 +19,72 @@ struct ClassLayout {
 // Every class, by class index.
 inline constexpr ClassLayout kClasses[] = {
     {"Object", 0, 2},
-    {"int", 1, 3},
-    {"Math", 2, 4},
-    {"uint", 3, 5},
-    {"flash.display::Graphics", 4, 6},
-    {"Array", 5, 7},
-    {"Class", 6, 8},
-    {"Error", 7, 9},
-    {"SecurityError", 8, 10},
-    {"QName", 9, 11},
-    {"flash.display::IBitmapDrawable", 10, 12},
-    {"flash.display::BitmapData", 11, 13},
-    {"RangeError", 12, 16},
-    {"flash.events::IEventDispatcher", 13, 18},
-    {"flash.geom::Point", 14, 19},
-    {"flash.events::EventDispatcher", 15, 21},
-    {"flash.display::DisplayObject", 16, 22},
-    {"flash.display::InteractiveObject", 17, 23},
-    {"flash.events::Event", 18, 24},
-    {"flash.events::TextEvent", 19, 25},
-    {"flash.events::ErrorEvent", 20, 26},
-    {"flash.events::SecurityErrorEvent", 21, 27},
-    {"flash.events::ProgressEvent", 22, 28},
-    {"ArgumentError", 23, 29},
-    {"flash.display::Shape", 24, 31},
-    {"flash.display::DisplayObjectContainer", 25, 32},
-    {"flash.display::Stage", 26, 33},
-    {"flash.utils::Dictionary", 27, 35},
-    {"UninitializedError", 28, 36},
-    {"flash.events::MouseEvent", 29, 38},
-    {"ReferenceError", 30, 39},
-    {"Function", 31, 40},
-    {"flash.errors::IOError", 32, 41},
-    {"flash.errors::EOFError", 33, 42},
-    {"SyntaxError", 34, 44},
-    {"Boolean", 35, 45},
-    {"flash.errors::IllegalOperationError", 36, 46},
-    {"flash.events::TimerEvent", 37, 47},
-    {"flash.events::KeyboardEvent", 38, 48},
-    {"flash.display::LoaderInfo", 39, 49},
-    {"flash.display::Bitmap", 40, 50},
-    {"Number", 41, 51},
-    {"flash.utils::Timer", 42, 52},
-    {"flash.geom::ColorTransform", 43, 53},
-    {"String", 44, 54},
-    {"TypeError", 45, 55},
-    {"flash.display::Loader", 46, 56},
-    {"EvalError", 47, 57},
-    {"flash.display::Sprite", 48, 58},
-    {"flash.errors::StackOverflowError", 49, 59},
-    {"flash.errors::ScriptTimeoutError", 50, 60},
-    {"Namespace", 51, 63},
-    {"flash.display::MovieClip", 52, 66},
-    {"flash.events::IOErrorEvent", 53, 67},
-    {"flash.events::FocusEvent", 54, 69},
-    {"DefinitionError", 55, 70},
-    {"flash.geom::Rectangle", 56, 72},
-    {"VerifyError", 57, 74},
-    {"flash.geom::Matrix", 58, 75},
-    {"URIError", 59, 76},
+    {"XML", 1, 3},
+    {"int", 2, 4},
+    {"Math", 3, 5},
+    {"uint", 4, 6},
+    {"flash.display::Graphics", 5, 7},
+    {"Array", 6, 8},
+    {"Class", 7, 9},
+    {"Error", 8, 10},
+    {"SecurityError", 9, 11},
+    {"QName", 10, 12},
+    {"flash.display::IBitmapDrawable", 11, 13},
+    {"flash.display::BitmapData", 12, 14},
+    {"RangeError", 13, 17},
+    {"flash.events::IEventDispatcher", 14, 19},
+    {"flash.geom::Point", 15, 20},
+    {"flash.events::EventDispatcher", 16, 22},
+    {"flash.display::DisplayObject", 17, 23},
+    {"flash.display::InteractiveObject", 18, 24},
+    {"flash.events::Event", 19, 25},
+    {"flash.events::TextEvent", 20, 26},
+    {"flash.events::ErrorEvent", 21, 27},
+    {"flash.events::SecurityErrorEvent", 22, 28},
+    {"flash.events::ProgressEvent", 23, 29},
+    {"ArgumentError", 24, 30},
+    {"flash.display::Shape", 25, 32},
+    {"flash.display::DisplayObjectContainer", 26, 33},
+    {"flash.display::Stage", 27, 34},
+    {"flash.utils::Dictionary", 28, 36},
+    {"UninitializedError", 29, 37},
+    {"flash.events::MouseEvent", 30, 39},
+    {"ReferenceError", 31, 40},
+    {"Function", 32, 41},
+    {"flash.errors::IOError", 33, 42},
+    {"flash.errors::EOFError", 34, 43},
+    {"SyntaxError", 35, 45},
+    {"Boolean", 36, 46},
+    {"flash.errors::IllegalOperationError", 37, 47},
+    {"__AS3__.vec::Vector$int", 38, 48},
+    {"flash.events::TimerEvent", 39, 49},
+    {"flash.events::KeyboardEvent", 40, 50},
+    {"flash.display::LoaderInfo", 41, 51},
+    {"flash.display::Bitmap", 42, 52},
+    {"Number", 43, 53},
+    {"flash.utils::Timer", 44, 54},
+    {"flash.geom::ColorTransform", 45, 55},
+    {"String", 46, 56},
+    {"TypeError", 47, 57},
+    {"flash.display::Loader", 48, 58},
+    {"EvalError", 49, 59},
+    {"flash.display::Sprite", 50, 60},
+    {"flash.errors::StackOverflowError", 51, 61},
+    {"flash.errors::ScriptTimeoutError", 52, 62},
+    {"XMLList", 53, 65},
+    {"__AS3__.vec::Vector$double", 54, 66},
+    {"Namespace", 55, 67},
+    {"__AS3__.vec::Vector", 56, 70},
+    {"flash.display::MovieClip", 57, 71},
+    {"flash.events::IOErrorEvent", 58, 72},
+    {"__AS3__.vec::Vector$uint", 59, 74},
+    {"flash.events::FocusEvent", 60, 75},
+    {"DefinitionError", 61, 76},
+    {"__AS3__.vec::Vector$object", 62, 77},
+    {"flash.geom::Rectangle", 63, 79},
+    {"VerifyError", 64, 81},
+    {"flash.geom::Matrix", 65, 82},
+    {"URIError", 66, 83},
 };
 
 struct DefinitionLayout {
@@ -90,144 +97,158 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"AS3", 0},
     {"NaN", 1},
     {"Object", 2},
-    {"int", 3},
-    {"Math", 4},
-    {"uint", 5},
-    {"flash.display::Graphics", 6},
-    {"Array", 7},
-    {"Class", 8},
-    {"Error", 9},
-    {"SecurityError", 10},
-    {"QName", 11},
-    {"flash.display::IBitmapDrawable", 12},
-    {"flash.display::BitmapData", 13},
-    {"isNaN", 14},
-    {"trace", 15},
-    {"RangeError", 16},
-    {"Infinity", 17},
-    {"flash.events::IEventDispatcher", 18},
-    {"flash.geom::Point", 19},
-    {"decodeURI", 20},
-    {"flash.events::EventDispatcher", 21},
-    {"flash.display::DisplayObject", 22},
-    {"flash.display::InteractiveObject", 23},
-    {"flash.events::Event", 24},
-    {"flash.events::TextEvent", 25},
-    {"flash.events::ErrorEvent", 26},
-    {"flash.events::SecurityErrorEvent", 27},
-    {"flash.events::ProgressEvent", 28},
-    {"ArgumentError", 29},
-    {"decodeURIComponent", 30},
-    {"flash.display::Shape", 31},
-    {"flash.display::DisplayObjectContainer", 32},
-    {"flash.display::Stage", 33},
-    {"isXMLName", 34},
-    {"flash.utils::Dictionary", 35},
-    {"UninitializedError", 36},
-    {"parseInt", 37},
-    {"flash.events::MouseEvent", 38},
-    {"ReferenceError", 39},
-    {"Function", 40},
-    {"flash.errors::IOError", 41},
-    {"flash.errors::EOFError", 42},
-    {"encodeURI", 43},
-    {"SyntaxError", 44},
-    {"Boolean", 45},
-    {"flash.errors::IllegalOperationError", 46},
-    {"flash.events::TimerEvent", 47},
-    {"flash.events::KeyboardEvent", 48},
-    {"flash.display::LoaderInfo", 49},
-    {"flash.display::Bitmap", 50},
-    {"Number", 51},
-    {"flash.utils::Timer", 52},
-    {"flash.geom::ColorTransform", 53},
-    {"String", 54},
-    {"TypeError", 55},
-    {"flash.display::Loader", 56},
-    {"EvalError", 57},
-    {"flash.display::Sprite", 58},
-    {"flash.errors::StackOverflowError", 59},
-    {"flash.errors::ScriptTimeoutError", 60},
-    {"flash.utils::getTimer", 61},
-    {"escape", 62},
-    {"Namespace", 63},
-    {"undefined", 64},
-    {"parseFloat", 65},
-    {"flash.display::MovieClip", 66},
-    {"flash.events::IOErrorEvent", 67},
-    {"encodeURIComponent", 68},
-    {"flash.events::FocusEvent", 69},
-    {"DefinitionError", 70},
-    {"isFinite", 71},
-    {"flash.geom::Rectangle", 72},
-    {"unescape", 73},
-    {"VerifyError", 74},
-    {"flash.geom::Matrix", 75},
-    {"URIError", 76},
+    {"XML", 3},
+    {"int", 4},
+    {"Math", 5},
+    {"uint", 6},
+    {"flash.display::Graphics", 7},
+    {"Array", 8},
+    {"Class", 9},
+    {"Error", 10},
+    {"SecurityError", 11},
+    {"QName", 12},
+    {"flash.display::IBitmapDrawable", 13},
+    {"flash.display::BitmapData", 14},
+    {"isNaN", 15},
+    {"trace", 16},
+    {"RangeError", 17},
+    {"Infinity", 18},
+    {"flash.events::IEventDispatcher", 19},
+    {"flash.geom::Point", 20},
+    {"decodeURI", 21},
+    {"flash.events::EventDispatcher", 22},
+    {"flash.display::DisplayObject", 23},
+    {"flash.display::InteractiveObject", 24},
+    {"flash.events::Event", 25},
+    {"flash.events::TextEvent", 26},
+    {"flash.events::ErrorEvent", 27},
+    {"flash.events::SecurityErrorEvent", 28},
+    {"flash.events::ProgressEvent", 29},
+    {"ArgumentError", 30},
+    {"decodeURIComponent", 31},
+    {"flash.display::Shape", 32},
+    {"flash.display::DisplayObjectContainer", 33},
+    {"flash.display::Stage", 34},
+    {"isXMLName", 35},
+    {"flash.utils::Dictionary", 36},
+    {"UninitializedError", 37},
+    {"parseInt", 38},
+    {"flash.events::MouseEvent", 39},
+    {"ReferenceError", 40},
+    {"Function", 41},
+    {"flash.errors::IOError", 42},
+    {"flash.errors::EOFError", 43},
+    {"encodeURI", 44},
+    {"SyntaxError", 45},
+    {"Boolean", 46},
+    {"flash.errors::IllegalOperationError", 47},
+    {"__AS3__.vec::Vector$int", 48},
+    {"flash.events::TimerEvent", 49},
+    {"flash.events::KeyboardEvent", 50},
+    {"flash.display::LoaderInfo", 51},
+    {"flash.display::Bitmap", 52},
+    {"Number", 53},
+    {"flash.utils::Timer", 54},
+    {"flash.geom::ColorTransform", 55},
+    {"String", 56},
+    {"TypeError", 57},
+    {"flash.display::Loader", 58},
+    {"EvalError", 59},
+    {"flash.display::Sprite", 60},
+    {"flash.errors::StackOverflowError", 61},
+    {"flash.errors::ScriptTimeoutError", 62},
+    {"flash.utils::getTimer", 63},
+    {"escape", 64},
+    {"XMLList", 65},
+    {"__AS3__.vec::Vector$double", 66},
+    {"Namespace", 67},
+    {"undefined", 68},
+    {"parseFloat", 69},
+    {"__AS3__.vec::Vector", 70},
+    {"flash.display::MovieClip", 71},
+    {"flash.events::IOErrorEvent", 72},
+    {"encodeURIComponent", 73},
+    {"__AS3__.vec::Vector$uint", 74},
+    {"flash.events::FocusEvent", 75},
+    {"DefinitionError", 76},
+    {"__AS3__.vec::Vector$object", 77},
+    {"isFinite", 78},
+    {"flash.geom::Rectangle", 79},
+    {"unescape", 80},
+    {"VerifyError", 81},
+    {"flash.geom::Matrix", 82},
+    {"URIError", 83},
 };
 
 // Class indices by name.
 namespace class_index {
 inline constexpr uint32_t Object = 0;
-inline constexpr uint32_t int_ = 1;
-inline constexpr uint32_t Math = 2;
-inline constexpr uint32_t uint_ = 3;
-inline constexpr uint32_t flash_display_Graphics = 4;
-inline constexpr uint32_t Array = 5;
-inline constexpr uint32_t Class = 6;
-inline constexpr uint32_t Error = 7;
-inline constexpr uint32_t SecurityError = 8;
-inline constexpr uint32_t QName = 9;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 10;
-inline constexpr uint32_t flash_display_BitmapData = 11;
-inline constexpr uint32_t RangeError = 12;
-inline constexpr uint32_t flash_events_IEventDispatcher = 13;
-inline constexpr uint32_t flash_geom_Point = 14;
-inline constexpr uint32_t flash_events_EventDispatcher = 15;
-inline constexpr uint32_t flash_display_DisplayObject = 16;
-inline constexpr uint32_t flash_display_InteractiveObject = 17;
-inline constexpr uint32_t flash_events_Event = 18;
-inline constexpr uint32_t flash_events_TextEvent = 19;
-inline constexpr uint32_t flash_events_ErrorEvent = 20;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 21;
-inline constexpr uint32_t flash_events_ProgressEvent = 22;
-inline constexpr uint32_t ArgumentError = 23;
-inline constexpr uint32_t flash_display_Shape = 24;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 25;
-inline constexpr uint32_t flash_display_Stage = 26;
-inline constexpr uint32_t flash_utils_Dictionary = 27;
-inline constexpr uint32_t UninitializedError = 28;
-inline constexpr uint32_t flash_events_MouseEvent = 29;
-inline constexpr uint32_t ReferenceError = 30;
-inline constexpr uint32_t Function = 31;
-inline constexpr uint32_t flash_errors_IOError = 32;
-inline constexpr uint32_t flash_errors_EOFError = 33;
-inline constexpr uint32_t SyntaxError = 34;
-inline constexpr uint32_t Boolean = 35;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 36;
-inline constexpr uint32_t flash_events_TimerEvent = 37;
-inline constexpr uint32_t flash_events_KeyboardEvent = 38;
-inline constexpr uint32_t flash_display_LoaderInfo = 39;
-inline constexpr uint32_t flash_display_Bitmap = 40;
-inline constexpr uint32_t Number = 41;
-inline constexpr uint32_t flash_utils_Timer = 42;
-inline constexpr uint32_t flash_geom_ColorTransform = 43;
-inline constexpr uint32_t String = 44;
-inline constexpr uint32_t TypeError = 45;
-inline constexpr uint32_t flash_display_Loader = 46;
-inline constexpr uint32_t EvalError = 47;
-inline constexpr uint32_t flash_display_Sprite = 48;
-inline constexpr uint32_t flash_errors_StackOverflowError = 49;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 50;
-inline constexpr uint32_t Namespace = 51;
-inline constexpr uint32_t flash_display_MovieClip = 52;
-inline constexpr uint32_t flash_events_IOErrorEvent = 53;
-inline constexpr uint32_t flash_events_FocusEvent = 54;
-inline constexpr uint32_t DefinitionError = 55;
-inline constexpr uint32_t flash_geom_Rectangle = 56;
-inline constexpr uint32_t VerifyError = 57;
-inline constexpr uint32_t flash_geom_Matrix = 58;
-inline constexpr uint32_t URIError = 59;
+inline constexpr uint32_t XML = 1;
+inline constexpr uint32_t int_ = 2;
+inline constexpr uint32_t Math = 3;
+inline constexpr uint32_t uint_ = 4;
+inline constexpr uint32_t flash_display_Graphics = 5;
+inline constexpr uint32_t Array = 6;
+inline constexpr uint32_t Class = 7;
+inline constexpr uint32_t Error = 8;
+inline constexpr uint32_t SecurityError = 9;
+inline constexpr uint32_t QName = 10;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 11;
+inline constexpr uint32_t flash_display_BitmapData = 12;
+inline constexpr uint32_t RangeError = 13;
+inline constexpr uint32_t flash_events_IEventDispatcher = 14;
+inline constexpr uint32_t flash_geom_Point = 15;
+inline constexpr uint32_t flash_events_EventDispatcher = 16;
+inline constexpr uint32_t flash_display_DisplayObject = 17;
+inline constexpr uint32_t flash_display_InteractiveObject = 18;
+inline constexpr uint32_t flash_events_Event = 19;
+inline constexpr uint32_t flash_events_TextEvent = 20;
+inline constexpr uint32_t flash_events_ErrorEvent = 21;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 22;
+inline constexpr uint32_t flash_events_ProgressEvent = 23;
+inline constexpr uint32_t ArgumentError = 24;
+inline constexpr uint32_t flash_display_Shape = 25;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 26;
+inline constexpr uint32_t flash_display_Stage = 27;
+inline constexpr uint32_t flash_utils_Dictionary = 28;
+inline constexpr uint32_t UninitializedError = 29;
+inline constexpr uint32_t flash_events_MouseEvent = 30;
+inline constexpr uint32_t ReferenceError = 31;
+inline constexpr uint32_t Function = 32;
+inline constexpr uint32_t flash_errors_IOError = 33;
+inline constexpr uint32_t flash_errors_EOFError = 34;
+inline constexpr uint32_t SyntaxError = 35;
+inline constexpr uint32_t Boolean = 36;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 37;
+inline constexpr uint32_t AS3_vec_Vector_int = 38;
+inline constexpr uint32_t flash_events_TimerEvent = 39;
+inline constexpr uint32_t flash_events_KeyboardEvent = 40;
+inline constexpr uint32_t flash_display_LoaderInfo = 41;
+inline constexpr uint32_t flash_display_Bitmap = 42;
+inline constexpr uint32_t Number = 43;
+inline constexpr uint32_t flash_utils_Timer = 44;
+inline constexpr uint32_t flash_geom_ColorTransform = 45;
+inline constexpr uint32_t String = 46;
+inline constexpr uint32_t TypeError = 47;
+inline constexpr uint32_t flash_display_Loader = 48;
+inline constexpr uint32_t EvalError = 49;
+inline constexpr uint32_t flash_display_Sprite = 50;
+inline constexpr uint32_t flash_errors_StackOverflowError = 51;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 52;
+inline constexpr uint32_t XMLList = 53;
+inline constexpr uint32_t AS3_vec_Vector_double = 54;
+inline constexpr uint32_t Namespace = 55;
+inline constexpr uint32_t AS3_vec_Vector = 56;
+inline constexpr uint32_t flash_display_MovieClip = 57;
+inline constexpr uint32_t flash_events_IOErrorEvent = 58;
+inline constexpr uint32_t AS3_vec_Vector_uint = 59;
+inline constexpr uint32_t flash_events_FocusEvent = 60;
+inline constexpr uint32_t DefinitionError = 61;
+inline constexpr uint32_t AS3_vec_Vector_object = 62;
+inline constexpr uint32_t flash_geom_Rectangle = 63;
+inline constexpr uint32_t VerifyError = 64;
+inline constexpr uint32_t flash_geom_Matrix = 65;
+inline constexpr uint32_t URIError = 66;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

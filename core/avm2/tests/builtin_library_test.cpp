@@ -57,7 +57,7 @@ std::string qualified(const T::AbcFile& abc, T::Index<T::Multiname> index) {
         case K::Private: return "private::" + name;
         case K::Protected: return "protected::" + name;
         case K::StaticProtected: return "static protected::" + name;
-        case K::PackageInternal: return "internal::" + name;
+        case K::PackageInternal: return uri.empty() ? name : uri + "::" + name;
         case K::Explicit: return uri + "::" + name;
     }
     return name;
@@ -159,18 +159,20 @@ TEST(BuiltinLibrary, RegisteredClassesTheLibraryDefinesAreThere) {
     auto qualified_name = [](SystemClassName n) {
         return n.package.empty() ? std::string(n.name) : std::string(n.package) + "::" + std::string(n.name);
     };
-    // The top-level error classes and the primitive classes are all there now;
-    // the other entries come with the library's later classes.
+    // Every class the top-level registration and the bootstrap name is there.
+    for (SystemClass e : builtin_system_classes())
+        EXPECT_TRUE(defined.contains(qualified_name(system_class_name(e)))) << qualified_name(system_class_name(e));
+    for (const VectorSpecialisation& v : vector_specialisations())
+        EXPECT_TRUE(defined.contains("__AS3__.vec::" + std::string(v.library_name))) << v.library_name;
+    // The flash classes the library declares so far are entries under the same names.
+    std::set<std::string> native;
+    for (SystemClass e : native_system_classes()) native.insert(qualified_name(system_class_name(e)));
     for (const char* name :
-         {"ArgumentError", "Array",     "Boolean", "DefinitionError",    "Error",          "EvalError",     "int",
-          "Namespace",     "Number",    "QName",   "RangeError",         "ReferenceError", "SecurityError", "String",
-          "SyntaxError",   "TypeError", "uint",    "UninitializedError", "URIError",       "VerifyError"})
+         {"flash.display::Sprite", "flash.display::MovieClip", "flash.display::Graphics", "flash.events::Event",
+          "flash.events::MouseEvent", "flash.geom::Point", "flash.errors::IOError", "flash.utils::Dictionary"}) {
+        EXPECT_TRUE(native.contains(name)) << name;
         EXPECT_TRUE(defined.contains(name)) << name;
-    size_t present = 0;
-    for (SystemClass e : builtin_system_classes()) present += defined.contains(qualified_name(system_class_name(e)));
-    EXPECT_EQ(present, 20u);
-    for (SystemClass e : native_system_classes()) present += defined.contains(qualified_name(system_class_name(e)));
-    EXPECT_GT(present, 40u);
+    }
 }
 
 }  // namespace
