@@ -1,0 +1,33 @@
+package {
+public dynamic class Array {
+    public static const CASEINSENSITIVE:uint = 1;
+    public static const DESCENDING:uint = 2;
+    public static const UNIQUESORT:uint = 4;
+    public static const RETURNINDEXEDARRAY:uint = 8;
+    public static const NUMERIC:uint = 16;
+    public static const length:int = 1;
+    public function Array(...args) {}
+    public native function get length():uint;
+    public native function set length(n:uint):void;
+    public native function concat(...args):Array;
+    public native function every(callback:Function, thisObject:* = null):Boolean;
+    public native function filter(callback:Function, thisObject:* = null):Array;
+    public native function forEach(callback:Function, thisObject:* = null):void;
+    public native function indexOf(searchElement:* = void 0, fromIndex:* = 0):int;
+    public native function join(sep:* = void 0):String;
+    public native function lastIndexOf(searchElement:* = void 0, fromIndex:* = 2147483647):int;
+    public native function map(callback:Function, thisObject:* = null):Array;
+    public native function pop():*;
+    public native function push(...args):uint;
+    public native function reverse():Array;
+    public native function shift():*;
+    public native function slice(start:* = 0, end:* = 4294967295):Array;
+    public native function some(callback:Function, thisObject:* = null):Boolean;
+    public native function sort(...args):*;
+    public native function sortOn(names:* = void 0, options:* = 0, ...rest):*;
+    public native function splice(...args):*;
+    public native function toLocaleString():String;
+    public native function toString():String;
+    public native function unshift(...args):uint;
+}
+}

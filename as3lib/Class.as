@@ -1,0 +1,5 @@
+package {
+public dynamic class Class {
+    public native function get prototype():*;
+}
+}

@@ -1,0 +1,9 @@
+package {
+public dynamic class DefinitionError extends Error {
+    public function DefinitionError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "DefinitionError";
+    }
+    public static const length:int = 1;
+}
+}

@@ -1,0 +1,9 @@
+package {
+public dynamic class EvalError extends Error {
+    public function EvalError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "EvalError";
+    }
+    public static const length:int = 1;
+}
+}

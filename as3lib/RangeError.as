@@ -1,0 +1,9 @@
+package {
+public dynamic class RangeError extends Error {
+    public function RangeError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "RangeError";
+    }
+    public static const length:int = 1;
+}
+}

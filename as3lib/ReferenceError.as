@@ -1,0 +1,9 @@
+package {
+public dynamic class ReferenceError extends Error {
+    public function ReferenceError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "ReferenceError";
+    }
+    public static const length:int = 1;
+}
+}

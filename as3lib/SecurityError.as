@@ -1,0 +1,9 @@
+package {
+public dynamic class SecurityError extends Error {
+    public function SecurityError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "SecurityError";
+    }
+    public static const length:int = 1;
+}
+}

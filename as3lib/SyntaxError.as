@@ -1,0 +1,9 @@
+package {
+public dynamic class SyntaxError extends Error {
+    public function SyntaxError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "SyntaxError";
+    }
+    public static const length:int = 1;
+}
+}

@@ -1,0 +1,9 @@
+package {
+public dynamic class TypeError extends Error {
+    public function TypeError(message:* = "", id:* = 0) {
+        super(message, id);
+        this.name = "TypeError";
+    }
+    public static const length:int = 1;
+}
+}

@@ -1,0 +1,16 @@
+package __AS3__.vec {
+internal final dynamic class Vector$double {
+    public function Vector$double(length:uint = 0, fixed:Boolean = false) {
+        this.init(length, fixed);
+    }
+    private native function init(length:uint, fixed:Boolean):void;
+    public native function get length():uint;
+    public native function set length(n:uint):void;
+    public native function get fixed():Boolean;
+    public native function set fixed(f:Boolean):void;
+    AS3 native function push(...args):uint;
+    AS3 native function pop():Number;
+    AS3 native function indexOf(searchElement:Number, fromIndex:* = 0):Number;
+    AS3 native function join(sep:String = ","):String;
+}
+}

@@ -1,0 +1,4 @@
+package __AS3__.vec {
+public final dynamic class Vector {
+}
+}

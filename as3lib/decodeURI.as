@@ -1,0 +1,3 @@
+package {
+public native function decodeURI(uri:String = "undefined"):String;
+}

@@ -1,0 +1,3 @@
+package {
+public native function decodeURIComponent(uri:String = "undefined"):String;
+}

@@ -1,0 +1,3 @@
+package {
+public native function encodeURI(uri:String = "undefined"):String;
+}

@@ -1,0 +1,3 @@
+package {
+public native function encodeURIComponent(uri:String = "undefined"):String;
+}

@@ -1,0 +1,3 @@
+package {
+public native function escape(s:String = "undefined"):String;
+}

@@ -1,0 +1,47 @@
+package flash.display {
+import flash.events.EventDispatcher;
+import flash.geom.Point;
+import flash.geom.Rectangle;
+public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
+    public native function get x():Number;
+    public native function set x(v:Number):void;
+    public native function get y():Number;
+    public native function set y(v:Number):void;
+    public native function get width():Number;
+    public native function set width(v:Number):void;
+    public native function get height():Number;
+    public native function set height(v:Number):void;
+    public native function get scaleX():Number;
+    public native function set scaleX(v:Number):void;
+    public native function get scaleY():Number;
+    public native function set scaleY(v:Number):void;
+    public native function get rotation():Number;
+    public native function set rotation(v:Number):void;
+    public native function get alpha():Number;
+    public native function set alpha(v:Number):void;
+    public native function get visible():Boolean;
+    public native function set visible(v:Boolean):void;
+    public native function get name():String;
+    public native function set name(v:String):void;
+    public native function get mask():DisplayObject;
+    public native function set mask(v:DisplayObject):void;
+    public native function get filters():Array;
+    public native function set filters(v:Array):void;
+    public native function get cacheAsBitmap():Boolean;
+    public native function set cacheAsBitmap(v:Boolean):void;
+    public native function get blendMode():String;
+    public native function set blendMode(v:String):void;
+    public native function get parent():DisplayObjectContainer;
+    public native function get stage():Stage;
+    public native function get root():DisplayObject;
+    public native function get loaderInfo():LoaderInfo;
+    public native function get mouseX():Number;
+    public native function get mouseY():Number;
+    public native function getBounds(targetCoordinateSpace:DisplayObject):Rectangle;
+    public native function getRect(targetCoordinateSpace:DisplayObject):Rectangle;
+    public native function globalToLocal(point:Point):Point;
+    public native function localToGlobal(point:Point):Point;
+    public native function hitTestObject(obj:DisplayObject):Boolean;
+    public native function hitTestPoint(x:Number, y:Number, shapeFlag:Boolean = false):Boolean;
+}
+}

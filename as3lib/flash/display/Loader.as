@@ -1,0 +1,8 @@
+package flash.display {
+public class Loader extends DisplayObjectContainer {
+    public native function get content():DisplayObject;
+    public native function get contentLoaderInfo():LoaderInfo;
+    public native function unload():void;
+    public native function close():void;
+}
+}

@@ -1,0 +1,8 @@
+package flash.errors {
+public dynamic class EOFError extends IOError {
+    public function EOFError(message:String = "", id:int = 0) {
+        super(message, id);
+        this.name = "EOFError";
+    }
+}
+}

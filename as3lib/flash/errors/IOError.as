@@ -1,0 +1,8 @@
+package flash.errors {
+public dynamic class IOError extends Error {
+    public function IOError(message:String = "", id:int = 0) {
+        super(message, id);
+        this.name = "IOError";
+    }
+}
+}

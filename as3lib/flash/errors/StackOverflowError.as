@@ -1,0 +1,8 @@
+package flash.errors {
+public dynamic class StackOverflowError extends Error {
+    public function StackOverflowError(message:String = "", id:int = 0) {
+        super(message, id);
+        this.name = "StackOverflowError";
+    }
+}
+}

@@ -1,0 +1,3 @@
+package {
+public native function isXMLName(name:* = void 0):Boolean;
+}

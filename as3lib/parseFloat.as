@@ -1,0 +1,3 @@
+package {
+public native function parseFloat(s:String = "NaN"):Number;
+}

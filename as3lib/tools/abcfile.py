@@ -1,0 +1,330 @@
+"""A plain reader of ABC files and of the SWF files that carry them.
+
+Used by the builtin library's generators and by the machine's test oracles; it
+shares no code with the player's own reader on purpose.
+"""
+import struct
+import zlib
+
+NS_KINDS = {0x08: "Namespace", 0x16: "Package", 0x17: "PackageInternal", 0x18: "Protected",
+            0x19: "Explicit", 0x1A: "StaticProtected", 0x05: "Private"}
+TRAIT_KINDS = ["Slot", "Method", "Getter", "Setter", "Class", "Function", "Const"]
+NATIVE = 0x20
+
+
+class Truncated(Exception):
+    pass
+
+
+class Reader:
+    def __init__(self, data, pos=0):
+        self.data = data
+        self.pos = pos
+
+    def u8(self):
+        if self.pos >= len(self.data):
+            raise Truncated()
+        v = self.data[self.pos]
+        self.pos += 1
+        return v
+
+    def u16(self):
+        return self.u8() | (self.u8() << 8)
+
+    def u30(self):
+        v = 0
+        for i in range(5):
+            b = self.u8()
+            v |= (b & 0x7F) << (7 * i)
+            if not b & 0x80:
+                break
+        return v & 0xFFFFFFFF
+
+    def s32(self):
+        v = self.u30()
+        return v - (1 << 32) if v & 0x80000000 else v
+
+    def d64(self):
+        if self.pos + 8 > len(self.data):
+            raise Truncated()
+        v = struct.unpack_from("<d", self.data, self.pos)[0]
+        self.pos += 8
+        return v
+
+    def bytes(self, n):
+        if self.pos + n > len(self.data):
+            raise Truncated()
+        v = self.data[self.pos:self.pos + n]
+        self.pos += n
+        return v
+
+
+class Trait:
+    def __init__(self):
+        self.name = 0
+        self.kind = ""
+        self.final = False
+        self.override = False
+        self.slot_id = 0
+        self.disp_id = 0
+        self.type_name = 0
+        self.method = 0
+        self.class_index = 0
+        self.metadata = []
+
+
+class Abc:
+    """Fields follow the file: pools (entry 0 implicit), methods, instances,
+    classes, scripts, bodies."""
+
+    def __init__(self, data):
+        r = Reader(data)
+        self.minor = r.u16()
+        self.major = r.u16()
+        self.ints = [0] + [r.s32() for _ in range(max(r.u30() - 1, 0))]
+        self.uints = [0] + [r.u30() for _ in range(max(r.u30() - 1, 0))]
+        self.doubles = [float("nan")] + [r.d64() for _ in range(max(r.u30() - 1, 0))]
+        self.strings = [""]
+        for _ in range(max(r.u30() - 1, 0)):
+            self.strings.append(r.bytes(r.u30()).decode("utf-8", "replace"))
+        self.namespaces = [None]
+        for _ in range(max(r.u30() - 1, 0)):
+            kind = r.u8()
+            self.namespaces.append((NS_KINDS.get(kind, "?%d" % kind), r.u30()))
+        self.ns_sets = [None]
+        for _ in range(max(r.u30() - 1, 0)):
+            self.ns_sets.append([r.u30() for _ in range(r.u30())])
+        self.multinames = [None]
+        for _ in range(max(r.u30() - 1, 0)):
+            kind = r.u8()
+            if kind in (0x07, 0x0D):
+                self.multinames.append(("QName", r.u30(), r.u30()))
+            elif kind in (0x0F, 0x10):
+                self.multinames.append(("RTQName", r.u30()))
+            elif kind in (0x11, 0x12):
+                self.multinames.append(("RTQNameL",))
+            elif kind in (0x09, 0x0E):
+                name = r.u30()
+                self.multinames.append(("Multiname", name, r.u30()))
+            elif kind in (0x1B, 0x1C):
+                self.multinames.append(("MultinameL", r.u30()))
+            elif kind == 0x1D:
+                base = r.u30()
+                self.multinames.append(("TypeName", base, [r.u30() for _ in range(r.u30())]))
+            else:
+                raise ValueError("multiname kind %#x" % kind)
+        self.methods = []
+        for _ in range(r.u30()):
+            count = r.u30()
+            ret = r.u30()
+            params = [r.u30() for _ in range(count)]
+            name = r.u30()
+            flags = r.u8()
+            if flags & 0x08:
+                for _ in range(r.u30()):
+                    r.u30()
+                    r.u8()
+            if flags & 0x80:
+                for _ in range(count):
+                    r.u30()
+            self.methods.append({"params": params, "return": ret, "name": name, "flags": flags})
+        self.metadata = []
+        for _ in range(r.u30()):
+            name = r.u30()
+            n = r.u30()
+            keys = [r.u30() for _ in range(n)]
+            values = [r.u30() for _ in range(n)]
+            self.metadata.append((name, list(zip(keys, values))))
+        count = r.u30()
+        self.instances = []
+        for _ in range(count):
+            inst = {"name": r.u30(), "super": r.u30()}
+            flags = r.u8()
+            inst["sealed"] = bool(flags & 1)
+            inst["final"] = bool(flags & 2)
+            inst["interface"] = bool(flags & 4)
+            inst["protected_ns"] = r.u30() if flags & 8 else None
+            inst["interfaces"] = [r.u30() for _ in range(r.u30())]
+            inst["init"] = r.u30()
+            inst["traits"] = self._traits(r)
+            self.instances.append(inst)
+        self.classes = []
+        for _ in range(count):
+            self.classes.append({"init": r.u30(), "traits": self._traits(r)})
+        self.scripts = []
+        for _ in range(r.u30()):
+            self.scripts.append({"init": r.u30(), "traits": self._traits(r)})
+        self.bodies = []
+        for _ in range(r.u30()):
+            body = {"method": r.u30(), "max_stack": r.u30(), "locals": r.u30(),
+                    "init_scope": r.u30(), "max_scope": r.u30()}
+            body["code"] = r.bytes(r.u30())
+            body["exceptions"] = [(r.u30(), r.u30(), r.u30(), r.u30(), r.u30()) for _ in range(r.u30())]
+            body["traits"] = self._traits(r)
+            self.bodies.append(body)
+        self.end = r.pos
+
+    def _traits(self, r):
+        out = []
+        for _ in range(r.u30()):
+            t = Trait()
+            t.name = r.u30()
+            kind = r.u8()
+            t.kind = TRAIT_KINDS[kind & 0x0F]
+            attrs = kind >> 4
+            t.final = bool(attrs & 1)
+            t.override = bool(attrs & 2)
+            if t.kind in ("Slot", "Const"):
+                t.slot_id = r.u30()
+                t.type_name = r.u30()
+                vindex = r.u30()
+                if vindex:
+                    r.u8()
+            elif t.kind == "Class":
+                t.slot_id = r.u30()
+                t.class_index = r.u30()
+            elif t.kind == "Function":
+                t.slot_id = r.u30()
+                t.method = r.u30()
+            else:
+                t.disp_id = r.u30()
+                t.method = r.u30()
+            if attrs & 4:
+                t.metadata = [r.u30() for _ in range(r.u30())]
+            out.append(t)
+        return out
+
+    # Names.
+    def ns_uri_marked(self, ns):
+        """The URI as stored, with its version mark if it has one."""
+        return self.strings[self.namespaces[ns][1]]
+
+    def ns_mark(self, ns):
+        """The version mark ending the URI (U+E000..U+F8FF), or None."""
+        uri = self.ns_uri_marked(ns)
+        if uri and 0xE000 <= ord(uri[-1]) <= 0xF8FF:
+            return ord(uri[-1])
+        return None
+
+    def ns_uri(self, ns):
+        """The URI without its version mark."""
+        uri = self.ns_uri_marked(ns)
+        return uri[:-1] if self.ns_mark(ns) is not None else uri
+
+    def qname(self, index):
+        """(namespace index, local name) of a QName, or of a multiname's first
+        namespace (as the builtin unit allows)."""
+        m = self.multinames[index]
+        if m[0] == "QName":
+            return m[1], self.strings[m[2]]
+        if m[0] == "Multiname":
+            return self.ns_sets[m[2]][0], self.strings[m[1]]
+        raise ValueError("not a static name: %r" % (m,))
+
+    def qualified(self, index):
+        """"uri::name", or the bare name in a public namespace with an empty URI."""
+        ns, name = self.qname(index)
+        kind, _ = self.namespaces[ns]
+        uri = self.ns_uri(ns)
+        if kind in ("Package", "Namespace") and uri == "":
+            return name
+        if kind in ("Package", "Namespace"):
+            return uri + "::" + name
+        if kind == "Private":
+            return "private::" + name
+        if kind == "Protected":
+            return "protected::" + name
+        if kind == "StaticProtected":
+            return "static protected::" + name
+        if kind == "PackageInternal":
+            return uri + "::" + name if uri else name
+        return "%s::%s" % (uri, name)
+
+
+def abc_blocks(swf):
+    """The ABC bodies of the DoABC and DoABC2 tags of a SWF file, in order."""
+    sig = swf[:3]
+    if sig == b"CWS":
+        body = zlib.decompress(swf[8:])
+    elif sig == b"FWS":
+        body = swf[8:]
+    else:
+        raise ValueError("not an uncompressed or zlib SWF")
+    nbits = body[0] >> 3
+    pos = (5 + 4 * nbits + 7) // 8 + 4
+    out = []
+    while pos + 2 <= len(body):
+        code_len = body[pos] | (body[pos + 1] << 8)
+        pos += 2
+        code, length = code_len >> 6, code_len & 0x3F
+        if length == 0x3F:
+            length = struct.unpack_from("<I", body, pos)[0]
+            pos += 4
+        tag = body[pos:pos + length]
+        pos += length
+        if code == 82:
+            name_end = tag.index(b"\0", 4)
+            out.append(bytes(tag[name_end + 1:]))
+        elif code == 72:
+            out.append(bytes(tag))
+        elif code == 0:
+            break
+    return out
+
+
+def write_u30(v):
+    out = bytearray()
+    while True:
+        b = v & 0x7F
+        v >>= 7
+        if v:
+            out.append(b | 0x80)
+        else:
+            out.append(b)
+            return bytes(out)
+
+
+def mark_package_namespaces(data, mark, keep=()):
+    """The ABC with `mark` appended to the URI of every package namespace whose
+    URI is not in `keep`: the string pool grows by the marked URIs, the
+    namespace pool points at them, and every other byte stays as it was."""
+    r = Reader(data)
+    r.u16()
+    r.u16()
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u30()
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u30()
+    r.bytes(8 * max(r.u30() - 1, 0))
+    strings_at = r.pos
+    strings = [b""]
+    for _ in range(max(r.u30() - 1, 0)):
+        strings.append(bytes(r.bytes(r.u30())))
+    namespaces = []
+    for _ in range(max(r.u30() - 1, 0)):
+        kind = r.u8()
+        namespaces.append((kind, r.u30()))
+    rest = data[r.pos:]
+    index = {}
+    for i, s in enumerate(strings):
+        index.setdefault(s, i)
+    marked = []
+    for kind, name in namespaces:
+        uri = strings[name]
+        if kind == 0x16 and name != 0 and uri.decode("utf-8") not in keep:
+            m = uri + chr(mark).encode("utf-8")
+            if m not in index:
+                index[m] = len(strings)
+                strings.append(m)
+            name = index[m]
+        marked.append((kind, name))
+    out = bytearray(data[:strings_at])
+    out += write_u30(len(strings))
+    for s in strings[1:]:
+        out += write_u30(len(s)) + s
+    out += write_u30(len(marked) + 1)
+    for kind, name in marked:
+        out.append(kind)
+        out += write_u30(name)
+    out += rest
+    return bytes(out)

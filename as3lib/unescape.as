@@ -1,0 +1,3 @@
+package {
+public native function unescape(s:String = "undefined"):String;
+}
