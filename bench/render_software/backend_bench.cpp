@@ -38,11 +38,11 @@
 
 #include "flash_scene.hpp"
 #include "render/damage/drawn_frame.hpp"
-#include "render/software/filters_stages.hpp"
-#include "render/software/ramps.hpp"
-#include "render/software/software_backend.hpp"
-#include "render/software/strata_front.hpp"
-#include "render/software/strip_cache.hpp"
+#include "render/software/backend/software_backend.hpp"
+#include "render/software/filters/stages.hpp"
+#include "render/software/strip/ramps.hpp"
+#include "render/software/strip/strata_front.hpp"
+#include "render/software/strip/strip_cache.hpp"
 
 namespace {
 
