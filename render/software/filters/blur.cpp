@@ -56,8 +56,15 @@ std::size_t vertical_rows(std::size_t height, std::size_t threads, const BoxPara
 // share no column, so each is blurred down whole by one thread into a buffer of
 // its own and copied back there: no thread waits for a serial copy between
 // strips. The sums are of whole numbers, so where a band starts changes nothing.
+// Where a last vertical pass writes its rows as pixels (four floats a pixel):
+// the region's first byte and the bitmap's row stride in bytes.
+struct BytesOut {
+    std::uint8_t* first = nullptr;
+    std::size_t stride = 0;
+};
+
 void vertical_strips(Level level, std::vector<float>& plane, std::size_t row_len, std::size_t height, float ry,
-                     std::size_t extra) {
+                     std::size_t extra, const BytesOut* bytes = nullptr) {
     const BoxParams box = box_params(ry);
     // Narrower strips when there are too few for the threads, never below 32.
     std::size_t strip = std::min<std::size_t>(row_len, 256);
@@ -65,6 +72,20 @@ void vertical_strips(Level level, std::vector<float>& plane, std::size_t row_len
     if (strip == 0 || height == 0) return;
     run_tasks(ceil_div(row_len, strip), extra, [&](std::size_t k) {
         const std::size_t c = k * strip, s = std::min(strip, row_len - c);
+        if (bytes != nullptr) {
+            // Blocks of rows blurred down into a buffer that stays in cache and
+            // written out as pixels from there: the plane is only read.
+            constexpr std::size_t kBlock = 64;
+            std::vector<float> block(kBlock * s);
+            std::span<const float> from(plane.data() + c, plane.size() - c);
+            for (std::size_t y = 0; y < height; y += kBlock) {
+                const std::size_t n = std::min(kBlock, height - y);
+                blur_simd::columns(level, from, row_len, std::span<float>(block).first(n * s), s, height, y, box);
+                for (std::size_t r = 0; r < n; ++r)
+                    blur_simd::quads_out(level, block.data() + r * s, s, bytes->first + (y + r) * bytes->stride + c);
+            }
+            return;
+        }
         scratch::Held<float> dest(scratch::planes(height * s));
         if (level == Level::None) {
             scratch::Held<float> src(scratch::planes(height * s));
@@ -472,21 +493,31 @@ bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level,
     // Every float is written from the bitmap first: a kept plane needs no clearing.
     scratch::Held<float> held(scratch::planes(row_len * h));
     std::vector<float>& lanes = *held;
+    // The first pass across runs as the rows are read in, while they are in cache.
+    const BoxParams across = box_params(rx);
     each_on_bands(std::span<float>(lanes), hb * row_len, e, [&](std::size_t bi, std::span<float> band) {
-        for (std::size_t j = 0; j * row_len < band.size(); ++j) {
-            const std::size_t y = y0 + bi * hb + j;
-            const std::uint8_t* src = bitmap.pixels + (y * stride + x0) * 4;
-            blur_simd::quads_in(level, src, row_len, band.data() + j * row_len,
+        const std::uint8_t* first = bitmap.pixels + ((y0 + bi * hb) * stride + x0) * 4;
+        std::size_t done = 0;
+        if (rx > 1.0f) {
+            std::vector<float> padded, line;
+            done = blur_simd::rows_in(level, first, stride * 4, ceil_div(band.size(), row_len), w, band, padded, line,
+                                      across);
+        }
+        for (std::size_t j = done; j * row_len < band.size(); ++j) {
+            blur_simd::quads_in(level, first + j * stride * 4, row_len, band.data() + j * row_len,
                                 std::min(row_len, band.size() - j * row_len));
         }
+        if (rx > 1.0f && done * row_len < band.size()) row_step(level, 4, band.subspan(done * row_len), row_len, rx);
     });
+    const BytesOut out{bitmap.pixels + (y0 * stride + x0) * 4, stride * 4};
     for (std::uint8_t pass = 0; pass < passes; ++pass) {
-        if (rx > 1.0f) {
+        if (rx > 1.0f && pass > 0) {
             each_on_bands(std::span<float>(lanes), hb * row_len, e,
                           [&](std::size_t, std::span<float> band) { row_step(level, 4, band, row_len, rx); });
         }
-        if (ry > 1.0f) vertical_strips(level, lanes, row_len, h, ry, e);
+        if (ry > 1.0f) vertical_strips(level, lanes, row_len, h, ry, e, pass + 1 == passes ? &out : nullptr);
     }
+    if (ry > 1.0f) return false;  // the last pass wrote the pixels
     std::span<std::uint8_t> bytes(bitmap.pixels + y0 * stride * 4, h * stride * 4);
     each_on_bands(bytes, hb * stride * 4, e, [&](std::size_t bi, std::span<std::uint8_t> band) {
         for (std::size_t j = 0; j * stride * 4 < band.size(); ++j) {

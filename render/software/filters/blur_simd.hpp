@@ -24,6 +24,13 @@ BoxParams box_params(float w);
 std::size_t rows(Level level, int lanes, std::span<float> band, std::size_t row_length, std::vector<float>& scratch,
                  const BoxParams& box);
 
+// `rows` rows of bytes (four a pixel, `src_stride` bytes apart) read in and
+// blurred across by whole groups into `band` (px * 4 floats a row): what
+// quads_in and then rows with four lanes give. Answers the rows done (0 at
+// None); `padded` and `line` are kept between calls of the same px and box.
+std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,
+                    std::span<float> band, std::vector<float>& padded, std::vector<float>& line, const BoxParams& box);
+
 // Output rows first .. first + out.size() / width - 1 of the vertical pass, read
 // from `rows` source rows at `stride` floats apart.
 void columns(Level level, std::span<const float> src, std::size_t stride, std::span<float> out, std::size_t width,
