@@ -144,6 +144,17 @@ std::unique_ptr<engine::FrameRaster> SoftwareRenderBackend::new_frame_raster() c
 
 void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                                          std::vector<pennon_render::BitmapCacheEntry> caches) {
+    if (strip_rasterizer_ && !estimated_ && worker_ && worker_->in_flight()) {
+        // The frame's own record is worked out while the raster thread still
+        // draws the last frame, as an estimate would: checked against the
+        // frame and its bitmaps' versions brought up to date below.
+        const stages::ContextScope context(stages::Context::Frame);
+        const stages::Scope early(stages::Stage::Damage);
+        const bool opaque = clear.a == 255;
+        estimated_ =
+            Estimated{DrawnFrame::new_(commands.commands(), soft_bounds(), viewport_width_, viewport_height_, opaque),
+                      viewport_width_, viewport_height_, opaque};
+    }
     wait();
     if (worker_) stage_frames_.note();
     const std::uint64_t started = pennon_memory::memory_transient::started();
