@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "render/software/filters_blur.hpp"
-#include "render/software/filters_glow.hpp"
-#include "render/software/scratch.hpp"
+#include "render/software/backend/scratch.hpp"
+#include "render/software/filters/blur.hpp"
+#include "render/software/filters/glow.hpp"
 #include "strata/common/simd/level.hpp"
 
 namespace {

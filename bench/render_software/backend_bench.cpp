@@ -5,6 +5,9 @@
 //                          the stage is damaged from frame to frame
 //   Backend_whole          the whole frame, redrawn because the background
 //                          colour changes every frame (strip cache warm)
+//   Backend_pipelined      the whole frame as above, each submitted without
+//                          waiting for the one before (the interval between
+//                          frames, copying the list included)
 //   Backend_cold           the whole frame with every kept strip, fill path
 //                          and gradient ramp let go of before it
 //   Cairo_whole            cairo drawing the same scene, one thread
@@ -38,11 +41,11 @@
 
 #include "flash_scene.hpp"
 #include "render/damage/drawn_frame.hpp"
-#include "render/software/filters_stages.hpp"
-#include "render/software/ramps.hpp"
-#include "render/software/software_backend.hpp"
-#include "render/software/strata_front.hpp"
-#include "render/software/strip_cache.hpp"
+#include "render/software/backend/software_backend.hpp"
+#include "render/software/filters/stages.hpp"
+#include "render/software/strip/ramps.hpp"
+#include "render/software/strip/strata_front.hpp"
+#include "render/software/strip/strip_cache.hpp"
 
 namespace {
 
@@ -170,8 +173,13 @@ void let_go(const flash_scene::Shapes& shapes) {
 
 // Times frames of `lists` in turn, each on its background; `cold` lets go of
 // what frames keep before each.
+// `pipelined` submits each frame without waiting for the one before, as a
+// player that makes its next frame while the last is drawn: the time is from
+// copying a frame's list to its submit returning, so the interval between
+// frames.
 void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, const std::vector<pr::CommandList>& lists,
-                const std::vector<swf::Color>& clears, const flash_scene::Shapes* cold = nullptr) {
+                const std::vector<swf::Color>& clears, const flash_scene::Shapes* cold = nullptr,
+                bool pipelined = false) {
     for (int k = 0; k < 12; ++k) {  // warm the strip cache and the redraw choice
         backend.submit_frame(clears[k % clears.size()], lists[k % lists.size()], {});
         backend.wait();
@@ -187,6 +195,7 @@ void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, co
     double cpu = 0;
     const auto threads_before = thread_cpu_ms();
     for (auto _ : state) {
+        const auto copied = std::chrono::steady_clock::now();
         pr::CommandList list = lists[n % lists.size()];
         const swf::Color clear = clears[n % clears.size()];
         ++n;
@@ -194,11 +203,13 @@ void run_frames(benchmark::State& state, prs::SoftwareRenderBackend& backend, co
         const double c0 = process_cpu_ms();
         const auto t0 = std::chrono::steady_clock::now();
         backend.submit_frame(clear, std::move(list), {});
-        backend.wait();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (!pipelined) backend.wait();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - (pipelined ? copied : t0)).count());
         cpu += process_cpu_ms() - c0;
         for (const auto& r : backend.take_drawn_regions()) drawn += std::uint64_t{r.width} * r.height;
     }
+    backend.wait();
     const auto stats = backend.take_redraw_stats();
     const double frames = static_cast<double>(std::max<std::size_t>(n, 1));
     state.counters["drawn"] = static_cast<double>(drawn) / (double(W) * H) / frames;
@@ -248,6 +259,13 @@ void Backend_whole(benchmark::State& state) {
     state.counters["damage"] = 1.0;
 }
 
+void Backend_pipelined(benchmark::State& state) {
+    Scene s;
+    run_frames(state, *s.backend, {flash_scene::commands(s.shapes)}, {kClear, swf::Color{255, 255, 255, 255}}, nullptr,
+               true);
+    state.counters["damage"] = 1.0;
+}
+
 void Backend_cold(benchmark::State& state) {
     Scene s;
     run_frames(state, *s.backend, {flash_scene::commands(s.shapes)}, {kClear, swf::Color{255, 255, 255, 255}},
@@ -259,6 +277,7 @@ void Cairo_whole(benchmark::State& state) { flash_scene::cairo_frames(state); }
 
 BENCHMARK(Backend_damage)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
 BENCHMARK(Backend_whole)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
+BENCHMARK(Backend_pipelined)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
 BENCHMARK(Backend_cold)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.5);
 BENCHMARK(Cairo_whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5);
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../common/scene_cairo.hpp"
-#include "render/software/ramps.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/strata_front.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/strip/ramps.hpp"
+#include "render/software/strip/strata_front.hpp"
 
 namespace flash_scene {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
-#include "render/software/shape_data.hpp"
+#include "render/software/path/shape_data.hpp"
 
 namespace flash_scene {
 

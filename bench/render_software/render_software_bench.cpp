@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "flash_scene.hpp"
-#include "render/software/ramps.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/strata_front.hpp"
-#include "render/software/strip_cache.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/strip/ramps.hpp"
+#include "render/software/strip/strata_front.hpp"
+#include "render/software/strip/strip_cache.hpp"
 
 namespace {
 

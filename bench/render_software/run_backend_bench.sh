@@ -35,7 +35,7 @@ for r in range(1, rounds + 1):
         runs[(r, t)] = {b["name"].split("/manual_time")[0].split("/real_time")[0].split("/min_time")[0]: b
                         for b in data["benchmarks"]}
 rows = [("Backend_damage/5", "5% damage"), ("Backend_damage/60", "60% damage"), ("Backend_whole", "whole frame"),
-        ("Backend_cold", "whole, nothing kept")]
+        ("Backend_cold", "whole, nothing kept"), ("Backend_pipelined", "whole, pipelined")]
 def key(runmap, prefix):
     for k, v in runmap.items():
         if k.startswith(prefix): return v
@@ -72,5 +72,9 @@ if "1" in counts:
         c4 = [key(runs[(r, "4")], "Backend_cold")["real_time"] for r in range(1, rounds + 1)]
         print(f"goal whole 4 threads / 1 thread <= 0.35: {med([a / b for a, b in zip(w4, w1)]):.3f}"
               f" (nothing kept: {med([a / b for a, b in zip(c4, c1)]):.3f})")
+        p1 = [key(runs[(r, "1")], "Backend_pipelined")["real_time"] for r in range(1, rounds + 1)]
+        p4 = [key(runs[(r, "4")], "Backend_pipelined")["real_time"] for r in range(1, rounds + 1)]
+        print(f"  pipelined whole, 4 threads / 1 thread: {med([a / b for a, b in zip(p4, p1)]):.3f}"
+              f" (4 threads pipelined / not: {med([a / b for a, b in zip(p4, w4)]):.3f})")
 EOF
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); raw results in $out"

@@ -9,7 +9,7 @@
 
 #include "render/backend.hpp"
 #include "render/shape_distill.hpp"
-#include "render/software/shape_data.hpp"
+#include "render/software/path/shape_data.hpp"
 #include "swf/read.hpp"
 #include "swf/types/shape.hpp"
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "render/software/filters_apply.hpp"
-#include "render/software/filters_blur.hpp"
-#include "render/software/filters_color_matrix.hpp"
-#include "render/software/filters_glow.hpp"
-#include "render/software/filters_stages.hpp"
+#include "render/software/filters/apply.hpp"
+#include "render/software/filters/blur.hpp"
+#include "render/software/filters/color_matrix.hpp"
+#include "render/software/filters/glow.hpp"
+#include "render/software/filters/stages.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
 namespace pennon_render_software::filters {

@@ -15,10 +15,10 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/refusal_window.hpp"
 #include "render/filters.hpp"
-#include "render/software/raster_engine.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/soft_sync.hpp"
-#include "render/software/software_backend.hpp"
+#include "render/software/backend/raster_engine.hpp"
+#include "render/software/backend/soft_sync_internal.hpp"
+#include "render/software/backend/software_backend.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
 namespace pennon_render_software {

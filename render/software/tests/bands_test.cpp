@@ -1,6 +1,6 @@
-#include "render/software/bands.hpp"
+#include "render/software/backend/bands.hpp"
 
-#include "render/software/sdraw.hpp"
+#include "render/software/strip/sdraw.hpp"
 
 #include <gtest/gtest.h>
 

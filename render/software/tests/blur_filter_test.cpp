@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/software/blur_simd.hpp"
-#include "render/software/filters_blur.hpp"
+#include "render/software/filters/blur.hpp"
+#include "render/software/filters/blur_simd.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
 namespace pennon_render_software::filters {
@@ -82,19 +82,28 @@ TEST(BlurFilter, FullResolutionMatchesDirectReferenceAtEveryLevel) {
         float rx, ry;
         int passes;
     } cases[] = {
-        {40, 30, 4.0f, 4.0f, 1}, {70, 21, 3.0f, 6.5f, 2},
-        {33, 50, 1.0f, 9.0f, 3}, {64, 64, 20.0f, 5.0f, 1},  // one pass with 20: factor 2, but one pass needs 4
+        {40, 30, 4.0f, 4.0f, 1},
+        {70, 21, 3.0f, 6.5f, 2},
+        {33, 50, 1.0f, 9.0f, 3},
+        {64, 64, 20.0f, 5.0f, 1},  // one pass with 20: factor 2, but one pass needs 4
         {29, 17, 2.0f, 1.0f, 2},
+        // Large enough for the filter threads: bands and column strips.
+        {421, 301, 7.0f, 5.0f, 1},
+        {400, 311, 6.0f, 8.0f, 2},
     };
     for (const auto& c : cases) {
         const auto src = shape_pixels(c.w, c.h, c.w * 31 + c.h);
         const auto want = reference_blur(src, c.w, c.h, c.rx, c.ry, c.passes);
         BlurParams blur{static_cast<std::int32_t>(c.rx * 65536), static_cast<std::int32_t>(c.ry * 65536),
                         static_cast<std::uint8_t>(c.passes << 3)};
-        for (Level level : levels()) {
-            auto px = src;
-            EXPECT_FALSE(blur_then_at(view_of(px, c.w, c.h), blur, level, nullptr));
-            ASSERT_EQ(px, want) << c.w << "x" << c.h << " rx " << c.rx << " level " << static_cast<int>(level);
+        for (const char* threads : {"1", "4"}) {
+            ThreadsEnv env(threads);
+            for (Level level : levels()) {
+                auto px = src;
+                EXPECT_FALSE(blur_then_at(view_of(px, c.w, c.h), blur, level, nullptr));
+                ASSERT_EQ(px, want) << c.w << "x" << c.h << " rx " << c.rx << " threads " << threads << " level "
+                                    << static_cast<int>(level);
+            }
         }
     }
 }

@@ -8,8 +8,8 @@
 
 #include "base/tests/capture.hpp"
 #include "memory/cpu_budget.hpp"
-#include "render/software/cpus.hpp"
-#include "render/software/qos.hpp"
+#include "render/software/backend/cpus.hpp"
+#include "render/software/backend/qos.hpp"
 
 namespace pennon_render_software::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/software/draw.hpp"
+#include "render/software/path/draw.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
 namespace draw_test {

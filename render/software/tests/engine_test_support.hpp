@@ -16,7 +16,7 @@
 
 #include "memory/cpu_budget.hpp"
 #include "platform/thread.hpp"
-#include "render/software/work.hpp"
+#include "render/software/backend/work.hpp"
 
 namespace pennon_render_software::engine::testing {
 

@@ -1,8 +1,8 @@
-#include "render/software/entry_planning.hpp"
+#include "render/software/backend/entry_planning.hpp"
 
 #include "render/filters.hpp"
-#include "render/software/core_kinds.hpp"
-#include "render/software/soft_bitmap.hpp"
+#include "render/software/backend/core_kinds.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "render/software/filters_support.hpp"
+#include "render/software/filters/support.hpp"
 #include "strata/common/simd/level.hpp"
 
 namespace pennon_render_software::filters::testing {

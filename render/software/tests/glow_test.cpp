@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/software/filters_glow.hpp"
+#include "render/software/filters/glow.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
 namespace pennon_render_software::filters {

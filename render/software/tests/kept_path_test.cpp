@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "memory/refusal_window.hpp"
-#include "render/software/hairline.hpp"
-#include "render/software/strata_front.hpp"
+#include "render/software/strip/hairline.hpp"
+#include "render/software/strip/strata_front.hpp"
 
 namespace {
 

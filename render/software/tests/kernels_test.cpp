@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "render/software/blur_simd.hpp"
-#include "render/software/filters_blur.hpp"
-#include "render/software/filters_color_matrix.hpp"
+#include "render/software/filters/blur.hpp"
+#include "render/software/filters/blur_simd.hpp"
+#include "render/software/filters/color_matrix.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
 namespace pennon_render_software::filters {

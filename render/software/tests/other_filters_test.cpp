@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "render/software/filters_bevel.hpp"
+#include "render/software/filters/bevel.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
 namespace pennon_render_software::filters {

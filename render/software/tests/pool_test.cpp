@@ -15,7 +15,7 @@
 
 #include "base/tests/capture.hpp"
 #include "platform/thread.hpp"
-#include "render/software/pool.hpp"
+#include "render/software/backend/pool.hpp"
 
 namespace pennon_render_software::engine {
 namespace {

@@ -10,12 +10,12 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/refusal_window.hpp"
 #include "render/filters.hpp"
-#include "render/software/entry_planning.hpp"
-#include "render/software/raster_engine.hpp"
-#include "render/software/raster_internal.hpp"
-#include "render/software/scratch.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/strip_cache.hpp"
+#include "render/software/backend/entry_planning.hpp"
+#include "render/software/backend/raster_engine.hpp"
+#include "render/software/backend/raster_internal.hpp"
+#include "render/software/backend/scratch.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/strip/strip_cache.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
 namespace pennon_render_software::engine {

@@ -1,7 +1,7 @@
-#include "render/software/redraw_choice.hpp"
+#include "render/software/backend/redraw_choice.hpp"
 
 #include "render/damage/soft_bounds.hpp"
-#include "render/software/sdraw.hpp"
+#include "render/software/strip/sdraw.hpp"
 
 #include <gtest/gtest.h>
 

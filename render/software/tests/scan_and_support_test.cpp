@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "memory/cpu_budget.hpp"
-#include "render/software/filters_scan.hpp"
+#include "render/software/filters/scan.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
 namespace pennon_render_software::filters {

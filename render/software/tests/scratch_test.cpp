@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "render/software/scratch.hpp"
+#include "render/software/backend/scratch.hpp"
 
 namespace pennon_render_software::scratch {
 namespace {

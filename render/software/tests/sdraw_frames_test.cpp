@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "render/software/strip_cache.hpp"
+#include "render/software/strip/strip_cache.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 #include "strata/cpu/keep.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/software/manual_blend.hpp"
+#include "render/software/strip/manual_blend.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
 namespace sdraw_test {

@@ -13,12 +13,12 @@
 
 #include "memory/memory_ceiling.hpp"
 #include "memory/refusal_window.hpp"
-#include "render/software/ramps.hpp"
-#include "render/software/sdraw.hpp"
-#include "render/software/shape_data.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/strata_front.hpp"
-#include "render/software/strip_cache.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/path/shape_data.hpp"
+#include "render/software/strip/ramps.hpp"
+#include "render/software/strip/sdraw.hpp"
+#include "render/software/strip/strata_front.hpp"
+#include "render/software/strip/strip_cache.hpp"
 #include "strata/cpu/tests/scene_both.hpp"
 
 namespace sdraw_test {

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "render/software/manual_blend.hpp"
+#include "render/software/bitmaps/tint.hpp"
+#include "render/software/strip/manual_blend.hpp"
+#include "render/software/strip/thin_stroke.hpp"
 #include "render/software/tests/sdraw_support.hpp"
-#include "render/software/thin_stroke.hpp"
-#include "render/software/tint.hpp"
 
 namespace sdraw_test {
 namespace {

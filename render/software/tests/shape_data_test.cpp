@@ -12,8 +12,8 @@
 
 #include "base/tests/capture.hpp"
 #include "render/backend.hpp"
-#include "render/software/shape_data.hpp"
-#include "render/software/strata_front.hpp"
+#include "render/software/path/shape_data.hpp"
+#include "render/software/strip/strata_front.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"

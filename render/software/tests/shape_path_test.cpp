@@ -8,8 +8,8 @@
 
 #include "base/tests/capture.hpp"
 #include "render/backend.hpp"
-#include "render/software/ramps.hpp"
-#include "render/software/shape_path.hpp"
+#include "render/software/path/shape_path.hpp"
+#include "render/software/strip/ramps.hpp"
 
 namespace pennon_render_software {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "render/software/pool.hpp"
-#include "render/software/scratch.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/tint.hpp"
+#include "render/software/backend/pool.hpp"
+#include "render/software/backend/scratch.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/bitmaps/tint.hpp"
 
 namespace pennon_render_software {
 namespace {

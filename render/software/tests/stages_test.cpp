@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/clock.hpp"
-#include "render/software/stages.hpp"
+#include "render/software/backend/stages.hpp"
 
 namespace pennon_render_software::stages {
 namespace {

@@ -10,9 +10,9 @@
 #include "base/log_filter.hpp"
 #include "base/log_writer.hpp"
 
-#include "render/software/strata_front.hpp"
-#include "render/software/strata_runs.hpp"
-#include "render/software/strip_cache.hpp"
+#include "render/software/strip/strata_front.hpp"
+#include "render/software/strip/strata_runs.hpp"
+#include "render/software/strip/strip_cache.hpp"
 #include "sdraw_support.hpp"
 #include "strata/cpu/coarse.hpp"
 

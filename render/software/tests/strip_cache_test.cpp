@@ -10,8 +10,8 @@
 
 #include "memory/memory_ceiling.hpp"
 #include "memory/refusal_window.hpp"
-#include "render/software/strip_cache.hpp"
-#include "render/software/strip_cache_store.hpp"
+#include "render/software/strip/strip_cache.hpp"
+#include "render/software/strip/strip_cache_store_internal.hpp"
 #include "strata/common/simd/level.hpp"
 #include "strata/cpu/render_context.hpp"
 

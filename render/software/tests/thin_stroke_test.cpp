@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "render/software/thin_stroke.hpp"
+#include "render/software/strip/thin_stroke.hpp"
 #include "strata/common/simd/level.hpp"
 #include "strata/cpu/render_context.hpp"
 

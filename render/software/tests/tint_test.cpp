@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "render/software/scratch.hpp"
-#include "render/software/soft_bitmap.hpp"
-#include "render/software/tint.hpp"
-#include "render/software/tint_kernels.hpp"
+#include "render/software/backend/scratch.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/bitmaps/tint.hpp"
+#include "render/software/bitmaps/tint_kernels.hpp"
 
 namespace pennon_render_software {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "memory/alloc_admission.hpp"
-#include "render/software/pool.hpp"
+#include "render/software/backend/pool.hpp"
 #include "render/software/tests/engine_test_support.hpp"
 
 namespace pennon_render_software::engine {

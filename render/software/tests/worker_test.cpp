@@ -1,9 +1,9 @@
-#include "render/software/worker.hpp"
+#include "render/software/backend/worker.hpp"
 
 #include "base/panic.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "platform/thread.hpp"
-#include "render/software/pool.hpp"
+#include "render/software/backend/pool.hpp"
 
 #include <gtest/gtest.h>
 

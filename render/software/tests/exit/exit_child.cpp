@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/filters.hpp"
-#include "render/software/software_backend.hpp"
+#include "render/software/backend/software_backend.hpp"
 
 namespace pr = pennon_render;
 

@@ -1,0 +1,267 @@
+#include "render/software/backend/bands.hpp"
+
+#include "base/log.hpp"
+#include "render/software/strip/sdraw.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace pennon_render_software::engine {
+
+using pennon_render::Command;
+using pennon_render::CommandList;
+using pennon_render::damage::Rect;
+
+namespace {
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return std::max(a.x_min, b.x_min) < std::min(a.x_max, b.x_max) &&
+           std::max(a.y_min, b.y_min) < std::min(a.y_max, b.y_max);
+}
+
+std::uint64_t total_area(std::span<const Rect> rects) {
+    std::uint64_t area = 0;
+    for (const Rect& r : rects) area += r.area();
+    return area;
+}
+
+std::uint64_t div_ceil(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+// Parts start on the frame's 4 × 4 tile grid: a part cut elsewhere strips
+// its edges differently from a whole drawing, and pairs its paint columns
+// differently.
+constexpr std::int32_t kTileRows = 4;
+Rect on_tiles(Rect r) {
+    if (r.is_empty()) return r;  // stays empty
+    if (r.y_min < 0) r.y_min = 0;
+    if (r.x_min < 0) r.x_min = 0;
+    r.y_min -= r.y_min % kTileRows;
+    r.x_min -= r.x_min % kTileRows;
+    return r;
+}
+
+// Which bands a rectangle overlaps. Bands cut from one rectangle lie one under
+// the other with the same columns; there the answer is a range found by
+// binary search instead of a test against every band.
+class BandIndex {
+public:
+    explicit BandIndex(std::span<const Rect> bands) : bands_(bands) {
+        stacked_ = !bands.empty();
+        for (std::size_t j = 0; j < bands.size() && stacked_; ++j) {
+            const Rect& b = bands[j];
+            stacked_ = !b.is_empty() && b.x_min == bands[0].x_min && b.x_max == bands[0].x_max &&
+                       (j == 0 || b.y_min == bands[j - 1].y_max);
+        }
+    }
+
+    // Calls f(j) for every band j the rectangle overlaps, in band order.
+    template <class F>
+    void each(const Rect& r, F&& f) const {
+        if (!stacked_) {
+            for (std::size_t j = 0; j < bands_.size(); ++j)
+                if (overlaps(r, bands_[j])) f(j);
+            return;
+        }
+        const Rect& first = bands_.front();
+        if (std::max(r.x_min, first.x_min) >= std::min(r.x_max, first.x_max) || r.y_min >= r.y_max) return;
+        // First band ending below the top, last band starting above the bottom.
+        const auto lo = std::upper_bound(bands_.begin(), bands_.end(), r.y_min,
+                                         [](std::int32_t y, const Rect& b) { return y < b.y_max; });
+        const auto hi = std::lower_bound(bands_.begin(), bands_.end(), r.y_max,
+                                         [](const Rect& b, std::int32_t y) { return b.y_min < y; });
+        for (auto it = lo; it < hi; ++it) f(static_cast<std::size_t>(it - bands_.begin()));
+    }
+
+    std::size_t count(const Rect& r) const {
+        std::size_t n = 0;
+        each(r, [&](std::size_t) { ++n; });
+        return n;
+    }
+
+private:
+    std::span<const Rect> bands_;
+    bool stacked_ = false;
+};
+
+// Average number of bands a command with bounds is recorded in.
+double recorded(Bounds bounds, std::span<const Rect> bands) {
+    if (bounds.empty()) return 0.0;
+    const BandIndex index(bands);
+    std::uint64_t times = 0;
+    for (const auto& b : bounds)
+        if (b) times += index.count(*b);
+    return static_cast<double>(times) / static_cast<double>(bounds.size());
+}
+
+std::uint32_t saturating_u32(std::int64_t v) {
+    if (v <= 0) return 0;
+    return v >= std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                          : static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+namespace {
+Command empty_blend(const swf::Rectangle<swf::Twips>& bounds) {
+    pennon_render::cmd::Blend blend;
+    blend.commands = std::make_unique<CommandList>();
+    blend.mode = pennon_render::RenderBlendMode{};
+    blend.bounds = bounds;
+    return Command{std::move(blend)};
+}
+}  // namespace
+
+Command run_break_marker() { return empty_blend(strata::RUN_BREAK); }
+Command part_head_marker() { return empty_blend(strata::PART_HEAD); }
+
+CommandList take_commands(CommandList own, std::optional<Picks> picks) {
+    if (!picks || !picks->from) return own;
+    const auto& from = picks->from->commands();
+    auto& out = own.commands();
+    out.reserve(out.size() + picks->at.size());
+    for (const std::uint32_t i : picks->at) {
+        if (i == Picks::RUN_BREAK) {
+            out.push_back(run_break_marker());
+        } else if (i == Picks::PART_HEAD) {
+            out.push_back(part_head_marker());
+        } else if (i < from.size()) {
+            out.push_back(pennon_render::clone_command(from[i]));
+        }
+    }
+    return own;
+}
+
+std::vector<Rect> cut(std::span<const Rect> damage, std::size_t per_thread, std::size_t threads) {
+    std::vector<Rect> bands;
+    const std::uint64_t per_band =
+        std::max<std::uint64_t>(1, div_ceil(total_area(damage), std::uint64_t{per_thread} * threads));
+    for (Rect r : damage) {
+        // Negative corners move to 0 keeping the size; edges saturate.
+        constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+        if (r.x_min < 0) {
+            r.x_max = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{r.x_max} - r.x_min, kMax));
+            r.x_min = 0;
+        }
+        if (r.y_min < 0) {
+            r.y_max = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{r.y_max} - r.y_min, kMax));
+            r.y_min = 0;
+        }
+        r = on_tiles(r);
+        const std::uint64_t area = r.area();
+        if (area == 0) continue;
+        const std::uint64_t n = std::max<std::uint64_t>(1, div_ceil(area, per_band));
+        const std::uint64_t height = static_cast<std::uint64_t>(r.y_max - r.y_min);
+        std::uint64_t rows = std::max<std::uint64_t>(kMinBandRows, div_ceil(height, n));
+        rows = div_ceil(rows, kTileRows) * kTileRows;
+        for (std::int64_t y = r.y_min; y < r.y_max; y += static_cast<std::int64_t>(rows)) {
+            const std::int64_t end = std::min<std::int64_t>(y + static_cast<std::int64_t>(rows), r.y_max);
+            bands.push_back(Rect{r.x_min, static_cast<std::int32_t>(y), r.x_max, static_cast<std::int32_t>(end)});
+        }
+    }
+    return bands;
+}
+
+std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const CommandList> shared, std::span<const Rect> given,
+                           LinkMarks links) {
+    const auto& list = shared->commands();
+    const std::size_t count = list.size();
+    const std::size_t nbands = std::min<std::size_t>(given.size(), 8);
+    std::vector<Rect> bands(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(nbands));
+    for (Rect& b : bands) b = on_tiles(b);
+    std::vector<std::uint8_t> masks(count, 0xFF);
+    if (bounds.size() == count) {
+        const BandIndex index(bands);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!bounds[i]) continue;
+            std::uint8_t m = 0;
+            index.each(*bounds[i], [&](std::size_t j) { m |= static_cast<std::uint8_t>(1u << j); });
+            masks[i] = m;
+        }
+    }
+    const bool linked = links && links->size() == count;
+    if (linked) {
+        // Commands of one run are drawn in the same bands.
+        std::size_t start = 0;
+        while (start < count) {
+            std::size_t end = start + 1;
+            while (end < count && ((*links)[end] & 1)) ++end;
+            if (end - start >= 2) {
+                std::uint8_t m = 0;
+                for (std::size_t i = start; i < end; ++i) m |= masks[i];
+                for (std::size_t i = start; i < end; ++i) masks[i] = m;
+            }
+            start = end;
+        }
+    }
+    std::vector<Part> parts;
+    parts.reserve(nbands);
+    for (std::size_t j = 0; j < nbands; ++j) {
+        const Rect& b = bands[j];
+        Part part;
+        const bool empty = b.is_empty();
+        part.rect.x = saturating_u32(std::max(b.x_min, 0));
+        part.rect.y = saturating_u32(std::max(b.y_min, 0));
+        part.rect.width = empty ? 0 : saturating_u32(std::int64_t{b.x_max} - b.x_min);
+        part.rect.height = empty ? 0 : saturating_u32(std::int64_t{b.y_max} - b.y_min);
+        Picks picks;
+        picks.from = shared;
+        bool skipped_run = false;  // skipped commands after an included one in a run
+        bool last_in_run = false;
+        bool any = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!(masks[i] & (1u << j))) {
+                if (any && last_in_run) skipped_run = true;
+                continue;
+            }
+            if (linked && skipped_run) picks.at.push_back(Picks::RUN_BREAK);
+            skipped_run = false;
+            picks.at.push_back(static_cast<std::uint32_t>(i));
+            any = true;
+            last_in_run = linked && ((*links)[i] & 2);
+        }
+        part.picks = std::move(picks);
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const CommandList> commands,
+                                   std::span<const Rect> damage, std::size_t threads, LinkMarks links) {
+    std::vector<Rect> chosen;
+    if (threads < 2 || total_area(damage) < kCutFromPixels) {
+        chosen.assign(damage.begin(), damage.end());
+    } else {
+        auto one = cut(damage, 1, threads);
+        auto two = cut(damage, 2, threads);
+        const double r2 = recorded(bounds, two);
+        PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times", 2, r2);
+        if (r2 > kMostRecordings) {
+            chosen = std::move(one);
+        } else {
+            auto four = cut(damage, 4, threads);
+            const double r4 = recorded(bounds, four);
+            PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times", 4, r4);
+            chosen = r4 > kMostRecordings ? std::move(two) : std::move(four);
+        }
+    }
+    std::vector<Part> parts;
+    for (std::size_t at = 0; at < chosen.size(); at += 8) {
+        const std::size_t n = std::min<std::size_t>(8, chosen.size() - at);
+        auto chunk = parts_of(bounds, commands, std::span<const Rect>(chosen).subspan(at, n), links);
+        for (auto& p : chunk) parts.push_back(std::move(p));
+    }
+    return parts;
+}
+
+Plan whole_on_threads(Bounds bounds, CommandList commands, std::uint32_t width, std::uint32_t height,
+                      std::size_t threads, LinkMarks links) {
+    if (threads < 2 || std::uint64_t{width} * height < kCutFromPixels) return Plan{Plan::Whole{std::move(commands)}};
+    const Rect whole{0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(width, 1u << 30)),
+                     static_cast<std::int32_t>(std::min<std::uint32_t>(height, 1u << 30))};
+    auto shared = std::make_shared<const CommandList>(std::move(commands));
+    return Plan{
+        Plan::Parts{parts_on_threads(bounds, std::move(shared), std::span<const Rect>(&whole, 1), threads, links)}};
+}
+
+}  // namespace pennon_render_software::engine

@@ -1,0 +1,1 @@
+#include "render/software/bitmaps/tint_body.inc"

@@ -1,1 +1,0 @@
-#include "render/software/blur_simd_body.inc"

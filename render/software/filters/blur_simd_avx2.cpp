@@ -1,0 +1,1 @@
+#include "render/software/filters/blur_simd_body.inc"

@@ -1,0 +1,202 @@
+#include "render/software/path/shape_data.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+
+#include <fmt/format.h>
+
+#include "render/backend.hpp"
+
+#include "render/software/strip/strata_front.hpp"
+
+namespace pennon_render_software {
+
+namespace {
+
+using pennon_render::DistilledPath;
+using swf::types::LineStyleFlag;
+
+// Shared by every CPU renderer of the process.
+std::atomic<std::uint64_t> next_id{1};
+
+raster::Cap cap_of(unsigned code) {
+    switch (code) {
+        case 1: return raster::Cap::Butt;
+        case 2: return raster::Cap::Square;
+        default: return raster::Cap::Round;  // 0; 3 never passes the reader
+    }
+}
+
+raster::Join join_of(const swf::types::LineStyle& style) {
+    switch (style.flags.join_style()) {
+        case LineStyleFlag::BEVEL: return raster::Join::bevel();
+        case LineStyleFlag::MITER: return raster::Join::miter(style.miter_limit.to_f32());
+        default: return raster::Join::round();
+    }
+}
+
+pennon_render::LineScaleMode scale_mode_of(LineStyleFlag flags) {
+    using pennon_render::LineScaleMode;
+    const bool no_v = flags.contains(LineStyleFlag::NO_V_SCALE);
+    const bool no_h = flags.contains(LineStyleFlag::NO_H_SCALE);
+    if (no_v && no_h) return LineScaleMode::None;
+    if (no_v) return LineScaleMode::Horizontal;
+    if (no_h) return LineScaleMode::Vertical;
+    return LineScaleMode::Both;
+}
+
+std::int32_t to_twips(float pixels) {
+    const double t = static_cast<double>(pixels) * 20.0;
+    if (std::isnan(t)) return 0;
+    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(t);
+}
+
+ShapeSummary summary_of(const std::vector<Item>& items) {
+    constexpr std::int32_t kInvalid = 0x7FFFFFF;
+    if (items.empty()) {
+        return {{swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}}, false};
+    }
+    // fmin/fmax pass over NaN; a side that is NaN throughout stays NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    raster::Rect b{nan, nan, nan, nan};
+    bool bitmaps = false;
+    for (const Item& item : items) {
+        const raster::Rect& r = item.bounds();
+        b.left = std::fmin(b.left, r.left);
+        b.top = std::fmin(b.top, r.top);
+        b.right = std::fmax(b.right, r.right);
+        b.bottom = std::fmax(b.bottom, r.bottom);
+        bitmaps = bitmaps || item.source().kind() == PaintSource::Kind::Bitmap;
+    }
+    return {{swf::Twips{to_twips(b.left)}, swf::Twips{to_twips(b.right)}, swf::Twips{to_twips(b.top)},
+             swf::Twips{to_twips(b.bottom)}},
+            bitmaps};
+}
+
+}  // namespace
+
+const raster::Path& Item::path() const {
+    return std::visit([](const auto& v) -> const raster::Path& { return v.path; }, value);
+}
+const raster::Rect& Item::bounds() const {
+    return std::visit([](const auto& v) -> const raster::Rect& { return v.bounds; }, value);
+}
+const PaintSource& Item::source() const {
+    return std::visit([](const auto& v) -> const PaintSource& { return v.source; }, value);
+}
+
+std::span<const std::uint8_t> ShapeData::seams_of(std::size_t index) const {
+    if (index >= seams.size() || !seams[index]) return {};
+    return *seams[index];
+}
+
+std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& shape,
+                                          pennon_render::BitmapSource& bitmaps, pennon_render::RenderBackend& backend) {
+    auto data = std::make_shared<ShapeData>();
+    const std::vector<SeamCodes> codes = seam_push::find(shape.paths);
+    for (std::size_t p = 0; p < shape.paths.size(); ++p) {
+        const DistilledPath& path = shape.paths[p];
+        const bool fill = path.kind == DistilledPath::Kind::Fill;
+        const swf::types::FillStyle* style =
+            fill ? path.fill_style : (path.line_style ? &path.line_style->fill_style : nullptr);
+        if (!style) continue;
+        std::optional<PaintSource> source = paint_source(*style, bitmaps, backend);
+        if (!source) continue;
+        std::optional<raster::Path> built = raster::build_path(path.commands, !fill && path.is_closed);
+        if (!built) continue;
+        const raster::Rect bounds = built->bounds();
+        if (fill) {
+            const std::size_t position = data->items.size();
+            // A builder that merged moves or added one no longer lines up with the codes.
+            if (codes[p] && codes[p]->size() == built->len()) {
+                data->seams.resize(position + 1);
+                data->seams[position] = codes[p];
+            }
+            data->items.push_back(Item{Item::Fill{std::move(*built), bounds, std::make_shared<strata::KeptPath>(),
+                                                  path.winding_rule, std::move(*source)}});
+        } else {
+            const swf::types::LineStyle& line = *path.line_style;
+            const float width = static_cast<float>(line.width.get()) / 20.0f;
+            const float half = width / 2.0f;
+            const raster::Rect grown{bounds.left - half, bounds.top - half, bounds.right + half, bounds.bottom + half};
+            data->items.push_back(Item{Item::Stroke{
+                std::move(*built),
+                grown,
+                std::move(*source),
+                width,
+                scale_mode_of(line.flags),
+                cap_of((line.flags.bits & LineStyleFlag::START_CAP_STYLE) >> 6),
+                cap_of((line.flags.bits & LineStyleFlag::END_CAP_STYLE) >> 8),
+                join_of(line),
+                line.flags.contains(LineStyleFlag::PIXEL_HINTING),
+            }});
+        }
+    }
+    data->id = next_id.fetch_add(1, std::memory_order_relaxed);
+    data->summary = summary_of(data->items);
+    return data;
+}
+
+const ShapeData* shape_data_of(const pennon_render::ShapeHandle& handle) {
+    if (!handle || typeid(*handle) != typeid(ShapeData)) return nullptr;
+    return static_cast<const ShapeData*>(handle.get());
+}
+
+namespace {
+
+const char* kind_name(PaintSource::Kind k) {
+    switch (k) {
+        case PaintSource::Kind::Color: return "Color";
+        case PaintSource::Kind::Gradient: return "Gradient";
+        case PaintSource::Kind::Bitmap: return "Bitmap";
+    }
+    return "?";
+}
+
+std::string item_string(const Item& item) {
+    const raster::Rect& b = item.bounds();
+    if (const auto* f = item.fill()) {
+        return fmt::format("Fill(verbs: {}, bounds: [{}, {}, {}, {}], rule: {}, source: {})", f->path.len(), b.left,
+                           b.top, b.right, b.bottom, pennon_render::fill_rule_name(f->rule),
+                           kind_name(f->source.kind()));
+    }
+    const auto& s = *item.stroke();
+    return fmt::format("Stroke(verbs: {}, bounds: [{}, {}, {}, {}], width: {}, source: {})", s.path.len(), b.left,
+                       b.top, b.right, b.bottom, s.width, kind_name(s.source.kind()));
+}
+
+}  // namespace
+
+std::string debug_string(const ShapeSummary& summary) {
+    const auto& r = summary.bounds;
+    return fmt::format("ShapeSummary(bounds: Rectangle(x={}..{}, y={}..{}), bitmap_fills: {})", r.x_min.get(),
+                       r.x_max.get(), r.y_min.get(), r.y_max.get(), summary.bitmap_fills);
+}
+
+std::string debug_string(const ShapeData& shape) {
+    std::string items;
+    for (const Item& item : shape.items) {
+        if (!items.empty()) items += ", ";
+        items += item_string(item);
+    }
+    std::string seams;
+    for (const SeamCodes& s : shape.seams) {
+        if (!seams.empty()) seams += ", ";
+        seams += s ? fmt::format("{} codes", s->size()) : std::string("none");
+    }
+    bool twin;
+    {
+        std::lock_guard lock(shape.twin.lock);
+        twin = shape.twin.value != nullptr;
+    }
+    return fmt::format("ShapeData(items: [{}], twin: {}, id: {}, summary: {}, seams: [{}])", items,
+                       twin ? "Some" : "None", shape.id, debug_string(shape.summary), seams);
+}
+
+}  // namespace pennon_render_software

@@ -1,0 +1,504 @@
+#include "render/software/strip/strip_cache.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/refusal_window.hpp"
+#include "platform/clock.hpp"
+#include "render/software/backend/cpus.hpp"
+#include "render/software/strip/strip_cache_store_internal.hpp"
+
+namespace pennon_render_software::strip_cache {
+
+namespace {
+
+constexpr const char* TARGET = "pennon_render_software::strip_cache";
+constexpr std::uint64_t MIB = 1024 * 1024;
+
+std::atomic<std::uint64_t> SYSTEM_MEMORY{0};
+std::atomic<bool> SHORT{false};
+
+thread_local WholeTally WHOLE;
+thread_local std::shared_ptr<WholeCounts> SINK;
+
+void sat_add(std::uint32_t& v) {
+    if (v != std::numeric_limits<std::uint32_t>::max()) ++v;
+}
+
+std::uint32_t float_bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+}  // namespace
+
+std::uint64_t key_hash(const StripKey& k) {
+    std::uint64_t h = 0;
+    auto add = [&h](std::uint64_t w) { h = (std::rotl(h, 5) ^ w) * 0x517CC1B727220A95ull; };
+    add(k.shape);
+    add(k.item);
+    add(k.size);
+    add(4);
+    add(std::uint64_t{k.linear[0]} | std::uint64_t{k.linear[1]} << 32);
+    add(std::uint64_t{k.linear[2]} | std::uint64_t{k.linear[3]} << 32);
+    add(4);
+    add(std::uint64_t{k.place[0]} | std::uint64_t{k.place[1]} << 32);
+    add(std::uint64_t{k.place[2]} | std::uint64_t{k.place[3]} << 32);
+    return h;
+}
+
+std::uint64_t cap_for(std::uint64_t memory) {
+    if (memory == 0) return 32 * MIB;
+    if (memory < 4'831'838'208ull) return 24 * MIB;
+    if (memory < 7'516'192'768ull) return 32 * MIB;
+    return 64 * MIB;
+}
+
+void set_system_memory(std::uint64_t bytes) {
+    SYSTEM_MEMORY.store(bytes, std::memory_order_relaxed);
+    PENNON_INFO(TARGET, "Shape strips kept across frames: up to {} MB", cap_for(bytes) / MIB);
+}
+
+std::uint64_t system_memory() { return SYSTEM_MEMORY.load(std::memory_order_relaxed); }
+
+void set_short(bool on) {
+    const bool was = SHORT.exchange(on, std::memory_order_relaxed);
+    if (on && !was) PENNON_INFO(TARGET, "Shape strips kept across frames let go of: the system is short of memory");
+}
+
+bool is_short() { return SHORT.load(std::memory_order_relaxed); }
+
+bool shedding() {
+    return pennon_memory::refusal::stage() == pennon_memory::refusal::Stage::Refusing || is_short() ||
+           pennon_memory::memory_ceiling::level() != 0;
+}
+
+void take(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
+    std::uint64_t v = counter.load(std::memory_order_relaxed);
+    while (!counter.compare_exchange_weak(v, v >= n ? v - n : 0, std::memory_order_relaxed)) {}
+    if (v < n) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            PENNON_WARN(TARGET, "Shape strips cache: a byte count ({}) was lowered by {}; kept at 0", v, n);
+    }
+}
+
+// ---- table sizes -------------------------------------------------------------
+
+TableSize table_size(std::uint64_t cap, std::uint32_t count) {
+    std::uint64_t t = 0;
+    if (cap >= 584) t = std::bit_ceil(cap / 292) / 2;
+    t /= count;
+    const std::uint64_t j = std::max<std::uint64_t>(t, 8);
+    const std::uint64_t limit = 7 * (j / 8);
+    return {static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(limit), 72 * limit + 5 * j + 16};
+}
+
+// ---- index -------------------------------------------------------------------
+
+bool Index::allocate(std::uint32_t buckets) {
+    try {
+        slots.assign(buckets, EMPTY);
+        tags.assign(buckets, 0);
+    } catch (const std::bad_alloc&) {
+        slots = {};
+        tags = {};
+        return false;
+    }
+    mask = buckets - 1;
+    used = 0;
+    return true;
+}
+
+void Index::clear_all() {
+    std::fill(slots.begin(), slots.end(), EMPTY);
+    std::fill(tags.begin(), tags.end(), 0);
+    used = 0;
+}
+
+void Index::grow(const std::vector<Entry>& entries) {
+    const std::uint32_t n = static_cast<std::uint32_t>(slots.size()) * 2;
+    std::vector<std::uint32_t> old = std::move(slots);
+    slots.assign(n, EMPTY);
+    tags.assign(n, 0);
+    mask = n - 1;
+    used = 0;
+    for (std::uint32_t i : old)
+        if (i != EMPTY) insert(key_hash(entries[i].key), i, entries);
+}
+
+void Index::insert(std::uint64_t hash, std::uint32_t entry, const std::vector<Entry>& entries) {
+    if (slots.empty()) return;
+    // Full growth allowance: 7/8 of the buckets.
+    if (std::uint64_t{used + 1} * 8 > std::uint64_t{mask + 1} * 7) grow(entries);
+    std::uint32_t b = static_cast<std::uint32_t>(hash) & mask;
+    while (slots[b] != EMPTY) b = (b + 1) & mask;
+    slots[b] = entry;
+    tags[b] = static_cast<std::uint8_t>(hash >> 57);
+    ++used;
+}
+
+std::optional<std::uint32_t> Index::find(std::uint64_t hash, const StripKey& key,
+                                         const std::vector<Entry>& entries) const {
+    if (slots.empty()) return std::nullopt;
+    const std::uint8_t tag = static_cast<std::uint8_t>(hash >> 57);
+    std::uint32_t b = static_cast<std::uint32_t>(hash) & mask;
+    while (slots[b] != EMPTY) {
+        const std::uint32_t i = slots[b];
+        if (tags[b] == tag && i < entries.size() && entries[i].used != 0 && entries[i].key == key) return i;
+        b = (b + 1) & mask;
+    }
+    return std::nullopt;
+}
+
+// ---- shard -------------------------------------------------------------------
+
+std::optional<std::uint32_t> Shard::find(const StripKey& key, std::optional<std::uint64_t> hash,
+                                         std::uint32_t hint) const {
+    if (hint < entries.size()) {
+        const std::size_t end = std::min<std::size_t>(entries.size(), std::size_t{hint} + 4);
+        for (std::size_t i = hint; i < end; ++i)
+            if (entries[i].used != 0 && entries[i].key == key) return static_cast<std::uint32_t>(i);
+    }
+    return index.find(hash ? *hash : key_hash(key), key, entries);
+}
+
+bool Shard::ready(Cache& cache) {
+    const TableSize ts = table_size(cache.cap(), cache.count);
+    bool ok = !testing_detail::FAIL_LISTS.load(std::memory_order_relaxed);
+    if (ok) {
+        try {
+            entries.clear();
+            entries.reserve(ts.limit);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    if (ok) ok = index.allocate(ts.buckets);
+    if (!ok) {
+        no_memory = true;
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            PENNON_WARN(TARGET, "Shape strips cache: no memory for a shard's list; nothing kept there");
+        entries = {};
+        index = {};
+        return false;
+    }
+    dead = 0;
+    limit = ts.limit;
+    table_bytes = ts.charge;
+    bytes += ts.charge;
+    cache.bytes.fetch_add(ts.charge, std::memory_order_relaxed);
+    return true;
+}
+
+void Shard::clear(Cache& cache) {
+    take(cache.bytes, bytes);
+    take(cache.block_bytes, bytes > table_bytes ? bytes - table_bytes : 0);
+    entries = {};
+    std::vector<Block>().swap(blocks);
+    index = {};
+    dead = 0;
+    limit = 0;
+    current = 0;
+    bytes = 0;
+    table_bytes = 0;
+    whole_lookups = 0;
+    no_memory = false;
+}
+
+bool Shard::has_anything() const { return is_ready() || no_memory || !blocks.empty(); }
+
+// ---- cache -------------------------------------------------------------------
+
+namespace {
+
+std::atomic<Cache*> CACHE{nullptr};
+std::mutex MAKE_LOCK;
+
+std::uint32_t shard_count_for(std::size_t threads) {
+    if (threads <= 1) return 1;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(std::bit_ceil(threads * 2), 16));
+}
+
+}  // namespace
+
+bool admit_block() {
+    return pennon_memory::alloc_admission::admits_weighed(
+        BLOCK_BYTES, pennon_memory::alloc_admission::Kind::Accelerator, "kept shape strips");
+}
+
+Cache::Cache(std::uint32_t shard_count) : shards(new Slot[shard_count]), count(shard_count), admit(&admit_block) {
+    if (!std::has_single_bit(shard_count)) pennon::panic("assertion failed: shards.is_power_of_two()");
+}
+
+std::uint64_t Cache::cap() {
+    std::uint64_t c = cap_.load(std::memory_order_relaxed);
+    if (c == 0) {
+        c = cap_for(system_memory());
+        cap_.store(c, std::memory_order_relaxed);
+    }
+    return c;
+}
+
+std::uint64_t Cache::cap_if_known() const { return cap_.load(std::memory_order_relaxed); }
+
+Cache* find_cache() { return CACHE.load(std::memory_order_acquire); }
+
+// Never destroyed: drawing threads may still run at exit.
+Cache& cache() {
+    if (Cache* c = CACHE.load(std::memory_order_acquire)) return *c;
+    std::lock_guard lock(MAKE_LOCK);
+    if (Cache* c = CACHE.load(std::memory_order_relaxed)) return *c;
+    Cache* c = new Cache(shard_count_for(engine::raster_threads()));
+    CACHE.store(c, std::memory_order_release);
+    return *c;
+}
+
+// ---- lookups and keeps -----------------------------------------------------------
+
+Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const pennon_render::Matrix& m,
+            std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas) {
+    Ticket t;
+    if (!h.strips_keepable || h.width >= 65536 || h.height >= 65536 || item_key >= (1u << 30)) return t;
+    t.key.shape = shape;
+    t.key.item = item_key * 4 + h.quality;
+    t.key.size = h.width << 16 | h.height;
+    t.key.linear = {float_bits(m.a), float_bits(m.b), float_bits(m.c), float_bits(m.d)};
+    t.key.place = {static_cast<std::uint32_t>(m.tx.get()), static_cast<std::uint32_t>(m.ty.get()),
+                   static_cast<std::uint32_t>(h.origin_x), static_cast<std::uint32_t>(h.origin_y)};
+    t.outcome = Outcome::Plain;
+    t.whole = h.strip_class == 0;
+
+    Cache& c = cache();
+    const bool shed = shedding();
+    std::optional<std::uint64_t> hash;
+    if (c.count > 1) {
+        hash = key_hash(t.key);
+        t.shard = static_cast<std::uint32_t>((*hash >> 32) & (c.count - 1));
+    }
+    Slot& slot = c.shards[t.shard];
+    std::lock_guard lock(slot.lock);
+    Shard& s = slot.shard;
+    ++s.lookups;
+    if (shed) {
+        if (s.is_ready()) s.clear(c);
+        return t;
+    }
+    if (s.epoch == 0) s.epoch = 1;
+    if (!s.is_ready()) {
+        if (s.no_memory || !s.ready(c)) return t;
+    }
+    if (h.strip_class == 0) {
+        sat_add(s.whole_lookups);
+        sat_add(WHOLE.lookups);
+    }
+    std::uint32_t* hint = h.shard_hints ? &(*h.shard_hints)[t.shard & 15] : nullptr;
+    if (auto found = s.find(t.key, hash, hint ? *hint : std::numeric_limits<std::uint32_t>::max())) {
+        const std::uint32_t i = *found;
+        if (hint) *hint = i + 1;
+        Entry& e = s.entries[i];
+        t.entry = i;
+        const std::uint32_t u0 = e.used;
+        e.used = s.epoch;
+        if (e.block == NO_BLOCK) {
+            t.outcome = u0 < s.epoch ? Outcome::Record : Outcome::Plain;
+            return t;
+        }
+        const std::uint32_t* w = s.blocks[e.block].data.get() + e.start;
+        strips.clear();
+        alphas.clear();
+        strips.resize(e.strips);
+        for (std::uint32_t k = 0; k < e.strips; ++k) {
+            Strip& st = strips[k];
+            st.x = static_cast<std::uint16_t>(w[2 * k]);
+            st.y = static_cast<std::uint16_t>(w[2 * k] >> 16);
+            st.packed_alpha_idx_fill_gap = w[2 * k + 1];
+        }
+        alphas.resize(e.alpha_len);
+        std::memcpy(alphas.data(), w + 2 * std::size_t{e.strips}, e.alpha_len);  // little-endian packing
+        ++s.hits;
+        if (h.strip_class == 0) sat_add(WHOLE.hits);
+        t.outcome = Outcome::Found;
+        return t;
+    }
+    if (s.entries.size() >= s.limit) return t;
+    Entry e;
+    e.key = t.key;
+    e.used = s.epoch;
+    e.whole = h.strip_class == 0;
+    t.entry = static_cast<std::uint32_t>(s.entries.size());
+    s.entries.push_back(e);
+    s.index.insert(hash ? *hash : key_hash(t.key), t.entry, s.entries);
+    return t;
+}
+
+void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::uint8_t> alphas,
+          std::size_t alpha_base) {
+    Cache& c = cache();
+    const std::uint64_t words = (alphas.size() + 3) / 4 + 2 * std::uint64_t{strips.size()};
+    if (std::uint64_t{alpha_base} >= (std::uint64_t{1} << 32) || strips.empty() || words > MAX_ITEM_WORDS ||
+        t.shard >= c.count)
+        return;
+    const auto w = static_cast<std::uint32_t>(words);
+    Slot& slot = c.shards[t.shard];
+    std::lock_guard lock(slot.lock);
+    Shard& s = slot.shard;
+    if (!s.is_ready()) return;
+    std::uint32_t ei;
+    if (t.entry < s.entries.size() && s.entries[t.entry].used != 0 && s.entries[t.entry].key == t.key) {
+        ei = t.entry;
+    } else if (auto f = s.find(t.key, std::nullopt, std::numeric_limits<std::uint32_t>::max())) {
+        ei = *f;
+    } else {
+        return;
+    }
+
+    std::optional<std::uint32_t> target;
+    if (s.current < s.blocks.size() && s.blocks[s.current].data && s.blocks[s.current].len + w <= BLOCK_WORDS)
+        target = s.current;
+    if (!target) {
+        for (std::uint32_t b = 0; b < s.blocks.size(); ++b) {
+            if (s.blocks[b].data && s.blocks[b].live == 0) {
+                s.blocks[b].len = 0;
+                s.current = b;
+                target = b;
+                break;
+            }
+        }
+    }
+    if (!target) {
+        if (!c.admit()) return;
+        const std::uint64_t charge = table_size(c.cap(), c.count).charge;
+        const std::uint64_t cap = c.cap();
+        std::uint64_t bb = c.block_bytes.load(std::memory_order_relaxed);
+        do {
+            if (bb + c.count * charge + BLOCK_BYTES > cap) return;
+        } while (!c.block_bytes.compare_exchange_weak(bb, bb + BLOCK_BYTES, std::memory_order_relaxed));
+        c.bytes.fetch_add(BLOCK_BYTES, std::memory_order_relaxed);
+        s.bytes += BLOCK_BYTES;
+        std::uint32_t b = 0;
+        while (b < s.blocks.size() && s.blocks[b].data) ++b;
+        std::unique_ptr<std::uint32_t[]> data;
+        if (!testing_detail::FAIL_BLOCKS.load(std::memory_order_relaxed))
+            data.reset(new (std::nothrow) std::uint32_t[BLOCK_WORDS]);
+        bool slot_ok = data != nullptr;
+        if (slot_ok && b == s.blocks.size()) {
+            try {
+                s.blocks.emplace_back();
+            } catch (const std::bad_alloc&) {
+                slot_ok = false;
+            }
+        }
+        if (!slot_ok) {
+            take(c.block_bytes, BLOCK_BYTES);
+            take(c.bytes, BLOCK_BYTES);
+            s.bytes = s.bytes >= BLOCK_BYTES ? s.bytes - BLOCK_BYTES : 0;
+            return;
+        }
+        Block& blk = s.blocks[b];
+        blk.data = std::move(data);
+        blk.len = 0;
+        blk.live = 0;
+        s.current = b;
+        target = b;
+    }
+
+    Block& blk = s.blocks[*target];
+    std::uint32_t* out = blk.data.get() + blk.len;
+    const auto base = static_cast<std::uint32_t>(alpha_base);
+    for (std::size_t k = 0; k < strips.size(); ++k) {
+        const Strip& st = strips[k];
+        out[2 * k] = std::uint32_t{st.x} | std::uint32_t{st.y} << 16;
+        out[2 * k + 1] =
+            ((st.alpha_idx() - base) & Strip::ALPHA_IDX_MASK) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
+    }
+    std::uint32_t* a = out + 2 * strips.size();
+    const std::size_t aw = (alphas.size() + 3) / 4;
+    if (aw) a[aw - 1] = 0;
+    std::memcpy(a, alphas.data(), alphas.size());
+    const std::uint32_t start = blk.len;
+    blk.len += w;
+    blk.live += w;
+
+    Entry& e = s.entries[ei];
+    if (e.block != NO_BLOCK && e.block < s.blocks.size()) {
+        Block& old = s.blocks[e.block];
+        old.live = old.live >= e.words() ? old.live - e.words() : 0;
+    }
+    e.used = s.epoch;
+    e.block = *target;
+    e.start = start;
+    e.strips = static_cast<std::uint32_t>(strips.size());
+    e.alpha_len = static_cast<std::uint32_t>(alphas.size());
+    if (t.whole) sat_add(WHOLE.stores);
+}
+
+void release() {
+    Cache* c = find_cache();
+    if (!c) return;
+    for (std::uint32_t i = 0; i < c->count; ++i) {
+        std::lock_guard lock(c->shards[i].lock);
+        Shard& s = c->shards[i].shard;
+        if (s.has_anything()) s.clear(*c);
+    }
+}
+
+// ---- whole-frame counts ------------------------------------------------------------
+
+WholeTally take_whole() { return std::exchange(WHOLE, WholeTally{}); }
+
+void flush_whole() {
+    const WholeTally t = take_whole();
+    if (t.lookups == 0 || !SINK) return;
+    SINK->lookups.fetch_add(t.lookups, std::memory_order_relaxed);
+    SINK->hits.fetch_add(t.hits, std::memory_order_relaxed);
+    SINK->stores.fetch_add(t.stores, std::memory_order_relaxed);
+}
+
+Sink::Sink(std::shared_ptr<WholeCounts> counts) : previous_(std::exchange(SINK, std::move(counts))) {}
+Sink::~Sink() { SINK = std::move(previous_); }
+std::shared_ptr<WholeCounts> current_sink() { return SINK; }
+
+// ---- statistics ------------------------------------------------------------------
+
+Stats stats() {
+    Stats st;
+    Cache* c = find_cache();
+    if (!c) return st;
+    st.bytes = c->bytes.load();
+    st.block_bytes = c->block_bytes.load();
+    st.cap = c->cap_if_known();
+    st.shards = c->count;
+    for (std::uint32_t i = 0; i < c->count; ++i) {
+        std::lock_guard lock(c->shards[i].lock);
+        const Shard& s = c->shards[i].shard;
+        st.entries += s.entries.size() - s.dead;
+        for (const Entry& e : s.entries)
+            if (e.used != 0 && e.block != NO_BLOCK) ++st.kept_entries;
+        for (const Block& b : s.blocks) {
+            if (b.data) ++st.blocks;
+            st.live_words += b.live;
+        }
+    }
+    return st;
+}
+
+void testing::reset(std::uint32_t shards, std::uint64_t memory) {
+    std::lock_guard lock(MAKE_LOCK);
+    delete CACHE.exchange(new Cache(shards));
+    SYSTEM_MEMORY.store(memory);
+    SHORT.store(false);
+    WHOLE = {};
+    testing_detail::FAIL_LISTS.store(false);
+    testing_detail::FAIL_BLOCKS.store(false);
+}
+
+}  // namespace pennon_render_software::strip_cache

@@ -1,1 +1,0 @@
-#include "render/software/tint_body.inc"
