@@ -63,7 +63,8 @@ function(pennon_tests name)
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # pennon_test_wait: how tests wait for other threads (testlib/wait).
+  target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_test_wait GTest::gtest GTest::gtest_main Threads::Threads)
   # Labelled with the executable's name, so that a preset can pick one library's tests.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name}

@@ -2,6 +2,7 @@
 
 #include "desktop/build_info.hpp"
 #include "platform/folders.hpp"
+#include "wstr/utf8_check.hpp"
 
 #include <fmt/format.h>
 
@@ -781,30 +782,6 @@ std::string help_text(const std::vector<Spec>& table, bool long_form) {
     return out;
 }
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int n = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (n < 0 || c == 0xC0 || c == 0xC1 || c > 0xF4) return false;
-        for (int k = 1; k <= n; ++k)
-            if (!cont(static_cast<std::size_t>(k))) return false;
-        auto c1 = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-            (c == 0xF4 && c1 > 0x8F))
-            return false;
-        i += static_cast<std::size_t>(n) + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::string> drop_psn_arguments(std::vector<std::string> args) {
@@ -862,7 +839,7 @@ std::variant<Opt, Exit> parse(const std::vector<std::string>& args) {
     bool only_positional = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!valid_utf8(arg)) return error_exit("invalid UTF-8 was detected in one or more arguments");
+        if (!pennon_wstr::is_valid_utf8(arg)) return error_exit("invalid UTF-8 was detected in one or more arguments");
         if (only_positional || arg == "-" || arg.empty() || arg.front() != '-') {
             if (auto e = give(0, arg)) return *e;
             continue;
@@ -898,7 +875,8 @@ std::variant<Opt, Exit> parse(const std::vector<std::string>& args) {
             if (eq != std::string_view::npos) value = body.substr(eq + 1);
             else if (i + 1 < args.size() && takes_value(args[i + 1])) value = args[++i];
             else return error_exit(fmt::format("a value is required for '{}' but none was supplied", shown(s)));
-            if (!valid_utf8(value)) return error_exit("invalid UTF-8 was detected in one or more arguments");
+            if (!pennon_wstr::is_valid_utf8(value))
+                return error_exit("invalid UTF-8 was detected in one or more arguments");
             if (auto e = give(index, value)) return *e;
             continue;
         }

@@ -1,23 +1,32 @@
 // Small blocks through the replaced global operator new/delete (the process
 // allocator with its emergency reserve) against glibc's malloc/free called
-// directly, in one process. The two sides run interleaved: every round times
-// each side once per size, in alternating order, so that drift of the machine
-// (frequency, other work) lands on both alike. Per size it prints the median
-// and the fastest time of each side and the median of the rounds' ratios; the
-// replacement must stay within 1.05 of malloc.
+// directly, in one process. The sides run interleaved: every round times each
+// side once per size, in rotating order, so that drift of the machine
+// (frequency, other work) lands on all alike. A sample is short (0.1-2 ms), so
+// that on a busy machine most samples run without being preempted; the medians
+// of many rounds' ratios are what counts. The replacement must stay within 1.05
+// of malloc.
+//
+// Beside them runs a plain function that calls malloc and tests its result,
+// built like the operator: the least a replacement can do, so new/checked shows
+// what the operator adds over its own call.
 //
 //   memory_bench [ROUNDS] [BATCHES_PER_SAMPLE]
 #include "memory/reserve_alloc.hpp"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
+
+namespace memory_bench {
+void* checked_malloc(std::size_t size);
+void checked_free(void* p, std::size_t size) noexcept;
+}  // namespace memory_bench
 
 namespace {
 
@@ -59,52 +68,68 @@ double operator_new_delete(std::size_t size, int batches) {
         [](void* p, std::size_t n) { ::operator delete(p, n); });
 }
 
+double checked_call(std::size_t size, int batches) {
+    return timed(size, batches, memory_bench::checked_malloc, memory_bench::checked_free);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 301;
-    const int batches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
-    const Side sides[2] = {{"malloc/free", malloc_free}, {"operator new/delete", operator_new_delete}};
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2001;
+    const int batches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    constexpr int SIDES = 3;
+    const Side sides[SIDES] = {
+        {"malloc/free", malloc_free}, {"operator new/delete", operator_new_delete}, {"checked call", checked_call}};
 
     std::printf("operator new: %s\n", pennon_memory::alloc_reserve::replaces_global_new()
                                           ? "the process allocator's replacement"
                                           : "the standard one (sanitizer build)");
-    // Warm both sides (the allocator's caches, the pages) before measuring.
+    std::printf("load average before: %s\n", load_average().c_str());
+    // Warm every side (the allocator's caches, the pages) before measuring.
     for (std::size_t size : SIZES)
-        for (const Side& side : sides) (void)side.sample(size, batches);
+        for (const Side& side : sides) (void)side.sample(size, batches * 10);
 
     constexpr std::size_t N = std::size(SIZES);
-    std::vector<double> times[N][2];
-    std::vector<double> ratios[N];
+    std::vector<double> times[N][SIDES];
+    std::vector<double> new_ratio[N], checked_ratio[N], new_over_checked[N];
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t s = 0; s < N; ++s) {
-            double t[2];
-            // Alternate which side goes first.
-            const int first = (r + static_cast<int>(s)) % 2;
-            t[first] = sides[first].sample(SIZES[s], batches);
-            t[1 - first] = sides[1 - first].sample(SIZES[s], batches);
-            times[s][0].push_back(t[0]);
-            times[s][1].push_back(t[1]);
-            ratios[s].push_back(t[1] / t[0]);
+            double t[SIDES];
+            // Rotate which side goes first.
+            const int first = (r + static_cast<int>(s)) % SIDES;
+            for (int k = 0; k < SIDES; ++k) {
+                const int side = (first + k) % SIDES;
+                t[side] = sides[side].sample(SIZES[s], batches);
+            }
+            for (int k = 0; k < SIDES; ++k) times[s][k].push_back(t[k]);
+            new_ratio[s].push_back(t[1] / t[0]);
+            checked_ratio[s].push_back(t[2] / t[0]);
+            new_over_checked[s].push_back(t[1] / t[2]);
         }
     }
 
-    std::printf("%d rounds, %d x %d pairs per sample, ns per allocate-and-free pair\n", rounds, batches, BATCH);
-    std::printf("%6s  %14s %10s  %14s %10s  %12s %12s\n", "bytes", "malloc median", "fastest", "new median", "fastest",
-                "ratio median", "ratio fastest");
+    std::printf("load average after: %s\n", load_average().c_str());
+    std::printf("%d rounds, %d x %d pairs per sample, ns per allocate-and-free pair (medians)\n", rounds, batches,
+                BATCH);
+    std::printf("%6s  %8s %8s %8s  %11s %15s %11s\n", "bytes", "malloc", "new", "checked", "new/malloc",
+                "checked/malloc", "new/checked");
     for (std::size_t s = 0; s < N; ++s) {
-        const double m = median(times[s][0]);
-        const double n = median(times[s][1]);
-        const double mf = *std::min_element(times[s][0].begin(), times[s][0].end());
-        const double nf = *std::min_element(times[s][1].begin(), times[s][1].end());
-        std::printf("%6zu  %14.2f %10.2f  %14.2f %10.2f  %12.3f %12.3f\n", SIZES[s], m, mf, n, nf, median(ratios[s]),
-                    nf / mf);
+        std::printf("%6zu  %8.2f %8.2f %8.2f  %11.3f %15.3f %11.3f\n", SIZES[s], median(times[s][0]),
+                    median(times[s][1]), median(times[s][2]), median(new_ratio[s]), median(checked_ratio[s]),
+                    median(new_over_checked[s]));
     }
     return 0;
 }

@@ -82,6 +82,8 @@ TEST(Cli, RefusedCommandLinesExitWith2AndSayWhy) {
         {{"--fullscreen=1"}, "unexpected value '1' for '--fullscreen' found; no more were expected"},
         {{"https://a.org/x.swf", "https://a.org/y.swf"}, "unexpected argument 'https://a.org/y.swf' found"},
         {{"--title", "\xff"}, "invalid UTF-8 was detected in one or more arguments"},
+        {{"--title=\xc0\xaf"}, "invalid UTF-8 was detected in one or more arguments"},   // overlong "/"
+        {{"a\xed\xa0\x80.swf"}, "invalid UTF-8 was detected in one or more arguments"},  // a surrogate
         {{"-m", "-1"},
          "a value is required for '--max-execution-duration <MAX_EXECUTION_DURATION>' but none was supplied"},
         {{"-m=-1"},

@@ -1,6 +1,7 @@
 #include "memory/cpu_budget.hpp"
 
 #include "memory_test_support.hpp"
+#include "testlib/wait/eventually.hpp"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ using namespace std::chrono_literals;
 // The budget is process-wide and set once, so every scenario runs in a child.
 std::string scenario(const std::function<std::string()>& body) { return test::in_child(body); }
 
-// Waits until `done` holds; false after a minute (a bound for a hung test).
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 60000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using pennon_testlib::eventually;
 
 // A job taking `n` tokens on another thread while the test holds tokens of its
 // own; it notes whether it got them before the test let its own go.

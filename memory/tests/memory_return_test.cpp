@@ -4,6 +4,7 @@
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
 #include "platform/thread.hpp"
+#include "testlib/wait/eventually.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,7 @@ std::uint64_t fake_relief() {
     return 3 << 20;
 }
 
-// Waits until `done` holds; false after a minute (a bound for a hung test, not a
-// timing: nothing here asserts that something did not happen in time).
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 12000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
-}
+using pennon_testlib::eventually;
 
 // Waits until a thread sleeps on the program's clock until `deadline`.
 bool sleeping_until(pennon_platform::Instant deadline) {

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "render/gpu/env.hpp"
+#include "wstr/utf8_check.hpp"
 
 #include <bit>
 #include <charconv>
@@ -174,7 +175,7 @@ bool wait_on_gpu(Descriptors& d, std::optional<pennon_webgpu::SubmissionIndex> i
 namespace perf {
 
 std::optional<std::uint64_t> parse_budget_override(std::optional<std::string_view> value) {
-    if (!value || !valid_utf8(*value)) return std::nullopt;
+    if (!value || !pennon_wstr::is_valid_utf8(*value)) return std::nullopt;
     std::string_view text = *value;
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);

@@ -13,6 +13,4 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 // The process environment.
 EnvLookup process_env();
 
-bool valid_utf8(std::string_view text);
-
 }  // namespace pennon_render_gpu

@@ -11,6 +11,7 @@
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
 #include "render/gpu/sync_handle.hpp"
+#include "wstr/utf8_check.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -55,7 +56,7 @@ std::string_view trim(std::string_view s) {
 }
 
 std::optional<std::uint64_t> read_unsigned(std::optional<std::string> value) {
-    if (!value || !valid_utf8(*value)) return std::nullopt;
+    if (!value || !pennon_wstr::is_valid_utf8(*value)) return std::nullopt;
     auto t = trim(*value);
     if (t.starts_with('+')) t.remove_prefix(1);
     if (t.empty()) return std::nullopt;
@@ -97,7 +98,7 @@ std::atomic<std::uint64_t> UPLOADED{0};
 
 std::optional<bool> env_flag(std::string_view name, const EnvLookup& env) {
     auto value = env(name);
-    if (!value || !valid_utf8(*value)) return std::nullopt;
+    if (!value || !pennon_wstr::is_valid_utf8(*value)) return std::nullopt;
     auto t = trim(*value);
     if (t == "1" || t == "on" || t == "true") return true;
     if (t == "0" || t == "off" || t == "false") return false;

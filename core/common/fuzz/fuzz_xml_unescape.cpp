@@ -7,20 +7,9 @@
 #include <string_view>
 
 #include "core/common/xml_unescape.hpp"
+#include "wstr/utf8_check.hpp"
 
 namespace {
-
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -32,7 +21,7 @@ void check_result(const std::expected<std::string, pennon_common::xml::Utf8Error
         return;
     }
     check(r->size() <= in.size());
-    check(valid_utf8(*r));
+    check(pennon_wstr::is_valid_utf8(*r));
     if (in.find('&') == std::string_view::npos) check(*r == in);
 }
 

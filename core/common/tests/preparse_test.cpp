@@ -12,6 +12,7 @@
 #include "movie_test_support.hpp"
 #include "swf/avm2/read.hpp"
 #include "swf/read.hpp"
+#include "testlib/wait/eventually.hpp"
 
 using namespace pennon_common::preparse;
 namespace pp = pennon_common::preparse;
@@ -65,15 +66,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-// Waits until `done` holds; false after a minute (a bound for a hung test).
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 30000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
+using pennon_testlib::eventually;
 
 void wait_idle() {
     ASSERT_TRUE(eventually([] { return running_threads() == 0; }));

@@ -81,6 +81,27 @@ TEST(EnvFlag, OnlyExactWordsCount) {
     }
 }
 
+// Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either: a
+// switch holding one is unset, not set to something odd.
+TEST(ProcessEnv, IllFormedValuesCountAsAbsent) {
+    const std::pair<std::string, bool> cases[] = {
+        {"1", true},
+        {"\xe4\xb8\xad", true},
+        {"\xff", false},
+        {"\xe0\x80\xaf", false},      // overlong "/"
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xe4\xb8", false},          // cut short
+    };
+    const EnvLookup env = process_env();
+    for (const auto& [value, kept] : cases) {
+        ASSERT_EQ(::setenv("PENNON_TEST_ENV_VALUE", value.c_str(), 1), 0);
+        EXPECT_EQ(env("PENNON_TEST_ENV_VALUE"), kept ? std::optional(value) : std::nullopt) << value;
+    }
+    ::unsetenv("PENNON_TEST_ENV_VALUE");
+    EXPECT_EQ(env("PENNON_TEST_ENV_VALUE"), std::nullopt);
+}
+
 TEST(TargetGrowth, StepsFollowTheSize) {
     const std::array<std::pair<std::uint32_t, std::uint32_t>, 7> cases{
         {{1000, 1024}, {1500, 1536}, {3000, 3072}, {65, 128}, {1, 64}, {700, 768}, {16000, 16384}}};

@@ -12,6 +12,7 @@
 #include "memory/alloc_admission.hpp"
 #include "render/software/backend/pool.hpp"
 #include "render/software/tests/engine_test_support.hpp"
+#include "testlib/wait/eventually.hpp"
 
 namespace pennon_render_software::engine {
 namespace {
@@ -26,15 +27,7 @@ FakeDrawer::Log& drawn() {
     return *log;
 }
 
-// Waits until `done` holds; false after a minute (a bound for a hung test).
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 60000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using pennon_testlib::eventually;
 
 // Tokens in use once the band threads that found nothing left to claim have
 // given theirs back.
