@@ -50,6 +50,9 @@ public:
     std::atomic<std::uint32_t> memory_failures{0};
     std::shared_ptr<MemoryCount> memory = std::make_shared<MemoryCount>();
     std::atomic<std::uint32_t> frame_counter{0};
+    // How long a blocking GPU wait lasts before the device counts as lost (tests
+    // drawing whole 1080p pictures on the CPU's software driver give it longer).
+    std::chrono::seconds wait_limit = kGpuWaitLimit;
     // Layouts, shaders, samplers, quads and pipeline sets (pipelines.hpp), made on first use.
     std::once_flag drawing_once;
     std::shared_ptr<DrawingState> drawing;

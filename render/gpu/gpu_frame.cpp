@@ -124,8 +124,7 @@ void GpuRenderBackend<T>::tessellate_pending_shapes() {
     if (ran_out)
         PENNON_WARN(kTarget, "Out of GPU memory for {} shapes, which are left out until there's room",
                     q.tessellated.size());
-    else
-        PENNON_INFO(kTarget, "There's room for every shape again");
+    else PENNON_INFO(kTarget, "There's room for every shape again");
 }
 
 template <class T>
@@ -237,18 +236,17 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     return make_queue_sync_handle(std::move(target), std::nullopt, std::move(handle), bounds);
 }
 
-#define PENNON_GPU_FRAME_MEMBERS(T)                                                                                  \
-    template ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape&, BitmapSource&);               \
-    template ShapeHandle GpuRenderBackend<T>::register_shape_with_scale(const DistilledShape&, BitmapSource&,      \
-                                                                         float);                                  \
-    template ShapeHandle GpuRenderBackend<T>::register_shape_internal(const DistilledShape&, BitmapSource&, float); \
-    template void GpuRenderBackend<T>::tessellate_pending_shapes();                                               \
-    template bool GpuRenderBackend<T>::is_short_of_memory() const;                                                \
-    template std::size_t GpuRenderBackend<T>::pending_shapes() const;                                             \
-    template std::size_t GpuRenderBackend<T>::left_out_shapes() const;                                            \
-    template void GpuRenderBackend<T>::memory_wait();                                                             \
-    template void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>);      \
-    template std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList,         \
+#define PENNON_GPU_FRAME_MEMBERS(T)                                                                                   \
+    template ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape&, BitmapSource&);                   \
+    template ShapeHandle GpuRenderBackend<T>::register_shape_with_scale(const DistilledShape&, BitmapSource&, float); \
+    template ShapeHandle GpuRenderBackend<T>::register_shape_internal(const DistilledShape&, BitmapSource&, float);   \
+    template void GpuRenderBackend<T>::tessellate_pending_shapes();                                                   \
+    template bool GpuRenderBackend<T>::is_short_of_memory() const;                                                    \
+    template std::size_t GpuRenderBackend<T>::pending_shapes() const;                                                 \
+    template std::size_t GpuRenderBackend<T>::left_out_shapes() const;                                                \
+    template void GpuRenderBackend<T>::memory_wait();                                                                 \
+    template void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>);          \
+    template std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList,             \
                                                                                StageQuality, PixelRegion);
 PENNON_GPU_FRAME_MEMBERS(PictureTarget)
 

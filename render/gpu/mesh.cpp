@@ -87,12 +87,9 @@ swf::Rectangle<swf::Twips> vertex_bounds(const tess::Mesh& m) {
     bool seen = false;
     for (const auto& draw : m.draws)
         for (const auto& v : draw.vertices) {
-            if (std::isnan(v.x) || std::isnan(v.y)) continue;
             seen = true;
-            x0 = std::min<double>(x0, v.x);
-            x1 = std::max<double>(x1, v.x);
-            y0 = std::min<double>(y0, v.y);
-            y1 = std::max<double>(y1, v.y);
+            if (!std::isnan(v.x)) x0 = std::min<double>(x0, v.x), x1 = std::max<double>(x1, v.x);
+            if (!std::isnan(v.y)) y0 = std::min<double>(y0, v.y), y1 = std::max<double>(y1, v.y);
         }
     constexpr std::int32_t kInvalid = 0x7FFFFFF;
     if (!seen) return {swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}};
@@ -100,9 +97,10 @@ swf::Rectangle<swf::Twips> vertex_bounds(const tess::Mesh& m) {
             swf::Twips{saturate_i32(std::floor(y0 * 20))}, swf::Twips{saturate_i32(std::ceil(y1 * 20))}};
 }
 
-std::optional<mesh::Buffers> upload_mesh(Descriptors& d, MeshPool& geometry_pool, MeshPool& uniform_pool,
-                                         const std::vector<std::pair<std::uint16_t, pennon_render::BitmapHandle>>& bitmaps,
-                                         const tess::Mesh& tessellated, std::uint16_t id) {
+std::optional<mesh::Buffers> upload_mesh(
+    Descriptors& d, MeshPool& geometry_pool, MeshPool& uniform_pool,
+    const std::vector<std::pair<std::uint16_t, pennon_render::BitmapHandle>>& bitmaps, const tess::Mesh& tessellated,
+    std::uint16_t id) {
     DrawingState& state = drawing_state(d);
     const std::uint64_t limit = d.limits.max_buffer_size;
     const std::uint64_t align = std::max<std::uint32_t>(d.limits.min_uniform_buffer_offset_alignment, 1);

@@ -54,7 +54,8 @@ struct PosColor {
 Quad make_quad(const Device& device) {
     Quad q;
     q.square_positions = filled<float>(device, BufferVertex, {0, 0, 1, 0, 1, 1, 0, 1});
-    q.square_pos_uv = filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {0, 1, 0, 1, 1}});
+    q.square_pos_uv =
+        filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {0, 1, 0, 1, 1}});
     q.cover_pos_uv = filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {2, 0, 2, 0, 1}, {0, 2, 0, 2, 1}});
     q.cover_positions = filled<float>(device, BufferVertex, {0, 0, 2, 0, 0, 2});
     std::vector<PosColor> corners;
@@ -69,7 +70,8 @@ Quad make_quad(const Device& device) {
 
 std::unique_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& layout, const ShaderModule& vs,
                                      const ShaderModule& fs, VertexBufferLayout buffer, BlendMode blend,
-                                     std::uint32_t samples, TextureFormat format, Topology topology = Topology::TriangleList) {
+                                     std::uint32_t samples, TextureFormat format,
+                                     Topology topology = Topology::TriangleList) {
     RenderPipelineDescriptor d;
     d.label = name;
     d.layout = layout;
@@ -126,12 +128,14 @@ DrawingState& drawing_state(Descriptors& d) {
     std::call_once(d.drawing_once, [&] {
         auto s = std::make_shared<DrawingState>();
         const Device& device = d.device;
-        auto layout = [&](std::vector<BindGroupLayoutEntry> entries) { return device.create_bind_group_layout(entries); };
+        auto layout = [&](std::vector<BindGroupLayoutEntry> entries) {
+            return device.create_bind_group_layout(entries);
+        };
         s->layouts.globals = layout({{0, StageVertex, BindingType::UniformBuffer, false, 64}});
         s->layouts.transforms =
             layout({{0, StageVertex, BindingType::UniformBuffer, false, kMaxTransforms * kTransformBytes}});
-        s->layouts.bitmap =
-            layout({{0, StageFragment, BindingType::SampledTexture, false, 0}, {1, StageFragment, BindingType::Sampler, false, 0}});
+        s->layouts.bitmap = layout({{0, StageFragment, BindingType::SampledTexture, false, 0},
+                                    {1, StageFragment, BindingType::Sampler, false, 0}});
         s->layouts.gradient = layout({{0, StageFragment, BindingType::UniformBuffer, false, 16},
                                       {1, StageFragment, BindingType::SampledTexture, false, 0},
                                       {2, StageFragment, BindingType::Sampler, false, 0}});
@@ -161,8 +165,9 @@ DrawingState& drawing_state(Descriptors& d) {
         s->copy_fs = module(device, copy_frag);
         for (bool repeat : {true, false})
             for (bool linear : {true, false})
-                s->samplers[sampler_index(repeat, linear)] = device.create_sampler(
-                    {repeat ? AddressMode::Repeat : AddressMode::ClampToEdge, linear ? FilterMode::Linear : FilterMode::Nearest});
+                s->samplers[sampler_index(repeat, linear)] =
+                    device.create_sampler({repeat ? AddressMode::Repeat : AddressMode::ClampToEdge,
+                                           linear ? FilterMode::Linear : FilterMode::Nearest});
         s->quad = make_quad(device);
         d.drawing = std::move(s);
     });
@@ -181,7 +186,8 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, 
     p->color = shape("Color", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format);
     p->lines = shape("Lines", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format,
                      Topology::LineStrip);
-    p->gradient = shape("Gradient", s.gradient_layout, s.gradient_vs, s.gradient_fs, pos_uv_layout(), over, samples, format);
+    p->gradient =
+        shape("Gradient", s.gradient_layout, s.gradient_vs, s.gradient_fs, pos_uv_layout(), over, samples, format);
     p->gradient_stroke = shape("Gradient stroke", s.gradient_layout, s.gradient_stroke_vs, s.gradient_fs,
                                pos_uv_stroke_layout(), over, samples, format);
     p->bitmap_stroke = shape("Bitmap stroke", s.bitmap_layout, s.bitmap_stroke_vs, s.bitmap_fs, pos_uv_stroke_layout(),

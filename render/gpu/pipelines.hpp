@@ -43,7 +43,8 @@ struct Quad {
 
 class ShapePipeline {
 public:
-    ShapePipeline(std::string name, pennon_webgpu::RenderPipelineDescriptor base) : name_(std::move(name)), base_(std::move(base)) {}
+    ShapePipeline(std::string name, pennon_webgpu::RenderPipelineDescriptor base)
+        : name_(std::move(name)), base_(std::move(base)) {}
     // The render pipeline of a mask state (none: no stencil), compiled on first use.
     const pennon_webgpu::RenderPipeline& get(const pennon_webgpu::Device& device, std::optional<MaskState> mask);
     const std::string& name() const { return name_; }

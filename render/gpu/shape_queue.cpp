@@ -20,7 +20,8 @@ std::atomic<std::uint64_t> TESSELLATION_FAILURES{0};
 
 std::function<void(std::uint16_t)> tessellation_hook;
 
-std::vector<tess::Mesh> tessellate_shapes(std::vector<tess::PreparedShape> shapes, const std::vector<std::uint16_t>& ids) {
+std::vector<tess::Mesh> tessellate_shapes(std::vector<tess::PreparedShape> shapes,
+                                          const std::vector<std::uint16_t>& ids) {
     std::vector<tess::Mesh> out(shapes.size());
     work_pool::parallel_runs(shapes.size(), [&](std::size_t begin, std::size_t end) {
         std::optional<tess::ShapeTessellator> tessellator;

@@ -6,8 +6,8 @@
 #include "render/tessellate_mesh.hpp"
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 

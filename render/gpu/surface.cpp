@@ -100,7 +100,8 @@ public:
         if (m->lost && m->lost->load()) return;
         const auto& t = transform.matrix;
         DrawCmd draw{DrawCmd::Shape};
-        draw.transform = push_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz, transform.color_transform);
+        draw.transform =
+            push_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz, transform.color_transform);
         draw.shape = m;
         kept.push_back(std::move(shape));
         draws.push_back(draw);
@@ -113,7 +114,9 @@ public:
     void draw_rect(swf::Color color, const pennon_render::Matrix& m) override {
         push_colored(DrawCmd::Rect, color, m, 0);
     }
-    void draw_line(swf::Color color, const pennon_render::Matrix& m) override { push_colored(DrawCmd::Line, color, m, 10); }
+    void draw_line(swf::Color color, const pennon_render::Matrix& m) override {
+        push_colored(DrawCmd::Line, color, m, 10);
+    }
     void draw_line_rect(swf::Color color, const pennon_render::Matrix& m) override {
         push_colored(DrawCmd::LineRect, color, m, 10);
     }
@@ -121,7 +124,8 @@ public:
     void activate_mask() override { mask(DrawCmd::ActivateMask); }
     void deactivate_mask() override { mask(DrawCmd::DeactivateMask); }
     void pop_mask() override { mask(DrawCmd::PopMask); }
-    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode, swf::Rectangle<swf::Twips>) override {
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode,
+               swf::Rectangle<swf::Twips>) override {
         static std::once_flag said;
         std::call_once(said, [] { PENNON_INFO(kTarget, "Blend groups are drawn as plain content for now"); });
         std::move(commands).execute(*this);
@@ -152,8 +156,22 @@ private:
         const std::size_t at = transforms.size();
         transforms.resize(at + kTransformBytes, 0);
         float* f = reinterpret_cast<float*>(transforms.data() + at);
-        const float world[16] = {a, b, 0, 0, c, d, 0, 0, lines_, 0, 1, 0, static_cast<float>(tx / 20),
-                                 static_cast<float>(ty / 20), static_cast<float>(tz), 1};
+        const float world[16] = {a,
+                                 b,
+                                 0,
+                                 0,
+                                 c,
+                                 d,
+                                 0,
+                                 0,
+                                 lines_,
+                                 0,
+                                 1,
+                                 0,
+                                 static_cast<float>(tx / 20),
+                                 static_cast<float>(ty / 20),
+                                 static_cast<float>(tz),
+                                 1};
         std::memcpy(f, world, sizeof(world));
         return at;
     }
@@ -297,15 +315,19 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     if (!rec.vertices.empty()) {
         const std::uint64_t size = rec.vertices.size() * sizeof(PosUv);
         list_vertices = frame.uploads.take(d, (size + 3) & ~std::uint64_t{3}, BufferVertex | BufferCopyDst);
-        frame.uploads.writes().write(
-            d, list_vertices, 0, std::span(reinterpret_cast<const std::uint8_t*>(rec.vertices.data()), size));
+        frame.uploads.writes().write(d, list_vertices, 0,
+                                     std::span(reinterpret_cast<const std::uint8_t*>(rec.vertices.data()), size));
     }
 
     // Attachments: a multisampled frame buffer resolved into the target, and a stencil buffer when masked.
     const bool multisampled = sample_count_ > 1;
     pennon_webgpu::Texture frame_buffer;
     if (multisampled) {
-        frame_buffer = pool.take(d, {"frame buffer", {width_, height_, 1}, 1, sample_count_, format_,
+        frame_buffer = pool.take(d, {"frame buffer",
+                                     {width_, height_, 1},
+                                     1,
+                                     sample_count_,
+                                     format_,
                                      TextureRenderAttachment | TextureBinding});
         if (!clear) {
             // Start from the target's pixels.
@@ -316,7 +338,11 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     }
     pennon_webgpu::Texture stencil;
     if (rec.masks)
-        stencil = pool.take(d, {"stencil", {width_, height_, 1}, 1, sample_count_, TextureFormat::Depth24PlusStencil8,
+        stencil = pool.take(d, {"stencil",
+                                {width_, height_, 1},
+                                1,
+                                sample_count_,
+                                TextureFormat::Depth24PlusStencil8,
                                 TextureRenderAttachment});
 
     ColorAttachment color;
@@ -325,9 +351,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     color.load = clear ? LoadOp::Clear : LoadOp::Load;
     if (clear) color.clear = *clear;
     color.store = !multisampled;
-    RenderPassDescriptor desc{rec.masks ? "Chunked draw calls (with stencil)" : "Chunked draw calls (Stencilless)",
-                              {color},
-                              std::nullopt};
+    RenderPassDescriptor desc{
+        rec.masks ? "Chunked draw calls (with stencil)" : "Chunked draw calls (Stencilless)", {color}, std::nullopt};
     if (stencil) desc.depth_stencil = DepthStencilAttachment{stencil, LoadOp::Clear, 0, false};
     RenderPass pass = frame.encoder.begin_render_pass(desc);
     pass.set_bind_group(0, globals_group_);
@@ -390,6 +415,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         reference = r;
     };
 
+    // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
+    set_reference(0);
     for (const DrawCmd& c : rec.draws) {
         switch (c.kind) {
             case DrawCmd::PushMask:

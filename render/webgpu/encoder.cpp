@@ -429,6 +429,7 @@ void EncoderImpl::end_pass() {
     issued += 4;
 
     VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::uint32_t layout_sets = 0;
     struct Bound {
         VkDescriptorSet set = VK_NULL_HANDLE;
         std::uint32_t dyn_start = 0, dyn_count = 0;
@@ -439,6 +440,7 @@ void EncoderImpl::end_pass() {
             case PassCommand::Pipeline: {
                 auto* p = static_cast<const RenderPipelineImpl*>(c.object);
                 vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
+                layout_sets = static_cast<std::uint32_t>(p->desc.layout->groups.size());
                 if (layout != p->desc.layout->layout) {
                     layout = p->desc.layout->layout;
                     for (auto& b : bound) b.dirty = b.set != VK_NULL_HANDLE;
@@ -468,7 +470,8 @@ void EncoderImpl::end_pass() {
                 break;
             case PassCommand::Draw:
             case PassCommand::DrawIndexed:
-                for (std::uint32_t i = 0; i < 8; ++i) {
+                // Sets past the pipeline's layout wait until a layout has them.
+                for (std::uint32_t i = 0; i < layout_sets; ++i) {
                     if (!bound[i].dirty) continue;
                     vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, i, 1, &bound[i].set,
                                             bound[i].dyn_count, dynamic_offsets.data() + bound[i].dyn_start);
