@@ -44,7 +44,8 @@ Setup& setup() {
         if (!made) std::abort();
         out.descriptors = gpu::Descriptors::create(instance, made->adapter, made->device, made->queue, {});
         out.descriptors->wait_limit = std::chrono::seconds(120);
-        auto backend = Backend::create(out.descriptors, gpu::PictureTarget(W, H, pennon_webgpu::TextureFormat::Rgba8Unorm));
+        auto backend =
+            Backend::create(out.descriptors, gpu::PictureTarget(W, H, pennon_webgpu::TextureFormat::Rgba8Unorm));
         if (!backend) std::abort();
         out.backend = std::move(*backend);
         out.backend->set_quality(pr::StageQuality::High);

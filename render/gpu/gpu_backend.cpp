@@ -8,6 +8,7 @@
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/pipelines.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/spare_textures.hpp"
@@ -126,6 +127,7 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     else PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
     b->viewport_ = {b->target_.width(), b->target_.height(), 1.0};
     b->env_ = env;
+    drawing_state(d);  // layouts, shaders and quads, before any memory runs short
     b->shapes_ = std::make_unique<ShapeQueue>();
     b->rebuild_texture_pools();
     b->apply_budget();

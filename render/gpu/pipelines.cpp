@@ -36,6 +36,8 @@ Buffer filled(const Device& device, std::uint32_t usage, const std::vector<T>& i
     std::uint64_t size = (items.size() * sizeof(T) + 3) & ~std::uint64_t{3};
     Buffer buffer = device.create_buffer({"", size, usage | BufferCopyDst, true});
     auto mapped = buffer_mapped_range(buffer, 0, size);
+    // A buffer the device refused has no mapping; its error is already raised.
+    if (mapped.size() < items.size() * sizeof(T)) return buffer;
     std::memcpy(mapped.data(), items.data(), items.size() * sizeof(T));
     buffer_unmap(buffer);
     return buffer;

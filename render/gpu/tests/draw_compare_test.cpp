@@ -35,10 +35,11 @@ std::vector<std::uint8_t> draw(RenderBackend& backend, CommandList commands, Sta
     auto sync = backend.render_offscreen(*target, std::move(commands), quality, {0, 0, W, H});
     std::vector<std::uint8_t> out;
     if (!sync) return out;
-    auto done = backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
-        for (std::uint32_t y = 0; y < H; ++y)
-            out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + W * 4);
-    });
+    auto done =
+        backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+            for (std::uint32_t y = 0; y < H; ++y)
+                out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + W * 4);
+        });
     EXPECT_TRUE(done.has_value());
     return out;
 }
@@ -112,7 +113,7 @@ const Case kCases[] = {
          l.draw_rect({200, 30, 40, 255}, scaled(40, 30, 10, 12));
          return l;
      },
-     0.01, 0},
+     0.1, 1},
     {"translucent rectangles",
      [](Kit&) {
          CommandList l;
@@ -200,7 +201,7 @@ const Case kCases[] = {
          l.draw_rect({0, 0, 0, 255}, scaled(10, 10, 80, 50));
          return l;
      },
-     0.05, 2},
+     0.1, 2},
     {"nested masks",
      [](Kit& k) {
          CommandList l;

@@ -36,10 +36,11 @@ std::vector<std::uint8_t> draw(RenderBackend& backend, CommandList commands, std
     auto sync = backend.render_offscreen(*target, std::move(commands), StageQuality::High, {0, 0, w, h});
     EXPECT_TRUE(sync);
     std::vector<std::uint8_t> out;
-    auto done = backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
-        for (std::uint32_t y = 0; y < h; ++y)
-            out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + w * 4);
-    });
+    auto done =
+        backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+            for (std::uint32_t y = 0; y < h; ++y)
+                out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + w * 4);
+        });
     EXPECT_TRUE(done.has_value());
     return out;
 }
@@ -102,7 +103,8 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
         for (std::size_t i = 0; i < made->items.size(); ++i)
             if (made->items[i].stroke) kept[i] = nullptr;
         CommandList out;
-        for (auto& c : scene::commands(*made, shapes).commands()) {
+        const CommandList all = scene::commands(*made, shapes);
+        for (const auto& c : all.commands()) {
             const auto* shape = std::get_if<cmd::RenderShape>(&c);
             const bool stroke = shape && std::find(kept.begin(), kept.end(), shape->shape) == kept.end();
             if (!stroke) out.commands().push_back(clone_command(c));

@@ -82,7 +82,7 @@ TEST(Shapes, RegistrationAsksEachBitmapOnceAndNotesMissingOnes) {
     auto texture = b->register_bitmap(Bitmap::make(4, 4, BitmapFormat::Rgba, std::vector<std::uint8_t>(64, 255)));
     ASSERT_TRUE(texture);
     const st::FillStyle red(swf::Color{255, 0, 0, 255}), one = bitmap_fill(1), two = bitmap_fill(2),
-        three = bitmap_fill(3);
+                                                         three = bitmap_fill(3);
     struct Row {
         const char* name;
         std::vector<const st::FillStyle*> fills;
@@ -109,7 +109,9 @@ TEST(Shapes, RegistrationAsksEachBitmapOnceAndNotesMissingOnes) {
         EXPECT_EQ(m->bitmaps.size(), row.bitmaps) << row.name;
         EXPECT_FALSE(m->buffers || m->vertex_bounds || m->stroke_reach) << row.name;
         EXPECT_EQ(b->pending_shapes(), before + 1) << row.name;
-        if (row.bitmaps) EXPECT_EQ(source.handle_asks[1], 1) << row.name;
+        if (row.bitmaps) {
+            EXPECT_EQ(source.handle_asks[1], 1) << row.name;
+        }
     }
 }
 
@@ -154,8 +156,17 @@ TEST(Shapes, ShapesLeftOutForLackOfMemoryWaitForRoom) {
     NullBitmapSource none;
     std::vector<ShapeHandle> kept;
     for (int i = 0; i < 3; ++i) kept.push_back(b->register_shape(shape_of({&red}, i), none));
-    // Both attempts of the first shape fail, and the single attempts of the rest.
-    b->descriptors()->device.fail_next_allocations(4);
+    // Every block filled, and no new one to be had: no shape's geometry finds room.
+    const auto& device = b->descriptors()->device;
+    device.fail_next_allocations(1000);
+    std::vector<pennon_webgpu::Buffer> held;
+    for (int i = 0; i < 256; ++i) {
+        device.push_error_scope(pennon_webgpu::ErrorFilter::OutOfMemory);
+        auto buffer = device.create_buffer({"filler", 4u << 20, pennon_webgpu::BufferVertex, false});
+        auto error = device.pop_error_scope();
+        if (error && *error) break;
+        held.push_back(std::move(buffer));
+    }
     b->tessellate_pending_shapes();
     EXPECT_TRUE(b->is_short_of_memory());
     EXPECT_EQ(b->left_out_shapes(), 3u);
@@ -164,6 +175,9 @@ TEST(Shapes, ShapesLeftOutForLackOfMemoryWaitForRoom) {
     CommandList frame;
     for (const auto& h : kept) frame.render_shape(h, {});
     b->submit_frame({0, 0, 0, 255}, std::move(frame), {});
+    EXPECT_EQ(b->frame_number(), 1u);
+    held.clear();
+    device.fail_next_allocations(0);
     b->tessellate_pending_shapes();
     EXPECT_FALSE(b->is_short_of_memory());
     EXPECT_EQ(b->left_out_shapes(), 0u);
