@@ -102,11 +102,11 @@ function(pennon_fuzzer name)
     CONTENT "exe=$<TARGET_FILE:${name}>\ncorpus=${A_CORPUS}\ndict=${A_DICT}\nseeds=${_seeds}\n")
 endfunction()
 
-# pennon_shaders(TARGET SOURCES ...): GLSL 450 shaders compiled to SPIR-V at build
+# pennon_shaders(TARGET SOURCES ... [INCLUDES ...]): GLSL 450 shaders compiled to SPIR-V at build
 # time by glslangValidator, each checked by spirv-val, and given to TARGET as
 # headers "<name>_<stage>.spv.h" holding `const uint32_t <name>_<stage>[]`.
 function(pennon_shaders target)
-  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES" ${ARGN})
   find_program(PENNON_GLSLANG glslangValidator REQUIRED)
   find_program(PENNON_SPIRV_VAL spirv-val REQUIRED)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/spirv)
@@ -123,7 +123,7 @@ function(pennon_shaders target)
       COMMAND ${PENNON_GLSLANG} -V --target-env vulkan1.3 -o ${_spv} ${src}
       COMMAND ${PENNON_SPIRV_VAL} --target-env vulkan1.3 ${_spv}
       COMMAND ${PENNON_GLSLANG} -V --target-env vulkan1.3 --vn ${_var} -o ${_hdr} ${src}
-      DEPENDS ${src}
+      DEPENDS ${src} ${A_INCLUDES}
       COMMENT "Compiling and checking ${_name}.${_stage}"
       VERBATIM)
     list(APPEND _headers ${_hdr})

@@ -152,6 +152,15 @@ SubmissionIndex ActiveFrame::submit_for_target(Descriptors& d, TextureTarget& ta
     return index;
 }
 
+SubmissionIndex ActiveFrame::submit_to(
+    Descriptors& d, const std::function<SubmissionIndex(std::optional<CommandBuffer>, CommandBuffer)>& submit) {
+    CommandEncoder old;
+    auto writes = open_submission(d, true, old);
+    SubmissionIndex index = submit(std::move(writes), old.finish());
+    recycle();
+    return index;
+}
+
 void ActiveFrame::recycle() {
     belt.recall();
     if (write_belt) write_belt->recall();

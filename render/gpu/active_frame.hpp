@@ -6,6 +6,7 @@
 #include "render/gpu/readback.hpp"
 #include "render/webgpu/staging_belt.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,11 @@ public:
     bool submit_direct_checked(Descriptors& descriptors);
     void hand_over(Descriptors& descriptors);
     pennon_webgpu::SubmissionIndex submit_for_target(Descriptors& descriptors, TextureTarget& target);
+    // Finishes the batch and hands its writes and commands to `submit` (a render target's submission).
+    pennon_webgpu::SubmissionIndex submit_to(
+        Descriptors& descriptors,
+        const std::function<pennon_webgpu::SubmissionIndex(std::optional<pennon_webgpu::CommandBuffer>,
+                                                           pennon_webgpu::CommandBuffer)>& submit);
     void recycle();
 
 private:

@@ -161,11 +161,11 @@ bool wait_on_gpu(Descriptors& d, std::optional<pennon_webgpu::SubmissionIndex> i
     if (d.lost->load()) return false;
     d.device.poll(false);
     auto t0 = std::chrono::steady_clock::now();
-    auto status = d.device.poll(true, index, std::chrono::nanoseconds(kGpuWaitLimit).count());
+    auto status = d.device.poll(true, index, std::chrono::nanoseconds(d.wait_limit).count());
     waits_record().note(t0, std::chrono::steady_clock::now());
     if (status == pennon_webgpu::PollStatus::Complete) return true;
     if (status == pennon_webgpu::PollStatus::TimedOut)
-        PENNON_ERROR(kTarget, "The GPU did not finish within {} s: it counts as lost", kGpuWaitLimit.count());
+        PENNON_ERROR(kTarget, "The GPU did not finish within {} s: it counts as lost", d.wait_limit.count());
     d.mark_lost();
     return false;
 }

@@ -16,6 +16,8 @@
 
 namespace pennon_render_gpu {
 
+struct DrawingState;
+
 // Every blocking wait on the GPU gives up after this; the device then counts as lost.
 inline constexpr std::chrono::seconds kGpuWaitLimit{2};
 
@@ -48,6 +50,12 @@ public:
     std::atomic<std::uint32_t> memory_failures{0};
     std::shared_ptr<MemoryCount> memory = std::make_shared<MemoryCount>();
     std::atomic<std::uint32_t> frame_counter{0};
+    // How long a blocking GPU wait lasts before the device counts as lost (tests
+    // drawing whole 1080p pictures on the CPU's software driver give it longer).
+    std::chrono::seconds wait_limit = kGpuWaitLimit;
+    // Layouts, shaders, samplers, quads and pipeline sets (pipelines.hpp), made on first use.
+    std::once_flag drawing_once;
+    std::shared_ptr<DrawingState> drawing;
 
     // When the device last ran out of memory.
     std::optional<std::chrono::steady_clock::time_point> ran_out_at() const;

@@ -8,8 +8,11 @@
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/pipelines.hpp"
 #include "render/gpu/readback.hpp"
+#include "render/gpu/shape_queue.hpp"
 #include "render/gpu/spare_textures.hpp"
+#include "render/gpu/surface.hpp"
 #include "render/gpu/sync_handle.hpp"
 #include "wstr/utf8_check.hpp"
 
@@ -83,13 +86,6 @@ wgpu::Extent3d texture_extent(std::uint32_t width, std::uint32_t height) {
 
 Error out_of_memory() { return Error::of(ErrorKind::OutOfMemory); }
 
-class GpuShapeHandle final : public ShapeHandleImpl {
-public:
-    bool is_missing_bitmaps() const override { return false; }
-    bool needs_remaking() const override { return false; }
-    bool is_fixed() const override { return false; }
-};
-
 }  // namespace
 
 namespace perf {
@@ -131,6 +127,11 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     if (d.base_vertex()) PENNON_INFO(kTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
     else PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
     b->viewport_ = {b->target_.width(), b->target_.height(), 1.0};
+    b->env_ = env;
+    drawing_state(d);  // layouts, shaders and quads, before any memory runs short
+    b->shapes_ = std::make_unique<ShapeQueue>();
+    b->rebuild_texture_pools();
+    b->apply_budget();
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
     b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);
@@ -197,6 +198,8 @@ void GpuRenderBackend<T>::fit_target(bool force) {
     }
     if (surface_.width == target_.width() && surface_.height == target_.height()) return;
     surface_ = {target_.format(), target_.width(), target_.height(), surface_.sample_count, surface_.quality};
+    // The frame's own textures are of the old size now.
+    frame_pool_ = std::make_unique<TexturePool>(frame_pool_->idle_frames(), frame_pool_->idle_budget());
 }
 
 template <class T>
@@ -204,6 +207,7 @@ void GpuRenderBackend<T>::set_quality(StageQuality quality) {
     settle();
     new_picture(kReasonQuality);
     surface_.quality = quality;
+    surface_.sample_count = quality_sample_count(quality);
 }
 
 template <class T>
@@ -214,17 +218,6 @@ std::expected<std::unique_ptr<Context3D>, Error> GpuRenderBackend<T>::create_con
 }
 
 template <class T>
-ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape&, BitmapSource&) {
-    return std::make_shared<GpuShapeHandle>();
-}
-
-template <class T>
-std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList, StageQuality,
-                                                                  PixelRegion) {
-    return nullptr;
-}
-
-template <class T>
 std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std::pair<std::uint32_t, std::uint32_t>,
                                                               std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
                                                               std::pair<std::uint32_t, std::uint32_t>, const Filter&) {
@@ -232,17 +225,11 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std:
 }
 
 template <class T>
-void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>) {
-    settle();
-    static std::once_flag said;
-    std::call_once(said,
-                   [] { PENNON_WARN(kTarget, "The GPU renderer does not draw frames yet; frames are left out"); });
-    uploaded_bytes_ = 0;
-    end_frame_upkeep();
-}
-
-template <class T>
 void GpuRenderBackend<T>::end_frame_upkeep() {
+    frame_pool_->end_frame();
+    offscreen_pool_->end_frame();
+    filter_pool_->end_frame();
+    ++frame_number_;
     spare_textures_->end_frame_keeping(30, spare_texture_cap());
     empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();
     empty_texture_bytes_[empty_texture_slot_] = 0;
@@ -284,8 +271,7 @@ bool GpuRenderBackend<T>::create_making_room(const std::function<void()>& work) 
     }
     if (descriptors_->check_memory(work)) return true;
     // Let go of what is kept only for reuse, then wait so that it is really free.
-    spare_textures_->release();
-    frame_twins_->release();
+    release_unused_memory();
     waits::wait_on_gpu(*descriptors_, std::nullopt);
     return descriptors_->check_memory(work);
 }

@@ -13,11 +13,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace pennon_render_gpu {
 
 class ActiveFrame;
 class Descriptors;
+class Surface;
+class TexturePool;
+struct ShapeQueue;
 class ReadbackPool;
 class SpareTextures;
 struct TextureTarget;
@@ -69,6 +73,8 @@ public:
     void set_viewport_dimensions(pennon_render::ViewportSize size) override;
     pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& shape,
                                               pennon_render::BitmapSource& bitmaps) override;
+    pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& shape,
+                                                         pennon_render::BitmapSource& bitmaps, float scale) override;
     std::unique_ptr<pennon_render::SyncHandle> render_offscreen(BitmapHandle target,
                                                                 pennon_render::CommandList commands,
                                                                 pennon_render::StageQuality quality,
@@ -108,6 +114,32 @@ public:
     std::uint64_t texture_changes() const override { return picture_generation_; }
     std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
     pennon_render::RedrawStats take_redraw_stats() override { return {}; }
+    bool draws_stroke_widths() const override { return true; }
+    bool is_short_of_memory() const override;
+    std::pair<bool, float> memory_saving() const override;
+    void release_unused(bool movie_hidden) override;
+
+    // Tessellates the shapes registered since the last drain and uploads them
+    // (with those left out earlier for lack of GPU memory).
+    void tessellate_pending_shapes();
+    std::size_t pending_shapes() const;
+    std::size_t left_out_shapes() const;
+
+    // The RAM size: sets the texture budget and, with no figure of the GPU's
+    // own, the GPU memory limit.
+    void set_system_memory(std::uint64_t bytes);
+    // The host's own figure of the GPU's memory.
+    void set_frontend_budget(std::uint64_t bytes);
+    // Works out the GPU memory limit and publishes it into the memory count.
+    void apply_budget();
+    void rebuild_texture_pools();
+    // Lets go of GPU memory kept only for speed.
+    void release_unused_memory();
+    std::uint64_t texture_budget() const { return texture_budget_; }
+    TexturePool& frame_pool() { return *frame_pool_; }
+    TexturePool& offscreen_pool() { return *offscreen_pool_; }
+    std::uint64_t frame_number() const { return frame_number_; }
+    bool take_dropped_frame() { return std::exchange(dropped_frame_, false); }
 
     // The GPU twin of a CPU frame texture: a texture that returns to the frame
     // twins when dropped; none for a side of 0 or over the device limit.
@@ -159,6 +191,9 @@ private:
     std::expected<BitmapHandle, Error> register_bitmap_internal(pennon_render::Bitmap bitmap, BitmapUse use);
     std::expected<BitmapHandle, Error> make_empty(std::uint32_t width, std::uint32_t height);
     void count_upload(std::uint64_t bytes);
+    pennon_render::ShapeHandle register_shape_internal(const pennon_render::DistilledShape& shape,
+                                                       pennon_render::BitmapSource& bitmaps, float scale);
+    void memory_wait();
     std::uint32_t max_side() const;
 
     std::shared_ptr<Descriptors> descriptors_;
@@ -186,6 +221,23 @@ private:
     std::uint64_t texture_budget_ = 1ull << 30;
     std::array<std::uint64_t, 30> empty_texture_bytes_{};
     std::uint64_t empty_texture_slot_ = 0;
+
+    EnvLookup env_;
+    std::optional<bool> steady_said_;
+    std::unique_ptr<ShapeQueue> shapes_;
+    std::unique_ptr<Surface> surface_drawing_;
+    std::unique_ptr<TexturePool> frame_pool_, offscreen_pool_, filter_pool_;
+    std::optional<std::uint64_t> system_memory_;
+    struct Budget {
+        enum class Source : std::uint8_t { Frontend, Driver, System, Unknown } source = Source::Unknown;
+        std::uint64_t value = 0;
+        std::uint64_t grown = 0;
+        std::optional<std::uint64_t> ran_out_at;
+    } budget_;
+    pennon_render::StageQuality drawn_quality_ = pennon_render::StageQuality::Low;
+    std::uint64_t frame_number_ = 0;
+    bool dropped_frame_ = false;
+    bool ever_ran_out_ = false;
 };
 
 }  // namespace pennon_render_gpu

@@ -6,6 +6,7 @@
 #include "render/gpu/spare_textures.hpp"
 #include "render/webgpu/webgpu.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,9 @@ public:
     Written written;
     bool stale = false;
     bool whole_uploads;
+    // Bind groups of the texture with each device sampler (pipelines.hpp's
+    // sampler_index), made on first use.
+    std::array<pennon_webgpu::BindGroup, 4> binds;
 
     bool is_lost() const override { return lost_ && lost_->load(); }
     bool needs_remaking() const override { return is_lost(); }

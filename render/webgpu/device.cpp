@@ -692,6 +692,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
                               : a.format == VertexFormat::Float32x3 ? VK_FORMAT_R32G32B32_SFLOAT
                               : a.format == VertexFormat::Float32x4 ? VK_FORMAT_R32G32B32A32_SFLOAT
                               : a.format == VertexFormat::Unorm8x4  ? VK_FORMAT_R8G8B8A8_UNORM
+                              : a.format == VertexFormat::Float16x2 ? VK_FORMAT_R16G16_SFLOAT
+                              : a.format == VertexFormat::Float32   ? VK_FORMAT_R32_SFLOAT
                                                                     : VK_FORMAT_R32_UINT;
             if (a.location >= limits.max_vertex_attributes) return refuse("Vertex attribute location out of range");
             attributes.push_back({a.location, slot, format, static_cast<std::uint32_t>(a.offset)});
@@ -718,8 +720,9 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     vertex.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
     vertex.pVertexAttributeDescriptions = attributes.data();
     VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology =
-        desc.topology == Topology::LineList ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    assembly.topology = desc.topology == Topology::LineList    ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
+                        : desc.topology == Topology::LineStrip ? VK_PRIMITIVE_TOPOLOGY_LINE_STRIP
+                                                               : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
     VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
     viewport.viewportCount = 1;
     viewport.scissorCount = 1;
@@ -730,24 +733,55 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
     VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask = 0xF;
-    if (desc.blend == BlendMode::PremultipliedAlpha) {
+    blend.colorWriteMask = desc.write_color ? 0xF : 0;
+    if (desc.blend != BlendMode::Replace) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         blend.dstColorBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         blend.colorBlendOp = blend.alphaBlendOp = VK_BLEND_OP_ADD;
+        switch (desc.blend) {
+            case BlendMode::KeepDestination:
+                blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
+                blend.dstColorBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+                break;
+            case BlendMode::Add: blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE; break;
+            case BlendMode::Subtract:
+                blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+                blend.colorBlendOp = VK_BLEND_OP_REVERSE_SUBTRACT;
+                break;
+            case BlendMode::Screen: blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR; break;
+            case BlendMode::Multiply: blend.srcColorBlendFactor = VK_BLEND_FACTOR_DST_COLOR; break;
+            default: break;
+        }
+    }
+    VkPipelineDepthStencilStateCreateInfo depth_stencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    if (desc.stencil) {
+        depth_stencil.depthCompareOp = VK_COMPARE_OP_ALWAYS;
+        depth_stencil.stencilTestEnable = VK_TRUE;
+        VkStencilOpState face{};
+        face.failOp = face.depthFailOp = VK_STENCIL_OP_KEEP;
+        face.passOp = desc.stencil->pass == StencilOperation::IncrementClamp   ? VK_STENCIL_OP_INCREMENT_AND_CLAMP
+                      : desc.stencil->pass == StencilOperation::DecrementClamp ? VK_STENCIL_OP_DECREMENT_AND_CLAMP
+                                                                               : VK_STENCIL_OP_KEEP;
+        face.compareOp = desc.stencil->compare == CompareFunction::Equal ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS;
+        face.compareMask = face.writeMask = 0xFFFFFFFF;
+        depth_stencil.front = depth_stencil.back = face;
     }
     VkPipelineColorBlendStateCreateInfo color_blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     color_blend.attachmentCount = 1;
     color_blend.pAttachments = &blend;
-    VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                       VK_DYNAMIC_STATE_STENCIL_REFERENCE};
     VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
+    dynamic.dynamicStateCount = desc.stencil ? 3 : 2;
     dynamic.pDynamicStates = dynamic_states;
     VkFormat format = vk_format(desc.color_format);
     VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
     rendering.colorAttachmentCount = 1;
     rendering.pColorAttachmentFormats = &format;
+    if (desc.stencil)
+        rendering.depthAttachmentFormat = rendering.stencilAttachmentFormat =
+            vk_format(TextureFormat::Depth24PlusStencil8);
     VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO, &rendering};
     info.stageCount = 2;
     info.pStages = stages;
@@ -757,6 +791,7 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     info.pRasterizationState = &raster;
     info.pMultisampleState = &multisample;
     info.pColorBlendState = &color_blend;
+    if (desc.stencil) info.pDepthStencilState = &depth_stencil;
     info.pDynamicState = &dynamic;
     info.layout = desc.layout->layout;
     if (vkCreateGraphicsPipelines(impl_->device, impl_->pipeline_cache, 1, &info, nullptr, &pipeline->pipeline) !=

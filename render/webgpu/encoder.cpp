@@ -15,6 +15,8 @@ std::uint64_t vertex_format_size(VertexFormat format) {
         case VertexFormat::Float32x3: return 12;
         case VertexFormat::Float32x4: return 16;
         case VertexFormat::Unorm8x4:
+        case VertexFormat::Float16x2:
+        case VertexFormat::Float32:
         case VertexFormat::Uint32: return 4;
     }
     return 4;
@@ -182,6 +184,19 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
                    Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, access,
                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, true});
     }
+    if (const auto& ds = descriptor.depth_stencil) {
+        const auto& v = ds->view;
+        if (!v || !v->valid || !is_depth(v->desc.format) || !(v->desc.usage & TextureRenderAttachment) ||
+            !(v->desc.size == e.pass_size) || v->desc.sample_count != attachments[0].view->desc.sample_count) {
+            e.fail("The stencil attachment is invalid or does not match the colour attachments");
+            return RenderPass(&e);
+        }
+        VkAccessFlags2 access = VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
+        if (ds->stencil_load == LoadOp::Load) access |= VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT;
+        e.pass_use(*v, v,
+                   Use{VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT,
+                       access, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, true});
+    }
     return RenderPass(&e);
 }
 
@@ -190,7 +205,8 @@ void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
     if (!pipeline || !pipeline->valid) return e.fail("The pipeline is invalid");
     if (e.pass.color_attachments.empty() ||
         pipeline->desc.color_format != e.pass.color_attachments[0].view->desc.format ||
-        pipeline->desc.sample_count != e.pass.color_attachments[0].view->desc.sample_count)
+        pipeline->desc.sample_count != e.pass.color_attachments[0].view->desc.sample_count ||
+        pipeline->desc.stencil.has_value() != e.pass.depth_stencil.has_value())
         return e.fail("The pipeline's target does not match the pass");
     if (e.pass_seen.insert(pipeline.get()).second) e.keep.push_back(pipeline);
     e.pipeline = pipeline.get();
@@ -288,6 +304,13 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
     e.commands.push_back(c);
 }
 
+void RenderPass::set_stencil_reference(std::uint32_t reference) {
+    EncoderImpl& e = *encoder_;
+    PassCommand c{PassCommand::StencilReference};
+    c.a = reference;
+    e.commands.push_back(c);
+}
+
 namespace {
 bool draw_state_ok(EncoderImpl& e, std::uint32_t first_vertex, std::uint32_t vertex_count) {
     if (!e.pipeline) {
@@ -378,6 +401,20 @@ void EncoderImpl::end_pass() {
     rendering.layerCount = 1;
     rendering.colorAttachmentCount = static_cast<std::uint32_t>(colors.size());
     rendering.pColorAttachments = colors.data();
+    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    VkRenderingAttachmentInfo stencil{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    if (const auto& ds = pass.depth_stencil) {
+        depth.imageView = ds->view->view;
+        depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+        depth.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        stencil = depth;
+        stencil.loadOp = ds->stencil_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+        stencil.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        stencil.clearValue.depthStencil = {0.0f, ds->stencil_clear};
+        rendering.pDepthAttachment = &depth;
+        rendering.pStencilAttachment = &stencil;
+    }
     vkCmdBeginRendering(cb, &rendering);
     // Clip space y points up, as in WebGPU: the viewport is flipped.
     VkViewport viewport{0,
@@ -392,6 +429,7 @@ void EncoderImpl::end_pass() {
     issued += 4;
 
     VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::uint32_t layout_sets = 0;
     struct Bound {
         VkDescriptorSet set = VK_NULL_HANDLE;
         std::uint32_t dyn_start = 0, dyn_count = 0;
@@ -402,6 +440,7 @@ void EncoderImpl::end_pass() {
             case PassCommand::Pipeline: {
                 auto* p = static_cast<const RenderPipelineImpl*>(c.object);
                 vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
+                layout_sets = static_cast<std::uint32_t>(p->desc.layout->groups.size());
                 if (layout != p->desc.layout->layout) {
                     layout = p->desc.layout->layout;
                     for (auto& b : bound) b.dirty = b.set != VK_NULL_HANDLE;
@@ -426,9 +465,13 @@ void EncoderImpl::end_pass() {
                 vkCmdSetScissor(cb, 0, 1, &rect);
                 break;
             }
+            case PassCommand::StencilReference:
+                vkCmdSetStencilReference(cb, VK_STENCIL_FACE_FRONT_AND_BACK, c.a);
+                break;
             case PassCommand::Draw:
             case PassCommand::DrawIndexed:
-                for (std::uint32_t i = 0; i < 8; ++i) {
+                // Sets past the pipeline's layout wait until a layout has them.
+                for (std::uint32_t i = 0; i < layout_sets; ++i) {
                     if (!bound[i].dirty) continue;
                     vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, i, 1, &bound[i].set,
                                             bound[i].dyn_count, dynamic_offsets.data() + bound[i].dyn_start);

@@ -172,7 +172,7 @@ public:
 };
 
 struct PassCommand {
-    enum Kind : std::uint8_t { Pipeline, Group, Vertex, Index, Scissor, Draw, DrawIndexed } kind;
+    enum Kind : std::uint8_t { Pipeline, Group, Vertex, Index, Scissor, StencilReference, Draw, DrawIndexed } kind;
     std::uint32_t a = 0, b = 0, c = 0, d = 0;
     std::int32_t e = 0;
     const void* object = nullptr;

@@ -228,7 +228,7 @@ struct BindGroupEntry {
     Sampler sampler;
 };
 
-enum class VertexFormat : std::uint8_t { Float32x2, Float32x3, Float32x4, Unorm8x4, Uint32 };
+enum class VertexFormat : std::uint8_t { Float32x2, Float32x3, Float32x4, Unorm8x4, Uint32, Float16x2, Float32 };
 struct VertexAttribute {
     VertexFormat format = VertexFormat::Float32x2;
     std::uint64_t offset = 0;
@@ -238,8 +238,24 @@ struct VertexBufferLayout {
     std::uint64_t array_stride = 0;
     std::vector<VertexAttribute> attributes;
 };
-enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha };
-enum class Topology : std::uint8_t { TriangleList, LineList };
+// Colour, then alpha (source factor, destination factor, operation):
+// Replace          One, Zero, Add                  | One, Zero, Add
+// PremultipliedAlpha One, OneMinusSrcAlpha, Add    | the same
+// KeepDestination  Zero, One, Add                  | the same
+// Add              One, One, Add                   | One, OneMinusSrcAlpha, Add
+// Subtract         One, One, ReverseSubtract       | One, OneMinusSrcAlpha, Add
+// Screen           One, OneMinusSrc, Add           | One, OneMinusSrcAlpha, Add
+// Multiply         Dst, OneMinusSrcAlpha, Add      | One, OneMinusSrcAlpha, Add
+enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha, KeepDestination, Add, Subtract, Screen, Multiply };
+enum class Topology : std::uint8_t { TriangleList, LineList, LineStrip };
+enum class CompareFunction : std::uint8_t { Always, Equal };
+enum class StencilOperation : std::uint8_t { Keep, IncrementClamp, DecrementClamp };
+// The same on both faces; depth is never tested or written. The attachment's
+// format is Depth24PlusStencil8.
+struct StencilState {
+    CompareFunction compare = CompareFunction::Always;
+    StencilOperation pass = StencilOperation::Keep;
+};
 struct RenderPipelineDescriptor {
     std::string label;
     PipelineLayout layout;
@@ -250,6 +266,9 @@ struct RenderPipelineDescriptor {
     TextureFormat color_format = TextureFormat::Rgba8Unorm;
     BlendMode blend = BlendMode::Replace;
     std::uint32_t sample_count = 1;
+    bool write_color = true;
+    // Present: the pipeline draws into passes with a stencil attachment.
+    std::optional<StencilState> stencil;
 };
 
 struct Color {
@@ -263,9 +282,16 @@ struct ColorAttachment {
     Color clear;
     bool store = true;
 };
+struct DepthStencilAttachment {
+    Texture view;  // Depth24PlusStencil8, the colour attachments' size and sample count
+    LoadOp stencil_load = LoadOp::Clear;
+    std::uint32_t stencil_clear = 0;
+    bool store = true;
+};
 struct RenderPassDescriptor {
     std::string label;
     std::vector<ColorAttachment> color_attachments;
+    std::optional<DepthStencilAttachment> depth_stencil = std::nullopt;
 };
 
 struct TexelCopyTexture {
@@ -311,6 +337,7 @@ public:
     void set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);
     void set_index_buffer(const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);  // u32 indices
     void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+    void set_stencil_reference(std::uint32_t reference);
     void draw(std::uint32_t vertex_count, std::uint32_t instance_count = 1, std::uint32_t first_vertex = 0,
               std::uint32_t first_instance = 0);
     void draw_indexed(std::uint32_t index_count, std::uint32_t instance_count = 1, std::uint32_t first_index = 0,

@@ -1,0 +1,253 @@
+// The drawing half of the GPU backend: shape registration and its drain,
+// whole frames and offscreen drawing.
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/descriptors.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/mesh.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/readback.hpp"
+#include "render/gpu/shape_queue.hpp"
+#include "render/gpu/surface.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_render;
+namespace wgpu = pennon_webgpu;
+namespace tess = pennon_render::tessellate;
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu::backend";
+constexpr std::uint16_t kReasonLost = 0x0004;
+constexpr std::uint16_t kReasonOutOfMemory = 0x0080;
+}  // namespace
+
+template <class T>
+ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape& shape, BitmapSource& bitmaps) {
+    PENNON_DEBUG(kTarget, "register_shape");
+    return register_shape_internal(shape, bitmaps, 1.0f);
+}
+
+template <class T>
+ShapeHandle GpuRenderBackend<T>::register_shape_with_scale(const DistilledShape& shape, BitmapSource& bitmaps,
+                                                           float scale) {
+    PENNON_DEBUG(kTarget, "register_shape_with_scale");
+    return register_shape_internal(shape, bitmaps, scale);
+}
+
+template <class T>
+ShapeHandle GpuRenderBackend<T>::register_shape_internal(const DistilledShape& shape, BitmapSource& source,
+                                                         float scale) {
+    const bool single_fill = shape.paths.size() == 1 && shape.paths[0].kind == DistilledPath::Kind::Fill;
+    auto size_of = [&](std::uint16_t id) -> std::optional<tess::BitmapSize> {
+        auto s = source.bitmap_size(id);
+        if (!s) return std::nullopt;
+        return tess::BitmapSize{s->width, s->height};
+    };
+    tess::PreparedShape prepared = tess::PreparedShape::new_(shape.paths, size_of, scale);
+    std::vector<std::pair<std::uint16_t, BitmapHandle>> used;
+    bool missing = false;
+    for (const auto& path : prepared.paths) {
+        const auto* fill = std::get_if<tess::DrawType::Bitmap>(&path.draw_type.value);
+        if (!fill) continue;
+        if (std::any_of(used.begin(), used.end(), [&](const auto& e) { return e.first == fill->id; })) continue;
+        auto handle = source.bitmap_handle(fill->id, *this);
+        if (handle && *handle && !(*handle)->is_lost()) {
+            used.emplace_back(fill->id, std::move(*handle));
+        } else if (source.bitmap_size(fill->id)) {
+            missing = true;
+        }
+    }
+    auto m = std::make_shared<mesh::Mesh>();
+    m->bounds = shape.shape_bounds;
+    m->single_fill = single_fill;
+    m->missing_bitmaps = missing;
+    m->lost = descriptors_->lost;
+    for (const auto& [id, handle] : used) m->bitmaps.push_back(handle);
+    shapes_->pending.push_back(PendingShape{shape.id, std::move(prepared), std::move(used), m});
+    return m;
+}
+
+template <class T>
+void GpuRenderBackend<T>::tessellate_pending_shapes() {
+    auto& q = *shapes_;
+    if (!q.pending.empty()) {
+        auto pending = std::exchange(q.pending, {});
+        std::vector<tess::PreparedShape> prepared;
+        std::vector<std::uint16_t> ids;
+        prepared.reserve(pending.size());
+        ids.reserve(pending.size());
+        for (auto& p : pending) {
+            prepared.push_back(std::move(p.prepared));
+            ids.push_back(p.id);
+        }
+        auto meshes = tessellate_shapes(std::move(prepared), ids);
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            q.tessellated.push_back(TessellatedShape{pending[i].id, std::move(meshes[i]), std::move(pending[i].bitmaps),
+                                                     std::move(pending[i].mesh)});
+    }
+    auto taken = std::exchange(q.tessellated, {});
+    bool ran_out = false;
+    auto& frame = *active_frame_;
+    for (auto& shape : taken) {
+        if (shape.mesh.use_count() == 1) continue;  // every handle was dropped
+        std::optional<mesh::Buffers> buffers;
+        auto attempt = [&] {
+            buffers.reset();
+            bool fits = descriptors_->check_memory([&] {
+                buffers = upload_mesh(*descriptors_, *frame.geometry_pool, *frame.uniform_pool, shape.bitmaps,
+                                      shape.tessellated, shape.id);
+            });
+            if (!fits) buffers.reset();
+            return buffers.has_value();
+        };
+        bool ok = attempt();
+        if (!ok && !ran_out) {
+            release_unused_memory();
+            waits::wait_on_gpu(*descriptors_, std::nullopt);
+            ok = attempt();
+        }
+        if (ok) {
+            fill_mesh(*shape.mesh, std::move(*buffers), shape.tessellated);
+            continue;
+        }
+        q.tessellated.push_back(std::move(shape));
+        ran_out = true;
+    }
+    if (ran_out == q.short_of_memory) return;
+    q.short_of_memory = ran_out;
+    if (ran_out)
+        PENNON_WARN(kTarget, "Out of GPU memory for {} shapes, which are left out until there's room",
+                    q.tessellated.size());
+    else PENNON_INFO(kTarget, "There's room for every shape again");
+}
+
+template <class T>
+bool GpuRenderBackend<T>::is_short_of_memory() const {
+    return shapes_->short_of_memory;
+}
+template <class T>
+std::size_t GpuRenderBackend<T>::pending_shapes() const {
+    return shapes_->pending.size();
+}
+template <class T>
+std::size_t GpuRenderBackend<T>::left_out_shapes() const {
+    return shapes_->tessellated.size();
+}
+
+template <class T>
+void GpuRenderBackend<T>::memory_wait() {
+    const std::uint64_t limit = std::max<std::uint64_t>(texture_budget_ / 8, 32u << 20);
+    if (descriptors_->memory->waiting_to_be_freed() <= limit) return;
+    active_frame_->submit_direct(*descriptors_);
+    waits::wait_on_gpu(*descriptors_, std::nullopt);
+}
+
+template <class T>
+void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, std::vector<BitmapCacheEntry> caches) {
+    PENNON_DEBUG(kTarget, "submit_frame");
+    auto& d = *descriptors_;
+    settle();
+    if (d.lost->load()) {
+        dropped_frame_ = true;
+        new_picture(kReasonLost);
+        return;
+    }
+    tessellate_pending_shapes();
+    if (!target_fitted_) fit_target(false);
+    wgpu::Texture texture = target_.get_next_texture(d);
+    d.frame_counter.fetch_add(1);
+    if (!caches.empty()) {
+        static std::once_flag said;
+        std::call_once(said, [] { PENNON_INFO(kTarget, "Bitmap caches are not drawn by the GPU renderer yet"); });
+        for (auto& entry : caches)
+            if (auto* t = dynamic_cast<Texture*>(entry.handle.get())) ++t->version;
+            else pennon::panic("A bitmap cache of the GPU renderer is not one of its textures");
+    }
+    const auto& desc = wgpu::texture_descriptor(texture);
+    if (!surface_drawing_ || surface_drawing_->width() != desc.size.width ||
+        surface_drawing_->height() != desc.size.height || surface_drawing_->sample_count() != surface_.sample_count ||
+        surface_.quality != drawn_quality_) {
+        surface_drawing_ = std::make_unique<Surface>(desc.size.width, desc.size.height, desc.format,
+                                                     surface_.sample_count, surface_.quality);
+        drawn_quality_ = surface_.quality;
+    }
+    const double a = clear.a / 255.0;
+    const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
+    surface_drawing_->draw_commands(d, *active_frame_, *frame_pool_, std::move(commands), texture, clear_color);
+    uploaded_bytes_ = 0;
+    draw_whole_ = false;
+    invalidations_ = 0;
+
+    const bool ran_out = d.out_of_memory.exchange(false) || oom_count_->load() != 0;
+    auto submit = [&](std::optional<wgpu::CommandBuffer> writes, wgpu::CommandBuffer frame) {
+        return target_.submit(d, std::move(writes), std::move(frame));
+    };
+    if (ran_out) {
+        ever_ran_out_ = true;
+        d.device.push_error_scope(wgpu::ErrorFilter::Validation);
+        active_frame_->submit_to(d, submit);
+        auto scope = d.device.pop_error_scope();
+        if (scope && *scope) dropped_frame_ = true;
+        new_picture(kReasonOutOfMemory);
+        release_unused_memory();
+    } else {
+        active_frame_->submit_to(d, submit);
+    }
+    end_frame_upkeep();
+    oom_count_->store(0);
+}
+
+template <class T>
+std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle handle, CommandList commands,
+                                                                  StageQuality quality, PixelRegion bounds) {
+    PENNON_DEBUG(kTarget, "render_offscreen");
+    auto& d = *descriptors_;
+    settle();
+    tessellate_pending_shapes();
+    ++picture_generation_;
+    if (!handle || handle->needs_remaking()) return nullptr;
+    auto* texture = dynamic_cast<Texture*>(handle.get());
+    if (!texture) pennon::panic("render_offscreen was given a bitmap of another renderer");
+    ++texture->version;
+    const auto size = wgpu::texture_descriptor(texture->texture).size;
+    TextureTarget target{texture->texture, size, wgpu::TextureFormat::Rgba8Unorm, 0, 0, size.width, size.height, {}};
+    Surface surface(size.width, size.height, wgpu::TextureFormat::Rgba8Unorm, quality_sample_count(quality), quality);
+    const bool from_clear = texture->written == Written::ByCaches || texture->stale;
+    texture->stale = false;
+    auto& frame = *active_frame_;
+    wgpu::Texture drawing = offscreen_pool_->take(
+        d, {"offscreen", size, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
+            wgpu::TextureRenderAttachment | wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
+    if (!from_clear) frame.encoder.copy_texture_to_texture({texture->texture, 0, {}}, {drawing, 0, {}}, size);
+    std::optional<wgpu::Color> start;
+    if (from_clear) start = wgpu::Color{0, 0, 0, 0};
+    surface.draw_commands(d, frame, *offscreen_pool_, std::move(commands), drawing, start);
+    frame.encoder.copy_texture_to_texture({drawing, 0, {}}, {texture->texture, 0, {}}, size);
+    offscreen_pool_->give(std::move(drawing));
+    if (++frame.caches_since_submit >= 101) frame.submit_direct(d);
+    memory_wait();
+    target.texture = nullptr;
+    return make_queue_sync_handle(std::move(target), std::nullopt, std::move(handle), bounds);
+}
+
+#define PENNON_GPU_FRAME_MEMBERS(T)                                                                                   \
+    template ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape&, BitmapSource&);                   \
+    template ShapeHandle GpuRenderBackend<T>::register_shape_with_scale(const DistilledShape&, BitmapSource&, float); \
+    template ShapeHandle GpuRenderBackend<T>::register_shape_internal(const DistilledShape&, BitmapSource&, float);   \
+    template void GpuRenderBackend<T>::tessellate_pending_shapes();                                                   \
+    template bool GpuRenderBackend<T>::is_short_of_memory() const;                                                    \
+    template std::size_t GpuRenderBackend<T>::pending_shapes() const;                                                 \
+    template std::size_t GpuRenderBackend<T>::left_out_shapes() const;                                                \
+    template void GpuRenderBackend<T>::memory_wait();                                                                 \
+    template void GpuRenderBackend<T>::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>);          \
+    template std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList,             \
+                                                                               StageQuality, PixelRegion);
+PENNON_GPU_FRAME_MEMBERS(PictureTarget)
+
+}  // namespace pennon_render_gpu

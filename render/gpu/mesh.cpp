@@ -1,0 +1,307 @@
+#include "render/gpu/mesh.hpp"
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "render/gpu/descriptors.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/pipelines.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_webgpu;
+namespace tess = pennon_render::tessellate;
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu::mesh";
+
+template <class T>
+void put(std::vector<std::uint8_t>& out, const T& value) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+
+float srgb_channel_to_linear(float x) {
+    float v = x / 255.0f;
+    return (v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f)) * 255.0f;
+}
+
+std::int32_t saturate_i32(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+namespace mesh {
+
+bool Mesh::needs_remaking() const {
+    if (lost && lost->load()) return true;
+    return std::any_of(bitmaps.begin(), bitmaps.end(), [](const auto& b) { return b && b->is_lost(); });
+}
+
+bool Mesh::is_fixed() const {
+    if (missing_bitmaps) return false;
+    return std::none_of(bitmaps.begin(), bitmaps.end(), [](const auto& b) {
+        return b && b->content().kind != pennon_render::ContentState::Kind::Unknown;
+    });
+}
+
+}  // namespace mesh
+
+std::vector<std::uint8_t> gradient_ramp(const tess::Gradient& g) {
+    std::vector<std::uint8_t> out(1024, 0);
+    const auto& stops = g.records;
+    const std::size_t n = stops.size();
+    if (n == 0) return out;
+    const bool linear = g.interpolation == swf::types::GradientInterpolation::LinearRgb;
+    auto channel = [&](std::uint8_t v) { return linear ? srgb_channel_to_linear(v) : static_cast<float>(v); };
+    std::size_t i = 0;
+    for (std::uint32_t j = 0; j < 256; ++j) {
+        if (i + 1 < n && stops[i + 1].ratio < j) ++i;
+        const std::size_t next = std::min(i + 1, n - 1);
+        const float r0 = stops[i].ratio, r1 = stops[next].ratio;
+        float t;
+        if (j <= r0 || r0 == r1) t = 0;
+        else if (j > r1) t = 1;
+        else t = (static_cast<float>(j) - r0) / (r1 - r0);
+        const auto& a = stops[i].color;
+        const auto& b = stops[next].color;
+        auto mix = [&](float x, float y) {
+            return static_cast<std::uint8_t>(std::clamp(x + t * (y - x), 0.0f, 255.0f));
+        };
+        out[j * 4 + 0] = mix(channel(a.r), channel(b.r));
+        out[j * 4 + 1] = mix(channel(a.g), channel(b.g));
+        out[j * 4 + 2] = mix(channel(a.b), channel(b.b));
+        out[j * 4 + 3] = mix(a.a, b.a);
+    }
+    return out;
+}
+
+swf::Rectangle<swf::Twips> vertex_bounds(const tess::Mesh& m) {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool seen = false;
+    for (const auto& draw : m.draws)
+        for (const auto& v : draw.vertices) {
+            seen = true;
+            if (!std::isnan(v.x)) x0 = std::min<double>(x0, v.x), x1 = std::max<double>(x1, v.x);
+            if (!std::isnan(v.y)) y0 = std::min<double>(y0, v.y), y1 = std::max<double>(y1, v.y);
+        }
+    constexpr std::int32_t kInvalid = 0x7FFFFFF;
+    if (!seen) return {swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}};
+    return {swf::Twips{saturate_i32(std::floor(x0 * 20))}, swf::Twips{saturate_i32(std::ceil(x1 * 20))},
+            swf::Twips{saturate_i32(std::floor(y0 * 20))}, swf::Twips{saturate_i32(std::ceil(y1 * 20))}};
+}
+
+std::optional<mesh::Buffers> upload_mesh(
+    Descriptors& d, MeshPool& geometry_pool, MeshPool& uniform_pool,
+    const std::vector<std::pair<std::uint16_t, pennon_render::BitmapHandle>>& bitmaps, const tess::Mesh& tessellated,
+    std::uint16_t id) {
+    DrawingState& state = drawing_state(d);
+    const std::uint64_t limit = d.limits.max_buffer_size;
+    const std::uint64_t align = std::max<std::uint32_t>(d.limits.min_uniform_buffer_offset_alignment, 1);
+    const bool base_vertex = d.base_vertex();
+
+    struct Pending {
+        std::variant<mesh::Draw::Color, std::uint32_t, mesh::Draw::Bitmap> type;
+        bool aligned = false;
+        std::uint64_t v0, v1, i0, i1;
+        std::uint32_t num_indices, num_mask_indices;
+        bool stroke;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(tessellated.draws.size());
+
+    std::uint64_t vertex_estimate = 0, index_estimate = 0;
+    for (const auto& draw : tessellated.draws) {
+        const bool stroke_uv = !std::holds_alternative<tess::DrawType::Color>(draw.draw_type.value) &&
+                               !draw.stroke_data.empty() && draw.stroke_data.size() == draw.vertices.size();
+        vertex_estimate += draw.vertices.size() * (stroke_uv ? 24 : 20) + (base_vertex ? 20 : 0);
+        index_estimate += draw.indices.size() * 4;
+    }
+    std::vector<std::uint8_t> vertices, indices, uniforms;
+    vertices.reserve(vertex_estimate + index_estimate);
+    indices.reserve(index_estimate);
+
+    // Gradients: a ramp texture and a 16-byte uniform each, the uniforms in one range.
+    std::vector<pennon_webgpu::Texture> ramps;
+    std::vector<std::uint64_t> uniform_offsets;
+    for (const auto& g : tessellated.gradients) {
+        std::uint64_t at = (uniforms.size() + align - 1) / align * align;
+        if (at + 16 > limit) {
+            // Gradients past what one uniform buffer holds are left out with their draws.
+            PENNON_WARN(kTarget, "Shape {} is too big to draw all of", id);
+            break;
+        }
+        uniforms.resize(at, 0);
+        uniform_offsets.push_back(at);
+        put(uniforms, std::clamp(g.focal_point.to_f32(), -0.98f, 0.98f));
+        put(uniforms, static_cast<std::int32_t>(g.interpolation == swf::types::GradientInterpolation::LinearRgb));
+        put(uniforms, static_cast<std::int32_t>(g.gradient_type) + 1);
+        put(uniforms, static_cast<std::int32_t>(g.spread) + 1);
+        pennon_webgpu::Texture ramp = d.device.create_texture(
+            {"gradient ramp", {256, 1, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
+        d.queue.write_texture({ramp, 0, {}}, gradient_ramp(g), {0, 1024, std::nullopt}, {256, 1, 1});
+        ramps.push_back(std::move(ramp));
+    }
+
+    for (const auto& draw : tessellated.draws) {
+        const auto& dt = draw.draw_type.value;
+        const bool is_color = std::holds_alternative<tess::DrawType::Color>(dt);
+        const std::size_t nv = draw.vertices.size(), ns = draw.stroke_data.size();
+        const bool stroke_uv = !is_color && ns != 0 && ns == nv;
+        Pending p{};
+        if (const auto* g = std::get_if<tess::DrawType::Gradient>(&dt)) {
+            if (g->index >= uniform_offsets.size()) continue;
+            p.type = g->index;
+        } else if (const auto* b = std::get_if<tess::DrawType::Bitmap>(&dt)) {
+            auto it = std::find_if(bitmaps.begin(), bitmaps.end(), [&](const auto& e) { return e.first == b->id; });
+            if (it == bitmaps.end() || !it->second || it->second->needs_remaking()) continue;
+            auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(it->second.get());
+            if (!texture) pennon::panic("A shape's bitmap is not a texture of the GPU renderer");
+            const auto& extent = texture_descriptor(texture->texture).size;
+            const bool resized = texture->size.first != extent.width || texture->size.second != extent.height;
+            const bool linear = b->is_smoothed || resized;
+            auto& binds = texture->binds[sampler_index(b->is_repeating, linear)];
+            if (!binds) {
+                BindGroupEntry entries[2];
+                entries[0].binding = 0;
+                entries[0].texture = texture->texture;
+                entries[1].binding = 1;
+                entries[1].sampler = state.samplers[sampler_index(b->is_repeating, linear)];
+                binds = d.device.create_bind_group(state.layouts.bitmap, entries);
+            }
+            p.type = mesh::Draw::Bitmap{b->is_smoothed && !resized, b->is_repeating, binds, it->second};
+        }
+        const std::uint64_t stride = stroke_uv ? 24 : 20;
+        std::uint64_t start = vertices.size();
+        if (base_vertex && !stroke_uv && start % 20) start += 20 - start % 20;
+        const std::uint64_t end = start + nv * stride;
+        const std::uint64_t index_end = indices.size() + draw.indices.size() * 4;
+        if (end + index_end > limit || index_end > limit) {
+            PENNON_WARN(kTarget, "Shape {} is too big to draw all of", id);
+            continue;
+        }
+        vertices.resize(start, 0);
+        const std::size_t first_stroke = ns > nv ? 0 : nv - ns;
+        if (is_color) {
+            for (std::size_t k = 0; k < nv; ++k) {
+                const auto& v = draw.vertices[k];
+                put(vertices, v.x);
+                put(vertices, v.y);
+                const std::uint8_t rgba[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
+                vertices.insert(vertices.end(), rgba, rgba + 4);
+                if (k >= first_stroke && ns <= nv) {
+                    const auto& s = draw.stroke_data[k - first_stroke];
+                    put(vertices, s.direction_x);
+                    put(vertices, s.direction_y);
+                    put(vertices, s.key);
+                } else {
+                    put(vertices, std::uint32_t{0});
+                    put(vertices, 0.0f);
+                }
+            }
+        } else {
+            const auto& m = std::holds_alternative<tess::DrawType::Gradient>(dt)
+                                ? std::get<tess::DrawType::Gradient>(dt).matrix
+                                : std::get<tess::DrawType::Bitmap>(dt).matrix;
+            const bool singular = m.k == 0;
+            for (std::size_t k = 0; k < nv; ++k) {
+                const auto& v = draw.vertices[k];
+                put(vertices, v.x);
+                put(vertices, v.y);
+                if (stroke_uv) {
+                    const auto& s = draw.stroke_data[k];
+                    if (!singular) {
+                        const float nx = tess::from_half_flushed(s.direction_x) * draw.half_width;
+                        const float ny = tess::from_half_flushed(s.direction_y) * draw.half_width;
+                        const float x = v.x + nx, y = v.y + ny;
+                        put(vertices, m.a * x + m.c * y + m.tx);
+                        put(vertices, m.b * x + m.d * y + m.ty);
+                    } else {
+                        put(vertices, m.a);
+                        put(vertices, m.d);
+                    }
+                    put(vertices, s.direction_x);
+                    put(vertices, s.direction_y);
+                    put(vertices, singular ? -1.0f - s.key : s.key);
+                } else if (!singular) {
+                    put(vertices, m.a * v.x + m.c * v.y + m.tx);
+                    put(vertices, m.b * v.x + m.d * v.y + m.ty);
+                    put(vertices, 1.0f);
+                } else {
+                    put(vertices, m.a);
+                    put(vertices, m.d);
+                    put(vertices, 0.0f);
+                }
+            }
+        }
+        p.aligned = base_vertex && !stroke_uv;
+        p.v0 = start;
+        p.v1 = end;
+        p.i0 = indices.size();
+        const auto* ip = reinterpret_cast<const std::uint8_t*>(draw.indices.data());
+        indices.insert(indices.end(), ip, ip + draw.indices.size() * 4);
+        p.i1 = indices.size();
+        p.num_indices = static_cast<std::uint32_t>(draw.indices.size());
+        p.num_mask_indices = draw.mask_index_count;
+        p.stroke = ns != 0 && ns == nv;
+        pending.push_back(std::move(p));
+    }
+
+    mesh::Buffers out;
+    out.ramps = std::move(ramps);
+    std::uint64_t vertex_bytes = vertices.size();
+    if (!pending.empty()) {
+        vertices.insert(vertices.end(), indices.begin(), indices.end());
+        out.geometry = geometry_pool.upload(d, vertices);
+        if (!out.geometry) return std::nullopt;
+    }
+    if (!uniforms.empty()) {
+        out.uniforms = uniform_pool.upload(d, uniforms);
+        if (!out.uniforms) return std::nullopt;
+    }
+    const std::uint64_t base = out.geometry ? out.geometry->start : 0;
+    std::vector<BindGroup> gradient_groups(uniform_offsets.size());
+    out.draws.reserve(pending.size());
+    for (auto& p : pending) {
+        mesh::Draw draw;
+        const std::uint64_t vstart = p.v0 + base;
+        if (p.aligned && vstart % 20 == 0 && vstart / 20 < (1ull << 31))
+            draw.base_vertex = static_cast<std::int32_t>(vstart / 20);
+        draw.vertex_start = vstart;
+        draw.vertex_end = p.v1 + base;
+        draw.index_start = p.i0 + base + vertex_bytes;
+        draw.index_end = p.i1 + base + vertex_bytes;
+        draw.num_indices = p.num_indices;
+        draw.num_mask_indices = p.num_mask_indices;
+        draw.stroke = p.stroke;
+        if (const auto* gi = std::get_if<std::uint32_t>(&p.type)) {
+            if (!out.uniforms) pennon::panic("Gradient draws have uniforms");
+            auto& group = gradient_groups[*gi];
+            if (!group) {
+                BindGroupEntry entries[3];
+                entries[0].binding = 0;
+                entries[0].buffer = out.uniforms->buffer;
+                entries[0].offset = out.uniforms->start + uniform_offsets[*gi];
+                entries[0].size = 16;
+                entries[1].binding = 1;
+                entries[1].texture = out.ramps[*gi];
+                entries[2].binding = 2;
+                entries[2].sampler = state.samplers[sampler_index(false, true)];
+                group = d.device.create_bind_group(state.layouts.gradient, entries);
+            }
+            draw.draw_type = mesh::Draw::Gradient{group};
+        } else if (auto* b = std::get_if<mesh::Draw::Bitmap>(&p.type)) {
+            draw.draw_type = std::move(*b);
+        }
+        out.draws.push_back(std::move(draw));
+    }
+    return out;
+}
+
+}  // namespace pennon_render_gpu

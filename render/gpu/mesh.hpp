@@ -1,0 +1,82 @@
+#pragma once
+// Registered shapes on the GPU: the handle behind a shape (`Mesh`), the draws
+// its tessellation became, and the upload of a tessellated shape into the
+// shared mesh pools (vertices and indices in one range, gradient uniforms in
+// another).
+#include "render/backend.hpp"
+#include "render/gpu/frame_buffers.hpp"
+#include "render/tessellate_mesh.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace pennon_render_gpu {
+
+class Descriptors;
+
+namespace mesh {
+
+struct Draw {
+    struct Color {};
+    struct Gradient {
+        pennon_webgpu::BindGroup bind_group;
+    };
+    struct Bitmap {
+        bool smoothed_by_flag = false;
+        bool repeat = false;
+        pennon_webgpu::BindGroup binds;
+        pennon_render::BitmapHandle handle;
+    };
+    std::variant<Color, Gradient, Bitmap> draw_type;
+    std::optional<std::int32_t> base_vertex;
+    std::uint64_t vertex_start = 0, vertex_end = 0;  // in the geometry buffer
+    std::uint64_t index_start = 0, index_end = 0;
+    std::uint32_t num_indices = 0;
+    std::uint32_t num_mask_indices = 0;
+    bool stroke = false;  // every vertex carries stroke data
+};
+
+struct Buffers {
+    std::vector<Draw> draws;
+    std::shared_ptr<PoolAllocation> geometry;
+    std::shared_ptr<PoolAllocation> uniforms;  // kept for the gradients' bind groups
+    std::vector<pennon_webgpu::Texture> ramps;
+};
+
+class Mesh final : public pennon_render::ShapeHandleImpl {
+public:
+    swf::Rectangle<swf::Twips> bounds;
+    std::optional<pennon_render::tessellate::StrokeReach> stroke_reach;
+    bool single_fill = false;
+    std::optional<Buffers> buffers;
+    std::optional<swf::Rectangle<swf::Twips>> vertex_bounds;
+    bool missing_bitmaps = false;
+    std::shared_ptr<std::atomic<bool>> lost;
+    std::vector<pennon_render::BitmapHandle> bitmaps;
+
+    bool is_missing_bitmaps() const override { return missing_bitmaps; }
+    bool needs_remaking() const override;
+    bool is_fixed() const override;
+};
+
+}  // namespace mesh
+
+// The 256 texels of a gradient's colour ramp, RGBA.
+std::vector<std::uint8_t> gradient_ramp(const pennon_render::tessellate::Gradient& gradient);
+
+// The vertex bounds of a tessellation in twips: the invalid rectangle without
+// vertices; NaN coordinates passed over.
+swf::Rectangle<swf::Twips> vertex_bounds(const pennon_render::tessellate::Mesh& mesh);
+
+// The GPU side of one tessellated shape, or none when a mesh pool got no memory.
+std::optional<mesh::Buffers> upload_mesh(
+    Descriptors& descriptors, MeshPool& geometry_pool, MeshPool& uniform_pool,
+    const std::vector<std::pair<std::uint16_t, pennon_render::BitmapHandle>>& bitmaps,
+    const pennon_render::tessellate::Mesh& tessellated, std::uint16_t id);
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,247 @@
+#include "render/gpu/pipelines.hpp"
+
+#include "render/gpu/descriptors.hpp"
+
+#include <cstring>
+#include <span>
+#include <vector>
+
+// SPIR-V of the drawing shaders, compiled at build time.
+#include "bitmap_frag.spv.h"
+#include "bitmap_stroke_vert.spv.h"
+#include "bitmap_vert.spv.h"
+#include "color_frag.spv.h"
+#include "color_vert.spv.h"
+#include "copy_frag.spv.h"
+#include "copy_vert.spv.h"
+#include "gradient_frag.spv.h"
+#include "gradient_stroke_vert.spv.h"
+#include "gradient_vert.spv.h"
+#include "mask_frag.spv.h"
+#include "mask_vert.spv.h"
+
+namespace pennon_render_gpu {
+
+using namespace pennon_webgpu;
+
+namespace {
+
+template <std::size_t N>
+ShaderModule module(const Device& device, const std::uint32_t (&words)[N]) {
+    return device.create_shader_module(std::span<const std::uint32_t>(words, N));
+}
+
+template <class T>
+Buffer filled(const Device& device, std::uint32_t usage, const std::vector<T>& items) {
+    std::uint64_t size = (items.size() * sizeof(T) + 3) & ~std::uint64_t{3};
+    Buffer buffer = device.create_buffer({"", size, usage | BufferCopyDst, true});
+    auto mapped = buffer_mapped_range(buffer, 0, size);
+    // A buffer the device refused has no mapping; its error is already raised.
+    if (mapped.size() < items.size() * sizeof(T)) return buffer;
+    std::memcpy(mapped.data(), items.data(), items.size() * sizeof(T));
+    buffer_unmap(buffer);
+    return buffer;
+}
+
+struct PosUv {
+    float x, y, u, v, w;
+};
+struct PosColor {
+    float x, y;
+    std::uint8_t rgba[4];
+    std::uint16_t nx, ny;
+    float code;
+};
+
+Quad make_quad(const Device& device) {
+    Quad q;
+    q.square_positions = filled<float>(device, BufferVertex, {0, 0, 1, 0, 1, 1, 0, 1});
+    q.square_pos_uv =
+        filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {0, 1, 0, 1, 1}});
+    q.cover_pos_uv = filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {2, 0, 2, 0, 1}, {0, 2, 0, 2, 1}});
+    q.cover_positions = filled<float>(device, BufferVertex, {0, 0, 2, 0, 0, 2});
+    std::vector<PosColor> corners;
+    for (auto [x, y] : {std::pair{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}})
+        corners.push_back({x, y, {255, 255, 255, 255}, 0, 0, 0});
+    q.square_pos_color = filled(device, BufferVertex, corners);
+    q.square_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1, 2, 0, 2, 3});
+    q.pair_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1});
+    q.outline_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1, 2, 3, 0});
+    return q;
+}
+
+std::unique_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& layout, const ShaderModule& vs,
+                                     const ShaderModule& fs, VertexBufferLayout buffer, BlendMode blend,
+                                     std::uint32_t samples, TextureFormat format,
+                                     Topology topology = Topology::TriangleList) {
+    RenderPipelineDescriptor d;
+    d.label = name;
+    d.layout = layout;
+    d.vertex = vs;
+    d.fragment = fs;
+    d.buffers = {std::move(buffer)};
+    d.topology = topology;
+    d.color_format = format;
+    d.blend = blend;
+    d.sample_count = samples;
+    return std::make_unique<ShapePipeline>(std::move(name), std::move(d));
+}
+
+}  // namespace
+
+VertexBufferLayout position_layout() { return {8, {{VertexFormat::Float32x2, 0, 0}}}; }
+VertexBufferLayout pos_uv_layout() { return {20, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x3, 8, 1}}}; }
+VertexBufferLayout color_layout() {
+    return {20,
+            {{VertexFormat::Float32x2, 0, 0},
+             {VertexFormat::Unorm8x4, 8, 1},
+             {VertexFormat::Float16x2, 12, 2},
+             {VertexFormat::Float32, 16, 3}}};
+}
+VertexBufferLayout pos_uv_stroke_layout() {
+    return {24,
+            {{VertexFormat::Float32x2, 0, 0},
+             {VertexFormat::Float32x2, 8, 1},
+             {VertexFormat::Float16x2, 16, 2},
+             {VertexFormat::Float32, 20, 3}}};
+}
+
+const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<MaskState> mask) {
+    std::size_t slot = mask ? static_cast<std::size_t>(*mask) : 4;
+    std::lock_guard guard(lock_);
+    if (made_[slot]) return made_[slot];
+    RenderPipelineDescriptor d = base_;
+    if (mask) {
+        StencilState s;
+        switch (*mask) {
+            case MaskState::NoMask: break;
+            case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+            case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
+            case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
+        }
+        d.stencil = s;
+        if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
+    }
+    made_[slot] = device.create_render_pipeline(d);
+    return made_[slot];
+}
+
+DrawingState& drawing_state(Descriptors& d) {
+    std::call_once(d.drawing_once, [&] {
+        auto s = std::make_shared<DrawingState>();
+        const Device& device = d.device;
+        auto layout = [&](std::vector<BindGroupLayoutEntry> entries) {
+            return device.create_bind_group_layout(entries);
+        };
+        s->layouts.globals = layout({{0, StageVertex, BindingType::UniformBuffer, false, 64}});
+        s->layouts.transforms =
+            layout({{0, StageVertex, BindingType::UniformBuffer, false, kMaxTransforms * kTransformBytes}});
+        s->layouts.bitmap = layout({{0, StageFragment, BindingType::SampledTexture, false, 0},
+                                    {1, StageFragment, BindingType::Sampler, false, 0}});
+        s->layouts.gradient = layout({{0, StageFragment, BindingType::UniformBuffer, false, 16},
+                                      {1, StageFragment, BindingType::SampledTexture, false, 0},
+                                      {2, StageFragment, BindingType::Sampler, false, 0}});
+        s->layouts.mask = layout({{0, StageFragment, BindingType::SampledTexture, false, 0},
+                                  {1, StageFragment, BindingType::SampledTexture, false, 0},
+                                  {2, StageFragment, BindingType::Sampler, false, 0}});
+        s->layouts.copy = layout({{0, StageFragment, BindingType::SampledTexture, false, 0},
+                                  {1, StageFragment, BindingType::Sampler, false, 0}});
+        auto pl = [&](std::vector<BindGroupLayout> groups) { return device.create_pipeline_layout(groups); };
+        const auto& L = s->layouts;
+        s->color_layout = pl({L.globals, L.transforms});
+        s->gradient_layout = pl({L.globals, L.transforms, L.gradient});
+        s->bitmap_layout = pl({L.globals, L.transforms, L.bitmap});
+        s->mask_layout = pl({L.globals, L.transforms, L.mask});
+        s->copy_layout = pl({L.copy});
+        s->color_vs = module(device, color_vert);
+        s->color_fs = module(device, color_frag);
+        s->gradient_vs = module(device, gradient_vert);
+        s->gradient_stroke_vs = module(device, gradient_stroke_vert);
+        s->gradient_fs = module(device, gradient_frag);
+        s->bitmap_vs = module(device, bitmap_vert);
+        s->bitmap_stroke_vs = module(device, bitmap_stroke_vert);
+        s->bitmap_fs = module(device, bitmap_frag);
+        s->mask_vs = module(device, mask_vert);
+        s->mask_fs = module(device, mask_frag);
+        s->copy_vs = module(device, copy_vert);
+        s->copy_fs = module(device, copy_frag);
+        for (bool repeat : {true, false})
+            for (bool linear : {true, false})
+                s->samplers[sampler_index(repeat, linear)] =
+                    device.create_sampler({repeat ? AddressMode::Repeat : AddressMode::ClampToEdge,
+                                           linear ? FilterMode::Linear : FilterMode::Nearest});
+        s->quad = make_quad(device);
+        d.drawing = std::move(s);
+    });
+    return *d.drawing;
+}
+
+std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, TextureFormat format) {
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(s.lock);
+    auto& slot = s.sets[{samples, format}];
+    if (slot) return slot;
+    auto p = std::make_shared<Pipelines>();
+    p->sample_count = samples;
+    p->format = format;
+    constexpr auto over = BlendMode::PremultipliedAlpha;
+    p->color = shape("Color", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format);
+    p->lines = shape("Lines", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format,
+                     Topology::LineStrip);
+    p->gradient =
+        shape("Gradient", s.gradient_layout, s.gradient_vs, s.gradient_fs, pos_uv_layout(), over, samples, format);
+    p->gradient_stroke = shape("Gradient stroke", s.gradient_layout, s.gradient_stroke_vs, s.gradient_fs,
+                               pos_uv_stroke_layout(), over, samples, format);
+    p->bitmap_stroke = shape("Bitmap stroke", s.bitmap_layout, s.bitmap_stroke_vs, s.bitmap_fs, pos_uv_stroke_layout(),
+                             over, samples, format);
+    static constexpr const char* kBlendNames[] = {"Normal", "Add", "Subtract", "Screen", "Multiply"};
+    static constexpr BlendMode kBlends[] = {BlendMode::PremultipliedAlpha, BlendMode::Add, BlendMode::Subtract,
+                                            BlendMode::Screen, BlendMode::Multiply};
+    for (std::size_t i = 0; i < 5; ++i)
+        p->bitmap[i] = shape(std::string("Bitmap (") + kBlendNames[i] + ")", s.bitmap_layout, s.bitmap_vs, s.bitmap_fs,
+                             pos_uv_layout(), kBlends[i], samples, format);
+    p->alpha_mask = shape("Alpha Mask", s.mask_layout, s.mask_vs, s.mask_fs, position_layout(), over, samples, format);
+    slot = p;
+    return p;
+}
+
+void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& source, const Texture& destination) {
+    DrawingState& s = drawing_state(d);
+    const TextureFormat format = texture_descriptor(destination).format;
+    const std::uint32_t samples = texture_descriptor(destination).sample_count;
+    RenderPipeline pipeline;
+    {
+        std::lock_guard guard(s.lock);
+        auto& made = s.copies[{format, samples}];
+        if (!made) {
+            RenderPipelineDescriptor desc;
+            desc.label = "Copy";
+            desc.layout = s.copy_layout;
+            desc.vertex = s.copy_vs;
+            desc.fragment = s.copy_fs;
+            desc.buffers = {pos_uv_layout()};
+            desc.color_format = format;
+            desc.sample_count = samples;
+            made = d.device.create_render_pipeline(desc);
+        }
+        pipeline = made;
+    }
+    BindGroupEntry entries[2];
+    entries[0].binding = 0;
+    entries[0].texture = source;
+    entries[1].binding = 1;
+    entries[1].sampler = s.samplers[sampler_index(false, false)];
+    BindGroup group = d.device.create_bind_group(s.layouts.copy, entries);
+    ColorAttachment target;
+    target.view = destination;
+    target.load = LoadOp::Load;
+    RenderPass pass = encoder.begin_render_pass({"Copy", {target}, std::nullopt});
+    pass.set_pipeline(pipeline);
+    pass.set_bind_group(0, group);
+    pass.set_vertex_buffer(0, s.quad.square_pos_uv);
+    pass.set_index_buffer(s.quad.square_indices);
+    pass.draw_indexed(6);
+    pass.end();
+}
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,94 @@
+#pragma once
+// What every drawing on a device shares: the bind group layouts, the shader
+// modules, the bitmap samplers, the unit quads and the pipeline sets (one per
+// sample count and colour format), whose render pipelines are compiled per
+// mask state on first use.
+#include "render/webgpu/webgpu.hpp"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace pennon_render_gpu {
+
+class Descriptors;
+
+// The number of per-draw transform records one bind group holds.
+inline constexpr std::uint32_t kMaxTransforms = 200;
+inline constexpr std::uint64_t kTransformBytes = 96;
+
+// How a draw takes part in stencil masking; none: the pass has no stencil.
+enum class MaskState : std::uint8_t { NoMask = 0, DrawMaskStencil = 1, DrawMaskedContent = 2, ClearMaskStencil = 3 };
+
+// Fixed-function blends a draw may use without reading the target.
+enum class TrivialBlend : std::uint8_t { Normal = 0, Add = 1, Subtract = 2, Screen = 3, Multiply = 4 };
+
+struct BindLayouts {
+    pennon_webgpu::BindGroupLayout globals, transforms, bitmap, gradient, mask, copy;
+};
+
+// Index of a texture's bind group and of the device sampler behind it:
+// repeating linear, repeating nearest, clamped linear, clamped nearest.
+inline std::size_t sampler_index(bool repeat, bool linear) { return 2 * !repeat + !linear; }
+
+// The device's shared vertex and index buffers for unit squares and covering triangles.
+struct Quad {
+    pennon_webgpu::Buffer square_positions, square_pos_uv, cover_pos_uv, cover_positions, square_pos_color;
+    pennon_webgpu::Buffer square_indices, pair_indices, outline_indices;
+};
+
+class ShapePipeline {
+public:
+    ShapePipeline(std::string name, pennon_webgpu::RenderPipelineDescriptor base)
+        : name_(std::move(name)), base_(std::move(base)) {}
+    // The render pipeline of a mask state (none: no stencil), compiled on first use.
+    const pennon_webgpu::RenderPipeline& get(const pennon_webgpu::Device& device, std::optional<MaskState> mask);
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    pennon_webgpu::RenderPipelineDescriptor base_;
+    std::mutex lock_;
+    std::array<pennon_webgpu::RenderPipeline, 5> made_;
+};
+
+// The pipelines of one sample count and colour format.
+struct Pipelines {
+    std::uint32_t sample_count = 1;
+    pennon_webgpu::TextureFormat format = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    std::unique_ptr<ShapePipeline> color, lines, gradient, gradient_stroke, bitmap_stroke, alpha_mask;
+    std::array<std::unique_ptr<ShapePipeline>, 5> bitmap;  // by TrivialBlend
+};
+
+struct DrawingState {
+    BindLayouts layouts;
+    pennon_webgpu::PipelineLayout color_layout, gradient_layout, bitmap_layout, mask_layout, copy_layout;
+    pennon_webgpu::ShaderModule color_vs, color_fs, gradient_vs, gradient_stroke_vs, gradient_fs, bitmap_vs,
+        bitmap_stroke_vs, bitmap_fs, mask_vs, mask_fs, copy_vs, copy_fs;
+    std::array<pennon_webgpu::Sampler, 4> samplers;
+    Quad quad;
+    std::mutex lock;
+    std::map<std::pair<std::uint32_t, pennon_webgpu::TextureFormat>, std::shared_ptr<Pipelines>> sets;
+    std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> copies;
+};
+
+// The device's drawing state, made on first use.
+DrawingState& drawing_state(Descriptors& descriptors);
+// The pipeline set of a sample count and format, made on first request.
+std::shared_ptr<Pipelines> pipelines_for(Descriptors& descriptors, std::uint32_t sample_count,
+                                         pennon_webgpu::TextureFormat format);
+// Records a pass copying the whole of `source` over the whole of `destination`.
+void run_copy_pipeline(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,
+                       const pennon_webgpu::Texture& source, const pennon_webgpu::Texture& destination);
+
+// Vertex layouts of the drawing shaders.
+pennon_webgpu::VertexBufferLayout position_layout();
+pennon_webgpu::VertexBufferLayout pos_uv_layout();
+pennon_webgpu::VertexBufferLayout color_layout();
+pennon_webgpu::VertexBufferLayout pos_uv_stroke_layout();
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,516 @@
+#include "render/gpu/surface.hpp"
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/descriptors.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/mesh.hpp"
+#include "render/lines.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_webgpu;
+using pennon_render::StageQuality;
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu::surface";
+
+// One recorded draw: its kind, its transform record and what it draws with.
+struct DrawCmd {
+    enum Kind : std::uint8_t { Shape, Bitmap, Rect, Line, LineRect, PushMask, ActivateMask, DeactivateMask, PopMask };
+    Kind kind;
+    std::uint32_t transform = 0;  // index of its record
+    const mesh::Mesh* shape = nullptr;
+    BindGroup binds = nullptr;  // bitmaps
+    std::uint64_t vertex_offset = 0;
+    bool covers = false;
+};
+
+struct PosUv {
+    float x, y, u, v, w;
+};
+
+// Turns commands into draws; blend groups and alpha masks draw their
+// contents plainly for now.
+class Recorder final : public pennon_render::CommandHandler {
+public:
+    Recorder(std::uint32_t width, std::uint32_t height, StageQuality quality)
+        : width_(width), height_(height), quality_(quality), lines_(thin_line_code(quality)) {}
+
+    std::vector<DrawCmd> draws;
+    std::vector<std::uint8_t> transforms;  // 96 bytes each
+    std::vector<PosUv> vertices;           // bitmaps' own
+    std::vector<pennon_render::ShapeHandle> kept;
+    std::vector<pennon_render::BitmapHandle> kept_bitmaps;
+    bool masks = false;
+
+    void render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform, bool smoothing,
+                       pennon_render::PixelSnapping, pennon_render::PixelRegion region) override {
+        auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+        if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
+        if (texture->needs_remaking()) return;
+        const auto& m = transform.matrix;
+        const float rw = static_cast<float>(region.width()), rh = static_cast<float>(region.height());
+        // The unit square onto the region's pixels as drawn.
+        const float a = m.a * rw, b = m.b * rw, c = m.c * rh, d = m.d * rh;
+        const double tx = m.tx.value + 20.0 * (m.a * region.x_min + m.c * region.y_min);
+        const double ty = m.ty.value + 20.0 * (m.b * region.x_min + m.d * region.y_min);
+        const auto& extent = texture_descriptor(texture->texture).size;
+        const float sw = static_cast<float>(texture->size.first ? texture->size.first : 1);
+        const float sh = static_cast<float>(texture->size.second ? texture->size.second : 1);
+        const float u0 = region.x_min / sw, v0 = region.y_min / sh, u1 = region.x_max / sw, v1 = region.y_max / sh;
+        const bool resized = texture->size.first != extent.width || texture->size.second != extent.height;
+        const bool linear = (smoothing && quality_ != StageQuality::Low) || resized;
+        DrawCmd draw{DrawCmd::Bitmap};
+        draw.transform = push_record(a, b, c, d, tx, ty, transform.tz, transform.color_transform);
+        auto& binds = texture->binds[sampler_index(false, linear)];
+        if (!binds) binds = make_binds_(texture->texture, linear);
+        draw.binds = binds;
+        const double x0 = tx / 20, y0 = ty / 20;
+        draw.covers = b == 0 && c == 0 && std::min(x0, x0 + a) <= 0 && std::max(x0, x0 + a) >= width_ &&
+                      std::min(y0, y0 + d) <= 0 && std::max(y0, y0 + d) >= height_;
+        draw.vertex_offset = vertices.size() * sizeof(PosUv);
+        if (draw.covers) {
+            vertices.push_back({0, 0, u0, v0, 1});
+            vertices.push_back({2, 0, 2 * u1 - u0, v0, 1});
+            vertices.push_back({0, 2, u0, 2 * v1 - v0, 1});
+        } else {
+            vertices.push_back({0, 0, u0, v0, 1});
+            vertices.push_back({1, 0, u1, v0, 1});
+            vertices.push_back({1, 1, u1, v1, 1});
+            vertices.push_back({0, 1, u0, v1, 1});
+        }
+        kept_bitmaps.push_back(std::move(bitmap));
+        draws.push_back(draw);
+    }
+    void render_stage3d(pennon_render::BitmapHandle, const pennon_render::Transform&) override {
+        static std::once_flag said;
+        std::call_once(said, [] { PENNON_WARN(kTarget, "Stage3D pictures are not drawn by the GPU renderer yet"); });
+    }
+    void render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) override {
+        auto* m = dynamic_cast<mesh::Mesh*>(shape.get());
+        if (!m) pennon::panic("A shape drawn by the GPU renderer is not one of its meshes");
+        if (m->lost && m->lost->load()) return;
+        const auto& t = transform.matrix;
+        DrawCmd draw{DrawCmd::Shape};
+        draw.transform =
+            push_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz, transform.color_transform);
+        draw.shape = m;
+        kept.push_back(std::move(shape));
+        draws.push_back(draw);
+    }
+    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList) override {
+        static std::once_flag said;
+        std::call_once(said, [] { PENNON_INFO(kTarget, "Alpha masks are drawn without their masks for now"); });
+        std::move(maskee).execute(*this);
+    }
+    void draw_rect(swf::Color color, const pennon_render::Matrix& m) override {
+        push_colored(DrawCmd::Rect, color, m, 0);
+    }
+    void draw_line(swf::Color color, const pennon_render::Matrix& m) override {
+        push_colored(DrawCmd::Line, color, m, 10);
+    }
+    void draw_line_rect(swf::Color color, const pennon_render::Matrix& m) override {
+        push_colored(DrawCmd::LineRect, color, m, 10);
+    }
+    void push_mask() override { mask(DrawCmd::PushMask); }
+    void activate_mask() override { mask(DrawCmd::ActivateMask); }
+    void deactivate_mask() override { mask(DrawCmd::DeactivateMask); }
+    void pop_mask() override { mask(DrawCmd::PopMask); }
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode,
+               swf::Rectangle<swf::Twips>) override {
+        static std::once_flag said;
+        std::call_once(said, [] { PENNON_INFO(kTarget, "Blend groups are drawn as plain content for now"); });
+        std::move(commands).execute(*this);
+    }
+
+    std::function<BindGroup(const pennon_webgpu::Texture&, bool)> make_binds_;
+
+private:
+    void mask(DrawCmd::Kind kind) {
+        masks = true;
+        draws.push_back(DrawCmd{kind});
+    }
+    void push_colored(DrawCmd::Kind kind, swf::Color color, const pennon_render::Matrix& m, std::int32_t shift) {
+        DrawCmd draw{kind};
+        auto channel = [](std::uint8_t v) {
+            return std::trunc(std::clamp(v / 255.0 * 256.0, -32768.0, 32767.0)) / 256.0;
+        };
+        const std::size_t at = begin_record(m.a, m.b, m.c, m.d, m.tx.value + shift, m.ty.value + shift, 0);
+        float* f = reinterpret_cast<float*>(transforms.data() + at);
+        f[16] = static_cast<float>(channel(color.r));
+        f[17] = static_cast<float>(channel(color.g));
+        f[18] = static_cast<float>(channel(color.b));
+        f[19] = static_cast<float>(channel(color.a));
+        draw.transform = static_cast<std::uint32_t>(at / kTransformBytes);
+        draws.push_back(draw);
+    }
+    std::size_t begin_record(float a, float b, float c, float d, double tx, double ty, double tz) {
+        const std::size_t at = transforms.size();
+        transforms.resize(at + kTransformBytes, 0);
+        float* f = reinterpret_cast<float*>(transforms.data() + at);
+        const float world[16] = {a,
+                                 b,
+                                 0,
+                                 0,
+                                 c,
+                                 d,
+                                 0,
+                                 0,
+                                 lines_,
+                                 0,
+                                 1,
+                                 0,
+                                 static_cast<float>(tx / 20),
+                                 static_cast<float>(ty / 20),
+                                 static_cast<float>(tz),
+                                 1};
+        std::memcpy(f, world, sizeof(world));
+        return at;
+    }
+    std::uint32_t push_record(float a, float b, float c, float d, double tx, double ty, double tz,
+                              const swf::ColorTransform& ct) {
+        const std::size_t at = begin_record(a, b, c, d, tx, ty, tz);
+        float* f = reinterpret_cast<float*>(transforms.data() + at);
+        f[16] = ct.r_multiply.to_f32();
+        f[17] = ct.g_multiply.to_f32();
+        f[18] = ct.b_multiply.to_f32();
+        f[19] = ct.a_multiply.to_f32();
+        f[20] = ct.r_add / 255.0f;
+        f[21] = ct.g_add / 255.0f;
+        f[22] = ct.b_add / 255.0f;
+        f[23] = ct.a_add / 255.0f;
+        return static_cast<std::uint32_t>(at / kTransformBytes);
+    }
+
+    std::uint32_t width_, height_;
+    StageQuality quality_;
+    float lines_;
+};
+
+}  // namespace
+
+// ---- texture pool ----
+
+pennon_webgpu::Texture TexturePool::take(const Descriptors& d, const TextureDescriptor& desc) {
+    Key key{desc.size.width, desc.size.height, desc.sample_count, desc.format, desc.usage};
+    auto it = idle_.find(key);
+    if (it != idle_.end()) {
+        pennon_webgpu::Texture t = std::move(it->second.texture);
+        idle_.erase(it);
+        return t;
+    }
+    return d.device.create_texture(desc);
+}
+
+void TexturePool::give(pennon_webgpu::Texture texture) {
+    if (!texture) return;
+    const auto& desc = texture_descriptor(texture);
+    idle_.emplace(Key{desc.size.width, desc.size.height, desc.sample_count, desc.format, desc.usage},
+                  Idle{std::move(texture), frame_});
+}
+
+namespace {
+std::uint64_t texture_bytes(const pennon_webgpu::Texture& t) {
+    const auto& d = texture_descriptor(t);
+    return std::uint64_t{d.size.width} * d.size.height * bytes_per_texel(d.format) * d.sample_count;
+}
+}  // namespace
+
+void TexturePool::end_frame() {
+    ++frame_;
+    std::erase_if(idle_, [&](const auto& e) { return frame_ - e.second.since > idle_frames_; });
+    // Over the idle budget, the textures idle longest go first.
+    std::uint64_t bytes = idle_bytes();
+    while (bytes > idle_budget_ && !idle_.empty()) {
+        auto oldest = std::min_element(idle_.begin(), idle_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+        bytes -= texture_bytes(oldest->second.texture);
+        idle_.erase(oldest);
+    }
+}
+
+void TexturePool::release_idle() { idle_.clear(); }
+std::size_t TexturePool::idle_count() const { return idle_.size(); }
+std::uint64_t TexturePool::idle_bytes() const {
+    std::uint64_t bytes = 0;
+    for (const auto& [key, idle] : idle_) bytes += texture_bytes(idle.texture);
+    return bytes;
+}
+
+std::uint32_t quality_sample_count(StageQuality quality) {
+    switch (quality) {
+        case StageQuality::Low: return 1;
+        default: return 4;
+    }
+}
+
+float thin_line_code(StageQuality quality) {
+    switch (quality) {
+        case StageQuality::Low: return 3 + 4;
+        case StageQuality::Medium: return 1 + 4;
+        default: return 2 + 4;
+    }
+}
+
+Surface::Surface(std::uint32_t width, std::uint32_t height, TextureFormat format, std::uint32_t sample_count,
+                 StageQuality quality)
+    : width_(std::max<std::uint32_t>(width, 1)),
+      height_(std::max<std::uint32_t>(height, 1)),
+      format_(format),
+      sample_count_(sample_count),
+      quality_(quality) {}
+
+void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool, pennon_render::CommandList commands,
+                            const pennon_webgpu::Texture& target, std::optional<Color> clear) {
+    DrawingState& state = drawing_state(d);
+    if (!pipelines_) pipelines_ = pipelines_for(d, sample_count_, format_);
+    if (!globals_) {
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+        const float view[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+        globals_ = d.device.create_buffer({"globals", 64, BufferUniform | BufferCopyDst, false});
+        d.queue.write_buffer(globals_, 0, std::span(reinterpret_cast<const std::uint8_t*>(view), 64));
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.buffer = globals_;
+        entry.size = 64;
+        globals_group_ = d.device.create_bind_group(state.layouts.globals, std::span(&entry, 1));
+    }
+
+    Recorder rec(width_, height_, quality_);
+    rec.make_binds_ = [&](const pennon_webgpu::Texture& texture, bool linear) {
+        BindGroupEntry entries[2];
+        entries[0].binding = 0;
+        entries[0].texture = texture;
+        entries[1].binding = 1;
+        entries[1].sampler = state.samplers[sampler_index(false, linear)];
+        return d.device.create_bind_group(state.layouts.bitmap, entries);
+    };
+    std::move(commands).execute(rec);
+
+    // Transform records, a bind group per kMaxTransforms of them.
+    std::vector<BindGroup> transform_groups;
+    const std::uint64_t group_bytes = kMaxTransforms * kTransformBytes;
+    for (std::size_t at = 0; at < rec.transforms.size(); at += group_bytes) {
+        std::vector<std::uint8_t> bytes(group_bytes, 0);
+        const std::size_t n = std::min<std::size_t>(group_bytes, rec.transforms.size() - at);
+        std::memcpy(bytes.data(), rec.transforms.data() + at, n);
+        auto slot = frame.transforms.push(d, bytes);
+        if (!slot) pennon::panic("A group of transforms does not fit a transforms chunk");
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.buffer = slot->first;
+        entry.offset = slot->second;
+        entry.size = group_bytes;
+        transform_groups.push_back(d.device.create_bind_group(state.layouts.transforms, std::span(&entry, 1)));
+    }
+    Buffer list_vertices;
+    if (!rec.vertices.empty()) {
+        const std::uint64_t size = rec.vertices.size() * sizeof(PosUv);
+        list_vertices = frame.uploads.take(d, (size + 3) & ~std::uint64_t{3}, BufferVertex | BufferCopyDst);
+        frame.uploads.writes().write(d, list_vertices, 0,
+                                     std::span(reinterpret_cast<const std::uint8_t*>(rec.vertices.data()), size));
+    }
+
+    // Attachments: a multisampled frame buffer resolved into the target, and a stencil buffer when masked.
+    const bool multisampled = sample_count_ > 1;
+    pennon_webgpu::Texture frame_buffer;
+    if (multisampled) {
+        frame_buffer = pool.take(d, {"frame buffer",
+                                     {width_, height_, 1},
+                                     1,
+                                     sample_count_,
+                                     format_,
+                                     TextureRenderAttachment | TextureBinding});
+        if (!clear) {
+            // Start from the target's pixels.
+            static std::once_flag said;
+            (void)said;
+            run_copy_pipeline(d, frame.encoder, target, frame_buffer);
+        }
+    }
+    pennon_webgpu::Texture stencil;
+    if (rec.masks)
+        stencil = pool.take(d, {"stencil",
+                                {width_, height_, 1},
+                                1,
+                                sample_count_,
+                                TextureFormat::Depth24PlusStencil8,
+                                TextureRenderAttachment});
+
+    ColorAttachment color;
+    color.view = multisampled ? frame_buffer : target;
+    color.resolve_target = multisampled ? target : nullptr;
+    color.load = clear ? LoadOp::Clear : LoadOp::Load;
+    if (clear) color.clear = *clear;
+    color.store = !multisampled;
+    RenderPassDescriptor desc{
+        rec.masks ? "Chunked draw calls (with stencil)" : "Chunked draw calls (Stencilless)", {color}, std::nullopt};
+    if (stencil) desc.depth_stencil = DepthStencilAttachment{stencil, LoadOp::Clear, 0, false};
+    RenderPass pass = frame.encoder.begin_render_pass(desc);
+    pass.set_bind_group(0, globals_group_);
+
+    const Pipelines& p = *pipelines_;
+    const Device& device = d.device;
+    const bool with_stencil = static_cast<bool>(stencil);
+    const bool index_whole = true;
+    std::int32_t depth = 0;
+    MaskState mask_state = MaskState::NoMask;
+    std::optional<std::uint32_t> reference;
+    const RenderPipelineImpl* last_pipeline = nullptr;
+    const BindGroupImpl* last_group2 = nullptr;
+    std::size_t last_transform_group = SIZE_MAX;
+    const BufferImpl* last_vertex = nullptr;
+    std::uint64_t last_vertex_offset = UINT64_MAX;
+    const BufferImpl* last_index = nullptr;
+
+    auto mask_of = [&]() -> std::optional<MaskState> {
+        if (!with_stencil) return std::nullopt;
+        return mask_state;
+    };
+    auto use_pipeline = [&](ShapePipeline& sp) {
+        const RenderPipeline& rp = sp.get(device, mask_of());
+        if (rp.get() != last_pipeline) {
+            pass.set_pipeline(rp);
+            last_pipeline = rp.get();
+        }
+    };
+    auto use_group2 = [&](const BindGroup& g) {
+        if (g.get() != last_group2) {
+            pass.set_bind_group(2, g);
+            last_group2 = g.get();
+        }
+    };
+    auto use_transforms = [&](std::uint32_t index) {
+        const std::size_t group = index / kMaxTransforms;
+        if (group != last_transform_group) {
+            pass.set_bind_group(1, transform_groups[group]);
+            last_transform_group = group;
+        }
+        return index % kMaxTransforms;
+    };
+    auto use_vertex = [&](const Buffer& b, std::uint64_t offset, std::uint64_t size) {
+        if (b.get() != last_vertex || offset != last_vertex_offset) {
+            pass.set_vertex_buffer(0, b, offset, size);
+            last_vertex = b.get();
+            last_vertex_offset = offset;
+        }
+    };
+    auto use_index = [&](const Buffer& b) {
+        if (b.get() != last_index) {
+            pass.set_index_buffer(b);
+            last_index = b.get();
+        }
+    };
+    auto set_reference = [&](std::uint32_t r) {
+        if (!with_stencil || reference == r) return;
+        pass.set_stencil_reference(r);
+        reference = r;
+    };
+
+    // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
+    set_reference(0);
+    for (const DrawCmd& c : rec.draws) {
+        switch (c.kind) {
+            case DrawCmd::PushMask:
+                set_reference(static_cast<std::uint32_t>(depth));
+                ++depth;
+                mask_state = MaskState::DrawMaskStencil;
+                continue;
+            case DrawCmd::ActivateMask:
+                mask_state = MaskState::DrawMaskedContent;
+                set_reference(static_cast<std::uint32_t>(depth));
+                continue;
+            case DrawCmd::DeactivateMask:
+                mask_state = MaskState::ClearMaskStencil;
+                set_reference(static_cast<std::uint32_t>(depth));
+                continue;
+            case DrawCmd::PopMask:
+                mask_state = depth <= 1 ? MaskState::NoMask : MaskState::DrawMaskedContent;
+                depth = std::max(depth - 1, 0);
+                set_reference(static_cast<std::uint32_t>(depth));
+                continue;
+            default: break;
+        }
+        if (with_stencil && mask_state == MaskState::DrawMaskStencil)
+            set_reference(static_cast<std::uint32_t>(depth - 1));
+        const std::uint32_t instance = use_transforms(c.transform);
+        switch (c.kind) {
+            case DrawCmd::Rect:
+            case DrawCmd::Line:
+            case DrawCmd::LineRect: {
+                use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines);
+                use_vertex(state.quad.square_pos_color, 0, 0);
+                const Buffer& indices = c.kind == DrawCmd::Rect   ? state.quad.square_indices
+                                        : c.kind == DrawCmd::Line ? state.quad.pair_indices
+                                                                  : state.quad.outline_indices;
+                use_index(indices);
+                pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : c.kind == DrawCmd::Line ? 2 : 5, 1, 0, 0, instance);
+                break;
+            }
+            case DrawCmd::Bitmap: {
+                use_pipeline(*p.bitmap[0]);
+                use_group2(c.binds);
+                if (c.covers) {
+                    use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
+                    pass.draw(3, 1, 0, instance);
+                } else {
+                    use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
+                    use_index(state.quad.square_indices);
+                    pass.draw_indexed(6, 1, 0, 0, instance);
+                }
+                break;
+            }
+            case DrawCmd::Shape: {
+                const auto& buffers = c.shape->buffers;
+                if (!buffers || buffers->draws.empty()) break;
+                const Buffer& geometry = buffers->geometry->buffer;
+                for (const mesh::Draw& draw : buffers->draws) {
+                    const bool masking =
+                        mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
+                    const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
+                    if (count == 0) continue;
+                    if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
+                        use_pipeline(*p.color);
+                    } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
+                        use_pipeline(draw.stroke ? *p.gradient_stroke : *p.gradient);
+                        use_group2(g->bind_group);
+                    } else {
+                        const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
+                        use_pipeline(draw.stroke ? *p.bitmap_stroke : *p.bitmap[0]);
+                        use_group2(b.binds);
+                    }
+                    std::uint32_t first = 0;
+                    if (index_whole && draw.index_start % 4 == 0) {
+                        use_index(geometry);
+                        first = static_cast<std::uint32_t>(draw.index_start / 4);
+                    } else {
+                        pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
+                        last_index = nullptr;
+                    }
+                    if (draw.base_vertex) {
+                        use_vertex(geometry, 0, 0);
+                        pass.draw_indexed(count, 1, first, *draw.base_vertex, instance);
+                    } else {
+                        use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
+                        pass.draw_indexed(count, 1, first, 0, instance);
+                    }
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    pass.end();
+    pool.give(std::move(frame_buffer));
+    pool.give(std::move(stencil));
+}
+
+}  // namespace pennon_render_gpu
