@@ -39,7 +39,7 @@ struct GcRootData {
     std::vector<pennon_gc::GcErased> avm1_unload_queue;
     // The stage: the top of the display list (null until the display list
     // makes it). Its kind's record traces the rest of the tree.
-    pennon_gc::GcErased stage;
+    pennon_gc::GcErased stage_object;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(root_movie);
@@ -47,7 +47,7 @@ struct GcRootData {
         t.visit(timers);
         t.visit(audio_manager);
         t.visit(avm1_unload_queue);
-        t.visit(stage);
+        t.visit(stage_object);
     }
 };
 

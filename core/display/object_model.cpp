@@ -66,18 +66,18 @@ ChildContainer& container_write(pennon_gc::Mutation& mc, const DisplayObject& o)
 
 DisplayObject create_stage(UpdateContext& ctx) {
     auto stage = make_object(ctx.mc, Kind::Stage, SwfMovie(ctx.root.root_movie));
-    ctx.root.stage = stage.erase();
+    ctx.root.stage_object = stage.erase();
     return stage;
 }
 
 std::optional<DisplayObject> stage_of(const UpdateContext& ctx) {
-    if (!ctx.root.stage) return std::nullopt;
-    return DisplayObject::from_erased(ctx.root.stage);
+    if (!ctx.root.stage_object) return std::nullopt;
+    return DisplayObject::from_erased(ctx.root.stage_object);
 }
 
 Gc<StageRecord> stage_record(const UpdateContext& ctx) {
-    if (!ctx.root.stage) return {};
-    return ctx.root.stage.downcast_unchecked<StageRecord>();
+    if (!ctx.root.stage_object) return {};
+    return ctx.root.stage_object.downcast_unchecked<StageRecord>();
 }
 
 std::string debug_text(const DisplayObject& o, bool pretty) {

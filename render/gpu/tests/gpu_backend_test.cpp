@@ -315,7 +315,9 @@ TEST(GpuBackend, UploadsPast64MiBFlushOnce) {
         EXPECT_EQ(b->flushes(), i < 4 ? 0u : 1u);
         EXPECT_EQ(b->uploaded_bytes(), i < 4 ? each * (i + 1) : 0u);
     }
-    EXPECT_EQ(read_back(*b, kept[3], {2047, 2047, 2048, 2048})->pixels, std::vector<std::uint8_t>(4, 3));
+    auto read = read_back(*b, kept[3], {2047, 2047, 2048, 2048});
+    ASSERT_TRUE(read) << read.error().debug();
+    EXPECT_EQ(read->pixels, std::vector<std::uint8_t>(4, 3));
 }
 
 TEST(GpuBackend, StaleTexturesAreClearedAroundTheirFirstUpdate) {

@@ -4,7 +4,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
-#include "render/software/software_backend.hpp"
+#include "render/software/backend/software_backend.hpp"
 
 #include <algorithm>
 #include <array>
