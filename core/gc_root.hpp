@@ -21,8 +21,8 @@ namespace pennon_core {
 struct GcRootData {
     // The empty placeholder of the player's version until a movie is installed.
     pennon_common::tag_utils::SwfMovie root_movie;
-    // The stage's settings and view.
-    StageSettings stage;
+    // The stage's settings and view, until the stage display object holds them.
+    StageSettings stage_settings;
     // Level 0: the root movie's clip, none until a movie is installed.
     std::optional<pennon_gc::Gc<RootClip>> root_clip;
     // Names unnamed instances; reset with every root movie.

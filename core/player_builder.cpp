@@ -104,7 +104,8 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.mutate_with_update_context([&](UpdateContext& ctx) {
         GcRootData& root = ctx.root;
         root.cache_sharing = CacheSharing::from_environment();
-        root.stage.display_state = settings_.fullscreen ? StageDisplayState::FullScreen : StageDisplayState::Normal;
+        root.stage_settings.display_state =
+            settings_.fullscreen ? StageDisplayState::FullScreen : StageDisplayState::Normal;
         if (fs_commands_) root.external_interface.fs_commands = std::move(fs_commands_);
         root.external_interface.provider = std::move(external_interface_);
 
@@ -112,7 +113,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
             PENNON_WARN("pennon_core::player", "AVM2 optimizer disabled, some bytecode verification will be missing");
         ctx.avm1.run_library_movie(ctx);
 
-        StageSettings& stage = root.stage;
+        StageSettings& stage = root.stage_settings;
         if (!stage.forced_align) {
             stage.align = settings_.align;
             build_stage_matrices(ctx);

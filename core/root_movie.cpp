@@ -63,7 +63,7 @@ std::expected<void, pennon::Error> UpdateContext::set_root_movie(pennon_common::
 
     if (as3) root.root_api_version = root_api_version(installed.version(), settings.player_runtime);
 
-    StageSettings& stage = root.stage;
+    StageSettings& stage = root.stage_settings;
     stage.movie_width = movie_size(width);
     stage.movie_height = movie_size(height);
     stage.frame_x_min = r.x_min;

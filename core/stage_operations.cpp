@@ -10,16 +10,16 @@
 namespace pennon_core {
 
 void build_stage_matrices(UpdateContext& ctx) {
-    if (!ctx.root.stage.build_matrices(ctx.renderer)) return;
+    if (!ctx.root.stage_settings.build_matrices(ctx.renderer)) return;
     // The AS3 stage's "resize" needs the stage's script object, made with the
     // stage display object.
-    if (ctx.root.stage.movie_is_action_script_3 || !ctx.root.root_clip) return;
+    if (ctx.root.stage_settings.movie_is_action_script_3 || !ctx.root.root_clip) return;
     ctx.avm1.notify_listeners(ctx, "Stage", "onResize", {});
 }
 
 void fire_fullscreen_event(UpdateContext& ctx) {
-    if (ctx.root.stage.movie_is_action_script_3 || !ctx.root.root_clip) return;
-    const std::array<ScriptValue, 1> args{ScriptValue(ctx.root.stage.is_fullscreen())};
+    if (ctx.root.stage_settings.movie_is_action_script_3 || !ctx.root.root_clip) return;
+    const std::array<ScriptValue, 1> args{ScriptValue(ctx.root.stage_settings.is_fullscreen())};
     ctx.avm1.notify_listeners(ctx, "Stage", "onFullScreen", args);
 }
 
@@ -36,7 +36,7 @@ void Player::set_viewport_dimensions(ViewportSize size) {
 
 void Player::set_quality(StageQuality quality) {
     mutate_with_update_context([&](UpdateContext& ctx) {
-        StageSettings& stage = ctx.root.stage;
+        StageSettings& stage = ctx.root.stage_settings;
         // A changed quality also invalidates the bitmap caches of the stage's
         // tree, which come with the display list.
         stage.quality = quality;
@@ -48,18 +48,18 @@ void Player::set_quality(StageQuality quality) {
 
 StageQuality Player::quality() {
     StageQuality out = StageQuality::High;
-    mutate_with_update_context([&](UpdateContext& ctx) { out = ctx.root.stage.quality; });
+    mutate_with_update_context([&](UpdateContext& ctx) { out = ctx.root.stage_settings.quality; });
     return out;
 }
 
 void Player::set_letterbox(Letterbox letterbox) {
     // Takes effect at the next matrix rebuild.
-    mutate_with_update_context([&](UpdateContext& ctx) { ctx.root.stage.letterbox = letterbox; });
+    mutate_with_update_context([&](UpdateContext& ctx) { ctx.root.stage_settings.letterbox = letterbox; });
 }
 
 void Player::set_fullscreen(bool on) {
     mutate_with_update_context([&](UpdateContext& ctx) {
-        StageSettings& stage = ctx.root.stage;
+        StageSettings& stage = ctx.root.stage_settings;
         const StageDisplayState wanted = on ? StageDisplayState::FullScreen : StageDisplayState::Normal;
         if (stage.display_state == wanted || (on && stage.is_fullscreen()) || !stage.allow_fullscreen) return;
         if (!ctx.ui.set_fullscreen(on)) return;  // the host said no: nothing changes
@@ -70,7 +70,7 @@ void Player::set_fullscreen(bool on) {
 
 bool Player::is_fullscreen() {
     bool out = false;
-    mutate_with_update_context([&](UpdateContext& ctx) { out = ctx.root.stage.is_fullscreen(); });
+    mutate_with_update_context([&](UpdateContext& ctx) { out = ctx.root.stage_settings.is_fullscreen(); });
     return out;
 }
 

@@ -90,7 +90,7 @@ TEST(PlayerServices, StageSettingsOfTheBuilderAreApplied) {
     EXPECT_EQ(p.renderer().viewport_dimensions(), (ViewportSize{800, 600, 2.0}));
     EXPECT_FALSE(p.fresh_picture());  // the null renderer was made at that size
     p.mutate_with_update_context([](UpdateContext& ctx) {
-        const StageSettings& stage = ctx.root.stage;
+        const StageSettings& stage = ctx.root.stage_settings;
         EXPECT_EQ(stage.align.bits, StageAlign::TOP | StageAlign::LEFT);
         EXPECT_TRUE(stage.forced_align);
         EXPECT_EQ(stage.scale_mode, StageScaleMode::NoBorder);
@@ -185,7 +185,7 @@ TEST(PlayerServices, ViewportChangesMakeAFreshPictureAndResizeANoScaleStage) {
     p.set_viewport_dimensions({1001, 700, 2.0});
     p.set_viewport_dimensions({1003, 700, 2.0});
     EXPECT_EQ(b.take(), (std::vector<std::string>{"Stage.onResize()", "Stage.onResize()"}));
-    p.mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.root.stage.stage_width, 502u); });
+    p.mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.root.stage_settings.stage_width, 502u); });
 }
 
 TEST(PlayerServices, QualitySetsTheBestOrFinerFlagAndAsksForAPicture) {
@@ -197,7 +197,8 @@ TEST(PlayerServices, QualitySetsTheBestOrFinerFlagAndAsksForAPicture) {
         p.set_quality(q);
         EXPECT_EQ(p.quality(), q);
         EXPECT_TRUE(p.needs_render());
-        p.mutate_with_update_context([&](UpdateContext& ctx) { EXPECT_EQ(ctx.root.stage.best_or_finer, best); });
+        p.mutate_with_update_context(
+            [&](UpdateContext& ctx) { EXPECT_EQ(ctx.root.stage_settings.best_or_finer, best); });
     }
 }
 
@@ -227,7 +228,7 @@ TEST(PlayerServices, FullScreenAsksTheHostAndTellsTheRoot) {
             },
             c.host_agrees);
         Player& p = b.player();
-        p.mutate_with_update_context([&](UpdateContext& ctx) { ctx.root.stage.display_state = c.start; });
+        p.mutate_with_update_context([&](UpdateContext& ctx) { ctx.root.stage_settings.display_state = c.start; });
         b.take();
         p.set_fullscreen(c.want);
         EXPECT_EQ(b.take(), c.calls);
@@ -244,7 +245,7 @@ TEST(PlayerServices, LetterboxAndDefaultFontsAreStored) {
     p.set_letterbox(Letterbox::Off);
     p.set_default_font(DefaultFont::Sans, {"DejaVu Sans", "Liberation Sans"});
     p.mutate_with_update_context([](UpdateContext& ctx) {
-        EXPECT_EQ(ctx.root.stage.letterbox, Letterbox::Off);
+        EXPECT_EQ(ctx.root.stage_settings.letterbox, Letterbox::Off);
         EXPECT_EQ(ctx.root.default_fonts.names.at(DefaultFont::Sans),
                   (std::vector<std::string>{"DejaVu Sans", "Liberation Sans"}));
         EXPECT_TRUE(ctx.root.default_fonts.resolved.empty());  // picked anew from the new names

@@ -138,11 +138,11 @@ TEST(RootMovie, TheStageTakesTheMoviesSize) {
     for (const Case& c : cases) {
         auto shared = PlayerBuilder{}.with_movie(built_movie(c.rect)).build();
         shared->player->mutate_with_update_context([&](UpdateContext& ctx) {
-            EXPECT_EQ(ctx.root.stage.movie_width, c.width);
-            EXPECT_EQ(ctx.root.stage.movie_height, c.height);
-            EXPECT_EQ(ctx.root.stage.stage_width, c.width);  // ShowAll: the movie's size
-            EXPECT_EQ(ctx.root.stage.frame_x_min, c.rect.x_min);
-            EXPECT_FALSE(ctx.root.stage.movie_is_action_script_3);
+            EXPECT_EQ(ctx.root.stage_settings.movie_width, c.width);
+            EXPECT_EQ(ctx.root.stage_settings.movie_height, c.height);
+            EXPECT_EQ(ctx.root.stage_settings.stage_width, c.width);  // ShowAll: the movie's size
+            EXPECT_EQ(ctx.root.stage_settings.frame_x_min, c.rect.x_min);
+            EXPECT_FALSE(ctx.root.stage_settings.movie_is_action_script_3);
         });
     }
 }
@@ -217,7 +217,7 @@ TEST(RootMovie, WithAnAs3MachineActionScript3RootsInstall) {
             EXPECT_TRUE(movie.is_action_script_3());
             EXPECT_EQ(ctx.root.root_api_version, root_api_version(movie.version(), runtime));
             EXPECT_EQ(movie.parameters.back(), (std::pair<std::string, std::string>{"b", "2"}));
-            EXPECT_TRUE(ctx.root.stage.movie_is_action_script_3);
+            EXPECT_TRUE(ctx.root.stage_settings.movie_is_action_script_3);
             ASSERT_TRUE(ctx.root.root_clip);
             EXPECT_EQ((**ctx.root.root_clip).name, "root1");
             EXPECT_FALSE((**ctx.root.root_clip).avm1_object);
