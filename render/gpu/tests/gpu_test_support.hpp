@@ -45,7 +45,11 @@ inline std::shared_ptr<Descriptors> open_descriptors(Descriptors::Options option
     auto made =
         request_adapter_and_device_on(desc.backends, instance, nullptr, pennon_webgpu::PowerPreference::None, false);
     if (!made) return nullptr;
-    return Descriptors::create(instance, made->adapter, made->device, made->queue, options);
+    auto d = Descriptors::create(instance, made->adapter, made->device, made->queue, options);
+    // The software driver can take seconds per submission on a busy machine;
+    // past the player's limit the device would count as lost mid-test.
+    if (d) d->wait_limit = std::chrono::seconds(120);
+    return d;
 }
 
 }  // namespace pennon_render_gpu::testing
