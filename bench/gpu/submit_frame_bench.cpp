@@ -85,7 +85,7 @@ void BM_GpuSubmitFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GpuSubmitFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GpuSubmitFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 
 void BM_GpuFrameEndToEnd(benchmark::State& state) {
     Setup& s = setup();
@@ -98,10 +98,10 @@ void BM_GpuFrameEndToEnd(benchmark::State& state) {
         gpu::waits::wait_on_gpu(*s.descriptors, std::nullopt);
     }
 }
-BENCHMARK(BM_GpuFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GpuFrameEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 void BM_CairoWholeFrame(benchmark::State& state) { flash_scene::cairo_frames(state); }
-BENCHMARK(BM_CairoWholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_CairoWholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 
 }  // namespace
 
