@@ -73,8 +73,7 @@ TEST(Paths, BooleanPropertiesByVersion) {
             EXPECT_FALSE(get_avm1_boolean_property(ctx, clip, "enabled")) << "no script object";
             post_instantiation(ctx, clip, Instantiator::Timeline);
             EXPECT_TRUE(get_avm1_boolean_property(ctx, clip, "enabled")) << "missing: the default";
-            auto bag = avm1_object(clip).downcast_unchecked<pennon_core::PropertyBag>();
-            bag.write(ctx.mc).properties["enabled"] = c.value;
+            ctx.avm1.define_value(ctx, avm1_object(clip), "enabled", c.value);
             EXPECT_EQ(get_avm1_boolean_property(ctx, clip, "enabled"), c.expected) << int(c.version);
         });
     }

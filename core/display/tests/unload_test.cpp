@@ -10,8 +10,7 @@ namespace {
 using namespace testing;
 
 void give_on_unload(UpdateContext& ctx, const DisplayObject& clip) {
-    auto bag = avm1_object(clip).downcast_unchecked<pennon_core::PropertyBag>();
-    bag.write(ctx.mc).properties["onUnload"] = pennon_core::ScriptValue(true);
+    ctx.avm1.define_value(ctx, avm1_object(clip), "onUnload", pennon_core::ScriptValue(true));
 }
 
 DisplayObject placed_clip(UpdateContext& ctx, const DisplayObject& parent, SwfMovie movie, const char* name,
