@@ -19,9 +19,7 @@ using pennon_gc::Mutation;
 
 namespace {
 
-WString qualified(Mutation& mc, const QName& q) {
-    return WString::from_wstr(q.to_qualified_name(mc).as_wstr());
-}
+WString qualified(Mutation& mc, const QName& q) { return WString::from_wstr(q.to_qualified_name(mc).as_wstr()); }
 WString err_name(Mutation& mc, const QName& q) {
     return WString::from_wstr(q.to_qualified_name_err_message(mc).as_wstr());
 }
@@ -234,8 +232,6 @@ Result<Class> PropertyClass::get_class(Context& cx, bool* resolved) const {
     return Class();
 }
 
-std::string class_debug(Class cls) {
-    return fmt::format("Class {{ name: {:?} }}", cls->name.name.as_wstr());
-}
+std::string class_debug(Class cls) { return fmt::format("Class {{ name: {:?} }}", cls->name.name.as_wstr()); }
 
 }  // namespace pennon_core::avm2

@@ -14,9 +14,8 @@ std::atomic<ErrorMessageTable> g_table{nullptr};
 
 std::string_view error_class_name(ErrorClass c) noexcept {
     static constexpr std::string_view names[] = {
-        "Error",       "ArgumentError",      "DefinitionError", "EvalError",
-        "RangeError",  "ReferenceError",     "SecurityError",   "SyntaxError",
-        "TypeError",   "UninitializedError", "URIError",        "VerifyError",
+        "Error",         "ArgumentError", "DefinitionError", "EvalError",          "RangeError", "ReferenceError",
+        "SecurityError", "SyntaxError",   "TypeError",       "UninitializedError", "URIError",   "VerifyError",
     };
     return names[static_cast<int>(c)];
 }
@@ -47,10 +46,8 @@ WString format_error_message_internal(uint32_t code, WStr tmpl, std::span<const 
         const uint16_t d = tmpl.at(i + 1);
         if (d >= '1' && d <= '9') {
             const size_t k = d - '1';
-            if (k < args.size())
-                out.push_str(args[k]);
-            else
-                out.push('%');
+            if (k < args.size()) out.push_str(args[k]);
+            else out.push('%');
             i += 2;
             continue;
         }
@@ -80,9 +77,7 @@ struct Error::Record {
 Error::Error(std::unique_ptr<Record, Drop> r) noexcept : r_(std::move(r)) {}
 void Error::Drop::operator()(Record* r) const noexcept { delete r; }
 
-std::unique_ptr<Error::Record, Error::Drop> Error::new_record() {
-    return std::unique_ptr<Record, Drop>(new Record{});
-}
+std::unique_ptr<Error::Record, Error::Drop> Error::new_record() { return std::unique_ptr<Record, Drop>(new Record{}); }
 
 Error Error::from_value(Value v) {
     auto r = new_record();

@@ -80,10 +80,12 @@ struct TraitMap {
     // Every (name, namespace, property) of own, then of shared names not in own.
     template <class F>
     void for_each(F&& f) const {
-        if (own) own->for_each([&](const TraitTable::Entry& e) {
+        if (own)
+            own->for_each([&](const TraitTable::Entry& e) {
                 for (const TraitEntry& te : e.bucket) f(e.name, te.ns, te.prop);
             });
-        if (shared) shared->for_each([&](const TraitTable::Entry& e) {
+        if (shared)
+            shared->for_each([&](const TraitTable::Entry& e) {
                 if ((filter & trait_filter_bit(e.m)) && own && own->find(e.name, e.m)) return;
                 for (const TraitEntry& te : e.bucket) f(e.name, te.ns, te.prop);
             });
@@ -132,10 +134,12 @@ private:
 template <class F>
 void TraitMapBuilder::for_each(F&& f) const {
     const TraitTable* own = own_ ? &*own_ : (base_ ? base_.get() : nullptr);
-    if (own) own->for_each([&](const TraitTable::Entry& e) {
+    if (own)
+        own->for_each([&](const TraitTable::Entry& e) {
             for (const TraitEntry& te : e.bucket) f(e.name, te.ns, te.prop);
         });
-    if (shared_) shared_->for_each([&](const TraitTable::Entry& e) {
+    if (shared_)
+        shared_->for_each([&](const TraitTable::Entry& e) {
             if ((filter_ & trait_filter_bit(e.m)) && own && own->find(e.name, e.m)) return;
             for (const TraitEntry& te : e.bucket) f(e.name, te.ns, te.prop);
         });

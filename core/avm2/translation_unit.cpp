@@ -19,7 +19,9 @@ namespace {
 
 constexpr uint32_t MAX_TYPE_NAME_DEPTH = 16;
 
-Error verify(uint32_t code, std::initializer_list<WStr> args) { return Error::make(ErrorClass::VerifyError, code, args); }
+Error verify(uint32_t code, std::initializer_list<WStr> args) {
+    return Error::make(ErrorClass::VerifyError, code, args);
+}
 
 WString dec(uint64_t n) {
     WString s;
@@ -294,7 +296,8 @@ Result<QName> qname_from_abc_multiname(Context& cx, TranslationUnit u, uint32_t 
     return QName{m->ns.at(0), m->name};
 }
 
-Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u, const std::vector<abc::Index<abc::Metadata>>& list) {
+Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u,
+                                       const std::vector<abc::Index<abc::Metadata>>& list) {
     if (list.empty()) return MetadataList();
     std::vector<Metadata> out;
     const auto& all = u->abc->metadata;
@@ -505,7 +508,9 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
         case K::Method:
         case K::Getter:
         case K::Setter: {
-            t.kind = k.kind == K::Method ? Trait::Kind::Method : k.kind == K::Getter ? Trait::Kind::Getter : Trait::Kind::Setter;
+            t.kind = k.kind == K::Method   ? Trait::Kind::Method
+                     : k.kind == K::Getter ? Trait::Kind::Getter
+                                           : Trait::Kind::Setter;
             t.id = k.disp_id;
             auto m = load_method(cx, u, k.method.value, false);
             if (!m) return fail(std::move(m.error()));
@@ -562,8 +567,10 @@ Result<Class> load_class(Context& cx, TranslationUnit u, uint32_t index) {
         u->class_states[index] = S::Failed;
         return fail(std::move(e));
     };
-    if (auto r = load_abc_traits(cx, u, *i_class, u->abc->instances[index].traits); !r) return failed(std::move(r.error()));
-    if (auto r = load_abc_traits(cx, u, *c_class, u->abc->classes[index].traits); !r) return failed(std::move(r.error()));
+    if (auto r = load_abc_traits(cx, u, *i_class, u->abc->instances[index].traits); !r)
+        return failed(std::move(r.error()));
+    if (auto r = load_abc_traits(cx, u, *c_class, u->abc->classes[index].traits); !r)
+        return failed(std::move(r.error()));
     if (auto r = validate_class(cx, *i_class, false); !r) return failed(std::move(r.error()));
     if (auto r = validate_class(cx, *c_class, false); !r) return failed(std::move(r.error()));
     if (auto r = init_vtable(cx, *i_class); !r) return failed(std::move(r.error()));
@@ -601,7 +608,8 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     const VTable vt = vtable_new(cx, global_class, {}, std::nullopt, cx.object_class->vtable);
     if (!vt) return fail(verify(1107, {}));
     const Method m = *init;
-    if (m->association != MethodData::Association::None && m->bound_class != global_class) return fail(verify(1107, {}));
+    if (m->association != MethodData::Association::None && m->bound_class != global_class)
+        return fail(verify(1107, {}));
     if (m->association == MethodData::Association::None) {
         MethodData& w = m.write(mc);
         w.association = MethodData::Association::InstanceSide;

@@ -75,7 +75,8 @@ Result<pennon_gc::Gc<Multiname>> pool_multiname_static(Context& cx, TranslationU
 Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint32_t index);
 Result<NamespaceSet> abc_namespace_set(Context& cx, TranslationUnit u, uint32_t index);
 Result<QName> qname_from_abc_multiname(Context& cx, TranslationUnit u, uint32_t index);
-Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u, const std::vector<swf::avm2::types::Index<swf::avm2::types::Metadata>>& list);
+Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u,
+                                       const std::vector<swf::avm2::types::Index<swf::avm2::types::Metadata>>& list);
 Result<Value> abc_default_value(Context& cx, TranslationUnit u, const swf::avm2::types::DefaultValue& v);
 
 Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool is_function);
@@ -86,6 +87,7 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index);
 Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t index);
 Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t index);
 Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const swf::avm2::types::Trait& t);
-Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls, const std::vector<swf::avm2::types::Trait>& traits);
+Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls,
+                             const std::vector<swf::avm2::types::Trait>& traits);
 
 }  // namespace pennon_core::avm2

@@ -201,8 +201,9 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
                 if (!found) {
                     disp = methods.total();
                     methods.append(std::move(bm));
-                    names.insert(name, ns,
-                                 getter ? Property::virtual_(disp, std::nullopt) : Property::virtual_(std::nullopt, disp));
+                    names.insert(
+                        name, ns,
+                        getter ? Property::virtual_(disp, std::nullopt) : Property::virtual_(std::nullopt, disp));
                 } else if (found->kind == Property::Kind::Virtual) {
                     const std::optional<uint32_t> mine = getter ? found->get : found->set;
                     if (mine) {
@@ -239,7 +240,8 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
 
     if (shareable) {
         if (!c.all_interfaces) pennon::panic("interface aliases before the interfaces are known");
-        const Namespace public_internal = Namespace::make_public(mc, cx.strings.common().empty(), ApiVersion::VM_INTERNAL);
+        const Namespace public_internal =
+            Namespace::make_public(mc, cx.strings.common().empty(), ApiVersion::VM_INTERNAL);
         for (const Class& iface : *c.all_interfaces) {
             if (!iface->traits) continue;
             for (const Trait& t : *iface->traits) {
@@ -293,7 +295,8 @@ VTable init_vtable_impl(Context& cx, Class cls, Gc<ClassObjectData> super_object
         const Shape want_super = super_vt ? super_vt->shape : Shape();
         const bool same_iface = s.with_interface_properties == shareable;
         const bool has_ifaces = cls->all_interfaces && !cls->all_interfaces->empty();
-        if (s.super_shape == want_super && s.reusable && s.cls == cls && (same_iface || (cls->all_interfaces && !has_ifaces))) {
+        if (s.super_shape == want_super && s.reusable && s.cls == cls &&
+            (same_iface || (cls->all_interfaces && !has_ifaces))) {
             MethodTableBuilder methods(super_vt.get());
             bool ok = true;
             for (const Trait& t : *cls->traits) {
@@ -315,7 +318,8 @@ VTable init_vtable_impl(Context& cx, Class cls, Gc<ClassObjectData> super_object
             }
             if (ok && methods.total() == s.method_count) {
                 auto f = methods.finish(mc, shareable);
-                return VTable::make(mc, VTableData{have->shape, f.shared, std::move(f.own), f.base_len, std::move(scope)});
+                return VTable::make(mc,
+                                    VTableData{have->shape, f.shared, std::move(f.own), f.base_len, std::move(scope)});
             }
         }
     }

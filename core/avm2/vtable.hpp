@@ -114,8 +114,8 @@ private:
 // Null on a slot clash. The shareable form adds the interface aliases.
 VTable vtable_new_with_interface_properties(Context& cx, Class cls, pennon_gc::Gc<ClassObjectData> super_object,
                                             std::optional<ScopeChain> scope, VTable super_vtable);
-VTable vtable_new(Context& cx, Class cls, pennon_gc::Gc<ClassObjectData> super_object,
-                  std::optional<ScopeChain> scope, VTable super_vtable);
+VTable vtable_new(Context& cx, Class cls, pennon_gc::Gc<ClassObjectData> super_object, std::optional<ScopeChain> scope,
+                  VTable super_vtable);
 VTable vtable_empty(pennon_gc::Mutation& mc);
 
 // The disp id a method, getter or setter trait has in a trait map.
