@@ -139,7 +139,9 @@ inline pennon_core::avm2::Domain make_core_classes(pennon_core::avm2::Context& c
     auto& mc = cx.mc();
     cx.builtin_domain = movie_domain(mc, {});
     const Namespace pub = Namespace::make_public(mc, cx.strings.common().empty(), ApiVersion::AllVersions);
-    const auto named = [&](const char* n) { return QName{pub, cx.strings.intern_static(pennon_wstr::WStr::from_latin1(n))}; };
+    const auto named = [&](const char* n) {
+        return QName{pub, cx.strings.intern_static(pennon_wstr::WStr::from_latin1(n))};
+    };
     const auto make = [&](const char* n, Class super, uint8_t attrs) {
         ClassData d;
         d.name = named(n);

@@ -63,8 +63,8 @@ TEST_F(LoadingTest, BuiltinVersionMarks) {
         run([&](Machine& m) {
             m.cx.runtime = runtime;
             AbcBuilder b;
-            const uint32_t v2 = b.ns(NsKind::Package, "flash.x\xEE\x8A\x96");   // U+E296
-            const uint32_t v0 = b.ns(NsKind::Package, "flash.y\xEE\x80\x80");   // U+E000
+            const uint32_t v2 = b.ns(NsKind::Package, "flash.x\xEE\x8A\x96");  // U+E296
+            const uint32_t v0 = b.ns(NsKind::Package, "flash.y\xEE\x80\x80");  // U+E000
             const uint32_t plain = b.ns(NsKind::Package, "flash.z");
             const uint32_t as3 = b.ns(NsKind::Namespace, "http://adobe.com/AS3/2006/builtin");
             const auto u = unit_from_abc(m.mc(), b.file(), m.cx.builtin_domain, std::nullopt, true);
@@ -111,7 +111,9 @@ TEST_F(LoadingTest, TypeNamesThatLeadBackToThemselves) {
         EXPECT_EQ(u->type_name_depth, 0u);
         auto fine = pool_maybe_uninitialized_multiname(m.cx, u, ok);
         ASSERT_TRUE(fine) << error_text(fine);
-        EXPECT_EQ(text((*fine)->to_qualified_name(m.mc()).as_wstr()), "__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<int>>>>>");
+        EXPECT_EQ(text((*fine)->to_qualified_name(m.mc()).as_wstr()),
+                  "__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::"
+                  "Vector.<int>>>>>");
         auto star = pool_maybe_uninitialized_multiname(m.cx, u, any);
         ASSERT_TRUE(star);
         EXPECT_TRUE((*star)->has_param);
@@ -123,9 +125,10 @@ TEST_F(LoadingTest, FailedClassStaysFailed) {
     run([](Machine& m) {
         AbcBuilder b;
         // The second trait clashes with the first's slot id.
-        const uint32_t k = b.add_class({.name = b.qname("K"),
-                                        .super_name = b.qname("Object"),
-                                        .instance_traits = {AbcBuilder::slot(b.qname("a"), 1), AbcBuilder::slot(b.qname("b"), 1)}});
+        const uint32_t k =
+            b.add_class({.name = b.qname("K"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {AbcBuilder::slot(b.qname("a"), 1), AbcBuilder::slot(b.qname("b"), 1)}});
         const uint32_t user = b.add_class({.name = b.qname("User"),
                                            .super_name = b.qname("Object"),
                                            .class_traits = {AbcBuilder::class_trait(b.qname("Inner"), k)}});
@@ -141,8 +144,9 @@ TEST_F(LoadingTest, FailedClassStaysFailed) {
 TEST_F(LoadingTest, ClassTraitNamingItsOwnClass) {
     run([](Machine& m) {
         AbcBuilder b;
-        const uint32_t k = b.add_class(
-            {.name = b.qname("K"), .super_name = b.qname("Object"), .class_traits = {AbcBuilder::class_trait(b.qname("Me"), 0)}});
+        const uint32_t k = b.add_class({.name = b.qname("K"),
+                                        .super_name = b.qname("Object"),
+                                        .class_traits = {AbcBuilder::class_trait(b.qname("Me"), 0)}});
         EXPECT_EQ(error_text(load_class(m.cx, m.unit(b), k)), E1107);
     });
 }
@@ -151,7 +155,8 @@ TEST_F(LoadingTest, ScriptsExportTheirNames) {
     run([](Machine& m) {
         AbcBuilder b;
         const uint32_t k = b.add_class({.name = b.qname("K"), .super_name = b.qname("Object")});
-        b.add_script({AbcBuilder::class_trait(b.qname("K"), k), AbcBuilder::slot(b.qname("answer"), 0, b.qname("int"))});
+        b.add_script(
+            {AbcBuilder::class_trait(b.qname("K"), k), AbcBuilder::slot(b.qname("answer"), 0, b.qname("int"))});
         const auto u = m.unit(b);
         auto s = load_script(m.cx, u, 0);
         ASSERT_TRUE(s) << error_text(s);
@@ -197,10 +202,8 @@ TEST_F(LoadingTest, DefaultValuesOfTypedSlots) {
         const auto u = m.unit(b);
         for (const Case& c : cases) {
             const Value v = default_value_for_type(c.type ? pool_multiname_static(m.cx, u, c.type)->get() : nullptr);
-            if (c.expect == "nan")
-                EXPECT_EQ(std::bit_cast<uint64_t>(v.as_number()), 0x7FFFFFFFE0000000u);
-            else
-                EXPECT_EQ(v.debug(), c.expect);
+            if (c.expect == "nan") EXPECT_EQ(std::bit_cast<uint64_t>(v.as_number()), 0x7FFFFFFFE0000000u);
+            else EXPECT_EQ(v.debug(), c.expect);
         }
     });
 }
@@ -214,7 +217,11 @@ struct Malformed {
 
 TEST_F(LoadingTest, MalformedFiles) {
     const Malformed cases[] = {
-        {"class index past the table", [](AbcBuilder& b) { b.f.instances.pop_back(); b.f.classes.pop_back(); },
+        {"class index past the table",
+         [](AbcBuilder& b) {
+             b.f.instances.pop_back();
+             b.f.classes.pop_back();
+         },
          "VerifyError: Error #1060: ClassInfo 1 exceeds class_count=1."},
         {"class record missing", [](AbcBuilder& b) { b.f.classes.pop_back(); },
          "VerifyError: Error #1060: ClassInfo 1 exceeds class_count=1."},
@@ -222,33 +229,46 @@ TEST_F(LoadingTest, MalformedFiles) {
          "VerifyError: Error #1032: Cpool index 999 is out of range NM."},
         {"name index 0", [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(0); },
          "VerifyError: Error #1032: Cpool index 0 is out of range NM."},
-        {"name not a QName", [](AbcBuilder& b) {
+        {"name not a QName",
+         [](AbcBuilder& b) {
              abc::Multiname mn;
              mn.kind = abc::Multiname::Kind::RTQNameL;
              b.f.instances[1].name = abc::Index<abc::Multiname>(b.multiname(mn));
-         }, "VerifyError: Error #1033: Cpool entry  is wrong type."},
-        {"attribute name", [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(b.pub(), "Sub", true)); },
+         },
          "VerifyError: Error #1033: Cpool entry  is wrong type."},
-        {"name in the any-namespace", [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(0, "Sub")); },
+        {"attribute name",
+         [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(b.pub(), "Sub", true)); },
          "VerifyError: Error #1033: Cpool entry  is wrong type."},
-        {"name string past the pool", [](AbcBuilder& b) {
+        {"name in the any-namespace",
+         [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(0, "Sub")); },
+         "VerifyError: Error #1033: Cpool entry  is wrong type."},
+        {"name string past the pool",
+         [](AbcBuilder& b) {
              abc::Multiname mn;
              mn.kind = abc::Multiname::Kind::QName;
              mn.namespace_ = abc::Index<abc::Namespace>(b.pub());
              mn.name = abc::Index<abc::String>(500);
              b.f.instances[1].name = abc::Index<abc::Multiname>(b.multiname(mn));
-         }, "VerifyError: Error #1032: Cpool index 500 is out of range NS."},
-        {"namespace past the pool", [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(77, "Sub")); },
+         },
+         "VerifyError: Error #1032: Cpool index 500 is out of range NS."},
+        {"namespace past the pool",
+         [](AbcBuilder& b) { b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(77, "Sub")); },
          "VerifyError: Error #1032: Cpool index 77 is out of range NN."},
-        {"superclass unknown", [](AbcBuilder& b) { b.f.instances[1].super_name = abc::Index<abc::Multiname>(b.qname("Nowhere")); },
+        {"superclass unknown",
+         [](AbcBuilder& b) { b.f.instances[1].super_name = abc::Index<abc::Multiname>(b.qname("Nowhere")); },
          "VerifyError: Error #1014: Class Nowhere could not be found."},
-        {"superclass in a package unknown", [](AbcBuilder& b) { b.f.instances[1].super_name = abc::Index<abc::Multiname>(b.qname(b.ns(NsKind::Package, "a.b"), "C")); },
+        {"superclass in a package unknown",
+         [](AbcBuilder& b) {
+             b.f.instances[1].super_name = abc::Index<abc::Multiname>(b.qname(b.ns(NsKind::Package, "a.b"), "C"));
+         },
          "VerifyError: Error #1014: Class a.b::C could not be found."},
-        {"superclass with a run-time name", [](AbcBuilder& b) {
+        {"superclass with a run-time name",
+         [](AbcBuilder& b) {
              abc::Multiname mn;
              mn.kind = abc::Multiname::Kind::RTQNameL;
              b.f.instances[1].super_name = abc::Index<abc::Multiname>(b.multiname(mn));
-         }, "Multiname MN is not static"},
+         },
+         "Multiname MN is not static"},
         {"final base", [](AbcBuilder& b) { b.f.instances[0].is_final = true; },
          "VerifyError: Error #1103: Class Sub cannot extend final base class."},
         {"interface base", [](AbcBuilder& b) { b.f.instances[0].is_interface = true; },
@@ -257,88 +277,120 @@ TEST_F(LoadingTest, MalformedFiles) {
          "VerifyError: Error #1111: Sub cannot implement Base."},
         {"interface unknown", [](AbcBuilder& b) { b.f.instances[1].interfaces.emplace_back(b.qname("INone")); },
          "VerifyError: Error #1014: Class INone could not be found."},
-        {"override without the flag", [](AbcBuilder& b) { b.f.instances[1].traits.push_back(b.method_trait(b.qname("f"))); },
+        {"override without the flag",
+         [](AbcBuilder& b) { b.f.instances[1].traits.push_back(b.method_trait(b.qname("f"))); },
          "VerifyError: Error #1053: Illegal override of f in Sub."},
-        {"override of nothing", [](AbcBuilder& b) { b.f.instances[1].traits.push_back(b.method_trait(b.qname("zz"), TK::Method, true)); },
+        {"override of nothing",
+         [](AbcBuilder& b) { b.f.instances[1].traits.push_back(b.method_trait(b.qname("zz"), TK::Method, true)); },
          "VerifyError: Error #1053: Illegal override of zz in Sub."},
-        {"override of a final method", [](AbcBuilder& b) {
+        {"override of a final method",
+         [](AbcBuilder& b) {
              b.f.instances[0].traits[0].is_final = true;
              b.f.instances[1].traits.push_back(b.method_trait(b.qname("f"), TK::Method, true));
-         }, "VerifyError: Error #1053: Illegal override of f in Sub."},
-        {"getter over a method", [](AbcBuilder& b) { b.f.instances[1].traits.push_back(b.method_trait(b.qname("f"), TK::Getter, true)); },
+         },
          "VerifyError: Error #1053: Illegal override of f in Sub."},
-        {"override in a package class", [](AbcBuilder& b) {
+        {"getter over a method",
+         [](AbcBuilder& b) { b.f.instances[1].traits.push_back(b.method_trait(b.qname("f"), TK::Getter, true)); },
+         "VerifyError: Error #1053: Illegal override of f in Sub."},
+        {"override in a package class",
+         [](AbcBuilder& b) {
              b.f.instances[1].name = abc::Index<abc::Multiname>(b.qname(b.ns(NsKind::Package, "p.q"), "Sub"));
              b.f.instances[1].traits.push_back(b.method_trait(b.qname("f")));
-         }, "VerifyError: Error #1053: Illegal override of f in p.q.Sub."},
-        {"class trait over an inherited name", [](AbcBuilder& b) { b.f.instances[1].traits.push_back(AbcBuilder::class_trait(b.qname("f"), 0)); },
+         },
+         "VerifyError: Error #1053: Illegal override of f in p.q.Sub."},
+        {"class trait over an inherited name",
+         [](AbcBuilder& b) { b.f.instances[1].traits.push_back(AbcBuilder::class_trait(b.qname("f"), 0)); },
          "VerifyError: Error #1059: ClassInfo- is referenced before definition."},
-        {"method index past the table", [](AbcBuilder& b) { b.f.instances[1].init_method = abc::Index<abc::Method>(4000); },
+        {"method index past the table",
+         [](AbcBuilder& b) { b.f.instances[1].init_method = abc::Index<abc::Method>(4000); },
          "VerifyError: Error #1027: Method_info 4000 exceeds method_count=NM2."},
-        {"native method in a movie", [](AbcBuilder& b) { b.f.methods[b.f.instances[1].init_method.value].flags |= 0x20; },
+        {"native method in a movie",
+         [](AbcBuilder& b) { b.f.methods[b.f.instances[1].init_method.value].flags |= 0x20; },
          "VerifyError: Error #1079: Native methods are not allowed in loaded code."},
-        {"function trait in a class", [](AbcBuilder& b) {
+        {"function trait in a class",
+         [](AbcBuilder& b) {
              abc::Trait t = AbcBuilder::slot(b.qname("fn"));
              t.kind.kind = TK::Function;
              b.f.instances[1].traits.push_back(t);
-         }, E1107},
-        {"slot ids clash", [](AbcBuilder& b) {
+         },
+         E1107},
+        {"slot ids clash",
+         [](AbcBuilder& b) {
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("s1"), 1));
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("s2"), 1));
-         }, E1107},
-        {"slot id inside the inherited slots", [](AbcBuilder& b) {
+         },
+         E1107},
+        {"slot id inside the inherited slots",
+         [](AbcBuilder& b) {
              b.f.instances[0].traits.push_back(AbcBuilder::slot(b.qname("base_slot")));
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("s1"), 1));
-         }, E1107},
-        {"self-referential type name", [](AbcBuilder& b) {
+         },
+         E1107},
+        {"self-referential type name",
+         [](AbcBuilder& b) {
              const uint32_t vec = b.qname("Vector");
              const uint32_t me = static_cast<uint32_t>(b.f.constant_pool.multinames.size() + 1);
              b.type_name(vec, {me});
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("v"), 0, me));
-         }, E1107},
-        {"type name with two parameters", [](AbcBuilder& b) {
+         },
+         E1107},
+        {"type name with two parameters",
+         [](AbcBuilder& b) {
              const uint32_t t = b.type_name(b.qname("Vector"), {b.qname("int"), b.qname("int")});
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("v"), 0, t));
-         }, E1107},
-        {"metadata index past the table", [](AbcBuilder& b) {
+         },
+         E1107},
+        {"metadata index past the table",
+         [](AbcBuilder& b) {
              abc::Trait t = AbcBuilder::slot(b.qname("m"));
              t.metadata.emplace_back(3);
              b.f.instances[1].traits.push_back(t);
-         }, E1107},
-        {"metadata without a name", [](AbcBuilder& b) {
+         },
+         E1107},
+        {"metadata without a name",
+         [](AbcBuilder& b) {
              b.f.metadata.push_back(abc::Metadata{});
              abc::Trait t = AbcBuilder::slot(b.qname("m"));
              t.metadata.emplace_back(0);
              b.f.instances[1].traits.push_back(t);
-         }, "VerifyError: Error #1032: Cpool index 0 is out of range NS."},
-        {"namespace set holding the any-namespace", [](AbcBuilder& b) {
+         },
+         "VerifyError: Error #1032: Cpool index 0 is out of range NS."},
+        {"namespace set holding the any-namespace",
+         [](AbcBuilder& b) {
              abc::Multiname mn;
              mn.kind = abc::Multiname::Kind::Multiname;
              mn.name = abc::Index<abc::String>(b.str("int"));
              mn.namespace_set = abc::Index<abc::NamespaceSet>(b.ns_set({0}));
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("v"), 0, b.multiname(mn)));
-         }, "TypeError: Error #1080: Illegal value for namespace."},
-        {"default value past its pool", [](AbcBuilder& b) {
+         },
+         "TypeError: Error #1080: Illegal value for namespace."},
+        {"default value past its pool",
+         [](AbcBuilder& b) {
              abc::Trait t = AbcBuilder::slot(b.qname("d"));
              t.kind.value = abc::DefaultValue{abc::DefaultValue::Kind::Double, 9};
              b.f.instances[1].traits.push_back(t);
-         }, "VerifyError: Error #1032: Cpool index 9 is out of range 1."},
+         },
+         "VerifyError: Error #1032: Cpool index 9 is out of range 1."},
     };
     for (const Malformed& c : cases) {
         run([&](Machine& m) {
             AbcBuilder b;
-            b.add_class({.name = b.qname("Base"), .super_name = b.qname("Object"), .instance_traits = {b.method_trait(b.qname("f"))}});
+            b.add_class({.name = b.qname("Base"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {b.method_trait(b.qname("f"))}});
             b.add_class({.name = b.qname("Sub"), .super_name = b.qname("Base")});
             c.spoil(b);
             std::string expect = c.expect;
             const auto put = [&](const std::string& key, size_t n) {
-                if (auto at = expect.find(key); at != std::string::npos) expect.replace(at, key.size(), std::to_string(n));
+                if (auto at = expect.find(key); at != std::string::npos)
+                    expect.replace(at, key.size(), std::to_string(n));
             };
             put("NM2", b.f.methods.size());
             put("NM", b.f.constant_pool.multinames.size() + 1);
             put("NS", b.f.constant_pool.strings.size() + 1);
             put("NN", b.f.constant_pool.namespaces.size() + 1);
-            if (expect.starts_with("Multiname")) expect = "Multiname " + std::to_string(b.f.constant_pool.multinames.size()) + " is not static";
+            if (expect.starts_with("Multiname"))
+                expect = "Multiname " + std::to_string(b.f.constant_pool.multinames.size()) + " is not static";
             const auto u = m.unit(b);
             if (!b.f.instances.empty()) {
                 if (auto base = load_class(m.cx, u, 0)) domain_export_class(m.mc(), m.stage, (*base)->name, *base);

@@ -40,45 +40,48 @@ TEST_F(VTableTest, SlotIdsContinueOrClash) {
             {{4, 0}, "ok", {3, 4}, 5},
             {{0xFFFFFFFF}, "VerifyError: Error #1107: The ABC data is corrupt, attempt to read out of bounds.", {}, 0},
         };
-        for (const Case& c : cases) run([&](Machine& m) {
-            AbcBuilder b;
-            const uint32_t base = b.add_class({.name = b.qname("Base"),
-                                               .super_name = b.qname("Object"),
-                                               .instance_traits = {AbcBuilder::slot(b.qname("a")),
-                                                                   AbcBuilder::slot(b.qname("b")),
-                                                                   AbcBuilder::slot(b.qname("c"))}});
-            std::vector<abc::Trait> traits;
-            for (size_t i = 0; i < c.ids.size(); ++i)
-                traits.push_back(AbcBuilder::slot(b.qname("s" + std::to_string(i)), c.ids[i]));
-            const uint32_t sub = b.add_class({.name = b.qname("Sub"), .super_name = b.qname("Base"), .instance_traits = traits});
-            const auto u = m.unit(b);
-            auto bc = load_class(m.cx, u, base);
-            ASSERT_TRUE(bc);
-            domain_export_class(m.mc(), m.stage, (*bc)->name, *bc);
-            auto sc = load_class(m.cx, u, sub);
-            EXPECT_EQ(error_text(sc), c.result) << c.ids.size();
-            if (!sc) return;
-            EXPECT_EQ((*sc)->vtable->slot_count(), c.slot_count);
-            for (size_t i = 0; i < c.expect.size(); ++i) {
-                const auto p = lookup(m, *sc, atom(m, ("s" + std::to_string(i)).c_str()), public_ns(m));
-                ASSERT_TRUE(p);
-                EXPECT_EQ(*p, Property::slot(c.expect[i]));
-            }
-            if (c.ids == std::vector<uint32_t>{6}) {
-                const auto& slots = *(*sc)->vtable->shape->slots;
-                EXPECT_TRUE(slots[3].default_value.is_undefined());
-                EXPECT_EQ(slots[3].type.kind, PropertyClass::Kind::Any);
-            }
-        });
+        for (const Case& c : cases)
+            run([&](Machine& m) {
+                AbcBuilder b;
+                const uint32_t base =
+                    b.add_class({.name = b.qname("Base"),
+                                 .super_name = b.qname("Object"),
+                                 .instance_traits = {AbcBuilder::slot(b.qname("a")), AbcBuilder::slot(b.qname("b")),
+                                                     AbcBuilder::slot(b.qname("c"))}});
+                std::vector<abc::Trait> traits;
+                for (size_t i = 0; i < c.ids.size(); ++i)
+                    traits.push_back(AbcBuilder::slot(b.qname("s" + std::to_string(i)), c.ids[i]));
+                const uint32_t sub =
+                    b.add_class({.name = b.qname("Sub"), .super_name = b.qname("Base"), .instance_traits = traits});
+                const auto u = m.unit(b);
+                auto bc = load_class(m.cx, u, base);
+                ASSERT_TRUE(bc);
+                domain_export_class(m.mc(), m.stage, (*bc)->name, *bc);
+                auto sc = load_class(m.cx, u, sub);
+                EXPECT_EQ(error_text(sc), c.result) << c.ids.size();
+                if (!sc) return;
+                EXPECT_EQ((*sc)->vtable->slot_count(), c.slot_count);
+                for (size_t i = 0; i < c.expect.size(); ++i) {
+                    const auto p = lookup(m, *sc, atom(m, ("s" + std::to_string(i)).c_str()), public_ns(m));
+                    ASSERT_TRUE(p);
+                    EXPECT_EQ(*p, Property::slot(c.expect[i]));
+                }
+                if (c.ids == std::vector<uint32_t>{6}) {
+                    const auto& slots = *(*sc)->vtable->shape->slots;
+                    EXPECT_TRUE(slots[3].default_value.is_undefined());
+                    EXPECT_EQ(slots[3].type.kind, PropertyClass::Kind::Any);
+                }
+            });
     }
 }
 
 TEST_F(VTableTest, SlotsOverAnotherFileAreAppended) {
     run([](Machine& m) {
         AbcBuilder b1;
-        const uint32_t base = b1.add_class({.name = b1.qname("Base"),
-                                            .super_name = b1.qname("Object"),
-                                            .instance_traits = {AbcBuilder::slot(b1.qname("a")), AbcBuilder::slot(b1.qname("b"))}});
+        const uint32_t base =
+            b1.add_class({.name = b1.qname("Base"),
+                          .super_name = b1.qname("Object"),
+                          .instance_traits = {AbcBuilder::slot(b1.qname("a")), AbcBuilder::slot(b1.qname("b"))}});
         const Class bc = *load_class(m.cx, m.unit(b1), base);
         domain_export_class(m.mc(), m.stage, bc->name, bc);
         AbcBuilder b2;
@@ -95,16 +98,16 @@ TEST_F(VTableTest, OverridesAndAccessorsKeepDispIds) {
     run([](Machine& m) {
         AbcBuilder b;
         const uint32_t f = b.qname("f"), g = b.qname("g"), x = b.qname("x");
-        const uint32_t base = b.add_class({.name = b.qname("Base"),
-                                           .super_name = b.qname("Object"),
-                                           .instance_traits = {b.method_trait(f), b.method_trait(g),
-                                                               b.method_trait(x, TK::Getter),
-                                                               b.method_trait(x, TK::Setter)}});
-        const uint32_t sub = b.add_class({.name = b.qname("Sub"),
-                                          .super_name = b.qname("Base"),
-                                          .instance_traits = {b.method_trait(g, TK::Method, true),
-                                                              b.method_trait(x, TK::Getter, true),
-                                                              b.method_trait(b.qname("h"))}});
+        const uint32_t base =
+            b.add_class({.name = b.qname("Base"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {b.method_trait(f), b.method_trait(g), b.method_trait(x, TK::Getter),
+                                             b.method_trait(x, TK::Setter)}});
+        const uint32_t sub =
+            b.add_class({.name = b.qname("Sub"),
+                         .super_name = b.qname("Base"),
+                         .instance_traits = {b.method_trait(g, TK::Method, true), b.method_trait(x, TK::Getter, true),
+                                             b.method_trait(b.qname("h"))}});
         const auto u = m.unit(b);
         const Class bc = *load_class(m.cx, u, base);
         domain_export_class(m.mc(), m.stage, bc->name, bc);
@@ -158,9 +161,10 @@ TEST_F(VTableTest, InterfaceNamespaceReachesPublicImplementation) {
 TEST_F(VTableTest, ClassObjectsShareTheShape) {
     run([](Machine& m) {
         AbcBuilder b;
-        const uint32_t k = b.add_class({.name = b.qname("K"),
-                                        .super_name = b.qname("Object"),
-                                        .instance_traits = {b.method_trait(b.qname("f")), AbcBuilder::slot(b.qname("v"))}});
+        const uint32_t k =
+            b.add_class({.name = b.qname("K"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {b.method_trait(b.qname("f")), AbcBuilder::slot(b.qname("v"))}});
         const Class c = *load_class(m.cx, m.unit(b), k);
         const ScopeChain s1{m.stage, {}};
         const ScopeChain s2{m.stage, pennon_gc::Gc<std::vector<Scope>>::make(m.mc())};
@@ -206,9 +210,8 @@ TEST_F(VTableTest, MethodTableFolding) {
 TEST_F(VTableTest, MissCacheTakesOnlyPoolNames) {
     run([](Machine& m) {
         AbcBuilder b;
-        const uint32_t k = b.add_class({.name = b.qname("K"),
-                                        .super_name = b.qname("Object"),
-                                        .instance_traits = {b.method_trait(b.qname("f"))}});
+        const uint32_t k = b.add_class(
+            {.name = b.qname("K"), .super_name = b.qname("Object"), .instance_traits = {b.method_trait(b.qname("f"))}});
         std::vector<uint32_t> missing;
         for (const char* n : {"f", "m0", "m1", "m2", "m3", "m4"}) missing.push_back(b.qname(b.pub(), n));
         const auto u = m.unit(b);
@@ -245,9 +248,8 @@ TEST_F(VTableTest, MissCacheTakesOnlyPoolNames) {
 TEST_F(VTableTest, StaleStackNameCannotHitTheCache) {
     run([](Machine& m) {
         AbcBuilder b;
-        const uint32_t k = b.add_class({.name = b.qname("K"),
-                                        .super_name = b.qname("Object"),
-                                        .instance_traits = {b.method_trait(b.qname("f"))}});
+        const uint32_t k = b.add_class(
+            {.name = b.qname("K"), .super_name = b.qname("Object"), .instance_traits = {b.method_trait(b.qname("f"))}});
         const Class c = *load_class(m.cx, m.unit(b), k);
         const Namespace pub = public_ns(m);
         // The same stack place asked first for a missing name, then for a trait.
