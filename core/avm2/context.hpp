@@ -19,6 +19,7 @@ struct Context {
     pennon_common::avm_string::StringContext& strings;
     ApiVersion root_version = ApiVersion::AllVersions;
     PlayerRuntime runtime = PlayerRuntime::FlashPlayer;
+    uint8_t swf_version = 10;  // of the root movie
     pennon_gc::Gc<DomainData> builtin_domain;
     // The instance sides of Object and Class (absent until the builtins load).
     pennon_gc::Gc<ClassData> object_class;

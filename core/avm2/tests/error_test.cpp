@@ -16,9 +16,11 @@ TEST(ErrorMessage, Placeholders) {
         const char* expect;
     };
     const Case cases[] = {
-        {"Property %1 not found on %2 and there is no default value.", {"x", "Foo"},
+        {"Property %1 not found on %2 and there is no default value.",
+         {"x", "Foo"},
          "Error #1069: Property x not found on Foo and there is no default value."},
-        {"Property %1 not found on %2 and there is no default value.", {"x"},
+        {"Property %1 not found on %2 and there is no default value.",
+         {"x"},
          "Error #1069: Property x not found on % and there is no default value."},
         {"ends in %", {}, "Error #1069: ends in %"},
         {"100%0 and %z", {"a"}, "Error #1069: 100%0 and %z"},

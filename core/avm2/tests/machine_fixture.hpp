@@ -19,6 +19,12 @@ inline std::optional<std::string_view> test_messages(uint32_t code) {
         case 1027: return "Method_info %1 exceeds method_count=%2.";
         case 1032: return "Cpool index %1 is out of range %2.";
         case 1033: return "Cpool entry %1 is wrong type.";
+        case 1034: return "Type Coercion failed: cannot convert %1 to %2.";
+        case 1037: return "Cannot assign to a method %1 on %2.";
+        case 1056: return "Cannot create property %1 on %2.";
+        case 1074: return "Illegal write to read-only property %1 on %2.";
+        case 1077: return "Illegal read of write-only property %1 on %2.";
+        case 1081: return "Property %1 not found on %2 and there is no default value.";
         case 1053: return "Illegal override of %1 in %2.";
         case 1059: return "ClassInfo-%1 is referenced before definition.";
         case 1060: return "ClassInfo %1 exceeds class_count=%2.";

@@ -40,11 +40,13 @@ TEST_F(TraitMapTest, NamespacesPickTheEntry) {
         EXPECT_FALSE(get(NamespaceSet::single(n.pub(ApiVersion::FP_10_0))));  // 2 < 5
         EXPECT_EQ(get(NamespaceSet::single(n.pub(ApiVersion::FP_10_0_32))), Property::slot(0));
         EXPECT_EQ(get(NamespaceSet::single(n.pub(ApiVersion::SWF_13))), Property::slot(0));
-        EXPECT_EQ(get(NamespaceSet::single(Namespace::make(m.mc(), Namespace::Kind::Protected, n("p")))), Property::slot(1));
+        EXPECT_EQ(get(NamespaceSet::single(Namespace::make(m.mc(), Namespace::Kind::Protected, n("p")))),
+                  Property::slot(1));
         EXPECT_FALSE(get(NamespaceSet::single(Namespace::make(m.mc(), Namespace::Kind::Private, n("p")))));
         EXPECT_EQ(get(NamespaceSet::single(priv)), Property::slot(2));
         // A set finds the newest matching entry, whatever the set's order.
-        auto list = pennon_gc::Gc<std::vector<Namespace>>::make(m.mc(), std::vector<Namespace>{n.pub(ApiVersion::SWF_13), priv});
+        auto list = pennon_gc::Gc<std::vector<Namespace>>::make(
+            m.mc(), std::vector<Namespace>{n.pub(ApiVersion::SWF_13), priv});
         EXPECT_EQ(get(NamespaceSet::multiple(list)), Property::slot(2));
         // The any-name finds nothing.
         Multiname any;
@@ -98,7 +100,8 @@ TEST_F(TraitMapTest, FoldingThresholds) {
             int shared, own;
             bool folds;
         };
-        for (const Case c : {Case{35, 9, true}, Case{36, 9, false}, Case{0, 8, false}, Case{9, 8, false}, Case{0, 9, true}, Case{12, 9, true}}) {
+        for (const Case c : {Case{35, 9, true}, Case{36, 9, false}, Case{0, 8, false}, Case{9, 8, false},
+                             Case{0, 9, true}, Case{12, 9, true}}) {
             TraitMap base;
             if (c.shared) {
                 TraitMapBuilder b;

@@ -33,7 +33,8 @@ std::string load_pair(Machine& m, AbcBuilder& b, abc::Trait base, abc::Trait sub
 TEST_F(ValidateTest, PairsThatPass) {
     run([](Machine& m) {
         AbcBuilder b;
-        EXPECT_EQ(load_pair(m, b, b.method_trait(b.qname("x"), TK::Setter), b.method_trait(b.qname("x"), TK::Getter)), "ok");
+        EXPECT_EQ(load_pair(m, b, b.method_trait(b.qname("x"), TK::Setter), b.method_trait(b.qname("x"), TK::Getter)),
+                  "ok");
     });
     run([](Machine& m) {
         AbcBuilder b;
@@ -43,7 +44,9 @@ TEST_F(ValidateTest, PairsThatPass) {
     run([](Machine& m) {
         AbcBuilder b;
         // A private name of the base is another name.
-        EXPECT_EQ(load_pair(m, b, b.method_trait(b.qname(b.ns(NsKind::Private, ""), "x")), b.method_trait(b.qname(b.ns(NsKind::Private, ""), "x"))), "ok");
+        EXPECT_EQ(load_pair(m, b, b.method_trait(b.qname(b.ns(NsKind::Private, ""), "x")),
+                            b.method_trait(b.qname(b.ns(NsKind::Private, ""), "x"))),
+                  "ok");
     });
 }
 
@@ -74,15 +77,19 @@ TEST_F(ValidateTest, SignatureMismatch) {
         }
         AbcBuilder b;
         const uint32_t num = b.qname("Number"), i = b.qname("int");
-        b.add_class({.name = b.qname("Base"), .super_name = b.qname("Object"),
+        b.add_class({.name = b.qname("Base"),
+                     .super_name = b.qname("Object"),
                      .instance_traits = {b.method_trait(b.qname("f"), TK::Method, false, false, num),
                                          b.method_trait(b.qname("g"), TK::Method, false, false, num)}});
-        b.add_class({.name = b.qname("Sub"), .super_name = b.qname("Base"),
+        b.add_class({.name = b.qname("Sub"),
+                     .super_name = b.qname("Base"),
                      .instance_traits = {b.method_trait(b.qname("g"), TK::Method, true, false, num),
                                          b.method_trait(b.qname("f"), TK::Method, true, false, i)}});
-        b.add_class({.name = b.qname("Good"), .super_name = b.qname("Base"),
+        b.add_class({.name = b.qname("Good"),
+                     .super_name = b.qname("Base"),
                      .instance_traits = {b.method_trait(b.qname("f"), TK::Method, true, false, num)}});
-        b.add_class({.name = b.qname("Lost"), .super_name = b.qname("Base"),
+        b.add_class({.name = b.qname("Lost"),
+                     .super_name = b.qname("Base"),
                      .instance_traits = {b.method_trait(b.qname("f"), TK::Method, true, false, b.qname("Nowhere"))}});
         const auto u = m.unit(b);
         const Class base = *load_class(m.cx, u, 0);
@@ -91,15 +98,18 @@ TEST_F(ValidateTest, SignatureMismatch) {
         const Class sub = *load_class(m.cx, u, 1);
         const Class good = *load_class(m.cx, u, 2);
         const Class lost = *load_class(m.cx, u, 3);
-        EXPECT_EQ(error_text(validate_signatures(m.cx, sub)), "VerifyError: Error #1053: Illegal override of f in Sub.");
+        EXPECT_EQ(error_text(validate_signatures(m.cx, sub)),
+                  "VerifyError: Error #1053: Illegal override of f in Sub.");
         EXPECT_EQ(error_text(validate_signatures(m.cx, good)), "ok");
-        EXPECT_EQ(error_text(validate_signatures(m.cx, lost)), "VerifyError: Error #1014: Class Nowhere could not be found.");
+        EXPECT_EQ(error_text(validate_signatures(m.cx, lost)),
+                  "VerifyError: Error #1014: Class Nowhere could not be found.");
     });
 }
 
 TEST_F(ValidateTest, VectorSpecialisations) {
     run([](Machine& m) {
-        const Namespace vec_ns = Namespace::make_public(m.mc(), m.cx.strings.intern_wstr(WStr::from_latin1("__AS3__.vec")), ApiVersion::AllVersions);
+        const Namespace vec_ns = Namespace::make_public(
+            m.mc(), m.cx.strings.intern_wstr(WStr::from_latin1("__AS3__.vec")), ApiVersion::AllVersions);
         const auto make = [&](const char* n, Class super, uint8_t attrs) {
             ClassData d;
             d.name = QName{vec_ns, m.cx.strings.intern_wstr(WStr::from_latin1(n))};
