@@ -17,7 +17,9 @@ using ObjectTest = MachineTest;
 struct Kit {
     Machine& m;
     AvmAtom s(const std::string& t) const { return m.cx.strings.intern_wstr(WStr::from_latin1(t)); }
-    Namespace pub() const { return Namespace::make_public(m.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions); }
+    Namespace pub() const {
+        return Namespace::make_public(m.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    }
     Multiname name(const std::string& t) const { return Multiname::plain(pub(), s(t)); }
     // A plain dynamic object over `proto`.
     Object plain(std::optional<Object> proto = std::nullopt) const {
@@ -31,7 +33,8 @@ struct Kit {
 
 std::vector<std::string> keys(const Kit& k, Object o) {
     std::vector<std::string> out;
-    for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) out.push_back(k.key(get_enumerant_name(o, i)));
+    for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i))
+        out.push_back(k.key(get_enumerant_name(o, i)));
     return out;
 }
 
@@ -114,19 +117,19 @@ TEST_F(ObjectTest, ReferenceErrors) {
     run([](Machine& m) {
         const Kit k{m};
         AbcBuilder b;
-        const uint32_t sealed = b.add_class({.name = b.qname(b.ns(NsKind::Package, "p.q"), "Sealed"),
-                                             .super_name = b.qname("Object"),
-                                             .instance_traits = {AbcBuilder::slot(b.qname("v")),
-                                                                 AbcBuilder::slot(b.qname("c"), 0, 0, true),
-                                                                 b.method_trait(b.qname("f")),
-                                                                 b.method_trait(b.qname("w"), TK::Setter),
-                                                                 b.method_trait(b.qname("r"), TK::Getter)}});
+        const uint32_t sealed =
+            b.add_class({.name = b.qname(b.ns(NsKind::Package, "p.q"), "Sealed"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {AbcBuilder::slot(b.qname("v")), AbcBuilder::slot(b.qname("c"), 0, 0, true),
+                                             b.method_trait(b.qname("f")), b.method_trait(b.qname("w"), TK::Setter),
+                                             b.method_trait(b.qname("r"), TK::Getter)}});
         const Class c = *load_class(m.cx, m.unit(b), sealed);
         const Object s = custom_object(m.mc(), c, std::nullopt, c->vtable);
         const Object d = k.plain();
         const Namespace other = Namespace::make(m.mc(), Namespace::Kind::Explicit, k.s("ns"));
         Multiname two;
-        two.ns = NamespaceSet::multiple(pennon_gc::Gc<std::vector<Namespace>>::make(m.mc(), std::vector<Namespace>{other, other}));
+        two.ns = NamespaceSet::multiple(
+            pennon_gc::Gc<std::vector<Namespace>>::make(m.mc(), std::vector<Namespace>{other, other}));
         two.name = k.s("x");
         two.flags.bits = MultinameFlags::HAS_MULTIPLE_NS;
         EXPECT_EQ(error_text(get_property(m.cx, s, k.name("x"))),
@@ -162,10 +165,11 @@ TEST_F(ObjectTest, TypedSlotsResolveOnce) {
     run([](Machine& m) {
         const Kit k{m};
         AbcBuilder b;
-        const uint32_t holder = b.add_class({.name = b.qname("Holder"),
-                                             .super_name = b.qname("Object"),
-                                             .instance_traits = {AbcBuilder::slot(b.qname("n"), 0, b.qname("int")),
-                                                                 AbcBuilder::slot(b.qname("h"), 0, b.qname("Holder"))}});
+        const uint32_t holder =
+            b.add_class({.name = b.qname("Holder"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {AbcBuilder::slot(b.qname("n"), 0, b.qname("int")),
+                                             AbcBuilder::slot(b.qname("h"), 0, b.qname("Holder"))}});
         const auto u = m.unit(b);
         const Class c = *load_class(m.cx, u, holder);
         domain_export_class(m.mc(), m.stage, c->name, c);
