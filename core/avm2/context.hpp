@@ -11,6 +11,7 @@
 namespace pennon_core::avm2 {
 
 struct ClassData;
+struct ClassObjectData;
 struct DomainData;
 
 enum class PlayerRuntime : uint8_t { FlashPlayer, Air };
@@ -24,6 +25,10 @@ struct Context {
     // The instance sides of Object and Class (absent until the builtins load).
     pennon_gc::Gc<ClassData> object_class;
     pennon_gc::Gc<ClassData> class_class;
+    // Their class objects, and Function's, once built.
+    pennon_gc::Gc<ClassObjectData> object_class_object;
+    pennon_gc::Gc<ClassObjectData> class_class_object;
+    pennon_gc::Gc<ClassObjectData> function_class_object;
 
     pennon_gc::Mutation& mc() const noexcept { return strings.gc(); }
 };

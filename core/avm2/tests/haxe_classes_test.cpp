@@ -80,7 +80,8 @@ TEST_P(HaxeMovies, EveryClassAndScriptLoads) {
                 return s;
             };
             std::set<std::u16string> own_names;
-            for (const auto& inst : abc->instances) own_names.insert(key(**pool_multiname_static(m.cx, u, inst.name.value)));
+            for (const auto& inst : abc->instances)
+                own_names.insert(key(**pool_multiname_static(m.cx, u, inst.name.value)));
             const auto need = [&](uint32_t index, bool interface) {
                 if (index == 0) return;
                 const auto n = pool_multiname_static(m.cx, u, index);
