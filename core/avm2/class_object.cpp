@@ -84,7 +84,9 @@ Result<void> class_object_bind_methods(Context& cx, ClassObject c) {
         w.bound_super = super;
         return {};
     };
-    if (auto r = bind_init(i_class->instance_init, i_class, c->superclass_object, MethodData::Association::InstanceSide); !r)
+    if (auto r =
+            bind_init(i_class->instance_init, i_class, c->superclass_object, MethodData::Association::InstanceSide);
+        !r)
         return r;
     return bind_init(c_class->instance_init, c_class, cx.class_class_object, MethodData::Association::ClassSide);
 }

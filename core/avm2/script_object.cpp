@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
+#include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/context.hpp"
 #include "wstr/format.hpp"
@@ -98,11 +99,13 @@ Error make_reference_error(Context& cx, uint32_t code, const Multiname& name, Cl
     return Error::make(ErrorClass::ReferenceError, code, {a.as_wstr(), b.as_wstr()});
 }
 
-std::optional<Value> get_from_prototypes(const DynamicKey& key, std::optional<Object> proto) {
+std::optional<Value> get_from_prototypes(const DynamicKey& key, AvmString name, std::optional<Object> proto) {
     for (auto p = proto; p; p = p->ptr->proto) {
         const auto values = p->ptr->values.borrow();
         if (auto found = values->get(key)) return found->value;
-        // Array prototypes answer index names from their elements once arrays exist.
+        if (p->kind == ObjectKind::ArrayObject && name)
+            if (auto i = array_index_of(name.as_wstr()))
+                if (auto v = array_get_index_property(*p, *i)) return v;
     }
     return std::nullopt;
 }
@@ -116,10 +119,10 @@ Result<std::optional<Value>> get_dynamic_property(Context& cx, const Multiname& 
     const DynamicKey key = DynamicKey::of_name(name.name);
     if (values)
         if (auto found = values->get(key)) return std::optional<Value>(found->value);
-    return get_from_prototypes(key, proto);
+    return get_from_prototypes(key, name.name, proto);
 }
 
-Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+Result<Value> script_get_property_local(Context& cx, Object o, const Multiname& name) {
     const ScriptObjectData& d = *o.ptr;
     Result<std::optional<Value>> found = [&] {
         const auto values = d.values.borrow();
@@ -135,13 +138,23 @@ Result<Value> get_property_local_after_own(Context& cx, Object o, std::optional<
                                            const Multiname& name) {
     const ScriptObjectData& d = *o.ptr;
     if (key && name.name && !d.instance_class->is_sealed()) {
-        if (auto v = get_from_prototypes(*key, d.proto)) return *v;
+        if (auto v = get_from_prototypes(*key, name.name, d.proto)) return *v;
         return Value::undefined();
     }
     return get_property_local(cx, o, name);
 }
 
+Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    if (o.kind == ObjectKind::ArrayObject) return array_get_property_local(cx, o, name);
+    return script_get_property_local(cx, o, name);
+}
+
 Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value v) {
+    if (o.kind == ObjectKind::ArrayObject) return array_set_property_local(cx, o, name, v);
+    return script_set_property_local(cx, o, name, v);
+}
+
+Result<void> script_set_property_local(Context& cx, Object o, const Multiname& name, Value v) {
     if (o.ptr->instance_class->is_sealed() || !is_plain_public(name))
         return fail(make_reference_error(cx, 1056, name, o.ptr->instance_class));
     o.ptr.write(cx.mc()).values.borrow_mut()->insert(DynamicKey::of_name(name.name), v);
@@ -160,6 +173,11 @@ bool has_own_dynamic_property(Object o, const Multiname& name) {
 }
 
 bool has_own_property(Object o, const Multiname& name) {
+    if (o.kind == ObjectKind::ArrayObject) return array_has_own_property(o, name);
+    return script_has_own_property(o, name);
+}
+
+bool script_has_own_property(Object o, const Multiname& name) {
     if (o.ptr->vtable && o.ptr->vtable->shape->trait_map.get_for_multiname(name)) return true;
     return has_own_dynamic_property(o, name);
 }
@@ -190,9 +208,17 @@ bool property_is_enumerable(Object o, AvmString name) {
     return found && found->enumerable;
 }
 
-uint32_t get_next_enumerant(Object o, uint32_t last) { return o.ptr->values.borrow()->next_enumerant(last); }
+uint32_t get_next_enumerant(Object o, uint32_t last) {
+    if (o.kind == ObjectKind::ArrayObject) return array_get_next_enumerant(o, last);
+    return o.ptr->values.borrow()->next_enumerant(last);
+}
 
 Value get_enumerant_name(Object o, uint32_t index) {
+    if (o.kind == ObjectKind::ArrayObject) return array_get_enumerant_name(o, index);
+    return script_get_enumerant_name(o, index);
+}
+
+Value script_get_enumerant_name(Object o, uint32_t index) {
     const auto values = o.ptr->values.borrow();
     if (index == 0 || index > values->length()) return Value::null();
     const auto& slot = values->slot(index - 1);
@@ -202,7 +228,11 @@ Value get_enumerant_name(Object o, uint32_t index) {
 }
 
 Result<Value> get_enumerant_value(Context& cx, Object o, uint32_t index) {
-    const Value name = get_enumerant_name(o, index);
+    if (o.kind == ObjectKind::ArrayObject) return array_get_enumerant_value(cx, o, index);
+    return enumerant_value_by_name(cx, o, get_enumerant_name(o, index));
+}
+
+Result<Value> enumerant_value_by_name(Context& cx, Object o, Value name) {
     const AvmString text = coerce_to_string(name, ConvertContext{cx.strings, cx.swf_version});
     const Namespace pub = Namespace::make_public(cx.mc(), cx.strings.common().empty(), cx.root_version);
     return get_property(cx, o, Multiname::plain(pub, cx.strings.intern(text)));

@@ -53,7 +53,8 @@ Result<Value> get_property_local_after_own(Context& cx, Object o, std::optional<
 // Nothing when found nowhere; reference errors for non-public names.
 Result<std::optional<Value>> get_dynamic_property(Context& cx, const Multiname& name, const DynamicValues* values,
                                                   std::optional<Object> proto, Class cls);
-std::optional<Value> get_from_prototypes(const DynamicKey& key, std::optional<Object> proto);
+// Array prototypes answer element names (`name`) from their elements.
+std::optional<Value> get_from_prototypes(const DynamicKey& key, AvmString name, std::optional<Object> proto);
 // Stores a dynamic property; #1056 on sealed classes and other names.
 Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value v);
 // Deletes a dynamic property; false for names that are not plain public ones.
@@ -75,6 +76,14 @@ bool property_is_enumerable(Object o, AvmString name);
 uint32_t get_next_enumerant(Object o, uint32_t last);
 Value get_enumerant_name(Object o, uint32_t index);
 Result<Value> get_enumerant_value(Context& cx, Object o, uint32_t index);
+
+// The default bodies themselves, for kinds that fall back to them.
+Result<Value> script_get_property_local(Context& cx, Object o, const Multiname& name);
+Result<void> script_set_property_local(Context& cx, Object o, const Multiname& name, Value v);
+bool script_has_own_property(Object o, const Multiname& name);
+Value script_get_enumerant_name(Object o, uint32_t index);
+// Reads the property an enumerant's name names (public, running version).
+Result<Value> enumerant_value_by_name(Context& cx, Object o, Value name);
 
 // Reading a property of an object by name: a trait of its class first, then
 // the object's own operations. Slots and constants are read here; methods

@@ -39,10 +39,12 @@ TEST_F(ClassObjectTest, PrototypesAndInstances) {
     run([](Machine& m) {
         const ScopeChain outer = make_core_class_objects(m);
         AbcBuilder b;
-        b.add_class({.name = b.qname("Base"), .super_name = b.qname("Object"),
+        b.add_class({.name = b.qname("Base"),
+                     .super_name = b.qname("Object"),
                      .instance_traits = {AbcBuilder::slot(b.qname("a")), b.method_trait(b.qname("f"))},
                      .class_traits = {AbcBuilder::slot(b.qname("count"), 0, b.qname("int"))}});
-        b.add_class({.name = b.qname("Sub"), .super_name = b.qname("Base"),
+        b.add_class({.name = b.qname("Sub"),
+                     .super_name = b.qname("Base"),
                      .instance_traits = {AbcBuilder::slot(b.qname("b"))}});
         const auto u = m.unit(b);
         const Class base = *load_class(m.cx, u, 0);
@@ -141,7 +143,8 @@ TEST_F(ClassObjectTest, FunctionObjects) {
         b.add_class({.name = b.qname("Function"), .super_name = b.qname("Object"), .sealed = false});
         const uint32_t fm = b.method();
         const auto u = m.unit(b);
-        m.cx.function_class_object = class_object_partial(m.cx, *load_class(m.cx, u, 0), m.cx.object_class_object, outer);
+        m.cx.function_class_object =
+            class_object_partial(m.cx, *load_class(m.cx, u, 0), m.cx.object_class_object, outer);
         const Method method = *load_method(m.cx, u, fm, true);
         EXPECT_TRUE(method->unchecked);
         const FunctionObject f = function_from_method(m.cx, method, outer, std::nullopt, {});
