@@ -9,7 +9,8 @@ Object array_allocator(Context& cx, ClassObject cls) {
     std::vector<Value> slots;
     if (cls->instance_vtable->shape->slots)
         for (const SlotEntry& e : *cls->instance_vtable->shape->slots) slots.push_back(e.default_value);
-    const ArrayObject a = ArrayObject::make(cx.mc(), std::move(slots), cls->i_class, cls->prototype, cls->instance_vtable);
+    const ArrayObject a =
+        ArrayObject::make(cx.mc(), std::move(slots), cls->i_class, cls->prototype, cls->instance_vtable);
     return Object{ObjectKind::ArrayObject, a};
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/format.hpp"
@@ -605,7 +606,9 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     if (!init_vtable_with_interfaces(cx, global_class, {})) return fail(verify(1107, {}));
     global_class.write(mc).builtin_type = BuiltinType::ScriptGlobal;
 
-    const VTable vt = vtable_new(cx, global_class, {}, std::nullopt, cx.object_class->vtable);
+    const ClassObject object = cx.object_class_object;
+    const VTable vt =
+        vtable_new(cx, global_class, object, std::nullopt, object ? object->instance_vtable : cx.object_class->vtable);
     if (!vt) return fail(verify(1107, {}));
     const Method m = *init;
     if (m->association != MethodData::Association::None && m->bound_class != global_class)
@@ -614,10 +617,12 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
         MethodData& w = m.write(mc);
         w.association = MethodData::Association::InstanceSide;
         w.bound_class = global_class;
+        w.bound_super = object;
     }
-    if (auto r = bind_methods(cx, global_class, {}); !r) return fail(std::move(r.error()));
+    if (auto r = bind_methods(cx, global_class, object); !r) return fail(std::move(r.error()));
 
-    const Object global = custom_object(mc, global_class, std::nullopt, vt);
+    // Global objects inherit what the Object class object inherits.
+    const Object global = custom_object(mc, global_class, object ? object->proto : std::nullopt, vt);
     const Script script = Script::make(mc, ScriptData{global, u->domain, m, u, false});
     for (const Trait& t : *global_class->traits) domain_export_definition(mc, u->domain, t.name, script);
     u.write(mc).scripts[index] = script;

@@ -51,10 +51,20 @@ TEST(ArrayStorageTest, IndexNames) {
         std::optional<uint32_t> index;
     };
     const Case cases[] = {
-        {"0", 0u},          {"7", 7u},           {"300000000", 300000000u}, {"4294967294", 4294967294u},
-        {"4294967295", {}}, {"4294967296", {}},  {"01", {}},                {"-1", {}},
-        {"1.0", {}},        {"+1", {}},          {" 1", {}},                {"", {}},
-        {"99999999999", {}}, {"1e3", {}},
+        {"0", 0u},
+        {"7", 7u},
+        {"300000000", 300000000u},
+        {"4294967294", 4294967294u},
+        {"4294967295", {}},
+        {"4294967296", {}},
+        {"01", {}},
+        {"-1", {}},
+        {"1.0", {}},
+        {"+1", {}},
+        {" 1", {}},
+        {"", {}},
+        {"99999999999", {}},
+        {"1e3", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(array_index_of(WStr::from_latin1(c.name)), c.index) << c.name;
 }
@@ -98,7 +108,8 @@ struct ArrayKit {
     ClassObject array_class;
     AvmAtom s(const std::string& t) const { return m.cx.strings.intern_wstr(WStr::from_latin1(t)); }
     Multiname name(const std::string& t) const {
-        return Multiname::plain(Namespace::make_public(m.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions), s(t));
+        return Multiname::plain(Namespace::make_public(m.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
+                                s(t));
     }
     Object make() const { return array_allocator(m.cx, array_class); }
 };
