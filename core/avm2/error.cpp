@@ -4,12 +4,13 @@
 
 #include <atomic>
 
+#include "core/avm2/error_messages.hpp"
 #include "wstr/format.hpp"
 
 namespace pennon_core::avm2 {
 
 namespace {
-std::atomic<ErrorMessageTable> g_table{nullptr};
+std::atomic<ErrorMessageTable> g_table{&error_message_text};
 }
 
 std::string_view error_class_name(ErrorClass c) noexcept {

@@ -35,8 +35,8 @@ enum class ErrorClass : uint8_t {
 };
 std::string_view error_class_name(ErrorClass c) noexcept;
 
-// The message template of an error number, or nothing. The message table
-// installs itself here; without one every number has no template.
+// The message template of an error number, or nothing: the machine's message
+// table unless another is set (nullptr: none, every number formats bare).
 using ErrorMessageTable = std::optional<std::string_view> (*)(uint32_t code);
 void set_error_message_table(ErrorMessageTable table) noexcept;
 std::optional<std::string_view> raw_error_message(uint32_t code) noexcept;
