@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/panic.hpp"
 #include "core/avm2/number_format.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/common/common_strings.hpp"
@@ -34,6 +35,10 @@ bool units_less(WStr a, WStr b) noexcept {
     return a.len() < b.len();
 }
 
+// Objects convert through their toString and valueOf methods, which need
+// the interpreter; no caller hands objects here before it exists.
+[[noreturn]] void needs_calls() { pennon::panic("object conversion before calls exist"); }
+
 }  // namespace
 
 bool coerce_to_boolean(Value v) noexcept {
@@ -44,6 +49,7 @@ bool coerce_to_boolean(Value v) noexcept {
         case Kind::Number: return !std::isnan(v.as_number()) && v.as_number() != 0;
         case Kind::Integer: return v.as_integer() != 0;
         case Kind::String: return !v.as_string().is_empty();
+        case Kind::Object: return true;
     }
     return false;
 }
@@ -60,6 +66,7 @@ double coerce_to_number_slow(Value v, const ConvertContext& cx) noexcept {
             if (auto d = string_to_f64(s, cx.swf_version, true)) return *d;
             return string_to_int(s, 0, true);
         }
+        case Kind::Object: needs_calls();
     }
     return conversion_nan();
 }
@@ -107,6 +114,7 @@ AvmString coerce_to_string(Value v, const ConvertContext& cx) {
             return AvmString::make(cx.strings.gc(), WStr::from_latin1(std::string_view(buf, len)));
         }
         case Kind::String: return v.as_string();
+        case Kind::Object: needs_calls();
     }
     return common.str_undefined;
 }
@@ -122,6 +130,7 @@ bool strict_eq(Value a, Value b) noexcept {
         case Kind::Null: return true;
         case Kind::Bool: return a.as_bool() == b.as_bool();
         case Kind::String: return a.as_string() == b.as_string();
+        case Kind::Object: return a.as_object() == b.as_object();
         default: return false;
     }
 }
@@ -145,6 +154,14 @@ bool abstract_eq(Value a, Value b, const ConvertContext& cx) noexcept {
             if (b.is_string()) return a.as_string() == b.as_string();
             if (b.is_numeric()) return abstract_eq(as_number(a), b, cx);
             break;
+        case Kind::Object:
+            if (b.is_object()) return a.as_object() == b.as_object();
+            if (b.is_nullish()) return false;
+            needs_calls();
+    }
+    if (b.is_object()) {
+        if (a.is_nullish()) return false;
+        needs_calls();
     }
     // Mixed kinds with no object on either side.
     if (b.kind() == Kind::Bool) return abstract_eq(a, as_number(b), cx);
@@ -152,6 +169,7 @@ bool abstract_eq(Value a, Value b, const ConvertContext& cx) noexcept {
 }
 
 std::optional<bool> abstract_lt(Value a, Value b, const ConvertContext& cx) noexcept {
+    if (a.is_object() || b.is_object()) needs_calls();
     if (a.is_string() && b.is_string()) return units_less(a.as_string().as_wstr(), b.as_string().as_wstr());
     const double na = coerce_to_number(a, cx);
     const double nb = coerce_to_number(b, cx);
@@ -181,6 +199,10 @@ std::string Value::debug(bool pretty) const {
         case Kind::String:
             name = "String";
             payload = fmt::format("{:?}", p_.s.as_wstr());
+            break;
+        case Kind::Object:
+            name = "Object";
+            payload = object_debug(as_object());
             break;
     }
     if (pretty) return fmt::format("{}(\n    {},\n)", name, payload);

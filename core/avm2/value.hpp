@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/avm2/object.hpp"
 #include "core/common/avm_string.hpp"
 
 namespace pennon_common::avm_string {
@@ -18,8 +19,7 @@ using pennon_common::avm_string::StringContext;
 
 class Value {
 public:
-    // In this order; objects join when the object kinds exist.
-    enum class Kind : uint8_t { Undefined, Null, Bool, Number, Integer, String };
+    enum class Kind : uint8_t { Undefined, Null, Bool, Number, Integer, String, Object };
 
     Value() noexcept : kind_(Kind::Undefined) {}
     static Value undefined() noexcept { return Value(); }
@@ -45,23 +45,34 @@ public:
         return v;
     }
 
+    // Carries the object's kind, so reading it needs no load.
+    static Value object(Object o) noexcept {
+        Value v(Kind::Object);
+        v.p_.o = o.ptr;
+        v.object_kind_ = o.kind;
+        return v;
+    }
+
     Kind kind() const noexcept { return kind_; }
     bool is_undefined() const noexcept { return kind_ == Kind::Undefined; }
     bool is_null() const noexcept { return kind_ == Kind::Null; }
     bool is_nullish() const noexcept { return kind_ <= Kind::Null; }
     bool is_numeric() const noexcept { return kind_ == Kind::Number || kind_ == Kind::Integer; }
     bool is_string() const noexcept { return kind_ == Kind::String; }
+    bool is_object() const noexcept { return kind_ == Kind::Object; }
 
     // Payloads; only for the matching kind.
     bool as_bool() const noexcept { return p_.b; }
     double as_number() const noexcept { return p_.n; }
     int32_t as_integer() const noexcept { return p_.i; }
     AvmString as_string() const noexcept { return p_.s; }
+    Object as_object() const noexcept { return Object{object_kind_, p_.o}; }
     // A numeric kind's value as a double.
     double numeric() const noexcept { return kind_ == Kind::Integer ? p_.i : p_.n; }
 
     void trace(pennon_gc::Tracer& t) const {
         if (kind_ == Kind::String) p_.s.trace(t);
+        if (kind_ == Kind::Object) t.visit(p_.o);
     }
 
     // Bool(true), Number(1.5), Integer(7), String("a\"b"), Undefined, Null;
@@ -75,9 +86,11 @@ private:
         int32_t i;
         double n;
         AvmString s;
+        pennon_gc::Gc<ScriptObjectData> o;
         Payload() noexcept : n(0) {}
     } p_;
     Kind kind_;
+    ObjectKind object_kind_ = ObjectKind::ScriptObject;
 };
 
 static_assert(sizeof(Value) == 16);

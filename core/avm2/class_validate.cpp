@@ -1,0 +1,99 @@
+#include "core/avm2/class.hpp"
+#include "core/avm2/context.hpp"
+#include "wstr/format.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+bool exactly_equal(Namespace a, Namespace b) noexcept {
+    if (a == b) return true;
+    if (a.is_any() || b.is_any()) return false;
+    if (a.kind() != b.kind() || a.kind() == Namespace::Kind::Private) return false;
+    if (!(a.uri() == b.uri())) return false;
+    return a.kind() != Namespace::Kind::Public || a.version() == b.version();
+}
+
+// Whether an ancestor's trait s and the class's trait t name the same thing:
+// the same local name and a matching namespace, or both protected names.
+bool names_meet(const ClassData& cls, const Trait& t, const ClassData& ancestor, const Trait& s) {
+    if (!(t.name.name == s.name.name)) return false;
+    if (Namespace::matches(s.name.ns, t.name.ns)) return true;
+    return cls.protected_namespace && exactly_equal(*cls.protected_namespace, t.name.ns) &&
+           ancestor.protected_namespace && exactly_equal(*ancestor.protected_namespace, s.name.ns);
+}
+
+bool accessor_pair(const Trait& s, const Trait& t) {
+    return (s.kind == Trait::Kind::Getter && t.kind == Trait::Kind::Setter) ||
+           (s.kind == Trait::Kind::Setter && t.kind == Trait::Kind::Getter);
+}
+
+Error illegal_override(Context& cx, const ClassData& cls, const Trait& t) {
+    const WString a = WString::from_wstr(t.name.name.as_wstr());
+    const WString b = WString::from_wstr(cls.name.to_qualified_name_err_message(cx.mc()).as_wstr());
+    return Error::make(ErrorClass::VerifyError, 1053, {a.as_wstr(), b.as_wstr()});
+}
+
+}  // namespace
+
+Result<void> validate_class(Context& cx, Class cls, bool allow_class_traits) {
+    const ClassData& c = *cls;
+    if (!c.super_class) return {};
+    pennon_gc::Mutation& mc = cx.mc();
+    if (c.super_class->is_final() && !c.is_c_class()) {
+        const WString a = WString::from_wstr(c.name.to_qualified_name(mc).as_wstr());
+        return fail(Error::make(ErrorClass::VerifyError, 1103, {a.as_wstr()}));
+    }
+    if (c.super_class->is_interface()) {
+        const WString a = WString::from_wstr(c.name.to_qualified_name(mc).as_wstr());
+        const WString b = WString::from_wstr(c.super_class->name.to_qualified_name_err_message(mc).as_wstr());
+        return fail(Error::make(ErrorClass::VerifyError, 1110, {a.as_wstr(), b.as_wstr()}));
+    }
+    for (const Trait& t : *c.traits) {
+        bool decided = false;
+        for (Class a = c.super_class; a && !decided; a = a->super_class) {
+            if (!a->traits) continue;
+            for (const Trait& s : *a->traits) {
+                if (!names_meet(c, t, *a, s)) continue;
+                if (accessor_pair(s, t)) continue;
+                if (t.kind == Trait::Kind::Class) {
+                    if (allow_class_traits) break;  // next ancestor
+                    return fail(Error::make(ErrorClass::VerifyError, 1059, {WStr()}));
+                }
+                if (!t.is_method_like()) {
+                    decided = true;
+                    break;
+                }
+                if (s.kind != t.kind || s.is_final() || !t.is_override()) return fail(illegal_override(cx, c, t));
+                decided = true;
+                break;
+            }
+        }
+        if (!decided && t.is_override()) return fail(illegal_override(cx, c, t));
+    }
+    return {};
+}
+
+Result<void> validate_signatures(Context& cx, Class cls) {
+    const ClassData& c = *cls;
+    if (!c.super_class) return {};
+    for (const Trait& t : *c.traits) {
+        bool done = false;
+        for (Class a = c.super_class; a && !done; a = a->super_class) {
+            if (!a->traits) continue;
+            for (const Trait& s : *a->traits) {
+                if (!names_meet(c, t, *a, s) || accessor_pair(s, t)) continue;
+                done = true;
+                if (!t.is_method_like()) break;
+                if (!s.method || !t.method) break;
+                if (auto r = resolve_info(cx, t.method); !r) return r;
+                if (auto r = resolve_info(cx, s.method); !r) return r;
+                if (t.method->return_class != s.method->return_class) return fail(illegal_override(cx, c, t));
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace pennon_core::avm2

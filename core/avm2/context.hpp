@@ -1,0 +1,36 @@
+#pragma once
+// What class loading and lookups need of the running machine, until
+// activations exist: the arena, the strings, the runtime and root API version,
+// the builtin domain and the two classes every class side is built on.
+#include <cstdint>
+
+#include "core/avm2/api_version.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_core::avm2 {
+
+struct ClassData;
+struct ClassObjectData;
+struct DomainData;
+
+enum class PlayerRuntime : uint8_t { FlashPlayer, Air };
+
+struct Context {
+    pennon_common::avm_string::StringContext& strings;
+    ApiVersion root_version = ApiVersion::AllVersions;
+    PlayerRuntime runtime = PlayerRuntime::FlashPlayer;
+    uint8_t swf_version = 10;  // of the root movie
+    pennon_gc::Gc<DomainData> builtin_domain;
+    // The instance sides of Object and Class (absent until the builtins load).
+    pennon_gc::Gc<ClassData> object_class;
+    pennon_gc::Gc<ClassData> class_class;
+    // Their class objects, and Function's, once built.
+    pennon_gc::Gc<ClassObjectData> object_class_object;
+    pennon_gc::Gc<ClassObjectData> class_class_object;
+    pennon_gc::Gc<ClassObjectData> function_class_object;
+
+    pennon_gc::Mutation& mc() const noexcept { return strings.gc(); }
+};
+
+}  // namespace pennon_core::avm2
