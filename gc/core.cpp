@@ -310,6 +310,7 @@ ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
     auto spend = [&](double w) {
         out.work += w;
         worked_since_ += w;
+        work_done_ += w;
     };
     if (stop == StopAt::Marked && phase() == CollectionPhase::Marked) {
         out.stopped = true;

@@ -19,6 +19,8 @@ namespace pennon_memory::memory_ceiling {
 std::uint64_t limit() noexcept;  // bytes; 0 = no ceiling
 std::uint64_t used() noexcept;   // bytes in use at the last publication
 std::uint8_t level() noexcept;   // shed level, 0 = none
+std::uint64_t unseen() noexcept;  // GPU bytes the used figure doesn't hold
+bool gpu_in_used() noexcept;       // the used figure holds the GPU's memory
 void set_limit(std::uint64_t bytes) noexcept;
 void set_used(std::uint64_t bytes) noexcept;
 void set_unseen(std::uint64_t bytes) noexcept;  // GPU bytes the used figure doesn't hold
