@@ -121,20 +121,21 @@ void GcPacer::collect_at_wall(PacedArena& arena, PacerServices& services, const 
         wall_said_at = t1;
         const std::uint32_t unsaid = wall_unsaid;
         wall_unsaid = 0;
-        PENNON_WARN(kTarget,
-                    "Memory: at the wall ({}): a full collection in {} ms, {} collector objects before, {} after; {} "
-                    "(parsed shapes and decoded images kept); {}{} (at most once every {} s, said at most once a "
-                    "minute; KX-230)",
-                    unchanged ? "the game needs more than the limit leaves with every cache refused"
-                              : "an allocation failed",
-                    to_ms(since(t0, t1)), before, after, "what it freed is given back on the give-back's thread",
-                    pennon_memory::memory_owners::summary(),
-                    unsaid ? fmt::format("; {} more since the last line", unsaid) : std::string(), 10);
+        PENNON_WARN(
+            kTarget,
+            "Memory: at the wall ({}): a full collection in {} ms, {} collector objects before, {} after; {} "
+            "(parsed shapes and decoded images kept); {}{} (at most once every {} s, said at most once a "
+            "minute; KX-230)",
+            unchanged ? "the game needs more than the limit leaves with every cache refused" : "an allocation failed",
+            to_ms(since(t0, t1)), before, after, "what it freed is given back on the give-back's thread",
+            pennon_memory::memory_owners::summary(),
+            unsaid ? fmt::format("; {} more since the last line", unsaid) : std::string(), 10);
     } else if (wall_unsaid != UINT32_MAX) {
         ++wall_unsaid;
     }
     const std::uint64_t freed = before > after ? before - after : 0;
-    if (unchanged && freed < before / 20) wall_interval = std::min<Duration>(2 * std::max<Duration>(wall_interval, 10s), 60s);
+    if (unchanged && freed < before / 20)
+        wall_interval = std::min<Duration>(2 * std::max<Duration>(wall_interval, 10s), 60s);
 }
 
 void GcPacer::debt_step(PacedArena& arena, bool stop_once_sweeping) {
@@ -181,9 +182,7 @@ void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessRead
     std::uint8_t decision = kHoldFollowRam;
     const std::function<bool()> tight = [&] {
         if (!tight_memo) {
-            tight_memo = decision == kHoldOff    ? true
-                         : decision == kHoldOn ? false
-                                               : services.memory_is_tight();
+            tight_memo = decision == kHoldOff ? true : decision == kHoldOn ? false : services.memory_is_tight();
         }
         return *tight_memo;
     };

@@ -33,7 +33,7 @@ public:
     // state, its preload tick (finished, or the error); none for the others.
     virtual std::size_t loader_count() = 0;
     virtual std::optional<std::expected<bool, std::string>> preload_loader(std::size_t index,
-                                                                          ExecutionLimit& limit) = 0;
+                                                                           ExecutionLimit& limit) = 0;
     virtual void run_actions() = 0;
 };
 

@@ -17,11 +17,11 @@ namespace pennon_core {
 class GcPacer;
 
 struct RenderSample {
-    pennon_platform::Instant t0;                          // render start
-    pennon_platform::Duration display_wait_growth{0};     // the renderer's display wait during the render
-    std::uint32_t joins_done_at_start = 0;                // the give-back's joined runs done at the start
-    bool between_frames = false;                          // a Smooth Motion picture
-    std::optional<double> refresh_ms;                     // render interval, else the display's refresh
+    pennon_platform::Instant t0;                       // render start
+    pennon_platform::Duration display_wait_growth{0};  // the renderer's display wait during the render
+    std::uint32_t joins_done_at_start = 0;             // the give-back's joined runs done at the start
+    bool between_frames = false;                       // a Smooth Motion picture
+    std::optional<double> refresh_ms;                  // render interval, else the display's refresh
 };
 
 struct ReportCounts {

@@ -20,7 +20,8 @@ long long whole_ms(pennon_platform::Duration d) {
 }
 
 void say_hold_off(std::uint64_t room, std::uint64_t need, bool short_of_memory) {
-    PENNON_INFO(kTarget, "Scene change: the collector's hold is off, {} MB of room under the ceiling ({} MB needed{}; KX-225)",
+    PENNON_INFO(kTarget,
+                "Scene change: the collector's hold is off, {} MB of room under the ceiling ({} MB needed{}; KX-225)",
                 room / kMiB, need / kMiB, short_of_memory ? ", memory short" : "");
 }
 
@@ -114,13 +115,13 @@ void SceneWatch::maybe_start_boost(Instant now, std::uint32_t loads, std::uint8_
     std::string room_text = room ? fmt::format("room {} MB, needs {} MB, {}; KX-225", room->room / kMiB,
                                                need_for(room->limit) / kMiB, "by the room")
                                  : std::string("no ceiling reading: RAM class rule; KX-225");
-    PENNON_INFO(kTarget, "Scene change: the collector's boost starts after {} ms held while the new scene loaded ({}; KX-132; {})",
-                whole_ms(held), reason, room_text);
+    PENNON_INFO(
+        kTarget,
+        "Scene change: the collector's boost starts after {} ms held while the new scene loaded ({}; KX-132; {})",
+        whole_ms(held), reason, room_text);
 }
 
-bool SceneWatch::boosting(Instant now) const noexcept {
-    return scene_at && settled_at && now - *settled_at < 4s;
-}
+bool SceneWatch::boosting(Instant now) const noexcept { return scene_at && settled_at && now - *settled_at < 4s; }
 
 void SceneWatch::cycle_ended(Instant now) noexcept {
     if (!scene_at || cycles_to_report == 0) return;

@@ -54,7 +54,6 @@ public:
     std::uint8_t cycles_to_report = 0;
     std::optional<std::pair<std::uint32_t, Duration>> collected;
     std::uint32_t scene_changes = 0;
-
 };
 
 }  // namespace pennon_core

@@ -86,7 +86,8 @@ TEST(FrameLoop, FramesPerRefresh) {
 
 TEST(FrameLoop, ANonFiniteOrNegativeRateRunsOneFramePerTickAndStaysBounded) {
     pennon_platform::ManualClock clock;
-    for (double rate : {std::numeric_limits<double>::quiet_NaN(), -30.0, std::numeric_limits<double>::infinity(), 0.0}) {
+    for (double rate :
+         {std::numeric_limits<double>::quiet_NaN(), -30.0, std::numeric_limits<double>::infinity(), 0.0}) {
         SCOPED_TRACE(rate);
         FrameLoop loop;
         loop.set_refresh_interval(16.7);
