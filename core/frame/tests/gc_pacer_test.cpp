@@ -113,7 +113,8 @@ TEST(GcPacer, WallCollectionsBackOffWhileTheyFreeLittle) {
     auto run_for = [&](int seconds) {
         for (int i = 0; i < seconds; ++i) {
             pacer.step(paced, s, r);
-            if (pacer.wall_now) at.push_back(std::chrono::duration_cast<std::chrono::seconds>(pennon_platform::now() - start).count());
+            if (pacer.wall_now)
+                at.push_back(std::chrono::duration_cast<std::chrono::seconds>(pennon_platform::now() - start).count());
             clock.advance(1s);
         }
     };
@@ -170,8 +171,12 @@ TEST(GcPacer, LongPassLines) {
     pacer.note_pass("plain collect, memory tight", P::Sleeping, P::Sleeping, 6ms, 0, 3);
     const auto lines = log.starting("Long collector pass");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Long collector pass: 4.5 ms (debt chunk), phase Marking -> Sweeping, debt 12.5, 7 objects; 0 other long passes not logged since the last line");
-    EXPECT_EQ(lines[1], "Long collector pass: 6 ms (plain collect, memory tight), phase Sleeping -> Sleeping, debt 0, 3 objects; 1 other long passes not logged since the last line");
+    EXPECT_EQ(lines[0],
+              "Long collector pass: 4.5 ms (debt chunk), phase Marking -> Sweeping, debt 12.5, 7 objects; 0 other long "
+              "passes not logged since the last line");
+    EXPECT_EQ(lines[1],
+              "Long collector pass: 6 ms (plain collect, memory tight), phase Sleeping -> Sleeping, debt 0, 3 objects; "
+              "1 other long passes not logged since the last line");
 }
 
 TEST(GcPacer, Median) {

@@ -41,14 +41,18 @@ public:
     std::size_t live_objects() const override { return inner_.live_objects(); }
     void add_artificial_debt(double a) override { inner_.add_artificial_debt(a); }
     void sub_artificial_debt(double a) override { inner_.sub_artificial_debt(a); }
-    void pay_debt(pennon_gc::StopAt stop) override { timed([&] { inner_.pay_debt(stop); }); }
+    void pay_debt(pennon_gc::StopAt stop) override {
+        timed([&] { inner_.pay_debt(stop); });
+    }
     bool settle() override {
         bool r = false;
         timed([&] { r = inner_.settle(); });
         return r;
     }
     void begin_sweep() override { inner_.begin_sweep(); }
-    void collect_all() override { timed([&] { inner_.collect_all(); }); }
+    void collect_all() override {
+        timed([&] { inner_.collect_all(); });
+    }
 
 private:
     template <class F>
