@@ -161,7 +161,9 @@ struct Phases : PhaseServices {
     void enter_frame(pennon_gc::GcErased o) override { calls.push_back("enter " + name(o)); }
     void construct_frame(pennon_gc::GcErased o) override { calls.push_back("construct " + name(o)); }
     void run_frame_scripts(pennon_gc::GcErased o) override { calls.push_back("scripts " + name(o)); }
-    void run_frame_scripts_if_changed(pennon_gc::GcErased o) override { calls.push_back("scripts if changed " + name(o)); }
+    void run_frame_scripts_if_changed(pennon_gc::GcErased o) override {
+        calls.push_back("scripts if changed " + name(o));
+    }
     void stage_run_frame_scripts() override { calls.push_back("stage scripts"); }
     bool avm2_set_up() override { return set_up; }
     void broadcast(std::string_view e) override { calls.push_back("broadcast " + std::string(e)); }
@@ -208,17 +210,17 @@ TEST(FramePhases, AllPhasesInOrder) {
         run_all_phases_avm2(mc, root.orphans, p);
         EXPECT_EQ(root.orphans.size(), 1u);  // the re-parented one was dropped
     });
-    EXPECT_EQ(p.calls, (Calls{"phase Enter", "enter 3", "enter 1", "broadcast enterFrame", "phase Construct",
-                              "construct 3", "construct 1", "broadcast frameConstructed", "phase FrameScripts",
-                              "scripts 3", "stage scripts", "local scripts 2", "phase Exit", "broadcast exitFrame",
-                              "exit loads", "stage3d", "phase Idle"}));
+    EXPECT_EQ(p.calls,
+              (Calls{"phase Enter", "enter 3", "enter 1", "broadcast enterFrame", "phase Construct", "construct 3",
+                     "construct 1", "broadcast frameConstructed", "phase FrameScripts", "scripts 3", "stage scripts",
+                     "local scripts 2", "phase Exit", "broadcast exitFrame", "exit loads", "stage3d", "phase Idle"}));
     // The enter mark was taken; broadcasts wait for the machine.
     p.calls.clear();
     p.set_up = false;
     scene.arena.mutate([&](pennon_gc::Mutation& mc, Root& root) { run_all_phases_avm2(mc, root.orphans, p); });
-    EXPECT_EQ(p.calls, (Calls{"phase Enter", "enter 3", "phase Construct", "construct 3", "construct 1",
-                              "phase FrameScripts", "scripts 3", "stage scripts", "phase Exit", "exit loads",
-                              "stage3d", "phase Idle"}));
+    EXPECT_EQ(p.calls,
+              (Calls{"phase Enter", "enter 3", "phase Construct", "construct 3", "construct 1", "phase FrameScripts",
+                     "scripts 3", "stage scripts", "phase Exit", "exit loads", "stage3d", "phase Idle"}));
 }
 
 TEST(FramePhases, AGotoInsideFrameScripts) {

@@ -39,9 +39,8 @@ auto settle = [](pennon_gc::Finalization& fc, Root& root) { root.orphans.forget_
 void frame(pennon_gc::Arena<Root>& arena, bool cleanup) {
     Hooks hooks;
     arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        root.orphans.for_each_valid(mc, hooks, [&](pennon_gc::GcErased o, OrphanKind) {
-            ++o.downcast_unchecked<Clip>().write(mc).frames;
-        });
+        root.orphans.for_each_valid(
+            mc, hooks, [&](pennon_gc::GcErased o, OrphanKind) { ++o.downcast_unchecked<Clip>().write(mc).frames; });
         if (cleanup) root.orphans.cleanup_dead_orphans(mc, hooks);
     });
 }
@@ -49,10 +48,10 @@ void frame(pennon_gc::Arena<Root>& arena, bool cleanup) {
 TEST(Orphans, CleanUpKeepsScriptClipsAndDropsTheRest) {
     pennon_gc::Arena<Root> arena([](pennon_gc::Mutation&) { return Root{}; });
     arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
-        auto a = mc.alloc<Clip>();                            // made by script, never added
+        auto a = mc.alloc<Clip>();                             // made by script, never added
         auto b = mc.alloc<Clip>(Clip{nullptr, false, false});  // removed by the timeline
         auto c = mc.alloc<Clip>(Clip{nullptr, false, true});   // timeline clip under construction
-        auto d = mc.alloc<Clip>();                            // re-parented
+        auto d = mc.alloc<Clip>();                             // re-parented
         for (auto g : {a, b, c, d}) {
             root.held.push_back(g);
             EXPECT_TRUE(root.orphans.add(g.erase(), OrphanKind::MovieClip));
