@@ -54,8 +54,8 @@ struct Runner : ActionRunner {
         calls.push_back(id(c) + " " + std::string(name) + " " + text_of(code) + (mark ? " marked" : ""));
         // A frame action that queues an initialize action of another clip.
         if (text_of(code) == "queue init" && queue)
-            queue->queue(0, QueuedAction{InitializeAction{code_named("init"), "[MovieClip initialize]"},
-                                         later_clip.erase()});
+            queue->queue(
+                0, QueuedAction{InitializeAction{code_named("init"), "[MovieClip initialize]"}, later_clip.erase()});
     }
     void run_method(pennon_gc::GcErased c, pennon_gc::GcErased, std::string_view name,
                     std::span<const ScriptValue> args) override {
@@ -105,8 +105,8 @@ TEST_F(ActionQueueTest, PriorityIsChosenAgainAfterEveryAction) {
         r.queue = &root.queue;
         root.queue.queue(2, normal(a, "queue init"));
         root.queue.queue(2, normal(a, "second"));
-        root.queue.queue(1, QueuedAction{ConstructAction{std::nullopt, {code_named("ev1"), code_named("ev2")}},
-                                         a.erase()});
+        root.queue.queue(
+            1, QueuedAction{ConstructAction{std::nullopt, {code_named("ev1"), code_named("ev2")}}, a.erase()});
         run_actions(root.queue, r);
         EXPECT_TRUE(root.queue.empty());
     });
@@ -140,10 +140,12 @@ TEST_F(ActionQueueTest, ConstructWithAConstructor) {
         Calls expected;
     };
     const Case cases[] = {
-        {Clip{6, false, false, false, true, 6}, false,
+        {Clip{6, false, false, false, true, 6},
+         false,
          {"6 [Construct]", "prototype", "define __proto__ 3", "[Actions] ev", "define __constructor__ 1",
           "define constructor 1", "new", "end"}},
-        {Clip{7, false, false, false, true, 7}, false,
+        {Clip{7, false, false, false, true, 7},
+         false,
          {"7 [Construct]", "prototype", "define __proto__ 3", "[Actions] ev", "define __constructor__ 1", "new",
           "end"}},
         {Clip{8, false, false, false, false, 8}, false, {"8 [Construct]", "prototype", "end"}},

@@ -67,7 +67,8 @@ TEST(Preload, ScaledBytesAndLoaders) {
                  std::expected<bool, std::string>(false)};
     auto limit = ExecutionLimit::none();
     EXPECT_FALSE(preload(f, limit));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Error encountered while preloading movie: the movie is truncated"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Error encountered while preloading movie: the movie is truncated"}));
     f.loaders.pop_back();
     EXPECT_TRUE(preload(f, limit));
 }
