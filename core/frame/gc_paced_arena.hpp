@@ -8,16 +8,22 @@
 
 namespace pennon_core {
 
+// The pacer's debt unit: 64 of the arena's (about 64 bytes traced or swept),
+// so that its smallest chunks (64 and 1024 units) are worth more than their
+// own bookkeeping.
+inline constexpr double kArenaUnitsPerDebt = 64;
+
 template <class Root, class Settle>
 class ArenaPacing final : public PacedArena {
 public:
     ArenaPacing(pennon_gc::Arena<Root>& arena, Settle settle) : arena_(arena), settle_(std::move(settle)) {}
 
     pennon_gc::CollectionPhase phase() const override { return arena_.phase(); }
-    double debt() const override { return arena_.allocation_debt(); }
+    double debt() const override { return arena_.allocation_debt() / kArenaUnitsPerDebt; }
     std::size_t live_objects() const override { return arena_.live_objects(); }
-    void add_artificial_debt(double amount) override { arena_.add_artificial_debt(amount); }
-    void sub_artificial_debt(double amount) override { arena_.sub_artificial_debt(amount); }
+    std::uint64_t cycles_finished() const override { return arena_.cycles_finished(); }
+    void add_artificial_debt(double amount) override { arena_.add_artificial_debt(amount * kArenaUnitsPerDebt); }
+    void sub_artificial_debt(double amount) override { arena_.sub_artificial_debt(amount * kArenaUnitsPerDebt); }
     void pay_debt(pennon_gc::StopAt stop) override { arena_.collect_debt(stop); }
     bool settle() override {
         return arena_.finalize([this](pennon_gc::Finalization& fc, Root& root) { settle_(fc, root); });

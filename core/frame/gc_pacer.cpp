@@ -73,10 +73,11 @@ void GcPacer::note_pass(std::string_view label, CollectionPhase before, Collecti
                 debt, objects, unsaid);
 }
 
-void GcPacer::note_arena_pass(PacedArena& arena, std::string_view label, CollectionPhase before, Duration took) {
+void GcPacer::note_arena_pass(PacedArena& arena, std::string_view label, CollectionPhase before,
+                              std::uint64_t cycles_before, Duration took) {
     const CollectionPhase after = arena.phase();
-    if (before != CollectionPhase::Sleeping && after == CollectionPhase::Sleeping)
-        scene.cycle_ended(pennon_platform::now());
+    // Cycles that ended in the pass (a new one may have started at once).
+    for (auto n = cycles_before; n < arena.cycles_finished(); ++n) scene.cycle_ended(pennon_platform::now());
     note_pass(label, before, after, took, arena.debt(), arena.live_objects());
 }
 
@@ -143,7 +144,11 @@ void GcPacer::debt_step(PacedArena& arena, bool stop_once_sweeping) {
         if (arena.phase() == CollectionPhase::Sweeping) {
             arena.pay_debt(StopAt::Swept);
             if (arena.phase() == CollectionPhase::Sweeping) return;
-            if (arena.phase() == CollectionPhase::Sleeping && arena.debt() <= 0) return;
+            // The cycle ended. The arena counts its debt afresh from here; what
+            // is left is this step's unspent budget, not allocation to pay for,
+            // and would start the next cycle with nothing allocated.
+            arena.sub_artificial_debt(arena.debt());
+            return;
         }
         arena.pay_debt(StopAt::Marked);
         if (arena.phase() != CollectionPhase::Marked) return;
@@ -164,11 +169,14 @@ void GcPacer::chunk(PacedArena& arena, std::string_view label, const std::functi
         (before == CollectionPhase::Sleeping || before == CollectionPhase::Marking || tight()) ? 1024.0 : 64.0;
     const double lowered = std::max(debt - keep, 0.0);
     arena.sub_artificial_debt(lowered);
+    const std::uint64_t cycles = arena.cycles_finished();
     const Instant t0 = pennon_platform::now();
     debt_step(arena, true);
     const Duration took = since(t0, pennon_platform::now());
-    arena.add_artificial_debt(lowered);
-    note_arena_pass(arena, label, before, took);
+    // A cycle that ended in the chunk started the arena's debt afresh: what
+    // was held back belonged to the allocation that cycle has paid for.
+    if (arena.cycles_finished() == cycles) arena.add_artificial_debt(lowered);
+    note_arena_pass(arena, label, before, cycles, took);
 }
 
 void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessReadings& r) {
@@ -263,9 +271,10 @@ void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessRead
     const double debt0 = arena.debt();
     if (debt0 > 1024 && tight()) {
         const CollectionPhase before = arena.phase();
+        const std::uint64_t cycles = arena.cycles_finished();
         const Instant t0 = pennon_platform::now();
         debt_step(arena, false);
-        note_arena_pass(arena, "plain collect, memory tight", before, since(t0, pennon_platform::now()));
+        note_arena_pass(arena, "plain collect, memory tight", before, cycles, since(t0, pennon_platform::now()));
     } else {
         // A fresh window pays at least an eighth of the debt, more within the budget.
         const double target = fresh ? 0.875 * debt0 : debt0;

@@ -24,6 +24,7 @@ public:
     virtual pennon_gc::CollectionPhase phase() const = 0;
     virtual double debt() const = 0;
     virtual std::size_t live_objects() const = 0;
+    virtual std::uint64_t cycles_finished() const = 0;
     virtual void add_artificial_debt(double amount) = 0;
     virtual void sub_artificial_debt(double amount) = 0;
     // Collection work until the debt is paid or the stopping point.
@@ -119,7 +120,8 @@ private:
     void full_collection(PacedArena& arena, std::string_view label);
     void debt_step(PacedArena& arena, bool stop_once_sweeping);
     void chunk(PacedArena& arena, std::string_view label, const std::function<bool()>& tight);
-    void note_arena_pass(PacedArena& arena, std::string_view label, pennon_gc::CollectionPhase before, Duration took);
+    void note_arena_pass(PacedArena& arena, std::string_view label, pennon_gc::CollectionPhase before,
+                         std::uint64_t cycles_before, Duration took);
 };
 
 }  // namespace pennon_core

@@ -83,7 +83,7 @@ TEST(GcPacer, AStepWithNothingToDoDoesNoWorkAndClearsTheFrameFlag) {
     GcPacer pacer;
     pacer.frame_ran = true;
     const double w0 = arena.work_done();
-    testing::RootPacing paced(arena, testing::settle_root);
+    testing::TimedArena paced(arena, clock, 0.25);
     pacer.step(paced, s, ProcessReadings{});
     EXPECT_EQ(arena.work_done(), w0);
     EXPECT_FALSE(pacer.frame_ran);

@@ -39,6 +39,7 @@ public:
     pennon_gc::CollectionPhase phase() const override { return inner_.phase(); }
     double debt() const override { return inner_.debt(); }
     std::size_t live_objects() const override { return inner_.live_objects(); }
+    std::uint64_t cycles_finished() const override { return inner_.cycles_finished(); }
     void add_artificial_debt(double a) override { inner_.add_artificial_debt(a); }
     void sub_artificial_debt(double a) override { inner_.sub_artificial_debt(a); }
     void pay_debt(pennon_gc::StopAt stop) override {

@@ -135,10 +135,11 @@ TEST(SceneWatch, AnEpisodeThroughThePacer) {
                   "the loads in flight finish",
                   "Scene change: the collector's hold goes on by the room under the ceiling, 400 MB of it, 100 MB "
                   "needed (KX-225)",
+                  // The cycle started early at the detection ends within that step.
+                  "Scene change: the old scene was collected 0 ms after it left the stage; memory isn't tight: given "
+                  "back once the join settles",
                   "Scene change: the collector's boost starts after 500 ms held while the new scene loaded (nothing "
                   "loaded for 0.5 s; KX-132; room 400 MB, needs 100 MB, by the room; KX-225)",
-                  "Scene change: the old scene was collected 702 ms after it left the stage; memory isn't tight: given "
-                  "back once the join settles",
               }));
 }
 
