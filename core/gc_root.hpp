@@ -10,11 +10,11 @@
 #include "core/common/swf_movie.hpp"
 #include "core/default_fonts.hpp"
 #include "core/external_interface.hpp"
+#include "core/frame/action_queue.hpp"
+#include "core/frame/orphans.hpp"
 #include "core/player_settings.hpp"
 #include "core/root_clip.hpp"
 #include "core/stage_settings.hpp"
-#include "core/frame/action_queue.hpp"
-#include "core/frame/orphans.hpp"
 #include "core/timers.hpp"
 #include "gc/gc.hpp"
 

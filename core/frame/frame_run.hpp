@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/frame/orphans.hpp"
+#include "core/player_settings.hpp"  // LoadBehavior
 #include "platform/clock.hpp"
 
 namespace pennon_core {
@@ -16,7 +17,6 @@ namespace pennon_core {
 class GcPacer;
 
 enum class FramePhase : std::uint8_t { Enter, Construct, FrameScripts, Exit, Idle };
-enum class LoadBehavior : std::uint8_t { Streaming, Delayed, Blocking };
 
 // How much preloading may do in one go: operations and time.
 struct ExecutionLimit {

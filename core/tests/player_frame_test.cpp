@@ -85,6 +85,10 @@ public:
                           std::span<const ScriptValue>) override {
         calls_.push_back("notify " + std::string(b) + "." + std::string(m));
     }
+    void define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                      ScriptValue value) override {
+        null_.define_value(ctx, object, name, std::move(value));
+    }
     void queue_unload(UpdateContext& ctx, pennon_gc::GcErased o) override { null_.queue_unload(ctx, o); }
     bool is_set_up() const override { return true; }
     void run_library_movie(UpdateContext&) override {}
