@@ -160,16 +160,21 @@ int main() {
         }
         cycles = arena.cycles_finished() - c0;
     }
-    std::printf("heap: %zu live objects, %zu allocated per simulated second in %d frames, %d seconds (the first not counted)\n",
-                kLive, kPerSecond, kFrames, kSeconds);
+    std::printf(
+        "heap: %zu live objects, %zu allocated per simulated second in %d frames, %d seconds (the first not counted)\n",
+        kLive, kPerSecond, kFrames, kSeconds);
     std::printf("paced: %llu cycles, peak %zu objects\n", static_cast<unsigned long long>(cycles), peak);
     const double seconds = kSeconds - 1;
-    for (auto [name, full, pacedf] : {std::tuple{"thread CPU time", &full_cpu, &paced_cpu},
-                                      std::tuple{"wall time", &full_wall, &paced_wall}}) {
-        std::printf("%s: full collection %.2f ms (median), %.2f ms per second; paced: longest step %.3f ms, %.2f ms per second\n",
-                    name, full->median(), full->per_second / seconds, pacedf->longest, pacedf->per_second / seconds);
-        std::printf("%s: longest paced step / full collection = 1/%.1f (goal 1/20 or less); paced / full per second = %.2fx (goal 1.5x or less)\n",
-                    name, full->median() / pacedf->longest, pacedf->per_second / full->per_second);
+    for (auto [name, full, pacedf] :
+         {std::tuple{"thread CPU time", &full_cpu, &paced_cpu}, std::tuple{"wall time", &full_wall, &paced_wall}}) {
+        std::printf(
+            "%s: full collection %.2f ms (median), %.2f ms per second; paced: longest step %.3f ms, %.2f ms per "
+            "second\n",
+            name, full->median(), full->per_second / seconds, pacedf->longest, pacedf->per_second / seconds);
+        std::printf(
+            "%s: longest paced step / full collection = 1/%.1f (goal 1/20 or less); paced / full per second = %.2fx "
+            "(goal 1.5x or less)\n",
+            name, full->median() / pacedf->longest, pacedf->per_second / full->per_second);
     }
     return 0;
 }
