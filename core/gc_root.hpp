@@ -10,6 +10,8 @@
 #include "core/common/swf_movie.hpp"
 #include "core/default_fonts.hpp"
 #include "core/external_interface.hpp"
+#include "core/frame/action_queue.hpp"
+#include "core/frame/orphans.hpp"
 #include "core/player_settings.hpp"
 #include "core/root_clip.hpp"
 #include "core/stage_settings.hpp"
@@ -40,6 +42,12 @@ struct GcRootData {
     // The stage: the top of the display list (null until the display list
     // makes it). Its kind's record traces the rest of the tree.
     pennon_gc::GcErased stage_object;
+    // ActionScript 1/2 work waiting for the next point where actions run.
+    ActionQueue actions;
+    // Parentless ActionScript 3 clips that still take part in frames.
+    OrphanManager orphans;
+    // The host's low-memory notice: the next collection step is a full one.
+    bool full_collection_requested = false;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(root_movie);
@@ -48,6 +56,8 @@ struct GcRootData {
         t.visit(audio_manager);
         t.visit(avm1_unload_queue);
         t.visit(stage_object);
+        t.visit(actions);
+        t.visit(orphans);
     }
 };
 

@@ -9,13 +9,14 @@
 #include "core/gc_root.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player_arena.hpp"
+#include "core/player_frame.hpp"
 #include "core/update_context.hpp"
 #include "render/backend.hpp"
 #include "video/backend.hpp"
 
 namespace pennon_core {
 
-Player::Player() = default;
+Player::Player() : frame_(std::make_unique<PlayerFrame>()) {}
 Player::~Player() = default;
 
 void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
@@ -52,16 +53,7 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
     if (!(frame_rate_ == rate_before)) audio_->set_frame_rate(frame_rate_);
 }
 
-void Player::run_frame() {
-    mutate_with_update_context([this](UpdateContext& ctx) {
-        if (display_) display_->finish_pending_removals(ctx);
-        else ctx.root.avm1_unload_queue.clear();
-    });
-}
-
 void Player::collect_debt() { arena_->arena.collect_debt(); }
-
-void Player::collect_garbage() { arena_->arena.collect_all(); }
 
 std::size_t Player::live_objects() const noexcept { return arena_->arena.live_objects(); }
 

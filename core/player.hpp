@@ -41,6 +41,10 @@ namespace pennon_core {
 struct GcRootData;
 struct UpdateContext;
 class PlayerArena;
+class FrameLoop;
+class GcPacer;
+struct FrameRunState;
+struct PlayerFrame;
 
 // Scripts see these through their capability queries.
 struct SystemProperties {
@@ -87,15 +91,27 @@ public:
 
     // Enters the arena; fatal ("arena already borrowed") when already inside.
     void mutate_with_update_context(FnRef<void(UpdateContext&)> fn);
-    // Advances the player's time: runs the due script timers. Nothing while paused.
+    // Advances the player's time by the host's elapsed milliseconds: whole
+    // frames at the movie's rate with bounded catch-up, then timers, actions
+    // and a collection step (core/frame/frame_loop.hpp). Nothing while paused.
     void tick(double elapsed_ms);
-    // The frame's last step for now: finishes the AVM1 unloads queued during it.
+    // One SWF frame of the whole player, its steps in order (core/frame/frame_run.hpp).
     void run_frame();
-    // Collection work for the allocation since the last step, incremental;
-    // between updates only (the frame loop's step).
+    // Runs the queued ActionScript 1/2 actions, priority 0 first.
+    void run_actions();
+    // Collection work for the allocation since the last step, unpaced;
+    // between updates only.
     void collect_debt();
-    // A whole collection cycle; between updates only.
+    // One paced collection step (core/frame/gc_pacer.hpp); between updates only.
     void collect_garbage();
+    // Finishes the running collection cycle, then runs a whole one, the root's
+    // weak structures settled; between updates only.
+    void collect_all();
+    // The frame loop's and the pacer's state, for the host's settings
+    // (refresh interval, held time, suspend, resume, step once) and for tests.
+    FrameLoop& frame_loop() noexcept;
+    GcPacer& gc_pacer() noexcept;
+    FrameRunState& frame_run_state() noexcept;
     std::size_t live_objects() const noexcept;
     // The display list the frame drives; without one the frame only empties
     // the unload list.
@@ -112,7 +128,7 @@ public:
     double frame_rate() const noexcept { return frame_rate_; }
     bool forced_frame_rate() const noexcept { return forced_frame_rate_; }
     std::uint8_t player_version() const noexcept { return player_version_; }
-    bool paused() const noexcept { return paused_; }
+    bool paused() const noexcept;
     const SystemProperties& system_properties() const noexcept { return system_; }
     pennon_platform::Instant start_instant() const noexcept { return start_; }
     const PlayerSettings& settings() const noexcept { return settings_; }
@@ -153,12 +169,12 @@ private:
     std::unique_ptr<Avm2Side> avm2_;
     std::unique_ptr<PlayerArena> arena_;
     std::unique_ptr<DisplayListService> display_;
+    std::unique_ptr<PlayerFrame> frame_;
     std::weak_ptr<struct SharedPlayer> self_;
 
     double frame_rate_ = 12.0;
     bool forced_frame_rate_ = false;
     std::uint8_t player_version_ = 32;
-    bool paused_ = false;
     bool needs_render_ = true;
     bool fresh_picture_ = false;
     PlayerSettings settings_;

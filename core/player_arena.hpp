@@ -14,7 +14,11 @@ public:
               root.root_movie = pennon_common::tag_utils::SwfMovie::make(
                   mc, pennon_common::tag_utils::SwfMovieData::empty(player_version, std::nullopt));
               return root;
-          }) {}
+          }) {
+        arena.set_finalizer(settle);
+    }
+    // The root's weak structures, in every finalisation window.
+    static void settle(pennon_gc::Finalization& fc, GcRootData& root) { root.orphans.forget_dead(fc); }
     pennon_gc::Arena<GcRootData> arena;
 };
 

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "core/gc_root.hpp"
 #include "core/player.hpp"
+#include "core/player_frame.hpp"
 #include "core/script_seams.hpp"
 #include "core/update_context.hpp"
 
@@ -52,14 +53,9 @@ private:
 
 }  // namespace
 
-void Player::tick(double elapsed_ms) {
-    if (paused_) return;
-    // Script time reads this clock instead of the wall clock when asked to.
-    if (settings_.simulated_clock) simulated_clock_ms_ += elapsed_ms;
-    mutate_with_update_context([&](UpdateContext& ctx) {
-        SeamTimerRunner runner(ctx);
-        ctx.root.timers.update_timers(elapsed_ms, runner);
-    });
+std::optional<double> run_due_timers(UpdateContext& ctx, double elapsed_ms) {
+    SeamTimerRunner runner(ctx);
+    return ctx.root.timers.update_timers(elapsed_ms, runner);
 }
 
 }  // namespace pennon_core

@@ -61,6 +61,7 @@ public:
     // Outside memory (text, pixels, storage) that live objects report owning.
     std::size_t external_bytes() const noexcept { return core_.external_bytes(); }
     std::uint64_t cycles_finished() const noexcept { return core_.cycles_finished(); }
+    double work_done() const noexcept { return core_.work_done(); }
     double artificial_debt() const noexcept { return core_.artificial_debt(); }
     void add_artificial_debt(double amount) noexcept { core_.add_artificial_debt(amount); }
     void sub_artificial_debt(double amount) noexcept { core_.sub_artificial_debt(amount); }

@@ -281,9 +281,16 @@ bool ArenaCore::run_finalizer(const std::function<void(Finalization&)>& fn) {
         settled_ = false;
         throw;
     }
+    // Anything marked here (even an object without handles, which leaves the
+    // gray stack empty) may be a table's key whose value is not settled yet:
+    // the window comes again.
+    if (marked_ != before) {
+        settled_ = false;
+        return false;
+    }
     // A window that marked nothing has judged every unmarked object dead
     // (finalisers may have dropped what refers to them).
-    if (marked_ == before) finalized_ = true;
+    finalized_ = true;
     if (marking_done() && settled_) {
         settled_marks_ = marked_;
         return true;
@@ -310,6 +317,7 @@ ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
     auto spend = [&](double w) {
         out.work += w;
         worked_since_ += w;
+        work_done_ += w;
     };
     if (stop == StopAt::Marked && phase() == CollectionPhase::Marked) {
         out.stopped = true;

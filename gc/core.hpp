@@ -165,6 +165,8 @@ public:
         }
     }
     std::uint64_t cycles_finished() const noexcept { return cycles_; }
+    // Collection work done since the arena was made, in debt units.
+    double work_done() const noexcept { return work_done_; }
     std::uint64_t marked_count() const noexcept { return marked_; }
     const Pacing& pacing() const noexcept { return pacing_; }
     void set_pacing(const Pacing& pacing) noexcept { pacing_ = pacing; }
@@ -261,6 +263,7 @@ private:
     Pacing pacing_;
     double allocated_since_ = 0;  // bytes allocated since the last cycle ended
     double worked_since_ = 0;     // work done since the last cycle ended
+    double work_done_ = 0;        // work done ever
     double wake_ = 64.0 * 1024.0;
     double artificial_ = 0;
 

@@ -83,6 +83,8 @@ std::array<GpuOurs, 3> gpu_ours_recent() {
 std::uint64_t limit() noexcept { return LIMIT.load(std::memory_order_relaxed); }
 std::uint64_t used() noexcept { return USED.load(); }
 std::uint8_t level() noexcept { return LEVEL.load(std::memory_order_relaxed); }
+std::uint64_t unseen() noexcept { return UNSEEN.load(); }
+bool gpu_in_used() noexcept { return GPU_IN_USED.load(); }
 void set_limit(std::uint64_t bytes) noexcept { LIMIT.store(bytes); }
 void set_used(std::uint64_t bytes) noexcept { USED.store(bytes); }
 void set_unseen(std::uint64_t bytes) noexcept { UNSEEN.store(bytes); }

@@ -16,9 +16,11 @@ namespace pennon_memory::memory_ceiling {
 // The published figures, set by the ceiling publisher, the memory polling and
 // the hybrid renderer, read by every memory decision. Any thread; each figure is
 // read and written on its own (a reader may see a new limit beside an old use).
-std::uint64_t limit() noexcept;  // bytes; 0 = no ceiling
-std::uint64_t used() noexcept;   // bytes in use at the last publication
-std::uint8_t level() noexcept;   // shed level, 0 = none
+std::uint64_t limit() noexcept;   // bytes; 0 = no ceiling
+std::uint64_t used() noexcept;    // bytes in use at the last publication
+std::uint8_t level() noexcept;    // shed level, 0 = none
+std::uint64_t unseen() noexcept;  // GPU bytes the used figure doesn't hold
+bool gpu_in_used() noexcept;      // the used figure holds the GPU's memory
 void set_limit(std::uint64_t bytes) noexcept;
 void set_used(std::uint64_t bytes) noexcept;
 void set_unseen(std::uint64_t bytes) noexcept;  // GPU bytes the used figure doesn't hold

@@ -303,6 +303,13 @@ void give_back(std::string_view reason) {
     }
 }
 
+std::uint32_t joins_started() noexcept { return JOIN_STARTED.load(); }
+std::uint32_t joins_done() noexcept { return JOIN_DONE.load(); }
+void raise_longest_frame(std::uint64_t micros) noexcept {
+    std::uint64_t cur = LONGEST_FRAME.load();
+    while (micros > cur && !LONGEST_FRAME.compare_exchange_weak(cur, micros)) {}
+}
+
 void give_back_join(std::uint32_t entry, unsigned slot, std::string_view reason) {
     if (!AVAILABLE.load() || slot > 1) return;
     Shared& s = shared();

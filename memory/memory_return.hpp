@@ -19,6 +19,12 @@ void give_back(std::string_view reason);
 // Joined give-back for scene changes: at once, at most once per slot (0 or 1) and entry.
 void give_back_join(std::uint32_t entry, unsigned slot, std::string_view reason);
 
+// Joined give-backs started and finished, for frames and renders that overlap one.
+std::uint32_t joins_started() noexcept;
+std::uint32_t joins_done() noexcept;
+// Raises the longest frame seen while a joined give-back ran (microseconds).
+void raise_longest_frame(std::uint64_t micros) noexcept;
+
 // After a cache shed: parked for the shed lane while the window refuses and the
 // lane hasn't served this entry; otherwise a plain give-back.
 void give_back_shed(std::string_view reason);

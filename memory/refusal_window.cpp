@@ -335,6 +335,8 @@ void say(const Outcome& o) {
 
 std::uint64_t state() noexcept { return STATE.load(std::memory_order_relaxed); }
 void add_yield(std::uint64_t bytes) noexcept { YIELD.fetch_add(bytes); }
+bool past_refusing() noexcept { return PAST_REFUSING.load(); }
+void testing::set_past_refusing(bool past) noexcept { PAST_REFUSING.store(past); }
 void testing::set_state(std::uint64_t state) noexcept { STATE.store(state); }
 
 void testing::reset() {

@@ -17,6 +17,8 @@ inline Stage stage() noexcept { return static_cast<Stage>(state() & 0xff); }
 inline std::uint32_t entry() noexcept { return static_cast<std::uint32_t>(state() >> 8); }
 // Bytes the episode's sheds let go of: the renderer's shed adds them.
 void add_yield(std::uint64_t bytes) noexcept;
+// Past a moving ceiling while refusing: the collector's memory wall.
+bool past_refusing() noexcept;
 
 // A memory reading as the window takes it.
 struct Reading {
@@ -42,4 +44,5 @@ namespace pennon_memory::refusal::testing {
 void reset();
 // Puts the window's word where a test needs it (entries × 256 + stage).
 void set_state(std::uint64_t state) noexcept;
+void set_past_refusing(bool past) noexcept;
 }  // namespace pennon_memory::refusal::testing

@@ -84,7 +84,7 @@ TEST(Player, NullAvm1GivesBarePropertyBags) {
 TEST(Player, AMillionObjectsThroughTheUpdateContext) {
     auto shared = PlayerBuilder{}.build();
     Player& p = *shared->player;
-    p.collect_garbage();
+    p.collect_all();
     const std::size_t baseline = p.live_objects();  // what the root holds of its own
     constexpr int kRounds = 1000, kPerRound = 1000, kQueued = 10;
     for (int round = 0; round < kRounds; ++round) {
@@ -99,7 +99,7 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
         });
         // Incremental steps mostly, so cycles span the updates that write the
         // queued objects; now and then a whole one.
-        if (round % 97 == 0) p.collect_garbage();
+        if (round % 97 == 0) p.collect_all();
         else p.collect_debt();
         p.mutate_with_update_context([&](UpdateContext& ctx) {
             ASSERT_EQ(ctx.root.avm1_unload_queue.size(), std::size_t{kQueued});
@@ -114,7 +114,7 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
     }
     // The steps kept up: far fewer than the million made are still there.
     EXPECT_LT(p.live_objects(), std::size_t{kRounds * kPerRound / 10});
-    p.collect_garbage();
+    p.collect_all();
     EXPECT_EQ(p.live_objects(), baseline);
 }
 

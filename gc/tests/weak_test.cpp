@@ -172,6 +172,50 @@ TEST_F(WeakTest, EphemeronChainsSettleOverSeveralRounds) {
     EXPECT_EQ(freed, (std::set<int>{1, 2, 3, 11, 12, 13}));
 }
 
+struct Leaf {
+    static constexpr bool gc_leaf = true;
+    Leaf(std::set<int>* f, int i) : freed(f), id(i) {}
+    ~Leaf() { freed->insert(id); }
+    std::set<int>* freed;
+    int id;
+};
+struct LeafRoot {
+    std::vector<Gc<Leaf>> strong;
+    EphemeronTable<Leaf, Gc<Leaf>> table;
+    void trace(Tracer& t) const {
+        t.visit(strong);
+        t.visit(table);
+    }
+};
+
+// Keys without handles of their own: marking one in the finalisation window
+// leaves the gray stack empty, yet its entry still has to be settled.
+TEST(WeakLeafKeys, EphemeronChainsThroughLeafKeysSettle) {
+    std::set<int> freed;
+    Arena<LeafRoot> arena([](Mutation&) { return LeafRoot{}; });
+    arena.set_finalizer([](Finalization& fc, LeafRoot& root) {
+        if (root.table.settle(fc)) return;
+        root.table.remove_dead(fc);
+    });
+    // key 0 is live; the value of key i is key i + 1 (a chain longer than
+    // the table's walk order can settle in one pass).
+    constexpr int n = 64;
+    arena.mutate([&](Mutation& mc, LeafRoot& root) {
+        std::vector<Gc<Leaf>> keys;
+        for (int i = 0; i <= n; ++i) keys.push_back(mc.alloc<Leaf>(&freed, i));
+        for (int i = 0; i < n; ++i) root.table.insert(mc, keys[i], keys[i + 1]);
+        root.strong.push_back(keys[0]);
+    });
+    arena.collect_all();
+    EXPECT_TRUE(freed.empty());
+    arena.mutate([&](Mutation&, LeafRoot& root) {
+        EXPECT_EQ(root.table.size(), std::size_t{n});
+        root.strong.clear();
+    });
+    arena.collect_all();
+    EXPECT_EQ(freed.size(), std::size_t{n + 1});
+}
+
 TEST_F(WeakTest, EphemeronInsertedDuringMarkingIsSettled) {
     install_settling();
     arena.mutate([&](Mutation& mc, Root& root) {

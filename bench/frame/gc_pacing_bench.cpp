@@ -1,0 +1,180 @@
+// Paced incremental collection against stop-the-world collection of the same
+// heap: 2 million live arena objects, 1 million short-lived ones allocated per
+// simulated second in 60 frames. The stop-the-world approach collects the whole
+// heap once a second; the paced one runs the pacer's step after every frame.
+// Prints the longest paced slice against one full collection, and the
+// collection time per second of play of both.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include <time.h>
+#include <vector>
+
+#include "core/frame/gc_paced_arena.hpp"
+#include "core/frame/gc_pacer.hpp"
+#include "gc/arena.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pennon_core::ArenaPacing;
+using pennon_core::GcPacer;
+using pennon_core::PacerServices;
+using pennon_core::ProcessReadings;
+
+struct Node {
+    pennon_gc::Gc<Node> next;
+    std::int64_t a = 0, b = 0;
+    void trace(pennon_gc::Tracer& t) const { t.visit(next); }
+};
+struct Root {
+    pennon_gc::Gc<Node> live;  // a chain of the live objects
+    std::vector<pennon_gc::Gc<Node>> heads;
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(live);
+        t.visit(heads);
+    }
+};
+
+constexpr std::size_t kLive = 2'000'000;
+constexpr std::size_t kPerSecond = 1'000'000;
+constexpr int kFrames = 60;
+constexpr int kSeconds = 8;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The thread's CPU time in ms: on a loaded machine wall time also counts the
+// time the thread waited for a CPU.
+double cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Figures {
+    double longest = 0;  // one collection or one paced step
+    double per_second = 0;
+    std::vector<double> pauses;
+    void add(double pause) {
+        pauses.push_back(pause);
+        longest = std::max(longest, pause);
+        per_second += pause;
+    }
+    double median() {
+        std::sort(pauses.begin(), pauses.end());
+        return pauses[pauses.size() / 2];
+    }
+};
+
+std::unique_ptr<pennon_gc::Arena<Root>> make_heap() {
+    auto heap = std::make_unique<pennon_gc::Arena<Root>>([](pennon_gc::Mutation&) { return Root{}; });
+    auto& arena = *heap;
+    for (std::size_t done = 0; done < kLive;) {
+        arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+            for (std::size_t i = 0; i < 100'000 && done < kLive; ++i, ++done) {
+                auto n = mc.alloc<Node>();
+                n.write(mc).next = root.live;
+                root.live = n;
+            }
+        });
+    }
+    arena.collect_all();
+    return heap;
+}
+
+// One frame's short-lived objects: small lists that live for the frame.
+void frame_garbage(pennon_gc::Arena<Root>& arena) {
+    arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
+        pennon_gc::Gc<Node> head;
+        for (std::size_t i = 0; i < kPerSecond / kFrames; ++i) {
+            auto n = mc.alloc<Node>();
+            n.write(mc).next = head;
+            head = n;
+        }
+        root.heads.assign(1, head);
+    });
+}
+
+struct Services : PacerServices {
+    std::size_t orphan_count() override { return 0; }
+    bool memory_is_tight() override { return false; }
+    bool memory_is_short() override { return false; }
+    std::uint64_t count_owners() override { return 0; }
+};
+
+}  // namespace
+
+int main() {
+    auto settle = [](pennon_gc::Finalization&, Root&) {};
+
+    // Stop the world: one whole collection per simulated second.
+    Figures full_wall, full_cpu;
+    {
+        auto heap = make_heap();
+        auto& arena = *heap;
+        for (int s = 0; s < kSeconds; ++s) {
+            for (int f = 0; f < kFrames; ++f) frame_garbage(arena);
+            const auto t0 = Clock::now();
+            const double c0 = cpu_ms();
+            arena.collect_all();
+            const double c1 = cpu_ms();
+            const double p = ms(Clock::now() - t0);
+            if (s > 0) {
+                full_wall.add(p);
+                full_cpu.add(c1 - c0);
+            }
+        }
+    }
+
+    // Paced: the pacer's step after every frame.
+    Figures paced_wall, paced_cpu;
+    std::uint64_t cycles = 0;
+    std::size_t peak = 0;
+    {
+        auto heap = make_heap();
+        auto& arena = *heap;
+        ArenaPacing paced(arena, settle);
+        Services services;
+        GcPacer pacer;
+        const auto c0 = arena.cycles_finished();
+        for (int s = 0; s < kSeconds; ++s) {
+            for (int f = 0; f < kFrames; ++f) {
+                frame_garbage(arena);
+                peak = std::max(peak, arena.live_objects());
+                pacer.frame_ran = true;
+                const auto t0 = Clock::now();
+                const double c0 = cpu_ms();
+                pacer.step(paced, services, ProcessReadings{});
+                const double c1 = cpu_ms();
+                const double step = ms(Clock::now() - t0);
+                if (s > 0) {
+                    paced_wall.add(step);
+                    paced_cpu.add(c1 - c0);
+                }
+            }
+        }
+        cycles = arena.cycles_finished() - c0;
+    }
+    std::printf(
+        "heap: %zu live objects, %zu allocated per simulated second in %d frames, %d seconds (the first not counted)\n",
+        kLive, kPerSecond, kFrames, kSeconds);
+    std::printf("paced: %llu cycles, peak %zu objects\n", static_cast<unsigned long long>(cycles), peak);
+    const double seconds = kSeconds - 1;
+    for (auto [name, full, pacedf] :
+         {std::tuple{"thread CPU time", &full_cpu, &paced_cpu}, std::tuple{"wall time", &full_wall, &paced_wall}}) {
+        std::printf(
+            "%s: full collection %.2f ms (median), %.2f ms per second; paced: longest step %.3f ms, %.2f ms per "
+            "second\n",
+            name, full->median(), full->per_second / seconds, pacedf->longest, pacedf->per_second / seconds);
+        std::printf(
+            "%s: longest paced step / full collection = 1/%.1f (goal 1/20 or less); paced / full per second = %.2fx "
+            "(goal 1.5x or less)\n",
+            name, full->median() / pacedf->longest, pacedf->per_second / full->per_second);
+    }
+    return 0;
+}

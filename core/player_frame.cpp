@@ -1,0 +1,163 @@
+// The player's side of the frame loop: the services the tick, the frame run
+// and the collection pacer call, over what the player has so far. Steps of
+// parts the player does not have yet (display list, sound, sockets, input
+// state) are the services' defaults, which do nothing.
+#include "core/player_frame.hpp"
+
+#include "core/audio/backend.hpp"
+#include "core/display_list_service.hpp"
+#include "core/frame/action_queue.hpp"
+#include "core/frame/gc_paced_arena.hpp"
+#include "core/gc_root.hpp"
+#include "core/player.hpp"
+#include "core/player_arena.hpp"
+#include "core/script_seams.hpp"
+#include "core/stub.hpp"
+#include "core/update_context.hpp"
+#include "memory/memory_owners.hpp"
+#include "render/backend.hpp"
+
+namespace pennon_core {
+namespace {
+
+class PlayerTick final : public TickServices {
+public:
+    PlayerTick(Player& p, std::optional<double>& next_timer) : p_(p), next_timer_(next_timer) {}
+    double frame_rate() const override { return p_.frame_rate(); }
+    void release_unused() override { p_.renderer().release_unused(false); }
+    void run_frame() override { p_.run_frame(); }
+    std::optional<double> update_timers(double dt) override {
+        p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
+        return next_timer_;
+    }
+    void tick_streams_and_run_actions(double) override { p_.run_actions(); }
+    void collect_garbage() override { p_.collect_garbage(); }
+    void audio_tick() override { p_.audio().tick(); }
+    void audio_pause() override { p_.audio().pause(); }
+
+private:
+    Player& p_;
+    std::optional<double>& next_timer_;
+};
+
+class PlayerFrameRun final : public FrameServices {
+public:
+    explicit PlayerFrameRun(Player& p) : p_(p) {}
+    double frame_rate() const override { return p_.frame_rate(); }
+    void run_avm1_frame() override {
+        // The interpreter's clips pending removal leave the display list here.
+        p_.mutate_with_update_context([this](UpdateContext& ctx) {
+            if (auto* display = p_.display_list()) display->finish_pending_removals(ctx);
+            else ctx.root.avm1_unload_queue.clear();
+        });
+    }
+    void run_actions() override { p_.run_actions(); }
+    void collect_garbage() override { p_.collect_garbage(); }
+
+private:
+    Player& p_;
+};
+
+// Actions through the AVM1 seam. Clips are not display objects yet, so none is
+// unloaded; bytecode waits for the interpreter.
+class SeamActionRunner final : public ActionRunner {
+public:
+    explicit SeamActionRunner(UpdateContext& ctx) : ctx_(ctx) {}
+    bool clip_is_avm2(pennon_gc::GcErased) override { return false; }
+    bool clip_unloaded(pennon_gc::GcErased) override { return false; }
+    bool clip_pending_unload(pennon_gc::GcErased) override { return false; }
+    void run_stack_frame(pennon_gc::GcErased, std::string_view, const ActionCode&, bool) override { no_bytecode(); }
+    void run_method(pennon_gc::GcErased, pennon_gc::GcErased object, std::string_view name,
+                    std::span<const ScriptValue> args) override {
+        ctx_.avm1.call_method(ctx_, object, name, args);
+    }
+    void notify_listeners(pennon_gc::GcErased, std::string_view listener, std::string_view method,
+                          std::span<const ScriptValue> args) override {
+        ctx_.avm1.notify_listeners(ctx_, listener, method, args);
+    }
+    void begin_construct(pennon_gc::GcErased) override {}
+    void end_construct() override {}
+    std::expected<ScriptValue, ScriptError> get_prototype(pennon_gc::GcErased constructor) override {
+        no_bytecode();
+        return std::unexpected(ScriptError{"no ActionScript 1/2 interpreter"});
+    }
+    std::optional<pennon_gc::GcErased> clip_object(pennon_gc::GcErased) override { return std::nullopt; }
+    std::uint8_t swf_version(pennon_gc::GcErased) override { return 0; }
+    void define(pennon_gc::GcErased, std::string_view, const ScriptValue&, std::uint8_t) override {}
+    void run_child_frame(const ActionCode&) override { no_bytecode(); }
+    void exec_constructor(pennon_gc::GcErased, pennon_gc::GcErased) override {}
+
+private:
+    void no_bytecode() { ctx_.stubs.encounter(Stub::other("ActionScript 1/2 bytecode in queued actions")); }
+    UpdateContext& ctx_;
+};
+
+class PlayerPacing final : public PacerServices {
+public:
+    PlayerPacing(pennon_gc::Arena<GcRootData>& arena, pennon_render::RenderBackend& renderer)
+        : arena_(arena), renderer_(renderer) {}
+    bool memory_is_tight() override { return renderer_.memory_is_tight(); }
+    bool memory_is_short() override { return renderer_.memory_is_short(); }
+    bool take_full_collection_request() override {
+        return arena_.mutate([](pennon_gc::Mutation&, GcRootData& root) {
+            return std::exchange(root.full_collection_requested, false);
+        });
+    }
+    std::size_t orphan_count() override {
+        return arena_.mutate_const([](pennon_gc::Mutation&, const GcRootData& root) { return root.orphans.size(); });
+    }
+    std::uint64_t count_owners() override {
+        pennon_memory::memory_owners::Owners owners;
+        owners.gc_objects = arena_.live_objects();
+        pennon_memory::memory_owners::set_owners(owners);
+        return owners.gc_objects;
+    }
+
+private:
+    pennon_gc::Arena<GcRootData>& arena_;
+    pennon_render::RenderBackend& renderer_;
+};
+
+auto settle_player_root = [](pennon_gc::Finalization& fc, GcRootData& root) { PlayerArena::settle(fc, root); };
+
+}  // namespace
+
+FrameLoop& Player::frame_loop() noexcept { return frame_->loop; }
+GcPacer& Player::gc_pacer() noexcept { return frame_->pacer; }
+FrameRunState& Player::frame_run_state() noexcept { return frame_->run; }
+bool Player::paused() const noexcept { return frame_->loop.run_state == RunState::Paused; }
+
+void Player::tick(double elapsed_ms) {
+    // Script time reads this clock instead of the wall clock when asked to.
+    if (!paused() && settings_.simulated_clock) simulated_clock_ms_ += elapsed_ms;
+    PlayerTick services(*this, frame_->loop.time_til_next_timer);
+    frame_->loop.mouse_state_due = frame_->run.mouse_state_due;
+    frame_->loop.tick(elapsed_ms, services);
+    frame_->run.mouse_state_due = frame_->loop.mouse_state_due;
+}
+
+void Player::run_frame() {
+    PlayerFrameRun services(*this);
+    pennon_core::run_frame(frame_->run, frame_->pacer, services);
+    if (frame_->run.needs_render) needs_render_ = true;
+}
+
+void Player::run_actions() {
+    mutate_with_update_context([](UpdateContext& ctx) {
+        SeamActionRunner runner(ctx);
+        pennon_core::run_actions(ctx.root.actions, runner);
+    });
+}
+
+void Player::collect_garbage() {
+    ArenaPacing paced(arena_->arena, settle_player_root);
+    PlayerPacing services(arena_->arena, *renderer_);
+    frame_->pacer.step(paced, services, ProcessReadings::current());
+}
+
+// The running cycle is finished first, then a whole fresh one runs, so that
+// everything unreachable at the call is freed (the arena settles the root in
+// each finalisation window).
+void Player::collect_all() { arena_->arena.collect_all(); }
+
+}  // namespace pennon_core
