@@ -38,7 +38,7 @@ public:
     void run_library_movie(UpdateContext&) override {}
 };
 
-class NullAvm2Side final : public Avm2Side {
+class NullAvm2Side : public Avm2Side {
 public:
     bool is_set_up() const override { return false; }
     bool set_up_globals(UpdateContext&) override { return false; }

@@ -6,21 +6,13 @@ namespace pennon_core::avm2 {
 
 namespace {
 
-bool exactly_equal(Namespace a, Namespace b) noexcept {
-    if (a == b) return true;
-    if (a.is_any() || b.is_any()) return false;
-    if (a.kind() != b.kind() || a.kind() == Namespace::Kind::Private) return false;
-    if (!(a.uri() == b.uri())) return false;
-    return a.kind() != Namespace::Kind::Public || a.version() == b.version();
-}
-
 // Whether an ancestor's trait s and the class's trait t name the same thing:
 // the same local name and a matching namespace, or both protected names.
 bool names_meet(const ClassData& cls, const Trait& t, const ClassData& ancestor, const Trait& s) {
     if (!(t.name.name == s.name.name)) return false;
     if (Namespace::matches(s.name.ns, t.name.ns)) return true;
-    return cls.protected_namespace && exactly_equal(*cls.protected_namespace, t.name.ns) &&
-           ancestor.protected_namespace && exactly_equal(*ancestor.protected_namespace, s.name.ns);
+    return cls.protected_namespace && Namespace::exactly_equal(*cls.protected_namespace, t.name.ns) &&
+           ancestor.protected_namespace && Namespace::exactly_equal(*ancestor.protected_namespace, s.name.ns);
 }
 
 bool accessor_pair(const Trait& s, const Trait& t) {

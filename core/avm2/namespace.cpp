@@ -4,6 +4,14 @@
 
 namespace pennon_core::avm2 {
 
+bool Namespace::exactly_equal(Namespace a, Namespace b) noexcept {
+    if (a == b) return true;
+    if (a.is_any() || b.is_any()) return false;
+    if (a.kind() != b.kind() || a.kind() == Namespace::Kind::Private) return false;
+    if (!(a.uri() == b.uri())) return false;
+    return a.kind() != Namespace::Kind::Public || a.version() == b.version();
+}
+
 bool Namespace::matches(Namespace def, Namespace lookup) noexcept {
     if (def == lookup) return true;
     if (def.is_any() || lookup.is_any()) return false;

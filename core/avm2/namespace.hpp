@@ -43,6 +43,9 @@ public:
 
     // Whether a lookup in namespace `lookup` reaches a definition in `def`.
     static bool matches(Namespace def, Namespace lookup) noexcept;
+    // Same namespace, or same kind (not private) and URI, and for public ones
+    // the same version.
+    static bool exactly_equal(Namespace a, Namespace b) noexcept;
 
     // Same object (or both the any-namespace).
     friend bool operator==(Namespace a, Namespace b) noexcept { return a.data_ == b.data_; }

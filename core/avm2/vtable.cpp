@@ -75,16 +75,6 @@ namespace {
 
 constexpr uint32_t MAX_OWN_SLOTS = 1u << 20;
 
-// Same namespace, or same kind (not private) and URI, and for public ones the
-// same version.
-bool exactly_equal(Namespace a, Namespace b) noexcept {
-    if (a == b) return true;
-    if (a.is_any() || b.is_any()) return false;
-    if (a.kind() != b.kind() || a.kind() == Namespace::Kind::Private) return false;
-    if (!(a.uri() == b.uri())) return false;
-    return a.kind() != Namespace::Kind::Public || a.version() == b.version();
-}
-
 // The ABC file a class's instance initialiser comes from, if any.
 const void* init_abc(const ClassData& c) {
     if (!c.instance_init || !c.instance_init->unit) return nullptr;
@@ -125,7 +115,7 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
         const Namespace ours = *c.protected_namespace, theirs = *super_shape->protected_namespace;
         std::vector<std::pair<AvmString, Property>> again;
         super_shape->trait_map.for_each([&](AvmString name, Namespace ns, const Property& p) {
-            if (exactly_equal(ns, theirs)) again.emplace_back(name, p);
+            if (Namespace::exactly_equal(ns, theirs)) again.emplace_back(name, p);
         });
         for (auto& [name, p] : again) names.insert(name, ours, p);
     }

@@ -176,26 +176,10 @@ TEST(RootMovie, ApiVersionsOfActionScript3Roots) {
 }
 
 // An AS3 side that can be set up, as the machine will be.
-class SetUpAvm2 final : public Avm2Side {
+class SetUpAvm2 final : public NullAvm2Side {
 public:
     bool is_set_up() const override { return set_up_; }
     bool set_up_globals(UpdateContext&) override { return set_up_ = true; }
-    std::optional<pennon_gc::GcErased> construct_script_object(UpdateContext&, pennon_gc::GcErased) override {
-        return std::nullopt;
-    }
-    std::optional<ScriptValue> get_property(UpdateContext&, pennon_gc::GcErased, std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext&, pennon_gc::GcErased,
-                                                                       std::string_view,
-                                                                       std::span<const ScriptValue>) override {
-        return std::nullopt;
-    }
-    std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext&, pennon_gc::GcErased,
-                                                                         std::span<const ScriptValue>) override {
-        return std::nullopt;
-    }
-    bool dispatch_display_event(UpdateContext&, pennon_gc::GcErased, std::string_view) override { return false; }
 
 private:
     bool set_up_ = false;
