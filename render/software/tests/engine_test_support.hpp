@@ -17,6 +17,7 @@
 #include "memory/cpu_budget.hpp"
 #include "platform/thread.hpp"
 #include "render/software/backend/work.hpp"
+#include "testlib/wait/eventually.hpp"
 
 namespace pennon_render_software::engine::testing {
 
@@ -89,8 +90,7 @@ public:
         auto& b = pennon_memory::cpu_budget::BUDGET;
         // Band threads that came too late to a batch give their tokens back soon
         // (the bound is for a hung test only).
-        for (int i = 0; i < 60000 && b.in_use.load() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pennon_testlib::eventually([&] { return b.in_use.load() == 0; });
         b.active = false;
         b.scripts_running = false;
         b.in_use = 0;
