@@ -33,8 +33,7 @@ Point g_flat_point;  // in no box: the anchor scans them all
 
 std::shared_ptr<const GraphicShared> triangle(std::int32_t size) {
     using namespace swf::types;
-    auto shared = std::make_shared<GraphicShared>();
-    Shape& s = shared->shape;
+    Shape s;
     s.version = 1;
     s.shape_bounds = Rect{Twips{0}, Twips{size}, Twips{0}, Twips{size}};
     s.edge_bounds = s.shape_bounds;
@@ -46,7 +45,7 @@ std::shared_ptr<const GraphicShared> triangle(std::int32_t size) {
     s.shape.push_back(ShapeRecord(StraightEdge{PointDelta<Twips>{Twips{0}, Twips{size}}}));
     s.shape.push_back(ShapeRecord(StraightEdge{PointDelta<Twips>{Twips{size}, Twips{0}}}));
     s.shape.push_back(ShapeRecord(StraightEdge{PointDelta<Twips>{Twips{-size}, Twips{-size}}}));
-    return shared;
+    return GraphicShared::from_shape(std::move(s));
 }
 
 pennon_render::Matrix at(std::int32_t x, std::int32_t y) {

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "base/log.hpp"
+#include "core/display/drawing.hpp"
 #include "core/display/ops.hpp"
+#include "core/display/shape_object.hpp"
 #include "core/display/subtree_walk.hpp"
 #include "core/stack_guard.hpp"
 #include "render/hit_test.hpp"
@@ -56,12 +58,11 @@ bool visible(const DisplayObject& o) { return o.base().has(flag::VISIBLE); }
 // also the shape's bounds under `m`.
 bool graphic_hit(const DisplayObject& o, Point p, const Matrix& m, const Rect& bounds_without_own_scroll) {
     const auto& b = o.base();
-    const auto& shape = o.as<GraphicRecord>()->shared->shape;
     Rect r;
     if (b.has(flag::HAS_SCROLL_RECT) || !(b.rare && b.rare->scroll_rect)) {
         r = bounds_without_own_scroll;
     } else {
-        Rect local = shape.shape_bounds;
+        Rect local = graphic_bounds(o, BoundsMode::Content);
         if (b.rare && b.rare->scroll_rect) {
             const Rect& s = *b.rare->scroll_rect;
             local = Rect{swf::Twips{0}, swf::Twips{s.x_max.get() - s.x_min.get()}, swf::Twips{0},
@@ -73,7 +74,7 @@ bool graphic_hit(const DisplayObject& o, Point p, const Matrix& m, const Rect& b
     auto inv = invert(m);
     if (!inv) return false;
     Point local = *inv * p;
-    return pennon_render::shape_hit_test(shape, swf::Point<std::int32_t>{local.x.get(), local.y.get()}, *inv);
+    return graphic_local_hit(o, local, *inv);
 }
 
 bool avm2_button_hit(UpdateContext& ctx, const DisplayObject& button, Point p, std::uint8_t options) {
@@ -145,7 +146,11 @@ void SubtreeWalk::build(const DisplayObject& root, const Matrix& m, BoundsMode m
         if (scroll) {
             e.bounds = own_scroll_bounds(b, t.m);
         } else if (t.obj.is_container()) {
-            e.unites = true;  // a clip's drawing joins here with vector drawing
+            e.unites = true;
+            if (t.obj.kind() == Kind::MovieClip) {
+                Rect own = self_bounds(t.obj, mode);
+                if (is_valid(own)) e.bounds = t.m * own;
+            }
         } else if (t.obj.kind() == Kind::Avm2Button) {
             if (auto s = t.obj.as<Avm2ButtonRecord>()->current(); s && !too_deep())
                 e.bounds = bounds_with_transform(*s, t.m * s->base().matrix, mode);
@@ -192,11 +197,13 @@ Rect self_bounds(const DisplayObject& o, BoundsMode mode) {
         }
         case Kind::EditText:
         case Kind::TextLine:
-        case Kind::MorphShape:
-        case Kind::Text: return o.as<LeafRecord>()->bounds;
-        case Kind::Graphic: {
-            const auto& shape = o.as<GraphicRecord>()->shared->shape;
-            return mode == BoundsMode::Edges ? shape.edge_bounds : shape.shape_bounds;
+        case Kind::MorphShape: return o.as<LeafRecord>()->bounds;
+        case Kind::Text: return o.as<StaticTextRecord>()->shared->bounds;
+        case Kind::Graphic: return graphic_bounds(o, mode);
+        case Kind::MovieClip: {
+            const Drawing* d = drawing_of(o);
+            if (!d) return invalid_rect();
+            return mode == BoundsMode::Edges ? d->edge_bounds() : d->shape_bounds();
         }
         default: return invalid_rect();
     }
@@ -290,6 +297,16 @@ namespace {
 
 enum class Start : std::uint8_t { Miss, Hit, Descend };
 
+// A clip's own drawing, under the clip's matrix and its own scroll rectangle.
+bool clip_drawing_hit(const SubtreeWalk::Entry& e, Point p) {
+    const Drawing* d = drawing_of(e.obj);
+    if (!d) return false;
+    Matrix m = e.m;
+    const auto& b = e.obj.base();
+    if (has_scroll(b)) m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+    return drawing_hit_under(*d, p, m);
+}
+
 // The test of one entry that needs nothing of its children.
 Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std::uint8_t o) {
     const DisplayObject& d = e.obj;
@@ -311,8 +328,8 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
         case Kind::Text: {
             if (skip_invisible && !visible(d)) return Start::Miss;
             if (!rect_contains(e.bounds, p)) return Start::Miss;
-            // Glyph tests join with the fonts; advanced rendering needs none.
-            return d.as<LeafRecord>()->advanced_text_rendering ? Start::Hit : Start::Miss;
+            // Glyph tests need the text's fonts; advanced rendering needs none.
+            return d.as<StaticTextRecord>()->render_settings.use_advanced_rendering ? Start::Hit : Start::Miss;
         }
         case Kind::MovieClip: {
             const auto& b = d.base();
@@ -320,7 +337,7 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
             if ((o & hit::SKIP_MASK) && b.maskee) return Start::Miss;
             if (!rect_contains(e.bounds, p)) return Start::Miss;
             if (b.masker && (too_deep() || !hit_test_shape(ctx, *b.masker, p, hit::SKIP_INVISIBLE))) return Start::Miss;
-            if (o & hit::SKIP_CHILDREN) return Start::Miss;  // the clip's own drawing decides
+            if (o & hit::SKIP_CHILDREN) return clip_drawing_hit(e, p) ? Start::Hit : Start::Miss;
             return Start::Descend;
         }
         default:
@@ -334,6 +351,7 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
 bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
     // Each frame is a clip or button whose children are tried in render order.
     struct Frame {
+        std::uint32_t index;
         std::uint32_t next;
         std::uint32_t end;
         bool clip;
@@ -346,7 +364,7 @@ bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
     };
     std::vector<Frame> stack;
     auto push = [&](std::uint32_t i) {
-        stack.push_back(Frame{i + 1, i + entries[i].size, entries[i].obj.kind() == Kind::MovieClip});
+        stack.push_back(Frame{i, i + 1, i + entries[i].size, entries[i].obj.kind() == Kind::MovieClip});
     };
     switch (start_entry(ctx, entries[0], p, options)) {
         case Start::Hit: return true;
@@ -371,9 +389,10 @@ bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.next >= f.end) {
-            // No child hit; a clip's own drawing joins here with vector drawing.
+            // No child hit: a clip's own drawing decides.
+            bool own = f.clip && clip_drawing_hit(entries[f.index], p);
             stack.pop_back();
-            if (auto done = deliver(false)) return *done;
+            if (auto done = deliver(own)) return *done;
             continue;
         }
         std::uint32_t i = f.next;
@@ -446,7 +465,7 @@ bool hit_test_shape_under(UpdateContext& ctx, const DisplayObject& o, Point glob
 bool allow_as_mask(const DisplayObject& o) {
     switch (o.kind()) {
         case Kind::Avm1Button:
-        case Kind::MovieClip: return container_of(o)->num_children() > 0;  // a clip's drawing joins here
+        case Kind::MovieClip: return container_of(o)->num_children() > 0 || drawing_of(o) != nullptr;
         case Kind::EditText: return false;
         case Kind::Avm2Button: {
             auto s = o.as<Avm2ButtonRecord>()->current();

@@ -9,13 +9,27 @@
 
 #include "core/display/child_container.hpp"
 #include "core/display/display_object.hpp"
+#include "core/display/shape_definition.hpp"
+#include "core/display/text_definition.hpp"
 #include "swf/types/shape.hpp"
+#include "swf/types/text.hpp"
 
 namespace pennon_gc {
 class Mutation;
 }
 
 namespace pennon_display {
+
+// Vector drawings (drawing.hpp) live in their own allocation, made on the
+// first change.
+class Drawing;
+struct SlicedEntry;
+struct DrawingDelete {
+    void operator()(Drawing* d) const noexcept;
+    void operator()(SlicedEntry* e) const noexcept;
+};
+using DrawingCell = std::unique_ptr<Drawing, DrawingDelete>;
+using SlicedCell = std::unique_ptr<SlicedEntry, DrawingDelete>;
 
 // A container's children sit behind the kind's own part of the record.
 struct ContainerRecord : DisplayObjectBase {
@@ -62,6 +76,8 @@ struct MovieClipRecord : ContainerRecord {
     bool goto_flag = false;
     bool script_for_current_frame = false;
     bool current_frame_script_ran = false;
+    // What scripts drew into the clip, drawn below its children.
+    DrawingCell drawing;
 };
 
 struct Avm1ButtonRecord : ContainerRecord {
@@ -85,32 +101,51 @@ struct Avm2ButtonRecord : DisplayObjectBase {
     }
 };
 
-// A shape definition shared by every instance.
-struct GraphicShared {
-    swf::types::Shape shape;
-};
-
 struct GraphicRecord : DisplayObjectBase {
     GraphicRecord(SwfMovie movie, std::shared_ptr<const GraphicShared> shared)
         : DisplayObjectBase(Kind::Graphic, movie), shared(std::move(shared)) {}
     std::shared_ptr<const GraphicShared> shared;
+    // The AS3 class the instance is constructed with; null for none.
+    GcErased as3_class;
+    // Present once a script draws into the shape; then it stands for the definition.
+    DrawingCell drawing;
+    // The last nine-slice cut drawn for this instance.
+    SlicedCell nine_slice;
+    // Kept for drawing; copied with the instance.
+    std::uint32_t draw_value32 = 0;
+    std::uint64_t draw_value64 = 0;
+    void trace(pennon_gc::Tracer& t) const {
+        DisplayObjectBase::trace(t);
+        t.visit(as3_class);
+    }
+};
+
+struct StaticTextRecord : DisplayObjectBase {
+    StaticTextRecord(SwfMovie movie, std::shared_ptr<const TextShared> shared)
+        : DisplayObjectBase(Kind::Text, movie), shared(std::move(shared)) {}
+    std::shared_ptr<const TextShared> shared;
+    // From the character's CSMTextSettings; use_advanced_rendering decides hit tests.
+    swf::types::CsmTextSettings render_settings;
 };
 
 // Leaf kinds whose content comes with their own issues; until then they answer
 // with the size they were given.
 struct LeafRecord : DisplayObjectBase {
     LeafRecord(Kind kind, SwfMovie movie) : DisplayObjectBase(kind, movie) {}
-    // Bitmap and Video: the picture size in pixels; EditText, TextLine, Text,
+    // Bitmap and Video: the picture size in pixels; EditText, TextLine,
     // MorphShape: their bounds in twips.
     std::uint32_t width_px = 0;
     std::uint32_t height_px = 0;
     Rect bounds = invalid_rect();
-    bool advanced_text_rendering = false;
 };
 
 // Makes an object of a kind in the arena.
 DisplayObject make_object(pennon_gc::Mutation& mc, Kind kind, SwfMovie movie);
 DisplayObject make_graphic(pennon_gc::Mutation& mc, SwfMovie movie, std::shared_ptr<const GraphicShared> shared);
+DisplayObject make_static_text(pennon_gc::Mutation& mc, SwfMovie movie, std::shared_ptr<const TextShared> shared);
+// A deep copy of a template's base for a new instance: a cache the template
+// has becomes a fresh one waiting to be drawn.
+void clone_base(DisplayObjectBase& to, const DisplayObjectBase& from);
 
 // The container part of a container kind; null for other kinds.
 const ChildContainer* container_of(const DisplayObject& o) noexcept;

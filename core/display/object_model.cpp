@@ -44,6 +44,8 @@ DisplayObject make_object(pennon_gc::Mutation& mc, Kind kind, SwfMovie movie) {
         case Kind::Avm2Button: return DisplayObject(kind, mc.alloc<Avm2ButtonRecord>(movie));
         case Kind::Graphic:
             return DisplayObject(kind, mc.alloc<GraphicRecord>(movie, std::make_shared<const GraphicShared>()));
+        case Kind::Text:
+            return DisplayObject(kind, mc.alloc<StaticTextRecord>(movie, std::make_shared<const TextShared>()));
         default: return DisplayObject(kind, mc.alloc<LeafRecord>(kind, movie));
     }
 }

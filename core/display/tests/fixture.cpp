@@ -5,8 +5,7 @@ namespace pennon_display::testing {
 std::shared_ptr<const GraphicShared> rect_shape(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                                 bool triangle) {
     using namespace swf::types;
-    auto shared = std::make_shared<GraphicShared>();
-    Shape& s = shared->shape;
+    Shape s;
     s.version = 1;
     s.shape_bounds = rect(x0, x1, y0, y1);
     s.edge_bounds = s.shape_bounds;
@@ -29,7 +28,7 @@ std::shared_ptr<const GraphicShared> rect_shape(std::int32_t x0, std::int32_t y0
         edge(x0 - x1, 0);
         edge(0, y0 - y1);
     }
-    return shared;
+    return GraphicShared::from_shape(std::move(s));
 }
 
 }  // namespace pennon_display::testing

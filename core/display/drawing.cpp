@@ -1,0 +1,217 @@
+// Building a drawing: fills and lines in drawing order and the two bounds.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/log.hpp"
+#include "core/display/drawing.hpp"
+#include "core/display/display_object.hpp"
+
+namespace pennon_display {
+
+using pennon_render::DrawCommand;
+using Tag = pennon_render::DrawCommand::Tag;
+
+namespace {
+
+constexpr const char* kTarget = "pennon_display::drawing";
+
+std::int32_t clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Pixels back to twips, truncated toward zero and saturating; NaN gives 0.
+std::int32_t truncated_twips(double px) {
+    double t = px * 20.0;
+    if (std::isnan(t)) return 0;
+    if (t >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (t <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(t);
+}
+
+swf::Rectangle<swf::Twips> point_square(DrawPoint p, std::int32_t radius) {
+    return {swf::Twips{clamp32(std::int64_t{p.x} - radius)}, swf::Twips{clamp32(std::int64_t{p.x} + radius)},
+            swf::Twips{clamp32(std::int64_t{p.y} - radius)}, swf::Twips{clamp32(std::int64_t{p.y} + radius)}};
+}
+
+// The smallest and largest value of one axis of a cubic, in pixels.
+std::pair<double, double> cubic_extent(double p0, double p1, double p2, double p3) {
+    double a = 3 * (-p0 + 3 * p1 - 3 * p2 + p3);
+    double b = 6 * (p0 - 2 * p1 + p2);
+    double c = 3 * (p1 - p0);
+    double ts[4] = {0.0, 1.0, 0.0, 0.0};
+    int n = 2;
+    auto candidate = [&](double t) {
+        if (t > 0.0 && t < 1.0) ts[n++] = t;
+    };
+    if (a == 0.0) {
+        if (b != 0.0) candidate(-c / b);
+    } else {
+        double d = b * b - 4 * a * c;
+        if (d == 0.0) {
+            candidate(-b / (2 * a));
+        } else if (d > 0.0) {
+            double r = std::sqrt(d);
+            candidate((-b - r) / (2 * a));
+            candidate((-b + r) / (2 * a));
+        }
+    }
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int i = 0; i < n; ++i) {
+        double t = ts[i], u = 1 - t;
+        double v = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return {lo, hi};
+}
+
+}  // namespace
+
+swf::Rectangle<swf::Twips> cubic_curve_bounds(DrawPoint start, std::int32_t stroke_width, DrawPoint control_a,
+                                              DrawPoint control_b, DrawPoint anchor) {
+    auto [x0, x1] = cubic_extent(start.x / 20.0, control_a.x / 20.0, control_b.x / 20.0, anchor.x / 20.0);
+    auto [y0, y1] = cubic_extent(start.y / 20.0, control_a.y / 20.0, control_b.y / 20.0, anchor.y / 20.0);
+    std::int64_t r = stroke_width / 2;
+    return {swf::Twips{clamp32(truncated_twips(x0) - r)}, swf::Twips{clamp32(truncated_twips(x1) + r)},
+            swf::Twips{clamp32(truncated_twips(y0) - r)}, swf::Twips{clamp32(truncated_twips(y1) + r)}};
+}
+
+Drawing::Drawing() : shape_bounds_(invalid_rect()), edge_bounds_(invalid_rect()) {}
+
+void Drawing::changed() {
+    is_empty_ = false;
+    render_handle_.reset();
+    sliced_handle_.reset();
+}
+
+void Drawing::new_fill(std::optional<swf::types::FillStyle> style, std::optional<pennon_render::FillRule> rule) {
+    close_path();
+    if (current_fill_) {
+        paths_.emplace_back(std::move(*current_fill_));
+        current_fill_.reset();
+    }
+    for (auto& line : pending_lines_) paths_.emplace_back(std::move(line));
+    pending_lines_.clear();
+    if (current_line_) {
+        current_line_->is_closed = cursor_ == fill_start_;
+        DrawingLine next{current_line_->style, {DrawCommand::move_to(cursor_.x, cursor_.y)}, false};
+        paths_.emplace_back(std::move(*current_line_));
+        current_line_ = std::move(next);
+    }
+    if (style)
+        current_fill_ = DrawingFill{std::move(*style), rule.value_or(default_winding_rule_),
+                                    {DrawCommand::move_to(cursor_.x, cursor_.y)}};
+    fill_start_ = cursor_;
+    changed();
+}
+
+void Drawing::set_line_style(std::optional<swf::types::LineStyle> style) {
+    if (current_line_) {
+        current_line_->is_closed = cursor_ == fill_start_;
+        if (current_fill_) pending_lines_.push_back(std::move(*current_line_));
+        else
+            paths_.emplace_back(std::move(*current_line_));
+        current_line_.reset();
+    }
+    if (style) current_line_ = DrawingLine{std::move(*style), {DrawCommand::move_to(cursor_.x, cursor_.y)}, false};
+    changed();
+}
+
+void Drawing::set_line_fill_style(swf::types::FillStyle fill) {
+    if (!current_line_) return;
+    swf::types::LineStyle style = current_line_->style;
+    bool solid = fill.is<swf::Color>();
+    style.fill_style = std::move(fill);
+    if (solid) style.flags.bits &= static_cast<std::uint16_t>(~swf::types::LineStyleFlag::HAS_FILL);
+    else
+        style.flags.bits |= swf::types::LineStyleFlag::HAS_FILL;
+    set_line_style(std::move(style));
+}
+
+void Drawing::grow_bounds(const DrawCommand& command, std::int32_t stroke_width) {
+    auto grow = [&](Rect& r, std::int32_t width) {
+        std::int32_t radius = width / 2;
+        switch (command.tag) {
+            case Tag::MoveTo:
+            case Tag::LineTo: r = rect_union(r, point_square(command.p[0], radius)); break;
+            case Tag::QuadraticCurveTo:
+                r = rect_union(r, pennon_render::quadratic_curve_bounds(cursor_, width, command.p[0], command.p[1]));
+                break;
+            case Tag::CubicCurveTo:
+                r = rect_union(r, cubic_curve_bounds(cursor_, width, command.p[0], command.p[1], command.p[2]));
+                break;
+        }
+    };
+    grow(shape_bounds_, stroke_width);
+    grow(edge_bounds_, 0);
+}
+
+void Drawing::draw_command(const DrawCommand& command) {
+    if (command.tag == Tag::MoveTo) {
+        close_path();
+        fill_start_ = command.p[0];
+    }
+    if (current_fill_) current_fill_->commands.push_back(command);
+    std::int32_t width = 0;
+    if (current_line_) {
+        current_line_->commands.push_back(command);
+        width = current_line_->style.width.get();
+    }
+    if (command.tag != Tag::MoveTo) {
+        if (cursor_ == fill_start_) {
+            // The first segment after a move: its start point joins the bounds.
+            auto move = DrawCommand::move_to(cursor_.x, cursor_.y);
+            shape_bounds_ = rect_union(shape_bounds_, point_square(move.p[0], width / 2));
+            edge_bounds_ = rect_union(edge_bounds_, point_square(move.p[0], 0));
+        }
+        grow_bounds(command, width);
+    }
+    cursor_ = command.end();
+    changed();
+}
+
+void Drawing::close_path() {
+    if (!current_fill_ || cursor_ == fill_start_) return;
+    auto back = DrawCommand::line_to(fill_start_.x, fill_start_.y);
+    current_fill_->commands.push_back(back);
+    if (current_line_) current_line_->commands.push_back(back);
+    changed();
+}
+
+void Drawing::clear() {
+    current_fill_.reset();
+    current_line_.reset();
+    pending_lines_.clear();
+    paths_.clear();
+    bitmaps_.clear();
+    shape_bounds_ = invalid_rect();
+    edge_bounds_ = invalid_rect();
+    cursor_ = {0, 0};
+    fill_start_ = {0, 0};
+    is_empty_ = true;
+    render_handle_.reset();
+    sliced_handle_.reset();
+}
+
+std::optional<std::uint16_t> Drawing::add_bitmap(BitmapInfo bitmap) {
+    if (bitmaps_.size() >= kMaxBitmaps) {
+        PENNON_WARN(kTarget, "A drawing names at most {} bitmaps; this bitmap fill is dropped", kMaxBitmaps);
+        return std::nullopt;
+    }
+    bitmaps_.push_back(std::move(bitmap));
+    return static_cast<std::uint16_t>(bitmaps_.size() - 1);
+}
+
+std::optional<pennon_render::BitmapExtent> Drawing::bitmap_size(std::uint16_t id) {
+    if (id >= bitmaps_.size()) return std::nullopt;
+    return pennon_render::BitmapExtent{bitmaps_[id].width, bitmaps_[id].height};
+}
+
+std::optional<pennon_render::BitmapHandle> Drawing::bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) {
+    if (id >= bitmaps_.size()) return std::nullopt;
+    return bitmaps_[id].handle;
+}
+
+}  // namespace pennon_display

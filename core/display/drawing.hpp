@@ -1,0 +1,141 @@
+#pragma once
+// The vector picture that scripts draw (Graphics, the AS2 drawing methods) and
+// device-font glyph outlines: styled fills and lines in drawing order, their
+// bounds kept as commands arrive, point tests, and the registered shape kept
+// until the next change.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "render/backend.hpp"
+#include "render/command_list.hpp"
+#include "render/matrix.hpp"
+#include "render/nine_slice.hpp"
+#include "render/shape_distill.hpp"
+#include "swf/types/shape.hpp"
+
+namespace pennon_display {
+
+using DrawPoint = swf::Point<std::int32_t>;
+
+struct DrawingFill {
+    swf::types::FillStyle style;
+    pennon_render::FillRule rule = pennon_render::FillRule::EvenOdd;
+    std::vector<pennon_render::DrawCommand> commands;
+};
+
+struct DrawingLine {
+    swf::types::LineStyle style;
+    std::vector<pennon_render::DrawCommand> commands;
+    // The line ends where its sub-path began.
+    bool is_closed = false;
+};
+
+using DrawingPath = std::variant<DrawingFill, DrawingLine>;
+
+struct BitmapInfo {
+    pennon_render::BitmapHandle handle;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The cut shape of the last nine-slice draw and what it was cut for.
+struct SlicedEntry {
+    pennon_render::NineSlice grid;
+    pennon_render::Matrix matrix;
+    float scale = 1.0f;
+    pennon_render::ShapeHandle handle;
+};
+
+using RegisterShape = std::function<pennon_render::ShapeHandle(
+    pennon_render::RenderBackend&, const pennon_render::DistilledShape&, pennon_render::BitmapSource&)>;
+
+// Copies share the registered shapes until either side changes.
+class Drawing final : public pennon_render::BitmapSource {
+public:
+    using Rect = swf::Rectangle<swf::Twips>;
+    // Bitmap ids are 16-bit: a drawing names at most this many bitmaps.
+    static constexpr std::size_t kMaxBitmaps = 65536;
+
+    Drawing();
+    Drawing(const Drawing&) = default;
+    Drawing& operator=(const Drawing&) = default;
+
+    // Ends the current fill and starts `style` (or none) at the pen; endFill
+    // is new_fill with neither.
+    void new_fill(std::optional<swf::types::FillStyle> style, std::optional<pennon_render::FillRule> rule);
+    // Ends the current line and starts `style` (or none) at the pen.
+    void set_line_style(std::optional<swf::types::LineStyle> style);
+    // A gradient or bitmap paint for the current line; nothing without one.
+    void set_line_fill_style(swf::types::FillStyle fill);
+    void draw_command(const pennon_render::DrawCommand& command);
+    // Closes the current fill's sub-path back to where it began.
+    void close_path();
+    void clear();
+    // The id a bitmap fill or bitmap line style of this drawing names the
+    // bitmap by; none (with a log line) once every 16-bit id is taken, so a
+    // further fill can't wrap round onto another fill's bitmap.
+    std::optional<std::uint16_t> add_bitmap(BitmapInfo bitmap);
+
+    // `point` in the drawing's space; `local` maps stage space into it (its
+    // linear part widens thin strokes to a pixel).
+    bool hit_test(DrawPoint point, const pennon_render::Matrix& local) const;
+    // Borrows this drawing's styles: must not outlive it or its next change.
+    pennon_render::DistilledShape distilled() const;
+    // The registered shape, registering it first after a change; none while empty.
+    std::optional<pennon_render::ShapeHandle> register_or_replace(pennon_render::RenderBackend& backend,
+                                                                  const RegisterShape& register_shape);
+    // Records the drawing under the top transform.
+    void render(pennon_render::RenderBackend& backend, pennon_render::CommandList& commands,
+                const pennon_render::TransformStack& transforms);
+    // Records the drawing cut by `grid` for `matrix`; the cut shape is kept
+    // while the drawing, the grid and the matrix stay and the drawn scale moves
+    // within a factor of two.
+    void render_sliced(pennon_render::RenderBackend& backend, pennon_render::CommandList& commands,
+                       const pennon_render::TransformStack& transforms, const pennon_render::NineSlice& grid,
+                       const pennon_render::Matrix& matrix);
+
+    std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t id) override;
+    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id,
+                                                             pennon_render::RenderBackend& backend) override;
+
+    const Rect& shape_bounds() const { return shape_bounds_; }
+    const Rect& edge_bounds() const { return edge_bounds_; }
+    bool is_empty() const { return is_empty_; }
+    const std::vector<DrawingPath>& paths() const { return paths_; }
+    const std::vector<DrawingLine>& pending_lines() const { return pending_lines_; }
+    const std::optional<DrawingFill>& current_fill() const { return current_fill_; }
+    const std::optional<DrawingLine>& current_line() const { return current_line_; }
+    const std::vector<BitmapInfo>& bitmaps() const { return bitmaps_; }
+    DrawPoint cursor() const { return cursor_; }
+    DrawPoint fill_start() const { return fill_start_; }
+
+private:
+    void changed();
+    void grow_bounds(const pennon_render::DrawCommand& command, std::int32_t stroke_width);
+    // The stroke path of an open or pending line as it draws now.
+    pennon_render::DistilledPath open_line_path(const DrawingLine& line) const;
+
+    std::optional<pennon_render::ShapeHandle> render_handle_;
+    std::optional<SlicedEntry> sliced_handle_;
+    Rect shape_bounds_;
+    Rect edge_bounds_;
+    std::vector<DrawingPath> paths_;
+    std::vector<BitmapInfo> bitmaps_;
+    std::optional<DrawingFill> current_fill_;
+    std::optional<DrawingLine> current_line_;
+    std::vector<DrawingLine> pending_lines_;
+    DrawPoint cursor_{0, 0};
+    DrawPoint fill_start_{0, 0};
+    pennon_render::FillRule default_winding_rule_ = pennon_render::FillRule::EvenOdd;
+    bool is_empty_ = true;
+};
+
+// The bounds of a cubic segment from `start`, grown by half `stroke_width`:
+// the curve's true extremes, truncated toward zero twips.
+swf::Rectangle<swf::Twips> cubic_curve_bounds(DrawPoint start, std::int32_t stroke_width, DrawPoint control_a,
+                                              DrawPoint control_b, DrawPoint anchor);
+
+}  // namespace pennon_display

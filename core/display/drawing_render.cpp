@@ -1,0 +1,144 @@
+// Using a drawing: point tests, the backend-neutral paths, and the registered
+// shapes it keeps until its next change.
+#include <cmath>
+#include <span>
+
+#include "core/display/drawing.hpp"
+#include "render/hit_test.hpp"
+
+namespace pennon_display {
+
+using pennon_render::DistilledPath;
+using pennon_render::DistilledShape;
+using pennon_render::DrawCommand;
+
+namespace {
+
+bool nine_slices_equal(const pennon_render::NineSlice& a, const pennon_render::NineSlice& b) {
+    auto axis = [](const pennon_render::NineSliceAxis& l, const pennon_render::NineSliceAxis& r) {
+        return l.bounds_min == r.bounds_min && l.bounds_max == r.bounds_max && l.grid_min == r.grid_min &&
+               l.grid_max == r.grid_max && l.scale == r.scale;
+    };
+    return axis(a.x, b.x) && axis(a.y, b.y);
+}
+
+bool stroke_hit(const DrawingLine& line, DrawPoint p, const pennon_render::Matrix& local) {
+    return pennon_render::draw_command_stroke_hit_test(line.commands, line.style.width.get(), p, local);
+}
+
+}  // namespace
+
+bool Drawing::hit_test(DrawPoint p, const pennon_render::Matrix& local) const {
+    for (const auto& path : paths_) {
+        if (const auto* fill = std::get_if<DrawingFill>(&path)) {
+            if (pennon_render::draw_command_fill_hit_test(fill->commands, p, fill->rule)) return true;
+        } else if (stroke_hit(std::get<DrawingLine>(path), p, local)) {
+            return true;
+        }
+    }
+    if (current_fill_ && pennon_render::draw_command_fill_hit_test(current_fill_->commands, p, current_fill_->rule))
+        return true;
+    for (const auto& line : pending_lines_)
+        if (stroke_hit(line, p, local)) return true;
+    if (current_line_) {
+        if (stroke_hit(*current_line_, p, local)) return true;
+        if (current_fill_ && cursor_ != fill_start_) {
+            const DrawCommand closing[] = {DrawCommand::move_to(cursor_.x, cursor_.y),
+                                           DrawCommand::line_to(fill_start_.x, fill_start_.y)};
+            if (pennon_render::draw_command_stroke_hit_test(closing, current_line_->style.width.get(), p, local))
+                return true;
+        }
+    }
+    return false;
+}
+
+DistilledPath Drawing::open_line_path(const DrawingLine& line) const {
+    DistilledPath out;
+    out.kind = DistilledPath::Kind::Stroke;
+    out.line_style = &line.style;
+    out.commands = line.commands;
+    if (current_fill_) {
+        out.commands.push_back(DrawCommand::line_to(fill_start_.x, fill_start_.y));
+        out.is_closed = true;
+    } else {
+        out.is_closed = cursor_ == fill_start_;
+    }
+    return out;
+}
+
+DistilledShape Drawing::distilled() const {
+    DistilledShape shape;
+    auto fill_path = [](const DrawingFill& fill) {
+        DistilledPath out;
+        out.kind = DistilledPath::Kind::Fill;
+        out.fill_style = &fill.style;
+        out.commands = fill.commands;
+        out.winding_rule = fill.rule;
+        return out;
+    };
+    for (const auto& path : paths_) {
+        if (const auto* fill = std::get_if<DrawingFill>(&path)) {
+            shape.paths.push_back(fill_path(*fill));
+        } else {
+            const auto& line = std::get<DrawingLine>(path);
+            DistilledPath out;
+            out.kind = DistilledPath::Kind::Stroke;
+            out.line_style = &line.style;
+            out.commands = line.commands;
+            out.is_closed = line.is_closed;
+            shape.paths.push_back(std::move(out));
+        }
+    }
+    if (current_fill_) shape.paths.push_back(fill_path(*current_fill_));
+    for (const auto& line : pending_lines_) shape.paths.push_back(open_line_path(line));
+    if (current_line_) shape.paths.push_back(open_line_path(*current_line_));
+    shape.shape_bounds = shape_bounds_;
+    shape.edge_bounds = edge_bounds_;
+    shape.id = 0;
+    return shape;
+}
+
+std::optional<pennon_render::ShapeHandle> Drawing::register_or_replace(pennon_render::RenderBackend& backend,
+                                                                       const RegisterShape& register_shape) {
+    if (is_empty_) return std::nullopt;
+    if (render_handle_ && *render_handle_ && !(*render_handle_)->needs_remaking()) return *render_handle_;
+    DistilledShape shape = distilled();
+    render_handle_ = register_shape(backend, shape, *this);
+    return *render_handle_;
+}
+
+void Drawing::render(pennon_render::RenderBackend& backend, pennon_render::CommandList& commands,
+                     const pennon_render::TransformStack& transforms) {
+    auto handle = register_or_replace(
+        backend, [](pennon_render::RenderBackend& b, const DistilledShape& s, pennon_render::BitmapSource& bitmaps) {
+            return b.register_shape(s, bitmaps);
+        });
+    if (!handle) return;
+    // The list itself records nothing while masks are nested two deep.
+    commands.render_shape(std::move(*handle), transforms.transform());
+}
+
+void Drawing::render_sliced(pennon_render::RenderBackend& backend, pennon_render::CommandList& commands,
+                            const pennon_render::TransformStack& transforms, const pennon_render::NineSlice& grid,
+                            const pennon_render::Matrix& matrix) {
+    if (is_empty_) return;
+    const auto& m = transforms.transform().matrix;
+    float sx = m.a + m.c, sy = m.b + m.d;
+    float scale = std::sqrt((sx * sx + sy * sy) * 0.5f);
+    bool reuse = false;
+    if (sliced_handle_ && nine_slices_equal(sliced_handle_->grid, grid) && sliced_handle_->matrix == matrix &&
+        sliced_handle_->handle && !sliced_handle_->handle->needs_remaking()) {
+        float ratio = std::abs(scale / sliced_handle_->scale);
+        reuse = ratio >= 0.5f && ratio <= 2.0f;
+    }
+    if (!reuse) {
+        DistilledShape whole = distilled();
+        pennon_render::SlicedShape cut = grid.slice(whole, matrix);
+        DistilledShape cut_paths = cut.distilled();
+        auto handle = backend.register_shape_with_scale(cut_paths, *this, scale);
+        sliced_handle_ = SlicedEntry{grid, matrix, scale, std::move(handle)};
+    }
+    commands.render_shape(sliced_handle_->handle, transforms.transform());
+}
+
+}  // namespace pennon_display
