@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "base/log.hpp"
-#include "core/display/drawing.hpp"
 #include "core/display/display_object.hpp"
+#include "core/display/drawing.hpp"
 
 namespace pennon_display {
 
@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kTarget = "pennon_display::drawing";
 
 std::int32_t clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // Pixels back to twips, truncated toward zero and saturating; NaN gives 0.
@@ -101,8 +101,8 @@ void Drawing::new_fill(std::optional<swf::types::FillStyle> style, std::optional
         current_line_ = std::move(next);
     }
     if (style)
-        current_fill_ = DrawingFill{std::move(*style), rule.value_or(default_winding_rule_),
-                                    {DrawCommand::move_to(cursor_.x, cursor_.y)}};
+        current_fill_ = DrawingFill{
+            std::move(*style), rule.value_or(default_winding_rule_), {DrawCommand::move_to(cursor_.x, cursor_.y)}};
     fill_start_ = cursor_;
     changed();
 }
@@ -111,8 +111,7 @@ void Drawing::set_line_style(std::optional<swf::types::LineStyle> style) {
     if (current_line_) {
         current_line_->is_closed = cursor_ == fill_start_;
         if (current_fill_) pending_lines_.push_back(std::move(*current_line_));
-        else
-            paths_.emplace_back(std::move(*current_line_));
+        else paths_.emplace_back(std::move(*current_line_));
         current_line_.reset();
     }
     if (style) current_line_ = DrawingLine{std::move(*style), {DrawCommand::move_to(cursor_.x, cursor_.y)}, false};
@@ -125,8 +124,7 @@ void Drawing::set_line_fill_style(swf::types::FillStyle fill) {
     bool solid = fill.is<swf::Color>();
     style.fill_style = std::move(fill);
     if (solid) style.flags.bits &= static_cast<std::uint16_t>(~swf::types::LineStyleFlag::HAS_FILL);
-    else
-        style.flags.bits |= swf::types::LineStyleFlag::HAS_FILL;
+    else style.flags.bits |= swf::types::LineStyleFlag::HAS_FILL;
     set_line_style(std::move(style));
 }
 

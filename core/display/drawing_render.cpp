@@ -109,10 +109,9 @@ std::optional<pennon_render::ShapeHandle> Drawing::register_or_replace(pennon_re
 
 void Drawing::render(pennon_render::RenderBackend& backend, pennon_render::CommandList& commands,
                      const pennon_render::TransformStack& transforms) {
-    auto handle = register_or_replace(
-        backend, [](pennon_render::RenderBackend& b, const DistilledShape& s, pennon_render::BitmapSource& bitmaps) {
-            return b.register_shape(s, bitmaps);
-        });
+    auto handle =
+        register_or_replace(backend, [](pennon_render::RenderBackend& b, const DistilledShape& s,
+                                        pennon_render::BitmapSource& bitmaps) { return b.register_shape(s, bitmaps); });
     if (!handle) return;
     // The list itself records nothing while masks are nested two deep.
     commands.render_shape(std::move(*handle), transforms.transform());

@@ -135,8 +135,7 @@ bool graphic_local_hit(const DisplayObject& graphic, Point local_point, const pe
 }
 
 bool drawing_hit_under(const Drawing& drawing, Point p, const pennon_render::Matrix& m) {
-    if (!rect_contains(is_valid(drawing.shape_bounds()) ? m * drawing.shape_bounds() : invalid_rect(), p))
-        return false;
+    if (!rect_contains(is_valid(drawing.shape_bounds()) ? m * drawing.shape_bounds() : invalid_rect(), p)) return false;
     auto inv = invert(m);
     if (!inv) return false;
     return drawing.hit_test(draw_point(*inv * p), *inv);

@@ -1,0 +1,293 @@
+// Vector drawing: bounds as commands arrive, the order fills and lines draw
+// in, point tests, and when the registered shapes are reused or remade.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/display/drawing.hpp"
+#include "core/display/tests/fixture.hpp"
+#include "core/tests/log_capture.hpp"
+
+namespace pennon_display {
+namespace {
+
+using pennon_render::DrawCommand;
+using pennon_render::FillRule;
+using testing::rect;
+
+swf::types::LineStyle line(std::int32_t width) {
+    swf::types::LineStyle s;
+    s.width = swf::Twips{width};
+    s.fill_style = swf::types::FillStyle(swf::Color::rgb(0, 0, 0));
+    return s;
+}
+swf::types::FillStyle red() { return swf::types::FillStyle(swf::Color::rgb(255, 0, 0)); }
+
+// Counts registrations and keeps the scale hint of each nine-slice one.
+class CountingRenderer final : public pennon_render::NullRenderer {
+public:
+    CountingRenderer() : NullRenderer({100, 100, 1.0}) {}
+    pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& s,
+                                              pennon_render::BitmapSource& b) override {
+        ++shapes;
+        last_paths = s.paths.size();
+        return NullRenderer::register_shape(s, b);
+    }
+    pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& s,
+                                                         pennon_render::BitmapSource& b, float scale) override {
+        ++sliced;
+        scales.push_back(scale);
+        return NullRenderer::register_shape(s, b);
+    }
+    int shapes = 0;
+    int sliced = 0;
+    std::size_t last_paths = 0;
+    std::vector<float> scales;
+};
+
+struct BoundsCase {
+    const char* name;
+    std::int32_t width;  // none open when negative
+    std::vector<DrawCommand> commands;
+    Rect shape;
+    Rect edges;
+};
+
+TEST(Drawing, BoundsGrowAsCommandsArrive) {
+    const Rect none = invalid_rect();
+    const BoundsCase cases[] = {
+        {"a 4-twip line takes its move point's square",
+         4,
+         {DrawCommand::move_to(200, 200), DrawCommand::line_to(400, 200)},
+         rect(198, 402, 198, 202),
+         rect(200, 400, 200, 200)},
+        {"half of a 1-twip line is nothing",
+         1,
+         {DrawCommand::move_to(200, 200), DrawCommand::line_to(400, 300)},
+         rect(200, 400, 200, 300),
+         rect(200, 400, 200, 300)},
+        {"the first line without a move starts at the origin",
+         -1,
+         {DrawCommand::line_to(100, 50)},
+         rect(0, 100, 0, 50),
+         rect(0, 100, 0, 50)},
+        {"a move alone adds nothing", 20, {DrawCommand::move_to(500, 500)}, none, none},
+        // x(t) from 0 with controls at 1000 and -1000 to 0 peaks near 288.7 px.
+        {"a cubic reaches its extremes, not its controls",
+         -1,
+         {DrawCommand::move_to(0, 0), DrawCommand::cubic_to(20000, 0, -20000, 0, 0, 0)},
+         rect(-5773, 5773, 0, 0),
+         rect(-5773, 5773, 0, 0)},
+        {"a quadratic's bounds go to the nearest twip",
+         10,
+         {DrawCommand::move_to(0, 0), DrawCommand::quad_to(100, 200, 200, 0)},
+         rect(-5, 205, -5, 105),
+         rect(0, 200, 0, 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing d;
+        if (c.width >= 0) d.set_line_style(line(c.width));
+        for (const auto& cmd : c.commands) d.draw_command(cmd);
+        EXPECT_EQ(d.shape_bounds(), c.shape);
+        EXPECT_EQ(d.edge_bounds(), c.edges);
+    }
+}
+
+TEST(Drawing, EmptyDrawingsRegisterNothingButEndFillCounts) {
+    CountingRenderer backend;
+    pennon_render::TransformStack transforms;
+    pennon_render::CommandList list;
+    Drawing d;
+    d.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 0);
+    EXPECT_TRUE(list.commands().empty());
+
+    d.new_fill(std::nullopt, std::nullopt);  // endFill on a new drawing
+    EXPECT_FALSE(d.is_empty());
+    d.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 1);
+    EXPECT_EQ(backend.last_paths, 0u) << "an empty shape";
+    EXPECT_EQ(list.commands().size(), 1u);
+
+    d.clear();
+    EXPECT_TRUE(d.is_empty());
+    d.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 1);
+    EXPECT_EQ(list.commands().size(), 1u);
+}
+
+TEST(Drawing, RegisteredShapeIsKeptUntilAChange) {
+    CountingRenderer backend;
+    pennon_render::TransformStack transforms;
+    pennon_render::CommandList list;
+    Drawing d;
+    d.new_fill(red(), std::nullopt);
+    d.draw_command(DrawCommand::line_to(100, 0));
+    d.draw_command(DrawCommand::line_to(100, 100));
+    d.render(backend, list, transforms);
+    d.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 1);
+
+    // A copy shares the shape until one side changes.
+    Drawing copy = d;
+    copy.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 1);
+    copy.draw_command(DrawCommand::line_to(0, 100));
+    copy.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 2);
+    d.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 2);
+
+    // Closing at the start point or giving a line fill without a line changes nothing.
+    Drawing closed;
+    closed.new_fill(red(), std::nullopt);
+    closed.draw_command(DrawCommand::line_to(100, 0));
+    closed.draw_command(DrawCommand::line_to(0, 0));
+    closed.render(backend, list, transforms);
+    closed.close_path();
+    closed.set_line_fill_style(red());
+    closed.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 3);
+    closed.new_fill(red(), std::nullopt);  // no closing segment, but a change
+    EXPECT_EQ(std::get<DrawingFill>(closed.paths().back()).commands.size(), 3u);
+    closed.render(backend, list, transforms);
+    EXPECT_EQ(backend.shapes, 4);
+
+    Drawing untouched;
+    untouched.set_line_fill_style(red());
+    EXPECT_TRUE(untouched.is_empty());
+    EXPECT_FALSE(untouched.current_line());
+
+    // Nothing is recorded inside a mask of a mask.
+    pennon_render::CommandList masked;
+    masked.push_mask();
+    masked.push_mask();
+    std::size_t before = masked.commands().size();
+    d.render(backend, masked, transforms);
+    EXPECT_EQ(masked.commands().size(), before);
+}
+
+TEST(Drawing, LinesBegunInsideAFillDrawAfterIt) {
+    Drawing d;
+    d.new_fill(red(), FillRule::NonZero);
+    d.set_line_style(line(20));
+    d.draw_command(DrawCommand::move_to(0, 0));
+    d.draw_command(DrawCommand::line_to(1000, 0));
+    d.set_line_style(line(40));  // the 20-twip line waits for the fill
+    d.draw_command(DrawCommand::line_to(1000, 1000));
+    ASSERT_EQ(d.pending_lines().size(), 1u);
+    EXPECT_TRUE(d.paths().empty());
+
+    // While the fill is open the waiting lines are closed to its start.
+    auto shape = d.distilled();
+    ASSERT_EQ(shape.paths.size(), 3u);
+    EXPECT_EQ(shape.paths[0].kind, pennon_render::DistilledPath::Kind::Fill);
+    EXPECT_EQ(shape.paths[0].winding_rule, FillRule::NonZero);
+    EXPECT_EQ(shape.paths[1].line_style->width.get(), 20);
+    EXPECT_TRUE(shape.paths[1].is_closed);
+    EXPECT_EQ(shape.paths[1].commands.back(), DrawCommand::line_to(0, 0));
+    EXPECT_EQ(shape.paths[2].line_style->width.get(), 40);
+    EXPECT_EQ(shape.paths[2].commands.back(), DrawCommand::line_to(0, 0));
+
+    d.new_fill(std::nullopt, std::nullopt);
+    ASSERT_EQ(d.paths().size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<DrawingFill>(d.paths()[0]));
+    EXPECT_EQ(std::get<DrawingLine>(d.paths()[1]).style.width.get(), 20);
+    EXPECT_EQ(std::get<DrawingLine>(d.paths()[2]).style.width.get(), 40);
+    EXPECT_EQ(std::get<DrawingLine>(d.paths()[2]).commands.back(), DrawCommand::line_to(0, 0))
+        << "endFill closed the sub-path";
+    EXPECT_EQ(d.current_line()->commands, std::vector{DrawCommand::move_to(1000, 1000)}) << "restarted at the pen";
+}
+
+TEST(Drawing, PointTestsCoverFillsStrokesAndTheImpliedClose) {
+    pennon_render::Matrix local;
+    Drawing d;
+    d.new_fill(red(), std::nullopt);
+    d.set_line_style(line(40));
+    d.draw_command(DrawCommand::move_to(0, 0));
+    d.draw_command(DrawCommand::line_to(2000, 0));
+    d.draw_command(DrawCommand::line_to(2000, 2000));
+    EXPECT_TRUE(d.hit_test({1500, 500}, local)) << "inside the open fill";
+    EXPECT_FALSE(d.hit_test({500, 1500}, local)) << "beyond the diagonal";
+    // The pen is away from the fill's start: the closing diagonal strokes too.
+    EXPECT_TRUE(d.hit_test({1000, 1010}, local));
+    d.new_fill(std::nullopt, std::nullopt);
+    d.set_line_style(std::nullopt);
+    EXPECT_TRUE(d.hit_test({1000, 1010}, local)) << "the finished line closes with its fill";
+    EXPECT_FALSE(d.hit_test({3000, 3000}, local));
+}
+
+TEST(Drawing, NineSliceCutIsKeptWithinAFactorOfTwo) {
+    CountingRenderer backend;
+    pennon_render::CommandList list;
+    Drawing d;
+    d.new_fill(red(), std::nullopt);
+    for (auto [x, y] : {std::pair{3000, 0}, {3000, 3000}, {0, 3000}}) d.draw_command(DrawCommand::line_to(x, y));
+    pennon_render::NineSlice grid;
+    grid.x = {0, 3000, 1000, 2000, 1.5};
+    grid.y = {0, 3000, 1000, 2000, 1.5};
+    pennon_render::Matrix m;
+
+    auto at_scale = [&](float s) {
+        pennon_render::TransformStack transforms;
+        pennon_render::Transform t;
+        t.matrix.a = s;
+        t.matrix.d = s;
+        transforms.push(t);
+        d.render_sliced(backend, list, transforms, grid, m);
+    };
+    at_scale(1.0f);
+    EXPECT_EQ(backend.sliced, 1);
+    EXPECT_FLOAT_EQ(backend.scales.back(), 1.0f);
+    at_scale(2.0f);
+    EXPECT_EQ(backend.sliced, 1) << "ratio 2.0 reuses the cut";
+    at_scale(0.5f);
+    EXPECT_EQ(backend.sliced, 1) << "ratio 0.5 reuses the cut";
+    at_scale(2.01f);
+    EXPECT_EQ(backend.sliced, 2) << "ratio 2.01 cuts again";
+    EXPECT_FLOAT_EQ(backend.scales.back(), 2.01f);
+    at_scale(2.01f);
+    EXPECT_EQ(backend.sliced, 2);
+
+    auto other = grid;
+    other.x.scale = 2.0;
+    pennon_render::TransformStack transforms;
+    transforms.push(pennon_render::Transform{[] {
+        pennon_render::Matrix s;
+        s.a = s.d = 2.01f;
+        return s;
+    }()});
+    d.render_sliced(backend, list, transforms, other, m);
+    EXPECT_EQ(backend.sliced, 3) << "another grid";
+    d.draw_command(DrawCommand::line_to(0, 0));
+    d.render_sliced(backend, list, transforms, other, m);
+    EXPECT_EQ(backend.sliced, 4) << "a change to the drawing";
+    EXPECT_EQ(list.commands().size(), 7u);
+}
+
+TEST(Drawing, BitmapIdsCountEveryFillAndStopBeforeWrapping) {
+    CountingRenderer backend;
+    pennon_render::BitmapHandle bitmap = std::make_shared<pennon_render::NullBitmapHandle>();
+    Drawing d;
+    EXPECT_EQ(d.add_bitmap({bitmap, 16, 8}), 0);
+    EXPECT_EQ(d.add_bitmap({bitmap, 16, 8}), 1) << "the same bitmap twice takes two ids";
+    EXPECT_EQ(d.bitmap_size(1)->width, 16u);
+    EXPECT_FALSE(d.bitmap_size(2));
+    EXPECT_FALSE(d.bitmap_handle(2, backend));
+    EXPECT_EQ(*d.bitmap_handle(0, backend), bitmap);
+
+    for (std::size_t i = 2; i < Drawing::kMaxBitmaps; ++i) d.add_bitmap({bitmap, 1, 1});
+    EXPECT_EQ(d.bitmaps().size(), 65536u);
+    pennon_core::testing::LogCapture log("pennon_display::drawing", pennon_core::testing::LogCapture::AllLevels);
+    EXPECT_FALSE(d.add_bitmap({bitmap, 32, 32})) << "id 65536 would name bitmap 0";
+    EXPECT_EQ(d.bitmaps().size(), 65536u);
+    EXPECT_EQ(d.bitmap_size(0)->width, 16u);
+    EXPECT_EQ(log.starting("A drawing names at most 65536 bitmaps").size(), 1u);
+    d.clear();
+    EXPECT_EQ(d.add_bitmap({bitmap, 32, 32}), 0);
+}
+
+}  // namespace
+}  // namespace pennon_display
