@@ -289,8 +289,7 @@ swfbuild::Bytes define_text_body(std::uint8_t version, std::uint16_t id) {
     w.u8(6).u8(10);  // glyph and advance bits
     w.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01).u16(7);
     if (version == 1) w.rgb({10, 20, 30});
-    else
-        w.rgba({10, 20, 30, 128});
+    else w.rgba({10, 20, 30, 128});
     w.i16(100).i16(400).u16(240).u8(3);
     {
         swfbuild::BitWriter bits(w.data());
@@ -365,7 +364,7 @@ TEST(StaticText, SnapshotTextClampsItsRange) {
             const char* expect;
         } cases[] = {
             {&five, 0, 0, false, "h"},  {&five, -5, 100, false, "hello"}, {&five, 4, 2, false, "o"},
-            {&two, 1, 3, true, "b\nc"}, {&two, 1, 3, false, "bc"},         {&two, 0, 4, true, "ab\ncd"},
+            {&two, 1, 3, true, "b\nc"}, {&two, 1, 3, false, "bc"},        {&two, 0, 4, true, "ab\ncd"},
             {&two, 2, 4, true, "cd"},
         };
         for (const auto& c : cases) {
