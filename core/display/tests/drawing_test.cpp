@@ -254,11 +254,9 @@ TEST(Drawing, NineSliceCutIsKeptWithinAFactorOfTwo) {
     auto other = grid;
     other.x.scale = 2.0;
     pennon_render::TransformStack transforms;
-    transforms.push(pennon_render::Transform{[] {
-        pennon_render::Matrix s;
-        s.a = s.d = 2.01f;
-        return s;
-    }()});
+    pennon_render::Transform scaled;
+    scaled.matrix.a = scaled.matrix.d = 2.01f;
+    transforms.push(scaled);
     d.render_sliced(backend, list, transforms, other, m);
     EXPECT_EQ(backend.sliced, 3) << "another grid";
     d.draw_command(DrawCommand::line_to(0, 0));
