@@ -16,6 +16,15 @@ public:
     virtual void enter_frame(UpdateContext& ctx) = 0;
     virtual void construct_frame(UpdateContext& ctx) = 0;
     virtual void run_frame_scripts(UpdateContext& ctx) = 0;
+    // The stage as a frame starts: the in-frame mark, the Smooth Motion flag,
+    // the picture counter and the frame count.
+    virtual void begin_frame(UpdateContext& /*ctx*/, bool /*smooth_motion*/) {}
+    // The ActionScript 3 frame: its phases over the stage and the orphans.
+    virtual void run_avm2_phases(UpdateContext& /*ctx*/) {}
+    // The frame is over: the in-frame mark is cleared.
+    virtual void end_frame(UpdateContext& /*ctx*/) {}
+    // Smooth Motion turned on or off: the stage's flag follows.
+    virtual void set_smooth_motion(UpdateContext& /*ctx*/, bool /*on*/) {}
 };
 
 }  // namespace pennon_core

@@ -44,6 +44,7 @@ class PlayerArena;
 class FrameLoop;
 class GcPacer;
 struct FrameRunState;
+struct SmoothMotion;
 struct PlayerFrame;
 
 // Scripts see these through their capability queries.
@@ -112,6 +113,11 @@ public:
     FrameLoop& frame_loop() noexcept;
     GcPacer& gc_pacer() noexcept;
     FrameRunState& frame_run_state() noexcept;
+    // Smooth Motion: pictures between frames (the host's menu item and
+    // preference); whether the host should keep redrawing between frames.
+    void set_frame_interpolation(bool on);
+    bool needs_interpolated_render() const noexcept;
+    SmoothMotion& smooth_motion() noexcept;
     std::size_t live_objects() const noexcept;
     // The display list the frame drives; without one the frame only empties
     // the unload list.

@@ -44,6 +44,21 @@ class PlayerFrameRun final : public FrameServices {
 public:
     explicit PlayerFrameRun(Player& p) : p_(p) {}
     double frame_rate() const override { return p_.frame_rate(); }
+    void stage_frame_start() override {
+        const bool smooth = p_.smooth_motion().frame_interpolation;
+        with_display([&](DisplayListService& d, UpdateContext& ctx) { d.begin_frame(ctx, smooth); });
+    }
+    bool root_is_avm2() override {
+        bool as3 = false;
+        p_.mutate_with_update_context([&](UpdateContext& ctx) { as3 = ctx.root.root_movie->is_action_script_3(); });
+        return as3;
+    }
+    void run_avm2_phases() override {
+        with_display([](DisplayListService& d, UpdateContext& ctx) { d.run_avm2_phases(ctx); });
+    }
+    void frame_done() override {
+        with_display([](DisplayListService& d, UpdateContext& ctx) { d.end_frame(ctx); });
+    }
     void run_avm1_frame() override {
         // The interpreter's clips pending removal leave the display list here.
         p_.mutate_with_update_context([this](UpdateContext& ctx) {
@@ -55,6 +70,11 @@ public:
     void collect_garbage() override { p_.collect_garbage(); }
 
 private:
+    template <class F>
+    void with_display(F&& f) {
+        if (auto* display = p_.display_list())
+            p_.mutate_with_update_context([&](UpdateContext& ctx) { f(*display, ctx); });
+    }
     Player& p_;
 };
 
@@ -126,6 +146,19 @@ FrameLoop& Player::frame_loop() noexcept { return frame_->loop; }
 GcPacer& Player::gc_pacer() noexcept { return frame_->pacer; }
 FrameRunState& Player::frame_run_state() noexcept { return frame_->run; }
 bool Player::paused() const noexcept { return frame_->loop.run_state == RunState::Paused; }
+SmoothMotion& Player::smooth_motion() noexcept { return frame_->smooth; }
+
+void Player::set_frame_interpolation(bool on) {
+    if (frame_->smooth.frame_interpolation == on) return;
+    frame_->smooth.frame_interpolation = on;
+    // Held clips and the capture of starting transforms join with the renderer.
+    if (display_) mutate_with_update_context([&](UpdateContext& ctx) { display_->set_smooth_motion(ctx, on); });
+    needs_render_ = true;
+}
+
+bool Player::needs_interpolated_render() const noexcept {
+    return pennon_core::needs_interpolated_render(frame_->smooth, frame_->loop, frame_rate_);
+}
 
 void Player::tick(double elapsed_ms) {
     // Script time reads this clock instead of the wall clock when asked to.

@@ -6,6 +6,7 @@
 #include "core/frame/frame_loop.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/frame/gc_pacer.hpp"
+#include "core/frame/smooth_motion.hpp"
 
 namespace pennon_core {
 
@@ -15,6 +16,7 @@ struct PlayerFrame {
     FrameLoop loop;
     FrameRunState run;
     GcPacer pacer;
+    SmoothMotion smooth;
 };
 
 // Runs the due script timers through the script-machine seams; the time until

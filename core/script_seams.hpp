@@ -76,6 +76,9 @@ public:
     virtual std::optional<std::uint8_t> display_listener_summary(pennon_gc::GcErased /*script_object*/) {
         return std::nullopt;
     }
+    // Broadcasts a frame event ("enterFrame", "frameConstructed", "exitFrame")
+    // to the objects listening for it.
+    virtual void broadcast_frame_event(UpdateContext& /*ctx*/, std::string_view /*event*/) {}
     // Sets a public property of a script object (a named timeline child on its
     // parent); an error is the machine's uncaught error text.
     virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,

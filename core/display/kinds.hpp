@@ -11,6 +11,7 @@
 #include "core/display/display_object.hpp"
 #include "core/display/shape_definition.hpp"
 #include "core/display/text_definition.hpp"
+#include "core/frame/frame_phase.hpp"
 #include "swf/types/shape.hpp"
 #include "swf/types/text.hpp"
 
@@ -51,6 +52,7 @@ struct StageRecord : ContainerRecord {
     std::uint32_t capture_serial = 1;
     bool frame_interpolation = false;
     bool in_frame_run = false;
+    pennon_core::FramePhase frame_phase = pennon_core::FramePhase::Idle;
     bool in_render = false;
     // Objects whose bitmap caches are released later; kept only while on.
     bool track_removed = false;
@@ -78,6 +80,9 @@ struct MovieClipRecord : ContainerRecord {
     bool current_frame_script_ran = false;
     // What scripts drew into the clip, drawn below its children.
     DrawingCell drawing;
+    // Set before its ActionScript 3 constructor runs; a parentless root clip
+    // with it stays an orphan.
+    bool avm2_construction_started = false;
 };
 
 struct Avm1ButtonRecord : ContainerRecord {

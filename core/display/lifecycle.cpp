@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "base/log.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
 #include "core/display_list_service.hpp"
 #include "core/gc_root.hpp"
@@ -375,6 +376,10 @@ public:
     void enter_frame(UpdateContext& ctx) override { run_enter_frame_phase(ctx); }
     void construct_frame(UpdateContext& ctx) override { run_construct_frame_phase(ctx); }
     void run_frame_scripts(UpdateContext& ctx) override { run_frame_scripts_phase(ctx); }
+    void begin_frame(UpdateContext& ctx, bool smooth_motion) override { begin_stage_frame(ctx, smooth_motion); }
+    void run_avm2_phases(UpdateContext& ctx) override { pennon_display::run_avm2_phases(ctx); }
+    void end_frame(UpdateContext& ctx) override { end_stage_frame(ctx); }
+    void set_smooth_motion(UpdateContext& ctx, bool on) override { set_stage_smooth_motion(ctx, on); }
 };
 }  // namespace
 

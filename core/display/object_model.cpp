@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/panic.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
@@ -207,7 +208,8 @@ void set_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<Displa
     if (old && old->kind() == Kind::Avm2Button && changed) set_flag_upwards(*old, flag::HAS_ENTER_WORK);
     if (!parent) {
         if (old && o.is_interactive()) drop_focus(ctx, o);
-        // Orphaned AS3 clips join the player's orphan list with the frame loop.
+        // Parentless ActionScript 3 clips still run their frames.
+        add_orphan(ctx, o);
         return;
     }
     auto stage = stage_record(ctx);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/frame/frame_phase.hpp"
 #include "core/frame/orphans.hpp"
 #include "core/player_settings.hpp"  // LoadBehavior
 #include "platform/clock.hpp"
@@ -15,8 +16,6 @@
 namespace pennon_core {
 
 class GcPacer;
-
-enum class FramePhase : std::uint8_t { Enter, Construct, FrameScripts, Exit, Idle };
 
 // How much preloading may do in one go: operations and time.
 struct ExecutionLimit {

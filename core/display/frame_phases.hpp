@@ -1,0 +1,73 @@
+#pragma once
+// The player's frame phases over the display list: the stage and its render
+// list, the orphan list of parentless ActionScript 3 clips, the work marks the
+// phases read, and the inner phases of a goto inside frame scripts. The order
+// of the phases is the frame run's (core/frame/frame_run.hpp); this is what
+// they find in the display list.
+#include <span>
+#include <vector>
+
+#include "core/display/kinds.hpp"
+#include "core/frame/frame_run.hpp"
+
+namespace pennon_core {
+struct UpdateContext;
+}
+
+namespace pennon_display {
+
+using pennon_core::UpdateContext;
+
+// The phases' services over the display list of one update.
+class DisplayPhases final : public pennon_core::PhaseServices {
+public:
+    explicit DisplayPhases(UpdateContext& ctx);
+
+    bool has_parent(GcErased object) override;
+    bool created_by_script(GcErased object) override;
+    bool kept_timeline_clip(GcErased object) override;
+    pennon_core::FramePhase phase() const override;
+    void set_phase(pennon_core::FramePhase phase) override;
+    std::vector<GcErased> stage_children() override;
+    bool take_enter_mark(GcErased child) override;
+    bool has_construct_mark(GcErased child) override;
+    void enter_frame(GcErased object) override;
+    void construct_frame(GcErased object) override;
+    void run_frame_scripts(GcErased object) override;
+    void run_frame_scripts_if_changed(GcErased object) override;
+    void stage_run_frame_scripts() override;
+    bool avm2_set_up() override;
+    void broadcast(std::string_view event) override;
+    // The local frame-script queue arrives with the timelines; until then it is empty.
+    std::optional<GcErased> pop_local_script_clip() override { return std::nullopt; }
+    void run_local_frame_scripts(GcErased) override {}
+    void clear_local_script_queue() override {}
+    // Loaders and Stage3D join with their subsystems.
+    void run_exit_frame_loads() override {}
+    void update_stage3d() override {}
+    void bump_picture_counter() override;
+    bool goto_runs_next_frame(GcErased clip) override;
+    void mark_enter_work(GcErased clip) override;
+
+private:
+    UpdateContext& ctx_;
+    Gc<StageRecord> stage_;
+};
+
+// A parentless ActionScript 3 movie clip or loader display joins the orphan
+// list (once; later calls find it in the membership index). Other objects are
+// left alone.
+void add_orphan(UpdateContext& ctx, const DisplayObject& o);
+
+// The ActionScript 3 frame over the stage and the orphans; nothing without a stage.
+void run_avm2_phases(UpdateContext& ctx);
+// A goto inside frame scripts: `removed` are the objects the goto took away.
+void run_inner_goto_frame(UpdateContext& ctx, std::span<const DisplayObject> removed, const DisplayObject& clip);
+
+// The stage as a frame starts: in-frame mark, Smooth Motion flag, picture
+// counter (never 0) and frame count; and as it ends.
+void begin_stage_frame(UpdateContext& ctx, bool smooth_motion);
+void end_stage_frame(UpdateContext& ctx);
+void set_stage_smooth_motion(UpdateContext& ctx, bool on);
+
+}  // namespace pennon_display
