@@ -15,7 +15,11 @@ namespace {
 constexpr std::uintptr_t kColour = GcHeader::kMark | GcHeader::kWeak;
 constexpr double kRootCost = 16;
 constexpr double kFinalizeCost = 16;
-constexpr double kSurvivorCost = 4;
+// A survivor's visit in the sweep (a dependent load and a store of its
+// header) takes about as long as marking a small object; counted lower, the
+// sweep's debt asks for more time than the marking's and a paced owner falls
+// behind on every sweep.
+constexpr double kSurvivorCost = 32;
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(GcHeader));
 
 void destroy_payload(GcHeader* h) noexcept {

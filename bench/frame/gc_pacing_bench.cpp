@@ -65,9 +65,15 @@ struct Figures {
         longest = std::max(longest, pause);
         per_second += pause;
     }
-    double median() {
+    double median() { return percentile(0.5); }
+    double percentile(double q) {
         std::sort(pauses.begin(), pauses.end());
-        return pauses[pauses.size() / 2];
+        return pauses[static_cast<std::size_t>(q * static_cast<double>(pauses.size() - 1))];
+    }
+    // Steps that ran into their 2 ms budget.
+    std::size_t at_budget() const {
+        return static_cast<std::size_t>(
+            std::count_if(pauses.begin(), pauses.end(), [](double p) { return p >= 1.99; }));
     }
 };
 
@@ -171,6 +177,8 @@ int main() {
             "%s: full collection %.2f ms (median), %.2f ms per second; paced: longest step %.3f ms, %.2f ms per "
             "second\n",
             name, full->median(), full->per_second / seconds, pacedf->longest, pacedf->per_second / seconds);
+        std::printf("%s: paced steps: median %.3f ms, 99th percentile %.3f ms, %zu of %zu at the 2 ms budget\n", name,
+                    pacedf->median(), pacedf->percentile(0.99), pacedf->at_budget(), pacedf->pauses.size());
         std::printf(
             "%s: longest paced step / full collection = 1/%.1f (goal 1/20 or less); paced / full per second = %.2fx "
             "(goal 1.5x or less)\n",

@@ -41,9 +41,7 @@ public:
         return std::nullopt;
     }
     bool dispatch_display_event(UpdateContext&, GcErased, std::string_view) override { return false; }
-    void broadcast_frame_event(UpdateContext&, std::string_view event) override {
-        broadcasts.emplace_back(event);
-    }
+    void broadcast_frame_event(UpdateContext&, std::string_view event) override { broadcasts.emplace_back(event); }
 };
 
 // The display list's services, each call recorded with the object's name.
@@ -165,9 +163,8 @@ Scene make_scene(Phases& t) {
 TEST_F(Phases, AllPhasesInOrderOnRealClips) {
     Scene s = make_scene(*this);
     auto frame = [&] {
-        return recorded([](UpdateContext& ctx, Recorded& r) {
-            pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r);
-        });
+        return recorded(
+            [](UpdateContext& ctx, Recorded& r) { pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r); });
     };
     EXPECT_EQ(frame(),
               (Calls{"phase Enter", "enter 3", "enter 1", "broadcast enterFrame", "phase Construct", "construct 3",
@@ -187,9 +184,9 @@ TEST_F(Phases, AllPhasesInOrderOnRealClips) {
     // Without an enter mark 1 is not entered; a clip without a timeline keeps
     // asking for construction. Broadcasts wait for the machine.
     avm2->set_up = false;
-    EXPECT_EQ(frame(), (Calls{"phase Enter", "enter 3", "phase Construct", "construct 3", "construct 1",
-                              "phase FrameScripts", "scripts 3", "stage scripts", "phase Exit", "exit loads",
-                              "stage3d", "phase Idle"}));
+    EXPECT_EQ(frame(),
+              (Calls{"phase Enter", "enter 3", "phase Construct", "construct 3", "construct 1", "phase FrameScripts",
+                     "scripts 3", "stage scripts", "phase Exit", "exit loads", "stage3d", "phase Idle"}));
     EXPECT_EQ(avm2->broadcasts.size(), 3u);
 }
 
@@ -270,9 +267,8 @@ TEST_F(Phases, ARemovedTimelineClipRunsItsFrameOnceAndCanComeBack) {
         remove_child(ctx, *stage_of(ctx), c);  // a RemoveObject of the timeline
         EXPECT_TRUE(ctx.root.orphans.contains(c.erase()));
     });
-    auto calls = recorded([](UpdateContext& ctx, Recorded& r) {
-        pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r);
-    });
+    auto calls = recorded(
+        [](UpdateContext& ctx, Recorded& r) { pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r); });
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "enter 5"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "construct 5"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "scripts 5"), 1);
@@ -314,9 +310,8 @@ TEST_F(Phases, TheCleanUpKeepsScriptClipsAndConstructedRootClips) {
 TEST_F(Phases, AScriptClipRunsEveryFrameUntilCollectedAndItsPlaceIsFreed) {
     h->run([&](UpdateContext& ctx) { add_orphan(ctx, clip(ctx, "6", true)); });
     for (int frame = 0; frame < 3; ++frame) {
-        auto calls = recorded([](UpdateContext& ctx, Recorded& r) {
-            pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r);
-        });
+        auto calls = recorded(
+            [](UpdateContext& ctx, Recorded& r) { pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r); });
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "enter 6"), 1) << frame;
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "scripts 6"), 1) << frame;
     }
@@ -324,9 +319,8 @@ TEST_F(Phases, AScriptClipRunsEveryFrameUntilCollectedAndItsPlaceIsFreed) {
     // out of the list and the index, and the next frame walks nothing.
     h->player->collect_all();
     EXPECT_EQ(orphans(), 0u);
-    auto calls = recorded([](UpdateContext& ctx, Recorded& r) {
-        pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r);
-    });
+    auto calls = recorded(
+        [](UpdateContext& ctx, Recorded& r) { pennon_core::run_all_phases_avm2(ctx.mc, ctx.root.orphans, r); });
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "enter 6"), 0);
     // Clips made afterwards (possibly where it was) all enter.
     h->run([&](UpdateContext& ctx) {
