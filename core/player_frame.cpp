@@ -22,10 +22,17 @@ namespace {
 
 class PlayerTick final : public TickServices {
 public:
-    PlayerTick(Player& p, std::optional<double>& next_timer) : p_(p), next_timer_(next_timer) {}
+    PlayerTick(Player& p, std::optional<double>& next_timer, QeStick& qe) : p_(p), next_timer_(next_timer), qe_(qe) {}
     double frame_rate() const override { return p_.frame_rate(); }
     void release_unused() override { p_.renderer().release_unused(false); }
     void run_frame() override { p_.run_frame(); }
+    void tick_records(double dt, double longest, std::uint32_t frames) override { qe_.note_tick(dt, longest, frames); }
+    void follow_movie() override {
+        // The watched clip is found through the ActionScript 1/2 object model,
+        // which is not here yet.
+        p_.mutate_with_update_context(
+            [&](UpdateContext& ctx) { qe_.follow_movie(&*ctx.root.root_movie, ctx.root.root_movie->url); });
+    }
     std::optional<double> update_timers(double dt) override {
         p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
         return next_timer_;
@@ -38,6 +45,7 @@ public:
 private:
     Player& p_;
     std::optional<double>& next_timer_;
+    QeStick& qe_;
 };
 
 class PlayerFrameRun final : public FrameServices {
@@ -163,7 +171,7 @@ bool Player::needs_interpolated_render() const noexcept {
 void Player::tick(double elapsed_ms) {
     // Script time reads this clock instead of the wall clock when asked to.
     if (!paused() && settings_.simulated_clock) simulated_clock_ms_ += elapsed_ms;
-    PlayerTick services(*this, frame_->loop.time_til_next_timer);
+    PlayerTick services(*this, frame_->loop.time_til_next_timer, frame_->qe);
     frame_->loop.mouse_state_due = frame_->run.mouse_state_due;
     frame_->loop.tick(elapsed_ms, services);
     frame_->run.mouse_state_due = frame_->loop.mouse_state_due;

@@ -7,6 +7,7 @@
 #include "core/frame/frame_run.hpp"
 #include "core/frame/gc_pacer.hpp"
 #include "core/frame/smooth_motion.hpp"
+#include "core/qe_stick.hpp"
 
 namespace pennon_core {
 
@@ -17,6 +18,7 @@ struct PlayerFrame {
     FrameRunState run;
     GcPacer pacer;
     SmoothMotion smooth;
+    QeStick qe;
 };
 
 // Runs the due script timers through the script-machine seams; the time until

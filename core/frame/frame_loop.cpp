@@ -150,6 +150,8 @@ void FrameLoop::tick(double dt, TickServices& services) {
     if (frame_accumulator >= interval) frame_accumulator = (n == max_frames && max_frames >= 2) ? interval : 0.0;
     last_tick_frames = n;
     last_tick_longest = longest;
+    services.tick_records(dt, longest, n);
+    services.follow_movie();
 
     const double skew = services.stream_skew_seconds(frame_accumulator);
     frame_accumulator += skew * 1000.0;

@@ -80,6 +80,10 @@ public:
     // One wheel line of a touch glide, +1 or -1.
     virtual void wheel_line(int sign) {}
     virtual void run_frame() = 0;
+    // After the frame runs: the tick's records for the sticky-panel
+    // diagnostic, then its arming by the root movie.
+    virtual void tick_records(double dt_ms, double longest_frame_ms, std::uint32_t frames) {}
+    virtual void follow_movie() {}
     // Update context A: the skew of the first stream sound in seconds (stopping
     // it when it is a second or more off; see stream_skew), 0 without one.
     virtual double stream_skew_seconds(double frame_accumulator_ms) { return 0; }

@@ -25,6 +25,11 @@ struct Services : TickServices {
     std::uint32_t nudge_per_frame = 0;
 
     double frame_rate() const override { return rate; }
+    void tick_records(double dt, double longest, std::uint32_t n) override {
+        calls.push_back("records " + std::to_string(static_cast<int>(dt)) + " " +
+                        std::to_string(static_cast<int>(longest)) + " " + std::to_string(n));
+    }
+    void follow_movie() override { calls.push_back("follow movie"); }
     void run_frame() override {
         ++frames;
         if (clock) clock->advance(frame_cost);
@@ -70,6 +75,11 @@ TEST(FrameLoop, WorkedCasesOfTheAllowance) {
         s.rate = c.rate;
         loop.tick(c.dt, s);
         EXPECT_EQ(s.frames, c.frames);
+        // The tick's records for the diagnostic come before the timers.
+        ASSERT_GE(s.calls.size(), 3u);
+        EXPECT_EQ(s.calls[0], "records " + std::to_string(static_cast<int>(c.dt)) + " 0 " + std::to_string(c.frames));
+        EXPECT_EQ(s.calls[1], "follow movie");
+        EXPECT_EQ(s.calls[2], "timers");
         EXPECT_NEAR(loop.frame_accumulator, c.accumulator_after, 1e-9);
         EXPECT_EQ(loop.host_held_ms, 0);
     }
@@ -138,13 +148,14 @@ TEST(FrameLoop, StepOnceRunsOneFrameAndPauses) {
     EXPECT_EQ(s.frames, 1);
     EXPECT_EQ(loop.run_state, RunState::Paused);
     // The rest of the tick goes on after the one frame.
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"release forced", "audio pause", "timers", "gc"}));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"release forced", "audio pause", "records 100 0 1", "follow movie",
+                                                 "timers", "gc"}));
     // Paused: no frame, no timers, no collection; held time still taken.
     loop.add_held_time(40);
     loop.tick(100, s);
     EXPECT_EQ(s.frames, 1);
     EXPECT_EQ(loop.host_held_ms, 0);
-    EXPECT_EQ(s.calls.size(), 4u);
+    EXPECT_EQ(s.calls.size(), 6u);
 }
 
 TEST(FrameLoop, ASlowFrameOrAChangedRateEndsTheCatchUp) {

@@ -1,0 +1,115 @@
+#include "core/qe_stick.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "core/tests/log_capture.hpp"
+
+namespace pennon_core {
+namespace {
+
+using namespace std::chrono_literals;
+using qe_stick::Kind;
+
+constexpr std::string_view kHosts[] = {"emberglade.example"};
+const int kMovieA = 0, kMovieB = 0;
+
+QeStick armed_stick() {
+    QeStick qe;
+    qe.follow_movie(&kMovieA, "https://play.emberglade.example/battle.swf", kHosts);
+    return qe;
+}
+
+TEST(QeStick, ArmsForTheGamesHostsOnlyAndSaysSoOnce) {
+    pennon_platform::ManualClock clock;
+    testing::LogCapture log("pennon_core::qe_stick");
+    QeStick qe;
+    qe.follow_movie(&kMovieA, "https://elsewhere.example/a.swf", kHosts);
+    EXPECT_FALSE(qe.armed());
+    qe.follow_movie(&kMovieB, "https://cdn.emberglade.example/b.swf", kHosts);
+    ASSERT_TRUE(qe.armed());
+    qe.note(Kind::Down, 0, 0, "stage");
+    // The same movie again, or a second one from the game: the record stays.
+    qe.follow_movie(&kMovieB, "https://cdn.emberglade.example/b.swf", kHosts);
+    qe.follow_movie(&kMovieA, "https://emberglade.example/c.swf", kHosts);
+    EXPECT_EQ(qe.record()->events.count, 1u);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"QE stick (KX-223): armed for Emberglade (lines at its Un-Stick "
+                                                     "button, or a report during a battle script)"}));
+    qe.follow_movie(&kMovieB, "file:///games/b.swf", kHosts);
+    EXPECT_FALSE(qe.armed());
+    EXPECT_EQ(qe.note(Kind::Down, 0, 0, "stage"), nullptr);
+}
+
+TEST(QeStick, TickRecordsFoldIdleTicksIn) {
+    pennon_platform::ManualClock clock;
+    QeStick qe = armed_stick();
+    clock.advance(250ms);
+    qe.note_tick(16.7, 0, 0);
+    qe.note_tick(16.6, 0, 0);
+    qe.note_tick(16.7, 3.5, 2);
+    qe.note_tick(10'000, 0, 300);  // clamped: 65535 tenths, 255 frames
+    const auto& r = *qe.record();
+    ASSERT_EQ(r.ticks.count, 2u);
+    EXPECT_EQ(r.ticks.at(0).time, 250u);
+    EXPECT_EQ(r.ticks.at(0).gap, 500);  // 50 ms, the idle ticks' included
+    EXPECT_EQ(r.ticks.at(0).frames, 2);
+    EXPECT_EQ(r.ticks.at(0).idle, 2);
+    EXPECT_EQ(r.ticks.at(1).gap, 65535);
+    EXPECT_EQ(r.ticks.at(1).frames, 255);
+    EXPECT_EQ(r.ticks.at(1).idle, 0);
+    EXPECT_EQ(r.idle_ticks, 0u);
+    // The 10 s tick was also a stall.
+    ASSERT_EQ(r.events.count, 1u);
+    EXPECT_EQ(r.events.at(0).kind, Kind::StallTick);
+    EXPECT_EQ(r.events.at(0).value1, 10'000);
+}
+
+TEST(QeStick, StallTicks) {
+    struct Case {
+        double dt, longest;
+        bool event;
+        std::int32_t v1, v2;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {100, 100, false, 0, 0},           {100.5, 2, true, 100, 2}, {16, 120, true, 16, 120},
+        {1e12, 150, true, INT32_MAX, 150}, {nan, 101, true, 0, 101},
+    };
+    for (const Case& c : cases) {
+        pennon_platform::ManualClock clock;
+        QeStick qe = armed_stick();
+        qe.note_tick(c.dt, c.longest, 1);
+        const auto& ev = qe.record()->events;
+        ASSERT_EQ(ev.count, c.event ? 1u : 0u) << c.dt;
+        if (c.event) EXPECT_EQ(std::pair(ev.at(0).value1, ev.at(0).value2), std::pair(c.v1, c.v2)) << c.dt;
+    }
+}
+
+TEST(QeStick, RingsKeepTheNewest) {
+    pennon_platform::ManualClock clock;
+    QeStick qe = armed_stick();
+    for (int i = 0; i < 600; ++i) qe.note_tick(1, 0, 1);
+    for (int i = 0; i < 130; ++i) qe.note(Kind::Focus, i, 0);
+    const auto& r = *qe.record();
+    EXPECT_EQ(r.ticks.count, 512u);
+    EXPECT_EQ(r.events.count, 128u);
+    EXPECT_EQ(r.events.at(0).value1, 2);
+    EXPECT_EQ(r.events.at(127).value1, 129);
+}
+
+TEST(QeStick, EventTextKeepsItsLast40Bytes) {
+    pennon_platform::ManualClock clock;
+    QeStick qe = armed_stick();
+    const std::string path = "_level0.battle.panels.left.inner.button_container.unstick";  // 57
+    auto* e = qe.note(Kind::Down, 0, 0, path);
+    EXPECT_EQ(e->text_view(), path.substr(path.size() - 40));
+    e = qe.note(Kind::Timer, 7, 0, "tick\xc3\xa9");
+    EXPECT_EQ(e->text_view(), "tick??");
+    e->put(std::string(50, 'x'));  // only the room that is left
+    EXPECT_EQ(e->text_view(), "tick??" + std::string(34, 'x'));
+}
+
+}  // namespace
+}  // namespace pennon_core
