@@ -282,10 +282,14 @@ TEST_F(GiveBack, LaneWithoutParkedReasonUsesItsOwn) {
     ASSERT_TRUE(sleeping_until(ran_at + 5s));
     EXPECT_EQ(calls(), 1u);
     clock.advance(5s);
-    ASSERT_TRUE(eventually([&] { return !lines.all().empty() && !testing::busy(); }));
-    auto l = lines.take();
-    ASSERT_FALSE(l.empty());
-    EXPECT_NE(l.back().text.find("(a shed while short of memory): footprint "), std::string::npos) << l.back().text;
+    // Other threads may log too: look for the lane's line, not at the last one.
+    const auto has_line = [&] {
+        for (const auto& r : lines.all()) {
+            if (r.text.find("(a shed while short of memory): footprint ") != std::string::npos) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return has_line() && !testing::busy(); }));
 }
 
 TEST_F(GiveBack, ThreadThatCannotStart) {
