@@ -51,6 +51,7 @@ struct Histogram {
     double mean = 0;
     int largest = 0;
     std::uint64_t pixels_over_8 = 0;
+    std::uint64_t pixels = 0;
     std::string text() const {
         std::string s;
         int lo = 0;
@@ -62,14 +63,40 @@ struct Histogram {
     }
 };
 
-Histogram compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+// Pixels where a picture is flat over the 3 x 3 square around them (no channel
+// varies by more than 2).
+std::vector<bool> flat_pixels(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h) {
+    std::vector<bool> flat(std::size_t{w} * h, false);
+    for (std::uint32_t y = 1; y + 1 < h; ++y)
+        for (std::uint32_t x = 1; x + 1 < w; ++x) {
+            bool ok = true;
+            for (std::size_t k = 0; k < 4 && ok; ++k) {
+                int lo = 255, hi = 0;
+                for (std::uint32_t yy = y - 1; yy <= y + 1; ++yy)
+                    for (std::uint32_t xx = x - 1; xx <= x + 1; ++xx) {
+                        const int v = px[(std::size_t{yy} * w + xx) * 4 + k];
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                ok = hi - lo <= 2;
+            }
+            flat[std::size_t{y} * w + x] = ok;
+        }
+    return flat;
+}
+
+// The histogram of the pixels `pick` chooses.
+template <class Pick>
+Histogram compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, Pick pick) {
     Histogram h;
-    std::uint64_t sum = 0;
+    std::uint64_t sum = 0, channels = 0;
     for (std::size_t i = 0; i < a.size(); i += 4) {
+        if (!pick(i / 4)) continue;
         int pixel = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             const int diff = std::abs(int{a[i + k]} - int{b[i + k]});
             sum += diff;
+            ++channels;
             pixel = std::max(pixel, diff);
             std::size_t bucket = 0;
             while (diff > Histogram::kEdges[bucket]) ++bucket;
@@ -77,9 +104,16 @@ Histogram compare(const std::vector<std::uint8_t>& a, const std::vector<std::uin
         }
         h.largest = std::max(h.largest, pixel);
         if (pixel > 8) ++h.pixels_over_8;
+        ++h.pixels;
     }
-    h.mean = a.empty() ? 0 : static_cast<double>(sum) / static_cast<double>(a.size());
+    h.mean = channels == 0 ? 0 : static_cast<double>(sum) / static_cast<double>(channels);
     return h;
+}
+
+void print(const char* what, const Histogram& h) {
+    std::printf("%s, channel differences:\n%smean %.4f, largest %d, pixels over 8: %llu of %llu\n", what,
+                h.text().c_str(), h.mean, h.largest, static_cast<unsigned long long>(h.pixels_over_8),
+                static_cast<unsigned long long>(h.pixels));
 }
 
 TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
@@ -96,35 +130,11 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
     const auto cpu_shapes = scene::register_all(*made, *cpu, *cpu_bitmap);
     EXPECT_EQ(gpu->pending_shapes(), made->items.size());
 
-    // The scene as it is, and without its hundred thin strokes (edges only differ there by the
-    // anti-aliasing method: four samples against the CPU's exact coverage).
-    auto without_strokes = [&](const std::vector<ShapeHandle>& shapes) {
-        std::vector<ShapeHandle> kept = shapes;
-        for (std::size_t i = 0; i < made->items.size(); ++i)
-            if (made->items[i].stroke) kept[i] = nullptr;
-        CommandList out;
-        const CommandList all = scene::commands(*made, shapes);
-        for (const auto& c : all.commands()) {
-            const auto* shape = std::get_if<cmd::RenderShape>(&c);
-            const bool stroke = shape && std::find(kept.begin(), kept.end(), shape->shape) == kept.end();
-            if (!stroke) out.commands().push_back(clone_command(c));
-        }
-        return out;
-    };
-    const auto gf = draw(*gpu, without_strokes(gpu_shapes), W, H);
-    const auto cf = draw(*cpu, without_strokes(cpu_shapes), W, H);
-    ASSERT_EQ(gf.size(), cf.size());
-    const Histogram hf = compare(gf, cf);
-    std::printf("Without the thin strokes:\n%smean %.4f, largest %d, pixels over 8: %llu of %u\n", hf.text().c_str(),
-                hf.mean, hf.largest, static_cast<unsigned long long>(hf.pixels_over_8), W * H);
-    EXPECT_LT(hf.mean, 1.0);
-
     const auto g = draw(*gpu, scene::commands(*made, gpu_shapes), W, H);
     const auto c = draw(*cpu, scene::commands(*made, cpu_shapes), W, H);
-    ASSERT_EQ(g.size(), c.size());
     ASSERT_EQ(g.size(), std::size_t{W} * H * 4);
+    ASSERT_EQ(c.size(), g.size());
     EXPECT_EQ(gpu->pending_shapes(), 0u);
-    const Histogram h = compare(g, c);
     if (const char* dump = std::getenv("SCENE_DUMP")) {
         for (auto [name, px] : {std::pair{"gpu", &g}, std::pair{"cpu", &c}}) {
             std::FILE* f = std::fopen((std::string(dump) + name + ".pam").c_str(), "wb");
@@ -133,9 +143,24 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
             std::fclose(f);
         }
     }
-    std::printf("GPU against CPU, channel differences:\n%smean %.4f, largest %d, pixels over 8: %llu of %u\n",
-                h.text().c_str(), h.mean, h.largest, static_cast<unsigned long long>(h.pixels_over_8), W * H);
-    EXPECT_LT(h.mean, 1.5);
+    // Away from edges: flat in both pictures, where anti-aliasing plays no part. A paint
+    // or fill that differs there shows as a flat patch in each.
+    auto flat = flat_pixels(c, W, H);
+    const auto flat_gpu = flat_pixels(g, W, H);
+    for (std::size_t p = 0; p < flat.size(); ++p) flat[p] = flat[p] && flat_gpu[p];
+    const Histogram all = compare(g, c, [](std::size_t) { return true; });
+    const Histogram inside = compare(g, c, [&](std::size_t p) { return flat[p]; });
+    const Histogram edges = compare(g, c, [&](std::size_t p) { return !flat[p]; });
+    print("Whole picture", all);
+    print("Away from edges", inside);
+    print("At edges", edges);
+    // Paint itself (solid, gradient, bitmap, masks) matches wherever no edge passes; edges
+    // differ by the anti-aliasing method: four samples a pixel against exact coverage, so an
+    // edge between contrasting colours is off by up to an eighth of the contrast and more.
+    EXPECT_EQ(inside.pixels_over_8, 0u);
+    EXPECT_LT(inside.mean, 1.0);
+    EXPECT_GT(inside.pixels, all.pixels / 2);
+    EXPECT_LT(all.mean, 1.5);
 }
 
 }  // namespace
