@@ -1,5 +1,6 @@
 // Shape registration, the drain that tessellates on the work pool and uploads
 // into the mesh pools, and what happens when memory or a worker fails.
+#include "base/tests/capture.hpp"
 #include "bench/common/scene_swf.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/gpu_backend.hpp"
@@ -9,6 +10,7 @@
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
+#include <deque>
 #include <map>
 
 namespace pennon_render_gpu {
@@ -204,6 +206,54 @@ TEST(Shapes, AFailingWorkerGivesOneShapeAnEmptyMesh) {
         ASSERT_TRUE(m.buffers) << i;
         EXPECT_EQ(m.buffers->draws.empty(), i == 2 || i == 3) << i;
     }
+}
+
+// A shape with more gradients than one uniform buffer holds: the draws past the limit
+// are left out with a warning, the rest of the shape is drawn.
+TEST(Shapes, GradientsPastTheUniformLimitAreLeftOut) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    std::deque<st::FillStyle> fills;
+    DistilledShape s;
+    for (int i = 0; i < 7; ++i) {
+        const float k = 0.1f * static_cast<float>(i);  // six gradients apart
+        fills.push_back(i < 6 ? scene::fill_style(bs::Grad{false, {0, 0}, {32, 0}, 0, {1, k, 0, 1}, {0, 1, k, 1}})
+                              : st::FillStyle(swf::Color{0, 0, 255, 255}));
+        auto one = scene::shape_of(square(1 + 4 * i, 1, 3), &fills.back(), nullptr, 0);
+        s.paths.push_back(std::move(one.paths[0]));
+    }
+    s.shape_bounds = s.edge_bounds = {swf::Twips{0}, swf::Twips{640}, swf::Twips{0}, swf::Twips{100}};
+    s.id = 9;
+    NullBitmapSource none;
+    auto shape = b->register_shape(s, none);
+
+    // Uniform blocks 256 bytes apart under a buffer limit of 528 bytes: three gradients
+    // fit (the kept draws' geometry does too).
+    auto& limits = b->descriptors()->limits;
+    const auto kept_limits = limits;
+    limits.max_buffer_size = 2 * 256 + 16;
+    limits.min_uniform_buffer_offset_alignment = 256;
+    {
+        pennon::testing::ScopedCapture log;
+        b->tessellate_pending_shapes();
+        limits = kept_limits;
+        EXPECT_EQ(log->count_containing("Shape 9 is too big to draw all of"), 1u);
+    }
+    auto& m = dynamic_cast<mesh::Mesh&>(*shape);
+    ASSERT_TRUE(m.buffers);
+    EXPECT_EQ(m.buffers->ramps.size(), 3u);
+
+    auto target = b->create_empty_texture(32, 32);
+    ASSERT_TRUE(target);
+    CommandList frame;
+    frame.render_shape(shape, {});
+    auto sync = b->render_offscreen(*target, std::move(frame), StageQuality::Low, {0, 0, 32, 32});
+    std::vector<std::uint8_t> alpha_at_centres;
+    auto done = b->resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+        for (int i = 0; i < 7; ++i) alpha_at_centres.push_back(rows[2 * row + (2 + 4 * i) * 4 + 3]);
+    });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(alpha_at_centres, (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255}));
 }
 
 TEST(Shapes, GradientRampsFollowTheStops) {
