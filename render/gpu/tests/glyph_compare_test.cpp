@@ -30,7 +30,7 @@ namespace st = swf::types;
 // Glyph outlines are 1024 pixels to the em; drawn at 32.
 constexpr float kScale = 1.0f / 32;
 constexpr int kCell = 56, kColumns = 28;
-constexpr int kOriginX = 12, kBaseline = 42;      // in the cell
+constexpr int kOriginX = 12, kBaseline = 42;    // in the cell
 constexpr std::int32_t kStrokeTwips = 48 * 20;  // 1.5 pixels once scaled
 
 // One glyph as two shapes: its outline filled, and each contour stroked.
@@ -81,9 +81,9 @@ Glyphs read_glyphs() {
         g.fill.shape_bounds = g.fill.edge_bounds = bounds;
         g.stroke.id = g.fill.id;
         const std::int32_t half = kStrokeTwips / 2;
-        g.stroke.shape_bounds = g.stroke.edge_bounds = {
-            swf::Twips{bounds.x_min.get() - half}, swf::Twips{bounds.x_max.get() + half},
-            swf::Twips{bounds.y_min.get() - half}, swf::Twips{bounds.y_max.get() + half}};
+        g.stroke.shape_bounds =
+            g.stroke.edge_bounds = {swf::Twips{bounds.x_min.get() - half}, swf::Twips{bounds.x_max.get() + half},
+                                    swf::Twips{bounds.y_min.get() - half}, swf::Twips{bounds.y_max.get() + half}};
         for (const auto& p : g.fill.paths)
             for (std::size_t i = 0; i < p.commands.size();) {
                 std::size_t j = i + 1;
@@ -178,8 +178,8 @@ std::vector<std::uint8_t> draw_with_cairo(const Glyphs& glyphs, int w, int h) {
                 cairo_new_path(cr);
                 cairo_path(cr, p.commands, p.kind == DistilledPath::Kind::Stroke && p.is_closed);
                 if (p.kind == DistilledPath::Kind::Fill) {
-                    cairo_set_fill_rule(cr, p.winding_rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                                 : CAIRO_FILL_RULE_WINDING);
+                    cairo_set_fill_rule(
+                        cr, p.winding_rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                     cairo_fill(cr);
                 } else {
                     cairo_stroke(cr);
@@ -204,9 +204,7 @@ std::vector<std::uint8_t> draw_with_cairo(const Glyphs& glyphs, int w, int h) {
 struct Box {
     int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;  // inclusive; empty while x1 < x0
     bool empty() const { return x1 < x0; }
-    void add(int x, int y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
+    void add(int x, int y) { x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y); }
     int distance(const Box& o) const {
         if (empty() || o.empty()) return empty() == o.empty() ? 0 : 1 << 20;
         return std::max({std::abs(x0 - o.x0), std::abs(y0 - o.y0), std::abs(x1 - o.x1), std::abs(y1 - o.y1)});
@@ -244,8 +242,8 @@ TEST(GlyphCompare, EveryGlyphFilledAndStrokedMatchesTheCpuRendererAndCairo) {
 
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
-    auto made = Backend::create(d, PictureTarget(w, h, pennon_webgpu::TextureFormat::Rgba8Unorm),
-                                testing::fake_env({}));
+    auto made =
+        Backend::create(d, PictureTarget(w, h, pennon_webgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
     ASSERT_TRUE(made);
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(w, h);
     const auto g = draw(**made, glyphs, w, h);
@@ -311,12 +309,13 @@ TEST(GlyphCompare, EveryGlyphFilledAndStrokedMatchesTheCpuRendererAndCairo) {
     const double mean_gpu_cpu = sum_ink_gpu_cpu / double(cells), mean_gpu_cairo = sum_ink_gpu_cairo / double(cells);
     EXPECT_LT(mean_gpu_cpu, 0.02);
     EXPECT_LT(mean_gpu_cairo, 0.02);
-    std::printf("%zu glyphs, each filled and stroked. Largest box difference (px): GPU-CPU %d, GPU-cairo %d, "
-                "CPU-cairo %d; largest ink difference in a cell: GPU-CPU %.2f%%, GPU-cairo %.2f%%, CPU-cairo %.2f%%; mean: GPU-CPU %.2f%%, "
-                "GPU-cairo %.2f%%\n",
-                glyphs.all.size(), worst_gpu_cpu, worst_gpu_cairo, worst_cpu_cairo, 100 * worst_ink_gpu_cpu,
-                100 * worst_ink_gpu_cairo, 100 * worst_ink_cpu_cairo, 100 * mean_gpu_cpu,
-                100 * mean_gpu_cairo);
+    std::printf(
+        "%zu glyphs, each filled and stroked. Largest box difference (px): GPU-CPU %d, GPU-cairo %d, "
+        "CPU-cairo %d; largest ink difference in a cell: GPU-CPU %.2f%%, GPU-cairo %.2f%%, CPU-cairo %.2f%%; mean: "
+        "GPU-CPU %.2f%%, "
+        "GPU-cairo %.2f%%\n",
+        glyphs.all.size(), worst_gpu_cpu, worst_gpu_cairo, worst_cpu_cairo, 100 * worst_ink_gpu_cpu,
+        100 * worst_ink_gpu_cairo, 100 * worst_ink_cpu_cairo, 100 * mean_gpu_cpu, 100 * mean_gpu_cairo);
 }
 
 }  // namespace
