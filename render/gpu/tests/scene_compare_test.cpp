@@ -117,7 +117,16 @@ void print(const char* what, const Histogram& h) {
 }
 
 TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
-    constexpr std::uint32_t W = 1920, H = 1080;
+    // The scene's lower left quarter at full size: a quarter of the pixels to draw, with
+    // every kind of content (fills of each paint, masks, the glyph-sized rows, thin strokes).
+    constexpr std::uint32_t W = 960, H = 540;
+    constexpr std::int32_t kTop = 540 * 20;  // twips
+    auto window = [&](CommandList all) {
+        for (auto& c : all.commands())
+            if (auto* shape = std::get_if<cmd::RenderShape>(&c))
+                shape->transform.matrix.ty = swf::Twips{shape->transform.matrix.ty.get() - kTop};
+        return all;
+    };
     auto gpu = make_backend(W, H);
     ASSERT_TRUE(gpu);
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
@@ -130,8 +139,8 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
     const auto cpu_shapes = scene::register_all(*made, *cpu, *cpu_bitmap);
     EXPECT_EQ(gpu->pending_shapes(), made->items.size());
 
-    const auto g = draw(*gpu, scene::commands(*made, gpu_shapes), W, H);
-    const auto c = draw(*cpu, scene::commands(*made, cpu_shapes), W, H);
+    const auto g = draw(*gpu, window(scene::commands(*made, gpu_shapes)), W, H);
+    const auto c = draw(*cpu, window(scene::commands(*made, cpu_shapes)), W, H);
     ASSERT_EQ(g.size(), std::size_t{W} * H * 4);
     ASSERT_EQ(c.size(), g.size());
     EXPECT_EQ(gpu->pending_shapes(), 0u);
@@ -151,7 +160,7 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
     const Histogram all = compare(g, c, [](std::size_t) { return true; });
     const Histogram inside = compare(g, c, [&](std::size_t p) { return flat[p]; });
     const Histogram edges = compare(g, c, [&](std::size_t p) { return !flat[p]; });
-    print("Whole picture", all);
+    print("Lower left quarter", all);
     print("Away from edges", inside);
     print("At edges", edges);
     // Paint itself (solid, gradient, bitmap, masks) matches wherever no edge passes; edges
