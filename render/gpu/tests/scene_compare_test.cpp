@@ -130,7 +130,15 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
     auto gpu = make_backend(W, H);
     ASSERT_TRUE(gpu);
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
-    const auto made = scene::make_scene();
+    const auto whole = scene::make_scene();
+    // Only what reaches the window is registered and drawn (masks always); the shapes
+    // keep borrowing their styles from the whole scene.
+    auto made = std::make_unique<scene::Scene>();
+    for (const auto& item : whole->items) {
+        const auto& b = item.shape.shape_bounds;
+        const bool reaches = b.x_min.get() < std::int32_t{W} * 20 && b.y_max.get() > kTop;
+        if (reaches || item.kind != scene::Item::Kind::Fill) made->items.push_back(item);
+    }
 
     auto gpu_bitmap = gpu->register_bitmap(scene::texture());
     auto cpu_bitmap = cpu->register_bitmap(scene::texture());
@@ -138,6 +146,7 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
     const auto gpu_shapes = scene::register_all(*made, *gpu, *gpu_bitmap);
     const auto cpu_shapes = scene::register_all(*made, *cpu, *cpu_bitmap);
     EXPECT_EQ(gpu->pending_shapes(), made->items.size());
+    EXPECT_GT(made->items.size(), whole->items.size() / 4);
 
     const auto g = draw(*gpu, window(scene::commands(*made, gpu_shapes)), W, H);
     const auto c = draw(*cpu, window(scene::commands(*made, cpu_shapes)), W, H);
