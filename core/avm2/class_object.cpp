@@ -15,14 +15,13 @@ std::vector<Value> default_slots(VTable vt) {
     return out;
 }
 
-// "constructor" on a prototype, not enumerable.
-void set_constructor(Context& cx, Object proto, Object owner) {
+}  // namespace
+
+void set_prototype_constructor(Context& cx, Object proto, Object owner) {
     const AvmString name = cx.strings.intern_wstr(WStr::from_latin1("constructor"));
     set_dynamic_property(cx.mc(), proto, name, Value::object(owner));
     set_local_property_is_enumerable(cx.mc(), proto, name, false);
 }
-
-}  // namespace
 
 ClassObject class_object_minimal(Context& cx, Class i_class, ClassObject superclass, const ScopeChain& outer) {
     Mutation& mc = cx.mc();
@@ -61,7 +60,7 @@ ClassObject class_object_partial(Context& cx, Class i_class, ClassObject supercl
     if (superclass) proto.ptr.write(mc).proto = superclass->prototype;
     ClassObjectData& w = c.write(mc);
     w.prototype = proto;
-    set_constructor(cx, proto, as_object(c));
+    set_prototype_constructor(cx, proto, as_object(c));
     w.proto = cx.class_class_object->prototype;
     into_finished_class(cx, c);
     return c;
@@ -120,7 +119,7 @@ FunctionObject function_from_method(Context& cx, Method m, const ScopeChain& sco
     w.scope = scope;
     w.bound_superclass_object = superclass;
     w.prototype = proto;
-    set_constructor(cx, proto, as_object(f));
+    set_prototype_constructor(cx, proto, as_object(f));
     return f;
 }
 

@@ -5,6 +5,8 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/namespace_object.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/format.hpp"
@@ -349,10 +351,9 @@ Result<Value> abc_default_value(Context& cx, TranslationUnit u, const abc::Defau
         case K::Null: return Value::null();
         case K::Undefined: return Value::undefined();
         default: {
-            // Namespace constants become Namespace objects, which do not exist yet.
             auto ns = pool_namespace(cx, u, v.index);
             if (!ns) return fail(std::move(ns.error()));
-            return fail(Error::host("namespace constants need Namespace objects"));
+            return Value::object(namespace_object_from_namespace(cx, *ns));
         }
     }
 }
@@ -395,7 +396,11 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     if (am.body) m.body = am.body->value;
     if (am.flags & 0x20) {
         if (!u->builtin) return fail(verify(1079, {}));
+        if (!cx.natives) pennon::panic("builtin method loaded before the native tables");
+        const NativeMethodEntry& e = cx.natives->method(index);
         m.is_native = true;
+        m.native = e.host;
+        m.fast_call = e.fast_call;
     }
     m.is_function = is_function;
     m.unchecked = is_function && !typed_or_default;
@@ -445,6 +450,14 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     if (ai.is_final) c.attributes |= ClassAttributes::FINAL;
     if (ai.is_interface) c.attributes |= ClassAttributes::INTERFACE;
     if (c.super_class) c.allocator = c.super_class->allocator;
+    // Only the library's own classes take native hooks, by class index.
+    if (u->builtin && cx.natives) {
+        if (const NativeClassEntry* e = cx.natives->class_entry(index)) {
+            if (e->allocator) c.allocator = e->allocator;
+            c.call_handler = e->call_handler;
+            c.custom_constructor = e->custom_constructor;
+        }
+    }
     return Class::make(cx.mc(), std::move(c));
 }
 

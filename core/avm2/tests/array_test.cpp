@@ -111,7 +111,7 @@ struct ArrayKit {
         return Multiname::plain(Namespace::make_public(m.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
                                 s(t));
     }
-    Object make() const { return array_allocator(m.cx, array_class); }
+    Object make() const { return *array_allocator(m.cx, array_class); }
 };
 
 ArrayKit array_kit(Machine& m) {
