@@ -33,7 +33,8 @@ AvmAtom name(Context& cx, std::string_view s) { return cx.strings.intern_wstr(WS
 
 // One side of Object or Class as load_class builds it, before Class exists.
 Class load_side(Context& cx, TranslationUnit u, uint32_t index, bool class_side) {
-    const Class c = must(class_side ? class_from_abc_index(cx, u, index) : instance_from_abc_index(cx, u, index), kEarly);
+    const Class c =
+        must(class_side ? class_from_abc_index(cx, u, index) : instance_from_abc_index(cx, u, index), kEarly);
     const auto& traits = class_side ? u->abc->classes[index].traits : u->abc->instances[index].traits;
     must(load_abc_traits(cx, u, c, traits), kEarly);
     return c;
@@ -55,8 +56,9 @@ Class lookup(Context& cx, std::string_view package, std::string_view local) {
     Mutation& mc = cx.mc();
     const Namespace ns = Namespace::make_public(mc, name(cx, package), ApiVersion::VM_INTERNAL);
     const Class c = domain_get_class(cx, cx.builtin_domain, Multiname::plain(ns, name(cx, local)));
-    if (!c) pennon::panic(fmt::format("Failed to lookup {}", package.empty() ? std::string(local)
-                                                                            : fmt::format("{}::{}", package, local)));
+    if (!c)
+        pennon::panic(fmt::format("Failed to lookup {}",
+                                  package.empty() ? std::string(local) : fmt::format("{}::{}", package, local)));
     return c;
 }
 
@@ -179,10 +181,11 @@ BuiltinLoad load_builtin_abc(Context& cx, std::span<const uint8_t> bytes) {
     defs.vector = lookup(cx, "__AS3__.vec", "Vector");
 
     // 15. The builtin types coercion and verification test for.
-    for (const auto& [c, t] : {std::pair{defs.int_, BuiltinType::Int}, std::pair{defs.uint_, BuiltinType::Uint},
-                               std::pair{defs.number, BuiltinType::Number}, std::pair{defs.boolean, BuiltinType::Boolean},
-                               std::pair{defs.object, BuiltinType::Object}, std::pair{defs.string, BuiltinType::String},
-                               std::pair{defs.void_, BuiltinType::Void}}) {
+    for (const auto& [c, t] :
+         {std::pair{defs.int_, BuiltinType::Int}, std::pair{defs.uint_, BuiltinType::Uint},
+          std::pair{defs.number, BuiltinType::Number}, std::pair{defs.boolean, BuiltinType::Boolean},
+          std::pair{defs.object, BuiltinType::Object}, std::pair{defs.string, BuiltinType::String},
+          std::pair{defs.void_, BuiltinType::Void}}) {
         if (c->builtin_type) pennon::panic(fmt::format("{} has a builtin type already", class_debug(c)));
         c.write(mc).builtin_type = t;
     }
@@ -197,8 +200,8 @@ BuiltinLoad load_builtin_abc(Context& cx, std::span<const uint8_t> bytes) {
                                                     : Class();
         if (!param && !v.parameter.empty()) pennon::panic(fmt::format("Vector parameter {}", v.parameter));
         const Class c = setup_vector_class(cx, v.library_name, v.display_name, param);
-        (param == defs.number ? defs.vector_double
-         : param == defs.int_ ? defs.vector_int
+        (param == defs.number  ? defs.vector_double
+         : param == defs.int_  ? defs.vector_int
          : param == defs.uint_ ? defs.vector_uint
                                : defs.vector_object) = c;
     }

@@ -16,7 +16,7 @@ Object namespace_object_from_ns_and_prefix(Context& cx, Namespace ns, std::optio
     if (vt && vt->shape->slots)
         for (const SlotEntry& e : *vt->shape->slots) slots.push_back(e.default_value);
     const auto o = pennon_gc::Gc<NamespaceObjectData>::make(mc, std::move(slots), i_class,
-                                                             cls ? cls->prototype : std::nullopt, vt);
+                                                            cls ? cls->prototype : std::nullopt, vt);
     NamespaceObjectData& w = o.write(mc);
     w.ns = ns;
     w.prefix = prefix;

@@ -20,9 +20,7 @@ struct NamespaceObjectData : ScriptObjectData {
     }
 };
 
-inline const NamespaceObjectData& namespace_data(Object o) {
-    return static_cast<const NamespaceObjectData&>(*o.ptr);
-}
+inline const NamespaceObjectData& namespace_data(Object o) { return static_cast<const NamespaceObjectData&>(*o.ptr); }
 
 // An instance of the system Namespace class (plain Object while the builtin
 // library is still loading) holding the namespace; the prefix is "" when the

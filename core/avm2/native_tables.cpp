@@ -120,7 +120,8 @@ NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<con
     }
     t.classes.resize(builtin::kClassCount);
     for (const HostClass& c : classes) {
-        if (c.class_index >= t.classes.size()) pennon::panic(fmt::format("class index {} past the library", c.class_index));
+        if (c.class_index >= t.classes.size())
+            pennon::panic(fmt::format("class index {} past the library", c.class_index));
         t.classes[c.class_index] = c.entry;
     }
     return t;

@@ -20,9 +20,9 @@ struct ClassDefinitions {
     std::array<C, kSystemClassDefCount> registered;
 
     void trace(pennon_gc::Tracer& t) const {
-        for (const C* c : {&object, &class_, &function, &null_, &void_, &array, &boolean, &int_, &vector, &namespace_,
-                           &number, &string, &uint_, &xml, &xml_list, &vector_double, &vector_int, &vector_uint,
-                           &vector_object})
+        for (const C* c :
+             {&object, &class_, &function, &null_, &void_, &array, &boolean, &int_, &vector, &namespace_, &number,
+              &string, &uint_, &xml, &xml_list, &vector_double, &vector_int, &vector_uint, &vector_object})
             t.visit(*c);
         t.visit(registered);
     }

@@ -84,13 +84,13 @@ TEST_F(BuiltinBootstrap, CoreDefinitionsCarryTheirBuiltinTypes) {
             const char* name;
             std::optional<BuiltinType> type;
         } rows[] = {
-            {d.object, "Object", BuiltinType::Object},   {d.class_, "Class", std::nullopt},
-            {d.function, "Function", std::nullopt},      {d.null_, "null", std::nullopt},
-            {d.void_, "void", BuiltinType::Void},        {d.array, "Array", std::nullopt},
+            {d.object, "Object", BuiltinType::Object},    {d.class_, "Class", std::nullopt},
+            {d.function, "Function", std::nullopt},       {d.null_, "null", std::nullopt},
+            {d.void_, "void", BuiltinType::Void},         {d.array, "Array", std::nullopt},
             {d.boolean, "Boolean", BuiltinType::Boolean}, {d.int_, "int", BuiltinType::Int},
-            {d.vector, "Vector", std::nullopt},          {d.namespace_, "Namespace", std::nullopt},
-            {d.number, "Number", BuiltinType::Number},   {d.string, "String", BuiltinType::String},
-            {d.uint_, "uint", BuiltinType::Uint},        {d.xml, "XML", std::nullopt},
+            {d.vector, "Vector", std::nullopt},           {d.namespace_, "Namespace", std::nullopt},
+            {d.number, "Number", BuiltinType::Number},    {d.string, "String", BuiltinType::String},
+            {d.uint_, "uint", BuiltinType::Uint},         {d.xml, "XML", std::nullopt},
             {d.xml_list, "XMLList", std::nullopt},
         };
         for (const auto& r : rows) {
