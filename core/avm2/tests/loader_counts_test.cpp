@@ -52,10 +52,8 @@ TEST_F(LoaderCounts, BuiltinLibraryMatchesTheTraitModel) {
             ASSERT_LT(w.class_index, load.unit->classes.size());
             const Class c = load.unit->classes[w.class_index];
             // The Vector specialisations carry their display names now.
-            if (w.name.starts_with("__AS3__.vec::Vector$"))
-                EXPECT_TRUE(c->is_specialization) << w.name;
-            else
-                EXPECT_EQ(qualified(cx, c), w.name);
+            if (w.name.starts_with("__AS3__.vec::Vector$")) EXPECT_TRUE(c->is_specialization) << w.name;
+            else EXPECT_EQ(qualified(cx, c), w.name);
             expect_counts(c, w);
         }
     });
