@@ -1,4 +1,5 @@
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/error_makers.hpp"
 
 #include "base/panic.hpp"
 
@@ -74,7 +75,7 @@ Result<void> class_object_bind_methods(Context& cx, ClassObject c) {
     if (auto r = bind_methods(cx, c_class, cx.class_class_object); !r) return r;
     const auto bind_init = [&](Method m, Class owner, ClassObject super, MethodData::Association a) -> Result<void> {
         if (m->association != MethodData::Association::None) {
-            if (m->bound_class != owner) return fail(Error::make(ErrorClass::VerifyError, 1107, {}));
+            if (m->bound_class != owner) return fail(make_error_no_args(1107, ErrorClass::VerifyError));
             return {};
         }
         MethodData& w = m.write(mc);
