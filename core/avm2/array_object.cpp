@@ -4,7 +4,7 @@
 
 namespace pennon_core::avm2 {
 
-Object array_allocator(Context& cx, ClassObject cls) {
+Result<Object> array_allocator(Context& cx, ClassObject cls) {
     if (!cls->prototype) pennon::panic("array of a class without a prototype");
     std::vector<Value> slots;
     if (cls->instance_vtable->shape->slots)

@@ -24,7 +24,7 @@ inline ArrayObjectData& array_data_mut(pennon_gc::Mutation& mc, Object o) {
 }
 
 // An empty array of the class (the Array class or a subclass).
-Object array_allocator(Context& cx, ClassObject cls);
+Result<Object> array_allocator(Context& cx, ClassObject cls);
 
 // The element index a name stands for, when it is a plain public name.
 std::optional<uint32_t> array_index_name(const Multiname& name) noexcept;

@@ -1,4 +1,5 @@
 #include "core/avm2/class.hpp"
+#include "core/avm2/error_makers.hpp"
 
 #include <fmt/format.h>
 
@@ -74,7 +75,7 @@ Result<std::vector<Class>> gather_interfaces(Context& cx, Class cls) {
             if (!iface->is_interface()) {
                 const WString a = qualified(cx.mc(), cls->name);
                 const WString b = err_name(cx.mc(), iface->name);
-                return fail(Error::make(ErrorClass::VerifyError, 1111, {a.as_wstr(), b.as_wstr()}));
+                return fail(make_error_1111(a.as_wstr(), b.as_wstr()));
             }
             if (seen.insert(iface.get()).second) {
                 out.push_back(iface);
@@ -105,7 +106,7 @@ Result<void> init_vtable(Context& cx, Class cls) {
     auto ifaces = gather_interfaces(cx, cls);
     if (!ifaces) return fail(std::move(ifaces.error()));
     if (!init_vtable_with_interfaces(cx, cls, std::move(*ifaces)))
-        return fail(Error::make(ErrorClass::VerifyError, 1107, {}));
+        return fail(make_error_no_args(1107, ErrorClass::VerifyError));
     return {};
 }
 
@@ -158,7 +159,7 @@ namespace {
 Result<void> bind_one(Mutation& mc, Method m, Class cls, Gc<ClassObjectData> super_object,
                       MethodData::Association assoc) {
     if (m->association != MethodData::Association::None) {
-        if (m->bound_class != cls) return fail(Error::make(ErrorClass::VerifyError, 1107, {}));
+        if (m->bound_class != cls) return fail(make_error_no_args(1107, ErrorClass::VerifyError));
         return {};
     }
     MethodData& w = m.write(mc);
@@ -185,7 +186,7 @@ Result<void> resolve_info(Context& cx, Method m) {
     const auto lazy = [](const Multiname& n) {
         return (n.flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME)) != 0;
     };
-    const auto lazy_error = [] { return fail(Error::make(ErrorClass::VerifyError, 1014, {WStr::from_latin1("[]")})); };
+    const auto lazy_error = [] { return fail(make_error_1014(true, WStr::from_latin1("[]"))); };
     std::vector<Class> params;
     for (const ParamConfig& p : m->params) {
         Class c;
@@ -194,7 +195,7 @@ Result<void> resolve_info(Context& cx, Method m) {
             c = domain_get_class(cx, domain, *p.type);
             if (!c) {
                 const WString n = WString::from_wstr(p.type->to_qualified_name(cx.mc()).as_wstr());
-                return fail(Error::make(ErrorClass::VerifyError, 1014, {n.as_wstr()}));
+                return fail(make_error_1014(true, n.as_wstr()));
             }
         }
         params.push_back(c);
@@ -205,7 +206,7 @@ Result<void> resolve_info(Context& cx, Method m) {
         ret = domain_get_class(cx, domain, *m->return_type);
         if (!ret) {
             const WString n = WString::from_wstr(m->return_type->to_qualified_name(cx.mc()).as_wstr());
-            return fail(Error::make(ErrorClass::VerifyError, 1014, {n.as_wstr()}));
+            return fail(make_error_1014(true, n.as_wstr()));
         }
     }
     MethodData& w = m.write(cx.mc());

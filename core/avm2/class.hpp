@@ -9,6 +9,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/method.hpp"
 #include "core/avm2/multiname.hpp"
+#include "core/avm2/native.hpp"
 #include "core/avm2/value.hpp"
 
 namespace pennon_core::avm2 {
@@ -95,10 +96,6 @@ struct ClassAttributes {
 };
 
 enum class BuiltinType : uint8_t { Int, Uint, Number, Boolean, Void, Object, String, ScriptGlobal };
-
-// Makes the objects of a class (bound by the builtin tables; later work).
-using InstanceAllocator = void (*)();
-using NativeCallHandler = void (*)();
 
 struct ClassData {
     enum class Link : uint8_t { Unlinked, ToClass, ToInstance };

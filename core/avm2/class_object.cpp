@@ -1,4 +1,5 @@
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/error_makers.hpp"
 
 #include "base/panic.hpp"
 
@@ -15,14 +16,13 @@ std::vector<Value> default_slots(VTable vt) {
     return out;
 }
 
-// "constructor" on a prototype, not enumerable.
-void set_constructor(Context& cx, Object proto, Object owner) {
+}  // namespace
+
+void set_prototype_constructor(Context& cx, Object proto, Object owner) {
     const AvmString name = cx.strings.intern_wstr(WStr::from_latin1("constructor"));
     set_dynamic_property(cx.mc(), proto, name, Value::object(owner));
     set_local_property_is_enumerable(cx.mc(), proto, name, false);
 }
-
-}  // namespace
 
 ClassObject class_object_minimal(Context& cx, Class i_class, ClassObject superclass, const ScopeChain& outer) {
     Mutation& mc = cx.mc();
@@ -61,7 +61,7 @@ ClassObject class_object_partial(Context& cx, Class i_class, ClassObject supercl
     if (superclass) proto.ptr.write(mc).proto = superclass->prototype;
     ClassObjectData& w = c.write(mc);
     w.prototype = proto;
-    set_constructor(cx, proto, as_object(c));
+    set_prototype_constructor(cx, proto, as_object(c));
     w.proto = cx.class_class_object->prototype;
     into_finished_class(cx, c);
     return c;
@@ -75,7 +75,7 @@ Result<void> class_object_bind_methods(Context& cx, ClassObject c) {
     if (auto r = bind_methods(cx, c_class, cx.class_class_object); !r) return r;
     const auto bind_init = [&](Method m, Class owner, ClassObject super, MethodData::Association a) -> Result<void> {
         if (m->association != MethodData::Association::None) {
-            if (m->bound_class != owner) return fail(Error::make(ErrorClass::VerifyError, 1107, {}));
+            if (m->bound_class != owner) return fail(make_error_no_args(1107, ErrorClass::VerifyError));
             return {};
         }
         MethodData& w = m.write(mc);
@@ -120,7 +120,7 @@ FunctionObject function_from_method(Context& cx, Method m, const ScopeChain& sco
     w.scope = scope;
     w.bound_superclass_object = superclass;
     w.prototype = proto;
-    set_constructor(cx, proto, as_object(f));
+    set_prototype_constructor(cx, proto, as_object(f));
     return f;
 }
 

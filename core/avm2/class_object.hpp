@@ -70,6 +70,8 @@ void into_finished_class(Context& cx, ClassObject c);
 // Binds the methods of both sides and the two initialisers (#1107 when one
 // belongs to another class).
 Result<void> class_object_bind_methods(Context& cx, ClassObject c);
+// "constructor" on a prototype, naming its owner, not enumerable.
+void set_prototype_constructor(Context& cx, Object proto, Object owner);
 // A plain object of the class: its instance vtable and prototype.
 Object new_object(Context& cx, ClassObject c);
 // The class object of Vector.<param> (null: `*`), made once per parameter.

@@ -1,5 +1,6 @@
 #include "core/avm2/class.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_makers.hpp"
 #include "wstr/format.hpp"
 
 namespace pennon_core::avm2 {
@@ -23,7 +24,7 @@ bool accessor_pair(const Trait& s, const Trait& t) {
 Error illegal_override(Context& cx, const ClassData& cls, const Trait& t) {
     const WString a = WString::from_wstr(t.name.name.as_wstr());
     const WString b = WString::from_wstr(cls.name.to_qualified_name_err_message(cx.mc()).as_wstr());
-    return Error::make(ErrorClass::VerifyError, 1053, {a.as_wstr(), b.as_wstr()});
+    return make_error_1053(a.as_wstr(), b.as_wstr());
 }
 
 }  // namespace
@@ -34,12 +35,12 @@ Result<void> validate_class(Context& cx, Class cls, bool allow_class_traits) {
     pennon_gc::Mutation& mc = cx.mc();
     if (c.super_class->is_final() && !c.is_c_class()) {
         const WString a = WString::from_wstr(c.name.to_qualified_name(mc).as_wstr());
-        return fail(Error::make(ErrorClass::VerifyError, 1103, {a.as_wstr()}));
+        return fail(make_error_1103(a.as_wstr()));
     }
     if (c.super_class->is_interface()) {
         const WString a = WString::from_wstr(c.name.to_qualified_name(mc).as_wstr());
         const WString b = WString::from_wstr(c.super_class->name.to_qualified_name_err_message(mc).as_wstr());
-        return fail(Error::make(ErrorClass::VerifyError, 1110, {a.as_wstr(), b.as_wstr()}));
+        return fail(make_error_1110(a.as_wstr(), b.as_wstr()));
     }
     for (const Trait& t : *c.traits) {
         bool decided = false;
@@ -50,7 +51,7 @@ Result<void> validate_class(Context& cx, Class cls, bool allow_class_traits) {
                 if (accessor_pair(s, t)) continue;
                 if (t.kind == Trait::Kind::Class) {
                     if (allow_class_traits) break;  // next ancestor
-                    return fail(Error::make(ErrorClass::VerifyError, 1059, {WStr()}));
+                    return fail(make_error_1059());
                 }
                 if (!t.is_method_like()) {
                     decided = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/avm2/api_version.hpp"
+#include "core/avm2/system_classes.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/gc.hpp"
 
@@ -13,6 +14,7 @@ namespace pennon_core::avm2 {
 struct ClassData;
 struct ClassObjectData;
 struct DomainData;
+struct NativeTables;
 
 enum class PlayerRuntime : uint8_t { FlashPlayer, Air };
 
@@ -29,6 +31,10 @@ struct Context {
     pennon_gc::Gc<ClassObjectData> object_class_object;
     pennon_gc::Gc<ClassObjectData> class_class_object;
     pennon_gc::Gc<ClassObjectData> function_class_object;
+    // The builtin library's native tables (installed before it loads).
+    const NativeTables* natives = nullptr;
+    ClassDefinitions class_defs;
+    SystemClasses system_classes;
 
     pennon_gc::Mutation& mc() const noexcept { return strings.gc(); }
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/avm2/multiname.hpp"
+#include "core/avm2/native.hpp"
 #include "core/avm2/value.hpp"
 #include "gc/gc.hpp"
 
@@ -24,9 +25,6 @@ struct ParamConfig {
     }
 };
 
-// A native method of the builtin library; bound by index, called later.
-using NativeMethod = void (*)();
-
 struct MethodData {
     pennon_gc::Gc<TranslationUnitData> unit;
     uint32_t index = 0;
@@ -35,6 +33,7 @@ struct MethodData {
     pennon_gc::Gc<Multiname> return_type;  // null: any
     std::optional<uint32_t> body;
     bool is_native = false;
+    // The host function, once the library binds one (calls come later).
     NativeMethod native = nullptr;
     bool fast_call = false;
     bool is_function = false;

@@ -8,6 +8,7 @@
 namespace pennon_core::avm2 {
 
 struct Property {
+    static constexpr bool gc_leaf = true;
     enum class Kind : uint8_t { Slot, ConstSlot, Method, Virtual };
     Kind kind = Kind::Slot;
     uint32_t id = 0;  // slot id or disp id; unused for Virtual

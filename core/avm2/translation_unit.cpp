@@ -1,10 +1,13 @@
 #include "core/avm2/translation_unit.hpp"
+#include "core/avm2/error_makers.hpp"
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/namespace_object.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/format.hpp"
@@ -20,20 +23,9 @@ namespace {
 
 constexpr uint32_t MAX_TYPE_NAME_DEPTH = 16;
 
-Error verify(uint32_t code, std::initializer_list<WStr> args) {
-    return Error::make(ErrorClass::VerifyError, code, args);
-}
+Error corrupt() { return make_error_no_args(1107, ErrorClass::VerifyError); }
 
-WString dec(uint64_t n) {
-    WString s;
-    s.push_utf8(fmt::format("{}", n));
-    return s;
-}
-
-Error out_of_range(uint32_t index, size_t count) {
-    const WString a = dec(index), b = dec(count + 1);
-    return verify(1032, {a.as_wstr(), b.as_wstr()});
-}
+Error out_of_range(uint32_t index, size_t count) { return make_error_1032(index, count); }
 
 Error not_static(uint32_t index) { return Error::host(fmt::format("Multiname {} is not static", index)); }
 
@@ -158,7 +150,7 @@ Result<NamespaceSet> abc_namespace_set(Context& cx, TranslationUnit u, uint32_t 
     const auto& sets = u->abc->constant_pool.namespace_sets;
     if (index == 0 || index - 1 >= sets.size()) return fail(out_of_range(index, sets.size()));
     const auto& entries = sets[index - 1].namespaces;
-    const auto illegal = [] { return fail(Error::make(ErrorClass::TypeError, 1080, {})); };
+    const auto illegal = [] { return fail(make_error_no_args(1080, ErrorClass::TypeError)); };
     if (entries.size() == 1) {
         auto ns = pool_namespace(cx, u, entries[0].value);
         if (!ns) return fail(std::move(ns.error()));
@@ -233,7 +225,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
         }
         case K::TypeName: {
             // A base or parameter leading back here would recurse without end.
-            if (u->multiname_busy[index] || u->type_name_depth >= MAX_TYPE_NAME_DEPTH) return fail(verify(1107, {}));
+            if (u->multiname_busy[index] || u->type_name_depth >= MAX_TYPE_NAME_DEPTH) return fail(corrupt());
             u->multiname_busy[index] = 1;
             ++u->type_name_depth;
             struct Release {
@@ -247,7 +239,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
             auto base = pool_maybe_uninitialized_multiname(cx, u, a.base_type.value);
             if (!base) return fail(std::move(base.error()));
             if (is_lazy(**base)) return fail(not_static(a.base_type.value));
-            if (a.parameters.size() != 1) return fail(verify(1107, {}));
+            if (a.parameters.size() != 1) return fail(corrupt());
             m.ns = (*base)->ns;
             m.name = (*base)->name;
             m.flags = (*base)->flags;
@@ -293,7 +285,7 @@ Result<QName> qname_from_abc_multiname(Context& cx, TranslationUnit u, uint32_t 
     const uint8_t bad = MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME | MultinameFlags::ATTRIBUTE;
     const bool ok = m->name && !(m->flags.bits & bad) && ((m->flags.bits & MultinameFlags::IS_QNAME) || u->builtin) &&
                     !(!m->ns.is_multiple() && m->ns.at(0).is_any());
-    if (!ok || m->ns.size() == 0) return fail(verify(1033, {WStr()}));
+    if (!ok || m->ns.size() == 0) return fail(make_error_1033());
     return QName{m->ns.at(0), m->name};
 }
 
@@ -303,7 +295,7 @@ Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u,
     std::vector<Metadata> out;
     const auto& all = u->abc->metadata;
     for (const auto& i : list) {
-        if (i.value >= all.size()) return fail(verify(1107, {}));
+        if (i.value >= all.size()) return fail(corrupt());
         const abc::Metadata& md = all[i.value];
         if (md.name.value == 0) return fail(out_of_range(0, u->abc->constant_pool.strings.size()));
         auto name = pool_string(cx, u, md.name.value);
@@ -349,10 +341,9 @@ Result<Value> abc_default_value(Context& cx, TranslationUnit u, const abc::Defau
         case K::Null: return Value::null();
         case K::Undefined: return Value::undefined();
         default: {
-            // Namespace constants become Namespace objects, which do not exist yet.
             auto ns = pool_namespace(cx, u, v.index);
             if (!ns) return fail(std::move(ns.error()));
-            return fail(Error::host("namespace constants need Namespace objects"));
+            return Value::object(namespace_object_from_namespace(cx, *ns));
         }
     }
 }
@@ -361,8 +352,7 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     if (index < u->methods.size() && u->methods[index]) return u->methods[index];
     const auto& methods = u->abc->methods;
     if (index >= methods.size()) {
-        const WString a = dec(index), b = dec(methods.size());
-        return fail(verify(1027, {a.as_wstr(), b.as_wstr()}));
+        return fail(make_error_1027(index, methods.size()));
     }
     const abc::Method& am = methods[index];
     MethodData m;
@@ -394,8 +384,12 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     }
     if (am.body) m.body = am.body->value;
     if (am.flags & 0x20) {
-        if (!u->builtin) return fail(verify(1079, {}));
+        if (!u->builtin) return fail(make_error_no_args(1079, ErrorClass::VerifyError));
+        if (!cx.natives) pennon::panic("builtin method loaded before the native tables");
+        const NativeMethodEntry& e = cx.natives->method(index);
         m.is_native = true;
+        m.native = e.host;
+        m.fast_call = e.fast_call;
     }
     m.is_function = is_function;
     m.unchecked = is_function && !typed_or_default;
@@ -407,8 +401,7 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
 Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t index) {
     const auto& instances = u->abc->instances;
     if (index >= instances.size()) {
-        const WString a = dec(index), b = dec(instances.size());
-        return fail(verify(1060, {a.as_wstr(), b.as_wstr()}));
+        return fail(make_error_1060(index, instances.size()));
     }
     const abc::Instance& ai = instances[index];
     ClassData c;
@@ -417,7 +410,7 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     c.name = *name;
     const auto missing = [&](const Multiname& m) {
         const WString n = WString::from_wstr(m.to_qualified_name(cx.mc()).as_wstr());
-        return fail(verify(1014, {n.as_wstr()}));
+        return fail(make_error_1014(true, n.as_wstr()));
     };
     if (ai.super_name.value != 0) {
         auto sm = pool_maybe_uninitialized_multiname(cx, u, ai.super_name.value);
@@ -445,6 +438,14 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     if (ai.is_final) c.attributes |= ClassAttributes::FINAL;
     if (ai.is_interface) c.attributes |= ClassAttributes::INTERFACE;
     if (c.super_class) c.allocator = c.super_class->allocator;
+    // Only the library's own classes take native hooks, by class index.
+    if (u->builtin && cx.natives) {
+        if (const NativeClassEntry* e = cx.natives->class_entry(index)) {
+            if (e->allocator) c.allocator = e->allocator;
+            c.call_handler = e->call_handler;
+            c.custom_constructor = e->custom_constructor;
+        }
+    }
     return Class::make(cx.mc(), std::move(c));
 }
 
@@ -452,8 +453,7 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
     const auto& abc_file = *u->abc;
     if (index >= abc_file.instances.size() || index >= abc_file.classes.size()) {
         const size_t count = index >= abc_file.instances.size() ? abc_file.instances.size() : abc_file.classes.size();
-        const WString a = dec(index), b = dec(count);
-        return fail(verify(1060, {a.as_wstr(), b.as_wstr()}));
+        return fail(make_error_1060(index, count));
     }
     auto name = qname_from_abc_multiname(cx, u, abc_file.instances[index].name.value);
     if (!name) return fail(std::move(name.error()));
@@ -529,7 +529,7 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
         case K::Function: break;
     }
     // Function traits have no place among a class's traits.
-    return fail(verify(1107, {}));
+    return fail(corrupt());
 }
 
 Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls, const std::vector<abc::Trait>& traits) {
@@ -552,7 +552,7 @@ Result<Class> load_class(Context& cx, TranslationUnit u, uint32_t index) {
             // A half-built class is never handed out: not while its own
             // traits load, not after its load failed.
             case S::Loading:
-            case S::Failed: return fail(verify(1107, {}));
+            case S::Failed: return fail(corrupt());
             case S::Empty: break;
         }
     }
@@ -603,16 +603,15 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     const Class global_class = Class::make(mc, std::move(g));
     if (auto r = validate_class(cx, global_class, true); !r) return fail(std::move(r.error()));
     if (auto r = validate_signatures(cx, global_class); !r) return fail(std::move(r.error()));
-    if (!init_vtable_with_interfaces(cx, global_class, {})) return fail(verify(1107, {}));
+    if (!init_vtable_with_interfaces(cx, global_class, {})) return fail(corrupt());
     global_class.write(mc).builtin_type = BuiltinType::ScriptGlobal;
 
     const ClassObject object = cx.object_class_object;
     const VTable vt =
         vtable_new(cx, global_class, object, std::nullopt, object ? object->instance_vtable : cx.object_class->vtable);
-    if (!vt) return fail(verify(1107, {}));
+    if (!vt) return fail(corrupt());
     const Method m = *init;
-    if (m->association != MethodData::Association::None && m->bound_class != global_class)
-        return fail(verify(1107, {}));
+    if (m->association != MethodData::Association::None && m->bound_class != global_class) return fail(corrupt());
     if (m->association == MethodData::Association::None) {
         MethodData& w = m.write(mc);
         w.association = MethodData::Association::InstanceSide;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/avm2/class.hpp"
+#include "core/avm2/property_map.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/trait_map.hpp"
 
@@ -48,6 +49,8 @@ struct ShapeData {
     // Recent misses, by identity of pool names; reused in turn.
     std::array<pennon_gc::Gc<Multiname>, 4> misses;
     uint8_t miss_cursor = 0;
+    // Every (namespace, property) of each name, for reflection; built once.
+    std::optional<PropertyMap<Property>> ordered_traits;
     uint32_t method_count = 0;
     bool with_interface_properties = false;
     bool reusable = false;
@@ -61,6 +64,7 @@ struct ShapeData {
         t.visit(disp_metadata);
         t.visit(slots);
         t.visit(misses);
+        t.visit(ordered_traits);
     }
 
 private:
@@ -126,5 +130,18 @@ std::optional<uint32_t> shape_disp_id(const TraitMap& map, const Trait& trait);
 // names made elsewhere may reuse an address.
 std::optional<Property> get_trait_static(pennon_gc::Mutation& mc, VTable vt, const Multiname& name,
                                          pennon_gc::Gc<Multiname> pooled = {});
+
+// The reflection name table of a shape: each name of its trait map with every
+// (namespace, property) the map holds for it. Built on first request and kept.
+const PropertyMap<Property>& ordered_traits(pennon_gc::Mutation& mc, Shape shape);
+
+struct PublicProperty {
+    AvmString name;
+    Namespace ns;
+    Property prop;
+};
+// The entries of the reflection table in the public namespace with the empty
+// URI (what serialisers write of a typed object); the order is the table's.
+std::vector<PublicProperty> public_properties(pennon_gc::Mutation& mc, VTable vt);
 
 }  // namespace pennon_core::avm2

@@ -72,6 +72,10 @@ TEST(ArrayStorageTest, IndexNames) {
 // Growth past the memory the process may have reports Error #1000 and leaves
 // the elements as they were. Runs in a child with a capped address space.
 TEST(ArrayStorageTest, GrowthOutOfMemoryIsError1000) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator neither honours the cap nor throws bad_alloc.
+    GTEST_SKIP() << "address-space caps do not apply under AddressSanitizer";
+#endif
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -111,7 +115,7 @@ struct ArrayKit {
         return Multiname::plain(Namespace::make_public(m.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
                                 s(t));
     }
-    Object make() const { return array_allocator(m.cx, array_class); }
+    Object make() const { return *array_allocator(m.cx, array_class); }
 };
 
 ArrayKit array_kit(Machine& m) {

@@ -1,5 +1,6 @@
 // The class registry's lists: which name fills which entry, in registration
 // order, and the message table's rows.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -64,33 +65,41 @@ TEST(ErrorMessages, TableRows) {
 }
 
 TEST(ErrorMakers, MessagesOfLoading) {
+    set_error_message_table(&error_message_text);
+    const auto wide = [](const char* s) { return pennon_wstr::WStr::from_latin1(s); };
     const struct {
-        MadeError made;
-        std::string_view cls;
+        Error made;
+        ErrorClass cls;
         uint32_t code;
         std::string_view message;
     } cases[] = {
-        {make_error_1014(true, "flash.display::Nope"), "VerifyError", 1014,
+        {make_error_1014(true, wide("flash.display::Nope")), ErrorClass::VerifyError, 1014,
          "Error #1014: Class flash.display::Nope could not be found."},
-        {make_error_1014(false, "Nope"), "ReferenceError", 1014, "Error #1014: Class Nope could not be found."},
-        {make_error_1027(7, 5), "VerifyError", 1027, "Error #1027: Method_info 7 exceeds method_count=5."},
-        {make_error_1032(10, 10), "VerifyError", 1032, "Error #1032: Cpool index 10 is out of range 11."},
-        {make_error_1033(), "VerifyError", 1033, "Error #1033: Cpool entry  is wrong type."},
-        {make_error_1053("f", "B"), "VerifyError", 1053, "Error #1053: Illegal override of f in B."},
-        {make_error_1059(), "VerifyError", 1059, "Error #1059: ClassInfo- is referenced before definition."},
-        {make_error_1060(3, 2), "VerifyError", 1060, "Error #1060: ClassInfo 3 exceeds class_count=2."},
-        {make_error_1103("B"), "VerifyError", 1103, "Error #1103: Class B cannot extend final base class."},
-        {make_error_1110("B", "I"), "VerifyError", 1110, "Error #1110: B cannot extend I."},
-        {make_error_1111("B", "A"), "VerifyError", 1111, "Error #1111: B cannot implement A."},
-        {make_error_no_args(1079, "VerifyError"), "VerifyError", 1079,
+        {make_error_1014(false, wide("Nope")), ErrorClass::ReferenceError, 1014,
+         "Error #1014: Class Nope could not be found."},
+        {make_error_1027(7, 5), ErrorClass::VerifyError, 1027, "Error #1027: Method_info 7 exceeds method_count=5."},
+        {make_error_1032(10, 10), ErrorClass::VerifyError, 1032, "Error #1032: Cpool index 10 is out of range 11."},
+        {make_error_1033(), ErrorClass::VerifyError, 1033, "Error #1033: Cpool entry  is wrong type."},
+        {make_error_1053(wide("f"), wide("B")), ErrorClass::VerifyError, 1053,
+         "Error #1053: Illegal override of f in B."},
+        {make_error_1059(), ErrorClass::VerifyError, 1059, "Error #1059: ClassInfo- is referenced before definition."},
+        {make_error_1060(3, 2), ErrorClass::VerifyError, 1060, "Error #1060: ClassInfo 3 exceeds class_count=2."},
+        {make_error_1103(wide("B")), ErrorClass::VerifyError, 1103,
+         "Error #1103: Class B cannot extend final base class."},
+        {make_error_1110(wide("B"), wide("I")), ErrorClass::VerifyError, 1110, "Error #1110: B cannot extend I."},
+        {make_error_1111(wide("B"), wide("A")), ErrorClass::VerifyError, 1111, "Error #1111: B cannot implement A."},
+        {make_error_no_args(1079, ErrorClass::VerifyError), ErrorClass::VerifyError, 1079,
          "Error #1079: Native methods are not allowed in loaded code."},
-        {make_error_no_args(1107, "VerifyError"), "VerifyError", 1107,
+        {make_error_no_args(1107, ErrorClass::VerifyError), ErrorClass::VerifyError, 1107,
          "Error #1107: The ABC data is corrupt, attempt to read out of bounds."},
+        {make_error_no_args(1080, ErrorClass::TypeError), ErrorClass::TypeError, 1080,
+         "Error #1080: Illegal value for namespace."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.made.error_class, c.cls);
-        EXPECT_EQ(c.made.code, c.code);
-        EXPECT_EQ(c.made.message, c.message);
+        ASSERT_EQ(c.made.state(), Error::State::Raised);
+        EXPECT_EQ(c.made.error_class(), c.cls);
+        EXPECT_EQ(c.made.code(), c.code);
+        EXPECT_EQ(fmt::format("{}", c.made.message()), c.message);
     }
 }
 

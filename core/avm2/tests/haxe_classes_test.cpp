@@ -3,17 +3,12 @@
 // stand in as empty classes of the names the files ask for.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "core/avm2/translation_unit.hpp"
 #include "machine_fixture.hpp"
+#include "movie_abc.hpp"
 #include "swf/avm2/read.hpp"
-#include "swf/container.hpp"
-#include "swf/read.hpp"
-#include "swf/tag_utils.hpp"
-#include "swf/types/text.hpp"
 
 using namespace pennon_core::avm2;
 using namespace avm2_test;
@@ -21,24 +16,7 @@ using namespace avm2_test;
 namespace {
 
 std::vector<std::vector<uint8_t>> movie_abc(const std::string& name) {
-    std::ifstream in(std::string(AVM2_HAXE_MOVIES) + "/" + name + ".swf", std::ios::binary);
-    const std::vector<uint8_t> swf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::vector<uint8_t>> out;
-    auto buf = swf::read::decompress_swf(swf);
-    if (!buf) return out;
-    swf::read::Reader reader(buf->data, buf->header.header.version);
-    (void)swf::tag_utils::decode_tags(
-        reader, [&](swf::read::Reader& body, swf::TagCode code, uint32_t) -> swf::tag_utils::HandlerResult {
-            if (code == swf::TagCode::End) return swf::tag_utils::ControlFlow::Exit;
-            if (code == swf::TagCode::DoAbc) {
-                auto bytes = body.read_to_end();
-                out.emplace_back(bytes.begin(), bytes.end());
-            } else if (code == swf::TagCode::DoAbc2) {
-                if (auto tag = body.read_do_abc_2()) out.emplace_back(tag->data.begin(), tag->data.end());
-            }
-            return swf::tag_utils::ControlFlow::Continue;
-        });
-    return out;
+    return movie_abc_blocks(std::string(AVM2_HAXE_MOVIES) + "/" + name + ".swf");
 }
 
 // An empty class (and its class side) under a name from the file.

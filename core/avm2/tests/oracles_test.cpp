@@ -2,6 +2,7 @@
 // whose texts are the makers' texts, and whose bytes fail where they say; the
 // trait model's counts agree with counts worked out by hand from the trait
 // rules for classes that show each rule.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -18,7 +19,14 @@ using namespace pennon_core::avm2;
 
 namespace {
 
+std::optional<ErrorClass> error_class_from_name(std::string_view name) {
+    for (int i = 0; i <= static_cast<int>(ErrorClass::VerifyError); ++i)
+        if (error_class_name(static_cast<ErrorClass>(i)) == name) return static_cast<ErrorClass>(i);
+    return std::nullopt;
+}
+
 TEST(MalformedAbcTable, CasesAreDistinctAndTheirTextsAreTheTable) {
+    set_error_message_table(&error_message_text);
     const auto cases = avm2_test::malformed_abc_cases();
     EXPECT_GE(cases.size(), 20u);
     std::set<std::string_view> names;
@@ -37,7 +45,9 @@ TEST(MalformedAbcTable, CasesAreDistinctAndTheirTextsAreTheTable) {
         const std::string prefix = "Error #" + std::to_string(c.code) + ": ";
         EXPECT_EQ(c.message.substr(0, prefix.size()), prefix);
         if (tmpl->find('%') == std::string_view::npos) {
-            EXPECT_EQ(c.message, make_error_no_args(c.code, c.error_class).message);
+            const auto cls = error_class_from_name(c.error_class);
+            ASSERT_TRUE(cls.has_value()) << c.error_class;
+            EXPECT_EQ(c.message, fmt::format("{}", make_error_no_args(c.code, *cls).message()));
         }
         swf::avm2::read::Reader r(c.abc);
         EXPECT_EQ(!r.read().has_value(), parse_failures.contains(c.name));

@@ -1,6 +1,9 @@
 // Loading classes from ABC into vtables: slot numbering, disp ids, overrides,
 // accessors, interface aliases, shape sharing and the lookups on the result.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/vtable.hpp"
@@ -257,6 +260,66 @@ TEST_F(VTableTest, StaleStackNameCannotHitTheCache) {
         EXPECT_FALSE(get_trait_static(m.mc(), c->vtable, place));
         place = Multiname::plain(pub, atom(m, "f"));
         EXPECT_EQ(get_trait_static(m.mc(), c->vtable, place), Property::method(0));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VTableTest, ReflectionTableFollowsTheTraitMap) {
+    run([](Machine& m) {
+        AbcBuilder b;
+        const uint32_t f = b.qname("f");
+        const uint32_t base =
+            b.add_class({.name = b.qname("Base"),
+                         .super_name = b.qname("Object"),
+                         .instance_traits = {AbcBuilder::slot(b.qname("a")), b.method_trait(f),
+                                             AbcBuilder::slot(b.qname(b.ns(NsKind::Protected, "Base"), "p")),
+                                             AbcBuilder::slot(b.qname(b.ns(NsKind::Private, ""), "q")),
+                                             AbcBuilder::slot(b.qname(b.ns(NsKind::PackageInternal, ""), "i")),
+                                             AbcBuilder::slot(b.qname(b.ns(NsKind::Namespace, "http://x"), "u")),
+                                             AbcBuilder::slot(b.qname(b.ns(NsKind::Package, "pkg"), "v"))}});
+        const uint32_t sub =
+            b.add_class({.name = b.qname("Sub"),
+                         .super_name = b.qname("Base"),
+                         .instance_traits = {b.method_trait(f, TK::Method, true), AbcBuilder::slot(b.qname("b"))}});
+        const auto u = m.unit(b);
+        const Class bc = *load_class(m.cx, u, base);
+        domain_export_class(m.mc(), m.stage, bc->name, bc);
+        const Class sc = *load_class(m.cx, u, sub);
+
+        // Built for Sub first: Base's table is made on the way, not kept.
+        const auto& table = ordered_traits(m.mc(), sc->vtable->shape);
+        EXPECT_FALSE(bc->vtable->shape->ordered_traits.has_value());
+        EXPECT_EQ(&ordered_traits(m.mc(), sc->vtable->shape), &table);
+        std::set<std::string> names;
+        for (const auto& [name, bucket] : table.map) {
+            names.insert(fmt::format("{}", name.as_wstr()));
+            // Each bucket is exactly the trait map's, the override only once.
+            const TraitBucket* want = sc->vtable->shape->trait_map.bucket_for(name, trait_name_mix(name));
+            ASSERT_NE(want, nullptr);
+            ASSERT_EQ(bucket.size(), want->size());
+            for (size_t i = 0; i < bucket.size(); ++i) {
+                EXPECT_EQ(bucket[i].first, (*want)[i].ns);
+                EXPECT_EQ(bucket[i].second, (*want)[i].prop);
+            }
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"a", "f", "p", "q", "i", "u", "v", "b"}));
+        EXPECT_EQ(table.get(atom(m, "f"))->size(), 1u);
+
+        // Serialisers see the public names with the empty URI only.
+        std::set<std::string> shown;
+        for (const PublicProperty& p : public_properties(m.mc(), sc->vtable)) {
+            shown.insert(fmt::format("{}", p.name.as_wstr()));
+            EXPECT_EQ(get_trait_static(m.mc(), sc->vtable, Multiname::plain(p.ns, m.cx.strings.intern(p.name))),
+                      p.prop);
+        }
+        EXPECT_EQ(shown, (std::set<std::string>{"a", "f", "b"}));
+        std::set<std::string> base_shown;
+        for (const PublicProperty& p : public_properties(m.mc(), bc->vtable))
+            base_shown.insert(fmt::format("{}", p.name.as_wstr()));
+        EXPECT_EQ(base_shown, (std::set<std::string>{"a", "f"}));
     });
 }
 

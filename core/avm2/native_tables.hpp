@@ -1,0 +1,64 @@
+#pragma once
+// The builtin library's native tables, indexed by its own method and class
+// indices: per method, whether the library declares it native and the host
+// function bound to it; per class, its instance allocator, call handler and
+// custom constructor; and the natives the optimiser may call directly. Only
+// the builtin unit reads them; movie code never gets an entry.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/avm2/native.hpp"
+
+namespace pennon_core::avm2 {
+
+struct NativeMethodEntry {
+    bool declared = false;  // the library marks the method native
+    NativeMethod host = nullptr;
+    bool fast_call = false;
+};
+
+struct NativeClassEntry {
+    InstanceAllocator allocator = nullptr;
+    NativeCallHandler call_handler = nullptr;
+    NativeCallHandler custom_constructor = nullptr;
+};
+
+struct NativeTables {
+    std::vector<NativeMethodEntry> methods;  // by method index
+    std::vector<NativeClassEntry> classes;   // by class index
+    std::vector<uint32_t> fast_calls;        // method indices, searched linearly
+
+    // The method's entry; a native method index outside the table is a
+    // fault of the build.
+    const NativeMethodEntry& method(uint32_t index) const;
+    const NativeClassEntry* class_entry(uint32_t index) const noexcept {
+        return index < classes.size() ? &classes[index] : nullptr;
+    }
+};
+
+// A host function bound to the native method of that qualified name
+// ("Math$/abs", "Array/get length", "isNaN").
+struct HostMethod {
+    std::string_view name;
+    NativeMethod host;
+};
+struct HostClass {
+    uint32_t class_index;  // from builtin_layout.hpp
+    NativeClassEntry entry;
+};
+
+// Builds the tables from the generated list of natives. A host name or a
+// fast-call name that is not a native method of the library, or a class index
+// past the library's classes, is a fault of the build and stops the program.
+NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<const HostClass> classes,
+                                std::span<const std::string_view> fast_calls);
+
+// The program's own tables, built once.
+const NativeTables& builtin_native_tables();
+
+// The natives the optimiser may call directly, by qualified name.
+std::span<const std::string_view> builtin_fast_call_names() noexcept;
+
+}  // namespace pennon_core::avm2
