@@ -42,6 +42,10 @@ struct GcRootData {
     // The stage: the top of the display list (null until the display list
     // makes it). Its kind's record traces the rest of the tree.
     pennon_gc::GcErased stage_object;
+    // The display list's focus tracker and the mouse's hovered and pressed
+    // objects (null until first used).
+    pennon_gc::GcErased focus_tracker;
+    pennon_gc::GcErased mouse_state;
     // ActionScript 1/2 work waiting for the next point where actions run.
     ActionQueue actions;
     // Parentless ActionScript 3 clips that still take part in frames.
@@ -56,6 +60,8 @@ struct GcRootData {
         t.visit(audio_manager);
         t.visit(avm1_unload_queue);
         t.visit(stage_object);
+        t.visit(focus_tracker);
+        t.visit(mouse_state);
         t.visit(actions);
         t.visit(orphans);
     }

@@ -47,6 +47,29 @@ public:
     virtual void run_library_movie(UpdateContext& ctx) = 0;
 };
 
+// An event the AS3 side builds and dispatches to a display object's script
+// object: mouse events (the machine adds the local position, modifiers and
+// button state) and focus events.
+struct ScriptEvent {
+    enum class Family : std::uint8_t { Mouse, Focus };
+    Family family = Family::Mouse;
+    std::string_view type;
+    // The related display object, if any.
+    std::optional<pennon_gc::GcErased> related;
+    bool bubbles = false;
+    bool cancelable = false;
+    std::uint8_t button = 1;  // MouseButton: left 1, right 2, middle 3
+    std::int32_t delta = 0;
+    std::uint32_t key_code = 0;
+    bool shift = false;
+    // Only ask whether a listener would receive it.
+    bool simulate = false;
+};
+struct ScriptEventResult {
+    bool handled = false;
+    bool cancelled = false;
+};
+
 class Avm2Side {
 public:
     virtual ~Avm2Side() = default;
@@ -79,6 +102,11 @@ public:
     // Broadcasts a frame event ("enterFrame", "frameConstructed", "exitFrame")
     // to the objects listening for it.
     virtual void broadcast_frame_event(UpdateContext& /*ctx*/, std::string_view /*event*/) {}
+    // Builds and dispatches `event` to the script object of `target`.
+    virtual ScriptEventResult dispatch_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*script_object*/,
+                                             pennon_gc::GcErased /*target*/, const ScriptEvent& /*event*/) {
+        return {};
+    }
     // Sets a public property of a script object (a named timeline child on its
     // parent); an error is the machine's uncaught error text.
     virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,

@@ -235,6 +235,8 @@ struct DisplayObjectBase {
     std::uint32_t reparented_serial = 0;
     std::uint32_t flags = flag::VISIBLE;
     std::uint16_t place_frame = 0;
+    // The character the object was made from (0: none).
+    std::uint16_t character_id = 0;
     std::uint16_t ratio = 0;
     std::uint8_t capture_state = 0;
     bool timeline_jumped = false;

@@ -3,12 +3,14 @@
 // kind keeps beyond that grows with the issues that build the kind (timelines,
 // text, bitmaps, video, loaders); here is what the common operations read.
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "core/display/child_container.hpp"
 #include "core/display/display_object.hpp"
+#include "core/display/interactive_base.hpp"
 #include "core/display/shape_definition.hpp"
 #include "core/display/text_definition.hpp"
 #include "core/frame/frame_phase.hpp"
@@ -33,12 +35,12 @@ using DrawingCell = std::unique_ptr<Drawing, DrawingDelete>;
 using SlicedCell = std::unique_ptr<SlicedEntry, DrawingDelete>;
 
 // A container's children sit behind the kind's own part of the record.
-struct ContainerRecord : DisplayObjectBase {
+struct ContainerRecord : InteractiveObjectBase {
     ContainerRecord(Kind kind, SwfMovie movie)
-        : DisplayObjectBase(kind, movie), children(movie->is_action_script_3()) {}
+        : InteractiveObjectBase(kind, movie), children(movie->is_action_script_3()) {}
     ChildContainer children;
     void trace(pennon_gc::Tracer& t) const {
-        DisplayObjectBase::trace(t);
+        InteractiveObjectBase::trace(t);
         t.visit(children);
     }
 };
@@ -59,6 +61,8 @@ struct StageRecord : ContainerRecord {
     std::vector<DisplayObject> removed_objects;
     // The player's counter of automatic instance names.
     std::uint32_t instance_counter = 0;
+    // The default of every object's focus rectangle.
+    bool stage_focus_rect = true;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         t.visit(removed_objects);
@@ -85,23 +89,36 @@ struct MovieClipRecord : ContainerRecord {
     bool avm2_construction_started = false;
 };
 
+// The definition shared by a button character's instances (timelines keep it).
+struct ButtonShared;
+
 struct Avm1ButtonRecord : ContainerRecord {
     explicit Avm1ButtonRecord(SwfMovie movie) : ContainerRecord(Kind::Avm1Button, movie) {}
+    std::shared_ptr<ButtonShared> shared;
+    // The hit-test children by depth: never drawn, only picked.
+    std::map<std::int32_t, DisplayObject> hit_area;
+    Rect hit_bounds = invalid_rect();
+    std::uint8_t state = 0;  // up 0, over 1, down 2
+    bool initialized = false;
+    void trace(pennon_gc::Tracer& t) const {
+        ContainerRecord::trace(t);
+        t.visit(hit_area);
+    }
 };
 
 struct LoaderDisplayRecord : ContainerRecord {
     explicit LoaderDisplayRecord(SwfMovie movie) : ContainerRecord(Kind::LoaderDisplay, movie) {}
 };
 
-struct Avm2ButtonRecord : DisplayObjectBase {
-    explicit Avm2ButtonRecord(SwfMovie movie) : DisplayObjectBase(Kind::Avm2Button, movie) {}
+struct Avm2ButtonRecord : InteractiveObjectBase {
+    explicit Avm2ButtonRecord(SwfMovie movie) : InteractiveObjectBase(Kind::Avm2Button, movie) {}
     // Up, over, down, hit test.
     std::array<std::optional<DisplayObject>, 4> states;
     std::uint8_t current_state = 0;
     bool state_changed = false;
     std::optional<DisplayObject> current() const { return states[current_state]; }
     void trace(pennon_gc::Tracer& t) const {
-        DisplayObjectBase::trace(t);
+        InteractiveObjectBase::trace(t);
         t.visit(states);
     }
 };
@@ -134,9 +151,10 @@ struct StaticTextRecord : DisplayObjectBase {
 };
 
 // Leaf kinds whose content comes with their own issues; until then they answer
-// with the size they were given.
-struct LeafRecord : DisplayObjectBase {
-    LeafRecord(Kind kind, SwfMovie movie) : DisplayObjectBase(kind, movie) {}
+// with the size they were given. EditText and TextLine are interactive, so the
+// leaves carry the interactive part.
+struct LeafRecord : InteractiveObjectBase {
+    LeafRecord(Kind kind, SwfMovie movie) : InteractiveObjectBase(kind, movie) {}
     // Bitmap and Video: the picture size in pixels; EditText, TextLine,
     // MorphShape: their bounds in twips.
     std::uint32_t width_px = 0;

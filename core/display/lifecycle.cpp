@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/display/frame_phases.hpp"
+#include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/display_list_service.hpp"
 #include "core/gc_root.hpp"
@@ -88,6 +89,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
         case Kind::Avm1Button:
             automatic_name(ctx, o);
             construct_avm1(ctx, o);
+            if (auto f = interactive_handlers().avm1_button_post_instantiation) f(ctx, o);
             break;
         case Kind::Avm2Button:
         case Kind::TextLine:

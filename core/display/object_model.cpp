@@ -286,6 +286,4 @@ bool get_avm1_boolean_property(UpdateContext& ctx, const DisplayObject& o, std::
     return std::visit(Judge{avm1_root(o).base().swf_version()}, *v);
 }
 
-void drop_focus(UpdateContext&, const DisplayObject&) {}
-
 }  // namespace pennon_display

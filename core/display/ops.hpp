@@ -167,8 +167,7 @@ void set_masker(UpdateContext& ctx, const DisplayObject& o, std::optional<Displa
 void set_maskee(UpdateContext& ctx, const DisplayObject& o, std::optional<DisplayObject> m);
 void set_sound_transform(UpdateContext& ctx, const DisplayObject& o, const SoundTransform& st);
 
-// The interactive objects' focus handling joins here; until then hiding an
-// interactive object only asks this hook.
+// Gives up keyboard focus when the object holds it (interactive.cpp).
 void drop_focus(UpdateContext& ctx, const DisplayObject& o);
 
 }  // namespace pennon_display

@@ -531,6 +531,44 @@ TagStream& TagStream::define_sprite(std::uint16_t id, const TagStream& sprite) {
     return raw(39, w.data());
 }
 
+Bytes define_button_2_body(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
+                           const std::vector<ButtonActionSpec>& actions, bool track_as_menu) {
+    ByteWriter w;
+    w.u16(id).u8(track_as_menu ? 1 : 0);
+    std::size_t offset_at = w.size();
+    w.u16(0);
+    for (const auto& r : records) {
+        std::uint8_t flags = r.states & 0x0F;
+        if (!r.filters.empty()) flags |= 0x10;
+        if (r.blend_mode) flags |= 0x20;
+        w.u8(flags).u16(r.id).u16(r.depth).matrix(r.matrix).cxform(r.cxform, true);
+        if (!r.filters.empty()) {
+            w.u8(static_cast<std::uint8_t>(r.filters.size()));
+            for (const auto& f : r.filters) w.bytes(f);
+        }
+        if (r.blend_mode) w.u8(*r.blend_mode);
+    }
+    w.u8(0);
+    if (!actions.empty()) {
+        // The offset counts from the offset field itself.
+        auto offset = static_cast<std::uint16_t>(w.size() - offset_at);
+        w.data()[offset_at] = static_cast<std::uint8_t>(offset);
+        w.data()[offset_at + 1] = static_cast<std::uint8_t>(offset >> 8);
+    }
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        Bytes code = actions[i].actions;
+        if (code.empty() || code.back() != 0) code.push_back(0);
+        bool last = i + 1 == actions.size();
+        w.u16(last ? 0 : static_cast<std::uint16_t>(code.size() + 4)).u16(actions[i].conditions).bytes(code);
+    }
+    return w.take();
+}
+
+TagStream& TagStream::define_button_2(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
+                                      const std::vector<ButtonActionSpec>& actions) {
+    return raw(34, define_button_2_body(id, records, actions));
+}
+
 TagStream& TagStream::end() { return raw(0, {}); }
 
 MovieBuilder& MovieBuilder::stage(std::int32_t w, std::int32_t h) {

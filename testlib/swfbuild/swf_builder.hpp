@@ -1,7 +1,7 @@
 #pragma once
 // Builds small SWF movies for tests: the file header in every compression,
 // tags in both header forms, shapes with every style kind, sprites,
-// PlaceObject 1-4 and RemoveObject 1-2, frame labels and scenes, raw AVM1
+// DefineButton2, PlaceObject 1-4 and RemoveObject 1-2, frame labels and scenes, raw AVM1
 // action blocks and ABC blocks. Test support only: it never links into the
 // program. Values are given in twips and raw fixed-point units unless a name
 // says otherwise.
@@ -248,6 +248,25 @@ struct Place {
 Bytes place_object_body(const Place& p);
 std::uint16_t place_object_code(std::uint8_t version);
 
+// DefineButton2: records (state flags up 0x01, over 0x02, down 0x04, hit test
+// 0x08; filters and a blend mode when given) and condition actions (the
+// condition word as read little-endian: bits 0-8 transitions, 9-15 key code).
+struct ButtonRecordSpec {
+    std::uint8_t states = 0x01;
+    std::uint16_t id = 0;
+    std::uint16_t depth = 1;
+    Matrix matrix;
+    CxForm cxform;
+    std::vector<Bytes> filters;
+    std::optional<std::uint8_t> blend_mode;
+};
+struct ButtonActionSpec {
+    std::uint16_t conditions = 0;
+    Bytes actions;  // written with a closing 0 when it has none
+};
+Bytes define_button_2_body(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
+                           const std::vector<ButtonActionSpec>& actions, bool track_as_menu = false);
+
 // A tag stream: a movie's or a sprite's.
 class TagStream {
 public:
@@ -262,6 +281,8 @@ public:
     TagStream& do_init_action(std::uint16_t sprite_id, std::span<const std::uint8_t> actions);
     TagStream& define_shape(const ShapeBuilder& shape);
     TagStream& define_sprite(std::uint16_t id, const TagStream& sprite);
+    TagStream& define_button_2(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
+                               const std::vector<ButtonActionSpec>& actions = {});
     TagStream& end();
 
     std::uint16_t frames() const { return frames_; }
