@@ -58,8 +58,12 @@ struct ClipEvent {
     pennon_core::MouseWheelDelta delta;
 
     static ClipEvent of(ClipEventKind k) { return ClipEvent{k, std::nullopt, 0, 0, {}}; }
-    static ClipEvent key_press(std::uint8_t code) { return ClipEvent{ClipEventKind::KeyPress, std::nullopt, code, 0, {}}; }
-    static ClipEvent press(std::uint32_t index = 0) { return ClipEvent{ClipEventKind::Press, std::nullopt, 0, index, {}}; }
+    static ClipEvent key_press(std::uint8_t code) {
+        return ClipEvent{ClipEventKind::KeyPress, std::nullopt, code, 0, {}};
+    }
+    static ClipEvent press(std::uint32_t index = 0) {
+        return ClipEvent{ClipEventKind::Press, std::nullopt, 0, index, {}};
+    }
     static ClipEvent release(std::uint32_t index = 0) {
         return ClipEvent{ClipEventKind::Release, std::nullopt, 0, index, {}};
     }

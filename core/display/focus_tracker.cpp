@@ -18,7 +18,9 @@ constexpr const char* kTarget = "pennon_core::focus_tracker";
 
 bool as3(const DisplayObject& o) { return o.base().is_action_script_3(); }
 
-void set_has_focus(const InteractiveObject& o, bool on) { o.base_mut().set_interactive(interactive_flag::HAS_FOCUS, on); }
+void set_has_focus(const InteractiveObject& o, bool on) {
+    o.base_mut().set_interactive(interactive_flag::HAS_FOCUS, on);
+}
 
 std::optional<DisplayObject> display_of(const std::optional<InteractiveObject>& o) {
     if (!o) return std::nullopt;

@@ -331,8 +331,8 @@ void call_focus_handler(UpdateContext& ctx, const InteractiveObject& o, bool foc
         pennon_core::ScriptValue arg = pennon_core::Null{};
         if (other) {
             auto k = other->kind();
-            bool may = k == InteractiveKind::Avm1Button || k == InteractiveKind::MovieClip ||
-                       k == InteractiveKind::EditText;
+            bool may =
+                k == InteractiveKind::Avm1Button || k == InteractiveKind::MovieClip || k == InteractiveKind::EditText;
             if (may && avm1_object(other->display())) arg = avm1_object(other->display());
         }
         ctx.avm1.call_method(ctx, obj, focused ? "onSetFocus" : "onKillFocus", std::span(&arg, 1));
@@ -446,7 +446,7 @@ MouseCursor mouse_cursor(UpdateContext& ctx, const InteractiveObject& o) {
                        : MouseCursor::Arrow;
         case InteractiveKind::Avm2Button:
             return h.avm2_button_use_hand_cursor && h.avm2_button_use_hand_cursor(d) ? MouseCursor::Hand
-                                                                                      : MouseCursor::Arrow;
+                                                                                     : MouseCursor::Arrow;
         case InteractiveKind::MovieClip: {
             std::optional<DisplayObject> c = d;
             while (c && !(c->kind() == Kind::MovieClip && button_mode(ctx, *c))) c = c->base().parent;

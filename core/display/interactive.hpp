@@ -43,9 +43,7 @@ public:
     // Fields without handles are written in place.
     InteractiveObjectBase& base_mut() const noexcept { return const_cast<InteractiveObjectBase&>(base()); }
 
-    friend bool operator==(const InteractiveObject& a, const InteractiveObject& b) noexcept {
-        return a.obj_ == b.obj_;
-    }
+    friend bool operator==(const InteractiveObject& a, const InteractiveObject& b) noexcept { return a.obj_ == b.obj_; }
     void trace(pennon_gc::Tracer& t) const { t.visit(obj_); }
 
 private:
@@ -70,6 +68,11 @@ struct InteractiveHandlers {
     bool (*edit_text_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*edit_text_is_editable)(const DisplayObject&) = nullptr;
     bool (*edit_text_is_selectable)(const DisplayObject&) = nullptr;
+    // The AVM1 picks of clips and fields (point in stage twips, button mode).
+    std::optional<DisplayObject> (*movie_clip_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
+                                                               bool) = nullptr;
+    std::optional<DisplayObject> (*edit_text_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
+                                                              bool) = nullptr;
     bool (*movie_clip_is_tab_children_avm1)(UpdateContext&, const DisplayObject&) = nullptr;
     // Runs the queued actions inside an update (the player's runner).
     void (*run_queued_actions)(UpdateContext&) = nullptr;

@@ -3,8 +3,8 @@
 // kind keeps beyond that grows with the issues that build the kind (timelines,
 // text, bitmaps, video, loaders); here is what the common operations read.
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
