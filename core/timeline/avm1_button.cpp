@@ -221,8 +221,8 @@ bool run_actions(UpdateContext& ctx, const DisplayObject& button, std::uint16_t 
         if ((a.conditions & f) != f) continue;
         if (k != 0 && (a.conditions >> 9) != k) continue;
         any = true;
-        ctx.root.actions.queue(2, pennon_core::QueuedAction{pennon_core::NormalAction{a.code, "[Button event]"},
-                                                            parent->erase()});
+        ctx.root.actions.queue(
+            2, pennon_core::QueuedAction{pennon_core::NormalAction{a.code, "[Button event]"}, parent->erase()});
     }
     return any;
 }
@@ -277,7 +277,8 @@ std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayOb
         switch (it->kind()) {
             case Kind::Avm1Button: hit = mouse_pick_avm1(ctx, *it, point, require_button_mode); break;
             case Kind::MovieClip:
-                if (h.movie_clip_mouse_pick_avm1) hit = h.movie_clip_mouse_pick_avm1(ctx, *it, point, require_button_mode);
+                if (h.movie_clip_mouse_pick_avm1)
+                    hit = h.movie_clip_mouse_pick_avm1(ctx, *it, point, require_button_mode);
                 break;
             case Kind::EditText:
                 if (h.edit_text_mouse_pick_avm1) hit = h.edit_text_mouse_pick_avm1(ctx, *it, point, false);
@@ -297,8 +298,8 @@ void set_sounds(const DisplayObject& button, const swf::types::ButtonSounds& sou
     if (!shared) return;
     // The tag's order: over-up to idle, idle to over-up, over-up to over-down,
     // over-down to over-up.
-    constexpr ButtonShared::Sound slots[4] = {ButtonShared::OverToUp, ButtonShared::UpToOver,
-                                              ButtonShared::OverToDown, ButtonShared::DownToOver};
+    constexpr ButtonShared::Sound slots[4] = {ButtonShared::OverToUp, ButtonShared::UpToOver, ButtonShared::OverToDown,
+                                              ButtonShared::DownToOver};
     for (std::size_t i = 0; i < 4; ++i) {
         auto& slot = shared->sounds[slots[i]];
         slot.reset();

@@ -29,7 +29,9 @@ using pennon_display::DisplayObject;
 enum class ButtonState : std::uint8_t { Up = 0, Over = 1, Down = 2 };
 const char* button_state_name(ButtonState s) noexcept;
 // The state's bit in a button record's state flags.
-constexpr std::uint8_t state_bit(ButtonState s) noexcept { return static_cast<std::uint8_t>(1u << static_cast<int>(s)); }
+constexpr std::uint8_t state_bit(ButtonState s) noexcept {
+    return static_cast<std::uint8_t>(1u << static_cast<int>(s));
+}
 inline constexpr std::uint8_t kHitTestBit = 0x08;
 
 // Makes display objects of a movie's characters (the movie's library).

@@ -64,13 +64,17 @@ void Harness::load(const swfbuild::MovieBuilder& builder) {
         if (code == swf::TagCode::End) return swf::tag_utils::HandlerResult(swf::tag_utils::ControlFlow::Exit);
         if (code == swf::TagCode::DefineShape) {
             auto shape = body.read_define_shape(1);
-            if (!shape) return swf::tag_utils::HandlerResult(std::unexpected(swf::tag_utils::Error::invalid_swf(shape.error())));
+            if (!shape)
+                return swf::tag_utils::HandlerResult(
+                    std::unexpected(swf::tag_utils::Error::invalid_swf(shape.error())));
             auto g = std::make_shared<pennon_display::GraphicShared>();
             g->shape = std::move(*shape);
             characters->shapes[g->shape.id] = g;
         } else if (code == swf::TagCode::DefineButton2) {
             auto button = body.read_define_button_2();
-            if (!button) return swf::tag_utils::HandlerResult(std::unexpected(swf::tag_utils::Error::invalid_swf(button.error())));
+            if (!button)
+                return swf::tag_utils::HandlerResult(
+                    std::unexpected(swf::tag_utils::Error::invalid_swf(button.error())));
             characters->buttons[button->id] = pennon_display::ButtonShared::from_tag(*button, slice, characters);
         }
         return swf::tag_utils::HandlerResult(swf::tag_utils::ControlFlow::Continue);

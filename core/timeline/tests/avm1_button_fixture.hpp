@@ -83,7 +83,6 @@ struct Harness {
 // A filled square shape of `size` twips with its top-left corner at the origin.
 swfbuild::ShapeBuilder square(std::uint16_t id, std::int32_t size);
 // A button record of a character at a depth.
-swfbuild::ButtonRecordSpec record(std::uint8_t states, std::uint16_t id, std::uint16_t depth,
-                                  swfbuild::Matrix m = {});
+swfbuild::ButtonRecordSpec record(std::uint8_t states, std::uint16_t id, std::uint16_t depth, swfbuild::Matrix m = {});
 
 }  // namespace pennon_timeline::testing

@@ -131,7 +131,8 @@ TEST_F(Avm1ButtonStates, HitChildIsPickedButNeverDrawn) {
         DisplayObject hit = rec->hit_area.begin()->second;
         EXPECT_EQ(hit.base().character_id, 4);
         EXPECT_TRUE(*hit.base().parent == button);
-        EXPECT_EQ(rec->hit_bounds, (pennon_display::Rect{swf::Twips{0}, swf::Twips{1000}, swf::Twips{0}, swf::Twips{1000}}));
+        EXPECT_EQ(rec->hit_bounds,
+                  (pennon_display::Rect{swf::Twips{0}, swf::Twips{1000}, swf::Twips{0}, swf::Twips{1000}}));
         for (auto e : {ClipEvent::roll_over(std::nullopt), ClipEvent::press(), ClipEvent::release(),
                        ClipEvent::roll_out(std::nullopt)}) {
             for (const auto& c : pennon_display::container_of(button)->render_list_ref()) EXPECT_FALSE(c == hit);
