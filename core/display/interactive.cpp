@@ -1,6 +1,7 @@
 // Clip-event delivery and the per-kind rules of interactive objects.
 #include "core/display/interactive.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "core/display/avm2_pick.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/tests/fixture.hpp"
 #include "core/null_script_seams.hpp"
@@ -69,8 +70,8 @@ struct Interactive : ::testing::Test {
 };
 
 TEST(InteractiveHandle, KindsConvertBothWays) {
-    const std::pair<Kind, int> table[] = {{Kind::Stage, 0},    {Kind::Avm1Button, 1}, {Kind::Avm2Button, 2},
-                                          {Kind::MovieClip, 3}, {Kind::EditText, 4},   {Kind::TextLine, 5},
+    const std::pair<Kind, int> table[] = {{Kind::Stage, 0},        {Kind::Avm1Button, 1}, {Kind::Avm2Button, 2},
+                                          {Kind::MovieClip, 3},    {Kind::EditText, 4},   {Kind::TextLine, 5},
                                           {Kind::LoaderDisplay, 6}};
     for (auto [k, i] : table) {
         EXPECT_EQ(static_cast<int>(InteractiveObject::kind_of(k)), i);
@@ -227,6 +228,31 @@ TEST_F(Interactive, RootClipIsNeverTabbable) {
         EXPECT_TRUE(is_tabbable(ctx, io(clip)));
         clip.base_mut().flags |= flag::IS_ROOT;
         EXPECT_FALSE(is_tabbable(ctx, io(clip)));
+    });
+}
+
+TEST_F(Interactive, AContainerTakesAChildsPick) {
+    h->run([&](UpdateContext& ctx) {
+        auto movie = make_movie(ctx.mc, 10, true);
+        auto container = make(ctx, Kind::MovieClip, movie);
+        auto child = make(ctx, Kind::MovieClip, movie);
+        insert_at_index(ctx, container, child, 0);
+        using P = Avm2MousePick;
+        auto kind_and_target = [](const P& p) {
+            return std::pair(p.kind, p.target ? p.target->display().erase().payload() : nullptr);
+        };
+        const void* c = container.erase().payload();
+        const void* k = child.erase().payload();
+        auto hit = P::hit(io(child));
+        EXPECT_EQ(kind_and_target(combine_child_pick(hit, io(container))), std::pair(P::Kind::Hit, k));
+        EXPECT_EQ(kind_and_target(combine_child_pick(P::propagate(), io(container))), std::pair(P::Kind::Hit, c));
+        EXPECT_EQ(combine_child_pick(P::miss(), io(container)).kind, P::Kind::Miss);
+        container_write(ctx.mc, container).mouse_children = false;
+        EXPECT_EQ(kind_and_target(combine_child_pick(hit, io(container))), std::pair(P::Kind::Hit, c));
+        io(container).base_mut().set_interactive(interactive_flag::MOUSE_ENABLED, false);
+        EXPECT_EQ(combine_child_pick(hit, io(container)).kind, P::Kind::PropagateToParent);
+        // A stage or an AVM1 button never picks for AS3.
+        EXPECT_EQ(mouse_pick_avm2(ctx, io(*stage_of(ctx)), pt(0, 0), false).kind, P::Kind::Miss);
     });
 }
 
