@@ -62,8 +62,7 @@ Avm2MousePick combine_child_pick(const Avm2MousePick& child, const InteractiveOb
     if (c && !c->mouse_children) return taken_by(container);
     const auto& hit = child.target->display();
     auto loader_info = avm2_pick_handlers().has_own_loader_info;
-    bool movie_root = hit.kind() == Kind::Stage ||
-                      (hit.kind() == Kind::MovieClip && loader_info && loader_info(hit));
+    bool movie_root = hit.kind() == Kind::Stage || (hit.kind() == Kind::MovieClip && loader_info && loader_info(hit));
     return movie_root ? taken_by(container) : child;
 }
 

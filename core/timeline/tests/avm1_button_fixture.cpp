@@ -63,13 +63,10 @@ void Harness::load(const swfbuild::MovieBuilder& builder) {
     auto walked = swf::tag_utils::decode_tags(reader, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) {
         if (code == swf::TagCode::End) return swf::tag_utils::HandlerResult(swf::tag_utils::ControlFlow::Exit);
         if (code == swf::TagCode::DefineShape) {
-            auto shape = body.read_define_shape(1);
-            if (!shape)
-                return swf::tag_utils::HandlerResult(
-                    std::unexpected(swf::tag_utils::Error::invalid_swf(shape.error())));
-            auto g = std::make_shared<pennon_display::GraphicShared>();
-            g->shape = std::move(*shape);
-            characters->shapes[g->shape.id] = g;
+            auto g = pennon_display::GraphicShared::from_define_shape(slice.to_subslice(body.as_slice()), 1);
+            if (!g)
+                return swf::tag_utils::HandlerResult(std::unexpected(swf::tag_utils::Error::invalid_swf(g.error())));
+            characters->shapes[(*g)->id] = *g;
         } else if (code == swf::TagCode::DefineButton2) {
             auto button = body.read_define_button_2();
             if (!button)
