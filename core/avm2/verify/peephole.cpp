@@ -56,10 +56,8 @@ std::unordered_set<uint32_t> branch_targets(const std::vector<Op>& code, const s
 void simplify_branches_to_next(std::vector<Op>& code) {
     for (size_t i = 0; i < code.size(); ++i) {
         Op& op = code[i];
-        if ((op.code == OpCode::IfTrue || op.code == OpCode::IfFalse) && op.b == i + 1)
-            op = Op::make(OpCode::Pop);
-        else if (op.code == OpCode::Jump && op.b == i + 1)
-            op = nop();
+        if ((op.code == OpCode::IfTrue || op.code == OpCode::IfFalse) && op.b == i + 1) op = Op::make(OpCode::Pop);
+        else if (op.code == OpCode::Jump && op.b == i + 1) op = nop();
     }
 }
 
@@ -101,9 +99,9 @@ void pair_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& ta
             } else if ((int_add || int_sub) && c.code == OpCode::CoerceI) {
                 p = Op::make(fused);
                 c = nop();
-            } else if ((int_add || int_sub) && (c.code == OpCode::Li8 || c.code == OpCode::Li16 ||
-                                                c.code == OpCode::Li32 || c.code == OpCode::Si8 ||
-                                                c.code == OpCode::Si16 || c.code == OpCode::Si32)) {
+            } else if ((int_add || int_sub) &&
+                       (c.code == OpCode::Li8 || c.code == OpCode::Li16 || c.code == OpCode::Li32 ||
+                        c.code == OpCode::Si8 || c.code == OpCode::Si16 || c.code == OpCode::Si32)) {
                 p = Op::make(fused);
             } else if ((int_add || int_sub) && c.code == OpCode::SetSlotCoerceI) {
                 p = Op::make(fused);

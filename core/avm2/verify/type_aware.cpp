@@ -59,9 +59,7 @@ public:
 
 private:
     // Classes.
-    static bool nullable(const Class& c) {
-        return !c || !c->builtin_type || *c->builtin_type >= BuiltinType::Object;
-    }
+    static bool nullable(const Class& c) { return !c || !c->builtin_type || *c->builtin_type >= BuiltinType::Object; }
     static bool holds_only_objects(const Class& c) {
         return c && (!c->builtin_type || *c->builtin_type == BuiltinType::ScriptGlobal);
     }
@@ -195,11 +193,11 @@ private:
     // Control flow.
     Result<bool> merge_into(State& entry, const State& incoming) {
         if (incoming.stack.size() != entry.stack.size())
-            return fail(verify_error(
-                1030, {std::to_string(incoming.stack.size()), std::to_string(entry.stack.size())}));
+            return fail(
+                verify_error(1030, {std::to_string(incoming.stack.size()), std::to_string(entry.stack.size())}));
         if (incoming.scope.size() != entry.scope.size())
-            return fail(verify_error(
-                1031, {std::to_string(incoming.scope.size()), std::to_string(entry.scope.size())}));
+            return fail(
+                verify_error(1031, {std::to_string(incoming.scope.size()), std::to_string(entry.scope.size())}));
         bool changed = false;
         const auto merge = [&](OptValue& a, const OptValue& b) {
             OptValue m = merged(a, b);
@@ -295,8 +293,7 @@ Result<void> Analysis::maybe_static_call(Op& op, const Method& m, const OptValue
 }
 
 Result<std::optional<std::pair<Op, OptValue>>> Analysis::call_property(const Op& op, const OptValue& recv,
-                                                                       const std::vector<OptValue>& args,
-                                                                       bool used) {
+                                                                       const std::vector<OptValue>& args, bool used) {
     using Out = std::optional<std::pair<Op, OptValue>>;
     const Multiname& m = *op.ref<Multiname>();
     if (m.is_attribute()) return Out{};
@@ -321,18 +318,12 @@ Result<std::optional<std::pair<Op, OptValue>>> Analysis::call_property(const Op&
         const Class i = (*c)->i_class();
         if (!i->call_handler) return Out{{Op::with_ref(OpCode::CoerceSwapPop, i.get()), of(i)}};
         OpCode code;
-        if (i == sys_.int_)
-            code = OpCode::CoerceISwapPop;
-        else if (i == sys_.uint_)
-            code = OpCode::CoerceUSwapPop;
-        else if (i == sys_.number)
-            code = OpCode::CoerceDSwapPop;
-        else if (i == sys_.boolean)
-            code = OpCode::CoerceBSwapPop;
-        else if (i == sys_.string)
-            code = OpCode::ConvertSSwapPop;
-        else
-            return Out{};
+        if (i == sys_.int_) code = OpCode::CoerceISwapPop;
+        else if (i == sys_.uint_) code = OpCode::CoerceUSwapPop;
+        else if (i == sys_.number) code = OpCode::CoerceDSwapPop;
+        else if (i == sys_.boolean) code = OpCode::CoerceBSwapPop;
+        else if (i == sys_.string) code = OpCode::ConvertSSwapPop;
+        else return Out{};
         return Out{{Op::make(code), of(i)}};
     }
     return Out{};
@@ -352,10 +343,8 @@ Result<void> Analysis::find_property(State& s, Op& op, bool pass1) {
             const VTable vt = vtable_of(e.value);
             if (!vt || !get_trait_static(cx_.mc(), vt, m, pooled)) continue;
             if (pass1 && env_.optimize) {
-                if (e.value.known == Known::This && !in_.register0_written)
-                    op = Op::make(OpCode::GetLocal, 0);
-                else
-                    op = Op::make(OpCode::GetScopeObject, 0, i);
+                if (e.value.known == Known::This && !in_.register0_written) op = Op::make(OpCode::GetLocal, 0);
+                else op = Op::make(OpCode::GetScopeObject, 0, i);
             }
             return push(s, e.value);
         }
@@ -380,12 +369,12 @@ Result<void> Analysis::find_property(State& s, Op& op, bool pass1) {
     return push(s, OptValue{});
 }
 
-#define TRY(expr)                                     \
-    do {                                              \
+#define TRY(expr)                                                      \
+    do {                                                               \
         if (auto r_ = (expr); !r_) return fail(std::move(r_.error())); \
     } while (0)
-#define TRY_POP(var, s)              \
-    auto var##_r = pop(s);           \
+#define TRY_POP(var, s)                                    \
+    auto var##_r = pop(s);                                 \
     if (!var##_r) return fail(std::move(var##_r.error())); \
     const OptValue var = *var##_r
 
@@ -410,9 +399,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::Timestamp: return {};
         case OpCode::DxnsLate:
         case OpCode::Pop: return pop_k(1);
-        case OpCode::Throw:
-            ends = true;
-            return pop_k(1);
+        case OpCode::Throw: ends = true; return pop_k(1);
         case OpCode::Dup: {
             if (s.stack.empty()) return fail(verify_error(1024));
             return push(s, s.stack.back());
@@ -585,10 +572,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             TRY_POP(v, s);
             if (rw && v.cls && v.cls == sys_.boolean) op = Op::make(OpCode::Nop);
             OptValue r = of(sys_.boolean);
-            if (v.known == Known::True || (v.not_null && holds_only_objects(v.cls)))
-                r.known = Known::True;
-            else if (v.known == Known::False || v.known == Known::Null)
-                r.known = Known::False;
+            if (v.known == Known::True || (v.not_null && holds_only_objects(v.cls))) r.known = Known::True;
+            else if (v.known == Known::False || v.known == Known::Null) r.known = Known::False;
             return push(s, r);
         }
         case OpCode::Coerce: {
@@ -605,10 +590,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             const Class c = Class::from_ptr(op.ref<ClassData>());
             if (rw && v.known == Known::Null) op = Op::make(OpCode::Nop);
             OptValue r;
-            if (v.cls && v.cls == c)
-                r = v;
-            else
-                r.cls = nullable(c) ? c : Class();
+            if (v.cls && v.cls == c) r = v;
+            else r.cls = nullable(c) ? c : Class();
             if (v.known == Known::Null) r.known = Known::Null;
             return push(s, r);
         }
@@ -618,8 +601,14 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             if (cv.cls && cv.cls->is_c_class() && nullable(cv.cls->i_class())) return push_of(cv.cls->i_class());
             return push(s, OptValue{});
         }
-        case OpCode::Call: TRY(pop_k(op.a)); TRY(pop_k(2)); return push(s, OptValue{});
-        case OpCode::ApplyType: TRY(pop_k(op.a)); TRY(pop_k(1)); return push(s, OptValue{});
+        case OpCode::Call:
+            TRY(pop_k(op.a));
+            TRY(pop_k(2));
+            return push(s, OptValue{});
+        case OpCode::ApplyType:
+            TRY(pop_k(op.a));
+            TRY(pop_k(1));
+            return push(s, OptValue{});
         case OpCode::Construct: {
             TRY(pop_k(op.a));
             TRY_POP(ctor, s);
@@ -759,8 +748,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             TRY_POP(name, s);
             TRY_POP(recv, s);
             const Multiname& m = *op.ref<Multiname>();
-            if (recv.cls && recv.cls->is_specialization && recv.cls->param && numeric(name.cls) &&
-                !m.is_attribute() && m.includes_public()) {
+            if (recv.cls && recv.cls->is_specialization && recv.cls->param && numeric(name.cls) && !m.is_attribute() &&
+                m.includes_public()) {
                 const Class t = recv.cls->param;
                 if (numeric(t) || env_.swf_version >= 14) return push_of(t);
             }
@@ -853,7 +842,10 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::FindDef:
         case OpCode::FindProperty:
         case OpCode::FindPropStrict: return find_property(s, op, pass1);
-        case OpCode::NewObject: TRY(pop_k(op.a)); TRY(pop_k(op.a)); return push_of(sys_.object, true);
+        case OpCode::NewObject:
+            TRY(pop_k(op.a));
+            TRY(pop_k(op.a));
+            return push_of(sys_.object, true);
         case OpCode::NewArray: TRY(pop_k(op.a)); return push_of(sys_.array, true);
         case OpCode::NewActivation: return push_of(in_.activation_class, true);
         case OpCode::NewCatch: {
@@ -877,9 +869,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::NextName:
         case OpCode::NextValue: TRY(pop_k(2)); return push(s, OptValue{});
-        case OpCode::Jump:
-            ends = true;
-            return process_jump(op.b, s, pass1);
+        case OpCode::Jump: ends = true; return process_jump(op.b, s, pass1);
         case OpCode::IfTrue:
         case OpCode::IfFalse: {
             TRY_POP(c, s);
@@ -888,10 +878,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
                 const bool known_true = c.known == Known::True || (c.not_null && holds_only_objects(c.cls));
                 const bool jumps = op.code == OpCode::IfTrue ? known_true : known_false;
                 const bool falls = op.code == OpCode::IfTrue ? known_false : known_true;
-                if (jumps)
-                    op = Op::make(OpCode::PopJump, 0, op.b);
-                else if (falls)
-                    op = Op::make(OpCode::Pop);
+                if (jumps) op = Op::make(OpCode::PopJump, 0, op.b);
+                else if (falls) op = Op::make(OpCode::Pop);
             }
             const uint64_t target = op.code == OpCode::Pop ? 0 : op.b;
             if (op.code == OpCode::Pop) return {};
@@ -953,8 +941,8 @@ Result<void> Analysis::interpret(uint32_t block, State s, bool pass1) {
 Result<void> Analysis::run() {
     // Blocks: cut after a transfer of control and before every target.
     const auto ends_block = [](OpCode c) {
-        return c == OpCode::Jump || c == OpCode::LookupSwitch || c == OpCode::ReturnValue ||
-               c == OpCode::ReturnVoid || c == OpCode::Throw;
+        return c == OpCode::Jump || c == OpCode::LookupSwitch || c == OpCode::ReturnValue || c == OpCode::ReturnVoid ||
+               c == OpCode::Throw;
     };
     uint32_t start = 0;
     for (uint32_t i = 0; i < code_.size(); ++i) {

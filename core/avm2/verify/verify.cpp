@@ -31,8 +31,7 @@ Error verify_error(uint32_t code, std::initializer_list<std::string_view> args) 
 SystemClasses SystemClasses::from_domain(Context& cx, Domain builtin) {
     const Namespace pub = Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions);
     const auto get = [&](const char* n) {
-        return domain_get_class(cx, builtin,
-                                Multiname::plain(pub, cx.strings.intern_static(WStr::from_latin1(n))));
+        return domain_get_class(cx, builtin, Multiname::plain(pub, cx.strings.intern_static(WStr::from_latin1(n))));
     };
     SystemClasses s;
     s.object = get("Object");
@@ -68,10 +67,17 @@ struct Decoded {
 
 class Decoder {
 public:
-    Decoder(const VerifyEnv& env, Method method, const abc::Method& am, const abc::MethodBody& body,
-            PassInput& pass)
-        : env_(env), cx_(env.cx), method_(method), am_(am), body_(body), code_(body.code), pass_(pass),
-          info_(code_.size(), ByteInfo::NotYetReached), first_(code_.size()), second_(code_.size()),
+    Decoder(const VerifyEnv& env, Method method, const abc::Method& am, const abc::MethodBody& body, PassInput& pass)
+        : env_(env),
+          cx_(env.cx),
+          method_(method),
+          am_(am),
+          body_(body),
+          code_(body.code),
+          pass_(pass),
+          info_(code_.size(), ByteInfo::NotYetReached),
+          first_(code_.size()),
+          second_(code_.size()),
           target_offset_(code_.size(), -1) {}
 
     Result<VerifiedInfo> run();
@@ -122,7 +128,8 @@ private:
     }
 
     Result<AvmAtom> string_or_err(uint32_t index) {
-        if (index == 0) return fail(verify_error(1032, {"0", dec(method_->unit->abc->constant_pool.strings.size() + 1)}));
+        if (index == 0)
+            return fail(verify_error(1032, {"0", dec(method_->unit->abc->constant_pool.strings.size() + 1)}));
         return pool_string(cx_, method_->unit, index);
     }
 
@@ -184,20 +191,23 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
     switch (in.kind) {
 #define SIMPLE(k) \
     case K::k: return simple(OpCode::k);
-        SIMPLE(Add) SIMPLE(AddI) SIMPLE(AsTypeLate) SIMPLE(BitAnd) SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor)
-        SIMPLE(Bkpt) SIMPLE(CheckFilter) SIMPLE(CoerceA) SIMPLE(CoerceB) SIMPLE(CoerceD) SIMPLE(CoerceI)
-        SIMPLE(CoerceO) SIMPLE(CoerceS) SIMPLE(CoerceU) SIMPLE(ConvertO) SIMPLE(ConvertS) SIMPLE(Decrement)
-        SIMPLE(DecrementI) SIMPLE(Divide) SIMPLE(Dup) SIMPLE(Equals) SIMPLE(EscXAttr)
-        SIMPLE(EscXElem) SIMPLE(GreaterEquals) SIMPLE(GreaterThan) SIMPLE(HasNext) SIMPLE(In) SIMPLE(Increment)
-        SIMPLE(IncrementI) SIMPLE(InstanceOf) SIMPLE(IsTypeLate) SIMPLE(LessEquals) SIMPLE(LessThan) SIMPLE(Lf32)
-        SIMPLE(Lf64) SIMPLE(Li16) SIMPLE(Li32) SIMPLE(Li8) SIMPLE(LShift) SIMPLE(Modulo) SIMPLE(Multiply)
-        SIMPLE(MultiplyI) SIMPLE(Negate) SIMPLE(NegateI) SIMPLE(NextName) SIMPLE(NextValue) SIMPLE(Nop)
-        SIMPLE(Not) SIMPLE(Pop) SIMPLE(PopScope) SIMPLE(PushFalse) SIMPLE(PushNull) SIMPLE(PushScope)
-        SIMPLE(PushTrue) SIMPLE(PushUndefined) SIMPLE(PushWith) SIMPLE(RShift) SIMPLE(Sf32) SIMPLE(Sf64)
-        SIMPLE(Si16) SIMPLE(Si32) SIMPLE(Si8) SIMPLE(StrictEquals) SIMPLE(Subtract) SIMPLE(SubtractI) SIMPLE(Swap)
-        SIMPLE(Sxi1) SIMPLE(Sxi16) SIMPLE(Sxi8) SIMPLE(Throw) SIMPLE(Timestamp) SIMPLE(TypeOf) SIMPLE(URShift)
+        SIMPLE(Add)
+        SIMPLE(AddI) SIMPLE(AsTypeLate) SIMPLE(BitAnd) SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor) SIMPLE(Bkpt) SIMPLE(
+            CheckFilter) SIMPLE(CoerceA) SIMPLE(CoerceB) SIMPLE(CoerceD) SIMPLE(CoerceI) SIMPLE(CoerceO) SIMPLE(CoerceS)
+            SIMPLE(CoerceU) SIMPLE(ConvertO) SIMPLE(ConvertS) SIMPLE(Decrement) SIMPLE(DecrementI) SIMPLE(Divide)
+                SIMPLE(Dup) SIMPLE(Equals) SIMPLE(EscXAttr) SIMPLE(EscXElem) SIMPLE(GreaterEquals) SIMPLE(GreaterThan)
+                    SIMPLE(HasNext) SIMPLE(In) SIMPLE(Increment) SIMPLE(IncrementI) SIMPLE(InstanceOf)
+                        SIMPLE(IsTypeLate) SIMPLE(LessEquals) SIMPLE(LessThan) SIMPLE(Lf32) SIMPLE(Lf64) SIMPLE(Li16)
+                            SIMPLE(Li32) SIMPLE(Li8) SIMPLE(LShift) SIMPLE(Modulo) SIMPLE(Multiply) SIMPLE(MultiplyI)
+                                SIMPLE(Negate) SIMPLE(NegateI) SIMPLE(NextName) SIMPLE(NextValue) SIMPLE(Nop)
+                                    SIMPLE(Not) SIMPLE(Pop) SIMPLE(PopScope) SIMPLE(PushFalse) SIMPLE(PushNull)
+                                        SIMPLE(PushScope) SIMPLE(PushTrue) SIMPLE(PushUndefined) SIMPLE(PushWith)
+                                            SIMPLE(RShift) SIMPLE(Sf32) SIMPLE(Sf64) SIMPLE(Si16) SIMPLE(Si32)
+                                                SIMPLE(Si8) SIMPLE(StrictEquals) SIMPLE(Subtract) SIMPLE(SubtractI)
+                                                    SIMPLE(Swap) SIMPLE(Sxi1) SIMPLE(Sxi16) SIMPLE(Sxi8) SIMPLE(Throw)
+                                                        SIMPLE(Timestamp) SIMPLE(TypeOf) SIMPLE(URShift)
 #undef SIMPLE
-        case K::ConvertB: return simple(OpCode::CoerceB);
+                                                            case K::ConvertB : return simple(OpCode::CoerceB);
         case K::ConvertD: return simple(OpCode::CoerceD);
         case K::ConvertI: return simple(OpCode::CoerceI);
         case K::ConvertU: return simple(OpCode::CoerceU);
@@ -218,10 +228,10 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::DecLocal:
         case K::DecLocalI: {
             if (auto r = check_register(u32()); !r) return fail(std::move(r.error()));
-            const OpCode c = in.kind == K::GetLocal   ? OpCode::GetLocal
-                             : in.kind == K::SetLocal ? OpCode::SetLocal
-                             : in.kind == K::Kill     ? OpCode::Kill
-                             : in.kind == K::IncLocal ? OpCode::IncLocal
+            const OpCode c = in.kind == K::GetLocal    ? OpCode::GetLocal
+                             : in.kind == K::SetLocal  ? OpCode::SetLocal
+                             : in.kind == K::Kill      ? OpCode::Kill
+                             : in.kind == K::IncLocal  ? OpCode::IncLocal
                              : in.kind == K::IncLocalI ? OpCode::IncLocalI
                              : in.kind == K::DecLocal  ? OpCode::DecLocal
                                                        : OpCode::DecLocalI;
@@ -281,7 +291,8 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         }
         case K::PushNaN: return simple(OpCode::PushDouble, 0, 0x7FFFFFFFE0000000ull);
         case K::PushByte:
-            return simple(OpCode::PushInt, static_cast<uint32_t>(static_cast<int32_t>(in.as<abc::op::PushByte>().value)));
+            return simple(OpCode::PushInt,
+                          static_cast<uint32_t>(static_cast<int32_t>(in.as<abc::op::PushByte>().value)));
         case K::PushShort:
             return simple(OpCode::PushInt,
                           static_cast<uint32_t>(static_cast<int32_t>(in.as<abc::op::PushShort>().value)));
@@ -316,8 +327,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
             if (lazy == MultinameFlags::HAS_LAZY_NAME &&
                 ((!(*m)->is_attribute() && (*m)->includes_public()) || env_.association_code == 1))
                 c = get ? OpCode::GetPropertyDynamic : OpCode::SetPropertyDynamic;
-            else if (lazy != 0)
-                c = get ? OpCode::GetPropertyLate : OpCode::SetPropertyLate;
+            else if (lazy != 0) c = get ? OpCode::GetPropertyLate : OpCode::SetPropertyLate;
             return one(Op::with_ref(c, m->get()));
         }
         case K::CallProperty:
@@ -368,7 +378,9 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::IsType: {
             auto c = lookup_class(in.as<abc::op::MultinameIndex>().index.value);
             if (!c) return fail(std::move(c.error()));
-            const OpCode code = in.kind == K::AsType ? OpCode::AsType : in.kind == K::Coerce ? OpCode::Coerce : OpCode::IsType;
+            const OpCode code = in.kind == K::AsType   ? OpCode::AsType
+                                : in.kind == K::Coerce ? OpCode::Coerce
+                                                       : OpCode::IsType;
             return one(Op::with_ref(code, c->get()));
         }
         case K::ReturnValue: return one(Op::with_ref(OpCode::ReturnValue, return_class_.get()));
@@ -475,12 +487,11 @@ Result<void> Decoder::decode_path(uint32_t start) {
         // Translation first gives the ops whose raising decides the handler edges.
         auto ops = translate(in, pos, next);
         bool forward = true;
-        for (const auto& [t, f] : targets)
-            forward = forward && (in.kind == K::LookupSwitch ? (t > pos) : f);
+        for (const auto& [t, f] : targets) forward = forward && (in.kind == K::LookupSwitch ? (t > pos) : f);
         bool throws;
         if (ops) {
-            throws = op_can_throw(ops->first.code, forward) ||
-                     (ops->second && op_can_throw(ops->second->code, forward));
+            throws =
+                op_can_throw(ops->first.code, forward) || (ops->second && op_can_throw(ops->second->code, forward));
         } else {
             throws = true;
         }
@@ -527,16 +538,11 @@ Result<Class> catch_scope_class(Context& cx, TranslationUnit u, uint32_t var_ind
     slot.id = 0;
     slot.name = name;
     slot.type = target ? PropertyClass::of_class(target) : PropertyClass::any();
-    if (!target)
-        slot.default_value = Value::undefined();
-    else if (target == classes.int_ || target == classes.uint_)
-        slot.default_value = Value::integer(0);
-    else if (target == classes.number)
-        slot.default_value = Value::number(std::numeric_limits<double>::quiet_NaN());
-    else if (target == classes.boolean)
-        slot.default_value = Value::boolean(false);
-    else
-        slot.default_value = Value::null();
+    if (!target) slot.default_value = Value::undefined();
+    else if (target == classes.int_ || target == classes.uint_) slot.default_value = Value::integer(0);
+    else if (target == classes.number) slot.default_value = Value::number(std::numeric_limits<double>::quiet_NaN());
+    else if (target == classes.boolean) slot.default_value = Value::boolean(false);
+    else slot.default_value = Value::null();
     ClassData d;
     d.name = name;
     d.attributes = ClassAttributes::SEALED | ClassAttributes::FINAL;
