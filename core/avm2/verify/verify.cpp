@@ -192,9 +192,10 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
 #define SIMPLE(k) \
     case K::k: return simple(OpCode::k);
         SIMPLE(Add)
-        SIMPLE(AddI) SIMPLE(AsTypeLate) SIMPLE(BitAnd) SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor) SIMPLE(Bkpt) SIMPLE(
-            CheckFilter) SIMPLE(CoerceA) SIMPLE(CoerceB) SIMPLE(CoerceD) SIMPLE(CoerceI) SIMPLE(CoerceO) SIMPLE(CoerceS)
-            SIMPLE(CoerceU) SIMPLE(ConvertO) SIMPLE(ConvertS) SIMPLE(Decrement) SIMPLE(DecrementI) SIMPLE(Divide)
+        SIMPLE(AddI)
+        SIMPLE(AsTypeLate) SIMPLE(BitAnd) SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor) SIMPLE(Bkpt) SIMPLE(CheckFilter)
+            SIMPLE(CoerceA) SIMPLE(CoerceB) SIMPLE(CoerceD) SIMPLE(CoerceI) SIMPLE(CoerceO) SIMPLE(CoerceS) SIMPLE(
+                CoerceU) SIMPLE(ConvertO) SIMPLE(ConvertS) SIMPLE(Decrement) SIMPLE(DecrementI) SIMPLE(Divide)
                 SIMPLE(Dup) SIMPLE(Equals) SIMPLE(EscXAttr) SIMPLE(EscXElem) SIMPLE(GreaterEquals) SIMPLE(GreaterThan)
                     SIMPLE(HasNext) SIMPLE(In) SIMPLE(Increment) SIMPLE(IncrementI) SIMPLE(InstanceOf)
                         SIMPLE(IsTypeLate) SIMPLE(LessEquals) SIMPLE(LessThan) SIMPLE(Lf32) SIMPLE(Lf64) SIMPLE(Li16)

@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "core/avm2/tests/abc_builder.hpp"
 #include "core/avm2/class_registry.hpp"
+#include "core/avm2/tests/abc_builder.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/verify/verify.hpp"
 #include "core/avm2/vtable.hpp"
@@ -75,8 +75,8 @@ struct Machine {
     // The top-level classes the analysis consults, where the domain lacks them.
     void ensure_system_classes() {
         const std::pair<const char*, BuiltinType> names[] = {
-            {"int", BuiltinType::Int},       {"uint", BuiltinType::Uint},     {"Number", BuiltinType::Number},
-            {"Boolean", BuiltinType::Boolean}, {"String", BuiltinType::String}, {"Array", BuiltinType::Object},
+            {"int", BuiltinType::Int},         {"uint", BuiltinType::Uint},        {"Number", BuiltinType::Number},
+            {"Boolean", BuiltinType::Boolean}, {"String", BuiltinType::String},    {"Array", BuiltinType::Object},
             {"Function", BuiltinType::Object}, {"Namespace", BuiltinType::Object}, {"void", BuiltinType::Void}};
         for (const auto& [n, t] : names) {
             const Class c = domain_get_class(cx, cx.builtin_domain, Multiname::plain(pub(), atom(n)));
@@ -96,7 +96,9 @@ struct Machine {
                 const std::string lib(v.library_name), param(v.parameter);
                 const Class spec = domain_get_class_inner(cx.builtin_domain, Multiname::plain(vec, atom(lib.c_str())));
                 if (!spec) continue;
-                const Class p = param.empty() ? Class() : domain_get_class_inner(cx.builtin_domain, Multiname::plain(pub(), atom(param.c_str())));
+                const Class p = param.empty() ? Class()
+                                              : domain_get_class_inner(cx.builtin_domain,
+                                                                       Multiname::plain(pub(), atom(param.c_str())));
                 spec.write(mc()).is_specialization = true;
                 spec.write(mc()).param = p;
                 generic.write(mc()).specializations.emplace_back(p, spec);
@@ -191,8 +193,8 @@ struct Machine {
             }
             if (bound && (*m)->association == MethodData::Association::None) {
                 MethodData& w = m->write(mc());
-                w.association = bound->is_c_class() ? MethodData::Association::ClassSide
-                                                    : MethodData::Association::InstanceSide;
+                w.association =
+                    bound->is_c_class() ? MethodData::Association::ClassSide : MethodData::Association::InstanceSide;
                 w.bound_class = bound;
             }
             sites.push_back({*m, super, assoc});
