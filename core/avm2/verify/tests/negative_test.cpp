@@ -1,56 +1,11 @@
 // Hand-assembled bodies that verification refuses, each with its exact error,
 // and the limits on what a body may ask of the verifier.
-#include "swfbuild/abc_code.hpp"
-#include "verify_fixture.hpp"
+#include "hand_bodies.hpp"
 
 using namespace verify_test;
-using swfbuild::CodeWriter;
 
 namespace {
 
-// Opcodes used below.
-enum : uint8_t {
-    kJump = 0x10,
-    kIfTrue = 0x11,
-    kIfLt = 0x15,
-    kLookupSwitch = 0x1B,
-    kPushNull = 0x20,
-    kPushTrue = 0x26,
-    kPop = 0x29,
-    kDup = 0x2A,
-    kPushByte = 0x24,
-    kPushScope = 0x30,
-    kHasNext2 = 0x32,
-    kAsType = 0x86,
-    kConstructSuper = 0x49,
-    kReturnVoid = 0x47,
-    kReturnValue = 0x48,
-    kNewActivation = 0x57,
-    kFindPropStrict = 0x5D,
-    kGetLex = 0x60,
-    kGetLocal = 0x62,
-    kGetLocal0 = 0xD0,
-    kGetLocal1 = 0xD1,
-    kGetLocal2 = 0xD2,
-    kSetLocal = 0x63,
-    kGetSlot = 0x6C,
-    kAdd = 0xA0,
-    kLabel = 0x09,
-    kSetLocal2 = 0xD6,
-};
-
-struct Body {
-    std::vector<uint8_t> code;
-    uint32_t max_stack = 4;
-    uint32_t locals = 2;
-    uint32_t init_scope = 0;
-    uint32_t max_scope = 2;
-    uint8_t flags = 0;
-    std::vector<uint32_t> params;  // multiname indices of parameter types (0: any)
-    std::vector<abc::Exception> exceptions;
-};
-
-// One method with the body in a fresh file; `edit` may add pool entries first.
 struct Case {
     const char* name;
     std::function<Body(avm2_test::AbcBuilder&)> make;
@@ -58,35 +13,10 @@ struct Case {
     bool no_outer_scope = false;
 };
 
-Result<verify::VerifiedInfo> verify_body(Machine& m, avm2_test::AbcBuilder& b, const Body& body, bool optimize,
-                                         bool no_outer_scope = false) {
-    const uint32_t mi = b.method(body.flags, body.params);
-    abc::MethodBody mb;
-    mb.method = abc::Index<abc::Method>(mi);
-    mb.max_stack = body.max_stack;
-    mb.num_locals = body.locals;
-    mb.init_scope_depth = body.init_scope;
-    mb.max_scope_depth = body.max_scope;
-    mb.code = body.code;
-    mb.exceptions = body.exceptions;
-    b.f.method_bodies.push_back(mb);
-    b.f.methods[mi].body = abc::Index<abc::MethodBody>(static_cast<uint32_t>(b.f.method_bodies.size() - 1));
-    const TranslationUnit u = unit_from_abc(m.mc(), b.file(), m.stage, std::nullopt, false);
-    auto method = load_method(m.cx, u, mi, false);
-    EXPECT_TRUE(method);
-    MethodSite site{*method, {}, 0};
-    auto env = m.env(site, optimize);
-    if (no_outer_scope) env.outer.clear();
-    return verify::verify_method(env, *method);
-}
-
-std::string text(const Result<verify::VerifiedInfo>& r) { return r ? "ok" : r.error().text(); }
-
 const Case kCases[] = {
     {"falls off the end", [](auto&) { return Body{CodeWriter().op(kGetLocal0).op(kPop).take()}; },
      "VerifyError: Error #1020: Code cannot fall off the end of a method."},
-    {"branch beyond the code",
-     [](auto&) { return Body{CodeWriter().op(kJump).s24(100).take()}; },
+    {"branch beyond the code", [](auto&) { return Body{CodeWriter().op(kJump).s24(100).take()}; },
      "VerifyError: Error #1021: At least one branch target was not on a valid instruction in the method."},
     {"backward branch to an instruction that is not a label",
      [](auto&) {
@@ -146,7 +76,8 @@ const Case kCases[] = {
          return Body{CodeWriter().op(kGetLex, mn).op(kReturnValue).take()};
      },
      "VerifyError: Error #1078: Illegal opcode/multiname combination: <>."},
-    {"newactivation without the flag", [](auto&) { return Body{CodeWriter().op(kNewActivation).op(kReturnValue).take()}; },
+    {"newactivation without the flag",
+     [](auto&) { return Body{CodeWriter().op(kNewActivation).op(kReturnValue).take()}; },
      "VerifyError: Error #1113: OP_newactivation used in method without NEED_ACTIVATION flag."},
     {"hasnext2 on one register",
      [](auto&) { return Body{CodeWriter().op(kHasNext2).u30(1).u30(1).op(kReturnValue).take()}; },
