@@ -194,20 +194,21 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         SIMPLE(Add)
         SIMPLE(AddI)
         SIMPLE(AsTypeLate)
-        SIMPLE(BitAnd) SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor) SIMPLE(Bkpt) SIMPLE(CheckFilter) SIMPLE(CoerceA)
-            SIMPLE(CoerceB) SIMPLE(CoerceD) SIMPLE(CoerceI) SIMPLE(CoerceO) SIMPLE(CoerceS) SIMPLE(CoerceU)
-                SIMPLE(ConvertO) SIMPLE(ConvertS) SIMPLE(Decrement) SIMPLE(DecrementI) SIMPLE(Divide) SIMPLE(Dup)
-                    SIMPLE(Equals) SIMPLE(EscXAttr) SIMPLE(EscXElem) SIMPLE(GreaterEquals) SIMPLE(GreaterThan)
-                        SIMPLE(HasNext) SIMPLE(In) SIMPLE(Increment) SIMPLE(IncrementI) SIMPLE(InstanceOf)
-                            SIMPLE(IsTypeLate) SIMPLE(LessEquals) SIMPLE(LessThan) SIMPLE(Lf32) SIMPLE(Lf64)
-                                SIMPLE(Li16) SIMPLE(Li32) SIMPLE(Li8) SIMPLE(LShift) SIMPLE(Modulo) SIMPLE(Multiply)
-                                    SIMPLE(MultiplyI) SIMPLE(Negate) SIMPLE(NegateI) SIMPLE(NextName) SIMPLE(NextValue)
-                                        SIMPLE(Nop) SIMPLE(Not) SIMPLE(Pop) SIMPLE(PopScope) SIMPLE(PushFalse)
-                                            SIMPLE(PushNull) SIMPLE(PushScope) SIMPLE(PushTrue) SIMPLE(PushUndefined)
-                                                SIMPLE(PushWith) SIMPLE(RShift) SIMPLE(Sf32) SIMPLE(Sf64) SIMPLE(Si16)
-                                                    SIMPLE(Si32) SIMPLE(Si8) SIMPLE(StrictEquals) SIMPLE(Subtract)
-                                                        SIMPLE(SubtractI) SIMPLE(Swap) SIMPLE(Sxi1) SIMPLE(Sxi16)
-                                                            SIMPLE(Sxi8) SIMPLE(Throw) SIMPLE(Timestamp) SIMPLE(TypeOf)
+        SIMPLE(BitAnd)
+        SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor) SIMPLE(Bkpt) SIMPLE(CheckFilter) SIMPLE(CoerceA) SIMPLE(CoerceB)
+            SIMPLE(CoerceD) SIMPLE(CoerceI) SIMPLE(CoerceO) SIMPLE(CoerceS) SIMPLE(CoerceU) SIMPLE(ConvertO)
+                SIMPLE(ConvertS) SIMPLE(Decrement) SIMPLE(DecrementI) SIMPLE(Divide) SIMPLE(Dup) SIMPLE(Equals)
+                    SIMPLE(EscXAttr) SIMPLE(EscXElem) SIMPLE(GreaterEquals) SIMPLE(GreaterThan) SIMPLE(HasNext)
+                        SIMPLE(In) SIMPLE(Increment) SIMPLE(IncrementI) SIMPLE(InstanceOf) SIMPLE(IsTypeLate)
+                            SIMPLE(LessEquals) SIMPLE(LessThan) SIMPLE(Lf32) SIMPLE(Lf64) SIMPLE(Li16) SIMPLE(Li32)
+                                SIMPLE(Li8) SIMPLE(LShift) SIMPLE(Modulo) SIMPLE(Multiply) SIMPLE(MultiplyI)
+                                    SIMPLE(Negate) SIMPLE(NegateI) SIMPLE(NextName) SIMPLE(NextValue) SIMPLE(Nop)
+                                        SIMPLE(Not) SIMPLE(Pop) SIMPLE(PopScope) SIMPLE(PushFalse) SIMPLE(PushNull)
+                                            SIMPLE(PushScope) SIMPLE(PushTrue) SIMPLE(PushUndefined) SIMPLE(PushWith)
+                                                SIMPLE(RShift) SIMPLE(Sf32) SIMPLE(Sf64) SIMPLE(Si16) SIMPLE(Si32)
+                                                    SIMPLE(Si8) SIMPLE(StrictEquals) SIMPLE(Subtract) SIMPLE(SubtractI)
+                                                        SIMPLE(Swap) SIMPLE(Sxi1) SIMPLE(Sxi16) SIMPLE(Sxi8)
+                                                            SIMPLE(Throw) SIMPLE(Timestamp) SIMPLE(TypeOf)
                                                                 SIMPLE(URShift)
 #undef SIMPLE
                                                                     case K::ConvertB : return simple(OpCode::CoerceB);
@@ -690,7 +691,7 @@ Result<VerifiedInfo> verify_method(const VerifyEnv& env, Method method) {
     const uint32_t scope_span = body.max_scope_depth - body.init_scope_depth;
     if (scope_span > kMaxScopeSpan) return fail(verify_error(1107));
 
-    PassInput pass{env, method};
+    PassInput pass{env, method, 0, 0, 0, {}, false, {}};
     pass.local_count = body.num_locals;
     pass.max_stack = body.max_stack;
     pass.scope_limit = scope_span;

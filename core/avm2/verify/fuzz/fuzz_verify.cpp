@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
     arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
         StringContext strings(mc, root.interner);
-        Context cx{strings};
+        Context cx{strings, ApiVersion::AllVersions, PlayerRuntime::FlashPlayer, 10, {}, {}, {}, {}, {}, {}};
         const Domain stage = avm2_test::make_core_classes(cx);
         const auto classes = verify::SystemClasses::from_domain(cx, cx.builtin_domain);
         const TranslationUnit u = unit_from_abc(mc, abc, stage, std::nullopt, false);
@@ -45,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto m = load_method(cx, u, body.method.value, false);
             if (!m) continue;
             for (bool optimize : {false, true}) {
-                verify::VerifyEnv env{cx, stage, classes};
+                verify::VerifyEnv env{cx, stage, classes, {}, {}};
                 env.outer.push_back({});
                 env.optimize = optimize;
+                // Super ops get a superclass on the optimised run only.
+                if (optimize) env.bound_super = cx.object_class;
                 auto r = verify::verify_method(env, *m);
                 if (!r) (void)r.error().text();
             }

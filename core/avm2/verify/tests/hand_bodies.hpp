@@ -50,7 +50,7 @@ struct Body {
 };
 
 inline Result<verify::VerifiedInfo> verify_body(Machine& m, avm2_test::AbcBuilder& b, const Body& body, bool optimize,
-                                         bool no_outer_scope = false) {
+                                                bool no_outer_scope = false) {
     const uint32_t mi = b.method(body.flags, body.params);
     abc::MethodBody mb;
     mb.method = abc::Index<abc::Method>(mi);

@@ -52,9 +52,8 @@ const Shape kShapes[] = {
          return b;
      },
      "IfCompareLocalInt ReturnVoid ReturnVoid", "GetLocal PushInt LessThan IfTrue ReturnVoid ReturnVoid"},
-    {"push then pop",
-     [](auto&) { return Body{CodeWriter().op(kPushTrue).op(kPop).op(kReturnVoid).take()}; }, "ReturnVoid",
-     "ReturnVoid"},
+    {"push then pop", [](auto&) { return Body{CodeWriter().op(kPushTrue).op(kPop).op(kReturnVoid).take()}; },
+     "ReturnVoid", "ReturnVoid"},
     {"branch on a known true",
      [](auto&) {
          CodeWriter w;
