@@ -70,6 +70,14 @@ const Shape kShapes[] = {
          return Body{w.take()};
      },
      "PushTrue GetLocal IfTrue Pop PushTrue Pop ReturnVoid", "PushTrue GetLocal IfTrue Pop PushTrue Pop ReturnVoid"},
+    {"unreached bytes are never decoded",
+     [](auto&) { return Body{CodeWriter().op(kJump).s24(1).u8(0xFF).op(kReturnVoid).take()}; }, "ReturnVoid",
+     "ReturnVoid"},
+    {"switch on an int",
+     [](auto&) {
+         return Body{CodeWriter().op(kPushByte).u8(0).op(kLookupSwitch).s24(8).u30(0).s24(8).op(kReturnVoid).take()};
+     },
+     "PushInt LookupSwitch ReturnVoid", "PushInt LookupSwitch ReturnVoid"},
 };
 
 class Optimised : public VerifyTest, public ::testing::WithParamInterface<Shape> {};
