@@ -189,30 +189,25 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
     const auto u32 = [&] { return in.as<abc::op::U32Index>().index; };
 
     switch (in.kind) {
+// clang-format off
 #define SIMPLE(k) \
     case K::k: return simple(OpCode::k);
-        SIMPLE(Add)
-        SIMPLE(AddI)
-        SIMPLE(AsTypeLate)
-        SIMPLE(BitAnd)
-        SIMPLE(BitNot)
-        SIMPLE(BitOr) SIMPLE(BitXor) SIMPLE(Bkpt) SIMPLE(CheckFilter) SIMPLE(CoerceA) SIMPLE(CoerceB) SIMPLE(CoerceD)
-            SIMPLE(CoerceI) SIMPLE(CoerceO) SIMPLE(CoerceS) SIMPLE(CoerceU) SIMPLE(ConvertO) SIMPLE(ConvertS)
-                SIMPLE(Decrement) SIMPLE(DecrementI) SIMPLE(Divide) SIMPLE(Dup) SIMPLE(Equals) SIMPLE(EscXAttr)
-                    SIMPLE(EscXElem) SIMPLE(GreaterEquals) SIMPLE(GreaterThan) SIMPLE(HasNext) SIMPLE(In)
-                        SIMPLE(Increment) SIMPLE(IncrementI) SIMPLE(InstanceOf) SIMPLE(IsTypeLate) SIMPLE(LessEquals)
-                            SIMPLE(LessThan) SIMPLE(Lf32) SIMPLE(Lf64) SIMPLE(Li16) SIMPLE(Li32) SIMPLE(Li8)
-                                SIMPLE(LShift) SIMPLE(Modulo) SIMPLE(Multiply) SIMPLE(MultiplyI) SIMPLE(Negate)
-                                    SIMPLE(NegateI) SIMPLE(NextName) SIMPLE(NextValue) SIMPLE(Nop) SIMPLE(Not)
-                                        SIMPLE(Pop) SIMPLE(PopScope) SIMPLE(PushFalse) SIMPLE(PushNull)
-                                            SIMPLE(PushScope) SIMPLE(PushTrue) SIMPLE(PushUndefined) SIMPLE(PushWith)
-                                                SIMPLE(RShift) SIMPLE(Sf32) SIMPLE(Sf64) SIMPLE(Si16) SIMPLE(Si32)
-                                                    SIMPLE(Si8) SIMPLE(StrictEquals) SIMPLE(Subtract) SIMPLE(SubtractI)
-                                                        SIMPLE(Swap) SIMPLE(Sxi1) SIMPLE(Sxi16) SIMPLE(Sxi8)
-                                                            SIMPLE(Throw) SIMPLE(Timestamp) SIMPLE(TypeOf)
-                                                                SIMPLE(URShift)
+        SIMPLE(Add) SIMPLE(AddI) SIMPLE(AsTypeLate) SIMPLE(BitAnd) SIMPLE(BitNot) SIMPLE(BitOr) SIMPLE(BitXor)
+        SIMPLE(Bkpt) SIMPLE(CheckFilter) SIMPLE(CoerceA) SIMPLE(CoerceB) SIMPLE(CoerceD) SIMPLE(CoerceI)
+        SIMPLE(CoerceO) SIMPLE(CoerceS) SIMPLE(CoerceU) SIMPLE(ConvertO) SIMPLE(ConvertS) SIMPLE(Decrement)
+        SIMPLE(DecrementI) SIMPLE(Divide) SIMPLE(Dup) SIMPLE(Equals) SIMPLE(EscXAttr) SIMPLE(EscXElem)
+        SIMPLE(GreaterEquals) SIMPLE(GreaterThan) SIMPLE(HasNext) SIMPLE(In) SIMPLE(Increment)
+        SIMPLE(IncrementI) SIMPLE(InstanceOf) SIMPLE(IsTypeLate) SIMPLE(LessEquals) SIMPLE(LessThan)
+        SIMPLE(Lf32) SIMPLE(Lf64) SIMPLE(Li16) SIMPLE(Li32) SIMPLE(Li8) SIMPLE(LShift) SIMPLE(Modulo)
+        SIMPLE(Multiply) SIMPLE(MultiplyI) SIMPLE(Negate) SIMPLE(NegateI) SIMPLE(NextName) SIMPLE(NextValue)
+        SIMPLE(Nop) SIMPLE(Not) SIMPLE(Pop) SIMPLE(PopScope) SIMPLE(PushFalse) SIMPLE(PushNull)
+        SIMPLE(PushScope) SIMPLE(PushTrue) SIMPLE(PushUndefined) SIMPLE(PushWith) SIMPLE(RShift) SIMPLE(Sf32)
+        SIMPLE(Sf64) SIMPLE(Si16) SIMPLE(Si32) SIMPLE(Si8) SIMPLE(StrictEquals) SIMPLE(Subtract)
+        SIMPLE(SubtractI) SIMPLE(Swap) SIMPLE(Sxi1) SIMPLE(Sxi16) SIMPLE(Sxi8) SIMPLE(Throw) SIMPLE(Timestamp)
+        SIMPLE(TypeOf) SIMPLE(URShift)
 #undef SIMPLE
-                                                                    case K::ConvertB : return simple(OpCode::CoerceB);
+            // clang-format on
+            case K::ConvertB : return simple(OpCode::CoerceB);
         case K::ConvertD: return simple(OpCode::CoerceD);
         case K::ConvertI: return simple(OpCode::CoerceI);
         case K::ConvertU: return simple(OpCode::CoerceU);
