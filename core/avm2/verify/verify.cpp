@@ -206,8 +206,8 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         SIMPLE(SubtractI) SIMPLE(Swap) SIMPLE(Sxi1) SIMPLE(Sxi16) SIMPLE(Sxi8) SIMPLE(Throw) SIMPLE(Timestamp)
         SIMPLE(TypeOf) SIMPLE(URShift)
 #undef SIMPLE
-            // clang-format on
-            case K::ConvertB : return simple(OpCode::CoerceB);
+        case K::ConvertB: return simple(OpCode::CoerceB);
+        // clang-format on
         case K::ConvertD: return simple(OpCode::CoerceD);
         case K::ConvertI: return simple(OpCode::CoerceI);
         case K::ConvertU: return simple(OpCode::CoerceU);
