@@ -12,6 +12,8 @@ enum : uint8_t {
     kJump = 0x10,
     kIfTrue = 0x11,
     kIfLt = 0x15,
+    kIfGt = 0x17,
+    kDecLocalI = 0xC3,
     kLookupSwitch = 0x1B,
     kPushNull = 0x20,
     kPushTrue = 0x26,

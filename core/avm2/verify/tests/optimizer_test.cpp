@@ -70,6 +70,16 @@ const Shape kShapes[] = {
          return Body{w.take()};
      },
      "PushTrue GetLocal IfTrue Pop PushTrue Pop ReturnVoid", "PushTrue GetLocal IfTrue Pop PushTrue Pop ReturnVoid"},
+    {"counted loop closed by a backward branch to a label",
+     [](auto&) {
+         CodeWriter w;
+         auto top = w.label();
+         w.op(kPushByte).u8(3).op(kSetLocal, 1).bind(top).op(kLabel).op(kDecLocalI, 1).op(kGetLocal1);
+         w.op(kPushByte).u8(0).branch(kIfGt, top).op(kReturnVoid);
+         return Body{w.take()};
+     },
+     "PushInt SetLocal DecLocalI IfCompareLocalInt ReturnVoid",
+     "PushInt SetLocal DecLocalI GetLocal PushInt GreaterThan IfTrue ReturnVoid"},
     {"unreached bytes are never decoded",
      [](auto&) { return Body{CodeWriter().op(kJump).s24(1).u8(0xFF).op(kReturnVoid).take()}; }, "ReturnVoid",
      "ReturnVoid"},
