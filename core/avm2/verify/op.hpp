@@ -1,0 +1,165 @@
+#pragma once
+// The verified form of a method: a flat list of fixed-size ops whose operands
+// are resolved (pool entries become arena references, branch targets become op
+// indices), and the exception table in op indices. This is what the
+// interpreter runs; nothing of the ABC bytes is read again.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/avm2/class.hpp"
+#include "core/avm2/method.hpp"
+
+namespace pennon_core::avm2 {
+struct ScriptData;
+}
+
+namespace pennon_core::avm2::verify {
+
+// clang-format off
+// Every op with the kind of arena reference its 64-bit word holds.
+#define PENNON_VERIFY_OPS(X) \
+    X(Add, None) X(AddI, None) X(ApplyType, None) X(AsType, Class) X(AsTypeLate, None) \
+    X(BitAnd, None) X(BitNot, None) X(BitOr, None) X(BitXor, None) X(Bkpt, None) X(BkptLine, None) \
+    X(Call, None) X(CallMethod, None) X(CallNative, None) X(CallNativeWithDefaults, NativeDefaults) \
+    X(CallProperty, Multiname) X(CallPropLex, Multiname) X(CallPropVoid, Multiname) X(CallStatic, Method) \
+    X(CallSuper, Multiname) X(CheckFilter, None) X(Coerce, Class) X(CoerceA, None) X(CoerceB, None) \
+    X(CoerceBSwapPop, None) X(CoerceD, None) X(CoerceDSwapPop, None) X(CoerceI, None) X(CoerceISwapPop, None) \
+    X(CoerceO, None) X(CoerceS, None) X(CoerceSwapPop, Class) X(CoerceU, None) X(CoerceUSwapPop, None) \
+    X(CompareLocalInt, None) X(CompareNumbers, None) X(Construct, None) X(ConstructProp, Multiname) \
+    X(ConstructSlot, None) X(ConstructSuper, None) X(ConvertO, None) X(ConvertS, None) X(ConvertSSwapPop, None) \
+    X(Debug, String) X(DebugFile, String) X(DebugLine, None) X(DecLocal, None) X(DecLocalI, None) \
+    X(Decrement, None) X(DecrementI, None) X(DeleteProperty, Multiname) X(Divide, None) X(Dup, None) \
+    X(Dxns, String) X(DxnsLate, None) X(Equals, None) X(EscXAttr, None) X(EscXElem, None) \
+    X(FindDef, Multiname) X(FindProperty, Multiname) X(FindPropStrict, Multiname) \
+    X(GetDescendants, Multiname) X(GetLocal, None) X(GetLocalPair, None) X(GetLocalSlot, None) \
+    X(GetOuterScope, None) X(GetProperty, Multiname) X(GetPropertyDynamic, Multiname) \
+    X(GetPropertyLate, Multiname) X(GetScopeObject, None) X(GetScriptGlobal, Script) X(GetSlot, None) \
+    X(GetSuper, Multiname) X(GreaterEquals, None) X(GreaterThan, None) X(HasNext, None) X(HasNext2, None) \
+    X(IfCompare, None) X(IfCompareLocalInt, None) X(IfCompareLocals, None) X(IfFalse, None) X(IfOrPop, None) \
+    X(IfTrue, None) X(In, None) X(IncLocal, None) X(IncLocalI, None) X(Increment, None) X(IncrementI, None) \
+    X(InitProperty, Multiname) X(InstanceOf, None) X(IsType, Class) X(IsTypeLate, None) X(Jump, None) \
+    X(Kill, None) X(LessEquals, None) X(LessThan, None) X(Lf32, None) X(Lf64, None) X(Li16, None) \
+    X(Li32, None) X(Li8, None) X(LookupSwitch, Switch) X(LShift, None) X(Modulo, None) X(Multiply, None) \
+    X(MultiplyByDouble, None) X(MultiplyByInt, None) X(MultiplyI, None) X(Negate, None) X(NegateI, None) \
+    X(NewActivation, Class) X(NewArray, None) X(NewCatch, None) X(NewClass, Class) X(NewFunction, Method) \
+    X(NewObject, None) X(NextName, None) X(NextValue, None) X(Nop, None) X(Not, None) X(Pop, None) \
+    X(PopJump, None) X(PopScope, None) X(PushDouble, None) X(PushFalse, None) X(PushInt, None) \
+    X(PushNamespace, Namespace) X(PushNull, None) X(PushScope, None) X(PushString, String) X(PushTrue, None) \
+    X(PushUint, None) X(PushUndefined, None) X(PushWith, None) X(ReturnValue, Class) X(ReturnVoid, Class) \
+    X(RShift, None) X(SetGlobalSlot, None) X(SetLocal, None) X(SetProperty, Multiname) \
+    X(SetPropertyDynamic, Multiname) X(SetPropertyLate, Multiname) X(SetSlot, None) X(SetSlotCoerceI, None) \
+    X(SetSlotNoCoerce, None) X(SetSuper, Multiname) X(Sf32, None) X(Sf64, None) X(Si16, None) X(Si32, None) \
+    X(Si8, None) X(StoreLocal, None) X(StrictEquals, None) X(Subtract, None) X(SubtractI, None) X(Swap, None) \
+    X(Sxi1, None) X(Sxi16, None) X(Sxi8, None) X(Throw, None) X(Timestamp, None) X(TypeOf, None) \
+    X(URShift, None)
+// clang-format on
+
+enum class OpCode : uint8_t {
+#define PENNON_VERIFY_X(name, ref) name,
+    PENNON_VERIFY_OPS(PENNON_VERIFY_X)
+#undef PENNON_VERIFY_X
+};
+
+std::string_view op_name(OpCode code) noexcept;
+
+// What the 64-bit word of an op refers to, for tracing.
+enum class OpRef : uint8_t { None, Multiname, Class, Method, String, Namespace, Script, Switch, NativeDefaults };
+OpRef op_ref(OpCode code) noexcept;
+
+// Comparison codes of the fused comparisons.
+enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEquals, Equals, StrictEquals };
+
+// One op: a tag, three 8-bit flags or codes, a 32-bit number and a 64-bit word
+// (a reference, a constant, an index, or two more 32-bit numbers). Operand
+// places by op:
+// - flag f0: int hint of Add/Subtract, removable of PushScope, result used of
+//   the Call* ops with a result flag, register number of Debug;
+// - f0 comparison kind, f1 both-int, f2 jump-if-true for the fused compares
+//   (IfOrPop uses f2 alone); f1 is the local-register flag of Debug;
+// - a: register, count, argument count, line, i32/u32 constant;
+// - b: reference (see op_ref), target, index, f64 bits, disp id, native
+//   function; b_lo/b_hi for the second register, constant and 32-bit target.
+struct Op {
+    OpCode code = OpCode::Nop;
+    uint8_t f0 = 0, f1 = 0, f2 = 0;
+    uint32_t a = 0;
+    uint64_t b = 0;
+
+    static Op make(OpCode c, uint32_t a = 0, uint64_t b = 0) noexcept {
+        Op op;
+        op.code = c;
+        op.a = a;
+        op.b = b;
+        return op;
+    }
+    template <class T>
+    static Op with_ref(OpCode c, const T* p, uint32_t a = 0) noexcept {
+        return make(c, a, reinterpret_cast<uint64_t>(p));
+    }
+    template <class T>
+    const T* ref() const noexcept {
+        return reinterpret_cast<const T*>(b);
+    }
+    int32_t i32() const noexcept { return static_cast<int32_t>(a); }
+    double f64() const noexcept {
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        return d;
+    }
+    static uint64_t f64_bits(double d) noexcept {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    }
+    uint32_t b_lo() const noexcept { return static_cast<uint32_t>(b); }
+    uint32_t b_hi() const noexcept { return static_cast<uint32_t>(b >> 32); }
+    void set_b_pair(uint32_t lo, uint32_t hi) noexcept { b = uint64_t{lo} | (uint64_t{hi} << 32); }
+};
+static_assert(sizeof(Op) == 16);
+
+// The cases of a `LookupSwitch`; rewritten in place as offsets become op indices.
+struct LookupSwitchData {
+    mutable uint64_t default_target = 0;
+    mutable std::vector<uint64_t> cases;
+    static constexpr bool gc_leaf = true;
+};
+
+// A native call whose omitted trailing arguments are the coerced defaults.
+struct NativeCallWithDefaultsData {
+    NativeMethod native = nullptr;
+    std::vector<Value> defaults;
+    void trace(pennon_gc::Tracer& t) const { t.visit(defaults); }
+};
+
+// Where an op branches to: none, one target, or a switch's list.
+bool op_has_target(OpCode code) noexcept;
+uint64_t op_target(const Op& op) noexcept;
+void set_op_target(Op& op, uint64_t target) noexcept;
+
+// Whether an op may raise, so that the handlers covering it are reachable
+// from it. One table serves decoding and analysis alike, so both see the same
+// handlers. Branches raise only backwards (the time check runs there):
+// `branches_forward` says whether every target of the op lies after it.
+bool op_can_throw(OpCode code, bool branches_forward) noexcept;
+
+struct Exception {
+    uint32_t from = 0;
+    uint32_t to = 0;
+    uint32_t target = 0;
+    Class catch_class;   // the scope class holding the caught value, when named
+    Class target_class;  // null: catches everything
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(catch_class);
+        t.visit(target_class);
+    }
+};
+
+struct VerifiedInfo {
+    std::vector<Op> code;
+    std::vector<Exception> exceptions;
+    void trace(pennon_gc::Tracer& t) const;
+};
+
+}  // namespace pennon_core::avm2::verify

@@ -1,0 +1,135 @@
+// What the type-aware pass and the clean-up passes make of short bodies, with
+// the optimiser on and off.
+#include "hand_bodies.hpp"
+
+using namespace verify_test;
+
+namespace {
+
+std::string ops(const Result<verify::VerifiedInfo>& r) {
+    if (!r) return r.error().text();
+    std::string out;
+    for (const verify::Op& op : r->code) {
+        if (!out.empty()) out += ' ';
+        out += verify::op_name(op.code);
+    }
+    return out;
+}
+
+struct Shape {
+    const char* name;
+    std::function<Body(avm2_test::AbcBuilder&)> make;
+    std::string optimised;
+    std::string plain;
+};
+
+const Shape kShapes[] = {
+    {"store then read of one register",
+     [](auto&) {
+         Body b{CodeWriter().op(kGetLocal1).op(kSetLocal2).op(kGetLocal2).op(kReturnValue).take()};
+         b.params = {0};
+         b.locals = 3;
+         return b;
+     },
+     "GetLocal StoreLocal ReturnValue", "GetLocal StoreLocal ReturnValue"},
+    {"dup, iftrue, pop",
+     [](auto&) {
+         CodeWriter w;
+         auto l = w.label();
+         w.op(kGetLocal1).op(kDup).branch(kIfTrue, l).op(kPop).op(kPushNull).bind(l).op(kReturnValue);
+         Body b{w.take()};
+         b.params = {0};
+         return b;
+     },
+     "GetLocal IfOrPop PushNull ReturnValue", "GetLocal IfOrPop PushNull ReturnValue"},
+    {"int register against a constant",
+     [](avm2_test::AbcBuilder& ab) {
+         CodeWriter w;
+         auto l = w.label();
+         w.op(kGetLocal1).op(kPushByte).u8(5).branch(kIfLt, l).op(kReturnVoid).bind(l).op(kReturnVoid);
+         Body b{w.take()};
+         b.params = {ab.qname("int")};
+         return b;
+     },
+     "IfCompareLocalInt ReturnVoid ReturnVoid", "GetLocal PushInt LessThan IfTrue ReturnVoid ReturnVoid"},
+    {"push then pop", [](auto&) { return Body{CodeWriter().op(kPushTrue).op(kPop).op(kReturnVoid).take()}; },
+     "ReturnVoid", "ReturnVoid"},
+    {"branch on a known true",
+     [](auto&) {
+         CodeWriter w;
+         auto l = w.label();
+         w.op(kPushTrue).branch(kIfTrue, l).op(kPushNull).op(kPop).bind(l).op(kReturnVoid);
+         return Body{w.take()};
+     },
+     "ReturnVoid", "PushTrue IfTrue ReturnVoid"},
+    {"pop split by a branch target",
+     [](auto&) {
+         CodeWriter w;
+         auto l = w.label();
+         w.op(kPushTrue).op(kGetLocal0).branch(kIfTrue, l).op(kPop).op(kPushTrue).bind(l).op(kPop).op(kReturnVoid);
+         return Body{w.take()};
+     },
+     "PushTrue GetLocal IfTrue Pop PushTrue Pop ReturnVoid", "PushTrue GetLocal IfTrue Pop PushTrue Pop ReturnVoid"},
+    {"counted loop closed by a backward branch to a label",
+     [](auto&) {
+         CodeWriter w;
+         auto top = w.label();
+         w.op(kPushByte).u8(3).op(kSetLocal, 1).bind(top).op(kLabel).op(kDecLocalI, 1).op(kGetLocal1);
+         w.op(kPushByte).u8(0).branch(kIfGt, top).op(kReturnVoid);
+         return Body{w.take()};
+     },
+     "PushInt SetLocal DecLocalI IfCompareLocalInt ReturnVoid",
+     "PushInt SetLocal DecLocalI GetLocal PushInt GreaterThan IfTrue ReturnVoid"},
+    {"unreached bytes are never decoded",
+     [](auto&) { return Body{CodeWriter().op(kJump).s24(1).u8(0xFF).op(kReturnVoid).take()}; }, "ReturnVoid",
+     "ReturnVoid"},
+    {"switch on an int",
+     [](auto&) {
+         return Body{CodeWriter().op(kPushByte).u8(0).op(kLookupSwitch).s24(8).u30(0).s24(8).op(kReturnVoid).take()};
+     },
+     "PushInt LookupSwitch ReturnVoid", "PushInt LookupSwitch ReturnVoid"},
+};
+
+class Optimised : public VerifyTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(Optimised, OpLists) {
+    run([&](Machine& m) {
+        m.ensure_system_classes();
+        for (bool optimize : {true, false}) {
+            avm2_test::AbcBuilder b;
+            const Body body = GetParam().make(b);
+            EXPECT_EQ(ops(verify_body(m, b, body, optimize)), optimize ? GetParam().optimised : GetParam().plain)
+                << GetParam().name << (optimize ? " (optimised)" : "");
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Optimised, ::testing::ValuesIn(kShapes), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    return n;
+});
+
+// The fused compare keeps its operands and its target after renumbering.
+TEST_F(VerifyTest, FusedCompareKeepsRegisterConstantAndTarget) {
+    run([&](Machine& m) {
+        m.ensure_system_classes();
+        avm2_test::AbcBuilder b;
+        CodeWriter w;
+        auto l = w.label();
+        w.op(kGetLocal1).op(kPushByte).u8(5).branch(kIfLt, l).op(kReturnVoid).bind(l).op(kReturnVoid);
+        Body body{w.take()};
+        body.params = {b.qname("int")};
+        auto r = verify_body(m, b, body, true);
+        ASSERT_TRUE(r) << text(r);
+        const verify::Op& f = r->code.at(0);
+        ASSERT_EQ(f.code, verify::OpCode::IfCompareLocalInt);
+        EXPECT_EQ(f.f0, static_cast<uint8_t>(verify::CompareKind::LessThan));
+        EXPECT_EQ(f.f2, 1);
+        EXPECT_EQ(f.a, 1u);
+        EXPECT_EQ(static_cast<int32_t>(f.b_lo()), 5);
+        EXPECT_EQ(verify::op_target(f), 2u);
+    });
+}
+
+}  // namespace
