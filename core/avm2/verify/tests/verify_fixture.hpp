@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/avm2/class_registry.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/tests/abc_builder.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/verify/verify.hpp"
@@ -241,6 +242,8 @@ struct VerifyTest : ::testing::Test {
         arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
             StringContext strings(mc, root.interner);
             Context cx{strings, ApiVersion::AllVersions, PlayerRuntime::FlashPlayer, 10, {}, {}, {}, {}, {}, {}};
+            // The library's methods take their native entries from these.
+            cx.natives = &builtin_native_tables();
             Machine m{cx, avm2_test::make_core_classes(cx), {}};
             f(m);
         });
