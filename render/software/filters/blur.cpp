@@ -470,6 +470,68 @@ bool blur_reduced_four(const BitmapView& bitmap, const Region& region, std::uint
     return true;
 }
 
+// Every pass between two outputs holds whole numbers 0..255, so the bitmap's
+// own bytes carry them from one direction to the next: each direction reads and
+// writes the region's bytes once and keeps its floats in cache-sized pieces.
+// `capped` marks the last step, which writes pixels (colour capped by alpha).
+void across_in_bytes(Level level, std::uint8_t* first, std::size_t row_bytes, std::size_t w, std::size_t h, float rx,
+                     bool capped, std::size_t extra) {
+    const std::size_t row_len = w * 4, hb = band_rows(h, extra);
+    const BoxParams box = box_params(rx);
+    run_tasks(ceil_div(h, hb), extra, [&](std::size_t bi) {
+        constexpr std::size_t kRows = 4;
+        std::vector<float> padded, line, band(kRows * row_len), scratch;
+        const std::size_t end = std::min(h, (bi + 1) * hb);
+        for (std::size_t y = bi * hb; y < end; y += kRows) {
+            const std::size_t n = std::min(kRows, end - y);
+            std::uint8_t* src = first + y * row_bytes;
+            const std::size_t done = blur_simd::rows_in(level, src, row_bytes, n, w,
+                                                        std::span<float>(band).first(n * row_len), padded, line, box);
+            for (std::size_t j = done; j < n; ++j) {
+                std::span<float> row(band.data() + j * row_len, row_len);
+                blur_simd::quads_in(level, src + j * row_bytes, row_len, row.data(), row_len);
+                row_step(level, 4, row, row_len, rx);
+            }
+            for (std::size_t j = 0; j < n; ++j) {
+                if (capped) {
+                    blur_simd::quads_out(level, band.data() + j * row_len, row_len, src + j * row_bytes);
+                } else {
+                    blur_simd::bytes_out(level, band.data() + j * row_len, row_len, src + j * row_bytes);
+                }
+            }
+        }
+    });
+}
+
+// Column strips one cache line of bytes wide: a strip's rows are read into
+// floats whole, then blurred down in blocks and written back over the bytes.
+void down_in_bytes(Level level, std::uint8_t* first, std::size_t row_bytes, std::size_t w, std::size_t h, float ry,
+                   bool capped, std::size_t extra) {
+    const std::size_t row_len = w * 4;
+    const BoxParams box = box_params(ry);
+    constexpr std::size_t kStrip = 64, kBlock = 64;
+    run_tasks(ceil_div(row_len, kStrip), extra, [&](std::size_t k) {
+        const std::size_t c = k * kStrip, s = std::min(kStrip, row_len - c);
+        scratch::Held<float> held(scratch::planes(h * s));
+        float* col = held->data();
+        for (std::size_t y = 0; y < h; ++y) blur_simd::quads_in(level, first + y * row_bytes + c, s, col + y * s, s);
+        float block[kBlock * kStrip];
+        for (std::size_t y = 0; y < h; y += kBlock) {
+            const std::size_t n = std::min(kBlock, h - y);
+            blur_simd::columns(level, std::span<const float>(col, h * s), s, std::span<float>(block, n * s), s, h, y,
+                               box);
+            for (std::size_t r = 0; r < n; ++r) {
+                std::uint8_t* dst = first + (y + r) * row_bytes + c;
+                if (capped) {
+                    blur_simd::quads_out(level, block + r * s, s, dst);
+                } else {
+                    blur_simd::bytes_out(level, block + r * s, s, dst);
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
 
 bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level, const ColorMatrix* matrix) {
@@ -488,6 +550,15 @@ bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level,
 
     const std::size_t w = region.width, h = region.height, x0 = region.x, y0 = region.y, stride = bitmap.width;
     if (w == 0 || h == 0) return false;
+    if (level != Level::None) {
+        std::uint8_t* first = bitmap.pixels + (y0 * stride + x0) * 4;
+        for (std::uint8_t pass = 0; pass < passes; ++pass) {
+            const bool last = pass + 1 == passes;
+            if (rx > 1.0f) across_in_bytes(level, first, stride * 4, w, h, rx, last && !(ry > 1.0f), e);
+            if (ry > 1.0f) down_in_bytes(level, first, stride * 4, w, h, ry, last, e);
+        }
+        return false;
+    }
     const std::size_t hb = band_rows(h, e);
     const std::size_t row_len = w * 4;
     // Every float is written from the bitmap first: a kept plane needs no clearing.

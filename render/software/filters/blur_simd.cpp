@@ -123,6 +123,13 @@ void quads_out(Level level, const float* in, std::size_t len, std::uint8_t* out)
         pixel_out(in[p * 4], in[p * 4 + 1], in[p * 4 + 2], in[p * 4 + 3], out + p * 4);
 }
 
+void bytes_out(Level level, const float* in, std::size_t len, std::uint8_t* out) {
+    if (level == Level::Avx2) return avx2::bytes_out(in, len, out);
+    if (level == Level::Sse42) return sse42::bytes_out(in, len, out);
+    for (std::size_t k = 0; k < len; ++k)
+        out[k] = static_cast<std::uint8_t>(filters::trunc_u32(minhi(max0(in[k]), 255.0f)));
+}
+
 void planes_out(Level level, const float* r, const float* g, const float* b, const float* a, std::size_t n,
                 std::uint8_t* out) {
     if (level == Level::Avx2) return avx2::planes_out(r, g, b, a, n, out);

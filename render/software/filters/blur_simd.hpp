@@ -38,6 +38,8 @@ void columns(Level level, std::span<const float> src, std::size_t stride, std::s
 
 void quads_in(Level level, const std::uint8_t* src, std::size_t src_len, float* out, std::size_t out_len);
 void quads_out(Level level, const float* in, std::size_t len, std::uint8_t* out);
+// Floats holding whole numbers to bytes as they are, clamped to 0..255 (no alpha cap).
+void bytes_out(Level level, const float* in, std::size_t len, std::uint8_t* out);
 void planes_out(Level level, const float* r, const float* g, const float* b, const float* a, std::size_t n,
                 std::uint8_t* out);
 void lerp(Level level, const float* left, const float* right, const float* weight, float* out, std::size_t n);

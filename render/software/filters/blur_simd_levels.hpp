@@ -17,6 +17,7 @@
                  float scale);                                                                                         \
     void quads_in(const std::uint8_t* src, float* out, std::size_t n);                                                 \
     void quads_out(const float* in, std::size_t pixels, std::uint8_t* out);                                            \
+    void bytes_out(const float* in, std::size_t n, std::uint8_t* out);                                                 \
     void planes_out(const float* r, const float* g, const float* b, const float* a, std::size_t n, std::uint8_t* out); \
     void lerp(const float* left, const float* right, const float* weight, float* out, std::size_t n);                  \
     void lerp_whole(const float* upper, const float* lower, float t, float* out, std::size_t n);                       \
