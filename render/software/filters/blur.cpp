@@ -479,55 +479,55 @@ void across_in_bytes(Level level, std::uint8_t* first, std::size_t row_bytes, st
     const std::size_t row_len = w * 4, hb = band_rows(h, extra);
     const BoxParams box = box_params(rx);
     run_tasks(ceil_div(h, hb), extra, [&](std::size_t bi) {
-        constexpr std::size_t kRows = 4;
-        std::vector<float> padded, line, band(kRows * row_len), scratch;
-        const std::size_t end = std::min(h, (bi + 1) * hb);
-        for (std::size_t y = bi * hb; y < end; y += kRows) {
-            const std::size_t n = std::min(kRows, end - y);
-            std::uint8_t* src = first + y * row_bytes;
-            const std::size_t done = blur_simd::rows_in(level, src, row_bytes, n, w,
-                                                        std::span<float>(band).first(n * row_len), padded, line, box);
-            for (std::size_t j = done; j < n; ++j) {
-                std::span<float> row(band.data() + j * row_len, row_len);
-                blur_simd::quads_in(level, src + j * row_bytes, row_len, row.data(), row_len);
-                row_step(level, 4, row, row_len, rx);
-            }
-            for (std::size_t j = 0; j < n; ++j) {
-                if (capped) {
-                    blur_simd::quads_out(level, band.data() + j * row_len, row_len, src + j * row_bytes);
-                } else {
-                    blur_simd::bytes_out(level, band.data() + j * row_len, row_len, src + j * row_bytes);
-                }
+        std::vector<float> padded, line, row(row_len);
+        const std::size_t y0 = bi * hb, n = std::min(h, y0 + hb) - y0;
+        std::uint8_t* src = first + y0 * row_bytes;
+        // Whole groups of rows go bytes to bytes; a last odd row through a float row.
+        for (std::size_t j = blur_simd::rows_bytes(level, src, row_bytes, n, w, padded, line, box, capped); j < n;
+             ++j) {
+            blur_simd::quads_in(level, src + j * row_bytes, row_len, row.data(), row_len);
+            row_step(level, 4, row, row_len, rx);
+            if (capped) {
+                blur_simd::quads_out(level, row.data(), row_len, src + j * row_bytes);
+            } else {
+                blur_simd::bytes_out(level, row.data(), row_len, src + j * row_bytes);
             }
         }
     });
 }
 
-// Column strips one cache line of bytes wide: a strip's rows are read into
-// floats whole, then blurred down in blocks and written back over the bytes.
+// Column strips of 64 pixels, blurred down in blocks of rows: a block's rows
+// are read into floats (with the rows around it it reads, kept from the block
+// before, whose bytes are already written over), then written back as bytes.
 void down_in_bytes(Level level, std::uint8_t* first, std::size_t row_bytes, std::size_t w, std::size_t h, float ry,
                    bool capped, std::size_t extra) {
     const std::size_t row_len = w * 4;
     const BoxParams box = box_params(ry);
-    constexpr std::size_t kStrip = 64, kBlock = 64;
+    const std::size_t halo = static_cast<std::size_t>(std::max<std::int64_t>(box.radius, 0)) + 1;
+    constexpr std::size_t kStrip = 256, kBlock = 64;
     run_tasks(ceil_div(row_len, kStrip), extra, [&](std::size_t k) {
         const std::size_t c = k * kStrip, s = std::min(kStrip, row_len - c);
-        scratch::Held<float> held(scratch::planes(h * s));
-        float* col = held->data();
-        for (std::size_t y = 0; y < h; ++y) blur_simd::quads_in(level, first + y * row_bytes + c, s, col + y * s, s);
-        float block[kBlock * kStrip];
+        std::vector<float> rows((kBlock + 2 * halo) * s), block(kBlock * s);
+        std::size_t lo = 0, hi = 0;  // rows lo .. hi - 1 held, row lo first
         for (std::size_t y = 0; y < h; y += kBlock) {
             const std::size_t n = std::min(kBlock, h - y);
-            blur_simd::columns(level, std::span<const float>(col, h * s), s, std::span<float>(block, n * s), s, h, y,
-                               box);
+            for (const std::size_t want = std::min(h, y + n + halo); hi < want; ++hi) {
+                blur_simd::quads_in(level, first + hi * row_bytes + c, s, rows.data() + (hi - lo) * s, s);
+            }
+            blur_simd::columns(level, std::span<const float>(rows.data(), (hi - lo) * s), s,
+                               std::span<float>(block).first(n * s), s, hi - lo, y - lo, box);
             for (std::size_t r = 0; r < n; ++r) {
                 std::uint8_t* dst = first + (y + r) * row_bytes + c;
                 if (capped) {
-                    blur_simd::quads_out(level, block + r * s, s, dst);
+                    blur_simd::quads_out(level, block.data() + r * s, s, dst);
                 } else {
-                    blur_simd::bytes_out(level, block + r * s, s, dst);
+                    blur_simd::bytes_out(level, block.data() + r * s, s, dst);
                 }
             }
+            const std::size_t next = std::max(y + n, halo) - halo;
+            std::copy(rows.begin() + static_cast<std::ptrdiff_t>((next - lo) * s),
+                      rows.begin() + static_cast<std::ptrdiff_t>((hi - lo) * s), rows.begin());
+            lo = next;
         }
     });
 }

@@ -67,6 +67,20 @@ std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride
     return done;
 }
 
+std::size_t rows_bytes(Level level, std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,
+                       std::vector<float>& padded, std::vector<float>& line, const BoxParams& box, bool capped) {
+    if (level == Level::None || px == 0 || box.radius < 0) return 0;
+    const std::size_t L = lanes_of(level);
+    const std::size_t pad = static_cast<std::size_t>(box.radius + 1);
+    if (padded.size() != (px + 2 * pad) * L) padded.assign((px + 2 * pad) * L, 0.0f);
+    line.resize(px * L);
+    auto f = level == Level::Avx2 ? avx2::rows4_bytes : sse42::rows4_bytes;
+    const std::size_t done =
+        f(px_rows, stride, rows, px, padded.data(), line.data(), box.radius, box.edge_weight, box.scale, capped);
+    if (done > rows) pennon::panic("box rows: more rows written than asked for");
+    return done;
+}
+
 void columns(Level level, std::span<const float> src, std::size_t stride, std::span<float> out, std::size_t width,
              std::size_t rows, std::size_t first, const BoxParams& box) {
     if (width == 0) return;

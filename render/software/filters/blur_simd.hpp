@@ -31,6 +31,11 @@ std::size_t rows(Level level, int lanes, std::span<float> band, std::size_t row_
 std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,
                     std::span<float> band, std::vector<float>& padded, std::vector<float>& line, const BoxParams& box);
 
+// rows_in, then each row written back over its bytes as bytes_out would (or,
+// capped, as quads_out would). Answers the rows done (0 at None).
+std::size_t rows_bytes(Level level, std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,
+                       std::vector<float>& padded, std::vector<float>& line, const BoxParams& box, bool capped);
+
 // Output rows first .. first + out.size() / width - 1 of the vertical pass, read
 // from `rows` source rows at `stride` floats apart.
 void columns(Level level, std::span<const float> src, std::size_t stride, std::span<float> out, std::size_t width,
