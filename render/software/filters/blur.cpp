@@ -561,28 +561,20 @@ bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level,
     }
     const std::size_t hb = band_rows(h, e);
     const std::size_t row_len = w * 4;
-    // Every float is written from the bitmap first: a kept plane needs no clearing.
+    // The scalar form keeps a float plane between the directions. Every float
+    // is written from the bitmap first: a kept plane needs no clearing.
     scratch::Held<float> held(scratch::planes(row_len * h));
     std::vector<float>& lanes = *held;
-    // The first pass across runs as the rows are read in, while they are in cache.
-    const BoxParams across = box_params(rx);
     each_on_bands(std::span<float>(lanes), hb * row_len, e, [&](std::size_t bi, std::span<float> band) {
         const std::uint8_t* first = bitmap.pixels + ((y0 + bi * hb) * stride + x0) * 4;
-        std::size_t done = 0;
-        if (rx > 1.0f) {
-            std::vector<float> padded, line;
-            done = blur_simd::rows_in(level, first, stride * 4, ceil_div(band.size(), row_len), w, band, padded, line,
-                                      across);
-        }
-        for (std::size_t j = done; j * row_len < band.size(); ++j) {
+        for (std::size_t j = 0; j * row_len < band.size(); ++j) {
             blur_simd::quads_in(level, first + j * stride * 4, row_len, band.data() + j * row_len,
                                 std::min(row_len, band.size() - j * row_len));
         }
-        if (rx > 1.0f && done * row_len < band.size()) row_step(level, 4, band.subspan(done * row_len), row_len, rx);
     });
     const BytesOut out{bitmap.pixels + (y0 * stride + x0) * 4, stride * 4};
     for (std::uint8_t pass = 0; pass < passes; ++pass) {
-        if (rx > 1.0f && pass > 0) {
+        if (rx > 1.0f) {
             each_on_bands(std::span<float>(lanes), hb * row_len, e,
                           [&](std::size_t, std::span<float> band) { row_step(level, 4, band, row_len, rx); });
         }

@@ -51,27 +51,12 @@ std::size_t rows(Level level, int lanes, std::span<float> band, std::size_t row_
     return done;
 }
 
-std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,
-                    std::span<float> band, std::vector<float>& padded, std::vector<float>& line, const BoxParams& box) {
-    if (level == Level::None || px == 0 || box.radius < 0) return 0;
-    const std::size_t L = lanes_of(level);
-    rows = std::min(rows, band.size() / (px * 4));
-    const std::size_t pad = static_cast<std::size_t>(box.radius + 1);
-    // Only the middle is ever written: the padding stays zero across calls.
-    if (padded.size() != (px + 2 * pad) * L) padded.assign((px + 2 * pad) * L, 0.0f);
-    line.resize(px * L);
-    auto f = level == Level::Avx2 ? avx2::rows4_in : sse42::rows4_in;
-    const std::size_t done =
-        f(src, src_stride, rows, px, band.data(), padded.data(), line.data(), box.radius, box.edge_weight, box.scale);
-    if (done > rows) pennon::panic("box rows: more rows read in than asked for");
-    return done;
-}
-
 std::size_t rows_bytes(Level level, std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,
                        std::vector<float>& padded, std::vector<float>& line, const BoxParams& box, bool capped) {
     if (level == Level::None || px == 0 || box.radius < 0) return 0;
     const std::size_t L = lanes_of(level);
     const std::size_t pad = static_cast<std::size_t>(box.radius + 1);
+    // Only the middle is ever written: the padding stays zero across calls.
     if (padded.size() != (px + 2 * pad) * L) padded.assign((px + 2 * pad) * L, 0.0f);
     line.resize(px * L);
     auto f = level == Level::Avx2 ? avx2::rows4_bytes : sse42::rows4_bytes;

@@ -24,15 +24,10 @@ BoxParams box_params(float w);
 std::size_t rows(Level level, int lanes, std::span<float> band, std::size_t row_length, std::vector<float>& scratch,
                  const BoxParams& box);
 
-// `rows` rows of bytes (four a pixel, `src_stride` bytes apart) read in and
-// blurred across by whole groups into `band` (px * 4 floats a row): what
-// quads_in and then rows with four lanes give. Answers the rows done (0 at
-// None); `padded` and `line` are kept between calls of the same px and box.
-std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,
-                    std::span<float> band, std::vector<float>& padded, std::vector<float>& line, const BoxParams& box);
-
-// rows_in, then each row written back over its bytes as bytes_out would (or,
-// capped, as quads_out would). Answers the rows done (0 at None).
+// `rows` rows of bytes (four a pixel, `stride` bytes apart) blurred across by
+// whole groups and written back over the same bytes as bytes_out writes (or,
+// capped, as quads_out writes) what rows with four lanes gives. Answers the rows
+// done (0 at None); `padded` and `line` are kept between calls of the same px.
 std::size_t rows_bytes(Level level, std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,
                        std::vector<float>& padded, std::vector<float>& line, const BoxParams& box, bool capped);
 

@@ -10,8 +10,6 @@
                       std::int64_t radius, float edge, float scale);                                                   \
     std::size_t rows4(float* band, std::size_t len, std::size_t row_length, float* padded, float* line,                \
                       std::int64_t radius, float edge, float scale);                                                   \
-    std::size_t rows4_in(const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,            \
-                         float* band, float* padded, float* line, std::int64_t radius, float edge, float scale);       \
     std::size_t rows4_bytes(std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,               \
                             float* padded, float* line, std::int64_t radius, float edge, float scale, bool capped);    \
     void columns(const float* src, std::size_t stride, float* out, std::size_t out_rows, std::size_t width,            \
