@@ -470,6 +470,68 @@ bool blur_reduced_four(const BitmapView& bitmap, const Region& region, std::uint
     return true;
 }
 
+// Every pass between two outputs holds whole numbers 0..255, so the bitmap's
+// own bytes carry them from one direction to the next: each direction reads and
+// writes the region's bytes once and keeps its floats in cache-sized pieces.
+// `capped` marks the last step, which writes pixels (colour capped by alpha).
+void across_in_bytes(Level level, std::uint8_t* first, std::size_t row_bytes, std::size_t w, std::size_t h, float rx,
+                     bool capped, std::size_t extra) {
+    const std::size_t row_len = w * 4, hb = band_rows(h, extra);
+    const BoxParams box = box_params(rx);
+    run_tasks(ceil_div(h, hb), extra, [&](std::size_t bi) {
+        std::vector<float> padded, line, row(row_len);
+        const std::size_t y0 = bi * hb, n = std::min(h, y0 + hb) - y0;
+        std::uint8_t* src = first + y0 * row_bytes;
+        // Whole groups of rows go bytes to bytes; a last odd row through a float row.
+        for (std::size_t j = blur_simd::rows_bytes(level, src, row_bytes, n, w, padded, line, box, capped); j < n;
+             ++j) {
+            blur_simd::quads_in(level, src + j * row_bytes, row_len, row.data(), row_len);
+            row_step(level, 4, row, row_len, rx);
+            if (capped) {
+                blur_simd::quads_out(level, row.data(), row_len, src + j * row_bytes);
+            } else {
+                blur_simd::bytes_out(level, row.data(), row_len, src + j * row_bytes);
+            }
+        }
+    });
+}
+
+// Column strips of 64 pixels, blurred down in blocks of rows: a block's rows
+// are read into floats (with the rows around it it reads, kept from the block
+// before, whose bytes are already written over), then written back as bytes.
+void down_in_bytes(Level level, std::uint8_t* first, std::size_t row_bytes, std::size_t w, std::size_t h, float ry,
+                   bool capped, std::size_t extra) {
+    const std::size_t row_len = w * 4;
+    const BoxParams box = box_params(ry);
+    const std::size_t halo = static_cast<std::size_t>(std::max<std::int64_t>(box.radius, 0)) + 1;
+    constexpr std::size_t kStrip = 256, kBlock = 64;
+    run_tasks(ceil_div(row_len, kStrip), extra, [&](std::size_t k) {
+        const std::size_t c = k * kStrip, s = std::min(kStrip, row_len - c);
+        std::vector<float> rows((kBlock + 2 * halo) * s), block(kBlock * s);
+        std::size_t lo = 0, hi = 0;  // rows lo .. hi - 1 held, row lo first
+        for (std::size_t y = 0; y < h; y += kBlock) {
+            const std::size_t n = std::min(kBlock, h - y);
+            for (const std::size_t want = std::min(h, y + n + halo); hi < want; ++hi) {
+                blur_simd::quads_in(level, first + hi * row_bytes + c, s, rows.data() + (hi - lo) * s, s);
+            }
+            blur_simd::columns(level, std::span<const float>(rows.data(), (hi - lo) * s), s,
+                               std::span<float>(block).first(n * s), s, hi - lo, y - lo, box);
+            for (std::size_t r = 0; r < n; ++r) {
+                std::uint8_t* dst = first + (y + r) * row_bytes + c;
+                if (capped) {
+                    blur_simd::quads_out(level, block.data() + r * s, s, dst);
+                } else {
+                    blur_simd::bytes_out(level, block.data() + r * s, s, dst);
+                }
+            }
+            const std::size_t next = std::max(y + n, halo) - halo;
+            std::copy(rows.begin() + static_cast<std::ptrdiff_t>((next - lo) * s),
+                      rows.begin() + static_cast<std::ptrdiff_t>((hi - lo) * s), rows.begin());
+            lo = next;
+        }
+    });
+}
+
 }  // namespace
 
 bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level, const ColorMatrix* matrix) {
@@ -488,30 +550,31 @@ bool blur_then_at(const BitmapView& bitmap, const BlurParams& blur, Level level,
 
     const std::size_t w = region.width, h = region.height, x0 = region.x, y0 = region.y, stride = bitmap.width;
     if (w == 0 || h == 0) return false;
+    if (level != Level::None) {
+        std::uint8_t* first = bitmap.pixels + (y0 * stride + x0) * 4;
+        for (std::uint8_t pass = 0; pass < passes; ++pass) {
+            const bool last = pass + 1 == passes;
+            if (rx > 1.0f) across_in_bytes(level, first, stride * 4, w, h, rx, last && !(ry > 1.0f), e);
+            if (ry > 1.0f) down_in_bytes(level, first, stride * 4, w, h, ry, last, e);
+        }
+        return false;
+    }
     const std::size_t hb = band_rows(h, e);
     const std::size_t row_len = w * 4;
-    // Every float is written from the bitmap first: a kept plane needs no clearing.
+    // The scalar form keeps a float plane between the directions. Every float
+    // is written from the bitmap first: a kept plane needs no clearing.
     scratch::Held<float> held(scratch::planes(row_len * h));
     std::vector<float>& lanes = *held;
-    // The first pass across runs as the rows are read in, while they are in cache.
-    const BoxParams across = box_params(rx);
     each_on_bands(std::span<float>(lanes), hb * row_len, e, [&](std::size_t bi, std::span<float> band) {
         const std::uint8_t* first = bitmap.pixels + ((y0 + bi * hb) * stride + x0) * 4;
-        std::size_t done = 0;
-        if (rx > 1.0f) {
-            std::vector<float> padded, line;
-            done = blur_simd::rows_in(level, first, stride * 4, ceil_div(band.size(), row_len), w, band, padded, line,
-                                      across);
-        }
-        for (std::size_t j = done; j * row_len < band.size(); ++j) {
+        for (std::size_t j = 0; j * row_len < band.size(); ++j) {
             blur_simd::quads_in(level, first + j * stride * 4, row_len, band.data() + j * row_len,
                                 std::min(row_len, band.size() - j * row_len));
         }
-        if (rx > 1.0f && done * row_len < band.size()) row_step(level, 4, band.subspan(done * row_len), row_len, rx);
     });
     const BytesOut out{bitmap.pixels + (y0 * stride + x0) * 4, stride * 4};
     for (std::uint8_t pass = 0; pass < passes; ++pass) {
-        if (rx > 1.0f && pass > 0) {
+        if (rx > 1.0f) {
             each_on_bands(std::span<float>(lanes), hb * row_len, e,
                           [&](std::size_t, std::span<float> band) { row_step(level, 4, band, row_len, rx); });
         }

@@ -51,19 +51,18 @@ std::size_t rows(Level level, int lanes, std::span<float> band, std::size_t row_
     return done;
 }
 
-std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,
-                    std::span<float> band, std::vector<float>& padded, std::vector<float>& line, const BoxParams& box) {
+std::size_t rows_bytes(Level level, std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,
+                       std::vector<float>& padded, std::vector<float>& line, const BoxParams& box, bool capped) {
     if (level == Level::None || px == 0 || box.radius < 0) return 0;
     const std::size_t L = lanes_of(level);
-    rows = std::min(rows, band.size() / (px * 4));
     const std::size_t pad = static_cast<std::size_t>(box.radius + 1);
     // Only the middle is ever written: the padding stays zero across calls.
     if (padded.size() != (px + 2 * pad) * L) padded.assign((px + 2 * pad) * L, 0.0f);
     line.resize(px * L);
-    auto f = level == Level::Avx2 ? avx2::rows4_in : sse42::rows4_in;
+    auto f = level == Level::Avx2 ? avx2::rows4_bytes : sse42::rows4_bytes;
     const std::size_t done =
-        f(src, src_stride, rows, px, band.data(), padded.data(), line.data(), box.radius, box.edge_weight, box.scale);
-    if (done > rows) pennon::panic("box rows: more rows read in than asked for");
+        f(px_rows, stride, rows, px, padded.data(), line.data(), box.radius, box.edge_weight, box.scale, capped);
+    if (done > rows) pennon::panic("box rows: more rows written than asked for");
     return done;
 }
 
@@ -121,6 +120,13 @@ void quads_out(Level level, const float* in, std::size_t len, std::uint8_t* out)
     if (level == Level::Sse42) return sse42::quads_out(in, pixels, out);
     for (std::size_t p = 0; p < pixels; ++p)
         pixel_out(in[p * 4], in[p * 4 + 1], in[p * 4 + 2], in[p * 4 + 3], out + p * 4);
+}
+
+void bytes_out(Level level, const float* in, std::size_t len, std::uint8_t* out) {
+    if (level == Level::Avx2) return avx2::bytes_out(in, len, out);
+    if (level == Level::Sse42) return sse42::bytes_out(in, len, out);
+    for (std::size_t k = 0; k < len; ++k)
+        out[k] = static_cast<std::uint8_t>(filters::trunc_u32(minhi(max0(in[k]), 255.0f)));
 }
 
 void planes_out(Level level, const float* r, const float* g, const float* b, const float* a, std::size_t n,

@@ -24,12 +24,12 @@ BoxParams box_params(float w);
 std::size_t rows(Level level, int lanes, std::span<float> band, std::size_t row_length, std::vector<float>& scratch,
                  const BoxParams& box);
 
-// `rows` rows of bytes (four a pixel, `src_stride` bytes apart) read in and
-// blurred across by whole groups into `band` (px * 4 floats a row): what
-// quads_in and then rows with four lanes give. Answers the rows done (0 at
-// None); `padded` and `line` are kept between calls of the same px and box.
-std::size_t rows_in(Level level, const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,
-                    std::span<float> band, std::vector<float>& padded, std::vector<float>& line, const BoxParams& box);
+// `rows` rows of bytes (four a pixel, `stride` bytes apart) blurred across by
+// whole groups and written back over the same bytes as bytes_out writes (or,
+// capped, as quads_out writes) what rows with four lanes gives. Answers the rows
+// done (0 at None); `padded` and `line` are kept between calls of the same px.
+std::size_t rows_bytes(Level level, std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,
+                       std::vector<float>& padded, std::vector<float>& line, const BoxParams& box, bool capped);
 
 // Output rows first .. first + out.size() / width - 1 of the vertical pass, read
 // from `rows` source rows at `stride` floats apart.
@@ -38,6 +38,8 @@ void columns(Level level, std::span<const float> src, std::size_t stride, std::s
 
 void quads_in(Level level, const std::uint8_t* src, std::size_t src_len, float* out, std::size_t out_len);
 void quads_out(Level level, const float* in, std::size_t len, std::uint8_t* out);
+// Floats holding whole numbers to bytes as they are, clamped to 0..255 (no alpha cap).
+void bytes_out(Level level, const float* in, std::size_t len, std::uint8_t* out);
 void planes_out(Level level, const float* r, const float* g, const float* b, const float* a, std::size_t n,
                 std::uint8_t* out);
 void lerp(Level level, const float* left, const float* right, const float* weight, float* out, std::size_t n);

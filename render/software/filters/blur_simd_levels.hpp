@@ -10,13 +10,14 @@
                       std::int64_t radius, float edge, float scale);                                                   \
     std::size_t rows4(float* band, std::size_t len, std::size_t row_length, float* padded, float* line,                \
                       std::int64_t radius, float edge, float scale);                                                   \
-    std::size_t rows4_in(const std::uint8_t* src, std::size_t src_stride, std::size_t rows, std::size_t px,            \
-                         float* band, float* padded, float* line, std::int64_t radius, float edge, float scale);       \
+    std::size_t rows4_bytes(std::uint8_t* px_rows, std::size_t stride, std::size_t rows, std::size_t px,               \
+                            float* padded, float* line, std::int64_t radius, float edge, float scale, bool capped);    \
     void columns(const float* src, std::size_t stride, float* out, std::size_t out_rows, std::size_t width,            \
                  std::size_t rows, std::size_t first, const float* zero, float* sum, std::int64_t radius, float edge,  \
                  float scale);                                                                                         \
     void quads_in(const std::uint8_t* src, float* out, std::size_t n);                                                 \
     void quads_out(const float* in, std::size_t pixels, std::uint8_t* out);                                            \
+    void bytes_out(const float* in, std::size_t n, std::uint8_t* out);                                                 \
     void planes_out(const float* r, const float* g, const float* b, const float* a, std::size_t n, std::uint8_t* out); \
     void lerp(const float* left, const float* right, const float* weight, float* out, std::size_t n);                  \
     void lerp_whole(const float* upper, const float* lower, float t, float* out, std::size_t n);                       \
