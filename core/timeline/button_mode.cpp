@@ -11,7 +11,7 @@ namespace pennon_timeline {
 namespace {
 
 constexpr std::uint32_t kButtonEvents = 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x20000;
-constexpr const char* kButtonHandlers[] = {"onDragOver", "onDragOut",        "onPress",   "onRelease",
+constexpr const char* kButtonHandlers[] = {"onDragOver",       "onDragOut", "onPress",   "onRelease",
                                            "onReleaseOutside", "onRollOut", "onRollOver"};
 
 // The AVM1 string-to-number conversion joins with the interpreter; until then

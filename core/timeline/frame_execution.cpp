@@ -44,7 +44,8 @@ void run_queued(UpdateContext& ctx, const DisplayObject& clip, std::int32_t, con
     TagResult result = tag.tag_type.kind == QueuedTagAction::Kind::Place
                            ? place_object(ctx, clip, r, tag.tag_type.version)
                            : remove_object(ctx, clip, r, tag.tag_type.version);
-    if (!result) PENNON_ERROR(kTarget, "Error running queued tag: {}, got {}", debug_text(tag.tag_type), result.error());
+    if (!result)
+        PENNON_ERROR(kTarget, "Error running queued tag: {}, got {}", debug_text(tag.tag_type), result.error());
 }
 
 void drain_queued_removals(UpdateContext& ctx, const DisplayObject& clip) {
@@ -116,34 +117,34 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
         return place ? place_object(ctx, clip, body, version) : remove_object(ctx, clip, body, version);
     };
     (void)run_sounds;
-    (void)swf::tag_utils::decode_tags(r, [&](swf::read::Reader& body, swf::TagCode code,
-                                             std::uint32_t) -> swf::tag_utils::HandlerResult {
-        using swf::TagCode;
-        TagResult res;
-        switch (code) {
-            case TagCode::ShowFrame: return swf::tag_utils::ControlFlow::Exit;
-            case TagCode::PlaceObject: res = display(body, 1, true); break;
-            case TagCode::PlaceObject2: res = display(body, 2, true); break;
-            case TagCode::PlaceObject3: res = display(body, 3, true); break;
-            case TagCode::PlaceObject4: res = display(body, 4, true); break;
-            case TagCode::RemoveObject: res = display(body, 1, false); break;
-            case TagCode::RemoveObject2: res = display(body, 2, false); break;
-            case TagCode::DoAction:
-                if (as3_header) {
-                    PENNON_WARN(kTarget, "DoAction tag in AVM2 movie");
-                } else {
-                    auto slice = swf.to_subslice(body.as_slice());
-                    if (!slice.is_empty())
-                        ctx.root.actions.queue(
-                            2, pennon_core::QueuedAction{pennon_core::NormalAction{slice, "[MovieClip action]"},
-                                                         clip.erase()});
-                }
-                break;
-            default: break;
-        }
-        if (!res) return std::unexpected(res.error());
-        return swf::tag_utils::ControlFlow::Continue;
-    });
+    (void)swf::tag_utils::decode_tags(
+        r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) -> swf::tag_utils::HandlerResult {
+            using swf::TagCode;
+            TagResult res;
+            switch (code) {
+                case TagCode::ShowFrame: return swf::tag_utils::ControlFlow::Exit;
+                case TagCode::PlaceObject: res = display(body, 1, true); break;
+                case TagCode::PlaceObject2: res = display(body, 2, true); break;
+                case TagCode::PlaceObject3: res = display(body, 3, true); break;
+                case TagCode::PlaceObject4: res = display(body, 4, true); break;
+                case TagCode::RemoveObject: res = display(body, 1, false); break;
+                case TagCode::RemoveObject2: res = display(body, 2, false); break;
+                case TagCode::DoAction:
+                    if (as3_header) {
+                        PENNON_WARN(kTarget, "DoAction tag in AVM2 movie");
+                    } else {
+                        auto slice = swf.to_subslice(body.as_slice());
+                        if (!slice.is_empty())
+                            ctx.root.actions.queue(
+                                2, pennon_core::QueuedAction{pennon_core::NormalAction{slice, "[MovieClip action]"},
+                                                             clip.erase()});
+                    }
+                    break;
+                default: break;
+            }
+            if (!res) return std::unexpected(res.error());
+            return swf::tag_utils::ControlFlow::Continue;
+        });
 
     if (auto res = run_abc_and_symbol_tags(ctx, clip, clip_data(clip)->current_frame); !res)
         PENNON_ERROR(kTarget, "Error running abc/symbol in frame: {}", res.error());

@@ -57,8 +57,8 @@ void merge(GotoPlaceObject& into, GotoPlaceObject&& next) {
 }
 
 std::string place_debug(const swf::types::PlaceObject& p) {
-    const char* kind = p.action.kind == PlaceKind::Place    ? "Place"
-                       : p.action.kind == PlaceKind::Modify ? "Modify"
+    const char* kind = p.action.kind == PlaceKind::Place     ? "Place"
+                       : p.action.kind == PlaceKind::Modify  ? "Modify"
                        : p.action.kind == PlaceKind::Replace ? "Replace"
                                                              : "None";
     return fmt::format("PlaceObject {{ version: {}, action: {}({}), depth: {} }}", p.version, kind, p.action.id,
@@ -106,9 +106,9 @@ bool rewind_takes(const DisplayObject& clip, const DisplayObject& child, std::ui
     namespace flag = pennon_display::flag;
     const auto& b = child.base();
     if (b.has(flag::AVM1_PENDING_REMOVAL)) return false;
-    bool candidate = is_as3(clip) ? child.kind() == Kind::MorphShape || b.has(flag::PLACED_BY_SCRIPT) ||
-                                        b.place_frame > target
-                                  : b.depth < kScriptDepthStart || child.kind() == Kind::MorphShape;
+    bool candidate = is_as3(clip)
+                         ? child.kind() == Kind::MorphShape || b.has(flag::PLACED_BY_SCRIPT) || b.place_frame > target
+                         : b.depth < kScriptDepthStart || child.kind() == Kind::MorphShape;
     if (!candidate) return false;
     auto it = by_depth.find(b.depth);
     if (it == by_depth.end()) return true;
@@ -179,7 +179,8 @@ void next_frame(UpdateContext& ctx, const DisplayObject& clip) {
     const auto& d = *clip_data(clip);
     std::uint16_t total = d.shared->total_frames;
     if (d.current_frame < total || is_as3(clip)) {
-        std::uint16_t next = d.current_frame == 0xFFFF ? d.current_frame : static_cast<std::uint16_t>(d.current_frame + 1);
+        std::uint16_t next =
+            d.current_frame == 0xFFFF ? d.current_frame : static_cast<std::uint16_t>(d.current_frame + 1);
         goto_frame(ctx, clip, std::min<std::uint16_t>(next, std::max<std::uint16_t>(total, 1)), false);
     } else {
         stop(ctx, clip);
@@ -219,8 +220,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
     const std::uint16_t limit = std::min(frame, shared->frames_loaded());
     const auto& swf = shared->swf;
     auto stream = swf.data();
-    swf::read::Reader r(stream.subspan(std::min<std::uint64_t>(d.next_frame_offset, stream.size())),
-                        swf.swf_version);
+    swf::read::Reader r(stream.subspan(std::min<std::uint64_t>(d.next_frame_offset, stream.size())), swf.swf_version);
     auto offset_of = [&](const swf::read::Reader& x) {
         return static_cast<std::uint64_t>(x.as_slice().data() - stream.data());
     };

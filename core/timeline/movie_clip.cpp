@@ -190,9 +190,8 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool crea
     // A script-made clip runs its construct handlers inside its creating
     // script; a timeline clip gets them (and its class) as one action.
     if (!created_by_script)
-        ctx.root.actions.queue(
-            1, pennon_core::QueuedAction{pennon_core::ConstructAction{std::nullopt, std::move(construct)},
-                                         clip.erase()});
+        ctx.root.actions.queue(1, pennon_core::QueuedAction{
+                                      pennon_core::ConstructAction{std::nullopt, std::move(construct)}, clip.erase()});
 }
 
 std::uint16_t current_frame(const DisplayObject& clip) { return clip_data(clip)->current_frame; }

@@ -164,8 +164,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
     if (displaced) {
         if (pennon_display::avm2_object(*displaced))
             pennon_display::dispatch_display_event(ctx, *displaced, pennon_display::DisplayEvent::Removed);
-        if (pennon_display::is_on_stage(*displaced))
-            pennon_display::dispatch_removed_from_stage_event(ctx, *displaced);
+        if (pennon_display::is_on_stage(*displaced)) pennon_display::dispatch_removed_from_stage_event(ctx, *displaced);
     }
     return child;
 }

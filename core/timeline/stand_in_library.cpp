@@ -94,99 +94,104 @@ void preload_stand_in(MovieClipShared& shared, bool movie_is_as3, std::optional<
     if (shared.preload_done()) return;
     auto data = shared.swf.data();
     std::uint8_t version = shared.swf.swf_version;
-    auto enc = version >= 6 ? pennon_common::tag_utils::Encoding::Utf8 : pennon_common::tag_utils::Encoding::Windows1252;
+    auto enc =
+        version >= 6 ? pennon_common::tag_utils::Encoding::Utf8 : pennon_common::tag_utils::Encoding::Windows1252;
     const bool as3 = movie_is_as3;
     swf::read::Reader r(data.subspan(std::min<std::uint64_t>(shared.preload_offset, data.size())), version);
-    auto offset_of = [&](const swf::read::Reader& x) { return static_cast<std::size_t>(x.as_slice().data() - data.data()); };
+    auto offset_of = [&](const swf::read::Reader& x) {
+        return static_cast<std::size_t>(x.as_slice().data() - data.data());
+    };
     auto limit_reached = [&] { return frame_limit && shared.frames_loaded() >= *frame_limit; };
     if (limit_reached()) return;
     bool stopped = false;
     using Flow = swf::tag_utils::HandlerResult;
-    auto walked = swf::tag_utils::decode_tags(r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) -> Flow {
-        using swf::TagCode;
-        auto frame_index = shared.frames_loaded();
-        switch (code) {
-            case TagCode::ShowFrame:
-                shared.preloading_frame = clamp_frame(std::uint64_t{shared.preloading_frame} + 1);
-                if (limit_reached()) {
-                    stopped = true;
-                    return swf::tag_utils::ControlFlow::Exit;
+    auto walked =
+        swf::tag_utils::decode_tags(r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) -> Flow {
+            using swf::TagCode;
+            auto frame_index = shared.frames_loaded();
+            switch (code) {
+                case TagCode::ShowFrame:
+                    shared.preloading_frame = clamp_frame(std::uint64_t{shared.preloading_frame} + 1);
+                    if (limit_reached()) {
+                        stopped = true;
+                        return swf::tag_utils::ControlFlow::Exit;
+                    }
+                    break;
+                case TagCode::End: shared.end_reached = true; return swf::tag_utils::ControlFlow::Exit;
+                case TagCode::DefineShape:
+                case TagCode::DefineShape2:
+                case TagCode::DefineShape3:
+                case TagCode::DefineShape4: {
+                    std::uint8_t v = code == TagCode::DefineShape    ? 1
+                                     : code == TagCode::DefineShape2 ? 2
+                                     : code == TagCode::DefineShape3 ? 3
+                                                                     : 4;
+                    auto shape = body.read_define_shape(v);
+                    if (!shape) return std::unexpected(swf::tag_utils::Error::invalid_swf(shape.error()));
+                    auto g = std::make_shared<pennon_display::GraphicShared>();
+                    std::uint16_t id = shape->id;
+                    g->shape = std::move(*shape);
+                    shared.library->register_character(id, std::shared_ptr<const pennon_display::GraphicShared>(g));
+                    break;
                 }
-                break;
-            case TagCode::End:
-                shared.end_reached = true;
-                return swf::tag_utils::ControlFlow::Exit;
-            case TagCode::DefineShape:
-            case TagCode::DefineShape2:
-            case TagCode::DefineShape3:
-            case TagCode::DefineShape4: {
-                std::uint8_t v = code == TagCode::DefineShape ? 1 : code == TagCode::DefineShape2 ? 2 : code == TagCode::DefineShape3 ? 3 : 4;
-                auto shape = body.read_define_shape(v);
-                if (!shape) return std::unexpected(swf::tag_utils::Error::invalid_swf(shape.error()));
-                auto g = std::make_shared<pennon_display::GraphicShared>();
-                std::uint16_t id = shape->id;
-                g->shape = std::move(*shape);
-                shared.library->register_character(id, std::shared_ptr<const pennon_display::GraphicShared>(g));
-                break;
-            }
-            case TagCode::DefineSprite: {
-                auto id = body.read_u16();
-                auto frames = body.read_u16();
-                if (!id || !frames) return std::unexpected(swf::tag_utils::Error::invalid_swf(swf::Error::eof()));
-                auto child = std::make_shared<MovieClipShared>();
-                child->swf = shared.swf.to_subslice(body.as_slice());
-                child->id = *id;
-                child->total_frames = *frames;
-                child->library = shared.library;
-                preload_stand_in(*child, as3);
-                shared.library->register_character(*id, child);
-                break;
-            }
-            case TagCode::FrameLabel: {
-                auto label = body.read_frame_label();
-                if (!label) return std::unexpected(swf::tag_utils::Error::invalid_swf(label.error()));
-                auto name = decode(label->label.bytes(), enc);
-                if (!as3) pennon_wstr::ops::str_make_ascii_lowercase(name);
-                add_label(shared, std::move(name), clamp_frame(std::uint64_t{frame_index} + 1));
-                break;
-            }
-            case TagCode::DefineSceneAndFrameLabelData: {
-                auto rec = body.read_define_scene_and_frame_label_data();
-                if (!rec) return std::unexpected(swf::tag_utils::Error::invalid_swf(rec.error()));
-                auto list = rec->scenes;
-                std::stable_sort(list.begin(), list.end(),
-                                 [](const auto& a, const auto& b) { return a.frame_num < b.frame_num; });
-                for (std::size_t i = 0; i < list.size(); ++i) {
-                    std::uint64_t begin = list[i].frame_num;
-                    std::uint64_t end = i + 1 < list.size() ? list[i + 1].frame_num : shared.total_frames;
-                    Scene s{decode(list[i].label.bytes(), pennon_common::tag_utils::Encoding::Utf8),
-                            clamp_frame(begin + 1), clamp_frame(end > begin ? end - begin : 0)};
-                    if (!shared.scenes_by_name.emplace(s.name, s).second)
-                        PENNON_WARN(kTarget, "Movie clip {}: Duplicated scene label", shared.id);
-                    shared.scenes.push_back(std::move(s));
+                case TagCode::DefineSprite: {
+                    auto id = body.read_u16();
+                    auto frames = body.read_u16();
+                    if (!id || !frames) return std::unexpected(swf::tag_utils::Error::invalid_swf(swf::Error::eof()));
+                    auto child = std::make_shared<MovieClipShared>();
+                    child->swf = shared.swf.to_subslice(body.as_slice());
+                    child->id = *id;
+                    child->total_frames = *frames;
+                    child->library = shared.library;
+                    preload_stand_in(*child, as3);
+                    shared.library->register_character(*id, child);
+                    break;
                 }
-                for (const auto& l : rec->frame_labels)
-                    add_label(shared, decode(l.label.bytes(), pennon_common::tag_utils::Encoding::Utf8),
-                              clamp_frame(std::uint64_t{l.frame_num} + 1));
-                break;
+                case TagCode::FrameLabel: {
+                    auto label = body.read_frame_label();
+                    if (!label) return std::unexpected(swf::tag_utils::Error::invalid_swf(label.error()));
+                    auto name = decode(label->label.bytes(), enc);
+                    if (!as3) pennon_wstr::ops::str_make_ascii_lowercase(name);
+                    add_label(shared, std::move(name), clamp_frame(std::uint64_t{frame_index} + 1));
+                    break;
+                }
+                case TagCode::DefineSceneAndFrameLabelData: {
+                    auto rec = body.read_define_scene_and_frame_label_data();
+                    if (!rec) return std::unexpected(swf::tag_utils::Error::invalid_swf(rec.error()));
+                    auto list = rec->scenes;
+                    std::stable_sort(list.begin(), list.end(),
+                                     [](const auto& a, const auto& b) { return a.frame_num < b.frame_num; });
+                    for (std::size_t i = 0; i < list.size(); ++i) {
+                        std::uint64_t begin = list[i].frame_num;
+                        std::uint64_t end = i + 1 < list.size() ? list[i + 1].frame_num : shared.total_frames;
+                        Scene s{decode(list[i].label.bytes(), pennon_common::tag_utils::Encoding::Utf8),
+                                clamp_frame(begin + 1), clamp_frame(end > begin ? end - begin : 0)};
+                        if (!shared.scenes_by_name.emplace(s.name, s).second)
+                            PENNON_WARN(kTarget, "Movie clip {}: Duplicated scene label", shared.id);
+                        shared.scenes.push_back(std::move(s));
+                    }
+                    for (const auto& l : rec->frame_labels)
+                        add_label(shared, decode(l.label.bytes(), pennon_common::tag_utils::Encoding::Utf8),
+                                  clamp_frame(std::uint64_t{l.frame_num} + 1));
+                    break;
+                }
+                case TagCode::SymbolClass: {
+                    auto links = body.read_symbol_class();
+                    if (!links) return std::unexpected(swf::tag_utils::Error::invalid_swf(links.error()));
+                    for (const auto& l : *links)
+                        shared.abc_by_frame[frame_index].symbols.emplace_back(
+                            utf8(decode(l.class_name.bytes(), pennon_common::tag_utils::Encoding::Utf8)), l.id);
+                    break;
+                }
+                case TagCode::DoAbc:
+                case TagCode::DoAbc2:
+                    shared.abc_by_frame[frame_index].abc.emplace_back(static_cast<std::uint8_t>(code),
+                                                                      shared.swf.to_subslice(body.as_slice()));
+                    break;
+                default: break;
             }
-            case TagCode::SymbolClass: {
-                auto links = body.read_symbol_class();
-                if (!links) return std::unexpected(swf::tag_utils::Error::invalid_swf(links.error()));
-                for (const auto& l : *links)
-                    shared.abc_by_frame[frame_index].symbols.emplace_back(
-                        utf8(decode(l.class_name.bytes(), pennon_common::tag_utils::Encoding::Utf8)), l.id);
-                break;
-            }
-            case TagCode::DoAbc:
-            case TagCode::DoAbc2:
-                shared.abc_by_frame[frame_index].abc.emplace_back(static_cast<std::uint8_t>(code),
-                                                                  shared.swf.to_subslice(body.as_slice()));
-                break;
-            default: break;
-        }
-        return swf::tag_utils::ControlFlow::Continue;
-    });
+            return swf::tag_utils::ControlFlow::Continue;
+        });
     (void)walked;
     shared.preload_offset = stopped ? offset_of(r) : kPreloadDone;
 }

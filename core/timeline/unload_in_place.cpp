@@ -22,8 +22,7 @@ std::int32_t waiting_depth(const pennon_display::ChildContainer& c, const Displa
     }
 }
 
-void move_in_depth_list(UpdateContext& ctx, const DisplayObject& parent, const DisplayObject& clip,
-                        std::int32_t to) {
+void move_in_depth_list(UpdateContext& ctx, const DisplayObject& parent, const DisplayObject& clip, std::int32_t to) {
     auto& c = pennon_display::container_write(ctx.mc, parent);
     c.remove_from_depth_list(clip);
     c.depth_list.insert_or_assign(to, clip);
