@@ -61,17 +61,20 @@ std::uint32_t instances_made(TimelinePlayer& p) {
 TEST(Goto, ForwardMakesOnlyTheTargetFramesObjectsAndRemovesAtTheStartingFrame) {
     swfbuild::MovieBuilder mb(8);
     mb.define_shape(square(1));
-    mb.define_sprite(10, sprite_of_square()).define_sprite(11, sprite_of_square()).define_sprite(12, sprite_of_square());
+    mb.define_sprite(10, sprite_of_square())
+        .define_sprite(11, sprite_of_square())
+        .define_sprite(12, sprite_of_square());
     auto watched = place(2, 11);
     watched.clip_actions = swfbuild::clip_actions(8, {{0x4, std::nullopt, {0x00}}});
-    mb.place(place(1, 10)).place(watched).show_frame();                // 1: A, and X with an Unload handler
-    mb.place(place(3, 12, 40, 40)).show_frame();                       // 2: B, skipped by the goto
-    mb.remove(3).remove(2).place(place(4, 12, 60, 0)).show_frame();    // 3: B and X leave, C arrives
-    mb.place(move(1, 300, 0)).show_frame();                            // 4: A moves
+    mb.place(place(1, 10)).place(watched).show_frame();              // 1: A, and X with an Unload handler
+    mb.place(place(3, 12, 40, 40)).show_frame();                     // 2: B, skipped by the goto
+    mb.remove(3).remove(2).place(place(4, 12, 60, 0)).show_frame();  // 3: B and X leave, C arrives
+    mb.place(move(1, 300, 0)).show_frame();                          // 4: A moves
     auto frames = std::make_shared<std::vector<int>>();
     TimelinePlayer p(mb, std::nullopt, std::make_unique<UnloadWatch>(frames));
-    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[1:MovieClip10#2@(0,0)[1:Graphic1#3@(0,0)] "
-                        "2:MovieClip11#4@(0,0)[1:Graphic1#5@(0,0)]]");
+    EXPECT_EQ(p.tick(),
+              "0:MovieClip0#1@(0,0)[1:MovieClip10#2@(0,0)[1:Graphic1#3@(0,0)] "
+              "2:MovieClip11#4@(0,0)[1:Graphic1#5@(0,0)]]");
     auto before = instances_made(p);
     p.run([&](UpdateContext& ctx) { goto_frame(ctx, p.root(), 4, false); });
     EXPECT_EQ(current_frame(p.root()), 4);
@@ -79,8 +82,9 @@ TEST(Goto, ForwardMakesOnlyTheTargetFramesObjectsAndRemovesAtTheStartingFrame) {
     EXPECT_EQ(instances_made(p) - before, 1u) << "only C is made";
     EXPECT_EQ(*frames, std::vector<int>{1}) << "X leaves while the clip reads its starting frame";
     // X waits at its negative depth (in its drawing place) for its Unload handler.
-    EXPECT_EQ(p.draw(), "0:MovieClip0#1@(0,0)[1:MovieClip10#2@(300,0)[1:Graphic1#3@(0,0)] -3:MovieClip11#4@(0,0)[] "
-                        "4:MovieClip12#6@(60,0)[1:Graphic1#7@(0,0)]]");
+    EXPECT_EQ(p.draw(),
+              "0:MovieClip0#1@(0,0)[1:MovieClip10#2@(300,0)[1:Graphic1#3@(0,0)] -3:MovieClip11#4@(0,0)[] "
+              "4:MovieClip12#6@(60,0)[1:Graphic1#7@(0,0)]]");
 }
 
 TEST(Goto, Avm1RewindRenewsAShapeThatMovedAndKeepsASprite) {

@@ -24,10 +24,10 @@ TEST(QueuedTags, Transitions) {
     const Case cases[] = {
         {{Add}, State::PlacePending, {}},
         {{Remove}, State::RemovePending, {}},
-        {{Add, Remove}, State::Idle, {}},                          // place then remove: nothing happens
+        {{Add, Remove}, State::Idle, {}},  // place then remove: nothing happens
         {{Remove, Add}, State::RemoveThenPlace, {}},
-        {{Remove, Remove}, State::RemovePending, {}},              // the later removal
-        {{Remove, Add, Add}, State::RemoveThenPlace, {}},          // the later placement
+        {{Remove, Remove}, State::RemovePending, {}},      // the later removal
+        {{Remove, Add, Add}, State::RemoveThenPlace, {}},  // the later placement
         {{Remove, Add, Remove}, State::RemovePending, {}},
         {{Remove, Add, TakeAdd}, State::RemovePending, {2}},
         {{Remove, Add, TakeRemove}, State::PlacePending, {1}},
@@ -62,8 +62,9 @@ TEST(QueuedTags, ASecondPlacementAtOneDepthIsIgnoredWithAWarning) {
     list.queue_add(QueuedTag{{P, 2}, 10});
     list.queue_add(QueuedTag{{P, 3}, 40});
     EXPECT_EQ(list.unqueue_add()->tag_start, 10u);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Ignoring queued tag QueuedTag { tag_type: Place(3), tag_start: 40 } "
-                                                    "at same depth as QueuedTag { tag_type: Place(2), tag_start: 10 }"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Ignoring queued tag QueuedTag { tag_type: Place(3), tag_start: 40 } "
+                                       "at same depth as QueuedTag { tag_type: Place(2), tag_start: 10 }"});
 }
 
 TEST(QueuedTags, DrainingFollowsTheTagStreamNotTheDepths) {
