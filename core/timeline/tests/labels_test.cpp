@@ -61,13 +61,10 @@ TEST(Scenes, ScenesOfOneTagWithTheirLabels) {
         bool inside;
     };
     const Case cases[] = {
-        {"a", "Scene 1", true},   // the scene's own first frame
-        {"b", "Scene 1", true},
-        {"c", "Scene 1", false},  // the first frame of the next scene
-        {"c", "Two", true},
-        {"d", "Two", true},       // the last scene runs to the last frame
-        {"a", "Two", false},
-        {"zz", "Two", false},
+        {"a", "Scene 1", true},                           // the scene's own first frame
+        {"b", "Scene 1", true}, {"c", "Scene 1", false},  // the first frame of the next scene
+        {"c", "Two", true},     {"d", "Two", true},       // the last scene runs to the last frame
+        {"a", "Two", false},    {"zz", "Two", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(frame_exists_within_scene(p.root(), w(c.label).as_wstr(), w(c.scene).as_wstr()), c.inside)
