@@ -126,7 +126,7 @@ void init_clip_event_handlers(const DisplayObject& clip, std::uint32_t all_event
 }
 
 void build_clip_event_handlers(const DisplayObject& clip, const swf::types::ClipActions& actions) {
-    const auto& swf = clip_data(clip)->shared->swf;
+    auto swf = SwfSlice::from(*clip.base().movie);
     std::uint32_t all = actions.all_event_flags.bits;
     std::vector<ClipEventHandler> list;
     list.reserve(actions.records.size());

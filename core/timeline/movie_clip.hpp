@@ -151,7 +151,7 @@ DisplayObject instantiate(pennon_gc::Mutation& mc, const DisplayObject& clip);
 // Fatal on a second call.
 void init_clip_event_handlers(const DisplayObject& clip, std::uint32_t all_events,
                               std::vector<ClipEventHandler> handlers);
-// From a PlaceObject's clip actions; action bytes outside the clip's tag stream give an empty slice.
+// From a PlaceObject's clip actions; action bytes outside the movie body give an empty slice.
 void build_clip_event_handlers(const DisplayObject& clip, const swf::types::ClipActions& actions);
 const std::vector<ClipEventHandler>& clip_event_handlers(const DisplayObject& clip);
 
