@@ -60,7 +60,9 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         }
         if (*loaded) eager.push_back(**loaded);
     }
-    auto& library = *shared->library;
+    auto owner = shared->library();
+    if (!owner) return {};
+    auto& library = *owner;
     for (const auto& [name, id] : tags.symbols) {
         const auto* character = library.character_by_id(id);
         ClassRequirement need = ClassRequirement::None;
@@ -73,7 +75,10 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         library.register_class(name, id);
         if (!character) {
             if (!shared->symbol_class) shared->symbol_class = name;
-            library.register_character(id, shared);
+            // A copy of the definition that does not keep the library.
+            auto copy = std::make_shared<MovieClipShared>(*shared);
+            copy->library_owner.reset();
+            library.register_character(id, std::move(copy));
         } else if (const auto* sprite = std::get_if<std::shared_ptr<MovieClipShared>>(character)) {
             (*sprite)->symbol_class = name;
         }

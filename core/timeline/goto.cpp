@@ -135,9 +135,10 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
             instantiate_child(ctx, clip, p.action.id, depth, p);  // refused: the depth is taken
         } else {
             if (child->kind() == Kind::Graphic)
-                if (const auto* c = clip_data(clip)->shared->library->character_by_id(p.action.id))
-                    if (const auto* g = std::get_if<0>(c))
-                        child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = *g;
+                if (auto lib = clip_data(clip)->shared->library())
+                    if (const auto* c = lib->character_by_id(p.action.id))
+                        if (const auto* g = std::get_if<0>(c))
+                            child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = *g;
             pennon_display::apply_place_object(ctx, *child, p);
             child->base_mut().place_frame = cmd.frame;
         }

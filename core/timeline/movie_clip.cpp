@@ -54,7 +54,8 @@ std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_
     auto shared = std::make_shared<MovieClipShared>();
     shared->swf = SwfSlice::from(movie);
     shared->total_frames = movie.header.header.num_frames;
-    shared->library = std::move(library);
+    shared->library_ref = library;
+    shared->library_owner = std::move(library);
     return shared;
 }
 
@@ -72,7 +73,8 @@ DisplayObject new_movie_clip(UpdateContext& ctx, pennon_display::SwfMovie movie)
     shared->swf.entire_data = movie->data;
     shared->swf.swf_version = movie->version();
     shared->preloading_frame = 2;
-    shared->library = std::make_shared<CharacterLibrary>();
+    shared->library_owner = std::make_shared<CharacterLibrary>();
+    shared->library_ref = shared->library_owner;
     return movie_clip_with_shared(ctx.mc, movie, std::move(shared), false);
 }
 

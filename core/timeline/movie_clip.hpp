@@ -70,8 +70,12 @@ struct MovieClipShared {
     std::optional<std::string> symbol_class;
     std::uint16_t id = 0;
     std::uint16_t total_frames = 1;
-    // The characters of the timeline's movie.
-    std::shared_ptr<CharacterLibrary> library;
+    // The characters of the timeline's movie: kept by the movie's root
+    // definition; the definitions in the library only point at it, so that
+    // they do not keep it (and themselves) alive.
+    std::shared_ptr<CharacterLibrary> library_owner;
+    std::weak_ptr<CharacterLibrary> library_ref;
+    std::shared_ptr<CharacterLibrary> library() const { return library_ref.lock(); }
 
     std::uint16_t frames_loaded() const noexcept {
         return preloading_frame == 0 ? 0 : static_cast<std::uint16_t>(preloading_frame - 1);

@@ -91,8 +91,8 @@ TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read:
                 // Shapes take the new character; Smooth Motion's record of the
                 // old picture joins with the interpolation.
                 if (child->kind() == Kind::Graphic) {
-                    const auto& lib = *clip_data(clip)->shared->library;
-                    if (const auto* c = lib.character_by_id(place.action.id))
+                    auto lib = clip_data(clip)->shared->library();
+                    if (const auto* c = lib ? lib->character_by_id(place.action.id) : nullptr)
                         if (const auto* g = std::get_if<0>(c))
                             child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = *g;
                 }
@@ -135,7 +135,8 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
         return std::nullopt;
     }
     const auto& shared = *clip_data(clip)->shared;
-    auto child = shared.library->instantiate_by_id(ctx.mc, clip.base().movie, id);
+    auto lib = shared.library();
+    auto child = lib ? lib->instantiate_by_id(ctx.mc, clip.base().movie, id) : std::nullopt;
     if (!child) {
         PENNON_ERROR(kTarget, "Unable to instantiate display node id {}", id);
         return std::nullopt;

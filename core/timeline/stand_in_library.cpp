@@ -85,13 +85,16 @@ std::optional<std::uint16_t> character_id(const DisplayObject& o) {
         auto parent = o.base().parent;
         const auto* pd = parent ? clip_data(*parent) : nullptr;
         if (!pd) return std::nullopt;
-        return pd->shared->library->graphic_id(o.as<pennon_display::GraphicRecord>()->shared.get());
+        auto lib = pd->shared->library();
+        if (!lib) return std::nullopt;
+        return lib->graphic_id(o.as<pennon_display::GraphicRecord>()->shared.get());
     }
     return std::nullopt;
 }
 
 void preload_stand_in(MovieClipShared& shared, bool movie_is_as3, std::optional<std::uint16_t> frame_limit) {
-    if (shared.preload_done()) return;
+    auto library = shared.library();
+    if (shared.preload_done() || !library) return;
     auto data = shared.swf.data();
     std::uint8_t version = shared.swf.swf_version;
     auto enc =
@@ -131,7 +134,7 @@ void preload_stand_in(MovieClipShared& shared, bool movie_is_as3, std::optional<
                     auto g = std::make_shared<pennon_display::GraphicShared>();
                     std::uint16_t id = shape->id;
                     g->shape = std::move(*shape);
-                    shared.library->register_character(id, std::shared_ptr<const pennon_display::GraphicShared>(g));
+                    library->register_character(id, std::shared_ptr<const pennon_display::GraphicShared>(g));
                     break;
                 }
                 case TagCode::DefineSprite: {
@@ -142,9 +145,9 @@ void preload_stand_in(MovieClipShared& shared, bool movie_is_as3, std::optional<
                     child->swf = shared.swf.to_subslice(body.as_slice());
                     child->id = *id;
                     child->total_frames = *frames;
-                    child->library = shared.library;
+                    child->library_ref = shared.library_ref;
                     preload_stand_in(*child, as3);
-                    shared.library->register_character(*id, child);
+                    library->register_character(*id, child);
                     break;
                 }
                 case TagCode::FrameLabel: {

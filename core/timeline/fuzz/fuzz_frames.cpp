@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 6; ++i) {
         player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
             pennon_timeline::run_timeline_frame(ctx, as3);
-            if (i % 2 == 1) pennon_timeline::goto_frame(ctx, root, static_cast<std::uint16_t>((jumps >> i) & 0x7), i & 2);
+            if (i % 2 == 1)
+                pennon_timeline::goto_frame(ctx, root, static_cast<std::uint16_t>((jumps >> i) & 0x7), i & 2);
         });
         player.run_actions();
     }
