@@ -18,7 +18,7 @@ constexpr const char* kTarget = "pennon_timeline::place";
 
 // First frames run inside placements; a sprite that places itself (or a
 // pair that place each other) would otherwise never come back.
-std::uint32_t nesting = 0;
+thread_local std::uint32_t nesting = 0;
 
 struct Nest {
     Nest() { ++nesting; }
