@@ -41,7 +41,6 @@ bool CharacterLibrary::register_character(std::uint16_t id, Character c) {
         PENNON_ERROR(kTarget, "Character ID collision: Tried to register ID {} twice", id);
         return false;
     }
-    if (const auto* g = std::get_if<0>(&c)) graphic_ids_.emplace(g->get(), id);
     characters_.emplace(id, std::move(c));
     return true;
 }
@@ -49,12 +48,6 @@ bool CharacterLibrary::register_character(std::uint16_t id, Character c) {
 const CharacterLibrary::Character* CharacterLibrary::character_by_id(std::uint16_t id) const {
     auto it = characters_.find(id);
     return it == characters_.end() ? nullptr : &it->second;
-}
-
-std::optional<std::uint16_t> CharacterLibrary::graphic_id(const pennon_display::GraphicShared* shape) const {
-    auto it = graphic_ids_.find(shape);
-    if (it == graphic_ids_.end()) return std::nullopt;
-    return it->second;
 }
 
 void CharacterLibrary::register_class(const std::string& class_name, std::uint16_t id) {
@@ -82,12 +75,7 @@ std::optional<std::uint16_t> character_id(const DisplayObject& o) {
         return std::nullopt;
     }
     if (o.kind() == Kind::Graphic) {
-        auto parent = o.base().parent;
-        const auto* pd = parent ? clip_data(*parent) : nullptr;
-        if (!pd) return std::nullopt;
-        auto lib = pd->shared->library();
-        if (!lib) return std::nullopt;
-        return lib->graphic_id(o.as<pennon_display::GraphicRecord>()->shared.get());
+        return o.as<pennon_display::GraphicRecord>()->shared->id;
     }
     return std::nullopt;
 }
@@ -129,12 +117,11 @@ void preload_stand_in(MovieClipShared& shared, bool movie_is_as3, std::optional<
                                      : code == TagCode::DefineShape2 ? 2
                                      : code == TagCode::DefineShape3 ? 3
                                                                      : 4;
-                    auto shape = body.read_define_shape(v);
-                    if (!shape) return std::unexpected(swf::tag_utils::Error::invalid_swf(shape.error()));
-                    auto g = std::make_shared<pennon_display::GraphicShared>();
-                    std::uint16_t id = shape->id;
-                    g->shape = std::move(*shape);
-                    library->register_character(id, std::shared_ptr<const pennon_display::GraphicShared>(g));
+                    auto g =
+                        pennon_display::GraphicShared::from_define_shape(shared.swf.to_subslice(body.as_slice()), v);
+                    if (!g) return std::unexpected(swf::tag_utils::Error::invalid_swf(g.error()));
+                    std::uint16_t id = (*g)->id;
+                    library->register_character(id, std::shared_ptr<const pennon_display::GraphicShared>(*g));
                     break;
                 }
                 case TagCode::DefineSprite: {

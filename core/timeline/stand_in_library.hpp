@@ -23,8 +23,6 @@ public:
     // The first definition of an id stays ("Character ID collision...").
     bool register_character(std::uint16_t id, Character c);
     const Character* character_by_id(std::uint16_t id) const;
-    // The id a shape definition was registered under.
-    std::optional<std::uint16_t> graphic_id(const pennon_display::GraphicShared* shape) const;
     // Class name -> the id it was first bound to; a rebinding to another id
     // of this movie is refused with a warning.
     void register_class(const std::string& class_name, std::uint16_t id);
@@ -34,7 +32,6 @@ public:
 
 private:
     std::unordered_map<std::uint16_t, Character> characters_;
-    std::unordered_map<const pennon_display::GraphicShared*, std::uint16_t> graphic_ids_;
     std::unordered_map<std::string, std::uint16_t> classes_;
 };
 
