@@ -11,16 +11,20 @@
 namespace pennon_timeline {
 namespace {
 
-thread_local pennon_core::FramePhase current_phase = pennon_core::FramePhase::Idle;
-
 bool has_script_at(const ClipData& d, std::uint16_t frame) {
     return frame < d.frame_scripts.size() && d.frame_scripts[frame].has_value();
 }
 
 }  // namespace
 
-pennon_core::FramePhase frame_phase() noexcept { return current_phase; }
-void set_frame_phase(pennon_core::FramePhase phase) noexcept { current_phase = phase; }
+pennon_core::FramePhase frame_phase(const UpdateContext& ctx) {
+    auto stage = pennon_display::stage_record(ctx);
+    return stage ? stage->frame_phase : pennon_core::FramePhase::Idle;
+}
+
+void set_frame_phase(UpdateContext& ctx, pennon_core::FramePhase phase) {
+    if (auto stage = pennon_display::stage_record(ctx)) stage.write(ctx.mc).frame_phase = phase;
+}
 
 void ClipData::construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
     pennon_timeline::construct_frame(ctx, clip);
@@ -77,7 +81,7 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
             clip_data_mut(clip).set(clip_flag::INITIALIZED, true);
         }
     }
-    if (frame_phase() == pennon_core::FramePhase::Construct) {
+    if (frame_phase(ctx) == pennon_core::FramePhase::Construct) {
         auto& m = clip_data_mut(clip);
         m.owes_frame_script = has_script_at(m, m.current_frame);
     }
@@ -133,13 +137,13 @@ void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
     if (clip.base().swf_version() < 10) pennon_timeline::construct_frame(ctx, clip);
 }
 
-void add_frame_script(const DisplayObject& clip, pennon_gc::Mutation& mc, std::uint16_t frame_index,
+void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame_index,
                       std::optional<pennon_gc::GcErased> script) {
-    auto& d = clip_data_write(mc, clip);
+    auto& d = clip_data_write(ctx.mc, clip);
     std::size_t at = static_cast<std::size_t>(frame_index) + 1;
     if (d.frame_scripts.size() <= at) d.frame_scripts.resize(at + 1);
     d.frame_scripts[at] = script;
-    if (at == d.current_frame && frame_phase() != pennon_core::FramePhase::FrameScripts) {
+    if (at == d.current_frame && frame_phase(ctx) != pennon_core::FramePhase::FrameScripts) {
         d.owes_frame_script = script.has_value();
         d.last_script_frame.reset();
     }

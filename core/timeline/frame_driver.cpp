@@ -39,13 +39,13 @@ void run_timeline_frame(UpdateContext& ctx, bool root_is_as3) {
         pennon_display::finish_pending_removals(ctx);
         return;
     }
-    set_frame_phase(FramePhase::Enter);
+    set_frame_phase(ctx, FramePhase::Enter);
     pennon_display::run_enter_frame_phase(ctx);
-    set_frame_phase(FramePhase::Construct);
+    set_frame_phase(ctx, FramePhase::Construct);
     pennon_display::run_construct_frame_phase(ctx);
-    set_frame_phase(FramePhase::FrameScripts);
+    set_frame_phase(ctx, FramePhase::FrameScripts);
     pennon_display::run_frame_scripts_phase(ctx);
-    set_frame_phase(FramePhase::Idle);
+    set_frame_phase(ctx, FramePhase::Idle);
 }
 
 }  // namespace pennon_timeline

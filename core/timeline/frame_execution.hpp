@@ -12,10 +12,6 @@
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
 
-namespace pennon_core {
-enum class FramePhase : std::uint8_t;
-}
-
 namespace pennon_timeline {
 
 using TagError = swf::tag_utils::Error;
@@ -63,10 +59,10 @@ void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip);
 void allocate_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip);
 void construct_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip);
 // addFrameScript: the script of a 0-based frame index (none removes it).
-// The frame phase the player is in; the construction step reads it.
-pennon_core::FramePhase frame_phase() noexcept;
-void set_frame_phase(pennon_core::FramePhase phase) noexcept;
-void add_frame_script(const DisplayObject& clip, pennon_gc::Mutation& mc, std::uint16_t frame_index,
+// The frame phase the player is in (kept on the stage); the construction step reads it.
+pennon_core::FramePhase frame_phase(const UpdateContext& ctx);
+void set_frame_phase(UpdateContext& ctx, pennon_core::FramePhase phase);
+void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame_index,
                       std::optional<pennon_gc::GcErased> script);
 
 }  // namespace pennon_timeline

@@ -55,7 +55,7 @@ swfbuild::MovieBuilder two_frames_with_child() {
 }
 
 void add_script(TimelinePlayer& p, std::uint16_t index) {
-    p.run([&](UpdateContext& ctx) { add_frame_script(p.root(), ctx.mc, index, p.root().base().movie.gc().erase()); });
+    p.run([&](UpdateContext& ctx) { add_frame_script(ctx, p.root(), index, p.root().base().movie.gc().erase()); });
 }
 
 TEST(As3Order, TheRootAndItsChildAreConstructedAfterThePlacements) {
