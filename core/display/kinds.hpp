@@ -20,6 +20,9 @@
 namespace pennon_gc {
 class Mutation;
 }
+namespace pennon_core {
+struct UpdateContext;
+}
 
 namespace pennon_display {
 
@@ -63,14 +66,36 @@ struct StageRecord : ContainerRecord {
     std::uint32_t instance_counter = 0;
     // The default of every object's focus rectangle.
     bool stage_focus_rect = true;
+    // The first clip of the AVM1 execution list (the timelines link the rest).
+    std::optional<DisplayObject> avm1_exec_head;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         t.visit(removed_objects);
+        t.visit(avm1_exec_head);
     }
+};
+
+// A clip's timeline, kept by the timelines library (core/timeline): the
+// clip's own frame steps run through it; a clip without one only passes the
+// steps on to its children.
+class ClipTimeline {
+public:
+    virtual ~ClipTimeline() = default;
+    virtual std::unique_ptr<ClipTimeline> clone() const = 0;
+    virtual void trace(pennon_gc::Tracer& t) const = 0;
+    virtual void post_instantiation(pennon_core::UpdateContext& ctx, const DisplayObject& clip, bool by_script) = 0;
+    virtual void enter_frame(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
+    virtual void construct_frame(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
+    virtual void run_frame_scripts(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
 };
 
 struct MovieClipRecord : ContainerRecord {
     explicit MovieClipRecord(SwfMovie movie) : ContainerRecord(Kind::MovieClip, movie) {}
+    std::unique_ptr<ClipTimeline> timeline;
+    void trace(pennon_gc::Tracer& t) const {
+        ContainerRecord::trace(t);
+        if (timeline) timeline->trace(t);
+    }
     // The union of the events of its clip actions (unload decides delayed removal).
     std::uint32_t clip_event_flags = 0;
     bool playing = true;

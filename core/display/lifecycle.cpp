@@ -78,7 +78,7 @@ bool any_child_has(const DisplayObject& o, std::uint32_t f) {
 
 }  // namespace
 
-void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator) {
+void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by) {
     bool as3 = o.base().is_action_script_3();
     switch (o.kind()) {
         case Kind::Stage:
@@ -104,6 +104,10 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
             if (as3) automatic_name(ctx, o);
             break;
         case Kind::MovieClip:
+            if (auto* t = o.as<MovieClipRecord>()->timeline.get()) {
+                t->post_instantiation(ctx, o, by != Instantiator::Timeline);
+                break;
+            }
             automatic_name(ctx, o);
             if (!as3) construct_avm1(ctx, o);
             break;
@@ -137,8 +141,8 @@ void enter_frame(UpdateContext& ctx, const DisplayObject& o) {
             break;
         }
         case Kind::MovieClip:
-            // The clip's own timeline step joins here with the timelines.
-            enter_children(ctx, o, false);
+            if (auto* t = o.as<MovieClipRecord>()->timeline.get()) t->enter_frame(ctx, o);
+            else enter_children(ctx, o, false);
             break;
         case Kind::LoaderDisplay: {
             enter_children(ctx, o, o.base().has(flag::SKIP_NEXT_ENTER_FRAME));
@@ -154,9 +158,14 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
     if (too_deep()) return;
     bool as3 = o.base().is_action_script_3();
     switch (o.kind()) {
+        case Kind::MovieClip:
+            if (auto* t = o.as<MovieClipRecord>()->timeline.get()) {
+                t->construct_frame(ctx, o);
+                break;
+            }
+            [[fallthrough]];
         case Kind::Stage:
         case Kind::LoaderDisplay:
-        case Kind::MovieClip:  // the clip's own construction joins with the timelines
             each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
                                [&](const DisplayObject& child) { construct_frame(ctx, child); });
             break;
@@ -218,6 +227,7 @@ void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
             break;
         }
         case Kind::MovieClip: {
+            if (auto* t = o.as<MovieClipRecord>()->timeline.get()) t->run_frame_scripts(ctx, o);
             each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
                                [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
             if (!o.base().is_action_script_3()) break;
@@ -268,6 +278,8 @@ void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::t
         b.matrix.b = static_cast<float>(place.matrix->b.get()) / 65536.0f;
         b.matrix.c = static_cast<float>(place.matrix->c.get()) / 65536.0f;
         b.matrix.d = static_cast<float>(place.matrix->d.get()) / 65536.0f;
+        b.matrix.tx = place.matrix->tx;
+        b.matrix.ty = place.matrix->ty;
         b.flags &= ~(flag::SCALE_ROTATION_CACHED | flag::TRANSFORMED_BY_SCRIPT);
         if (o.kind() == Kind::EditText) invalidate_cached_bitmap(o);
         invalidate_from_parent(o);

@@ -130,7 +130,7 @@ TEST(PlaceObject, RecordsApplyUnlessAScriptMovedTheObject) {
             if (c.moved_by_script) set_x(o, swf::Twips{0});
             apply_place_object(ctx, o, place);
             EXPECT_EQ(o.base().matrix.a, c.a);
-            EXPECT_EQ(o.base().matrix.tx.get(), 0) << "the translation is not taken from the record";
+            EXPECT_EQ(o.base().matrix.tx.get(), c.moved_by_script ? 0 : 5) << "the translation is taken as it is";
             EXPECT_EQ(o.base().ratio, c.ratio);
             EXPECT_EQ(o.base().has(flag::VISIBLE), c.visible);
             EXPECT_EQ(o.base().blend_mode, c.blend);

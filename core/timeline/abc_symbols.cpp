@@ -1,0 +1,93 @@
+// The ActionScript 3 records filed for a frame: its ABC blocks, its symbol
+// class bindings, then the scripts that must run at once. Each frame's
+// records are consumed the first time the frame is reached.
+#include <algorithm>
+#include <cstring>
+
+#include "base/log.hpp"
+#include "core/swf_str_decode.hpp"
+#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/frame_execution.hpp"
+#include "core/timeline/stand_in_library.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_timeline {
+namespace {
+
+constexpr const char* kTarget = "pennon_timeline::abc";
+
+std::string decode_name(const DisplayObject& clip, std::span<const std::uint8_t> bytes) {
+    auto decoded = pennon_core::decode_swf_str(bytes, clip.base().movie->encoding);
+    auto w = std::holds_alternative<pennon_wstr::WStr>(decoded) ? std::get<pennon_wstr::WStr>(decoded)
+                                                                : std::get<pennon_wstr::WString>(decoded).as_wstr();
+    return pennon_wstr::WStrToUtf8(w).to_utf8_lossy().into_string();
+}
+
+}  // namespace
+
+TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame_index) {
+    auto shared = clip_data(clip)->shared;
+    auto node = shared->abc_by_frame.extract(frame_index);
+    if (!node) return {};
+    EagerTags tags = std::move(node.mapped());
+    auto& hooks = as3_hooks();
+    std::vector<std::uint32_t> eager;
+    for (const auto& [code, slice] : tags.abc) {
+        auto body = slice.data();
+        std::expected<std::optional<std::uint32_t>, std::string> loaded;
+        if (code == 72) {
+            if (body.empty()) continue;
+            loaded = hooks.do_abc(ctx, clip, body, std::nullopt, 0);
+        } else if (code == 82) {
+            if (body.size() < 5) return std::unexpected(TagError::invalid_swf(swf::Error::eof()));
+            std::uint32_t flags = static_cast<std::uint32_t>(body[0]) | (static_cast<std::uint32_t>(body[1]) << 8) |
+                                  (static_cast<std::uint32_t>(body[2]) << 16) |
+                                  (static_cast<std::uint32_t>(body[3]) << 24);
+            auto rest = body.subspan(4);
+            auto nul = std::find(rest.begin(), rest.end(), std::uint8_t{0});
+            if (nul == rest.end()) return std::unexpected(TagError::invalid_swf(swf::Error::eof()));
+            auto name_len = static_cast<std::size_t>(nul - rest.begin());
+            auto abc = rest.subspan(name_len + 1);
+            if (abc.empty()) continue;
+            loaded = hooks.do_abc(ctx, clip, abc, decode_name(clip, rest.first(name_len)), flags & 1);
+        } else {
+            PENNON_ERROR(kTarget, "Unexpected tag code {} among a frame's ABC records", code);
+            std::abort();
+        }
+        if (!loaded) {
+            hooks.uncaught_error(ctx, clip, "Error loading AVM2 ABC", loaded.error());
+            continue;
+        }
+        if (*loaded) eager.push_back(**loaded);
+    }
+    auto owner = shared->library();
+    if (!owner) return {};
+    auto& library = *owner;
+    for (const auto& [name, id] : tags.symbols) {
+        const auto* character = library.character_by_id(id);
+        ClassRequirement need = ClassRequirement::None;
+        if (character) need = ClassRequirement::DisplayObject;
+        else if (!shared->symbol_class) need = ClassRequirement::Sprite;
+        if (auto ok = hooks.check_class(ctx, clip, name, need); !ok) {
+            hooks.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error());
+            continue;
+        }
+        library.register_class(name, id);
+        if (!character) {
+            if (!shared->symbol_class) shared->symbol_class = name;
+            // A copy of the definition that does not keep the library.
+            auto copy = std::make_shared<MovieClipShared>(*shared);
+            copy->library_owner.reset();
+            library.register_character(id, std::move(copy));
+        } else if (const auto* sprite = std::get_if<std::shared_ptr<MovieClipShared>>(character)) {
+            (*sprite)->symbol_class = name;
+        }
+        // Shapes keep their class with their AS3 objects.
+    }
+    for (auto script : eager)
+        if (auto ran = hooks.run_eager_script(ctx, clip, script); !ran)
+            hooks.uncaught_error(ctx, clip, "Error running AVM2 eager script", ran.error());
+    return {};
+}
+
+}  // namespace pennon_timeline

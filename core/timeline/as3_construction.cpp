@@ -1,0 +1,152 @@
+// The ActionScript 3 construction step of a clip (its own object the first
+// time, then the children its frame placed) and its frame-script step (once
+// per frame change, then a goto asked for during the script).
+#include "core/frame/frame_run.hpp"
+#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/frame_execution.hpp"
+#include "core/timeline/goto.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
+
+namespace pennon_timeline {
+namespace {
+
+bool has_script_at(const ClipData& d, std::uint16_t frame) {
+    return frame < d.frame_scripts.size() && d.frame_scripts[frame].has_value();
+}
+
+}  // namespace
+
+pennon_core::FramePhase frame_phase(const UpdateContext& ctx) {
+    auto stage = pennon_display::stage_record(ctx);
+    return stage ? stage->frame_phase : pennon_core::FramePhase::Idle;
+}
+
+void set_frame_phase(UpdateContext& ctx, pennon_core::FramePhase phase) {
+    if (auto stage = pennon_display::stage_record(ctx)) stage.write(ctx.mc).frame_phase = phase;
+}
+
+void ClipData::construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
+    pennon_timeline::construct_frame(ctx, clip);
+}
+
+void ClipData::run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
+    if (is_as3(clip)) run_local_frame_scripts(ctx, clip);
+}
+
+void allocate_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
+    auto obj = as3_hooks().allocate(ctx, clip, clip_data(clip)->shared->symbol_class);
+    if (obj) pennon_display::set_avm2_object(ctx, clip, *obj);
+    // Parentless clips join the player's orphans with the frame phases' services.
+}
+
+void construct_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
+    if (!pennon_display::avm2_object(clip)) return;
+    if (auto r = as3_hooks().construct(ctx, clip); !r) {
+        clip_data_mut(clip).set(clip_flag::CONSTRUCTOR_FAILED, true);
+        as3_hooks().uncaught_error(ctx, clip, "Error running AVM2 construction for movie clip", r.error());
+    }
+}
+
+void construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
+    namespace flag = pennon_display::flag;
+    const auto& d = *clip_data(clip);
+    if (is_as3(clip) && (d.shared->frames_loaded() >= 1 || d.shared->total_frames == 0)) {
+        if (pennon_display::avm2_object(clip)) {
+            clip_data_mut(clip).set(clip_flag::LOOP_PENDING, false);
+            if (d.has(clip_flag::INITIALIZED) || !clip.base().has(flag::PLACED_BY_SCRIPT)) {
+                auto list = pennon_display::container_of(clip)->render_list();
+                for (const auto& child : *list) {
+                    bool has_object = static_cast<bool>(pennon_display::avm2_object(child));
+                    bool marked = child.base().has(flag::FRAME_WORK);
+                    if (clip_data(clip)->has(clip_flag::CONSTRUCTING_CHILDREN)) {
+                        if (has_object && marked) pennon_display::construct_frame(ctx, child);
+                    } else if (!(!has_object && child.base().has(kPlacedWithoutParentObject)) && marked) {
+                        pennon_display::construct_frame(ctx, child);
+                    }
+                }
+            }
+        } else {
+            allocate_as_avm2_object(ctx, clip);
+            clip_data_mut(clip).set(clip_flag::LOOP_PENDING, false);
+            // The Sprite constructor's super call constructs the timeline children.
+            clip_data_mut(clip).set(clip_flag::CONSTRUCTING_CHILDREN, true);
+            construct_as_avm2_object(ctx, clip);
+            auto list = pennon_display::container_of(clip)->render_list();
+            for (const auto& child : *list)
+                if (pennon_display::avm2_object(child) || child.base().has(flag::FRAME_WORK))
+                    pennon_display::construct_frame(ctx, child);
+            clip_data_mut(clip).set(clip_flag::CONSTRUCTING_CHILDREN, false);
+            pennon_display::on_construction_complete(ctx, clip);
+            clip_data_mut(clip).set(clip_flag::INITIALIZED, true);
+        }
+    }
+    if (frame_phase(ctx) == pennon_core::FramePhase::Construct) {
+        auto& m = clip_data_mut(clip);
+        m.owes_frame_script = has_script_at(m, m.current_frame);
+    }
+}
+
+void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
+    const auto& d = *clip_data(clip);
+    if (pennon_display::avm2_object(clip) && d.owes_frame_script && !d.has(clip_flag::IN_FRAME_SCRIPT) &&
+        d.last_script_frame != d.due_script_frame && has_script_at(d, d.due_script_frame)) {
+        if (clip.base().swf_version() <= 9) {
+            const auto* c = pennon_display::container_of(clip);
+            for (const auto& child : c->render_list_ref()) {
+                if (!pennon_display::avm2_object(child) && !child.base().has(kPlacedWithoutParentObject) &&
+                    child.base().is_action_script_3()) {
+                    pennon_timeline::construct_frame(ctx, clip);
+                    break;
+                }
+            }
+        }
+        auto& m = clip_data_mut(clip);
+        std::uint16_t frame = m.due_script_frame;
+        auto script = *m.frame_scripts[frame];
+        m.last_script_frame = frame;
+        m.owes_frame_script = false;
+        m.set(clip_flag::IN_FRAME_SCRIPT, true);
+        auto r = as3_hooks().call_frame_script(ctx, clip, script);
+        if (!r) {
+            stop(ctx, clip);
+            as3_hooks().uncaught_error(ctx, clip, "Error running AVM2 frame script", r.error());
+        }
+        clip_data_mut(clip).set(clip_flag::IN_FRAME_SCRIPT, false);
+    }
+    auto pending = std::exchange(clip_data_mut(clip).pending_goto, std::nullopt);
+    if (!pending) return;
+    if (pending->play == GotoPlay::Play) {
+        set_playing(clip, true);
+        if (is_as3(clip)) pennon_display::set_flag_upwards(clip, pennon_display::flag::HAS_ENTER_WORK);
+    } else {
+        stop(ctx, clip);
+    }
+    if (pending->frame == clip_data(clip)->current_frame) {
+        if (is_as3(clip)) {
+            if (clip.base().swf_version() >= 10) {
+                as3_hooks().run_inner_goto_frame(ctx, clip, {});
+            } else {
+                clip.base_mut().flags |= pennon_display::flag::SKIP_NEXT_ENTER_FRAME;
+                pennon_display::set_flag_upwards(clip, pennon_display::flag::HAS_ENTER_WORK);
+            }
+        }
+    } else {
+        run_goto(ctx, clip, pending->frame, false);
+    }
+    if (clip.base().swf_version() < 10) pennon_timeline::construct_frame(ctx, clip);
+}
+
+void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame_index,
+                      std::optional<pennon_gc::GcErased> script) {
+    auto& d = clip_data_write(ctx.mc, clip);
+    std::size_t at = static_cast<std::size_t>(frame_index) + 1;
+    if (d.frame_scripts.size() <= at) d.frame_scripts.resize(at + 1);
+    d.frame_scripts[at] = script;
+    if (at == d.current_frame && frame_phase(ctx) != pennon_core::FramePhase::FrameScripts) {
+        d.owes_frame_script = script.has_value();
+        d.last_script_frame.reset();
+    }
+}
+
+}  // namespace pennon_timeline

@@ -1,0 +1,176 @@
+#pragma once
+// The movie clip's timeline: the definition all instances of one timeline
+// share, the per-instance state, the state flags and the AVM1 clip-event
+// handlers. The clip itself is a display object of the MovieClip kind whose
+// record carries a ClipData (core/display kinds.hpp's ClipTimeline).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/common/swf_movie.hpp"
+#include "core/display/ops.hpp"
+#include "core/timeline/queued_tags.hpp"
+#include "wstr/common.hpp"
+#include "wstr/ops.hpp"
+
+namespace pennon_timeline {
+
+using pennon_core::UpdateContext;
+using pennon_display::DisplayObject;
+using pennon_display::Kind;
+using SwfSlice = pennon_common::tag_utils::SwfSlice;
+using pennon_wstr::WString;
+
+class CharacterLibrary;
+
+namespace clip_flag {
+inline constexpr std::uint8_t INITIALIZED = 0x01;
+inline constexpr std::uint8_t PLAYING = 0x02;
+inline constexpr std::uint8_t PLAY_REQUESTED = 0x04;
+inline constexpr std::uint8_t IN_FRAME_SCRIPT = 0x08;
+inline constexpr std::uint8_t LOOP_PENDING = 0x10;
+inline constexpr std::uint8_t CONSTRUCTING_CHILDREN = 0x20;
+inline constexpr std::uint8_t POST_INSTANTIATED = 0x40;
+inline constexpr std::uint8_t CONSTRUCTOR_FAILED = 0x80;
+}  // namespace clip_flag
+
+struct Scene {
+    WString name;
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+};
+
+// ActionScript 3 code and class bindings filed for one frame.
+struct EagerTags {
+    std::vector<std::pair<std::uint8_t, SwfSlice>> abc;          // DoABC (72) and DoABC2 (82) bodies
+    std::vector<std::pair<std::string, std::uint16_t>> symbols;  // SymbolClass entries
+};
+
+inline constexpr std::uint64_t kPreloadDone = ~std::uint64_t{0};
+
+// One per timeline definition, shared by every instance of it.
+struct MovieClipShared {
+    SwfSlice swf;
+    std::vector<std::pair<std::uint16_t, WString>> frame_labels;
+    std::vector<Scene> scenes;
+    std::unordered_map<WString, std::uint16_t> labels_by_name;
+    std::unordered_map<WString, Scene> scenes_by_name;
+    std::map<std::uint16_t, EagerTags> abc_by_frame;
+    bool stream_sound_muted = false;
+    std::uint64_t preload_offset = 0;
+    std::uint16_t preloading_frame = 1;
+    bool end_reached = false;
+    std::optional<std::string> export_name;
+    // The bound class, by name, until the AS3 object model gives class objects.
+    std::optional<std::string> symbol_class;
+    std::uint16_t id = 0;
+    std::uint16_t total_frames = 1;
+    // The characters of the timeline's movie: kept by the movie's root
+    // definition; the definitions in the library only point at it, so that
+    // they do not keep it (and themselves) alive.
+    std::shared_ptr<CharacterLibrary> library_owner;
+    std::weak_ptr<CharacterLibrary> library_ref;
+    std::shared_ptr<CharacterLibrary> library() const { return library_ref.lock(); }
+
+    std::uint16_t frames_loaded() const noexcept {
+        return preloading_frame == 0 ? 0 : static_cast<std::uint16_t>(preloading_frame - 1);
+    }
+    bool preload_done() const noexcept { return preload_offset == kPreloadDone; }
+};
+
+struct ClipEventHandler {
+    SwfSlice action_bytes;
+    std::uint32_t events = 0;
+    std::optional<std::uint8_t> key_code;
+};
+
+enum class GotoPlay : std::uint8_t { Stop, Play };
+struct PendingGoto {
+    std::uint16_t frame = 0;
+    GotoPlay play = GotoPlay::Stop;
+};
+
+// The per-instance timeline state.
+class ClipData final : public pennon_display::ClipTimeline {
+public:
+    explicit ClipData(std::shared_ptr<MovieClipShared> shared) : shared(std::move(shared)) {}
+
+    std::unique_ptr<pennon_display::ClipTimeline> clone() const override;
+    void trace(pennon_gc::Tracer& t) const override;
+    void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool by_script) override;
+    void enter_frame(UpdateContext& ctx, const DisplayObject& clip) override;
+    void construct_frame(UpdateContext& ctx, const DisplayObject& clip) override;
+    void run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) override;
+
+    // Indexed by 1-based frame; entry 0 never holds a script.
+    std::vector<std::optional<pennon_gc::GcErased>> frame_scripts;
+    std::shared_ptr<MovieClipShared> shared;
+    std::uint64_t next_frame_offset = 0;
+    std::optional<std::map<std::int32_t, QueuedTagList>> queued_tags;
+    std::optional<DisplayObject> next_in_exec_list;
+    std::optional<std::vector<ClipEventHandler>> clip_event_handlers;
+    std::optional<std::uint16_t> last_script_frame;
+    std::uint16_t due_script_frame = 0;
+    std::optional<PendingGoto> pending_goto;
+    std::uint16_t current_frame = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t handled_events = 0;
+    bool owes_frame_script = false;
+    bool button_mode = false;
+    bool as3_enabled = true;
+    bool as3_hand_cursor = true;
+
+    bool has(std::uint8_t f) const noexcept { return (flags & f) != 0; }
+    void set(std::uint8_t f, bool on) noexcept { flags = on ? (flags | f) : static_cast<std::uint8_t>(flags & ~f); }
+};
+
+// --- the clip handle's data ---
+
+bool is_movie_clip(const DisplayObject& o) noexcept;
+// The timeline of a movie clip; null for other objects and clips without one.
+const ClipData* clip_data(const DisplayObject& o) noexcept;
+// For change: through the write barrier when `mc` is given.
+ClipData& clip_data_mut(const DisplayObject& o) noexcept;
+ClipData& clip_data_write(pennon_gc::Mutation& mc, const DisplayObject& o);
+
+// The movie runs on ActionScript 3 (the movie's own test).
+bool is_as3(const DisplayObject& o) noexcept;
+
+// --- creation ---
+
+std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_utils::SwfMovieData& movie,
+                                                       std::shared_ptr<CharacterLibrary> library);
+// An empty clip: one loaded frame, stopped, frame 0.
+DisplayObject new_movie_clip(UpdateContext& ctx, pennon_display::SwfMovie movie);
+// A clip of a definition; `playing` as the creators that want one ask.
+DisplayObject movie_clip_with_shared(pennon_gc::Mutation& mc, pennon_display::SwfMovie movie,
+                                     std::shared_ptr<MovieClipShared> shared, bool playing);
+// A copy of the clip's instance state (base, children, queue, handlers, scalars).
+DisplayObject instantiate(pennon_gc::Mutation& mc, const DisplayObject& clip);
+// Fatal on a second call.
+void init_clip_event_handlers(const DisplayObject& clip, std::uint32_t all_events,
+                              std::vector<ClipEventHandler> handlers);
+// From a PlaceObject's clip actions; action bytes outside the movie body give an empty slice.
+void build_clip_event_handlers(const DisplayObject& clip, const swf::types::ClipActions& actions);
+const std::vector<ClipEventHandler>& clip_event_handlers(const DisplayObject& clip);
+
+// The step every creator runs once after placing or creating the clip.
+void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool created_by_script, bool run_frame);
+
+// --- accessors ---
+
+std::uint16_t current_frame(const DisplayObject& clip);
+std::uint16_t total_frames(const DisplayObject& clip);
+std::uint16_t frames_loaded(const DisplayObject& clip);
+bool playing(const DisplayObject& clip);
+void set_playing(const DisplayObject& clip, bool on);
+// Stop: not playing, its stream sound ended.
+void stop(UpdateContext& ctx, const DisplayObject& clip);
+void play(UpdateContext& ctx, const DisplayObject& clip);
+
+}  // namespace pennon_timeline

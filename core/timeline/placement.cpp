@@ -1,0 +1,173 @@
+// PlaceObject and RemoveObject: queued per depth on ActionScript 3 timelines,
+// carried out at once otherwise; placing a child runs its first frame.
+#include <fmt/core.h>
+
+#include "base/log.hpp"
+#include "core/backend/log.hpp"
+#include "core/stack_guard.hpp"
+#include "core/swf_str_decode.hpp"
+#include "core/timeline/frame_execution.hpp"
+#include "core/timeline/stand_in_library.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
+
+namespace pennon_timeline {
+namespace {
+
+constexpr const char* kTarget = "pennon_timeline::place";
+
+// First frames run inside placements; a sprite that places itself (or a
+// pair that place each other) would otherwise never come back.
+thread_local std::uint32_t nesting = 0;
+
+struct Nest {
+    Nest() { ++nesting; }
+    ~Nest() { --nesting; }
+};
+
+TagError invalid_place() { return TagError::invalid_swf(swf::Error::invalid_data("Invalid PlaceObject type")); }
+
+std::expected<std::int32_t, TagError> read_remove_depth(swf::read::Reader& r, std::uint8_t version) {
+    auto rec = r.read_remove_object(version);
+    if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+    return static_cast<std::int32_t>(rec->depth);
+}
+
+QueuedTagMap& queue_of(const DisplayObject& clip) {
+    auto& d = clip_data_mut(clip);
+    if (!d.queued_tags) d.queued_tags.emplace();
+    return *d.queued_tags;
+}
+
+pennon_wstr::WString decode_name(const DisplayObject& clip, swf::SwfStr name) {
+    auto decoded = pennon_core::decode_swf_str(name.bytes(), clip.base().movie->encoding);
+    if (auto* w = std::get_if<pennon_wstr::WStr>(&decoded)) return pennon_wstr::WString::from_wstr(*w);
+    return std::get<pennon_wstr::WString>(std::move(decoded));
+}
+
+}  // namespace
+
+std::uint32_t first_frame_nesting() noexcept { return nesting; }
+
+std::expected<swf::types::PlaceObject, TagError> read_place(swf::read::Reader& r, std::uint8_t version) {
+    auto rec = version == 1 ? r.read_place_object() : r.read_place_object_2_or_3(version);
+    if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+    if (rec->action.kind == swf::types::PlaceObjectAction::Kind::None) return std::unexpected(invalid_place());
+    return std::move(*rec);
+}
+
+TagResult queue_place_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
+                             std::uint64_t tag_start) {
+    auto rec = read_place(r, version);
+    if (!rec) return std::unexpected(rec.error());
+    QueuedTag tag{{QueuedTagAction::Kind::Place, version}, tag_start};
+    queue_of(clip)[static_cast<std::int32_t>(rec->depth)].queue_add(tag);
+    return {};
+}
+
+TagResult queue_remove_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
+                              std::uint64_t tag_start) {
+    auto depth = read_remove_depth(r, version);
+    if (!depth) return std::unexpected(depth.error());
+    QueuedTag tag{{QueuedTagAction::Kind::Remove, version}, tag_start};
+    queue_of(clip)[*depth].queue_remove(tag);
+    return {};
+}
+
+TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
+    auto rec = read_place(r, version);
+    if (!rec) return std::unexpected(rec.error());
+    const auto& place = *rec;
+    auto depth = static_cast<std::int32_t>(place.depth);
+    using K = swf::types::PlaceObjectAction::Kind;
+    switch (place.action.kind) {
+        case K::Place: instantiate_child(ctx, clip, place.action.id, depth, place); break;
+        case K::Modify:
+            if (auto child = pennon_display::container_of(clip)->child_at_depth(depth))
+                pennon_display::apply_place_object(ctx, *child, place);
+            break;
+        case K::Replace:
+            if (auto child = pennon_display::container_of(clip)->child_at_depth(depth)) {
+                // Shapes take the new character; Smooth Motion's record of the
+                // old picture joins with the interpolation.
+                if (child->kind() == Kind::Graphic) {
+                    auto lib = clip_data(clip)->shared->library();
+                    if (const auto* c = lib ? lib->character_by_id(place.action.id) : nullptr)
+                        if (const auto* g = std::get_if<0>(c))
+                            child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = *g;
+                }
+                pennon_display::apply_place_object(ctx, *child, place);
+                child->base_mut().place_frame = clip_data(clip)->current_frame;
+            }
+            break;
+        case K::None: return std::unexpected(invalid_place());
+    }
+    return {};
+}
+
+std::optional<DisplayObject> remove_at_depth(UpdateContext& ctx, const DisplayObject& clip, std::int32_t depth) {
+    auto child = pennon_display::container_of(clip)->child_at_depth(depth);
+    if (!child) return std::nullopt;
+    if (child->base().has(pennon_display::flag::PLACED_BY_SCRIPT)) {
+        pennon_display::remove_child_from_depth_list(ctx, clip, *child);
+        return child;
+    }
+    if (is_as3(clip)) child->base_mut().flags |= pennon_display::flag::TIMELINE_REMOVED;
+    if (child->kind() == Kind::MovieClip) clip.base_mut().timeline_jumped = true;
+    pennon_display::remove_child(ctx, clip, *child);
+    return child;
+}
+
+TagResult remove_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
+    auto depth = read_remove_depth(r, version);
+    if (!depth) return std::unexpected(depth.error());
+    remove_at_depth(ctx, clip, *depth);
+    return {};
+}
+
+std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t id,
+                                               std::int32_t depth, const swf::types::PlaceObject& place) {
+    const auto* container = pennon_display::container_of(clip);
+    bool too_deep = nesting >= kMaxFirstFrameNesting ||
+                    pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position());
+    if (container->child_at_depth(depth) || too_deep) {
+        ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
+        return std::nullopt;
+    }
+    const auto& shared = *clip_data(clip)->shared;
+    auto lib = shared.library();
+    auto child = lib ? lib->instantiate_by_id(ctx.mc, clip.base().movie, id) : std::nullopt;
+    if (!child) {
+        PENNON_ERROR(kTarget, "Unable to instantiate display node id {}", id);
+        return std::nullopt;
+    }
+    auto displaced = container->child_at_depth(depth);
+    pennon_display::replace_at_depth(ctx, clip, *child, depth);
+    auto& b = child->base_mut();
+    b.flags |= pennon_display::flag::INSTANTIATED_BY_TIMELINE;
+    b.depth = depth;
+    pennon_display::set_parent(ctx, *child, clip);
+    child->base_mut().place_frame = clip_data(clip)->current_frame;
+    // The base flag for placement under a parent without an AS3 object.
+    child->base_mut().set(kPlacedWithoutParentObject, !pennon_display::avm2_object(clip));
+    pennon_display::apply_place_object(ctx, *child, place);
+    if (place.name) {
+        auto name = decode_name(clip, *place.name);
+        child->base_write(ctx.mc).name = pennon_common::avm_string::AvmString::make(ctx.mc, std::move(name));
+        child->base_mut().flags |= pennon_display::flag::HAS_EXPLICIT_NAME;
+    }
+    if (place.clip_depth) child->base_mut().clip_depth = *place.clip_depth;
+    if (child->kind() == Kind::MovieClip && place.clip_actions) build_clip_event_handlers(*child, *place.clip_actions);
+    Nest nest;
+    pennon_display::post_instantiation(ctx, *child, pennon_display::Instantiator::Timeline);
+    pennon_display::enter_frame(ctx, *child);
+    if (child->kind() == Kind::MovieClip && !is_as3(clip)) run_frame_avm1(ctx, *child);
+    if (displaced) {
+        if (pennon_display::avm2_object(*displaced))
+            pennon_display::dispatch_display_event(ctx, *displaced, pennon_display::DisplayEvent::Removed);
+        if (pennon_display::is_on_stage(*displaced)) pennon_display::dispatch_removed_from_stage_event(ctx, *displaced);
+    }
+    return child;
+}
+
+}  // namespace pennon_timeline

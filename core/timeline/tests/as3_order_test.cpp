@@ -1,0 +1,142 @@
+// The ActionScript 3 order behind the machine's hooks: placements before any
+// constructor, the clip's own object once, frame scripts once per frame
+// change, gotos from scripts run after them, and a throwing script stops.
+#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/tests/harness.hpp"
+
+namespace pennon_timeline::testing {
+namespace {
+
+class RecordingHooks final : public As3Hooks {
+public:
+    std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
+                                                const std::optional<std::string>& cls) override {
+        calls.push_back("allocate " + name(clip) + (cls ? " as " + *cls : ""));
+        return clip.base().movie.gc().erase();  // any arena object stands for the AS3 object
+    }
+    std::expected<void, std::string> construct(UpdateContext&, const DisplayObject& clip) override {
+        calls.push_back("construct " + name(clip));
+        return {};
+    }
+    std::expected<void, std::string> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                       pennon_gc::GcErased) override {
+        calls.push_back("script " + std::to_string(current_frame(clip)));
+        if (on_script) return on_script(ctx, clip);
+        return {};
+    }
+    void uncaught_error(UpdateContext&, const DisplayObject&, std::string_view text, std::string_view error) override {
+        calls.push_back(std::string(text) + ": " + std::string(error));
+    }
+    static std::string name(const DisplayObject& o) {
+        return o.base().name ? pennon_wstr::WStrToUtf8(o.base().name->as_wstr()).to_utf8_lossy().into_string() : "?";
+    }
+
+    std::vector<std::string> calls;
+    std::function<std::expected<void, std::string>(UpdateContext&, const DisplayObject&)> on_script;
+};
+
+struct Installed {
+    RecordingHooks hooks;
+    As3Hooks* old = set_as3_hooks(&hooks);
+    ~Installed() { set_as3_hooks(old); }
+};
+
+swfbuild::MovieBuilder two_frames_with_child() {
+    swfbuild::MovieBuilder mb(10);
+    mb.file_attributes(0x08);
+    swfbuild::TagStream child;
+    child.show_frame();
+    mb.define_sprite(10, child);
+    auto p = place(1, 10);
+    p.name = "kid";
+    mb.place(p).show_frame();
+    mb.show_frame();
+    return mb;
+}
+
+void add_script(TimelinePlayer& p, std::uint16_t index) {
+    p.run([&](UpdateContext& ctx) { add_frame_script(ctx, p.root(), index, p.root().base().movie.gc().erase()); });
+}
+
+TEST(As3Order, TheRootAndItsChildAreConstructedAfterThePlacements) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child());
+    p.tick();
+    EXPECT_EQ(h.hooks.calls,
+              (std::vector<std::string>{"allocate root1", "construct root1", "allocate kid", "construct kid"}));
+    h.hooks.calls.clear();
+    p.tick();
+    EXPECT_TRUE(h.hooks.calls.empty()) << "objects are made once";
+}
+
+TEST(As3Order, FrameScriptsRunOncePerFrameChange) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child());
+    add_script(p, 0);
+    add_script(p, 1);
+    p.tick();
+    p.tick();
+    p.tick();  // the loop back to frame 1
+    std::vector<std::string> scripts;
+    for (const auto& c : h.hooks.calls)
+        if (c.rfind("script", 0) == 0) scripts.push_back(c);
+    EXPECT_EQ(scripts, (std::vector<std::string>{"script 1", "script 2", "script 1"}));
+    p.run([&](UpdateContext& ctx) { stop(ctx, p.root()); });
+    h.hooks.calls.clear();
+    p.tick();
+    EXPECT_TRUE(h.hooks.calls.empty()) << "a stopped clip does not run its frame's script again";
+}
+
+TEST(As3Order, AGotoInAFrameScriptRunsAfterTheScript) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child());
+    add_script(p, 0);
+    std::uint16_t seen_inside = 0;
+    h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
+        if (current_frame(clip) == 1) {
+            goto_frame(ctx, clip, 2, false);
+            seen_inside = current_frame(clip);
+        }
+        return {};
+    };
+    p.tick();
+    EXPECT_EQ(seen_inside, 1);
+    EXPECT_EQ(current_frame(p.root()), 2);
+    EXPECT_FALSE(playing(p.root()));
+}
+
+TEST(As3Order, AThrowingFrameScriptStopsItsClip) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child());
+    add_script(p, 0);
+    h.hooks.on_script = [](UpdateContext&, const DisplayObject&) -> std::expected<void, std::string> {
+        return std::unexpected(std::string("Error: boom"));
+    };
+    p.tick();
+    EXPECT_FALSE(playing(p.root()));
+    EXPECT_EQ(h.hooks.calls.back(), "Error running AVM2 frame script: Error: boom");
+}
+
+TEST(As3Order, ALoopQueuesThePlacementsOfEmptyDepthsAndCancelsThemOnTheNextGoto) {
+    swfbuild::MovieBuilder mb(10);
+    mb.file_attributes(0x08);
+    mb.define_shape(square(1));
+    mb.place(place(1, 1)).show_frame();
+    mb.remove(1).show_frame();
+    TimelinePlayer p(mb);
+    p.tick();
+    p.tick();
+    bool queued = false;
+    p.run([&](UpdateContext& ctx) {
+        run_goto(ctx, p.root(), 1, true);
+        const auto& d = *clip_data(p.root());
+        queued = d.queued_tags && d.queued_tags->contains(1) && d.has(clip_flag::LOOP_PENDING);
+        EXPECT_EQ(pennon_display::container_of(p.root())->num_children(), 0u) << "nothing made at once";
+        goto_frame(ctx, p.root(), 2, false);
+        EXPECT_FALSE(clip_data(p.root())->queued_tags && clip_data(p.root())->queued_tags->contains(1));
+    });
+    EXPECT_TRUE(queued);
+}
+
+}  // namespace
+}  // namespace pennon_timeline::testing

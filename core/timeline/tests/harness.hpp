@@ -1,0 +1,147 @@
+#pragma once
+// A headless player whose frame loop runs the timelines of a movie made with
+// the SWF-building library, and a recording of what each tick would draw.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/backend/log.hpp"
+#include "core/display/ops.hpp"
+#include "core/frame/frame_loop.hpp"
+#include "core/gc_root.hpp"
+#include "core/null_script_seams.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
+#include "core/timeline/frame_driver.hpp"
+#include "core/timeline/frame_execution.hpp"
+#include "core/timeline/goto.hpp"
+#include "core/timeline/labels.hpp"
+#include "core/timeline/movie_clip.hpp"
+#include "core/timeline/stand_in_library.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
+#include "swfbuild/swf_builder.hpp"
+
+namespace pennon_timeline::testing {
+
+// Script warnings, kept.
+class WarningLog final : public pennon_core::LogBackend {
+public:
+    explicit WarningLog(std::shared_ptr<std::vector<std::string>> out) : out_(std::move(out)) {}
+    void avm_trace(std::string_view) override {}
+    void avm_warning(std::string_view text) override { out_->emplace_back(text); }
+
+private:
+    std::shared_ptr<std::vector<std::string>> out_;
+};
+
+// A filled square shape of side 200 twips.
+inline swfbuild::ShapeBuilder square(std::uint16_t id) {
+    swfbuild::ShapeBuilder s(1, id);
+    s.bounds({0, 200, 0, 200});
+    auto f = s.fill(swfbuild::Fill::solid({255, 0, 0, 255}));
+    s.move_to(0, 0).fill1(f).line_to(200, 0).line_to(0, 200).line_to(-200, 0).line_to(0, -200);
+    return s;
+}
+
+inline swfbuild::Place place(std::uint16_t depth, std::uint16_t id, std::int32_t x = 0, std::int32_t y = 0) {
+    swfbuild::Place p;
+    p.depth = depth;
+    p.id = id;
+    p.matrix = swfbuild::Matrix::translate(x, y);
+    return p;
+}
+
+inline swfbuild::Place move(std::uint16_t depth, std::int32_t x, std::int32_t y) {
+    swfbuild::Place p;
+    p.depth = depth;
+    p.move = true;
+    p.matrix = swfbuild::Matrix::translate(x, y);
+    return p;
+}
+
+class TimelinePlayer : public pennon_core::TickServices {
+public:
+    explicit TimelinePlayer(const swfbuild::MovieBuilder& mb, std::optional<std::uint16_t> frames_loaded = std::nullopt,
+                            std::unique_ptr<pennon_core::Avm1Side> avm1 = nullptr) {
+        pennon_core::PlayerBuilder builder;
+        builder.with_log(std::make_unique<WarningLog>(warnings));
+        if (avm1) builder.with_avm1(std::move(avm1));
+        shared_ = builder.build();
+        player = shared_->player.get();
+        player->set_display_list(pennon_display::make_display_list_service());
+        auto data = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///t.swf", std::nullopt);
+        EXPECT_TRUE(data.has_value());
+        as3_ = data->is_action_script_3();
+        run([&](pennon_core::UpdateContext& ctx) {
+            pennon_display::create_stage(ctx);
+            auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
+            root_ = make_root_clip(ctx, movie, frames_loaded);
+        });
+    }
+
+    template <class F>
+    void run(F&& fn) {
+        player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { fn(ctx); });
+    }
+
+    // One frame through the frame loop; what the tick would draw.
+    std::string tick() {
+        frames_ = 0;
+        loop_.tick(1000.0 / 24.0 + 0.001, *this);
+        EXPECT_EQ(frames_, 1) << "one tick, one frame";
+        return draw();
+    }
+
+    // The stage's display list in drawing order: depth:kind#identity@(x,y), children in brackets.
+    std::string draw() {
+        std::string out;
+        run([&](pennon_core::UpdateContext& ctx) { out = draw_children(*pennon_display::stage_of(ctx)); });
+        return out;
+    }
+
+    DisplayObject root() const { return root_; }
+    int identity(const DisplayObject& o) {
+        auto [it, fresh] = ids_.emplace(o.gc().get(), static_cast<int>(ids_.size()) + 1);
+        return it->second;
+    }
+
+    double frame_rate() const override { return 24.0; }
+    void run_frame() override {
+        ++frames_;
+        run([&](pennon_core::UpdateContext& ctx) { run_timeline_frame(ctx, as3_); });
+        player->run_actions();
+    }
+
+    pennon_core::Player* player = nullptr;
+    std::shared_ptr<std::vector<std::string>> warnings = std::make_shared<std::vector<std::string>>();
+
+private:
+    std::string draw_children(const DisplayObject& container) {
+        std::string out;
+        const auto* c = pennon_display::container_of(container);
+        if (!c) return out;
+        for (const auto& child : c->render_list_ref()) {
+            if (!out.empty()) out += ' ';
+            const auto& b = child.base();
+            out += std::to_string(b.depth) + ":" + pennon_display::kind_name(child.kind());
+            if (auto id = character_id(child)) out += std::to_string(*id);
+            out += "#" + std::to_string(identity(child));
+            out += "@(" + std::to_string(b.matrix.tx.get()) + "," + std::to_string(b.matrix.ty.get()) + ")";
+            if (child.kind() == Kind::MovieClip) out += "[" + draw_children(child) + "]";
+        }
+        return out;
+    }
+
+    std::shared_ptr<pennon_core::SharedPlayer> shared_;
+    pennon_core::FrameLoop loop_;
+    DisplayObject root_;
+    bool as3_ = false;
+    int frames_ = 0;
+    std::map<const void*, int> ids_;
+};
+
+}  // namespace pennon_timeline::testing

@@ -1,0 +1,97 @@
+// Play, loop and stop of whole movies through the frame loop, in both
+// script machines' orders.
+#include "core/timeline/tests/harness.hpp"
+
+namespace pennon_timeline::testing {
+namespace {
+
+// Frame 1 places a square at depth 1, frame 2 moves it, frame 3 removes it.
+swfbuild::MovieBuilder three_frames(bool as3) {
+    swfbuild::MovieBuilder mb(as3 ? 10 : 8);
+    if (as3) mb.file_attributes(0x08);
+    mb.define_shape(square(1));
+    mb.place(place(1, 1, 0, 0)).show_frame();
+    mb.place(move(1, 100, 0)).show_frame();
+    mb.remove(1).show_frame();
+    return mb;
+}
+
+class Playback : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Playback, ThreeFramesMoveThenRemoveThenLoopWithANewIdentity) {
+    TimelinePlayer p(three_frames(GetParam()));
+    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[1:Graphic1#2@(0,0)]");
+    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[1:Graphic1#2@(100,0)]");
+    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[]");
+    EXPECT_EQ(current_frame(p.root()), 3);
+    // The loop goes back to frame 1 and makes the square again.
+    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[1:Graphic1#3@(0,0)]");
+    EXPECT_EQ(current_frame(p.root()), 1);
+    EXPECT_TRUE(playing(p.root()));
+    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[1:Graphic1#3@(100,0)]");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMachines, Playback, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ActionScript3" : "Avm1"; });
+
+TEST(Playback, AOneFrameRootStopsAtItsSecondTick) {
+    swfbuild::MovieBuilder mb(8);
+    mb.define_shape(square(1));
+    mb.place(place(1, 1)).show_frame();
+    TimelinePlayer p(mb);
+    p.tick();
+    EXPECT_TRUE(playing(p.root()));
+    EXPECT_EQ(p.tick(), "0:MovieClip0#1@(0,0)[1:Graphic1#2@(0,0)]");
+    EXPECT_FALSE(playing(p.root()));
+    EXPECT_EQ(current_frame(p.root()), 1);
+}
+
+TEST(Playback, WithoutAnEndTagAFullyLoadedTimelineStopsAtItsLastFrame) {
+    swfbuild::MovieBuilder mb(8);
+    mb.show_frame().show_frame();
+    mb.raw(0, {});  // the End tag is what lets a timeline loop
+    TimelinePlayer looping(mb);
+    looping.tick(), looping.tick(), looping.tick();
+    EXPECT_EQ(current_frame(looping.root()), 1);
+    EXPECT_TRUE(playing(looping.root()));
+
+    TimelinePlayer stopping(mb);
+    stopping.run([&](UpdateContext&) { clip_data_mut(stopping.root()).shared->end_reached = false; });
+    stopping.tick(), stopping.tick(), stopping.tick();
+    EXPECT_EQ(current_frame(stopping.root()), 2);
+    EXPECT_FALSE(playing(stopping.root()));
+}
+
+TEST(Playback, AStillLoadingTimelineWaitsAtItsLastLoadedFrame) {
+    swfbuild::MovieBuilder mb(8);
+    mb.show_frame().show_frame().show_frame();
+    TimelinePlayer p(mb, 2);
+    p.tick(), p.tick(), p.tick(), p.tick();
+    EXPECT_EQ(current_frame(p.root()), 2);
+    EXPECT_TRUE(playing(p.root()));
+    p.run([&](UpdateContext&) { preload_stand_in(*clip_data_mut(p.root()).shared, false); });
+    p.tick();
+    EXPECT_EQ(current_frame(p.root()), 3);
+}
+
+TEST(Playback, ActionsOfAFrameAreQueuedAndRefusedInActionScript3) {
+    for (bool as3 : {false, true}) {
+        swfbuild::MovieBuilder mb(as3 ? 10 : 8);
+        if (as3) mb.file_attributes(0x08);
+        swfbuild::ActionBuilder a;
+        a.stop().end();
+        mb.do_action(a.bytes()).show_frame();
+        TimelinePlayer p(mb);
+        bool queued = false;
+        p.run([&](UpdateContext& ctx) {
+            run_frame_internal(ctx, p.root(), true, true, as3);
+            queued = !ctx.root.actions.empty();
+        });
+        EXPECT_EQ(queued, !as3);
+        EXPECT_EQ(actions_on_frame(p.root(), 1).size(), 1u);
+        EXPECT_TRUE(actions_on_frame(p.root(), 2).empty());
+    }
+}
+
+}  // namespace
+}  // namespace pennon_timeline::testing
