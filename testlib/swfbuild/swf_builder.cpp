@@ -376,6 +376,71 @@ Bytes ShapeBuilder::glyph() const {
     return w.take();
 }
 
+std::uint32_t MorphShapeBuilder::fill(Fill start, Fill end) {
+    fills_.emplace_back(std::move(start), std::move(end));
+    return static_cast<std::uint32_t>(fills_.size());
+}
+
+std::uint32_t MorphShapeBuilder::line(Line start, Line end) {
+    lines_.emplace_back(std::move(start), std::move(end));
+    return static_cast<std::uint32_t>(lines_.size());
+}
+
+void MorphShapeBuilder::write_fill_pair(ByteWriter& w, const Fill& a, const Fill& b) const {
+    w.u8(a.type);
+    switch (a.type) {
+        case 0x00: w.rgba(a.color).rgba(b.color); break;
+        case 0x10:
+        case 0x12:
+        case 0x13:
+            w.matrix(a.matrix).matrix(b.matrix);
+            w.u8(static_cast<std::uint8_t>((a.spread << 6) | (a.interpolation << 4) | (a.stops.size() & 0x0F)));
+            for (std::size_t i = 0; i < a.stops.size(); ++i) {
+                const auto& e = i < b.stops.size() ? b.stops[i] : a.stops[i];
+                w.u8(a.stops[i].ratio).rgba(a.stops[i].color).u8(e.ratio).rgba(e.color);
+            }
+            if (a.type == 0x13) w.fixed8(a.focal).fixed8(b.focal);
+            break;
+        default: w.u16(a.bitmap_id).matrix(a.matrix).matrix(b.matrix); break;
+    }
+}
+
+Bytes MorphShapeBuilder::body() const {
+    ByteWriter w;
+    w.u16(id_).rect(start_bounds_).rect(end_bounds_);
+    if (version_ >= 2) w.rect(start_bounds_).rect(end_bounds_).u8(0x01);
+    ByteWriter styles;
+    auto count = [&](std::size_t n) {
+        if (n >= 0xFF) {
+            styles.u8(0xFF).u16(static_cast<std::uint16_t>(n));
+        } else {
+            styles.u8(static_cast<std::uint8_t>(n));
+        }
+    };
+    count(fills_.size());
+    for (const auto& [a, b] : fills_) write_fill_pair(styles, a, b);
+    count(lines_.size());
+    for (const auto& [a, b] : lines_) {
+        styles.u16(a.width).u16(b.width);
+        if (version_ < 2) {
+            styles.rgba(a.color).rgba(b.color);
+            continue;
+        }
+        styles.u16(a.flags);
+        if ((a.flags & 0x0030) == 0x0020) styles.fixed8(a.miter);
+        if (a.flags & 0x0008) {
+            write_fill_pair(styles, a.fill.value_or(Fill::solid(a.color)), b.fill.value_or(Fill::solid(b.color)));
+        } else {
+            styles.rgba(a.color).rgba(b.color);
+        }
+    }
+    Bytes start = start_.glyph();
+    // The offset counts from after itself to the end edges.
+    w.u32(static_cast<std::uint32_t>(styles.size() + start.size()));
+    w.bytes(styles.data()).bytes(start).bytes(end_.glyph());
+    return w.take();
+}
+
 Bytes clip_actions(std::uint8_t swf_version, const std::vector<ClipActionSpec>& records, bool terminate) {
     ByteWriter w;
     auto word = [&](std::uint32_t v) { swf_version >= 6 ? w.u32(v) : w.u16(static_cast<std::uint16_t>(v)); };

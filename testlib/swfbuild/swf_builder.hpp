@@ -206,6 +206,41 @@ private:
     std::vector<Record> records_;
 };
 
+// DefineMorphShape (version 1) and DefineMorphShape2 (version 2) bodies.
+// Styles come in start/end pairs of the same type (gradient stops paired by
+// index); the edges are written as two shapes' records, the end edges
+// without style indexes.
+class MorphShapeBuilder {
+public:
+    MorphShapeBuilder(std::uint8_t version, std::uint16_t id) : version_(version), id_(id) {}
+
+    MorphShapeBuilder& bounds(Rect start, Rect end) {
+        start_bounds_ = start;
+        end_bounds_ = end;
+        return *this;
+    }
+    // 1-based indexes into the paired arrays.
+    std::uint32_t fill(Fill start, Fill end);
+    std::uint32_t line(Line start, Line end);
+    ShapeBuilder& start_edges() { return start_; }
+    ShapeBuilder& end_edges() { return end_; }
+
+    std::uint16_t code() const { return version_ >= 2 ? 84 : 46; }
+    Bytes body() const;
+
+private:
+    void write_fill_pair(ByteWriter& w, const Fill& a, const Fill& b) const;
+
+    std::uint8_t version_;
+    std::uint16_t id_;
+    Rect start_bounds_;
+    Rect end_bounds_;
+    std::vector<std::pair<Fill, Fill>> fills_;
+    std::vector<std::pair<Line, Line>> lines_;
+    ShapeBuilder start_{1, 0};
+    ShapeBuilder end_{1, 0};
+};
+
 // Clip actions of a PlaceObject2/3: the event word is 16 bits below SWF 6.
 struct ClipActionSpec {
     std::uint32_t events = 0;
