@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "core/display/drawing.hpp"
+#include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/display/subtree_walk.hpp"
@@ -322,9 +323,17 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
                 m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
             return graphic_hit(d, p, m, e.bounds) ? Start::Hit : Start::Miss;
         }
-        case Kind::MorphShape:
-            // Inside its bounds the shape of the current ratio decides, with the morph shapes.
-            return Start::Miss;
+        case Kind::MorphShape: {
+            if (skip_invisible && !visible(d)) return Start::Miss;
+            auto local_hit = interactive_handlers().morph_shape_local_hit;
+            if (!local_hit || !rect_contains(e.bounds, p)) return Start::Miss;
+            Matrix m = e.m;
+            const auto& b = d.base();
+            if (has_scroll(b))
+                m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+            auto inv = invert(m);
+            return inv && local_hit(d, *inv * p, *inv) ? Start::Hit : Start::Miss;
+        }
         case Kind::Text: {
             if (skip_invisible && !visible(d)) return Start::Miss;
             if (!rect_contains(e.bounds, p)) return Start::Miss;

@@ -76,6 +76,9 @@ struct InteractiveHandlers {
     bool (*movie_clip_is_tab_children_avm1)(UpdateContext&, const DisplayObject&) = nullptr;
     // Runs the queued actions inside an update (the player's runner).
     void (*run_queued_actions)(UpdateContext&) = nullptr;
+    // A morph's shape at its ratio, at a point of its own space (`local` maps
+    // stage space into it).
+    bool (*morph_shape_local_hit)(const DisplayObject&, Point, const pennon_render::Matrix&) = nullptr;
 };
 InteractiveHandlers& interactive_handlers();
 

@@ -133,10 +133,10 @@ Gradient lerp_gradient(const Gradient& start, const Gradient& end, float w0, flo
     for (std::size_t i = 0; i < n; ++i) {
         const auto& a = start.records[i];
         const auto& b = end.records[i];
-        g.records.push_back(GradientRecord{
-            blend_byte(a.ratio, b.ratio, w),
-            swf::Color{blend_byte(a.color.r, b.color.r, w), blend_byte(a.color.g, b.color.g, w),
-                       blend_byte(a.color.b, b.color.b, w), blend_byte(a.color.a, b.color.a, w)}});
+        g.records.push_back(
+            GradientRecord{blend_byte(a.ratio, b.ratio, w),
+                           swf::Color{blend_byte(a.color.r, b.color.r, w), blend_byte(a.color.g, b.color.g, w),
+                                      blend_byte(a.color.b, b.color.b, w), blend_byte(a.color.a, b.color.a, w)}});
     }
     return g;
 }
@@ -154,10 +154,12 @@ FillStyle lerp_fill(const FillStyle& start, const FillStyle& end, float w0, floa
         return FillStyle(RadialGradient{lerp_gradient(a->gradient, end.get_if<RadialGradient>()->gradient, w0, w1)});
     if (auto a = start.get_if<FocalGradient>(); a && end.is<FocalGradient>()) {
         auto b = end.get_if<FocalGradient>();
-        auto f = [](float x) { return static_cast<std::int32_t>(static_cast<std::int16_t>(std::clamp(x * 256.0f, -32768.0f, 32767.0f))); };
-        auto focal = static_cast<std::int16_t>(
-            static_cast<std::uint16_t>((std::int32_t{a->focal_point.get()} * f(w0)) >> 8) +
-            static_cast<std::uint16_t>((std::int32_t{b->focal_point.get()} * f(w1)) >> 8));
+        auto f = [](float x) {
+            return static_cast<std::int32_t>(static_cast<std::int16_t>(std::clamp(x * 256.0f, -32768.0f, 32767.0f)));
+        };
+        auto focal =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>((std::int32_t{a->focal_point.get()} * f(w0)) >> 8) +
+                                      static_cast<std::uint16_t>((std::int32_t{b->focal_point.get()} * f(w1)) >> 8));
         return FillStyle(FocalGradient{lerp_gradient(a->gradient, b->gradient, w0, w1), swf::Fixed8::from_bits(focal)});
     }
     if (auto a = start.get_if<BitmapFill>(); a && end.is<BitmapFill>()) {
@@ -237,10 +239,8 @@ std::shared_ptr<MorphFrame> MorphShapeShared::build(std::uint16_t ratio) const {
         LineStyle l = s.line_styles[k];
         l.width = Twips{blend_point(s.line_styles[k].width.get(), e.line_styles[k].width.get(), w)};
         l.fill_style = lerp_fill(s.line_styles[k].fill_style, e.line_styles[k].fill_style, w.w0, w.w1);
-        if (l.fill_style.is<swf::Color>())
-            l.flags.bits &= static_cast<std::uint16_t>(~LineStyleFlag::HAS_FILL);
-        else
-            l.flags.bits |= LineStyleFlag::HAS_FILL;
+        if (l.fill_style.is<swf::Color>()) l.flags.bits &= static_cast<std::uint16_t>(~LineStyleFlag::HAS_FILL);
+        else l.flags.bits |= LineStyleFlag::HAS_FILL;
         shape.styles.line_styles.push_back(std::move(l));
     }
     shape.shape = blend_records(s.shape, e.shape, w);
@@ -288,9 +288,8 @@ pennon_render::ShapeHandle MorphShapeShared::make(pennon_render::RenderBackend& 
 }
 
 pennon_render::ShapeHandle MorphShapeShared::draw_handle(pennon_render::RenderBackend& backend,
-                                                         pennon_render::BitmapSource& bitmaps,
-                                                         const MorphFrame& frame, float scale,
-                                                         std::uint64_t clock) const {
+                                                         pennon_render::BitmapSource& bitmaps, const MorphFrame& frame,
+                                                         float scale, std::uint64_t clock) const {
     for (const auto& mesh : frame.meshes) {
         if (mesh.scale == scale && !mesh.handle->needs_remaking()) {
             frame.drawn = true;

@@ -80,9 +80,8 @@ public:
     pennon_render::ShapeHandle make(pennon_render::RenderBackend& backend, pennon_render::BitmapSource& bitmaps,
                                     const MorphFrame& frame, float scale, std::uint64_t clock) const;
     // The frame's kept mesh for the scale, or a new registration (make).
-    pennon_render::ShapeHandle draw_handle(pennon_render::RenderBackend& backend,
-                                           pennon_render::BitmapSource& bitmaps, const MorphFrame& frame, float scale,
-                                           std::uint64_t clock) const;
+    pennon_render::ShapeHandle draw_handle(pennon_render::RenderBackend& backend, pennon_render::BitmapSource& bitmaps,
+                                           const MorphFrame& frame, float scale, std::uint64_t clock) const;
     // The release pass: frames not drawn since the last pass drop their meshes.
     // Returns the number of meshes dropped.
     std::size_t release_unused();
