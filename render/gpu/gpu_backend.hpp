@@ -3,6 +3,7 @@
 // Generic over the target (a picture target for the hybrid renderer, a window's
 // view for the all-GPU path); built for each target type in gpu_backend.cpp.
 #include "render/backend.hpp"
+#include "render/gpu/budget_check.hpp"
 #include "render/gpu/env.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace pennon_render_gpu {
 
@@ -139,6 +141,18 @@ public:
     TexturePool& frame_pool() { return *frame_pool_; }
     TexturePool& offscreen_pool() { return *offscreen_pool_; }
     std::uint64_t frame_number() const { return frame_number_; }
+    const GpuBudget& budget() const { return budget_; }
+    // Records on the active frame a pass that clears the whole texture to transparent black.
+    void clear_spare(const pennon_webgpu::Texture& texture);
+    // A texture drawn as a cache while stale, kept to be cleared again until its frame reached the GPU.
+    void note_stale_cleared(const BitmapHandle& handle) { stale_cleared_.push_back(handle); }
+    // Settles the textures noted stale after the frame's hand-over (`submitted`: it went through).
+    void settle_stale_cleared(bool submitted);
+    std::size_t stale_cleared_count() const { return stale_cleared_.size(); }
+    // Every 48 frames (sooner when counted memory grows fast): moves the budget
+    // by what the device shows and applies it when the limit changed.
+    void check_budget();
+    std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
     bool take_dropped_frame() { return std::exchange(dropped_frame_, false); }
 
     // The GPU twin of a CPU frame texture: a texture that returns to the frame
@@ -228,12 +242,12 @@ private:
     std::unique_ptr<Surface> surface_drawing_;
     std::unique_ptr<TexturePool> frame_pool_, offscreen_pool_, filter_pool_;
     std::optional<std::uint64_t> system_memory_;
-    struct Budget {
-        enum class Source : std::uint8_t { Frontend, Driver, System, Unknown } source = Source::Unknown;
-        std::uint64_t value = 0;
-        std::uint64_t grown = 0;
-        std::optional<std::uint64_t> ran_out_at;
-    } budget_;
+    GpuBudget budget_;
+    std::uint32_t budget_frames_ = 0;
+    std::uint64_t budget_counted_ = 0;
+    // Textures drawn as caches while still holding a spare's old pixels, cleared
+    // again until the drawing is known to have reached the GPU.
+    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> stale_cleared_;
     pennon_render::StageQuality drawn_quality_ = pennon_render::StageQuality::Low;
     std::uint64_t frame_number_ = 0;
     bool dropped_frame_ = false;

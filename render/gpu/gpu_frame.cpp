@@ -184,23 +184,27 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     draw_whole_ = false;
     invalidations_ = 0;
 
-    const bool ran_out = d.out_of_memory.exchange(false) || oom_count_->load() != 0;
+    const std::uint32_t pool_failures = oom_count_->exchange(0);
+    const bool ran_out = d.out_of_memory.exchange(false) || pool_failures != 0;
     auto submit = [&](std::optional<wgpu::CommandBuffer> writes, wgpu::CommandBuffer frame) {
         return target_.submit(d, std::move(writes), std::move(frame));
     };
+    bool submitted = true;
     if (ran_out) {
         ever_ran_out_ = true;
         d.device.push_error_scope(wgpu::ErrorFilter::Validation);
         active_frame_->submit_to(d, submit);
         auto scope = d.device.pop_error_scope();
         if (scope && *scope) dropped_frame_ = true;
+        submitted = !dropped_frame_;
         new_picture(kReasonOutOfMemory);
         release_unused_memory();
     } else {
         active_frame_->submit_to(d, submit);
     }
+    settle_stale_cleared(submitted);
     end_frame_upkeep();
-    oom_count_->store(0);
+    check_budget();
 }
 
 template <class T>
