@@ -1,4 +1,5 @@
 #include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/partial_redraw.hpp"
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -138,7 +139,8 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
     b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);
-    b->redraw_max_rects_ = read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8);
+    // The planner merges damage into 1 to 8 rectangles.
+    b->redraw_max_rects_ = std::clamp<std::uint64_t>(read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8), 1, 8);
     return b;
 }
 
@@ -159,6 +161,7 @@ void GpuRenderBackend<T>::settle() {
 template <class T>
 void GpuRenderBackend<T>::new_picture(std::uint16_t reason) {
     ++picture_generation_;
+    last_drawn_.reset();
     draw_whole_ = true;
     invalidations_ |= reason;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -27,6 +28,9 @@ struct ShapeQueue;
 class ReadbackPool;
 class SpareTextures;
 struct TextureTarget;
+struct FramePlan;
+struct RedrawCheck;
+struct LastDrawn;
 
 // An on/off environment switch: "1", "on", "true" on; "0", "off", "false" off;
 // anything else (or absent, or not UTF-8) unset. Trimmed first.
@@ -115,7 +119,7 @@ public:
     std::string_view name() const override { return "webgpu"; }
     std::uint64_t texture_changes() const override { return picture_generation_; }
     std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
-    pennon_render::RedrawStats take_redraw_stats() override { return {}; }
+    pennon_render::RedrawStats take_redraw_stats() override;
     bool draws_stroke_widths() const override { return true; }
     bool is_short_of_memory() const override;
     std::pair<bool, float> memory_saving() const override;
@@ -190,6 +194,17 @@ public:
     bool price_partial() const { return price_partial_; }
     bool verify_redraw() const { return verify_redraw_; }
     std::uint64_t redraw_max_rects() const { return redraw_max_rects_; }
+    void set_verify_redraw(bool on) { verify_redraw_ = on; }
+    // What the last frame redrew: kind 0 nothing, 1 the whole target, 2 the regions.
+    std::uint8_t last_regions_kind() const { return last_regions_kind_; }
+    const std::vector<pennon_render::PixelRegion>& last_regions() const { return last_regions_; }
+    std::uint32_t redraw_streak() const { return redraw_streak_; }
+    std::uint32_t skip_count() const { return skip_count_; }
+    std::uint64_t checks_passed() const { return checks_passed_; }
+    std::uint64_t checks_failed() const { return checks_failed_; }
+    std::uint64_t checks_not_done() const { return checks_not_done_; }
+    // Test hook: what the frame's target texture is handed for the next frames (none: its own).
+    T& target_mut() { return target_; }
     std::uint64_t uploaded_bytes() const { return uploaded_bytes_; }
     const Uploads& upload_strategy() const { return upload_strategy_; }
     void set_upload_strategy(Uploads uploads) { upload_strategy_ = uploads; }
@@ -209,6 +224,11 @@ private:
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
     std::uint32_t max_side() const;
+    FramePlan plan_frame(swf::Color clear, const pennon_render::CommandList& commands,
+                         const pennon_webgpu::Texture& texture);
+    void draw_plan(FramePlan& plan, pennon_render::CommandList commands, const pennon_webgpu::Texture& texture,
+                   const pennon_webgpu::Color& clear, std::optional<RedrawCheck>& check);
+    void finish_check(RedrawCheck check, pennon_webgpu::SubmissionIndex index);
 
     std::shared_ptr<Descriptors> descriptors_;
     T target_;
@@ -243,6 +263,14 @@ private:
     std::unique_ptr<TexturePool> frame_pool_, offscreen_pool_, filter_pool_;
     std::optional<std::uint64_t> system_memory_;
     GpuBudget budget_;
+    std::unique_ptr<LastDrawn> last_drawn_;
+    std::uint32_t redraw_streak_ = 0, skip_count_ = 0;
+    pennon_render::RedrawStats redraw_stats_;
+    std::vector<pennon_render::PixelRegion> last_regions_;
+    std::uint8_t last_regions_kind_ = 0;
+    std::chrono::steady_clock::duration planning_time_{};
+    std::uint64_t checks_passed_ = 0, checks_failed_ = 0, checks_not_done_ = 0;
+    bool check_failure_said_ = false;
     std::uint32_t budget_frames_ = 0;
     std::uint64_t budget_counted_ = 0;
     // Textures drawn as caches while still holding a spare's old pixels, cleared

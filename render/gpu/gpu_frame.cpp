@@ -7,6 +7,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
+#include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
@@ -179,10 +180,10 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     }
     const double a = clear.a / 255.0;
     const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
-    surface_drawing_->draw_commands(d, *active_frame_, *frame_pool_, std::move(commands), texture, clear_color);
+    FramePlan plan = plan_frame(clear, commands, texture);
+    std::optional<RedrawCheck> check;
+    draw_plan(plan, std::move(commands), texture, clear_color, check);
     uploaded_bytes_ = 0;
-    draw_whole_ = false;
-    invalidations_ = 0;
 
     const std::uint32_t pool_failures = oom_count_->exchange(0);
     const bool ran_out = d.out_of_memory.exchange(false) || pool_failures != 0;
@@ -190,18 +191,20 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
         return target_.submit(d, std::move(writes), std::move(frame));
     };
     bool submitted = true;
+    wgpu::SubmissionIndex index{};
     if (ran_out) {
         ever_ran_out_ = true;
         d.device.push_error_scope(wgpu::ErrorFilter::Validation);
-        active_frame_->submit_to(d, submit);
+        index = active_frame_->submit_to(d, submit);
         auto scope = d.device.pop_error_scope();
         if (scope && *scope) dropped_frame_ = true;
         submitted = !dropped_frame_;
         new_picture(kReasonOutOfMemory);
         release_unused_memory();
     } else {
-        active_frame_->submit_to(d, submit);
+        index = active_frame_->submit_to(d, submit);
     }
+    if (check) finish_check(std::move(*check), index);
     settle_stale_cleared(submitted);
     end_frame_upkeep();
     check_budget();
