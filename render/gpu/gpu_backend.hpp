@@ -2,6 +2,7 @@
 // The GPU renderer: the render backend on a device set and a render target.
 // Generic over the target (a picture target for the hybrid renderer, a window's
 // view for the all-GPU path); built for each target type in gpu_backend.cpp.
+#include "platform/clock.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/budget_check.hpp"
 #include "render/gpu/env.hpp"
@@ -158,6 +159,10 @@ public:
     void check_budget();
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
     bool take_dropped_frame() { return std::exchange(dropped_frame_, false); }
+    // Moves the backend onto a new device set and target, remaking what belonged to the old device.
+    void use_device(std::shared_ptr<Descriptors> descriptors, T target);
+    // Replacement requests made while the device was lost.
+    std::uint64_t replace_requests() const { return replace_requests_; }
 
     // The GPU twin of a CPU frame texture: a texture that returns to the frame
     // twins when dropped; none for a side of 0 or over the device limit.
@@ -229,6 +234,8 @@ private:
     void draw_plan(FramePlan& plan, pennon_render::CommandList commands, const pennon_webgpu::Texture& texture,
                    const pennon_webgpu::Color& clear, std::optional<RedrawCheck>& check);
     void finish_check(RedrawCheck check, pennon_webgpu::SubmissionIndex index);
+    // A frame on a lost device: dropped; a replacement probed at most once a second.
+    void replace_lost_device();
 
     std::shared_ptr<Descriptors> descriptors_;
     T target_;
@@ -263,6 +270,9 @@ private:
     std::unique_ptr<TexturePool> frame_pool_, offscreen_pool_, filter_pool_;
     std::optional<std::uint64_t> system_memory_;
     GpuBudget budget_;
+    std::optional<std::chrono::time_point<pennon_platform::MonotonicClock>> replace_tried_at_;
+    std::uint64_t replace_requests_ = 0;
+    pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::None;
     std::unique_ptr<LastDrawn> last_drawn_;
     std::uint32_t redraw_streak_ = 0, skip_count_ = 0;
     pennon_render::RedrawStats redraw_stats_;

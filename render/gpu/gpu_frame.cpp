@@ -24,7 +24,6 @@ namespace tess = pennon_render::tessellate;
 
 namespace {
 constexpr const char* kTarget = "pennon_render_gpu::backend";
-constexpr std::uint16_t kReasonLost = 0x0004;
 constexpr std::uint16_t kReasonOutOfMemory = 0x0080;
 }  // namespace
 
@@ -155,8 +154,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     auto& d = *descriptors_;
     settle();
     if (d.lost->load()) {
-        dropped_frame_ = true;
-        new_picture(kReasonLost);
+        replace_lost_device();
         return;
     }
     tessellate_pending_shapes();

@@ -80,7 +80,9 @@ CheckOutcome redraw_check_passes(Descriptors& d, RedrawCheck check, wgpu::Submis
         regions += fmt::format("{}{{x_min: {}, y_min: {}, x_max: {}, y_max: {}}}", regions.empty() ? "[" : ", ",
                                r.x_min, r.y_min, r.x_max, r.y_max);
     regions += regions.empty() ? "[]" : "]";
-    PENNON_ERROR(kTarget, "Redraw check: a frame drawing only {} differs from it drawn whole at {} pixels, first at ({}, {}): {} instead of {}",
+    PENNON_ERROR(kTarget,
+                 "Redraw check: a frame drawing only {} differs from it drawn whole at {} pixels, first at ({}, {}): "
+                 "{} instead of {}",
                  regions, count, (*first)[0], (*first)[1], bytes_text(first_drawn), bytes_text(first_whole));
     return CheckOutcome::Differs;
 }
@@ -222,9 +224,9 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
         case FramePlan::Kind::Rects: {
             // The frame is drawn into a texture of its own and only the
             // rectangles are copied over the kept picture.
-            wgpu::Texture drawing = frame_pool_->take(
-                d, {"partial frame", size, 1, 1, format,
-                    wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment});
+            wgpu::Texture drawing =
+                frame_pool_->take(d, {"partial frame", size, 1, 1, format,
+                                      wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment});
             surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands), drawing, clear);
             for (const auto& r : plan.rects) {
                 const wgpu::Origin3d at{static_cast<std::uint32_t>(r.x_min), static_cast<std::uint32_t>(r.y_min), 0};
@@ -246,10 +248,9 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
     c.drawn = readback_pool_->take(d, c.dimensions);
     c.whole = readback_pool_->take(d, c.dimensions);
     auto copy_out = [&](const wgpu::Texture& from, const PooledReadback& into) {
-        frame.encoder.copy_texture_to_buffer(wgpu::TexelCopyTexture{from, 0, {}},
-                                             wgpu::TexelCopyBuffer{into.item().buffer,
-                                                                   {0, c.dimensions.padded_bytes_per_row, std::nullopt}},
-                                             size);
+        frame.encoder.copy_texture_to_buffer(
+            wgpu::TexelCopyTexture{from, 0, {}},
+            wgpu::TexelCopyBuffer{into.item().buffer, {0, c.dimensions.padded_bytes_per_row, std::nullopt}}, size);
     };
     copy_out(texture, *c.drawn);
     copy_out(whole, *c.whole);
@@ -280,11 +281,11 @@ pennon_render::RedrawStats GpuRenderBackend<T>::take_redraw_stats() {
     return std::exchange(redraw_stats_, {});
 }
 
-#define PENNON_GPU_REDRAW_MEMBERS(T)                                                                              \
-    template FramePlan GpuRenderBackend<T>::plan_frame(swf::Color, const CommandList&, const wgpu::Texture&);    \
+#define PENNON_GPU_REDRAW_MEMBERS(T)                                                                                \
+    template FramePlan GpuRenderBackend<T>::plan_frame(swf::Color, const CommandList&, const wgpu::Texture&);       \
     template void GpuRenderBackend<T>::draw_plan(FramePlan&, CommandList, const wgpu::Texture&, const wgpu::Color&, \
-                                                 std::optional<RedrawCheck>&);                                    \
-    template void GpuRenderBackend<T>::finish_check(RedrawCheck, wgpu::SubmissionIndex);                          \
+                                                 std::optional<RedrawCheck>&);                                      \
+    template void GpuRenderBackend<T>::finish_check(RedrawCheck, wgpu::SubmissionIndex);                            \
     template pennon_render::RedrawStats GpuRenderBackend<T>::take_redraw_stats();
 PENNON_GPU_REDRAW_MEMBERS(PictureTarget)
 

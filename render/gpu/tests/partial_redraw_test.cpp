@@ -1,7 +1,7 @@
+#include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
-#include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
@@ -119,8 +119,8 @@ TEST(SetupInvalidations, ReasonsOfAWholeRedraw) {
 }
 
 TEST(PartialRedraw, MostRectanglesSwitchReads) {
-    const std::pair<const char*, std::uint64_t> cases[] = {{"+3", 3}, {"abc", 8}, {"+", 8}, {"  ", 8},
-                                                            {"0", 1},  {"20", 8}, {" 5 ", 5}};
+    const std::pair<const char*, std::uint64_t> cases[] = {{"+3", 3}, {"abc", 8}, {"+", 8},  {"  ", 8},
+                                                           {"0", 1},  {"20", 8},  {" 5 ", 5}};
     for (auto [value, expected] : cases) {
         auto b = make_backend({{"PENNON_REDRAW_MAX_RECTS", value}});
         ASSERT_TRUE(b);
@@ -186,7 +186,11 @@ TEST(PartialRedraw, AnotherTargetTextureIsDrawnWholeWithItsOwnReason) {
     EXPECT_EQ(b->last_regions_kind(), 0);
     auto& d = *b->descriptors();
     b->target_mut().draw_into(d.device.create_texture(
-        {"other", {W, H, 1}, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
+        {"other",
+         {W, H, 1},
+         1,
+         1,
+         wgpu::TextureFormat::Rgba8Unorm,
          wgpu::TextureRenderAttachment | wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst}));
     b->take_redraw_stats();
     b->submit_frame(kClear, scene.commands(), {});
