@@ -237,7 +237,7 @@ void GpuRenderBackend<T>::end_frame_upkeep() {
     frame_pool_->set_frame_size(target_.width(), target_.height());
     frame_pool_->end_frame(room);
     offscreen_pool_->end_frame(room);
-    filter_pool_->end_frame(room);
+    end_atlas_frame();
     ++frame_number_;
     spare_textures_->end_frame_keeping(30, spare_texture_cap());
     empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();

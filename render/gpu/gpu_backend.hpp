@@ -125,7 +125,12 @@ public:
     bool is_short_of_memory() const override;
     std::pair<bool, float> memory_saving() const override;
     void release_unused(bool movie_hidden) override;
+    std::optional<std::uint64_t> cache_texture_limit() const override;
+    std::optional<pennon_render::CacheDrawing> cache_drawing() const override;
 
+    // End-of-frame upkeep of the filter atlas's pool: trimmed to 60 MiB above what the cache pages keep.
+    void end_atlas_frame();
+    TexturePool& filter_pool() { return *filter_pool_; }
     // Tessellates the shapes registered since the last drain and uploads them
     // (with those left out earlier for lack of GPU memory).
     void tessellate_pending_shapes();
@@ -272,6 +277,7 @@ private:
     GpuBudget budget_;
     std::optional<std::chrono::time_point<pennon_platform::MonotonicClock>> replace_tried_at_;
     std::uint64_t replace_requests_ = 0;
+    std::uint32_t cache_generation_ = 0;
     pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::None;
     std::unique_ptr<LastDrawn> last_drawn_;
     std::uint32_t redraw_streak_ = 0, skip_count_ = 0;

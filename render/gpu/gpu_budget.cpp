@@ -13,6 +13,7 @@
 #include "render/gpu/surface.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 namespace pennon_render_gpu {
 
@@ -160,6 +161,38 @@ void GpuRenderBackend<T>::check_budget() {
 }
 
 template <class T>
+void GpuRenderBackend<T>::end_atlas_frame() {
+    filter_pool_->end_frame();
+    // No cache pages are kept yet, so nothing is allowed above the cap.
+    constexpr std::uint64_t kCap = 60 * kMiB, allowance = 0;
+    if (descriptors_->backend != pennon_webgpu::Api::Gl) {
+        const std::uint64_t gone = filter_pool_->release_idle_to(allowance, kCap);
+        static std::once_flag said;
+        if (gone != 0)
+            std::call_once(said, [&] {
+                const std::uint64_t bytes = filter_pool_->idle_bytes();
+                PENNON_INFO(
+                    kTarget,
+                    "Filter atlas pool trimmed to its cap at a frame's end: {} MB let go of, the longest unused "
+                    "and then the biggest first, {} MB kept (cap {} MB)",
+                    gone >> 20, (bytes > allowance ? bytes - allowance : 0) >> 20, 60);
+            });
+    } else if (filter_pool_->idle_bytes() > allowance && filter_pool_->idle_bytes() - allowance > kCap) {
+        while (filter_pool_->release_oldest()) {}
+    }
+}
+
+template <class T>
+std::optional<std::uint64_t> GpuRenderBackend<T>::cache_texture_limit() const {
+    return descriptors_->limits.max_texture_dimension_2d;
+}
+
+template <class T>
+std::optional<pennon_render::CacheDrawing> GpuRenderBackend<T>::cache_drawing() const {
+    return pennon_render::CacheDrawing{surface_.quality, quality_sample_count(surface_.quality), cache_generation_};
+}
+
+template <class T>
 std::pair<bool, float> GpuRenderBackend<T>::memory_saving() const {
     return {budget_.source == GpuBudget::Source::Driver, 1.0f};
 }
@@ -169,6 +202,9 @@ void GpuRenderBackend<T>::release_unused(bool) {
     release_unused_memory();
 }
 
+template void GpuRenderBackend<PictureTarget>::end_atlas_frame();
+template std::optional<std::uint64_t> GpuRenderBackend<PictureTarget>::cache_texture_limit() const;
+template std::optional<pennon_render::CacheDrawing> GpuRenderBackend<PictureTarget>::cache_drawing() const;
 template void GpuRenderBackend<PictureTarget>::set_system_memory(std::uint64_t);
 template void GpuRenderBackend<PictureTarget>::set_frontend_budget(std::uint64_t);
 template void GpuRenderBackend<PictureTarget>::apply_budget();

@@ -24,13 +24,14 @@ template <class T>
 void GpuRenderBackend<T>::replace_lost_device() {
     const auto now = pennon_platform::now();
     // A clock that went backwards counts as not a second yet.
-    const bool due = !replace_tried_at_ || (now >= *replace_tried_at_ && now - *replace_tried_at_ >= std::chrono::seconds(1));
+    const bool due =
+        !replace_tried_at_ || (now >= *replace_tried_at_ && now - *replace_tried_at_ >= std::chrono::seconds(1));
     if (due) {
         replace_tried_at_ = now;
         ++replace_requests_;
         auto& d = *descriptors_;
-        auto made = request_adapter_and_device(pennon_webgpu::api_bit(d.backend), d.instance, nullptr,
-                                               power_preference_);
+        auto made =
+            request_adapter_and_device(pennon_webgpu::api_bit(d.backend), d.instance, nullptr, power_preference_);
         // Only a probe: what came is let go of at once, and the owner installs a new device set.
         if (!made) PENNON_WARN(kTarget, "Couldn't replace the lost GPU yet: {}", made.error());
     }
@@ -60,6 +61,7 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
     readback_pool_ = ReadbackPool::create();
     active_frame_ = std::make_unique<ActiveFrame>(d);
     replace_tried_at_.reset();
+    ++cache_generation_;
     dropped_frame_ = true;
     new_picture(reason::kLost);
 }

@@ -290,6 +290,21 @@ bool TexturePool::release_oldest() {
     return true;
 }
 
+std::uint64_t TexturePool::release_idle_to(std::uint64_t allowance, std::uint64_t cap) {
+    std::uint64_t bytes = idle_bytes(), gone = 0;
+    while (bytes > allowance && bytes - allowance > cap && !idle_.empty()) {
+        auto victim = std::min_element(idle_.begin(), idle_.end(), [](const auto& a, const auto& b) {
+            if (a.second.since != b.second.since) return a.second.since < b.second.since;
+            return texture_bytes(a.second.texture) > texture_bytes(b.second.texture);
+        });
+        const std::uint64_t n = texture_bytes(victim->second.texture);
+        idle_.erase(victim);
+        bytes -= n;
+        gone += n;
+    }
+    return gone;
+}
+
 std::size_t TexturePool::idle_count() const { return idle_.size(); }
 std::uint64_t TexturePool::idle_bytes() const {
     std::uint64_t bytes = 0;

@@ -52,6 +52,9 @@ public:
     void release_idle();
     // Lets go of the oldest idle texture; false when none is left.
     bool release_oldest();
+    // While the pool's bytes less `allowance` exceed `cap`, lets go of idle textures,
+    // the longest unused first and, among those, the biggest first; answers the bytes let go of.
+    std::uint64_t release_idle_to(std::uint64_t allowance, std::uint64_t cap);
     std::size_t idle_count() const;
     std::uint64_t idle_bytes() const;
     const Settings& settings() const { return settings_; }

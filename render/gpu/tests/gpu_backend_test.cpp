@@ -573,6 +573,52 @@ TEST(TexturePool, AllowancesSpareSteadyAndFrameSizedTexturesWhileMemoryHasRoom) 
     EXPECT_TRUE(d->out_of_memory.exchange(false));
 }
 
+TEST(TexturePool, TrimsToItsCapTheLongestUnusedAndThenTheBiggestFirst) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto desc = [](std::uint32_t side) {
+        return pennon_webgpu::TextureDescriptor{
+            "pooled", {side, side, 1}, 1, 1, pennon_webgpu::TextureFormat::Rgba8Unorm, pennon_webgpu::TextureBinding};
+    };
+    const std::uint64_t small = 16 * 16 * 4, big = 32 * 32 * 4;
+    struct Case {
+        std::uint64_t allowance, cap, gone;
+    } cases[] = {
+        {0, 2 * big + small, 0},          // exactly at the cap
+        {0, 2 * big + small - 1, small},  // one byte over: the longest unused goes
+        {0, big, small + big},            // then, among those unused equally long, the biggest
+        {small, 2 * big - 1, small},      // the allowance is not counted
+        {0, 0, 2 * big + small},          // everything idle
+    };
+    for (const auto& c : cases) {
+        TexturePool pool({60, UINT64_MAX, 0, 0});
+        pool.give(pool.take(*d, desc(16)));
+        pool.end_frame();
+        auto a = pool.take(*d, desc(32));
+        auto e = pool.take(*d, desc(32));
+        pool.give(std::move(a));
+        pool.give(std::move(e));
+        pool.end_frame();
+        ASSERT_EQ(pool.idle_bytes(), 2 * big + small);
+        EXPECT_EQ(pool.release_idle_to(c.allowance, c.cap), c.gone) << c.cap;
+    }
+}
+
+TEST(GpuBackend, CacheQueriesFollowTheDeviceAndQuality) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->cache_texture_limit(), b->descriptors()->limits.max_texture_dimension_2d);
+    EXPECT_TRUE(b->shares_caches());
+    EXPECT_TRUE(b->scrolls_caches());
+    auto low = b->cache_drawing();
+    ASSERT_TRUE(low);
+    EXPECT_EQ(low->samples, 1u);
+    b->set_quality(StageQuality::High);
+    auto high = b->cache_drawing();
+    EXPECT_EQ(high->quality, StageQuality::High);
+    EXPECT_EQ(high->samples, 4u);
+}
+
 TEST(GpuBackend, ViewportAndLiveResize) {
     auto b = make_backend(1000, 700);
     ASSERT_TRUE(b);

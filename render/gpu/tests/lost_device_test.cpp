@@ -91,8 +91,8 @@ TEST(LostDevice, FramesAreDroppedReplacementsProbedOnceASecondAndANewDeviceDraws
         clock.advance(std::chrono::microseconds(16667));
     }
     EXPECT_EQ(requests[0], 1u);
-    EXPECT_EQ(requests[59], 1u);   // 0.98 s after the first
-    EXPECT_EQ(requests[60], 2u);   // a whole second
+    EXPECT_EQ(requests[59], 1u);  // 0.98 s after the first
+    EXPECT_EQ(requests[60], 2u);  // a whole second
     EXPECT_EQ(requests[129], 3u);
     EXPECT_TRUE(b.descriptors()->lost->load());  // a request only probes
 
