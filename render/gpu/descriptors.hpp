@@ -2,6 +2,7 @@
 // The device set: what every renderer on one GPU device shares - the handles,
 // the limits, the loss and out-of-memory marks, the memory count and the
 // optional submit thread - with the waits and scoped checks around GPU work.
+#include "render/gpu/budget_check.hpp"
 #include "render/gpu/memory_count.hpp"
 #include "render/gpu/submit_thread.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -49,6 +50,8 @@ public:
     std::atomic<std::uint32_t> texture_refusals{0};
     std::atomic<std::uint32_t> memory_failures{0};
     std::shared_ptr<MemoryCount> memory = std::make_shared<MemoryCount>();
+    // The device's own memory report; the layer offers none, a host or test may.
+    std::function<std::optional<MemoryReport>()> memory_report;
     std::atomic<std::uint32_t> frame_counter{0};
     // How long a blocking GPU wait lasts before the device counts as lost (tests
     // drawing whole 1080p pictures on the CPU's software driver give it longer).

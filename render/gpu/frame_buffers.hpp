@@ -24,6 +24,8 @@ public:
     void recycle();
     std::uint64_t frames() const { return frames_; }
     std::size_t free_count() const;
+    // Drops every free buffer (those in use stay).
+    void release_free() { free_.clear(); }
 
 private:
     struct Entry {

@@ -1,4 +1,5 @@
 #include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/partial_redraw.hpp"
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -131,11 +132,15 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     drawing_state(d);  // layouts, shaders and quads, before any memory runs short
     b->shapes_ = std::make_unique<ShapeQueue>();
     b->rebuild_texture_pools();
+    // A device that reports its own memory budget gives the first figure.
+    if (auto report = d.memory_report ? d.memory_report() : std::nullopt)
+        b->budget_ = GpuBudget{GpuBudget::Source::Driver, report->budget, 0, std::nullopt, 0};
     b->apply_budget();
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
     b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);
-    b->redraw_max_rects_ = read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8);
+    // The planner merges damage into 1 to 8 rectangles.
+    b->redraw_max_rects_ = std::clamp<std::uint64_t>(read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8), 1, 8);
     return b;
 }
 
@@ -156,6 +161,7 @@ void GpuRenderBackend<T>::settle() {
 template <class T>
 void GpuRenderBackend<T>::new_picture(std::uint16_t reason) {
     ++picture_generation_;
+    last_drawn_.reset();
     draw_whole_ = true;
     invalidations_ |= reason;
 }
@@ -199,7 +205,7 @@ void GpuRenderBackend<T>::fit_target(bool force) {
     if (surface_.width == target_.width() && surface_.height == target_.height()) return;
     surface_ = {target_.format(), target_.width(), target_.height(), surface_.sample_count, surface_.quality};
     // The frame's own textures are of the old size now.
-    frame_pool_ = std::make_unique<TexturePool>(frame_pool_->idle_frames(), frame_pool_->idle_budget());
+    frame_pool_ = std::make_unique<TexturePool>(frame_pool_->settings(), oom_count_);
 }
 
 template <class T>
@@ -226,9 +232,12 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std:
 
 template <class T>
 void GpuRenderBackend<T>::end_frame_upkeep() {
-    frame_pool_->end_frame();
-    offscreen_pool_->end_frame();
-    filter_pool_->end_frame();
+    const auto& memory = *descriptors_->memory;
+    const bool room = memory.in_use() < memory.ceiling.load();
+    frame_pool_->set_frame_size(target_.width(), target_.height());
+    frame_pool_->end_frame(room);
+    offscreen_pool_->end_frame(room);
+    end_atlas_frame();
     ++frame_number_;
     spare_textures_->end_frame_keeping(30, spare_texture_cap());
     empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();

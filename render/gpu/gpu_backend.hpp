@@ -2,18 +2,22 @@
 // The GPU renderer: the render backend on a device set and a render target.
 // Generic over the target (a picture target for the hybrid renderer, a window's
 // view for the all-GPU path); built for each target type in gpu_backend.cpp.
+#include "platform/clock.hpp"
 #include "render/backend.hpp"
+#include "render/gpu/budget_check.hpp"
 #include "render/gpu/env.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace pennon_render_gpu {
 
@@ -25,6 +29,9 @@ struct ShapeQueue;
 class ReadbackPool;
 class SpareTextures;
 struct TextureTarget;
+struct FramePlan;
+struct RedrawCheck;
+struct LastDrawn;
 
 // An on/off environment switch: "1", "on", "true" on; "0", "off", "false" off;
 // anything else (or absent, or not UTF-8) unset. Trimmed first.
@@ -113,12 +120,17 @@ public:
     std::string_view name() const override { return "webgpu"; }
     std::uint64_t texture_changes() const override { return picture_generation_; }
     std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
-    pennon_render::RedrawStats take_redraw_stats() override { return {}; }
+    pennon_render::RedrawStats take_redraw_stats() override;
     bool draws_stroke_widths() const override { return true; }
     bool is_short_of_memory() const override;
     std::pair<bool, float> memory_saving() const override;
     void release_unused(bool movie_hidden) override;
+    std::optional<std::uint64_t> cache_texture_limit() const override;
+    std::optional<pennon_render::CacheDrawing> cache_drawing() const override;
 
+    // End-of-frame upkeep of the filter atlas's pool: trimmed to 60 MiB above what the cache pages keep.
+    void end_atlas_frame();
+    TexturePool& filter_pool() { return *filter_pool_; }
     // Tessellates the shapes registered since the last drain and uploads them
     // (with those left out earlier for lack of GPU memory).
     void tessellate_pending_shapes();
@@ -139,7 +151,23 @@ public:
     TexturePool& frame_pool() { return *frame_pool_; }
     TexturePool& offscreen_pool() { return *offscreen_pool_; }
     std::uint64_t frame_number() const { return frame_number_; }
+    const GpuBudget& budget() const { return budget_; }
+    // Records on the active frame a pass that clears the whole texture to transparent black.
+    void clear_spare(const pennon_webgpu::Texture& texture);
+    // A texture drawn as a cache while stale, kept to be cleared again until its frame reached the GPU.
+    void note_stale_cleared(const BitmapHandle& handle) { stale_cleared_.push_back(handle); }
+    // Settles the textures noted stale after the frame's hand-over (`submitted`: it went through).
+    void settle_stale_cleared(bool submitted);
+    std::size_t stale_cleared_count() const { return stale_cleared_.size(); }
+    // Every 48 frames (sooner when counted memory grows fast): moves the budget
+    // by what the device shows and applies it when the limit changed.
+    void check_budget();
+    std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
     bool take_dropped_frame() { return std::exchange(dropped_frame_, false); }
+    // Moves the backend onto a new device set and target, remaking what belonged to the old device.
+    void use_device(std::shared_ptr<Descriptors> descriptors, T target);
+    // Replacement requests made while the device was lost.
+    std::uint64_t replace_requests() const { return replace_requests_; }
 
     // The GPU twin of a CPU frame texture: a texture that returns to the frame
     // twins when dropped; none for a side of 0 or over the device limit.
@@ -176,6 +204,17 @@ public:
     bool price_partial() const { return price_partial_; }
     bool verify_redraw() const { return verify_redraw_; }
     std::uint64_t redraw_max_rects() const { return redraw_max_rects_; }
+    void set_verify_redraw(bool on) { verify_redraw_ = on; }
+    // What the last frame redrew: kind 0 nothing, 1 the whole target, 2 the regions.
+    std::uint8_t last_regions_kind() const { return last_regions_kind_; }
+    const std::vector<pennon_render::PixelRegion>& last_regions() const { return last_regions_; }
+    std::uint32_t redraw_streak() const { return redraw_streak_; }
+    std::uint32_t skip_count() const { return skip_count_; }
+    std::uint64_t checks_passed() const { return checks_passed_; }
+    std::uint64_t checks_failed() const { return checks_failed_; }
+    std::uint64_t checks_not_done() const { return checks_not_done_; }
+    // Test hook: what the frame's target texture is handed for the next frames (none: its own).
+    T& target_mut() { return target_; }
     std::uint64_t uploaded_bytes() const { return uploaded_bytes_; }
     const Uploads& upload_strategy() const { return upload_strategy_; }
     void set_upload_strategy(Uploads uploads) { upload_strategy_ = uploads; }
@@ -195,6 +234,13 @@ private:
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
     std::uint32_t max_side() const;
+    FramePlan plan_frame(swf::Color clear, const pennon_render::CommandList& commands,
+                         const pennon_webgpu::Texture& texture);
+    void draw_plan(FramePlan& plan, pennon_render::CommandList commands, const pennon_webgpu::Texture& texture,
+                   const pennon_webgpu::Color& clear, std::optional<RedrawCheck>& check);
+    void finish_check(RedrawCheck check, pennon_webgpu::SubmissionIndex index);
+    // A frame on a lost device: dropped; a replacement probed at most once a second.
+    void replace_lost_device();
 
     std::shared_ptr<Descriptors> descriptors_;
     T target_;
@@ -228,12 +274,24 @@ private:
     std::unique_ptr<Surface> surface_drawing_;
     std::unique_ptr<TexturePool> frame_pool_, offscreen_pool_, filter_pool_;
     std::optional<std::uint64_t> system_memory_;
-    struct Budget {
-        enum class Source : std::uint8_t { Frontend, Driver, System, Unknown } source = Source::Unknown;
-        std::uint64_t value = 0;
-        std::uint64_t grown = 0;
-        std::optional<std::uint64_t> ran_out_at;
-    } budget_;
+    GpuBudget budget_;
+    std::optional<std::chrono::time_point<pennon_platform::MonotonicClock>> replace_tried_at_;
+    std::uint64_t replace_requests_ = 0;
+    std::uint32_t cache_generation_ = 0;
+    pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::None;
+    std::unique_ptr<LastDrawn> last_drawn_;
+    std::uint32_t redraw_streak_ = 0, skip_count_ = 0;
+    pennon_render::RedrawStats redraw_stats_;
+    std::vector<pennon_render::PixelRegion> last_regions_;
+    std::uint8_t last_regions_kind_ = 0;
+    std::chrono::steady_clock::duration planning_time_{};
+    std::uint64_t checks_passed_ = 0, checks_failed_ = 0, checks_not_done_ = 0;
+    bool check_failure_said_ = false;
+    std::uint32_t budget_frames_ = 0;
+    std::uint64_t budget_counted_ = 0;
+    // Textures drawn as caches while still holding a spare's old pixels, cleared
+    // again until the drawing is known to have reached the GPU.
+    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> stale_cleared_;
     pennon_render::StageQuality drawn_quality_ = pennon_render::StageQuality::Low;
     std::uint64_t frame_number_ = 0;
     bool dropped_frame_ = false;

@@ -5,12 +5,15 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/memory_hints.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
 #include "render/gpu/surface.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 namespace pennon_render_gpu {
 
@@ -24,7 +27,7 @@ template <class T>
 void GpuRenderBackend<T>::set_system_memory(std::uint64_t ram) {
     std::uint64_t b = std::clamp<std::uint64_t>(ram / 8, 256 * kMiB, 2048 * kMiB);
     auto share = env_("PENNON_GPU_TEXTURE_SHARE");
-    if (!(share && *share == "0") && budget_.source == Budget::Source::Driver && budget_.value / 4 > b) {
+    if (!(share && *share == "0") && budget_.source == GpuBudget::Source::Driver && budget_.value / 4 > b) {
         b = std::min<std::uint64_t>(budget_.value / 4, 8192 * kMiB);
         PENNON_INFO(kTarget,
                     "Temporary textures: up to {} MB, a quarter of the GPU's own memory (PENNON_GPU_TEXTURE_SHARE=0 "
@@ -34,29 +37,22 @@ void GpuRenderBackend<T>::set_system_memory(std::uint64_t ram) {
     texture_budget_ = b;
     system_memory_ = ram;
     rebuild_texture_pools();
-    if (budget_.source == Budget::Source::System || budget_.source == Budget::Source::Unknown) {
-        budget_ = Budget{Budget::Source::System, ram / 4, 0, std::nullopt};
+    if (budget_.source == GpuBudget::Source::System || budget_.source == GpuBudget::Source::Unknown) {
+        budget_ = GpuBudget{GpuBudget::Source::System, ram / 4, 0, std::nullopt, 0};
         apply_budget();
     }
 }
 
 template <class T>
 void GpuRenderBackend<T>::set_frontend_budget(std::uint64_t bytes) {
-    budget_ = Budget{Budget::Source::Frontend, bytes, 0, std::nullopt};
+    budget_ = GpuBudget{GpuBudget::Source::Frontend, bytes, 0, std::nullopt, 0};
     apply_budget();
 }
 
 template <class T>
 void GpuRenderBackend<T>::apply_budget() {
     const auto forced = perf::budget_override();
-    std::optional<std::uint64_t> limit;
-    switch (budget_.source) {
-        case Budget::Source::Frontend:
-        case Budget::Source::System: limit = budget_.value; break;
-        case Budget::Source::Driver: limit = std::max(budget_.value, budget_.grown); break;
-        case Budget::Source::Unknown: limit = budget_.ran_out_at; break;
-    }
-    if (limit && budget_.ran_out_at) limit = std::min(*limit, *budget_.ran_out_at);
+    std::optional<std::uint64_t> limit = budget_.limit();
     if (forced) limit = forced;
     descriptors_->memory->ceiling.store(limit.value_or(UINT64_MAX));
     if (!limit) {
@@ -65,14 +61,16 @@ void GpuRenderBackend<T>::apply_budget() {
     }
     const std::uint64_t mb = *limit >> 20;
     switch (budget_.source) {
-        case Budget::Source::Frontend: PENNON_INFO(kTarget, "GPU memory: up to {} MB, as the frontend says", mb); break;
-        case Budget::Source::Driver:
+        case GpuBudget::Source::Frontend:
+            PENNON_INFO(kTarget, "GPU memory: up to {} MB, as the frontend says", mb);
+            break;
+        case GpuBudget::Source::Driver:
             PENNON_INFO(kTarget, "GPU memory: up to {} MB, the driver's budget being {} MB", mb, budget_.value >> 20);
             break;
-        case Budget::Source::System:
+        case GpuBudget::Source::System:
             PENNON_INFO(kTarget, "GPU memory: up to {} MB, a share of the system's ({} MB)", mb, budget_.value >> 20);
             break;
-        case Budget::Source::Unknown: PENNON_INFO(kTarget, "GPU memory: up to {} MB, since it ran out", mb); break;
+        case GpuBudget::Source::Unknown: PENNON_INFO(kTarget, "GPU memory: up to {} MB, since it ran out", mb); break;
     }
 }
 
@@ -93,9 +91,11 @@ void GpuRenderBackend<T>::rebuild_texture_pools() {
             PENNON_INFO(kTarget, "Steady offscreen texture sizes not kept past the idle budget: {}",
                         "with GL on PowerVR, Mali-T and Adreno 3xx, more render textures alive is unchecked");
     }
-    frame_pool_ = std::make_unique<TexturePool>(60, b >> 3);
-    offscreen_pool_ = std::make_unique<TexturePool>(8, b >> 4);
-    filter_pool_ = std::make_unique<TexturePool>(8, std::min<std::uint64_t>(b >> 4, 60 * kMiB));
+    frame_pool_ = std::make_unique<TexturePool>(TexturePool::Settings{60, b >> 3, b >> 2, 0}, oom_count_);
+    offscreen_pool_ =
+        std::make_unique<TexturePool>(TexturePool::Settings{8, b >> 4, 0, steady ? b >> 4 : 0}, oom_count_);
+    filter_pool_ = std::make_unique<TexturePool>(
+        TexturePool::Settings{8, std::min<std::uint64_t>(b >> 4, 60 * kMiB), 0, 0}, oom_count_);
 }
 
 template <class T>
@@ -110,15 +110,91 @@ void GpuRenderBackend<T>::release_unused_memory() {
                     "frame is drawn whole)",
                     mb);
     }
-    frame_pool_->release_idle();
-    offscreen_pool_->release_idle();
-    filter_pool_->release_idle();
+    for (auto* pool : {frame_pool_.get(), offscreen_pool_.get(), filter_pool_.get()})
+        while (pool->release_oldest()) {}
+    readback_pool_->release_all();
+    active_frame_->uploads.release_free();
     active_frame_->transforms.release_free();
 }
 
 template <class T>
+void GpuRenderBackend<T>::clear_spare(const pennon_webgpu::Texture& texture) {
+    pennon_webgpu::ColorAttachment clear;
+    clear.view = texture;
+    active_frame_->encoder.begin_render_pass({"clear spare", {clear}}).end();
+}
+
+template <class T>
+void GpuRenderBackend<T>::settle_stale_cleared(bool submitted) {
+    auto entries = std::exchange(stale_cleared_, {});
+    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
+    for (auto& weak : entries) {
+        auto handle = weak.lock();
+        if (!handle) continue;
+        auto* texture = dynamic_cast<Texture*>(handle.get());
+        if (!texture || texture->needs_remaking()) continue;
+        // Once a hand-over went through, the clear reached the GPU with it.
+        if (submitted) continue;
+        clear_spare(texture->texture);
+        kept.push_back(std::move(weak));
+    }
+    stale_cleared_ = std::move(kept);
+}
+
+template <class T>
+void GpuRenderBackend<T>::check_budget() {
+    auto& d = *descriptors_;
+    ++budget_frames_;
+    const std::uint64_t counted = d.memory->in_use();
+    const auto limit = budget_.limit();
+    std::uint32_t frames = budget_frames_;
+    if (limit && counted > budget_counted_ + *limit / 8) frames = 48;
+    else if (budget_frames_ < 48) return;
+    budget_frames_ = 0;
+    budget_counted_ = counted;
+    const std::uint64_t target_bytes = std::uint64_t{target_.width()} * target_.height() * 4;
+    const std::uint64_t in_use = std::max(counted + target_bytes, device_memory_in_use(d.device));
+    d.memory->room.store(in_use > counted ? in_use - counted : 0);
+    const bool ran_out = d.out_of_memory_seen.exchange(false);
+    auto report = d.memory_report ? d.memory_report() : std::nullopt;
+    if (budget_.check(frames, in_use, ran_out, report)) apply_budget();
+}
+
+template <class T>
+void GpuRenderBackend<T>::end_atlas_frame() {
+    filter_pool_->end_frame();
+    // No cache pages are kept yet, so nothing is allowed above the cap.
+    constexpr std::uint64_t kCap = 60 * kMiB, allowance = 0;
+    if (descriptors_->backend != pennon_webgpu::Api::Gl) {
+        const std::uint64_t gone = filter_pool_->release_idle_to(allowance, kCap);
+        static std::once_flag said;
+        if (gone != 0)
+            std::call_once(said, [&] {
+                const std::uint64_t bytes = filter_pool_->idle_bytes();
+                PENNON_INFO(
+                    kTarget,
+                    "Filter atlas pool trimmed to its cap at a frame's end: {} MB let go of, the longest unused "
+                    "and then the biggest first, {} MB kept (cap {} MB)",
+                    gone >> 20, (bytes > allowance ? bytes - allowance : 0) >> 20, 60);
+            });
+    } else if (filter_pool_->idle_bytes() > allowance && filter_pool_->idle_bytes() - allowance > kCap) {
+        while (filter_pool_->release_oldest()) {}
+    }
+}
+
+template <class T>
+std::optional<std::uint64_t> GpuRenderBackend<T>::cache_texture_limit() const {
+    return descriptors_->limits.max_texture_dimension_2d;
+}
+
+template <class T>
+std::optional<pennon_render::CacheDrawing> GpuRenderBackend<T>::cache_drawing() const {
+    return pennon_render::CacheDrawing{surface_.quality, quality_sample_count(surface_.quality), cache_generation_};
+}
+
+template <class T>
 std::pair<bool, float> GpuRenderBackend<T>::memory_saving() const {
-    return {budget_.source == Budget::Source::Driver, 1.0f};
+    return {budget_.source == GpuBudget::Source::Driver, 1.0f};
 }
 
 template <class T>
@@ -126,11 +202,17 @@ void GpuRenderBackend<T>::release_unused(bool) {
     release_unused_memory();
 }
 
+template void GpuRenderBackend<PictureTarget>::end_atlas_frame();
+template std::optional<std::uint64_t> GpuRenderBackend<PictureTarget>::cache_texture_limit() const;
+template std::optional<pennon_render::CacheDrawing> GpuRenderBackend<PictureTarget>::cache_drawing() const;
 template void GpuRenderBackend<PictureTarget>::set_system_memory(std::uint64_t);
 template void GpuRenderBackend<PictureTarget>::set_frontend_budget(std::uint64_t);
 template void GpuRenderBackend<PictureTarget>::apply_budget();
 template void GpuRenderBackend<PictureTarget>::rebuild_texture_pools();
 template void GpuRenderBackend<PictureTarget>::release_unused_memory();
+template void GpuRenderBackend<PictureTarget>::clear_spare(const pennon_webgpu::Texture&);
+template void GpuRenderBackend<PictureTarget>::settle_stale_cleared(bool);
+template void GpuRenderBackend<PictureTarget>::check_budget();
 template std::pair<bool, float> GpuRenderBackend<PictureTarget>::memory_saving() const;
 template void GpuRenderBackend<PictureTarget>::release_unused(bool);
 

@@ -7,6 +7,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
+#include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
@@ -23,7 +24,6 @@ namespace tess = pennon_render::tessellate;
 
 namespace {
 constexpr const char* kTarget = "pennon_render_gpu::backend";
-constexpr std::uint16_t kReasonLost = 0x0004;
 constexpr std::uint16_t kReasonOutOfMemory = 0x0080;
 }  // namespace
 
@@ -154,8 +154,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     auto& d = *descriptors_;
     settle();
     if (d.lost->load()) {
-        dropped_frame_ = true;
-        new_picture(kReasonLost);
+        replace_lost_device();
         return;
     }
     tessellate_pending_shapes();
@@ -179,28 +178,34 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     }
     const double a = clear.a / 255.0;
     const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
-    surface_drawing_->draw_commands(d, *active_frame_, *frame_pool_, std::move(commands), texture, clear_color);
+    FramePlan plan = plan_frame(clear, commands, texture);
+    std::optional<RedrawCheck> check;
+    draw_plan(plan, std::move(commands), texture, clear_color, check);
     uploaded_bytes_ = 0;
-    draw_whole_ = false;
-    invalidations_ = 0;
 
-    const bool ran_out = d.out_of_memory.exchange(false) || oom_count_->load() != 0;
+    const std::uint32_t pool_failures = oom_count_->exchange(0);
+    const bool ran_out = d.out_of_memory.exchange(false) || pool_failures != 0;
     auto submit = [&](std::optional<wgpu::CommandBuffer> writes, wgpu::CommandBuffer frame) {
         return target_.submit(d, std::move(writes), std::move(frame));
     };
+    bool submitted = true;
+    wgpu::SubmissionIndex index{};
     if (ran_out) {
         ever_ran_out_ = true;
         d.device.push_error_scope(wgpu::ErrorFilter::Validation);
-        active_frame_->submit_to(d, submit);
+        index = active_frame_->submit_to(d, submit);
         auto scope = d.device.pop_error_scope();
         if (scope && *scope) dropped_frame_ = true;
+        submitted = !dropped_frame_;
         new_picture(kReasonOutOfMemory);
         release_unused_memory();
     } else {
-        active_frame_->submit_to(d, submit);
+        index = active_frame_->submit_to(d, submit);
     }
+    if (check) finish_check(std::move(*check), index);
+    settle_stale_cleared(submitted);
     end_frame_upkeep();
-    oom_count_->store(0);
+    check_budget();
 }
 
 template <class T>

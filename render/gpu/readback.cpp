@@ -44,6 +44,12 @@ std::size_t ReadbackPool::idle() const {
     return idle_.size();
 }
 
+void ReadbackPool::release_all() {
+    std::vector<Idle> gone;
+    std::lock_guard guard(lock_);
+    gone.swap(idle_);
+}
+
 namespace utils {
 
 bool capture_image(Descriptors& d, const Buffer& buffer, std::uint32_t padded_row, std::optional<SubmissionIndex> index,

@@ -47,6 +47,8 @@ public:
     std::unique_ptr<PooledReadback> take(const Descriptors& descriptors, const BufferDimensions& dimensions);
     void set_frame(std::uint64_t frame) { frame_ = frame; }
     std::size_t idle() const;
+    // Lets go of every idle buffer.
+    void release_all();
 
 private:
     friend class PooledReadback;

@@ -2,10 +2,12 @@
 #include "memory/memory_ceiling.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
+#include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
+#include "render/gpu/surface.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstdlib>
@@ -470,6 +472,151 @@ TEST(GpuBackend, EmptyTexturesAndFrameTwinsAreReused) {
     EXPECT_GT(b->spare_textures()->count(), 0u);
     for (int i = 0; i < 31; ++i) b->end_frame_upkeep();
     EXPECT_EQ(b->spare_textures()->count(), 0u);
+}
+
+TEST(GpuBackend, TheDriversReportIsCheckedEvery48Frames) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    std::uint64_t driver_budget = 600u << 20;
+    d->memory_report = [&] { return std::optional<MemoryReport>(MemoryReport{driver_budget, 1u << 20, 0, false}); };
+    auto made =
+        Backend::create(d, PictureTarget(16, 16, pennon_webgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
+    ASSERT_TRUE(made);
+    auto& b = **made;
+    EXPECT_EQ(b.budget().source, GpuBudget::Source::Driver);
+    EXPECT_EQ(d->memory->ceiling.load(), 600u << 20);
+    EXPECT_TRUE(b.memory_saving().first);
+    driver_budget = 700u << 20;
+    for (int i = 0; i < 47; ++i) b.submit_frame({0, 0, 0, 255}, {}, {});
+    EXPECT_EQ(d->memory->ceiling.load(), 600u << 20);
+    b.submit_frame({0, 0, 0, 255}, {}, {});
+    EXPECT_EQ(d->memory->ceiling.load(), 700u << 20);
+    // Running out since the last check caps the limit at the next one.
+    d->out_of_memory_seen.store(true);
+    for (int i = 0; i < 48; ++i) b.submit_frame({0, 0, 0, 255}, {}, {});
+    EXPECT_TRUE(b.budget().ran_out_at);
+    EXPECT_LT(d->memory->ceiling.load(), 700u << 20);
+    d->memory_report = nullptr;
+}
+
+TEST(GpuBackend, StaleCachesAreClearedUntilTheirFrameReachedTheGpu) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    std::vector<BitmapHandle> live;
+    for (int i = 0; i < 3; ++i) {
+        live.push_back(b->register_bitmap(picture("picture.rgba", 61, 37)).value());
+        b->note_stale_cleared(live.back());
+    }
+    b->note_stale_cleared(b->register_bitmap(picture("picture.rgba", 61, 37)).value());  // gone at once
+    b->settle_stale_cleared(false);
+    EXPECT_EQ(b->stale_cleared_count(), 3u);
+    for (auto& handle : live)
+        EXPECT_EQ(read_back(*b, handle, PixelRegion::for_whole_size(61, 37))->pixels,
+                  std::vector<std::uint8_t>(61u * 37 * 4, 0));
+    b->settle_stale_cleared(true);
+    EXPECT_EQ(b->stale_cleared_count(), 0u);
+}
+
+TEST(GpuBackend, ReleasingUnusedMemoryLetsGoOfReadbackAndUploadBuffers) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto texture = b->create_empty_texture(20, 20).value();
+    ASSERT_TRUE(read_back(*b, texture, PixelRegion::for_whole_size(20, 20)));
+    b->active_frame().uploads.take(*b->descriptors(), 4096, pennon_webgpu::BufferVertex | pennon_webgpu::BufferCopyDst);
+    b->active_frame().uploads.recycle();
+    ASSERT_EQ(b->readback_pool()->idle(), 1u);
+    ASSERT_GT(b->active_frame().uploads.free_count(), 0u);
+    b->release_unused_memory();
+    EXPECT_EQ(b->readback_pool()->idle(), 0u);
+    EXPECT_EQ(b->active_frame().uploads.free_count(), 0u);
+}
+
+TEST(TexturePool, AllowancesSpareSteadyAndFrameSizedTexturesWhileMemoryHasRoom) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto desc = [](std::uint32_t side) {
+        return pennon_webgpu::TextureDescriptor{
+            "pooled", {side, side, 1}, 1, 1, pennon_webgpu::TextureFormat::Rgba8Unorm, pennon_webgpu::TextureBinding};
+    };
+    const std::uint64_t bytes32 = 32 * 32 * 4;
+    // Steady: a size asked for in two frames running stays past an idle budget of 0.
+    for (bool room : {true, false}) {
+        TexturePool pool({8, 0, 0, bytes32});
+        pool.give(pool.take(*d, desc(32)));
+        pool.end_frame(room);
+        pool.give(pool.take(*d, desc(32)));
+        pool.give(pool.take(*d, desc(16)));
+        pool.end_frame(room);
+        EXPECT_EQ(pool.idle_bytes(), room ? bytes32 : 0u) << room;
+    }
+    // Recent: frame-sized textures used in the frame before, up to the allowance.
+    {
+        TexturePool pool({60, 0, bytes32, 0});
+        pool.set_frame_size(32, 32);
+        auto a = pool.take(*d, desc(32));
+        auto c = pool.take(*d, desc(32));
+        pool.end_frame(true);
+        pool.give(std::move(a));
+        pool.give(std::move(c));
+        pool.give(pool.take(*d, desc(8)));
+        pool.end_frame(true);
+        EXPECT_EQ(pool.idle_bytes(), bytes32);
+        pool.end_frame(true);
+        EXPECT_EQ(pool.idle_bytes(), 0u);  // not used in the frame before any more
+    }
+    // A texture the device had no memory for counts once.
+    auto oom = std::make_shared<std::atomic<std::uint32_t>>(0);
+    TexturePool pool({8, 0, 0, 0}, oom);
+    d->device.fail_next_allocations(1);
+    pool.take(*d, desc(4096));  // 64 MiB asks for memory of its own
+    EXPECT_EQ(oom->load(), 1u);
+    EXPECT_TRUE(d->out_of_memory.exchange(false));
+}
+
+TEST(TexturePool, TrimsToItsCapTheLongestUnusedAndThenTheBiggestFirst) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto desc = [](std::uint32_t side) {
+        return pennon_webgpu::TextureDescriptor{
+            "pooled", {side, side, 1}, 1, 1, pennon_webgpu::TextureFormat::Rgba8Unorm, pennon_webgpu::TextureBinding};
+    };
+    const std::uint64_t small = 16 * 16 * 4, big = 32 * 32 * 4;
+    struct Case {
+        std::uint64_t allowance, cap, gone;
+    } cases[] = {
+        {0, 2 * big + small, 0},          // exactly at the cap
+        {0, 2 * big + small - 1, small},  // one byte over: the longest unused goes
+        {0, big, small + big},            // then, among those unused equally long, the biggest
+        {small, 2 * big - 1, small},      // the allowance is not counted
+        {0, 0, 2 * big + small},          // everything idle
+    };
+    for (const auto& c : cases) {
+        TexturePool pool({60, UINT64_MAX, 0, 0});
+        pool.give(pool.take(*d, desc(16)));
+        pool.end_frame();
+        auto a = pool.take(*d, desc(32));
+        auto e = pool.take(*d, desc(32));
+        pool.give(std::move(a));
+        pool.give(std::move(e));
+        pool.end_frame();
+        ASSERT_EQ(pool.idle_bytes(), 2 * big + small);
+        EXPECT_EQ(pool.release_idle_to(c.allowance, c.cap), c.gone) << c.cap;
+    }
+}
+
+TEST(GpuBackend, CacheQueriesFollowTheDeviceAndQuality) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->cache_texture_limit(), b->descriptors()->limits.max_texture_dimension_2d);
+    EXPECT_TRUE(b->shares_caches());
+    EXPECT_TRUE(b->scrolls_caches());
+    auto low = b->cache_drawing();
+    ASSERT_TRUE(low);
+    EXPECT_EQ(low->samples, 1u);
+    b->set_quality(StageQuality::High);
+    auto high = b->cache_drawing();
+    EXPECT_EQ(high->quality, StageQuality::High);
+    EXPECT_EQ(high->samples, 4u);
 }
 
 TEST(GpuBackend, ViewportAndLiveResize) {

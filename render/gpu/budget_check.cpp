@@ -1,0 +1,58 @@
+#include "render/gpu/budget_check.hpp"
+
+#include "base/log.hpp"
+
+#include <algorithm>
+
+namespace pennon_render_gpu {
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu::budget";
+// Frames without running out after which the learned cap is eased by an eighth.
+constexpr std::uint32_t kEaseFrames = 899;
+}  // namespace
+
+std::optional<std::uint64_t> GpuBudget::limit() const {
+    std::optional<std::uint64_t> limit;
+    switch (source) {
+        case Source::Frontend:
+        case Source::System: limit = value; break;
+        case Source::Driver: limit = std::max(value, grown); break;
+        case Source::Unknown: return ran_out_at;
+    }
+    if (ran_out_at) limit = std::min(*limit, *ran_out_at);
+    return limit;
+}
+
+bool GpuBudget::check(std::uint32_t frames, std::uint64_t in_use, bool ran_out,
+                      const std::optional<MemoryReport>& report) {
+    PENNON_TRACE(kTarget, "GPU memory check: {} frames, {} MB in use, ran out: {}, driver: {}, {}", frames,
+                 in_use >> 20, ran_out, report ? report->budget >> 20 : 0, report ? report->usage >> 20 : 0);
+    const auto before = limit();
+    if (ran_out) {
+        std::uint64_t cap = in_use / 10 * 9 + in_use % 10 * 9 / 10;
+        if (before) cap = std::min(cap, *before);
+        if (ran_out_at) cap = std::min(cap, *ran_out_at);
+        ran_out_at = cap;
+        grown = std::min(grown, cap);
+        frames_since_ran_out = 0;
+    } else if (ran_out_at) {
+        frames_since_ran_out += frames;
+        if (frames_since_ran_out > kEaseFrames) {
+            frames_since_ran_out = 0;
+            const std::uint64_t eased = *ran_out_at + *ran_out_at / 8;
+            const bool has_figure = source != Source::Unknown;
+            if (has_figure && eased >= std::max(value, grown)) ran_out_at.reset();
+            else ran_out_at = eased;
+        }
+    }
+    if (source == Source::Driver && report) {
+        value = std::max(value, report->budget);
+        const std::uint64_t larger = std::max(value, grown);
+        if (!ran_out_at && report->usage < report->budget && in_use > larger / 10 * 9)
+            grown = std::min(value * 2, larger / 4 * 5);
+    }
+    return limit() != before;
+}
+
+}  // namespace pennon_render_gpu

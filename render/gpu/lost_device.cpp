@@ -1,0 +1,72 @@
+// A lost device: frames dropped, a replacement asked for at most once a
+// second (only probed: the owner installs it), and moving onto a new device set.
+#include "base/log.hpp"
+#include "platform/clock.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device_request.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/partial_redraw.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/pipelines.hpp"
+#include "render/gpu/readback.hpp"
+#include "render/gpu/shape_queue.hpp"
+#include "render/gpu/spare_textures.hpp"
+#include "render/gpu/surface.hpp"
+
+namespace pennon_render_gpu {
+
+namespace {
+constexpr const char* kTarget = "pennon_render_gpu::backend";
+}
+
+template <class T>
+void GpuRenderBackend<T>::replace_lost_device() {
+    const auto now = pennon_platform::now();
+    // A clock that went backwards counts as not a second yet.
+    const bool due =
+        !replace_tried_at_ || (now >= *replace_tried_at_ && now - *replace_tried_at_ >= std::chrono::seconds(1));
+    if (due) {
+        replace_tried_at_ = now;
+        ++replace_requests_;
+        auto& d = *descriptors_;
+        auto made =
+            request_adapter_and_device(pennon_webgpu::api_bit(d.backend), d.instance, nullptr, power_preference_);
+        // Only a probe: what came is let go of at once, and the owner installs a new device set.
+        if (!made) PENNON_WARN(kTarget, "Couldn't replace the lost GPU yet: {}", made.error());
+    }
+    dropped_frame_ = true;
+    new_picture(reason::kLost);
+}
+
+template <class T>
+void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T target) {
+    target_ = std::move(target);
+    target_fitted_ = true;
+    oom_count_->store(0);
+    descriptors->memory->ceiling.store(descriptors_->memory->ceiling.load());
+    // The old device's work goes with it.
+    active_frame_.reset();
+    descriptors_ = std::move(descriptors);
+    auto& d = *descriptors_;
+    drawing_state(d);
+    surface_ = {target_.format(), target_.width(), target_.height(), quality_sample_count(surface_.quality),
+                surface_.quality};
+    surface_drawing_.reset();
+    shapes_ = std::make_unique<ShapeQueue>();
+    rebuild_texture_pools();
+    spare_textures_ = std::make_shared<SpareTextures>(0);
+    frame_twins_ = std::make_shared<SpareTextures>(UINT64_MAX);
+    stale_cleared_.clear();
+    readback_pool_ = ReadbackPool::create();
+    active_frame_ = std::make_unique<ActiveFrame>(d);
+    replace_tried_at_.reset();
+    ++cache_generation_;
+    dropped_frame_ = true;
+    new_picture(reason::kLost);
+}
+
+template void GpuRenderBackend<PictureTarget>::replace_lost_device();
+template void GpuRenderBackend<PictureTarget>::use_device(std::shared_ptr<Descriptors>, PictureTarget);
+
+}  // namespace pennon_render_gpu
