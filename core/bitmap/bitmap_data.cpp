@@ -15,8 +15,7 @@ std::atomic<std::uint64_t> g_bytes{0};
 void add_bytes(std::uint64_t n) { g_bytes.fetch_add(n, std::memory_order_relaxed); }
 void sub_bytes(std::uint64_t n) {
     std::uint64_t cur = g_bytes.load(std::memory_order_relaxed);
-    while (!g_bytes.compare_exchange_weak(cur, cur > n ? cur - n : 0, std::memory_order_relaxed)) {
-    }
+    while (!g_bytes.compare_exchange_weak(cur, cur > n ? cur - n : 0, std::memory_order_relaxed)) {}
 }
 
 std::uint64_t pixel_count(std::uint32_t w, std::uint32_t h) { return std::uint64_t{w} * h; }
@@ -29,7 +28,7 @@ std::optional<Pixels> alloc_pixels(std::uint64_t count) {
 
 pennon_render::Bitmap as_bitmap(const Pixels& pixels, std::uint32_t w, std::uint32_t h) {
     std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(pixels.data()),
-                                     reinterpret_cast<const std::uint8_t*>(pixels.data()) + pixels.size() * 4);
+                                    reinterpret_cast<const std::uint8_t*>(pixels.data()) + pixels.size() * 4);
     return pennon_render::Bitmap::make(w, h, pennon_render::BitmapFormat::Rgba, std::move(bytes));
 }
 
@@ -81,16 +80,13 @@ void BitmapRawData::invalidate_viewers() {
 
 void BitmapRawData::set_cpu_dirty(const PixelRegion& region) {
     switch (state_) {
-    case SyncState::InSync:
-        state_ = SyncState::CpuAhead;
-        region_ = region;
-        invalidate_viewers();
-        break;
-    case SyncState::CpuAhead:
-        region_.union_with(region);
-        break;
-    case SyncState::GpuAhead:
-        pennon::panic("Attempted to modify CPU dirty state while GPU sync is in progress!");
+        case SyncState::InSync:
+            state_ = SyncState::CpuAhead;
+            region_ = region;
+            invalidate_viewers();
+            break;
+        case SyncState::CpuAhead: region_.union_with(region); break;
+        case SyncState::GpuAhead: pennon::panic("Attempted to modify CPU dirty state while GPU sync is in progress!");
     }
 }
 
@@ -174,10 +170,8 @@ void BitmapRawData::update_dirty_texture(RenderBackend& renderer) {
     auto handle = texture_handle(renderer);
     if (!handle || state_ != SyncState::CpuAhead) return;
     auto done = renderer.update_texture(*handle, as_bitmap(pixels_, width_, height_), region_);
-    if (done)
-        state_ = SyncState::InSync;
-    else
-        PENNON_ERROR("bitmap", "Failed to update dirty bitmap {}: {}", (*handle)->id(), done.error().debug());
+    if (done) state_ = SyncState::InSync;
+    else PENNON_ERROR("bitmap", "Failed to update dirty bitmap {}: {}", (*handle)->id(), done.error().debug());
 }
 
 BitmapHandle BitmapRawData::bitmap_handle(RenderBackend& renderer) {

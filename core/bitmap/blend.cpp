@@ -8,12 +8,9 @@ void blend_row_at(strata_common::simd::Level level, Color* dst, const Color* src
     auto* d = reinterpret_cast<std::uint8_t*>(dst);
     const auto* s = reinterpret_cast<const std::uint8_t*>(src);
     switch (level) {
-    case strata_common::simd::Level::Avx2:
-        return avx2::blend_row(d, s, pixels, opaque);
-    case strata_common::simd::Level::Sse42:
-        return sse42::blend_row(d, s, pixels, opaque);
-    case strata_common::simd::Level::Fallback:
-        return fallback::blend_row(d, s, pixels, opaque);
+        case strata_common::simd::Level::Avx2: return avx2::blend_row(d, s, pixels, opaque);
+        case strata_common::simd::Level::Sse42: return sse42::blend_row(d, s, pixels, opaque);
+        case strata_common::simd::Level::Fallback: return fallback::blend_row(d, s, pixels, opaque);
     }
 }
 

@@ -41,6 +41,18 @@ PixelRegion rect_to_region(const IntRect& rect, std::uint32_t width, std::uint32
     return r;
 }
 
+bool clip_copy(std::uint32_t src_w, std::uint32_t src_h, std::uint32_t dst_w, std::uint32_t dst_h, const IntRect& src,
+               std::int32_t dest_x, std::int32_t dest_y, PixelRegion& sr, PixelRegion& dr) {
+    std::uint32_t w = 0, h = 0;
+    if (!clip_axis(src.x, dest_x, src.width, src_w, dst_w, sr.x_min, dr.x_min, w)) return false;
+    if (!clip_axis(src.y, dest_y, src.height, src_h, dst_h, sr.y_min, dr.y_min, h)) return false;
+    sr.x_max = sr.x_min + w;
+    sr.y_max = sr.y_min + h;
+    dr.x_max = dr.x_min + w;
+    dr.y_max = dr.y_min + h;
+    return true;
+}
+
 void fill_rect(RenderBackend& renderer, const BitmapData& target, const IntRect& rect, std::uint32_t argb) {
     BitmapRawData& t = target.raw();
     const PixelRegion r = rect_to_region(rect, t.width(), t.height());
@@ -66,8 +78,8 @@ void fill_rect(RenderBackend& renderer, const BitmapData& target, const IntRect&
     t.set_cpu_dirty(r);
 }
 
-void copy_on_cpu(RenderBackend& renderer, const BitmapData& source, const BitmapData& target,
-                 const PixelRegion& src, const PixelRegion& dst, bool blend) {
+void copy_on_cpu(RenderBackend& renderer, const BitmapData& source, const BitmapData& target, const PixelRegion& src,
+                 const PixelRegion& dst, bool blend) {
     BitmapRawData& s = source.raw();
     BitmapRawData& t = target.raw();
     blend = blend && s.transparency();
@@ -122,13 +134,7 @@ void copy_pixels(RenderBackend& renderer, const BitmapData& target, const Bitmap
     BitmapRawData& t = target.raw();
     const bool blend = merge_alpha || (s.transparency() && !t.transparency());
     PixelRegion sr, dr;
-    std::uint32_t w = 0, h = 0;
-    if (!clip_axis(src.x, dest_x, src.width, s.width(), t.width(), sr.x_min, dr.x_min, w)) return;
-    if (!clip_axis(src.y, dest_y, src.height, s.height(), t.height(), sr.y_min, dr.y_min, h)) return;
-    sr.x_max = sr.x_min + w;
-    sr.y_max = sr.y_min + h;
-    dr.x_max = dr.x_min + w;
-    dr.y_max = dr.y_min + h;
+    if (!clip_copy(s.width(), s.height(), t.width(), t.height(), src, dest_x, dest_y, sr, dr)) return;
     copy_on_cpu(renderer, source, target, sr, dr, blend);
 }
 
@@ -197,10 +203,8 @@ std::uint32_t get_pixel32(RenderBackend& renderer, const BitmapData& bd, std::ui
     b.read_area(one_pixel(x, y), renderer);
     if (b.pixels().empty()) return 0;
     Color c = b.pixel(x, y);
-    if (b.transparency())
-        c = unpremultiply(c);
-    else
-        c.a = 255;
+    if (b.transparency()) c = unpremultiply(c);
+    else c.a = 255;
     return to_argb(c);
 }
 
@@ -213,13 +217,11 @@ void set_pixel(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x, s
     const std::uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, bl = (color >> 16) & 0xFF;
     if (b.transparency())
         p = Color{premultiply_channel(r, p.a), premultiply_channel(g, p.a), premultiply_channel(bl, p.a), p.a};
-    else
-        p = Color{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(bl), 255};
+    else p = Color{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(bl), 255};
     b.set_cpu_dirty(one_pixel(x, y));
 }
 
-void set_pixel32(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x, std::uint32_t y,
-                 std::uint32_t argb) {
+void set_pixel32(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x, std::uint32_t y, std::uint32_t argb) {
     BitmapRawData& b = bd.raw();
     if (x >= b.width() || y >= b.height()) return;
     b.sync(renderer);

@@ -26,11 +26,16 @@ struct ChannelTransform {
 // before the start.
 PixelRegion rect_to_region(const IntRect& rect, std::uint32_t width, std::uint32_t height);
 
+// Copy clipping: the source rectangle at the destination point, clipped to both
+// bitmaps together. False when nothing is left on either axis.
+bool clip_copy(std::uint32_t src_w, std::uint32_t src_h, std::uint32_t dst_w, std::uint32_t dst_h, const IntRect& src,
+               std::int32_t dest_x, std::int32_t dest_y, PixelRegion& src_region, PixelRegion& dst_region);
+
 void fill_rect(RenderBackend& renderer, const BitmapData& target, const IntRect& rect, std::uint32_t argb);
 
 // Copies between equal-sized regions; `blend` draws a transparent source over.
-void copy_on_cpu(RenderBackend& renderer, const BitmapData& source, const BitmapData& target,
-                 const PixelRegion& src, const PixelRegion& dst, bool blend);
+void copy_on_cpu(RenderBackend& renderer, const BitmapData& source, const BitmapData& target, const PixelRegion& src,
+                 const PixelRegion& dst, bool blend);
 
 void copy_pixels(RenderBackend& renderer, const BitmapData& target, const BitmapData& source, const IntRect& src,
                  std::int32_t dest_x, std::int32_t dest_y, bool merge_alpha);

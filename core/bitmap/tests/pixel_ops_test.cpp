@@ -145,7 +145,8 @@ TEST(Blend, EveryLevelEqualsFormula) {
                     if (i % 5 == 0) src[i].a = 255;
                     if (i % 7 == 0) src[i].a = 0;
                     v = rng();
-                    a[i] = b[i] = Color{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+                    a[i] = b[i] =
+                        Color{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
                 }
                 blend_row_at(level, a.data(), src.data(), n, opaque);
                 blend_row_reference(b.data(), src.data(), n, opaque);

@@ -12,9 +12,9 @@ using pennon_bitmap_test::RecordingRenderer;
 
 TEST(ReciprocalTable, GivenRowsAndBounds) {
     const auto& t = reciprocal_table();
-    const std::pair<int, std::uint32_t> rows[] = {{0, 0},        {1, 0xFE8000},   {2, 0x7F4000},  {3, 0x54D556},
-                                                  {4, 0x3FA000}, {5, 0x32E667},   {6, 0x2A6AAB},  {7, 0x246AAB},
-                                                  {128, 130552}, {200, 83450},    {254, 65791},   {255, 65408}};
+    const std::pair<int, std::uint32_t> rows[] = {{0, 0},        {1, 0xFE8000}, {2, 0x7F4000}, {3, 0x54D556},
+                                                  {4, 0x3FA000}, {5, 0x32E667}, {6, 0x2A6AAB}, {7, 0x246AAB},
+                                                  {128, 130552}, {200, 83450},  {254, 65791},  {255, 65408}};
     for (auto [a, v] : rows) EXPECT_EQ(t[a], v) << a;
     for (std::uint64_t a = 1; a < 256; ++a) {
         EXPECT_GE(t[a] * a, 254u * 65536u) << a;
@@ -40,10 +40,12 @@ TEST(AllowsSize, BySwfVersion) {
         std::uint8_t v;
         std::uint32_t w, h;
         bool ok;
-    } cases[] = {{9, 2880, 2880, true},       {9, 2881, 1, false},        {10, 8191, 8191, false},
-                 {10, 4096, 4095, true},      {12, 4096, 4096, false},    {13, 107374182, 5, true},
-                 {13, 107374183, 1, false},   {13, 0, 5, false},          {9, 5, 0, false},
-                 {13, 107374182, 107374182, false}, {13, 23170, 23170, true}};
+    } cases[] = {{9, 2880, 2880, true},     {9, 2881, 1, false},
+                 {10, 8191, 8191, false},   {10, 4096, 4095, true},
+                 {12, 4096, 4096, false},   {13, 107374182, 5, true},
+                 {13, 107374183, 1, false}, {13, 0, 5, false},
+                 {9, 5, 0, false},          {13, 107374182, 107374182, false},
+                 {13, 23170, 23170, true}};
     for (const auto& c : cases) EXPECT_EQ(allows_size(c.v, c.w, c.h), c.ok) << int(c.v) << " " << c.w << "x" << c.h;
 }
 
