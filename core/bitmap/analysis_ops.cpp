@@ -18,8 +18,8 @@ CompareResult compare(RenderBackend& renderer, const BitmapData& self, const Bit
     BitmapRawData& a = self.raw();
     BitmapRawData& b = other.raw();
     const std::uint64_t n = std::uint64_t{a.width()} * a.height();
-    auto pixels = n <= SIZE_MAX / 4 ? pennon_memory::admission::try_with_capacity(static_cast<std::size_t>(n))
-                                    : std::nullopt;
+    auto pixels =
+        n <= SIZE_MAX / 4 ? pennon_memory::admission::try_with_capacity(static_cast<std::size_t>(n)) : std::nullopt;
     if (!pixels) {
         pennon_memory::admission::note_refused("the result of BitmapData.compare", a.width(), a.height());
         return {CompareResult::Kind::Refused, std::nullopt};
@@ -42,7 +42,8 @@ CompareResult compare(RenderBackend& renderer, const BitmapData& self, const Bit
         }
     }
     if (!differed) return {};
-    return {CompareResult::Kind::Different, BitmapData::new_with_pixels(a.width(), a.height(), true, std::move(*pixels))};
+    return {CompareResult::Kind::Different,
+            BitmapData::new_with_pixels(a.width(), a.height(), true, std::move(*pixels))};
 }
 
 bool flood_fill(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x, std::uint32_t y, std::uint32_t argb) {
@@ -167,7 +168,8 @@ bool hit_test_bitmapdata(RenderBackend& renderer, const BitmapData& self, std::i
     const Axis ay = axis(std::int64_t{y2} - y1, a.height(), b.height());
     if (ax.len <= 0 || ay.len <= 0) return false;
     auto region = [](const Axis& h, const Axis& v, bool first) {
-        const auto x = static_cast<std::uint32_t>(first ? h.a0 : h.b0), y = static_cast<std::uint32_t>(first ? v.a0 : v.b0);
+        const auto x = static_cast<std::uint32_t>(first ? h.a0 : h.b0),
+                   y = static_cast<std::uint32_t>(first ? v.a0 : v.b0);
         return PixelRegion{x, y, x + static_cast<std::uint32_t>(h.len), y + static_cast<std::uint32_t>(v.len)};
     };
     a.read_area(region(ax, ay, true), renderer);

@@ -94,9 +94,9 @@ std::int32_t pixel_dissolve(RenderBackend& renderer, const BitmapData& target, c
     return static_cast<std::int32_t>(seed);
 }
 
-std::uint32_t threshold(RenderBackend& renderer, const BitmapData& target, const BitmapData& source,
-                        const IntRect& src, std::int32_t dest_x, std::int32_t dest_y, ThresholdOperation op,
-                        std::uint32_t value, std::uint32_t argb, std::uint32_t mask, bool copy_source) {
+std::uint32_t threshold(RenderBackend& renderer, const BitmapData& target, const BitmapData& source, const IntRect& src,
+                        std::int32_t dest_x, std::int32_t dest_y, ThresholdOperation op, std::uint32_t value,
+                        std::uint32_t argb, std::uint32_t mask, bool copy_source) {
     const Color colour = premultiply(argb, true);
     const std::uint32_t t = value & mask;
     std::uint32_t passed = 0;
@@ -104,12 +104,12 @@ std::uint32_t threshold(RenderBackend& renderer, const BitmapData& target, const
         const std::uint32_t v = stored_argb(s) & mask;
         bool pass = false;
         switch (op) {
-        case ThresholdOperation::Equal: pass = v == t; break;
-        case ThresholdOperation::NotEqual: pass = v != t; break;
-        case ThresholdOperation::Less: pass = v < t; break;
-        case ThresholdOperation::LessOrEqual: pass = v <= t; break;
-        case ThresholdOperation::Greater: pass = v > t; break;
-        case ThresholdOperation::GreaterOrEqual: pass = v >= t; break;
+            case ThresholdOperation::Equal: pass = v == t; break;
+            case ThresholdOperation::NotEqual: pass = v != t; break;
+            case ThresholdOperation::Less: pass = v < t; break;
+            case ThresholdOperation::LessOrEqual: pass = v <= t; break;
+            case ThresholdOperation::Greater: pass = v > t; break;
+            case ThresholdOperation::GreaterOrEqual: pass = v >= t; break;
         }
         if (pass) {
             dst = colour;
@@ -140,33 +140,34 @@ void merge(RenderBackend& renderer, const BitmapData& target, const BitmapData& 
     const bool transparent = target->transparency();
     for_each_pixel(renderer, target, source, src, dest_x, dest_y, [&](Color& dst, Color s) {
         const Color a = unpremultiply(s), b = unpremultiply(dst);
-        auto mix = [](std::uint32_t mult, std::uint32_t x, std::uint32_t y) { return (mult * x + (256 - mult) * y) >> 8; };
+        auto mix = [](std::uint32_t mult, std::uint32_t x, std::uint32_t y) {
+            return (mult * x + (256 - mult) * y) >> 8;
+        };
         dst = premultiplied_with(mix(mr, a.r, b.r), mix(mg, a.g, b.g), mix(mb, a.b, b.b),
                                  transparent ? mix(ma, a.a, b.a) : 255);
     });
 }
 
 void copy_channel(RenderBackend& renderer, const BitmapData& target, const BitmapData& source, const IntRect& src,
-                  std::int32_t dest_x, std::int32_t dest_y, std::uint32_t source_channel,
-                  std::uint32_t dest_channel) {
+                  std::int32_t dest_x, std::int32_t dest_y, std::uint32_t source_channel, std::uint32_t dest_channel) {
     const bool transparent = target->transparency();
     for_each_pixel(renderer, target, source, src, dest_x, dest_y, [&](Color& dst, Color s) {
         const Color u = unpremultiply(s);
         std::uint8_t value = 0;
         switch (source_channel) {
-        case 1: value = u.r; break;
-        case 2: value = u.g; break;
-        case 4: value = u.b; break;
-        case 8: value = u.a; break;
-        default: break;
+            case 1: value = u.r; break;
+            case 2: value = u.g; break;
+            case 4: value = u.b; break;
+            case 8: value = u.a; break;
+            default: break;
         }
         Color d = unpremultiply(dst);
         switch (dest_channel) {
-        case 1: d.r = value; break;
-        case 2: d.g = value; break;
-        case 4: d.b = value; break;
-        case 8: d.a = value; break;
-        default: break;
+            case 1: d.r = value; break;
+            case 2: d.g = value; break;
+            case 4: d.b = value; break;
+            case 8: d.a = value; break;
+            default: break;
         }
         dst = premultiplied_with(d.r, d.g, d.b, transparent ? d.a : 255);
     });

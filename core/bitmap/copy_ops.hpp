@@ -21,9 +21,9 @@ std::int32_t pixel_dissolve(RenderBackend& renderer, const BitmapData& target, c
                             std::int32_t pixels, std::uint32_t fill_argb);
 
 // The number of pixels that passed.
-std::uint32_t threshold(RenderBackend& renderer, const BitmapData& target, const BitmapData& source,
-                        const IntRect& src, std::int32_t dest_x, std::int32_t dest_y, ThresholdOperation op,
-                        std::uint32_t value, std::uint32_t argb, std::uint32_t mask, bool copy_source);
+std::uint32_t threshold(RenderBackend& renderer, const BitmapData& target, const BitmapData& source, const IntRect& src,
+                        std::int32_t dest_x, std::int32_t dest_y, ThresholdOperation op, std::uint32_t value,
+                        std::uint32_t argb, std::uint32_t mask, bool copy_source);
 
 using PaletteTable = std::array<std::uint32_t, 256>;
 void palette_map(RenderBackend& renderer, const BitmapData& target, const BitmapData& source, const IntRect& src,
@@ -36,7 +36,6 @@ void merge(RenderBackend& renderer, const BitmapData& target, const BitmapData& 
 
 // Channels: 1 red, 2 green, 4 blue, 8 alpha.
 void copy_channel(RenderBackend& renderer, const BitmapData& target, const BitmapData& source, const IntRect& src,
-                  std::int32_t dest_x, std::int32_t dest_y, std::uint32_t source_channel,
-                  std::uint32_t dest_channel);
+                  std::int32_t dest_x, std::int32_t dest_y, std::uint32_t source_channel, std::uint32_t dest_channel);
 
 }  // namespace pennon_bitmap

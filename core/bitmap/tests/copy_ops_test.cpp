@@ -15,9 +15,9 @@ TEST(PixelDissolve, SeedsAndCoverage) {
         std::int32_t w, h, seed, n, expect_seed;
         std::uint32_t expect_filled;
     } cases[] = {
-        {1, 1, 7, 5, 3, 1},      // E = 2: seed mod 4
+        {1, 1, 7, 5, 3, 1},         // E = 2: seed mod 4
         {10, 10, 1000, 0, 232, 1},  // E = 8: first pixel only, seed reduced
-        {10, 10, -5, 0, -5, 1},  // remainder keeps the sign
+        {10, 10, -5, 0, -5, 1},     // remainder keeps the sign
     };
     for (const auto& c : cases) {
         auto src = *BitmapData::try_new(20, 20, true, 0xFFFFFFFF);
@@ -48,7 +48,7 @@ TEST(Threshold, Table) {
         std::u16string_view op;
         std::uint32_t value, mask;
         std::uint32_t passed;
-    } cases[] = {{u"==", 0x12345678, 0, 4},         {u"==", 0x00800000, 0x00FF0000, 1},
+    } cases[] = {{u"==", 0x12345678, 0, 4},          {u"==", 0x00800000, 0x00FF0000, 1},
                  {u">=", 0x00800000, 0x00FF0000, 2}, {u"<", 0x00800000, 0x00FF0000, 2},
                  {u"!=", 0, 0xFF000000, 2},          {u"<=", 0, 0xFFFFFFFF, 2}};
     for (const auto& c : cases) {
@@ -69,8 +69,8 @@ TEST(CopyChannel, Table) {
     struct Case {
         bool transparent;
         std::uint32_t from, to, expect;
-    } cases[] = {{true, 1, 4, 0xFF0000FF},  {true, 3, 1, 0xFF000000}, {false, 1, 8, 0xFF000000},
-                 {true, 1, 8, 0xFF000000},  {true, 8, 2, 0xFF00FF00}, {true, 2, 16, 0xFF000000}};
+    } cases[] = {{true, 1, 4, 0xFF0000FF}, {true, 3, 1, 0xFF000000}, {false, 1, 8, 0xFF000000},
+                 {true, 1, 8, 0xFF000000}, {true, 8, 2, 0xFF00FF00}, {true, 2, 16, 0xFF000000}};
     for (const auto& c : cases) {
         auto src = *BitmapData::try_new(2, 2, true, 0xFFFF0000);
         auto dst = *BitmapData::try_new(2, 2, c.transparent, 0xFF000000);
