@@ -14,9 +14,21 @@ void blend_row_at(strata_common::simd::Level level, Color* dst, const Color* src
     }
 }
 
+namespace {
+strata_common::simd::Level& current_level() {
+    static strata_common::simd::Level level = strata_common::simd::detect();
+    return level;
+}
+}  // namespace
+
+strata_common::simd::Level blend_level() { return current_level(); }
+
+void set_blend_level(strata_common::simd::Level level) {
+    if (strata_common::simd::supported(level)) current_level() = level;
+}
+
 void blend_row(Color* dst, const Color* src, std::size_t pixels, bool opaque) {
-    static const strata_common::simd::Level level = strata_common::simd::detect();
-    blend_row_at(level, dst, src, pixels, opaque);
+    blend_row_at(current_level(), dst, src, pixels, opaque);
 }
 
 void blend_row_reference(Color* dst, const Color* src, std::size_t pixels, bool opaque) {

@@ -165,9 +165,7 @@ void perlin_noise(const BitmapData& bd, double base_x, double base_y, std::uint3
     auto alpha_byte = [&](double a) { return to_byte(fractal ? (a + 255 + 0.5) * 0.5 : a + 0.5); };
     for (std::uint32_t y = 0; y < b.height(); ++y)
         for (std::uint32_t x = 0; x < b.width(); ++x) {
-            auto t = [&](int k) {
-                return turb.turbulence(k, x, y, fx, fy, octaves, fractal, stitch, tile, offsets);
-            };
+            auto t = [&](int k) { return turb.turbulence(k, x, y, fx, fy, octaves, fractal, stitch, tile, offsets); };
             double c[3] = {-1, -1, -1};
             int next = 0;
             if (gray_scale) {
@@ -180,9 +178,9 @@ void perlin_noise(const BitmapData& bd, double base_x, double base_y, std::uint3
             const double a = (channels & kChannelAlpha) ? t(next) * 255 : 255.0;
             const std::uint8_t alpha = transparent ? alpha_byte(a) : std::uint8_t{255};
             // Stored premultiplied like every other writer.
-            b.pixel_mut(x, y) = Color{premultiply_channel(colour_byte(c[0]), alpha),
-                                      premultiply_channel(colour_byte(c[1]), alpha),
-                                      premultiply_channel(colour_byte(c[2]), alpha), alpha};
+            b.pixel_mut(x, y) =
+                Color{premultiply_channel(colour_byte(c[0]), alpha), premultiply_channel(colour_byte(c[1]), alpha),
+                      premultiply_channel(colour_byte(c[2]), alpha), alpha};
         }
     b.set_cpu_dirty(PixelRegion::for_whole_size(b.width(), b.height()));
 }

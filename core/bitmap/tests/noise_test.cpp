@@ -33,7 +33,8 @@ void init(Tables& t, long long seed) {
     for (int k = 0; k < 4; k++) {
         for (int i = 0; i < BSize; i++) {
             t.lattice[i] = i;
-            for (int j = 0; j < 2; j++) t.gradient[k][i][j] = (double)(((seed = random_step(seed)) % (BSize + BSize)) - BSize) / BSize;
+            for (int j = 0; j < 2; j++)
+                t.gradient[k][i][j] = (double)(((seed = random_step(seed)) % (BSize + BSize)) - BSize) / BSize;
             double s = std::sqrt(t.gradient[k][i][0] * t.gradient[k][i][0] + t.gradient[k][i][1] * t.gradient[k][i][1]);
             if (s == 0) {
                 t.gradient[k][i][0] = t.gradient[k][i][1] = 0;
@@ -122,7 +123,8 @@ double turbulence(const Tables& T, int k, double x, double y, double fx, double 
     double sum = 0, ratio = 1;
     for (int n = 0; n < octaves; n++) {
         if (std::isinf(ratio)) break;
-        double ox = n < (int)offsets.size() ? offsets[n].first : 0, oy = n < (int)offsets.size() ? offsets[n].second : 0;
+        double ox = n < (int)offsets.size() ? offsets[n].first : 0,
+               oy = n < (int)offsets.size() ? offsets[n].second : 0;
         double vx = (ox + x) * fx * ratio + PerlinN, vy = (oy + y) * fy * ratio + PerlinN;
         double r = noise2(T, k, vx, vy, pst);
         sum += fractal ? r / ratio : std::fabs(r) / ratio;
@@ -268,8 +270,7 @@ std::vector<std::uint8_t> noise_reference(int w, int h, bool transparent, long l
     std::vector<std::uint8_t> out;
     for (int i = 0; i < w * h; i++) {
         int c[3] = {0, 0, 0};
-        if (gray)
-            c[0] = c[1] = c[2] = next();
+        if (gray) c[0] = c[1] = c[2] = next();
         else
             for (int k = 0; k < 3; k++)
                 if (channels & (1 << k)) c[k] = next();
@@ -286,8 +287,8 @@ TEST(Noise, EqualsPlainReference) {
         std::int32_t seed;
         int low, high, channels;
         bool gray;
-    } cases[] = {{true, 1, 0, 255, 15, false},   {true, 0, 0, 255, 15, false}, {true, -5, 10, 20, 7, false},
-                 {true, 77, 200, 100, 9, false}, {false, 3, 0, 255, 15, false}, {true, INT32_MIN, 0, 255, 15, true},
+    } cases[] = {{true, 1, 0, 255, 15, false},     {true, 0, 0, 255, 15, false},  {true, -5, 10, 20, 7, false},
+                 {true, 77, 200, 100, 9, false},   {false, 3, 0, 255, 15, false}, {true, INT32_MIN, 0, 255, 15, true},
                  {true, INT32_MAX, 5, 5, 2, false}};
     for (const auto& c : cases) {
         auto bd = *BitmapData::try_new(13, 11, c.transparent, 0);
