@@ -27,6 +27,18 @@ std::uint8_t transform_channel(std::uint32_t c, std::int32_t mult, std::int32_t 
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
 }
 
+// Writes one pixel a few times, then doubles the written part with block copies
+// (wide stores without type punning).
+void fill_span(Color* p, std::size_t n, Color c) {
+    const std::size_t head = std::min<std::size_t>(n, 16);
+    for (std::size_t i = 0; i < head; ++i) p[i] = c;
+    for (std::size_t done = head; done < n;) {
+        const std::size_t step = std::min(done, n - done);
+        std::memcpy(p + done, p, std::min<std::size_t>(step, 4096) * sizeof(Color));
+        done += std::min<std::size_t>(step, 4096);
+    }
+}
+
 }  // namespace
 
 PixelRegion rect_to_region(const IntRect& rect, std::uint32_t width, std::uint32_t height) {
@@ -68,11 +80,10 @@ void fill_rect(RenderBackend& renderer, const BitmapData& target, const IntRect&
     const Color c = premultiply(argb, t.transparency());
     auto px = t.raw_pixels_mut();
     if (whole) {
-        std::fill(px.begin(), px.end(), c);
+        fill_span(px.data(), px.size(), c);
     } else {
         for (std::uint32_t y = r.y_min; y < r.y_max; ++y) {
-            Color* row = &t.pixel_mut(r.x_min, y);
-            std::fill_n(row, r.width(), c);
+            fill_span(&t.pixel_mut(r.x_min, y), r.width(), c);
         }
     }
     t.set_cpu_dirty(r);

@@ -38,41 +38,34 @@ std::vector<Color> run_sequence(std::uint32_t seed, Level level, std::uint32_t m
         const BitmapData& b = bitmaps[rng() % bitmaps.size()];
         const IntRect rect{coord(b->width()), coord(b->height()), length(b->width()), length(b->height())};
         switch (rng() % 9) {
-        case 0:
-            copy_pixels(r, a, b, rect, coord(a->width()), coord(a->height()), rng() % 2 == 0);
-            break;
-        case 1:
-            fill_rect(r, a, rect, rng());
-            break;
-        case 2: {
-            const std::int32_t tx = coord(a->width()), ty = coord(a->height());
-            PixelRegion sr, dr;
-            if (clip_copy(b->width(), b->height(), a->width(), a->height(), {0, 0, INT32_MAX, INT32_MAX}, tx, ty, sr,
-                          dr))
-                blend_and_transform(r, b, a, sr, dr, {200, 256, 300, 128, 5, -5, 0, 10});
-            break;
-        }
-        case 3:
-            scroll(r, a, coord(a->width()), coord(a->height()));
-            break;
-        case 4:
-            threshold(r, a, b, rect, coord(a->width()), coord(a->height()), ThresholdOperation::Less, rng(), rng(),
-                      rng(), rng() % 2 == 0);
-            break;
-        case 5:
-            flood_fill(r, a, rng() % (a->width() + 2), rng() % (a->height() + 2), rng());
-            break;
-        case 6:
-            color_transform(r, a, rng() % a->width(), rng() % a->height(), rng() % (a->width() + 3),
-                            rng() % (a->height() + 3), {300, 128, 256, 200, 1, 2, 3, -4});
-            break;
-        case 7:
-            pixel_dissolve(r, a, b, rect, coord(a->width()), coord(a->height()), static_cast<std::int32_t>(rng()),
-                           static_cast<std::int32_t>(rng() % 500), rng());
-            break;
-        case 8:
-            copy_channel(r, a, b, rect, coord(a->width()), coord(a->height()), 1u << (rng() % 4), 1u << (rng() % 4));
-            break;
+            case 0: copy_pixels(r, a, b, rect, coord(a->width()), coord(a->height()), rng() % 2 == 0); break;
+            case 1: fill_rect(r, a, rect, rng()); break;
+            case 2: {
+                const std::int32_t tx = coord(a->width()), ty = coord(a->height());
+                PixelRegion sr, dr;
+                if (clip_copy(b->width(), b->height(), a->width(), a->height(), {0, 0, INT32_MAX, INT32_MAX}, tx, ty,
+                              sr, dr))
+                    blend_and_transform(r, b, a, sr, dr, {200, 256, 300, 128, 5, -5, 0, 10});
+                break;
+            }
+            case 3: scroll(r, a, coord(a->width()), coord(a->height())); break;
+            case 4:
+                threshold(r, a, b, rect, coord(a->width()), coord(a->height()), ThresholdOperation::Less, rng(), rng(),
+                          rng(), rng() % 2 == 0);
+                break;
+            case 5: flood_fill(r, a, rng() % (a->width() + 2), rng() % (a->height() + 2), rng()); break;
+            case 6:
+                color_transform(r, a, rng() % a->width(), rng() % a->height(), rng() % (a->width() + 3),
+                                rng() % (a->height() + 3), {300, 128, 256, 200, 1, 2, 3, -4});
+                break;
+            case 7:
+                pixel_dissolve(r, a, b, rect, coord(a->width()), coord(a->height()), static_cast<std::int32_t>(rng()),
+                               static_cast<std::int32_t>(rng() % 500), rng());
+                break;
+            case 8:
+                copy_channel(r, a, b, rect, coord(a->width()), coord(a->height()), 1u << (rng() % 4),
+                             1u << (rng() % 4));
+                break;
         }
     }
     std::vector<Color> out;
