@@ -1,6 +1,7 @@
 #include "core/bitmap/pixel_ops.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/bitmap/blend.hpp"
@@ -184,10 +185,22 @@ void blend_and_transform(RenderBackend& renderer, const BitmapData& source, cons
     t.sync(renderer);
     if (!(source == target)) s.read_area(src, renderer);
     if (t.pixels().empty() || s.pixels().empty()) return;
+    // Drawn into itself, the bitmap is read from a copy taken before the first write.
+    Pixels copy;
+    if (source == target) {
+        auto buf = pennon_memory::admission::try_with_capacity(std::size_t{w} * h);
+        if (!buf) return;
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) buf->push_back(s.pixel(src.x_min + x, src.y_min + y));
+        copy = std::move(*buf);
+    }
+    auto read = [&](std::uint32_t x, std::uint32_t y) {
+        return copy.empty() ? s.pixel(src.x_min + x, src.y_min + y) : copy[std::size_t{y} * w + x];
+    };
     const bool opaque = !t.transparency();
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
-            const Color c = unpremultiply(s.pixel(src.x_min + x, src.y_min + y));
+            const Color c = unpremultiply(read(x, y));
             Color out{0, 0, 0, 0};
             if (c.a != 0) {
                 const std::uint8_t e = transform_channel(c.a, ct.a_mult, ct.a_add);
@@ -239,6 +252,105 @@ void set_pixel32(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x,
     if (b.pixels().empty()) return;
     b.pixel_mut(x, y) = premultiply(argb, b.transparency());
     b.set_cpu_dirty(one_pixel(x, y));
+}
+
+}  // namespace pennon_bitmap
+
+namespace pennon_bitmap {
+
+void copy_pixels_with_alpha_source(RenderBackend& renderer, const BitmapData& target, const BitmapData& source,
+                                   const IntRect& src, std::int32_t dest_x, std::int32_t dest_y,
+                                   const BitmapData& alpha_bitmap, std::int32_t alpha_x, std::int32_t alpha_y,
+                                   bool merge_alpha) {
+    if (alpha_bitmap == source && alpha_x == src.x && alpha_y == src.y)
+        return copy_pixels(renderer, target, source, src, dest_x, dest_y, merge_alpha);
+    BitmapRawData& t = target.raw();
+    BitmapRawData& s = source.raw();
+    BitmapRawData& al = alpha_bitmap.raw();
+    const PixelRegion dr = rect_to_region({dest_x, dest_y, src.width, src.height}, t.width(), t.height());
+    if (dr.width() == 0 || dr.height() == 0 || src.width <= 0 || src.height <= 0) return;
+    if (!(source == target)) s.read_area(rect_to_region(src, s.width(), s.height()), renderer);
+    if (!(alpha_bitmap == target))
+        al.read_area(rect_to_region({alpha_x, alpha_y, src.width, src.height}, al.width(), al.height()), renderer);
+    t.sync(renderer);
+    if (t.pixels().empty() || s.pixels().empty() || al.pixels().empty()) return;
+    const bool merge = merge_alpha || !t.transparency();
+    auto inside = [](std::int64_t x, std::int64_t y, const BitmapRawData& b) {
+        return x >= 0 && y >= 0 && x < b.width() && y < b.height();
+    };
+    for (std::int64_t r = 0; r < src.height; ++r)
+        for (std::int64_t c = 0; c < src.width; ++c) {
+            const std::int64_t sx = std::int64_t{src.x} + c, sy = std::int64_t{src.y} + r;
+            const std::int64_t ax = std::int64_t{alpha_x} + c, ay = std::int64_t{alpha_y} + r;
+            const std::int64_t dx = std::int64_t{dest_x} + c, dy = std::int64_t{dest_y} + r;
+            if (!inside(dx, dy, t) || !inside(sx, sy, s)) continue;
+            if (al.transparency() && !inside(ax, ay, al)) continue;
+            const Color sp = s.pixel(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy));
+            const std::uint32_t f = sp.a;
+            std::uint32_t i = 0;
+            if (al.transparency()) {
+                i = al.pixel(static_cast<std::uint32_t>(ax), static_cast<std::uint32_t>(ay)).a;
+                if (s.transparency()) i = i == 255 ? f : (i * f) >> 8;
+            } else {
+                i = s.transparency() ? f : 255;
+            }
+            auto straight = [&](std::uint8_t ch) -> std::uint32_t {
+                if (f == 0) return 0;
+                const double v = std::round(ch / (f / 255.0));
+                return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0));
+            };
+            const std::uint32_t pr = premultiply_channel(straight(sp.r), i),
+                                pg = premultiply_channel(straight(sp.g), i),
+                                pb = premultiply_channel(straight(sp.b), i);
+            Color& d = t.pixel_mut(static_cast<std::uint32_t>(dx), static_cast<std::uint32_t>(dy));
+            if (!merge) {
+                d = Color{static_cast<std::uint8_t>(pr), static_cast<std::uint8_t>(pg), static_cast<std::uint8_t>(pb),
+                          static_cast<std::uint8_t>(i)};
+            } else {
+                const std::uint32_t inv = 256 - i;
+                d = Color{static_cast<std::uint8_t>(pr + ((d.r * inv) >> 8)),
+                          static_cast<std::uint8_t>(pg + ((d.g * inv) >> 8)),
+                          static_cast<std::uint8_t>(pb + ((d.b * inv) >> 8)),
+                          static_cast<std::uint8_t>(i + ((d.a * inv) >> 8))};
+            }
+        }
+    t.set_cpu_dirty(dr);
+}
+
+bool draw_bitmap_on_cpu(RenderBackend& renderer, const BitmapData& target, const BitmapData& source,
+                        const BitmapDraw& draw) {
+    BitmapRawData& t = target.raw();
+    BitmapRawData& s = source.raw();
+    if (draw.blend_mode == 11 || draw.blend_mode == 12) return true;
+    if ((draw.blend_mode != 0 && draw.blend_mode != 2) || draw.a != 1 || draw.b != 0 || draw.c != 0 || draw.d != 1)
+        return false;
+    auto floor_px = [](double twips) {
+        const double v = std::floor(twips / 20);
+        return static_cast<std::int32_t>(std::clamp(std::isnan(v) ? 0.0 : v, -2147483648.0, 2147483647.0));
+    };
+    auto ceil_px = [](double twips) {
+        const double v = std::ceil(twips / 20);
+        return static_cast<std::int32_t>(std::clamp(std::isnan(v) ? 0.0 : v, -2147483648.0, 2147483647.0));
+    };
+    const std::int32_t ox = floor_px(draw.tx), oy = floor_px(draw.ty);
+    std::int32_t x0 = 0, y0 = 0, w = static_cast<std::int32_t>(std::min<std::uint32_t>(t.width(), INT32_MAX)),
+                 h = static_cast<std::int32_t>(std::min<std::uint32_t>(t.height(), INT32_MAX));
+    if (draw.clip) {
+        const auto& c = *draw.clip;
+        x0 = floor_px(c[0]);
+        y0 = floor_px(c[1]);
+        w = ceil_px(c[2] - c[0]);
+        h = ceil_px(c[3] - c[1]);
+    }
+    const IntRect src{static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{x0} - ox, INT32_MIN, INT32_MAX)),
+                      static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{y0} - oy, INT32_MIN, INT32_MAX)),
+                      w, h};
+    PixelRegion sr, dr;
+    if (!clip_copy(s.width(), s.height(), t.width(), t.height(), src, x0, y0, sr, dr)) return true;
+    if (!s.can_read(sr) || !t.can_read(PixelRegion::for_whole_size(t.width(), t.height()))) return false;
+    if (draw.color.is_identity()) copy_on_cpu(renderer, source, target, sr, dr, true);
+    else blend_and_transform(renderer, source, target, sr, dr, draw.color);
+    return true;
 }
 
 }  // namespace pennon_bitmap

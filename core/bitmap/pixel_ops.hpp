@@ -2,7 +2,9 @@
 // Operations that fill, copy, blend and transform rectangles of a BitmapData
 // and read or write single pixels. Each reads through read_area, writes after
 // sync or cancel_gpu_sync, and marks what it wrote.
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/bitmap/bitmap_data.hpp"
 
@@ -52,5 +54,29 @@ std::uint32_t get_pixel32(RenderBackend& renderer, const BitmapData& bd, std::ui
 // `color` in pixel byte order (red lowest), its alpha ignored.
 void set_pixel(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x, std::uint32_t y, std::uint32_t color);
 void set_pixel32(RenderBackend& renderer, const BitmapData& bd, std::uint32_t x, std::uint32_t y, std::uint32_t argb);
+
+}  // namespace pennon_bitmap
+
+namespace pennon_bitmap {
+
+// copy_pixels with the alpha taken from a third bitmap at its own point.
+void copy_pixels_with_alpha_source(RenderBackend& renderer, const BitmapData& target, const BitmapData& source,
+                                   const IntRect& src, std::int32_t dest_x, std::int32_t dest_y,
+                                   const BitmapData& alpha_bitmap, std::int32_t alpha_x, std::int32_t alpha_y,
+                                   bool merge_alpha);
+
+// Drawing a BitmapData into a BitmapData without a render pass: a translation
+// by whole pixels (matrix a = d = 1, b = c = 0; tx, ty in twips) with normal or
+// layer blending, and an optional clip rectangle in twips. False when the
+// draw needs the renderer instead; blend modes alpha and erase draw nothing.
+struct BitmapDraw {
+    double a = 1, b = 0, c = 0, d = 1;
+    double tx = 0, ty = 0;
+    ChannelTransform color;
+    std::uint8_t blend_mode = 0;
+    std::optional<std::array<double, 4>> clip;  // x_min, y_min, x_max, y_max
+};
+bool draw_bitmap_on_cpu(RenderBackend& renderer, const BitmapData& target, const BitmapData& source,
+                        const BitmapDraw& draw);
 
 }  // namespace pennon_bitmap
