@@ -1,0 +1,1 @@
+#include "core/bitmap/blend_body.inc"
