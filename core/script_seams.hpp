@@ -113,6 +113,23 @@ public:
                                                                  std::string_view /*name*/, const ScriptValue& /*v*/) {
         return {};
     }
+    // A plain Event of the type that does not bubble, dispatched to a script object.
+    virtual void dispatch_bare_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*target*/,
+                                     std::string_view /*type*/) {}
+    // An instance of the named event class made with the arguments and
+    // dispatched to a script object; an error is the constructor's.
+    virtual std::expected<void, ScriptError> construct_and_dispatch_event(UpdateContext& /*ctx*/,
+                                                                          pennon_gc::GcErased /*target*/,
+                                                                          std::string_view /*class_name*/,
+                                                                          std::span<const ScriptValue> /*args*/) {
+        return {};
+    }
+    // One Stage3D object of the stage's script object; nothing when the
+    // machine makes none.
+    virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& /*ctx*/,
+                                                            pennon_gc::GcErased /*stage_object*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace pennon_core

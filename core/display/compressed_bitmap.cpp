@@ -24,7 +24,8 @@ swf::types::DefineBitsLossless tag_of(const CompressedBitmap::Lossless& l) {
 }  // namespace
 
 CompressedBitmap CompressedBitmap::from_lossless(const swf::types::DefineBitsLossless& tag, const SwfSlice& movie) {
-    return CompressedBitmap(Lossless{tag.version, tag.id, tag.format, tag.width, tag.height, movie.to_subslice(tag.data)});
+    return CompressedBitmap(
+        Lossless{tag.version, tag.id, tag.format, tag.width, tag.height, movie.to_subslice(tag.data)});
 }
 
 std::expected<CompressedBitmap, Error> CompressedBitmap::from_jpeg(SwfSlice data, std::optional<SwfSlice> alpha) {

@@ -102,9 +102,8 @@ FromMovie through_movie(std::uint8_t version, Fmt format, const B& inflated) {
 }
 
 // The 8-bit value of a 5-bit one: the nearest of c x 255 / 31.
-constexpr std::uint8_t kFiveBits[32] = {0,   8,   16,  25,  33,  41,  49,  58,  66,  74,  82,
-                                        90,  99,  107, 115, 123, 132, 140, 148, 156, 165, 173,
-                                        181, 189, 197, 206, 214, 222, 230, 239, 247, 255};
+constexpr std::uint8_t kFiveBits[32] = {0,   8,   16,  25,  33,  41,  49,  58,  66,  74,  82,  90,  99,  107, 115, 123,
+                                        132, 140, 148, 156, 165, 173, 181, 189, 197, 206, 214, 222, 230, 239, 247, 255};
 
 struct Case {
     std::string name;
@@ -199,8 +198,8 @@ std::span<const std::uint8_t> bytes_of(const DecodedPixels& d) {
 }
 
 TEST(LibraryBitmap, EveryLosslessFormatFromImageMagickPictures) {
-    const Case cases[] = {rgb32_opaque(), rgb32_premultiplied(), rgb15(1),           rgb15(2),
-                          colormap_of_bmp(), colormap_with_alpha()};
+    const Case cases[] = {rgb32_opaque(), rgb32_premultiplied(), rgb15(1),
+                          rgb15(2),       colormap_of_bmp(),     colormap_with_alpha()};
     for (const Case& c : cases) {
         auto from = through_movie(c.version, c.format, c.inflated);
         ASSERT_TRUE(from.bitmap) << c.name;
@@ -283,9 +282,15 @@ TEST(LibraryBitmap, ShortFifteenBitAndColourMappedDataReadsAsZeros) {
     } cases[] = {
         {"rgb15 two rows and three pixels", whole15, 2 * stride15 + 6, 2 * W + 3, {0, 0, 0, 255}},
         {"rgb15 nothing", whole15, 0, 0, {0, 0, 0, 255}},
-        {"colormap8 table and one row", whole8, palette + stride8, W,
+        {"colormap8 table and one row",
+         whole8,
+         palette + stride8,
+         W,
          {whole8.inflated[0], whole8.inflated[1], whole8.inflated[2], 255}},
-        {"colormap8 half a table", whole8, palette / 2, 0,
+        {"colormap8 half a table",
+         whole8,
+         palette / 2,
+         0,
          {whole8.inflated[0], whole8.inflated[1], whole8.inflated[2], 255}},
     };
     for (const auto& s : cases) {
@@ -306,8 +311,8 @@ TEST(LibraryBitmap, SizesDecideBeforeTheDataIsRead) {
         std::make_shared<const std::vector<std::uint8_t>>(B{0xDE, 0xAD});
     const pennon_common::tag_utils::SwfSlice slice{junk, 10, 0, 2};
     for (auto [w, h, too_large] : {std::tuple{0, 100, false}, std::tuple{65535, 65535, true}}) {
-        CompressedBitmap b(CompressedBitmap::Lossless{2, 1, {Fmt::Kind::Rgb15, 0}, std::uint16_t(w), std::uint16_t(h),
-                                                      slice});
+        CompressedBitmap b(
+            CompressedBitmap::Lossless{2, 1, {Fmt::Kind::Rgb15, 0}, std::uint16_t(w), std::uint16_t(h), slice});
         auto bitmap = b.decode();
         auto pixels = b.decode_pixels();
         if (too_large) {
@@ -392,7 +397,8 @@ TEST(LibraryBitmap, CharacterReusesItsTextureAndReportsRefusalsOnce) {
         EXPECT_TRUE(big.refused);
     }
     std::size_t reports = 0;
-    for (const auto& l : lines.take()) reports += l.text.find("refused a library bitmap of 8000x8000") != std::string::npos;
+    for (const auto& l : lines.take())
+        reports += l.text.find("refused a library bitmap of 8000x8000") != std::string::npos;
     EXPECT_EQ(reports, 1u);
     EXPECT_EQ(renderer.registered, 2);
     pennon_memory::test::reset_memory_state();
