@@ -50,21 +50,48 @@ inline std::uint32_t load32(const std::uint8_t* p) {
 }
 inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Version 2 pixels A, R, G, B to R, G, B, A, one at a time. The colours are
+// premultiplied, so none may exceed its alpha: a larger one is taken down to
+// the alpha before any premultiplied arithmetic sees it.
+void argb_to_rgba_plain(std::uint8_t* p, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        std::uint8_t a = p[i];
+        p[i] = std::min(p[i + 1], a);
+        p[i + 1] = std::min(p[i + 2], a);
+        p[i + 2] = std::min(p[i + 3], a);
+        p[i + 3] = a;
+    }
+}
+
+// The same four pixels at a time, in the portable vector types of the
+// baseline instruction set; the plain loop takes the rest.
+void argb_to_rgba(std::uint8_t* p, std::size_t bytes) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+        using Words4 = std::uint32_t __attribute__((vector_size(16)));
+        for (; i + 16 <= bytes; i += 16) {
+            Words4 x;
+            std::memcpy(&x, p + i, 16);
+            Words4 a = x & 0xFFu;  // each pixel's alpha in all four of its bytes
+            a |= a << 8;
+            a |= a << 16;
+            const Bytes16 xb = reinterpret_cast<Bytes16>(x), ab = reinterpret_cast<Bytes16>(a);
+            Words4 m = reinterpret_cast<Words4>(xb < ab ? xb : ab);
+            m = (m >> 8) | (m << 24);
+            std::memcpy(p + i, &m, 16);
+        }
+    }
+    argb_to_rgba_plain(p + i, bytes - i);
+}
+
 // Rgb32 in place over the first `n` bytes: ARGB (version 2) or pad-RGB
 // (version 1) to RGBA. A trailing partial pixel is cleared: it was never whole.
-// Version 2 colours are premultiplied, so none may exceed its alpha: a larger
-// one is taken down to the alpha before any premultiplied arithmetic sees it.
 void convert_rgb32(std::span<std::uint8_t> px, std::size_t n, std::uint8_t version) {
     std::size_t whole = n / 4 * 4;
     std::uint8_t* p = px.data();
     if (version >= 2) {
-        for (std::size_t i = 0; i < whole; i += 4) {
-            std::uint8_t a = p[i];
-            p[i] = std::min(p[i + 1], a);
-            p[i + 1] = std::min(p[i + 2], a);
-            p[i + 2] = std::min(p[i + 3], a);
-            p[i + 3] = a;
-        }
+        argb_to_rgba(p, whole);
     } else if constexpr (std::endian::native == std::endian::little) {
         // Bytes x,r,g,b read as one word; r,g,b,x is that word turned right by 8.
         for (std::size_t i = 0; i < whole; i += 4) store32(p + i, std::rotr(load32(p + i), 8) | 0xFF000000u);

@@ -282,6 +282,25 @@ TEST(Lossless, PixelEdgeValues) {
     }
 }
 
+// Every pair of alpha and colour, in blocks of four pixels and in the pixels
+// after the last whole block: each colour is the smaller of itself and its alpha.
+TEST(Lossless, VersionTwoColoursAgainstTheirAlphaEveryPair) {
+    for (std::uint16_t w : {256, 255}) {
+        // Covers all 65536 pairs; 255 x 258 leaves two pixels after the last block of four.
+        const std::uint16_t h = std::uint16_t(65536 / w + 1);
+        B body, want;
+        for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+            const std::uint8_t a = std::uint8_t(i >> 8), c = std::uint8_t(i);
+            const std::uint8_t r = c, g = std::uint8_t(255 - c), b = std::uint8_t(c ^ 0x5A);
+            body.insert(body.end(), {a, r, g, b});
+            want.insert(want.end(), {std::min(r, a), std::min(g, a), std::min(b, a), a});
+        }
+        auto bmp = decode_define_bits_lossless(raw_tag(2, {Fmt::Kind::Rgb32, 0}, w, h, zlib(body)));
+        ASSERT_TRUE(bmp);
+        expect_pixels(*bmp, want, w, h, "width " + std::to_string(w));
+    }
+}
+
 // Size checks come before the data is read: an oversized or empty bitmap never
 // touches its (here broken) zlib data.
 TEST(Lossless, SizeLimitsBeforeInflating) {
