@@ -51,7 +51,9 @@ public:
 // object: mouse events (the machine adds the local position, modifiers and
 // button state) and focus events.
 struct ScriptEvent {
-    enum class Family : std::uint8_t { Mouse, Focus };
+    // Plain: an Event of the type alone; FullScreen: a FullScreenEvent
+    // (interactive) with `full_screen`.
+    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen };
     Family family = Family::Mouse;
     std::string_view type;
     // The related display object, if any.
@@ -62,6 +64,7 @@ struct ScriptEvent {
     std::int32_t delta = 0;
     std::uint32_t key_code = 0;
     bool shift = false;
+    bool full_screen = false;
     // Only ask whether a listener would receive it.
     bool simulate = false;
 };
@@ -111,17 +114,6 @@ public:
     // parent); an error is the machine's uncaught error text.
     virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
                                                                  std::string_view /*name*/, const ScriptValue& /*v*/) {
-        return {};
-    }
-    // A plain Event of the type that does not bubble, dispatched to a script object.
-    virtual void dispatch_bare_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*target*/,
-                                     std::string_view /*type*/) {}
-    // An instance of the named event class made with the arguments and
-    // dispatched to a script object; an error is the constructor's.
-    virtual std::expected<void, ScriptError> construct_and_dispatch_event(UpdateContext& /*ctx*/,
-                                                                          pennon_gc::GcErased /*target*/,
-                                                                          std::string_view /*class_name*/,
-                                                                          std::span<const ScriptValue> /*args*/) {
         return {};
     }
     // One Stage3D object of the stage's script object; nothing when the

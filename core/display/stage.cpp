@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/log.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
 #include "core/stack_guard.hpp"
@@ -13,7 +12,6 @@ namespace pennon_display {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_display::stage";
 constexpr int kStage3dCount = 4;
 
 // The root movie's kind decides between the two script machines' paths.
@@ -97,7 +95,10 @@ void notify_stage_resized(UpdateContext& ctx) {
     if (root_is_action_script_3(ctx)) {
         auto stage = stage_of(ctx);
         if (!stage) return;
-        if (auto object = avm2_object(*stage)) ctx.avm2.dispatch_bare_event(ctx, object, "resize");
+        pennon_core::ScriptEvent resize;
+        resize.family = pennon_core::ScriptEvent::Family::Plain;
+        resize.type = "resize";
+        if (auto object = avm2_object(*stage)) ctx.avm2.dispatch_event(ctx, object, stage->erase(), resize);
         return;
     }
     if (has_level0(ctx)) ctx.avm1.notify_listeners(ctx, "Stage", "onResize", {});
@@ -110,11 +111,12 @@ void fire_stage_fullscreen_event(UpdateContext& ctx) {
         if (!stage) return;
         auto object = avm2_object(*stage);
         if (!object) return;
-        const std::array<pennon_core::ScriptValue, 5> args{std::string("fullScreen"), false, false, full, true};
-        auto sent = pennon_core::stack_guard::lowered(
-            [&] { return ctx.avm2.construct_and_dispatch_event(ctx, object, "flash.events.FullScreenEvent", args); });
-        // Not expected to fail; the event is then not sent.
-        if (!sent) PENNON_WARN(kTarget, "The FullScreenEvent couldn't be made: {}", sent.error().message);
+        pennon_core::ScriptEvent event;
+        event.family = pennon_core::ScriptEvent::Family::FullScreen;
+        event.type = "fullScreen";
+        event.full_screen = full;
+        // The event's construction runs scripts: with the lowered stack line.
+        pennon_core::stack_guard::lowered([&] { ctx.avm2.dispatch_event(ctx, object, stage->erase(), event); });
         return;
     }
     if (!has_level0(ctx)) return;

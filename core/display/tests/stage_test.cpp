@@ -7,7 +7,6 @@
 #include "core/display/stage.hpp"
 #include "core/display/tests/fixture.hpp"
 #include "core/null_script_seams.hpp"
-#include "core/tests/log_capture.hpp"
 #include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -54,7 +53,6 @@ public:
     std::vector<std::string>* heard;
     std::vector<const void*> targets;
     int stage3ds_made = 0;
-    bool constructor_throws = false;
     explicit RecordingAvm2(std::vector<std::string>* heard) : heard(heard) {}
     bool is_set_up() const override { return true; }
     bool set_up_globals(UpdateContext&) override { return true; }
@@ -71,18 +69,16 @@ public:
         return {};
     }
     bool dispatch_display_event(UpdateContext&, GcErased, std::string_view) override { return false; }
-    void dispatch_bare_event(UpdateContext&, GcErased target, std::string_view type) override {
-        targets.push_back(target.payload());
-        heard->push_back("Event(" + std::string(type) + ")");
-    }
-    std::expected<void, ScriptError> construct_and_dispatch_event(UpdateContext&, GcErased target,
-                                                                  std::string_view class_name,
-                                                                  std::span<const ScriptValue> args) override {
-        if (constructor_throws) return std::unexpected(ScriptError{"Error #1009"});
-        targets.push_back(target.payload());
-        std::string line = std::string(class_name) + "(" + std::get<std::string>(args[0]);
-        for (std::size_t i = 1; i < args.size(); ++i) line += std::get<bool>(args[i]) ? ", true" : ", false";
-        heard->push_back(line + ")");
+    // "Event(resize)", or "FullScreenEvent(fullScreen, bubbles, cancelable, full screen)".
+    pennon_core::ScriptEventResult dispatch_event(UpdateContext&, GcErased object, GcErased,
+                                                  const pennon_core::ScriptEvent& e) override {
+        targets.push_back(object.payload());
+        using Family = pennon_core::ScriptEvent::Family;
+        auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+        if (e.family == Family::Plain) heard->push_back("Event(" + std::string(e.type) + ")");
+        if (e.family == Family::FullScreen)
+            heard->push_back("FullScreenEvent(" + std::string(e.type) + ", " + b(e.bubbles) + ", " + b(e.cancelable) +
+                             ", " + b(e.full_screen) + ")");
         return {};
     }
     std::optional<GcErased> make_stage3d(UpdateContext& ctx, GcErased) override {
@@ -247,15 +243,11 @@ TEST_F(StageTest, AsThreeStageGetsItsObjectsOnceAndFullScreenEvents) {
     });
     h->player->set_fullscreen(true);
     h->player->set_fullscreen(false);
-    EXPECT_EQ(take(),
-              (std::vector<std::string>{"flash.events.FullScreenEvent(fullScreen, false, false, true, true)",
-                                        "flash.events.FullScreenEvent(fullScreen, false, false, false, true)"}));
-    // A constructor that throws: said, and nothing is sent.
-    avm2->constructor_throws = true;
-    pennon_core::testing::LogCapture log("pennon_display::stage");
-    h->player->set_fullscreen(true);
-    EXPECT_TRUE(take().empty());
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"The FullScreenEvent couldn't be made: Error #1009"});
+    EXPECT_EQ(take(), (std::vector<std::string>{"FullScreenEvent(fullScreen, false, false, true)",
+                                                "FullScreenEvent(fullScreen, false, false, false)"}));
+    h->run([&](UpdateContext& ctx) {
+        for (const void* t : avm2->targets) EXPECT_EQ(t, avm2_object(*stage_of(ctx)).payload());
+    });
 }
 
 }  // namespace
