@@ -25,6 +25,10 @@ public:
     virtual void end_frame(UpdateContext& /*ctx*/) {}
     // Smooth Motion turned on or off: the stage's flag follows.
     virtual void set_smooth_motion(UpdateContext& /*ctx*/, bool /*on*/) {}
+    // The stage's scripts hear that a NoScale stage changed size, or that
+    // the display state changed.
+    virtual void stage_resized(UpdateContext& /*ctx*/) {}
+    virtual void fullscreen_changed(UpdateContext& /*ctx*/) {}
 };
 
 }  // namespace pennon_core

@@ -46,7 +46,8 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
                           system_,
                           input_,
                           simulated_clock_ms_,
-                          notifications_.get()};
+                          notifications_.get(),
+                          display_.get()};
         fn(ctx);
     });
     // A NaN rate never equals itself, so it always counts as changed.

@@ -51,7 +51,9 @@ public:
 // object: mouse events (the machine adds the local position, modifiers and
 // button state) and focus events.
 struct ScriptEvent {
-    enum class Family : std::uint8_t { Mouse, Focus };
+    // Plain: an Event of the type alone; FullScreen: a FullScreenEvent
+    // (interactive) with `full_screen`.
+    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen };
     Family family = Family::Mouse;
     std::string_view type;
     // The related display object, if any.
@@ -62,6 +64,7 @@ struct ScriptEvent {
     std::int32_t delta = 0;
     std::uint32_t key_code = 0;
     bool shift = false;
+    bool full_screen = false;
     // Only ask whether a listener would receive it.
     bool simulate = false;
 };
@@ -112,6 +115,12 @@ public:
     virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
                                                                  std::string_view /*name*/, const ScriptValue& /*v*/) {
         return {};
+    }
+    // One Stage3D object of the stage's script object; nothing when the
+    // machine makes none.
+    virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& /*ctx*/,
+                                                            pennon_gc::GcErased /*stage_object*/) {
+        return std::nullopt;
     }
 };
 

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "core/display_list_service.hpp"
 #include "core/gc_root.hpp"
 #include "core/player.hpp"
 #include "core/script_seams.hpp"
@@ -11,13 +12,15 @@ namespace pennon_core {
 
 void build_stage_matrices(UpdateContext& ctx) {
     if (!ctx.root.stage_settings.build_matrices(ctx.renderer)) return;
-    // The AS3 stage's "resize" needs the stage's script object, made with the
-    // stage display object.
+    if (ctx.display_list) return ctx.display_list->stage_resized(ctx);
+    // Without a display list the root clip stands for the stage's child at
+    // depth 0, and there is no AS3 stage object to hear it.
     if (ctx.root.stage_settings.movie_is_action_script_3 || !ctx.root.root_clip) return;
     ctx.avm1.notify_listeners(ctx, "Stage", "onResize", {});
 }
 
 void fire_fullscreen_event(UpdateContext& ctx) {
+    if (ctx.display_list) return ctx.display_list->fullscreen_changed(ctx);
     if (ctx.root.stage_settings.movie_is_action_script_3 || !ctx.root.root_clip) return;
     const std::array<ScriptValue, 1> args{ScriptValue(ctx.root.stage_settings.is_fullscreen())};
     ctx.avm1.notify_listeners(ctx, "Stage", "onFullScreen", args);

@@ -49,6 +49,7 @@ class LocaleBackend;
 class NavigatorBackend;
 class Player;
 struct SharedPlayer;
+class DisplayListService;
 class StubCollection;
 class InputManager;
 struct PlayerSettings;
@@ -81,6 +82,8 @@ struct UpdateContext {
     double& simulated_clock_ms;
     // None when the host gave no channel: notifications are dropped.
     pennon::ChannelSender<PlayerNotification>* notifications;
+    // None until the host gives the player its display list.
+    DisplayListService* display_list;
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;

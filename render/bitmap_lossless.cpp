@@ -1,5 +1,6 @@
 #include "render/bitmap_lossless.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -49,25 +50,57 @@ inline std::uint32_t load32(const std::uint8_t* p) {
 }
 inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Version 2 pixels A, R, G, B to R, G, B, A, one at a time. The colours are
+// premultiplied, so none may exceed its alpha: a larger one is taken down to
+// the alpha before any premultiplied arithmetic sees it.
+void argb_to_rgba_plain(std::uint8_t* p, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        std::uint8_t a = p[i];
+        p[i] = std::min(p[i + 1], a);
+        p[i + 1] = std::min(p[i + 2], a);
+        p[i + 2] = std::min(p[i + 3], a);
+        p[i + 3] = a;
+    }
+}
+
+// The same four pixels at a time, in the portable vector types of the
+// baseline instruction set; the plain loop takes the rest.
+void argb_to_rgba(std::uint8_t* p, std::size_t bytes) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+        using Words4 = std::uint32_t __attribute__((vector_size(16)));
+        for (; i + 16 <= bytes; i += 16) {
+            Words4 x;
+            std::memcpy(&x, p + i, 16);
+            Words4 a = x & 0xFFu;  // each pixel's alpha in all four of its bytes
+            a |= a << 8;
+            a |= a << 16;
+            const Bytes16 xb = reinterpret_cast<Bytes16>(x), ab = reinterpret_cast<Bytes16>(a);
+            Words4 m = reinterpret_cast<Words4>(xb < ab ? xb : ab);
+            m = (m >> 8) | (m << 24);
+            std::memcpy(p + i, &m, 16);
+        }
+    }
+    argb_to_rgba_plain(p + i, bytes - i);
+}
+
 // Rgb32 in place over the first `n` bytes: ARGB (version 2) or pad-RGB
 // (version 1) to RGBA. A trailing partial pixel is cleared: it was never whole.
 void convert_rgb32(std::span<std::uint8_t> px, std::size_t n, std::uint8_t version) {
     std::size_t whole = n / 4 * 4;
     std::uint8_t* p = px.data();
-    if constexpr (std::endian::native == std::endian::little) {
+    if (version >= 2) {
+        argb_to_rgba(p, whole);
+    } else if constexpr (std::endian::native == std::endian::little) {
         // Bytes x,r,g,b read as one word; r,g,b,x is that word turned right by 8.
-        if (version >= 2) {
-            for (std::size_t i = 0; i < whole; i += 4) store32(p + i, std::rotr(load32(p + i), 8));
-        } else {
-            for (std::size_t i = 0; i < whole; i += 4) store32(p + i, std::rotr(load32(p + i), 8) | 0xFF000000u);
-        }
+        for (std::size_t i = 0; i < whole; i += 4) store32(p + i, std::rotr(load32(p + i), 8) | 0xFF000000u);
     } else {
         for (std::size_t i = 0; i < whole; i += 4) {
-            std::uint8_t x = p[i];
             p[i] = p[i + 1];
             p[i + 1] = p[i + 2];
             p[i + 2] = p[i + 3];
-            p[i + 3] = version >= 2 ? x : 0xFF;
+            p[i + 3] = 0xFF;
         }
     }
     std::memset(p + whole, 0, n - whole);
@@ -76,19 +109,25 @@ void convert_rgb32(std::span<std::uint8_t> px, std::size_t n, std::uint8_t versi
 // 5 bits to 8, nearest.
 constexpr std::uint8_t widen5(unsigned c) { return static_cast<std::uint8_t>((c * 255 + 15) / 31); }
 
+// The inflated data of exactly `size` bytes: data the stream does not reach
+// reads as zeros, so rows can be read in full.
+std::expected<std::vector<std::uint8_t>, Error> inflate_exact(const swf::types::DefineBitsLossless& tag,
+                                                              std::size_t size) {
+    auto data = inflate(tag.data, size);
+    if (!data) return std::unexpected(data.error());
+    data->resize(size, 0);  // within the capacity inflate allocated: no copy
+    return data;
+}
+
 std::expected<void, Error> decode_rgb15(const swf::types::DefineBitsLossless& tag, std::span<std::uint8_t> out) {
     std::size_t w = tag.width, h = tag.height;
     std::size_t stride = ((w + 1) & ~std::size_t{1}) * 2;  // rows of an even pixel count
-    auto data = inflate(tag.data, h * stride);
+    auto data = inflate_exact(tag, h * stride);
     if (!data) return std::unexpected(data.error());
-    const std::uint8_t* in = data->data();
-    std::size_t have = data->size();
-    for (std::size_t y = 0; y < h && y * stride < have; ++y) {
-        std::size_t row = y * stride;
-        std::size_t count = std::min(w, (have - row) / 2);  // pixels of this row present
-        const std::uint8_t* s = in + row;
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* s = data->data() + y * stride;
         std::uint8_t* d = out.data() + y * w * 4;
-        for (std::size_t x = 0; x < count; ++x) {
+        for (std::size_t x = 0; x < w; ++x) {
             unsigned word = (unsigned{s[x * 2]} << 8) | s[x * 2 + 1];
             d[x * 4] = widen5((word >> 10) & 31);
             d[x * 4 + 1] = widen5((word >> 5) & 31);
@@ -105,31 +144,28 @@ std::expected<void, Error> decode_colormap8(const swf::types::DefineBitsLossless
     std::size_t entries = std::size_t{tag.format.num_colors} + 1;
     std::size_t palette = entries * entry;
     std::size_t stride = (w + 3) & ~std::size_t{3};  // rows padded to 32 bits
-    auto data = inflate(tag.data, palette + h * stride);
+    auto data = inflate_exact(tag, palette + h * stride);
     if (!data) return std::unexpected(data.error());
     const std::uint8_t* in = data->data();
-    std::size_t have = data->size();
 
-    // Indices past the palette, and entries the data cut off, give the default.
+    // Indices past the palette give the default.
     std::uint32_t table[256];
     const std::uint8_t dflt[4] = {0, 0, 0, static_cast<std::uint8_t>(tag.version >= 2 ? 0 : 255)};
     std::uint32_t dflt_word;
     std::memcpy(&dflt_word, dflt, 4);
     for (auto& t : table) t = dflt_word;
-    std::size_t present = std::min(entries, have / entry);
-    for (std::size_t i = 0; i < present; ++i) {
+    for (std::size_t i = 0; i < entries; ++i) {
         const std::uint8_t* e = in + i * entry;
-        std::uint8_t c[4] = {e[0], e[1], e[2], entry == 4 ? e[3] : std::uint8_t{255}};
+        // Version 2 entries are premultiplied: no colour above its alpha.
+        std::uint8_t a = entry == 4 ? e[3] : std::uint8_t{255};
+        std::uint8_t c[4] = {std::min(e[0], a), std::min(e[1], a), std::min(e[2], a), a};
         std::memcpy(&table[i], c, 4);
     }
-    if (have <= palette) return {};
     const std::uint8_t* rows = in + palette;
-    std::size_t rows_have = have - palette;
-    for (std::size_t y = 0; y < h && y * stride < rows_have; ++y) {
-        std::size_t count = std::min(w, rows_have - y * stride);
+    for (std::size_t y = 0; y < h; ++y) {
         const std::uint8_t* s = rows + y * stride;
         std::uint8_t* d = out.data() + y * w * 4;
-        for (std::size_t x = 0; x < count; ++x) store32(d + x * 4, table[s[x]]);
+        for (std::size_t x = 0; x < w; ++x) store32(d + x * 4, table[s[x]]);
     }
     return {};
 }

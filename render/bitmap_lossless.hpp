@@ -1,9 +1,10 @@
 #pragma once
 // The zlib bitmaps of DefineBitsLossless and DefineBitsLossless2: colour-mapped
-// 8-bit, 15-bit RGB and 32-bit pixels to RGBA, rows top to bottom. Colours are
-// used as stored: version 2 data is premultiplied by its encoder already.
-// Pixels the data does not reach stay transparent black; a broken zlib stream
-// is InvalidZlibCompression.
+// 8-bit, 15-bit RGB and 32-bit pixels to RGBA, rows top to bottom. Version 2
+// data is premultiplied by its encoder already: colours are used as stored,
+// except that one above its alpha is taken down to the alpha. 32-bit pixels the
+// data does not reach stay transparent black; the other formats read missing
+// data as zero bytes. A broken zlib stream is InvalidZlibCompression.
 #include <cstdint>
 #include <expected>
 #include <span>

@@ -68,10 +68,18 @@ struct StageRecord : ContainerRecord {
     bool stage_focus_rect = true;
     // The first clip of the AVM1 execution list (the timelines link the rest).
     std::optional<DisplayObject> avm1_exec_head;
+    // The stage's own state beside the settings in the root (stage.hpp).
+    std::optional<GcErased> loader_info;  // the root movie's AS3 loader info
+    std::vector<GcErased> stage3ds;       // four once the AS3 object exists
+    std::optional<swf::Color> background_color;
+    bool show_menu = true;
+    bool invalidated = false;  // asked for a "render" broadcast
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         t.visit(removed_objects);
         t.visit(avm1_exec_head);
+        t.visit(loader_info);
+        t.visit(stage3ds);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/display/frame_phases.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
+#include "core/display/stage.hpp"
 #include "core/display_list_service.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
@@ -394,6 +395,8 @@ public:
     void run_avm2_phases(UpdateContext& ctx) override { pennon_display::run_avm2_phases(ctx); }
     void end_frame(UpdateContext& ctx) override { end_stage_frame(ctx); }
     void set_smooth_motion(UpdateContext& ctx, bool on) override { set_stage_smooth_motion(ctx, on); }
+    void stage_resized(UpdateContext& ctx) override { notify_stage_resized(ctx); }
+    void fullscreen_changed(UpdateContext& ctx) override { fire_stage_fullscreen_event(ctx); }
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "base/panic.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
+#include "core/display/stage.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
 #include "core/update_context.hpp"
@@ -70,6 +71,7 @@ ChildContainer& container_write(pennon_gc::Mutation& mc, const DisplayObject& o)
 DisplayObject create_stage(UpdateContext& ctx) {
     auto stage = make_object(ctx.mc, Kind::Stage, SwfMovie(ctx.root.root_movie));
     ctx.root.stage_object = stage.erase();
+    set_up_stage(ctx, stage);
     return stage;
 }
 

@@ -231,15 +231,32 @@ TEST(Lossless, PixelEdgeValues) {
          {0, 0, 0, 255, 255, 0, 0, 255}},
         {"rgb32 v1 pad then rgb", 1, {Fmt::Kind::Rgb32, 0}, 1, {0x00, 0x10, 0x20, 0x30}, {0x10, 0x20, 0x30, 255}},
         {"rgb32 v2 argb", 2, {Fmt::Kind::Rgb32, 0}, 1, {0x80, 0x40, 0x20, 0x10}, {0x40, 0x20, 0x10, 0x80}},
-        // Colours above their alpha are used as stored (the data counts as premultiplied).
-        {"rgb32 v2 as stored", 2, {Fmt::Kind::Rgb32, 0}, 1, {0x10, 0xFF, 0x80, 0x20}, {0xFF, 0x80, 0x20, 0x10}},
+        // The data counts as premultiplied: colours above their alpha come down to it.
+        {"rgb32 v2 above alpha",
+         2,
+         {Fmt::Kind::Rgb32, 0},
+         2,
+         {0x10, 0xFF, 0x80, 0x08, 0x00, 0x01, 0x00, 0x00},
+         {0x10, 0x10, 0x08, 0x10, 0x00, 0x00, 0x00, 0x00}},
+        {"colormap8 v2 above alpha",
+         2,
+         {Fmt::Kind::ColorMap8, 1},
+         2,
+         {0xFF, 0x80, 0x20, 0x40, 0x30, 0x40, 0x50, 0xFF, 0, 1, 0, 0},
+         {0x40, 0x40, 0x20, 0x40, 0x30, 0x40, 0x50, 0xFF}},
+        {"colormap8 v1 has no alpha to clamp to",
+         1,
+         {Fmt::Kind::ColorMap8, 0},
+         1,
+         {0xFF, 0x80, 0x20, 0, 0, 0, 0},
+         {0xFF, 0x80, 0x20, 0xFF}},
         // Short palette: 2 entries, indices 1 and 5 (beyond it).
         {"colormap8 v2 index past palette",
          2,
          {Fmt::Kind::ColorMap8, 1},
          2,
-         {1, 2, 3, 4, 9, 8, 7, 6, 1, 5, 0, 0},
-         {9, 8, 7, 6, 0, 0, 0, 0}},
+         {1, 2, 3, 4, 9, 8, 7, 10, 1, 5, 0, 0},
+         {9, 8, 7, 10, 0, 0, 0, 0}},
         {"colormap8 v1 index past palette",
          1,
          {Fmt::Kind::ColorMap8, 1},
@@ -262,6 +279,25 @@ TEST(Lossless, PixelEdgeValues) {
         auto bmp = decode_define_bits_lossless(raw_tag(c.version, c.format, c.w, 1, zlib(c.body)));
         ASSERT_TRUE(bmp) << c.name;
         expect_pixels(*bmp, c.want, c.w, 1, c.name);
+    }
+}
+
+// Every pair of alpha and colour, in blocks of four pixels and in the pixels
+// after the last whole block: each colour is the smaller of itself and its alpha.
+TEST(Lossless, VersionTwoColoursAgainstTheirAlphaEveryPair) {
+    for (std::uint16_t w : {256, 255}) {
+        // Covers all 65536 pairs; 255 x 258 leaves two pixels after the last block of four.
+        const std::uint16_t h = std::uint16_t(65536 / w + 1);
+        B body, want;
+        for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+            const std::uint8_t a = std::uint8_t(i >> 8), c = std::uint8_t(i);
+            const std::uint8_t r = c, g = std::uint8_t(255 - c), b = std::uint8_t(c ^ 0x5A);
+            body.insert(body.end(), {a, r, g, b});
+            want.insert(want.end(), {std::min(r, a), std::min(g, a), std::min(b, a), a});
+        }
+        auto bmp = decode_define_bits_lossless(raw_tag(2, {Fmt::Kind::Rgb32, 0}, w, h, zlib(body)));
+        ASSERT_TRUE(bmp);
+        expect_pixels(*bmp, want, w, h, "width " + std::to_string(w));
     }
 }
 
@@ -314,8 +350,9 @@ TEST(Lossless, RefusedByAdmissionBeforeDecoding) {
     pennon_memory::test::reset_memory_state();
 }
 
-// Broken zlib data is an error in every format; a stream that ends cleanly but
-// short leaves the pixels it does not reach transparent black.
+// Broken zlib data is an error in every format. A stream that ends cleanly but
+// short leaves 32-bit pixels it does not reach transparent black; the other
+// formats read the missing data as zero bytes.
 TEST(Lossless, TruncatedAndShortData) {
     B rgba(4 * 3 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(200 - i);
@@ -330,29 +367,32 @@ TEST(Lossless, TruncatedAndShortData) {
             }
         }
     }
-    // Short streams: 32-bit one and a half pixels, 15-bit one row and one pixel,
-    // colour-mapped half the palette, and the palette with one row.
+    // Short streams: 32-bit one and a half pixels, 15-bit one row and one
+    // pixel, colour-mapped half the palette, and the palette with one row.
     struct Case {
         const char* name;
         std::uint8_t version;
         Encoded enc;
         std::size_t keep;    // inflated bytes given
-        std::size_t pixels;  // whole pixels decoded
+        std::size_t pixels;  // whole pixels decoded from the data
+        B rest;              // what each further pixel becomes
     };
     auto cm = colormap8(rgba, 4, 3, 2);
     std::size_t pal = (cm.format.num_colors + 1u) * 4;
+    const B first(cm.expect.begin(), cm.expect.begin() + 4);  // the colour of palette entry 0
     Case cases[] = {
-        {"rgb32", 2, rgb32(rgba, 2), 6, 1},
-        {"rgb15", 1, rgb15(rgba, 4, 3), 10, 5},
-        {"colormap8 palette cut", 2, cm, pal / 2, 0},
-        {"colormap8 one row", 2, cm, pal + 4, 4},
+        {"rgb32", 2, rgb32(rgba, 2), 6, 1, {0, 0, 0, 0}},
+        {"rgb15", 1, rgb15(rgba, 4, 3), 10, 5, {0, 0, 0, 255}},
+        // The rows read as index 0, whose entry is still there.
+        {"colormap8 palette cut", 2, cm, pal / 2, 0, first},
+        {"colormap8 one row", 2, cm, pal + 4, 4, first},
     };
     for (const auto& c : cases) {
         B part(c.enc.body.begin(), c.enc.body.begin() + static_cast<std::ptrdiff_t>(c.keep));
         auto bmp = decode_define_bits_lossless(raw_tag(c.version, c.enc.format, 4, 3, zlib(part)));
         ASSERT_TRUE(bmp) << c.name;
-        B want(c.enc.expect.size(), 0);
-        std::copy_n(c.enc.expect.begin(), c.pixels * 4, want.begin());
+        B want = c.enc.expect;
+        for (std::size_t i = c.pixels; i < 12; ++i) std::copy(c.rest.begin(), c.rest.end(), want.begin() + i * 4);
         expect_pixels(*bmp, want, 4, 3, c.name);
     }
 }
