@@ -6,9 +6,7 @@
 
 namespace pennon_core::avm2 {
 
-void Stack::Free::operator()(Value* p) const noexcept {
-    std::allocator<Value>().deallocate(p, kValueStackCapacity);
-}
+void Stack::Free::operator()(Value* p) const noexcept { std::allocator<Value>().deallocate(p, kValueStackCapacity); }
 
 // Raw storage: slots are written only when a frame first reaches them.
 Stack::Stack(OverflowLog log) : values_(std::allocator<Value>().allocate(kValueStackCapacity)), log_(log) {}
