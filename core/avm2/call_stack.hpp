@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/avm2/method.hpp"
+#include "wstr/common.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -29,11 +30,19 @@ public:
     uint32_t depth() const noexcept { return static_cast<uint32_t>(methods_.size()); }
     std::span<const Method> methods() const noexcept { return methods_; }
 
+    // One line per entry, innermost first: a line break, a tab, "at " and
+    // the method's name.
+    pennon_wstr::WString display(pennon_gc::Mutation& mc) const;
+
     void trace(pennon_gc::Tracer& t) const { t.visit(methods_); }
 
 private:
     std::vector<Method> methods_;
 };
+
+// Appends the stack-trace name of a method: its class and trait, or what
+// the ABC file calls it, and "()".
+void display_function(pennon_gc::Mutation& mc, pennon_wstr::WString& out, Method method);
 
 // Pops on every exit of the scope that pushed.
 class CallStackEntry {
