@@ -32,6 +32,7 @@ enum class ErrorClass : uint8_t {
     UninitializedError,
     URIError,
     VerifyError,
+    StackOverflowError,
 };
 std::string_view error_class_name(ErrorClass c) noexcept;
 
