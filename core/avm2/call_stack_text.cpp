@@ -12,10 +12,8 @@ namespace {
 
 // Classes and traits in a package read qualified; others by local name.
 void push_name(pennon_gc::Mutation& mc, WString& out, const QName& q) {
-    if (q.ns.is_any() || q.ns.kind() != Namespace::Kind::Public)
-        out.push_str(q.name.as_wstr());
-    else
-        out.push_str(q.to_qualified_name(mc).as_wstr());
+    if (q.ns.is_any() || q.ns.kind() != Namespace::Kind::Public) out.push_str(q.name.as_wstr());
+    else out.push_str(q.to_qualified_name(mc).as_wstr());
 }
 
 // The ABC name of the method, when the pool has it.
@@ -63,10 +61,8 @@ void display_function(pennon_gc::Mutation& mc, WString& out, Method method) {
         const std::string* name = abc_name(m, &index);
         if (m.is_function && index != 0) {
             out.push_utf8("Function/");
-            if (name && !name->empty())
-                out.push_str(WString::from_utf8_bytes(std::string_view(*name)).as_wstr());
-            else
-                out.push_utf8("<anonymous>");
+            if (name && !name->empty()) out.push_str(WString::from_utf8_bytes(std::string_view(*name)).as_wstr());
+            else out.push_utf8("<anonymous>");
         } else {
             out.push_utf8("MethodInfo-");
             out.push_utf8(std::to_string(m.index));
@@ -82,8 +78,7 @@ WString CallStack::display(pennon_gc::Mutation& mc) const {
         const Class c = (*it)->bound_class;
         if (c && c->instance_init == *it && c->builtin_type == BuiltinType::ScriptGlobal)
             out.push_utf8("global$init()");
-        else
-            display_function(mc, out, *it);
+        else display_function(mc, out, *it);
     }
     return out;
 }

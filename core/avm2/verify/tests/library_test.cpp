@@ -1,42 +1,16 @@
 // Every method of the builtin library and of haxe-compiled programs verifies
 // without an error, with the optimiser on and off; the optimiser shortens the
 // op lists and leaves the exception tables consistent.
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/tests/movie_abc.hpp"
 #include "swf/avm2/read.hpp"
-#include "swf/container.hpp"
-#include "swf/read.hpp"
-#include "swf/tag_utils.hpp"
-#include "swf/types/text.hpp"
 #include "verify_fixture.hpp"
 
 using namespace verify_test;
 
 namespace {
-
-std::vector<std::vector<uint8_t>> movie_abc(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> swf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::vector<uint8_t>> out;
-    auto buf = swf::read::decompress_swf(swf);
-    if (!buf) return out;
-    swf::read::Reader reader(buf->data, buf->header.header.version);
-    (void)swf::tag_utils::decode_tags(
-        reader, [&](swf::read::Reader& body, swf::TagCode code, uint32_t) -> swf::tag_utils::HandlerResult {
-            if (code == swf::TagCode::End) return swf::tag_utils::ControlFlow::Exit;
-            if (code == swf::TagCode::DoAbc) {
-                auto bytes = body.read_to_end();
-                out.emplace_back(bytes.begin(), bytes.end());
-            } else if (code == swf::TagCode::DoAbc2) {
-                if (auto tag = body.read_do_abc_2()) out.emplace_back(tag->data.begin(), tag->data.end());
-            }
-            return swf::tag_utils::ControlFlow::Continue;
-        });
-    return out;
-}
 
 std::shared_ptr<const abc::AbcFile> parse(std::span<const uint8_t> bytes) {
     swf::avm2::read::Reader r(bytes);
@@ -113,7 +87,7 @@ TEST_P(HaxePrograms, EveryMethodVerifies) {
     const std::string name = GetParam();
     const std::string path = name == "large" ? std::string(AVM2_ORACLES) + "/large.swf"
                                              : std::string(AVM2_HAXE_MOVIES) + "/" + name + ".swf";
-    const auto blocks = movie_abc(path);
+    const auto blocks = avm2_test::movie_abc_blocks(path);
     ASSERT_FALSE(blocks.empty()) << path;
     run([&](Machine& m) {
         std::string failure;
