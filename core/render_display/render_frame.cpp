@@ -9,8 +9,7 @@ namespace pennon_render_display {
 pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stage, ShapeRegistry& shapes) {
     RenderContext ctx(shapes);
     pennon_render::Transform view;
-    if (stage.kind() == pennon_display::Kind::Stage)
-        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+    if (stage.kind() == pennon_display::Kind::Stage) view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
     ctx.transform_stack.push(view);
     render_base(stage, ctx, kChildOptions);
     return std::move(ctx.commands);

@@ -2,6 +2,8 @@
 // and its content drawn directly (cached drawing comes with the caches).
 #include "core/render_display/render_object.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/display/drawing.hpp"
@@ -26,7 +28,8 @@ pennon_render::Transform own_transform(const DisplayObject& o, bool own_matrix) 
 
 // The stored mode numbers follow the render modes' order.
 pennon_render::BlendMode render_blend_mode(std::uint8_t stored) {
-    if (stored > static_cast<std::uint8_t>(pennon_render::BlendMode::HardLight)) return pennon_render::BlendMode::Normal;
+    if (stored > static_cast<std::uint8_t>(pennon_render::BlendMode::HardLight))
+        return pennon_render::BlendMode::Normal;
     return static_cast<pennon_render::BlendMode>(stored);
 }
 
@@ -52,7 +55,63 @@ void render_graphic(const DisplayObject& o, RenderContext& ctx) {
     ctx.commands.render_shape(handle, ctx.transform_stack.transform());
 }
 
+// The unit square stretched over `r`.
+pennon_render::Matrix covering(const pennon_display::Rect& r) {
+    pennon_render::Matrix m;
+    m.a = static_cast<float>((r.x_max.get() - r.x_min.get()) / 20.0);
+    m.d = static_cast<float>((r.y_max.get() - r.y_min.get()) / 20.0);
+    m.tx = r.x_min;
+    m.ty = r.y_min;
+    return m;
+}
+
+pennon_display::Rect grown(pennon_display::Rect r, std::int32_t by) {
+    r.x_min = swf::Twips{r.x_min.get() - by};
+    r.y_min = swf::Twips{r.y_min.get() - by};
+    r.x_max = swf::Twips{r.x_max.get() + by};
+    r.y_max = swf::Twips{r.y_max.get() + by};
+    return r;
+}
+
+// The multiplier (0..255 in 8.8) times 255/256, rounded, as a byte.
+std::uint8_t alpha_byte(std::int16_t multiplier) {
+    const long v = std::lround(multiplier * 255.0 / 256.0);
+    return static_cast<std::uint8_t>(std::clamp(v, 0L, 255L));
+}
+
+// The Alpha-mode rectangle that applies a group's alpha once over its drawing.
+void append_group_alpha(pennon_render::CommandList& inner, const pennon_display::Rect& bounds, std::uint8_t alpha,
+                        const pennon_render::RenderBackend& renderer) {
+    if (inner.maskers_in_progress() >= 2) return;
+    pennon_display::Rect rect;
+    if (pennon_display::is_valid(bounds)) {
+        rect = grown(bounds, 40);
+    } else {
+        const auto size = renderer.viewport_dimensions();
+        rect = {swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(size.width * 20)}, swf::Twips{0},
+                swf::Twips{static_cast<std::int32_t>(size.height * 20)}};
+    }
+    pennon_render::CommandList cover;
+    cover.draw_rect(swf::Color{0, 0, 0, alpha}, covering(rect));
+    pennon_render::RenderBlendMode mode;
+    mode.builtin = pennon_render::BlendMode::Alpha;
+    inner.blend(std::move(cover), std::move(mode), rect);
+}
+
 }  // namespace
+
+bool cut_by_alpha(const std::vector<DisplayObject>& list) {
+    for (const auto& child : list) {
+        const auto mode = render_blend_mode(child.base().blend_mode);
+        if (mode == pennon_render::BlendMode::Alpha || mode == pennon_render::BlendMode::Erase) return true;
+        if (mode != pennon_render::BlendMode::Normal || !is_container(child.kind())) continue;
+        const auto* children = pennon_display::container_of(child);
+        if (!children) continue;
+        const auto nested = children->render_list();
+        if (cut_by_alpha(*nested)) return true;
+    }
+    return false;
+}
 
 void render_with_options(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
     // Video draws itself without the pipeline; its drawing comes with the video objects.
@@ -77,13 +136,36 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
     pennon_render::CommandList outer;
     if (isolated) outer = std::exchange(ctx.commands, pennon_render::CommandList{});
 
+    // Group alpha: an Alpha or Erase child cuts through the group at full
+    // alpha; the group's alpha then comes once, over the whole group.
+    std::optional<std::int16_t> group_alpha;
+    if (isolated && outer.maskers_in_progress() == 0 && is_container(o.kind())) {
+        auto& top = ctx.transform_stack.transform_mut().color_transform;
+        const std::int16_t m = top.a_multiply.get();
+        const auto* children = pennon_display::container_of(o);
+        if (m >= 0 && m < 256 && top.a_add == 0 && children && cut_by_alpha(*children->render_list())) {
+            group_alpha = m;
+            top.a_multiply = swf::Fixed8::one();
+        }
+    }
+
+    if (const auto* rare = o.base().rare_or_null();
+        rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
+        const auto r = pennon_display::bounds_with_transform(o, ctx.transform_stack.transform().matrix,
+                                                             pennon_display::BoundsMode::Content);
+        if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
+    }
+
     render_self(o, ctx);
+
+    if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};
 
     if (isolated) {
         pennon_render::CommandList inner = std::exchange(ctx.commands, std::move(outer));
         if (!inner.commands().empty()) {
             const auto bounds = pennon_display::bounds_with_transform(o, ctx.transform_stack.transform().matrix,
                                                                       pennon_display::BoundsMode::Content);
+            if (group_alpha) append_group_alpha(inner, bounds, alpha_byte(*group_alpha), ctx.renderer);
             pennon_render::RenderBlendMode blend;
             blend.builtin = mode;
             // The list drops the group itself while masks are nested two deep.
@@ -98,9 +180,7 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
     switch (o.kind()) {
         case Kind::Stage:
         case Kind::LoaderDisplay:
-        case Kind::Avm1Button:
-            render_children_with(o, ctx);
-            return;
+        case Kind::Avm1Button: render_children_with(o, ctx); return;
         case Kind::MovieClip:
             render_drawing(pennon_display::drawing_of(o), ctx);
             render_children_with(o, ctx);
@@ -112,9 +192,7 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             render_with_options(*state, ctx, kChildOptions);
             return;
         }
-        case Kind::Graphic:
-            render_graphic(o, ctx);
-            return;
+        case Kind::Graphic: render_graphic(o, ctx); return;
         default:
             // Bitmaps, morphs, text and video are drawn by their own libraries.
             return;

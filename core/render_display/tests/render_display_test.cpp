@@ -70,6 +70,9 @@ std::string listing(const pr::CommandList& list) {
                    std::to_string(m.tx.get()) + "," + std::to_string(m.ty.get()) + ")";
         } else if (const auto* b = std::get_if<pr::cmd::Blend>(&c)) {
             out += "blend" + std::to_string(static_cast<int>(b->mode.builtin)) + "[" + listing(*b->commands) + "]";
+        } else if (const auto* r = std::get_if<pr::cmd::DrawRect>(&c)) {
+            out += "rect" + std::to_string(r->color.a) + "@(" + std::to_string(r->matrix.tx.get()) + "," +
+                   std::to_string(r->matrix.ty.get()) + ")x" + std::to_string(r->matrix.a);
         } else if (std::holds_alternative<pr::cmd::PushMask>(c)) {
             out += "push";
         } else if (std::holds_alternative<pr::cmd::ActivateMask>(c)) {
@@ -134,12 +137,15 @@ TEST(RenderDisplay, ClipDepthMasksAndBlendGroups) {
         return p;
     };
     const Case cases[] = {
-        {"one mask over two", {masked(1, 1, 3), at(2, 2, 0, 0), at(3, 2, 0, 0), at(4, 1, 0, 0)},
+        {"one mask over two",
+         {masked(1, 1, 3), at(2, 2, 0, 0), at(3, 2, 0, 0), at(4, 1, 0, 0)},
          "push shape1@(0,0) activate shape2@(0,0) shape2@(0,0) deactivate shape1@(0,0) pop shape1@(0,0)"},
-        {"a mask left open at the end", {masked(1, 1, 9), at(2, 2, 0, 0)},
+        {"a mask left open at the end",
+         {masked(1, 1, 9), at(2, 2, 0, 0)},
          "push shape1@(0,0) activate shape2@(0,0) deactivate shape1@(0,0) pop"},
         // Only the outer mask of a nest is drawn.
-        {"nested masks", {masked(1, 1, 4), masked(2, 2, 3), at(3, 1, 0, 0)},
+        {"nested masks",
+         {masked(1, 1, 4), masked(2, 2, 3), at(3, 1, 0, 0)},
          "push shape1@(0,0) activate push shape2@(0,0) activate shape1@(0,0) deactivate shape2@(0,0) pop deactivate "
          "shape1@(0,0) pop"},
         {"a multiply child", {at(1, 1, 0, 0), blended(2, 2, 3)}, "shape1@(0,0) blend2[shape2@(0,0)]"},
@@ -157,6 +163,50 @@ TEST(RenderDisplay, ClipDepthMasksAndBlendGroups) {
         rd::ShapeRegistry shapes(renderer);
         draw(player, shapes);
         EXPECT_EQ(listing(renderer.frame), c.expected);
+    }
+}
+
+// A Layer clip at half alpha whose Erase child cuts through it draws its
+// children at full alpha and applies its alpha once over its grown bounds.
+TEST(RenderDisplay, GroupAlphaOnlyWithAnAlphaOrEraseChild) {
+    // Erase, then Normal.
+    for (std::uint8_t child_mode : {12, 1}) {
+        SCOPED_TRACE(int{child_mode});
+        swfbuild::MovieBuilder mb(8);
+        mb.define_shape(square(1, 200, {255, 0, 0, 255}));
+        mb.define_shape(square(2, 100, {0, 255, 0, 255}));
+        swfbuild::TagStream clip;
+        auto child = at(2, 2, 0, 0);
+        child.version = 3;
+        child.blend_mode = child_mode;
+        clip.place(at(1, 1, 0, 0)).place(child).show_frame().end();
+        mb.define_sprite(3, clip);
+        auto p = at(1, 3, 0, 0);
+        p.version = 3;
+        p.blend_mode = 2;
+        swfbuild::CxForm half;
+        half.mul[3] = 128;
+        p.cxform = half;
+        mb.place(p).show_frame();
+        TimelinePlayer player(mb);
+        player.tick();
+        RecordingRenderer renderer;
+        rd::ShapeRegistry shapes(renderer);
+        draw(player, shapes);
+        std::string alpha;
+        if (!renderer.frame.commands().empty())
+            if (const auto* b = std::get_if<pr::cmd::Blend>(&renderer.frame.commands()[0]))
+                alpha = std::to_string(
+                    static_cast<const pr::cmd::RenderShape&>(std::get<pr::cmd::RenderShape>(b->commands->commands()[0]))
+                        .transform.color_transform.a_multiply.get());
+        if (child_mode == 12) {
+            EXPECT_EQ(listing(renderer.frame),
+                      "blend1[shape1@(0,0) blend11[shape2@(0,0)] blend10[rect128@(-40,-40)x14.000000]]");
+            EXPECT_EQ(alpha, "256");
+        } else {
+            EXPECT_EQ(listing(renderer.frame), "blend1[shape1@(0,0) shape2@(0,0)]");
+            EXPECT_EQ(alpha, "128");
+        }
     }
 }
 
