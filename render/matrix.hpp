@@ -70,6 +70,8 @@ public:
         if (stack_.size() > 1) stack_.pop_back();
     }
     const Transform& transform() const { return stack_.back(); }
+    // The top, for a change that is undone before the next pop.
+    Transform& transform_mut() { return stack_.back(); }
     std::size_t depth() const { return stack_.size(); }
 
 private:

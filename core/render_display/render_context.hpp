@@ -1,0 +1,51 @@
+#pragma once
+// What one render carries through the display tree: the command list being
+// built, the transform stack, the renderer and the shapes it has registered.
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "render/backend.hpp"
+#include "render/command_list.hpp"
+#include "render/matrix.hpp"
+
+namespace pennon_display {
+struct GraphicShared;
+}
+
+namespace pennon_render_display {
+
+// The shapes of shape definitions registered on one renderer, kept across
+// frames. Each entry holds its definition, so an address is never reused while
+// its entry lives.
+class ShapeRegistry {
+public:
+    explicit ShapeRegistry(pennon_render::RenderBackend& renderer) : renderer_(renderer) {}
+    // The registered shape of `shared`, registering it on first use.
+    const pennon_render::ShapeHandle& handle_for(const std::shared_ptr<const pennon_display::GraphicShared>& shared);
+    std::size_t size() const { return entries_.size(); }
+    pennon_render::RenderBackend& renderer() { return renderer_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<const pennon_display::GraphicShared> keep;
+        pennon_render::ShapeHandle handle;
+    };
+    pennon_render::RenderBackend& renderer_;
+    std::unordered_map<const pennon_display::GraphicShared*, Entry> entries_;
+};
+
+struct RenderContext {
+    explicit RenderContext(ShapeRegistry& shapes) : shapes(shapes), renderer(shapes.renderer()) {}
+
+    ShapeRegistry& shapes;
+    pennon_render::RenderBackend& renderer;
+    pennon_render::CommandList commands;
+    pennon_render::TransformStack transform_stack;
+    // Set by a caller for exactly one object; always taken on entry.
+    std::optional<pennon_render::Transform> pending_transform;
+    // BitmapData.draw and cache recording.
+    bool is_offscreen = false;
+};
+
+}  // namespace pennon_render_display

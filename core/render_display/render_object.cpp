@@ -1,0 +1,262 @@
+// One object through the render pipeline: its transform, blend isolation,
+// and its content drawn directly (cached drawing comes with the caches).
+#include "core/render_display/render_object.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/display/drawing.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+#include "core/display/shape_object.hpp"
+
+namespace pennon_render_display {
+
+using pennon_display::DisplayObject;
+using pennon_display::Kind;
+namespace flag = pennon_display::flag;
+
+namespace {
+
+pennon_render::Transform own_transform(const DisplayObject& o, bool own_matrix) {
+    pennon_render::Transform t;
+    if (own_matrix) t.matrix = o.base().matrix;
+    t.color_transform = o.base().color_transform;
+    return t;
+}
+
+// The stored mode numbers follow the render modes' order.
+pennon_render::BlendMode render_blend_mode(std::uint8_t stored) {
+    if (stored > static_cast<std::uint8_t>(pennon_render::BlendMode::HardLight))
+        return pennon_render::BlendMode::Normal;
+    return static_cast<pennon_render::BlendMode>(stored);
+}
+
+bool is_container(Kind k) {
+    return k == Kind::Stage || k == Kind::Avm1Button || k == Kind::MovieClip || k == Kind::LoaderDisplay;
+}
+
+void render_drawing(const pennon_display::Drawing* drawing, RenderContext& ctx) {
+    if (!drawing) return;
+    // Registering keeps the shape handle inside the drawing; its paths stay as they are.
+    const_cast<pennon_display::Drawing*>(drawing)->render(ctx.renderer, ctx.commands, ctx.transform_stack);
+}
+
+void render_graphic(const DisplayObject& o, RenderContext& ctx) {
+    if (const auto* drawing = pennon_display::drawing_of(o)) {
+        render_drawing(drawing, ctx);
+        return;
+    }
+    const auto& shared = o.as<pennon_display::GraphicRecord>()->shared;
+    if (!shared) return;
+    const auto& handle = ctx.shapes.handle_for(shared);
+    if (!handle) return;
+    ctx.commands.render_shape(handle, ctx.transform_stack.transform());
+}
+
+// The unit square stretched over `r`.
+pennon_render::Matrix covering(const pennon_display::Rect& r) {
+    pennon_render::Matrix m;
+    m.a = static_cast<float>((r.x_max.get() - r.x_min.get()) / 20.0);
+    m.d = static_cast<float>((r.y_max.get() - r.y_min.get()) / 20.0);
+    m.tx = r.x_min;
+    m.ty = r.y_min;
+    return m;
+}
+
+pennon_display::Rect grown(pennon_display::Rect r, std::int32_t by) {
+    r.x_min = swf::Twips{r.x_min.get() - by};
+    r.y_min = swf::Twips{r.y_min.get() - by};
+    r.x_max = swf::Twips{r.x_max.get() + by};
+    r.y_max = swf::Twips{r.y_max.get() + by};
+    return r;
+}
+
+// The multiplier (0..255 in 8.8) times 255/256, rounded, as a byte.
+std::uint8_t alpha_byte(std::int16_t multiplier) {
+    const long v = std::lround(multiplier * 255.0 / 256.0);
+    return static_cast<std::uint8_t>(std::clamp(v, 0L, 255L));
+}
+
+// The Alpha-mode rectangle that applies a group's alpha once over its drawing.
+void append_group_alpha(pennon_render::CommandList& inner, const pennon_display::Rect& bounds, std::uint8_t alpha,
+                        const pennon_render::RenderBackend& renderer) {
+    if (inner.maskers_in_progress() >= 2) return;
+    pennon_display::Rect rect;
+    if (pennon_display::is_valid(bounds)) {
+        rect = grown(bounds, 40);
+    } else {
+        const auto size = renderer.viewport_dimensions();
+        rect = {swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(size.width * 20)}, swf::Twips{0},
+                swf::Twips{static_cast<std::int32_t>(size.height * 20)}};
+    }
+    pennon_render::CommandList cover;
+    cover.draw_rect(swf::Color{0, 0, 0, alpha}, covering(rect));
+    pennon_render::RenderBlendMode mode;
+    mode.builtin = pennon_render::BlendMode::Alpha;
+    inner.blend(std::move(cover), std::move(mode), rect);
+}
+
+}  // namespace
+
+bool cut_by_alpha(const std::vector<DisplayObject>& list) {
+    for (const auto& child : list) {
+        const auto mode = render_blend_mode(child.base().blend_mode);
+        if (mode == pennon_render::BlendMode::Alpha || mode == pennon_render::BlendMode::Erase) return true;
+        if (mode != pennon_render::BlendMode::Normal || !is_container(child.kind())) continue;
+        const auto* children = pennon_display::container_of(child);
+        if (!children) continue;
+        const auto nested = children->render_list();
+        if (cut_by_alpha(*nested)) return true;
+    }
+    return false;
+}
+
+void render_with_options(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
+    // Video draws itself without the pipeline; its drawing comes with the video objects.
+    if (o.kind() == Kind::Video) return;
+    render_base(o, ctx, options);
+}
+
+void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
+    auto pending = std::exchange(ctx.pending_transform, std::nullopt);
+    if (options.skip_if_mask && o.base().maskee) return;
+
+    bool pushed = false;
+    if (options.push_transform) {
+        pennon_render::Transform t = pending ? std::move(*pending) : own_transform(o, options.own_matrix);
+        if (pending && !options.own_matrix) t.matrix = pennon_render::Matrix{};
+        ctx.transform_stack.push(t);
+        pushed = true;
+    }
+
+    const auto mode = render_blend_mode(o.base().blend_mode);
+    const bool isolated = mode != pennon_render::BlendMode::Normal;
+    pennon_render::CommandList outer;
+    if (isolated) outer = std::exchange(ctx.commands, pennon_render::CommandList{});
+
+    // Group alpha: an Alpha or Erase child cuts through the group at full
+    // alpha; the group's alpha then comes once, over the whole group.
+    std::optional<std::int16_t> group_alpha;
+    if (isolated && outer.maskers_in_progress() == 0 && is_container(o.kind())) {
+        auto& top = ctx.transform_stack.transform_mut().color_transform;
+        const std::int16_t m = top.a_multiply.get();
+        const auto* children = pennon_display::container_of(o);
+        if (m >= 0 && m < 256 && top.a_add == 0 && children && cut_by_alpha(*children->render_list())) {
+            group_alpha = m;
+            top.a_multiply = swf::Fixed8::one();
+        }
+    }
+
+    if (const auto* rare = o.base().rare_or_null();
+        rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
+        const auto r = pennon_display::bounds_with_transform(o, ctx.transform_stack.transform().matrix,
+                                                             pennon_display::BoundsMode::Content);
+        if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
+    }
+
+    render_self(o, ctx);
+
+    if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};
+
+    if (isolated) {
+        pennon_render::CommandList inner = std::exchange(ctx.commands, std::move(outer));
+        if (!inner.commands().empty()) {
+            const auto bounds = pennon_display::bounds_with_transform(o, ctx.transform_stack.transform().matrix,
+                                                                      pennon_display::BoundsMode::Content);
+            if (group_alpha) append_group_alpha(inner, bounds, alpha_byte(*group_alpha), ctx.renderer);
+            pennon_render::RenderBlendMode blend;
+            blend.builtin = mode;
+            // The list drops the group itself while masks are nested two deep.
+            ctx.commands.blend(std::move(inner), std::move(blend), bounds);
+        }
+    }
+
+    if (pushed) ctx.transform_stack.pop();
+}
+
+void render_self(const DisplayObject& o, RenderContext& ctx) {
+    switch (o.kind()) {
+        case Kind::Stage:
+        case Kind::LoaderDisplay:
+        case Kind::Avm1Button: render_children_with(o, ctx); return;
+        case Kind::MovieClip:
+            render_drawing(pennon_display::drawing_of(o), ctx);
+            render_children_with(o, ctx);
+            return;
+        case Kind::Avm2Button: {
+            auto state = o.as<pennon_display::Avm2ButtonRecord>()->current();
+            if (!state) return;
+            state->base_mut().set(flag::CACHE_INVALIDATED, false);
+            render_with_options(*state, ctx, kChildOptions);
+            return;
+        }
+        case Kind::Graphic: render_graphic(o, ctx); return;
+        default:
+            // Bitmaps, morphs, text and video are drawn by their own libraries.
+            return;
+    }
+}
+
+void render_children_with(const DisplayObject& container, RenderContext& ctx) {
+    const auto* children = pennon_display::container_of(container);
+    if (!children) return;
+    // A snapshot: drawing a child may change the container's children.
+    const auto list = children->render_list();
+    struct MaskEntry {
+        std::int32_t previous_clip_depth;
+        DisplayObject mask;
+    };
+    std::vector<MaskEntry> masks;
+    std::int32_t clip_depth = 0;
+    auto close_top = [&] {
+        MaskEntry top = std::move(masks.back());
+        masks.pop_back();
+        clip_depth = top.previous_clip_depth;
+        ctx.commands.deactivate_mask();
+        render_with_options(top.mask, ctx, kChildOptions);
+        ctx.commands.pop_mask();
+    };
+    for (const auto& child : *list) {
+        auto& base = child.base_mut();
+        const bool was_invalidated = base.has(flag::CACHE_INVALIDATED);
+        base.set(flag::CACHE_INVALIDATED, false);
+        while (clip_depth > 0 && base.depth > clip_depth) close_top();
+        if (base.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
+            masks.push_back({clip_depth, child});
+            clip_depth = base.clip_depth;
+            ctx.commands.push_mask();
+            render_with_options(child, ctx, kChildOptions);
+            ctx.commands.activate_mask();
+        } else if (base.has(flag::VISIBLE) || ctx.commands.maskers_in_progress() != 0) {
+            render_with_options(child, ctx, kChildOptions);
+        } else {
+            if (was_invalidated) clear_invalidation_below(child);
+            continue;
+        }
+        if (was_invalidated && base.maskee) clear_invalidation_below(child);
+    }
+    while (!masks.empty()) close_top();
+}
+
+void clear_invalidation_below(const DisplayObject& o) {
+    if (is_container(o.kind())) {
+        const auto* children = pennon_display::container_of(o);
+        if (!children) return;
+        const auto list = children->render_list();
+        for (const auto& child : *list) {
+            if (!child.base().has(flag::CACHE_INVALIDATED)) continue;
+            child.base_mut().set(flag::CACHE_INVALIDATED, false);
+            clear_invalidation_below(child);
+        }
+    } else if (o.kind() == Kind::Avm2Button) {
+        auto state = o.as<pennon_display::Avm2ButtonRecord>()->current();
+        if (state && state->base().has(flag::CACHE_INVALIDATED)) {
+            state->base_mut().set(flag::CACHE_INVALIDATED, false);
+            clear_invalidation_below(*state);
+        }
+    }
+}
+
+}  // namespace pennon_render_display
