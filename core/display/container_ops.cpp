@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/log.hpp"
+#include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
@@ -266,8 +267,10 @@ void queue_unload(UpdateContext& ctx, const DisplayObject& child) {
         }
         DisplayObject done = f.obj;
         stack.pop_back();
+        if (done.kind() == Kind::MovieClip && !done.base().has(flag::AVM1_PENDING_REMOVAL)) {
+            if (auto io = InteractiveObject::from(done)) event_dispatch(ctx, *io, ClipEvent::of(ClipEventKind::Unload));
+        }
         done.base_mut().flags |= flag::AVM1_PENDING_REMOVAL;
-        // The clip's Unload event is dispatched by the timeline's clip events.
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/frame/action_queue.hpp"
 
+#include <algorithm>
+
 namespace pennon_core {
 
 void QueuedAction::trace(pennon_gc::Tracer& t) const {
@@ -32,6 +34,19 @@ std::optional<QueuedAction> ActionQueue::pop() {
         }
     }
     return std::nullopt;
+}
+
+std::size_t ActionQueue::size(std::size_t priority) const noexcept {
+    return priority < kPriorities ? queues_[priority].size() : 0;
+}
+
+void ActionQueue::move_to_back(std::size_t priority, std::size_t first, std::size_t count) {
+    if (priority >= kPriorities) return;
+    auto& q = queues_[priority];
+    if (first >= q.size()) return;
+    count = std::min(count, q.size() - first);
+    auto begin = q.begin() + static_cast<std::ptrdiff_t>(first);
+    std::rotate(begin, begin + static_cast<std::ptrdiff_t>(count), q.end());
 }
 
 bool ActionQueue::empty() const noexcept {

@@ -60,6 +60,9 @@ public:
     // The front action of the first non-empty queue.
     std::optional<QueuedAction> pop();
     bool empty() const noexcept;
+    std::size_t size(std::size_t priority) const noexcept;
+    // Moves `count` actions starting at `first` of one lane to its back, in order.
+    void move_to_back(std::size_t priority, std::size_t first, std::size_t count);
 
     void trace(pennon_gc::Tracer& t) const { t.visit(queues_); }
 

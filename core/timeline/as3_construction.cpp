@@ -1,6 +1,7 @@
 // The ActionScript 3 construction step of a clip (its own object the first
 // time, then the children its frame placed) and its frame-script step (once
 // per frame change, then a goto asked for during the script).
+#include "core/display/frame_phases.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
@@ -37,7 +38,8 @@ void ClipData::run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) 
 void allocate_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
     auto obj = as3_hooks().allocate(ctx, clip, clip_data(clip)->shared->symbol_class);
     if (obj) pennon_display::set_avm2_object(ctx, clip, *obj);
-    // Parentless clips join the player's orphans with the frame phases' services.
+    // A parentless clip still needs its frames run.
+    if (!clip.base().parent) pennon_display::add_orphan(ctx, clip);
 }
 
 void construct_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {

@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/gc_root.hpp"
+#include "core/timeline/clip_events.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
@@ -21,16 +22,6 @@ std::uint16_t saturating_next(std::uint16_t f) { return f == 0xFFFF ? f : static
 
 bool header_is_as3(const DisplayObject& clip) {
     return clip.base().movie->header.file_attributes.contains(swf::FileAttributes::IS_ACTION_SCRIPT_3);
-}
-
-// Clip events arrive with their own dispatch; until then a handler's bytes
-// are queued as the clip's actions.
-void dispatch_clip_event(UpdateContext& ctx, const DisplayObject& clip, std::uint32_t event) {
-    for (const auto& h : clip_event_handlers(clip))
-        if ((h.events & event) && !h.action_bytes.is_empty())
-            ctx.root.actions.queue(
-                2, pennon_core::QueuedAction{pennon_core::NormalAction{h.action_bytes, "[MovieClip event]"},
-                                             clip.erase()});
 }
 
 swf::read::Reader reader_at(const SwfSlice& swf, std::uint64_t offset) {
@@ -71,17 +62,17 @@ void run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) {
     if (is_as3(clip)) return;
     auto& d = clip_data_mut(clip);
     if (d.has(clip_flag::INITIALIZED)) {
-        dispatch_clip_event(ctx, clip, swf::types::ClipEventFlag::ENTER_FRAME);
+        send_clip_event(ctx, clip, pennon_display::ClipEventKind::EnterFrame);
         if (clip_data(clip)->has(clip_flag::PLAYING)) run_frame_internal(ctx, clip, true, true, false);
         return;
     }
     auto parent = clip.base().parent;
     // Loaders targeting a clip arrive with loading; only the stage's levels wait.
     bool load_now = !parent || parent->kind() != Kind::Stage;
-    if (load_now) dispatch_clip_event(ctx, clip, swf::types::ClipEventFlag::LOAD);
+    if (load_now) send_clip_event(ctx, clip, pennon_display::ClipEventKind::Load);
     d.set(clip_flag::INITIALIZED, true);
     if (d.has(clip_flag::PLAYING)) run_frame_internal(ctx, clip, true, true, false);
-    if (!load_now) dispatch_clip_event(ctx, clip, swf::types::ClipEventFlag::LOAD);
+    if (!load_now) send_clip_event(ctx, clip, pennon_display::ClipEventKind::Load);
 }
 
 void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_display_actions, bool run_sounds,

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/log.hpp"
+#include "core/gc_root.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/stand_in_library.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kTarget = "pennon_timeline::goto";
 constexpr std::int32_t kScriptDepthStart = 16384;
+constexpr std::size_t kNormalLane = 2;
 
 using PlaceKind = swf::types::PlaceObjectAction::Kind;
 
@@ -287,7 +289,11 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
     }
     const bool hits = clip_data(clip)->current_frame == frame;
 
+    // Unload actions of the rewind's removals run after the rebuilt frame's actions.
+    std::size_t unload_first = 0;
+    std::size_t unload_count = 0;
     if (!forward) {
+        unload_first = ctx.root.actions.size(kNormalLane);
         std::unordered_map<std::int32_t, const GotoPlaceObject*> by_depth;
         for (const auto& c : commands) by_depth.emplace(static_cast<std::int32_t>(c.place_object.depth), &c);
         auto list = pennon_display::container_of(clip)->render_list();
@@ -304,6 +310,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
             if (child.kind() == Kind::MovieClip) clip.base_mut().timeline_jumped = true;
             pennon_display::remove_child(ctx, clip, child);
         }
+        unload_count = ctx.root.actions.size(kNormalLane) - unload_first;
     }
 
     std::stable_sort(commands.begin(), commands.end(),
@@ -325,6 +332,8 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
 
     for (const auto& c : commands)
         if (c.frame >= frame) apply_command(ctx, clip, c, !forward, is_implicit);
+
+    if (unload_count && !is_as3(clip)) ctx.root.actions.move_to_back(kNormalLane, unload_first, unload_count);
 
     if (!is_implicit && is_as3(clip)) as3_hooks().run_inner_goto_frame(ctx, clip, removed);
 }

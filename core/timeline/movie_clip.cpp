@@ -2,6 +2,8 @@
 // step that readies it for scripts after placement.
 #include "core/timeline/movie_clip.hpp"
 
+#include "core/timeline/clip_events.hpp"
+
 #include <cstdlib>
 
 #include "base/log.hpp"
@@ -61,6 +63,7 @@ std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_
 
 DisplayObject movie_clip_with_shared(pennon_gc::Mutation& mc, pennon_display::SwfMovie movie,
                                      std::shared_ptr<MovieClipShared> shared, bool playing) {
+    register_movie_clip_handlers();
     auto o = pennon_display::make_object(mc, Kind::MovieClip, movie);
     auto data = std::make_unique<ClipData>(std::move(shared));
     if (playing) data->flags |= clip_flag::PLAYING;

@@ -69,6 +69,23 @@ TEST(As3Order, TheRootAndItsChildAreConstructedAfterThePlacements) {
     EXPECT_TRUE(h.hooks.calls.empty()) << "objects are made once";
 }
 
+TEST(As3Order, AParentlessClipJoinsTheOrphansAtAllocationAndAPlacedOneDoesNot) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child());
+    p.tick();
+    p.run([&](UpdateContext& ctx) {
+        auto kid = *pennon_display::container_of(p.root())->render_list_ref().begin();
+        EXPECT_FALSE(ctx.root.orphans.contains(kid.erase())) << "placed under the root";
+        auto loose = new_movie_clip(ctx, p.root().base().movie);
+        EXPECT_FALSE(ctx.root.orphans.contains(loose.erase()));
+        allocate_as_avm2_object(ctx, loose);
+        EXPECT_TRUE(ctx.root.orphans.contains(loose.erase()));
+        auto before = ctx.root.orphans.size();
+        allocate_as_avm2_object(ctx, loose);
+        EXPECT_EQ(ctx.root.orphans.size(), before) << "entered once";
+    });
+}
+
 TEST(As3Order, FrameScriptsRunOncePerFrameChange) {
     Installed h;
     TimelinePlayer p(two_frames_with_child());

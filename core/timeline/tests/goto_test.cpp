@@ -178,3 +178,36 @@ TEST(Goto, NextAndPrevFrame) {
 
 }  // namespace
 }  // namespace pennon_timeline::testing
+
+namespace pennon_timeline::testing {
+namespace {
+
+std::string describe(const pennon_core::QueuedAction& a) {
+    std::string out = a.is_unload ? "unload " : "";
+    if (const auto* n = std::get_if<pennon_core::NormalAction>(&a.action)) return out + n->name;
+    if (const auto* m = std::get_if<pennon_core::MethodAction>(&a.action)) return out + m->name;
+    return out + "?";
+}
+
+TEST(Goto, Avm1RewindQueuesTheUnloadActionsOfItsRemovalsBehindTheTargetFramesActions) {
+    swfbuild::MovieBuilder mb(8);
+    mb.define_shape(square(1)).define_sprite(11, sprite_of_square());
+    const std::uint8_t stop[] = {0x07, 0x00};
+    mb.do_action(stop).show_frame();  // 1: stop
+    auto watched = place(2, 11);
+    watched.clip_actions = swfbuild::clip_actions(8, {{0x4, std::nullopt, {0x00}}});
+    mb.place(watched).show_frame();  // 2: X with an Unload handler
+    TimelinePlayer p(mb);
+    p.tick();
+    std::vector<std::string> queued;
+    p.run([&](UpdateContext& ctx) {
+        goto_frame(ctx, p.root(), 2, false);
+        while (ctx.root.actions.pop()) {}
+        goto_frame(ctx, p.root(), 1, false);
+        while (auto a = ctx.root.actions.pop()) queued.push_back(describe(*a));
+    });
+    EXPECT_EQ(queued, (std::vector<std::string>{"[MovieClip action]", "unload [MovieClip event]", "unload onUnload"}));
+}
+
+}  // namespace
+}  // namespace pennon_timeline::testing
