@@ -83,8 +83,8 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
 
     // A sprite still pending keeps its parent open even when no tags follow,
     // or the sprite would never be resumed.
-    bool complete = !shared.preload_pending_sprite &&
-                    (!walked || shared.end_reached || !*walked || r.as_slice().empty());
+    bool complete =
+        !shared.preload_pending_sprite && (!walked || shared.end_reached || !*walked || r.as_slice().empty());
     if (shared.import_pending) complete = false;
     if (complete) {
         if (shared.preloading_frame == 1) shared.preloading_frame = 2;

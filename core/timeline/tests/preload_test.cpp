@@ -182,7 +182,8 @@ TEST(Preload, SpriteNestedDeeperThan32IsATagError) {
     EXPECT_EQ(m.root->library()->character_by_id(33), nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0],
-              "Error running definition tag: DefineSprite, got Couldn't read SWF: Invalid data: DefineSprite nested deeper than 32");
+              "Error running definition tag: DefineSprite, got Couldn't read SWF: Invalid data: DefineSprite nested "
+              "deeper than 32");
     EXPECT_EQ(m.sprite(32)->frames_loaded(), 1) << "the tags after the refused sprite are read";
 }
 
