@@ -64,7 +64,9 @@ TEST(TagDispatch, DamagedTagsAndStreams) {
     Bytes odd = half_header.data();
     odd.push_back(0x40);
     const Case cases[] = {
-        {"a truncated shape fails alone", bad_shape.data(), 2,
+        {"a truncated shape fails alone",
+         bad_shape.data(),
+         2,
          {"Error running definition tag: DefineShape, got Couldn't read SWF: unexpected end of file"}},
         {"a tag longer than the data ends the timeline", tail, 1, {"Unexpected EOF when reading tag"}},
         {"half a header ends the timeline", odd, 2, {}},
