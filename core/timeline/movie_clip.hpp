@@ -64,6 +64,9 @@ struct MovieClipShared {
     bool stream_sound_muted = false;
     std::uint64_t preload_offset = 0;
     std::uint16_t preloading_frame = 1;
+    // A nested DefineSprite whose preload stopped unfinished; resumed first.
+    std::optional<std::uint16_t> preload_pending_sprite;
+    bool import_pending = false;
     bool end_reached = false;
     std::optional<std::string> export_name;
     // The bound class, by name, until the AS3 object model gives class objects.

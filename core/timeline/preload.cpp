@@ -1,0 +1,120 @@
+// Preload slices over a timeline's tag data; the per-tag work is tag_dispatch.
+#include "core/timeline/preload.hpp"
+
+#include <cmath>
+#include <utility>
+#include <variant>
+
+#include "base/log.hpp"
+#include "core/timeline/movie_clip.hpp"
+#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/tag_dispatch.hpp"
+#include "swf/tag_utils.hpp"
+
+namespace pennon_timeline {
+namespace {
+
+constexpr const char* kTarget = "pennon_timeline::preload";
+
+std::uint32_t clamp_u32(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+}
+
+// numerator / denominator, with x / 0 as the largest count and 0 / 0 as 0.
+double ratio_or_limit(double num, double den) {
+    if (den == 0) return num > 0 ? 4294967295.0 : 0.0;
+    return num / den;
+}
+
+std::int32_t total_bytes(const MovieClipShared& shared, bool is_root, const MovieLengths& m) {
+    return static_cast<std::int32_t>(is_root ? m.declared : shared.swf.len());
+}
+
+}  // namespace
+
+bool ExecutionBudget::charge(std::size_t n) {
+    if (!ops_left) return false;
+    bool had_more = *ops_left > n;
+    *ops_left = had_more ? *ops_left - n : 0;
+    if (had_more) return false;
+    auto now = pennon_platform::now();
+    auto elapsed = now > update_start ? now - update_start : pennon_platform::Duration::zero();
+    if (elapsed >= time_limit) return true;
+    ops_left = ops_per_check;
+    return false;
+}
+
+bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned nesting) {
+    if (shared.import_pending) return false;
+    auto data = shared.swf.data();
+    if (shared.preload_offset >= data.size()) return true;
+    auto library = shared.library();
+    swf::read::Reader r(data.subspan(shared.preload_offset), shared.swf.swf_version);
+
+    bool sprite_unfinished = false;
+    if (auto id = std::exchange(shared.preload_pending_sprite, std::nullopt)) {
+        const auto* c = library ? library->character_by_id(*id) : nullptr;
+        if (!c) {
+            PENNON_ERROR(kTarget, "Symbol {} disappeared during preloading", *id);
+        } else if (auto* clip = std::get_if<std::shared_ptr<MovieClipShared>>(c)) {
+            if (!preload_timeline(**clip, budget, nesting + 1)) {
+                shared.preload_pending_sprite = id;
+                sprite_unfinished = true;
+            }
+        } else {
+            PENNON_ERROR(kTarget, "Symbol {} changed to unexpected type {}", *id, "Graphic");
+        }
+    }
+
+    std::expected<bool, swf::tag_utils::Error> walked = true;
+    if (!sprite_unfinished) {
+        PreloadStep step{shared, library.get(), budget, nesting};
+        walked = swf::tag_utils::decode_tags(
+            r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t len) -> swf::tag_utils::HandlerResult {
+                auto flow = dispatch_preload_tag(step, body, code);
+                if (!flow) return std::unexpected(std::move(flow.error()));
+                if (*flow == TagFlow::Stop) return swf::tag_utils::ControlFlow::Exit;
+                if (*flow == TagFlow::Charge && budget.charge(len)) return swf::tag_utils::ControlFlow::Exit;
+                return swf::tag_utils::ControlFlow::Continue;
+            });
+    }
+
+    // A sprite still pending keeps its parent open even when no tags follow,
+    // or the sprite would never be resumed.
+    bool complete =
+        !shared.preload_pending_sprite && (!walked || shared.end_reached || !*walked || r.as_slice().empty());
+    if (shared.import_pending) complete = false;
+    if (complete) {
+        if (shared.preloading_frame == 1) shared.preloading_frame = 2;
+        shared.preload_offset = kPreloadDone;
+        return true;
+    }
+    auto pos = r.as_slice().data() - data.data();
+    shared.preload_offset = pos > 0 ? static_cast<std::uint64_t>(pos) : 0;
+    return false;
+}
+
+std::uint32_t loaded_bytes(const MovieClipShared& shared, bool is_root, const MovieLengths& m) {
+    auto total = static_cast<std::uint32_t>(std::max(total_bytes(shared, is_root, m), 0));
+    if (shared.preload_done()) return total;
+    return total - static_cast<std::uint32_t>(shared.swf.len()) + static_cast<std::uint32_t>(shared.preload_offset);
+}
+
+std::uint32_t compressed_total_bytes(const MovieClipShared& shared, bool is_root, const MovieLengths& m) {
+    if (is_root) return static_cast<std::uint32_t>(m.compressed);
+    double v = std::floor(ratio_or_limit(static_cast<double>(m.compressed) * static_cast<double>(shared.swf.len()),
+                                         static_cast<double>(m.body)));
+    return clamp_u32(v);
+}
+
+std::uint32_t compressed_loaded_bytes(const MovieClipShared& shared, bool is_root, const MovieLengths& m) {
+    double c = is_root ? static_cast<double>(static_cast<std::uint32_t>(m.compressed))
+                       : static_cast<double>(compressed_total_bytes(shared, is_root, m));
+    double t = is_root ? static_cast<double>(m.declared) : static_cast<double>(shared.swf.len());
+    double l = loaded_bytes(shared, is_root, m);
+    return clamp_u32(std::trunc(ratio_or_limit(c * l, t)));
+}
+
+}  // namespace pennon_timeline

@@ -1,0 +1,35 @@
+#pragma once
+// The per-tag step of preload: what a tag read ahead of playback does to the
+// library and the timeline's definition, and whether it is charged.
+#include <cstdint>
+#include <expected>
+
+#include "swf/tag_utils.hpp"
+
+namespace pennon_timeline {
+
+struct MovieClipShared;
+struct ExecutionBudget;
+class CharacterLibrary;
+
+struct PreloadStep {
+    MovieClipShared& shared;
+    CharacterLibrary* library;
+    ExecutionBudget& budget;
+    unsigned nesting;
+};
+
+enum class TagFlow : std::uint8_t {
+    Charge,    // handled: charge the body length
+    Continue,  // handled, already charged (a finished nested sprite)
+    Stop,      // end the slice after this tag
+};
+
+using TagResult = std::expected<TagFlow, swf::tag_utils::Error>;
+
+TagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
+
+// DefineSprite: registers the nested timeline and preloads it on the same budget.
+TagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body);
+
+}  // namespace pennon_timeline
