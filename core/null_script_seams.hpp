@@ -15,7 +15,7 @@ struct PropertyBag {
     void trace(pennon_gc::Tracer& t) const { t.visit(properties); }
 };
 
-class NullAvm1Side final : public Avm1Side {
+class NullAvm1Side : public Avm1Side {
 public:
     pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
     // `object` must be a script object this side made.

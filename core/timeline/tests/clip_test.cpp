@@ -8,41 +8,23 @@ namespace pennon_timeline::testing {
 namespace {
 
 // The null AVM1 side whose objects all answer the given properties.
-class PropsAvm1 final : public pennon_core::Avm1Side {
+class PropsAvm1 final : public pennon_core::NullAvm1Side {
 public:
     explicit PropsAvm1(std::shared_ptr<std::map<std::string, pennon_core::ScriptValue>> props)
         : props_(std::move(props)) {}
-    pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased d) override {
-        return null_.construct_script_object(ctx, d);
-    }
     std::optional<pennon_core::ScriptValue> get_property(UpdateContext&, pennon_gc::GcErased,
                                                          std::string_view n) override {
         auto it = props_->find(std::string(n));
         if (it == props_->end()) return std::nullopt;
         return it->second;
     }
-    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
-        UpdateContext& ctx, pennon_gc::GcErased o, std::string_view n,
-        std::span<const pennon_core::ScriptValue> a) override {
-        return null_.call_method(ctx, o, n, a);
-    }
-    void define_value(UpdateContext& ctx, pennon_gc::GcErased o, std::string_view n,
-                      pennon_core::ScriptValue v) override {
-        null_.define_value(ctx, o, n, std::move(v));
-    }
-    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_function(
-        UpdateContext& ctx, pennon_gc::GcErased f, std::span<const pennon_core::ScriptValue> a) override {
-        return null_.call_function(ctx, f, a);
-    }
     void notify_listeners(UpdateContext&, std::string_view, std::string_view,
                           std::span<const pennon_core::ScriptValue>) override {}
-    void queue_unload(UpdateContext& ctx, pennon_gc::GcErased d) override { null_.queue_unload(ctx, d); }
     bool is_set_up() const override { return true; }
     void run_library_movie(UpdateContext&) override {}
 
 private:
     std::shared_ptr<std::map<std::string, pennon_core::ScriptValue>> props_;
-    pennon_core::NullAvm1Side null_;
 };
 
 swfbuild::MovieBuilder with_child(std::uint8_t version, std::optional<swfbuild::Bytes> actions = std::nullopt) {

@@ -8,42 +8,21 @@ namespace {
 
 // The null AVM1 side that also notes the frame of the parent of every clip
 // that waits for its Unload handler.
-class UnloadWatch final : public pennon_core::Avm1Side {
+class UnloadWatch final : public pennon_core::NullAvm1Side {
 public:
     explicit UnloadWatch(std::shared_ptr<std::vector<int>> frames) : frames_(std::move(frames)) {}
-    pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased d) override {
-        return null_.construct_script_object(ctx, d);
-    }
-    std::optional<pennon_core::ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased o,
-                                                         std::string_view n) override {
-        return null_.get_property(ctx, o, n);
-    }
-    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
-        UpdateContext& ctx, pennon_gc::GcErased o, std::string_view n,
-        std::span<const pennon_core::ScriptValue> a) override {
-        return null_.call_method(ctx, o, n, a);
-    }
-    void define_value(UpdateContext& ctx, pennon_gc::GcErased o, std::string_view n,
-                      pennon_core::ScriptValue v) override {
-        null_.define_value(ctx, o, n, std::move(v));
-    }
-    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_function(
-        UpdateContext& ctx, pennon_gc::GcErased f, std::span<const pennon_core::ScriptValue> a) override {
-        return null_.call_function(ctx, f, a);
-    }
     void notify_listeners(UpdateContext&, std::string_view, std::string_view,
                           std::span<const pennon_core::ScriptValue>) override {}
     void queue_unload(UpdateContext& ctx, pennon_gc::GcErased d) override {
         auto o = DisplayObject::from_erased(d);
         frames_->push_back(current_frame(*o.base().parent));
-        null_.queue_unload(ctx, d);
+        NullAvm1Side::queue_unload(ctx, d);
     }
     bool is_set_up() const override { return true; }
     void run_library_movie(UpdateContext&) override {}
 
 private:
     std::shared_ptr<std::vector<int>> frames_;
-    pennon_core::NullAvm1Side null_;
 };
 
 swfbuild::TagStream sprite_of_square() {
