@@ -5,6 +5,8 @@
 namespace pennon_core {
 
 struct UpdateContext;
+struct ExecutionLimit;
+struct RootBytes;
 
 class DisplayListService {
 public:
@@ -29,6 +31,12 @@ public:
     // the display state changed.
     virtual void stage_resized(UpdateContext& /*ctx*/) {}
     virtual void fullscreen_changed(UpdateContext& /*ctx*/) {}
+    // The player's preload step: the movie clip at depth 0 of the stage, its
+    // next preload slice within the limit (true once complete) and its byte
+    // counts.
+    virtual bool has_root_clip(UpdateContext& /*ctx*/) { return false; }
+    virtual bool preload_root(UpdateContext& /*ctx*/, ExecutionLimit& /*limit*/) { return true; }
+    virtual void root_bytes(UpdateContext& /*ctx*/, RootBytes& /*out*/) {}
 };
 
 }  // namespace pennon_core

@@ -44,6 +44,7 @@ class PlayerArena;
 class FrameLoop;
 class GcPacer;
 struct FrameRunState;
+struct ExecutionLimit;
 struct SmoothMotion;
 struct PlayerFrame;
 
@@ -100,6 +101,9 @@ public:
     void run_frame();
     // Runs the queued ActionScript 1/2 actions, priority 0 first.
     void run_actions();
+    // The frame's preload step: the root clip, then the loading movies, all
+    // within `limit`; true when everything is preloaded (core/frame/preload.hpp).
+    bool preload(ExecutionLimit& limit);
     // Collection work for the allocation since the last step, unpaced;
     // between updates only.
     void collect_debt();

@@ -52,6 +52,7 @@ class PlayerFrameRun final : public FrameServices {
 public:
     explicit PlayerFrameRun(Player& p) : p_(p) {}
     double frame_rate() const override { return p_.frame_rate(); }
+    bool preload(ExecutionLimit& limit) override { return p_.preload(limit); }
     void stage_frame_start() override {
         const bool smooth = p_.smooth_motion().frame_interpolation;
         with_display([&](DisplayListService& d, UpdateContext& ctx) { d.begin_frame(ctx, smooth); });

@@ -11,6 +11,10 @@
 
 #include "core/script_value.hpp"
 
+namespace pennon_common::tag_utils {
+struct SwfSlice;
+}
+
 namespace pennon_core {
 
 struct UpdateContext;
@@ -45,6 +49,16 @@ public:
     virtual bool is_set_up() const = 0;
     // Runs the built-in library movie in both global environments at build.
     virtual void run_library_movie(UpdateContext& ctx) = 0;
+    // A DoInitAction read by preload: the actions run at once in an "[Init]"
+    // activation whose `this` is the clip's object (a bare object for a clip
+    // without one); an error goes to the side's error handling. Nothing runs
+    // by default.
+    virtual void run_init_actions(UpdateContext& /*ctx*/, std::optional<pennon_gc::GcErased> /*clip*/,
+                                  const pennon_common::tag_utils::SwfSlice& /*actions*/) {}
+    // An uncaught error halted the machine: no more actions run.
+    virtual bool halted() const { return false; }
+    // ScriptLimits: the deepest call nesting.
+    virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
 };
 
 // An event the AS3 side builds and dispatches to a display object's script

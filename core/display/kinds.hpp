@@ -22,7 +22,9 @@ class Mutation;
 }
 namespace pennon_core {
 struct UpdateContext;
-}
+struct ExecutionLimit;
+struct RootBytes;
+}  // namespace pennon_core
 
 namespace pennon_display {
 
@@ -95,6 +97,13 @@ public:
     virtual void enter_frame(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
     virtual void construct_frame(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
     virtual void run_frame_scripts(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
+    // The player's preload step on a root clip: the next slice within the
+    // limit; true once the timeline is completely preloaded.
+    virtual bool preload(pennon_core::UpdateContext& /*ctx*/, const DisplayObject& /*clip*/,
+                         pennon_core::ExecutionLimit& /*limit*/) {
+        return true;
+    }
+    virtual void byte_counts(const DisplayObject& /*clip*/, pennon_core::RootBytes& /*out*/) const {}
 };
 
 struct MovieClipRecord : ContainerRecord {

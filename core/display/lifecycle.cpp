@@ -397,6 +397,11 @@ public:
     void set_smooth_motion(UpdateContext& ctx, bool on) override { set_stage_smooth_motion(ctx, on); }
     void stage_resized(UpdateContext& ctx) override { notify_stage_resized(ctx); }
     void fullscreen_changed(UpdateContext& ctx) override { fire_stage_fullscreen_event(ctx); }
+    bool has_root_clip(UpdateContext& ctx) override { return root_clip_timeline(ctx).has_value(); }
+    bool preload_root(UpdateContext& ctx, pennon_core::ExecutionLimit& limit) override {
+        return preload_root_clip(ctx, limit);
+    }
+    void root_bytes(UpdateContext& ctx, pennon_core::RootBytes& out) override { root_clip_bytes(ctx, out); }
 };
 }  // namespace
 

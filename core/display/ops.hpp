@@ -87,6 +87,12 @@ void run_frame_scripts_phase(UpdateContext& ctx);
 // Takes the AVM1 unload list and takes every object still waiting out of its
 // parent's lists.
 void finish_pending_removals(UpdateContext& ctx);
+// The player's preload step: the movie clip with a timeline at depth 0 of the
+// stage, its preload slice within the limit, and its byte counts.
+std::optional<DisplayObject> root_clip_timeline(const UpdateContext& ctx);
+bool preload_root_clip(UpdateContext& ctx, pennon_core::ExecutionLimit& limit);
+void root_clip_bytes(UpdateContext& ctx, pennon_core::RootBytes& out);
+
 // The service the player's frame calls (Player::set_display_list).
 std::unique_ptr<pennon_core::DisplayListService> make_display_list_service();
 

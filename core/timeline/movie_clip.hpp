@@ -15,6 +15,7 @@
 #include "core/common/swf_movie.hpp"
 #include "core/display/ops.hpp"
 #include "core/timeline/queued_tags.hpp"
+#include "swf/types/button_sound.hpp"
 #include "wstr/common.hpp"
 #include "wstr/ops.hpp"
 
@@ -27,6 +28,7 @@ using SwfSlice = pennon_common::tag_utils::SwfSlice;
 using pennon_wstr::WString;
 
 class CharacterLibrary;
+struct Importer;
 
 namespace clip_flag {
 inline constexpr std::uint8_t INITIALIZED = 0x01;
@@ -54,7 +56,7 @@ struct EagerTags {
 inline constexpr std::uint64_t kPreloadDone = ~std::uint64_t{0};
 
 // One per timeline definition, shared by every instance of it.
-struct MovieClipShared {
+struct MovieClipShared : std::enable_shared_from_this<MovieClipShared> {
     SwfSlice swf;
     std::vector<std::pair<std::uint16_t, WString>> frame_labels;
     std::vector<Scene> scenes;
@@ -62,6 +64,11 @@ struct MovieClipShared {
     std::unordered_map<WString, Scene> scenes_by_name;
     std::map<std::uint16_t, EagerTags> abc_by_frame;
     bool stream_sound_muted = false;
+    // SoundStreamBlock tags the silent-ADPCM test has looked at (up to 16).
+    std::uint8_t stream_blocks_seen = 0;
+    std::optional<swf::types::SoundStreamHead> stream_head;
+    // The movie whose ImportAssets loaded this one (root definitions only).
+    std::shared_ptr<const Importer> importer;
     std::uint64_t preload_offset = 0;
     std::uint16_t preloading_frame = 1;
     // A nested DefineSprite whose preload stopped unfinished; resumed first.
@@ -109,6 +116,8 @@ public:
     void enter_frame(UpdateContext& ctx, const DisplayObject& clip) override;
     void construct_frame(UpdateContext& ctx, const DisplayObject& clip) override;
     void run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) override;
+    bool preload(UpdateContext& ctx, const DisplayObject& clip, pennon_core::ExecutionLimit& limit) override;
+    void byte_counts(const DisplayObject& clip, pennon_core::RootBytes& out) const override;
 
     // Indexed by 1-based frame; entry 0 never holds a script.
     std::vector<std::optional<pennon_gc::GcErased>> frame_scripts;

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/log.hpp"
+#include "core/timeline/exports_imports.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/stand_in_library.hpp"
 #include "core/timeline/tag_dispatch.hpp"
@@ -46,7 +47,7 @@ bool ExecutionBudget::charge(std::size_t n) {
     return false;
 }
 
-bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned nesting) {
+bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned nesting, const PreloadEnv* env) {
     if (shared.import_pending) return false;
     auto data = shared.swf.data();
     if (shared.preload_offset >= data.size()) return true;
@@ -59,7 +60,7 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
         if (!c) {
             PENNON_ERROR(kTarget, "Symbol {} disappeared during preloading", *id);
         } else if (auto* clip = std::get_if<std::shared_ptr<MovieClipShared>>(c)) {
-            if (!preload_timeline(**clip, budget, nesting + 1)) {
+            if (!preload_timeline(**clip, budget, nesting + 1, env)) {
                 shared.preload_pending_sprite = id;
                 sprite_unfinished = true;
             }
@@ -70,7 +71,7 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
 
     std::expected<bool, swf::tag_utils::Error> walked = true;
     if (!sprite_unfinished) {
-        PreloadStep step{shared, library.get(), budget, nesting};
+        PreloadStep step{shared, library.get(), budget, nesting, env};
         walked = swf::tag_utils::decode_tags(
             r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t len) -> swf::tag_utils::HandlerResult {
                 auto flow = dispatch_preload_tag(step, body, code);
@@ -80,6 +81,8 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
                 return swf::tag_utils::ControlFlow::Continue;
             });
     }
+
+    import_exports_of_importer(shared);
 
     // A sprite still pending keeps its parent open even when no tags follow,
     // or the sprite would never be resumed.

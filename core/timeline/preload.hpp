@@ -12,6 +12,7 @@
 namespace pennon_timeline {
 
 struct MovieClipShared;
+struct PreloadEnv;
 
 // The limit of one preload slice: bytes of tag data spent between clock reads,
 // and how long the current player update may have run when the clock is read.
@@ -31,8 +32,10 @@ struct ExecutionBudget {
 };
 
 // Preloads the next slice of the timeline; true once it is completely
-// preloaded. `nesting` counts the DefineSprite levels above this timeline.
-bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned nesting = 0);
+// preloaded. `nesting` counts the DefineSprite levels above this timeline;
+// `env` is what the tags that reach beyond the timeline need.
+bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned nesting = 0,
+                      const PreloadEnv* env = nullptr);
 
 // Deeper DefineSprite nesting is refused as a tag error.
 inline constexpr unsigned kMaxSpriteNesting = 32;

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/display/ops.hpp"
 #include "core/timeline/movie_clip.hpp"
@@ -30,8 +33,22 @@ public:
     std::optional<DisplayObject> instantiate_by_id(pennon_gc::Mutation& mc, pennon_display::SwfMovie movie,
                                                    std::uint16_t id) const;
 
+    // ExportAssets names in registration order, looked up ignoring case; an
+    // id without a character is refused with an error line.
+    void register_export(std::uint16_t id, const WString& name);
+    std::optional<std::pair<std::uint16_t, const Character*>> character_by_export_name(pennon_wstr::WStr name) const;
+    const std::vector<std::pair<WString, std::uint16_t>>& export_characters() const { return exports_; }
+    // ImportAssets names -> the id under which this movie holds the import.
+    std::unordered_map<WString, std::uint16_t> imported_names;
+    // The first non-empty JPEGTables tag, cleaned ("SWF contains multiple
+    // JPEGTables tags" for later ones).
+    void set_jpeg_tables(std::span<const std::uint8_t> data);
+    const std::optional<std::vector<std::uint8_t>>& jpeg_tables() const { return jpeg_tables_; }
+
 private:
     std::unordered_map<std::uint16_t, Character> characters_;
+    std::vector<std::pair<WString, std::uint16_t>> exports_;
+    std::optional<std::vector<std::uint8_t>> jpeg_tables_;
     std::unordered_map<std::string, std::uint16_t> classes_;
 };
 

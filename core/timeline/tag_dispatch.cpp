@@ -6,6 +6,7 @@
 #include "core/display/ops.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
+#include "core/timeline/preload_tags.hpp"
 #include "core/timeline/stand_in_library.hpp"
 
 namespace pennon_timeline {
@@ -42,7 +43,7 @@ TagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
 
     step.shared.preload_pending_sprite = *id;
     if (step.budget.charge(4)) return TagFlow::Stop;
-    if (!preload_timeline(*child, step.budget, step.nesting + 1)) return TagFlow::Stop;
+    if (!preload_timeline(*child, step.budget, step.nesting + 1, step.env)) return TagFlow::Stop;
     step.shared.preload_pending_sprite.reset();
     return TagFlow::Continue;
 }
@@ -57,9 +58,9 @@ TagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::
         case TagCode::DefineShape3: return define_shape(step, body, 3);
         case TagCode::DefineShape4: return define_shape(step, body, 4);
         default:
-            // Tags without a preload effect yet are charged like the ones
-            // that have none.
-            return TagFlow::Charge;
+            // Labels, scripts, exports, imports, sound and the other tags
+            // that define no character; the rest are charged without effect.
+            return dispatch_frame_tag(step, body, code);
     }
 }
 

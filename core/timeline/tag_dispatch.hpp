@@ -10,6 +10,7 @@ namespace pennon_timeline {
 
 struct MovieClipShared;
 struct ExecutionBudget;
+struct PreloadEnv;
 class CharacterLibrary;
 
 struct PreloadStep {
@@ -17,6 +18,7 @@ struct PreloadStep {
     CharacterLibrary* library;
     ExecutionBudget& budget;
     unsigned nesting;
+    const PreloadEnv* env = nullptr;
 };
 
 enum class TagFlow : std::uint8_t {
