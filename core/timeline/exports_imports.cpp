@@ -13,8 +13,8 @@
 #include "core/timeline/preload_env.hpp"
 #include "core/timeline/stand_in_library.hpp"
 #include "core/update_context.hpp"
-#include "swf/types/text.hpp"
 #include "swf/read.hpp"
+#include "swf/types/text.hpp"
 #include "url/url.hpp"
 #include "wstr/utf8.hpp"
 

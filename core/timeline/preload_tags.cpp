@@ -24,9 +24,9 @@ namespace pennon_timeline {
 namespace {
 
 constexpr const char* kTarget = "pennon_timeline::preload";
+using pennon_common::tag_utils::Encoding;
 using swf::TagCode;
 using swf::tag_utils::Error;
-using pennon_common::tag_utils::Encoding;
 
 // Blocks of a stream the silent-ADPCM test looks at.
 constexpr std::uint8_t kStreamBlocksExamined = 16;
@@ -128,8 +128,8 @@ TagResult symbol_class(PreloadStep& step, swf::read::Reader& body) {
 
 TagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
     const auto* env = step.env;
-    bool as3_flag = env && env->movie &&
-                    env->movie->header.file_attributes.contains(swf::FileAttributes::IS_ACTION_SCRIPT_3);
+    bool as3_flag =
+        env && env->movie && env->movie->header.file_attributes.contains(swf::FileAttributes::IS_ACTION_SCRIPT_3);
     for (auto link = importer_of(step); link && !as3_flag;) {
         as3_flag = link->as3_flag;
         auto up = link->root.lock();

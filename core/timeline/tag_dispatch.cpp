@@ -6,6 +6,7 @@
 #include "core/display/ops.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
+#include "core/timeline/preload_preparse.hpp"
 #include "core/timeline/preload_tags.hpp"
 #include "core/timeline/stand_in_library.hpp"
 
@@ -16,6 +17,16 @@ using swf::TagCode;
 using swf::tag_utils::Error;
 
 TagResult define_shape(PreloadStep& step, swf::read::Reader& body, std::uint8_t version) {
+    if (auto ready = take_preparsed_shape(step, body)) {
+        auto g = std::make_shared<pennon_display::GraphicShared>();
+        g->id = ready->id;
+        g->bounds = ready->shape_bounds;
+        g->edge_bounds = ready->edge_bounds;
+        g->shape = pennon_display::CompactShape::from_tag(step.shared.swf.to_subslice(body.as_slice()), version);
+        if (step.library)
+            step.library->register_character(g->id, std::shared_ptr<const pennon_display::GraphicShared>(g));
+        return TagFlow::Charge;
+    }
     auto g = pennon_display::GraphicShared::from_define_shape(step.shared.swf.to_subslice(body.as_slice()), version);
     if (!g) return std::unexpected(Error::invalid_swf(g.error()));
     if (step.library)
