@@ -43,6 +43,16 @@ void draw_masker(const DisplayObject& masker, RenderContext& ctx, const pennon_r
 
 }  // namespace
 
+void take_next_scroll_rect(const DisplayObject& child) {
+    auto& b = child.base_mut();
+    if (b.has(pennon_display::flag::HAS_SCROLL_RECT)) {
+        auto& rare = b.rare_mut();
+        rare.scroll_rect = rare.next_scroll_rect;
+    } else if (b.rare) {
+        b.rare->scroll_rect.reset();
+    }
+}
+
 MaskScrollState open_mask_and_scroll(const DisplayObject& o, RenderContext& ctx, bool push_transform) {
     MaskScrollState s;
     const auto& base = o.base();

@@ -23,6 +23,10 @@ struct MaskScrollState {
     pennon_render::CommandList outer;
 };
 
+// A child about to be drawn takes the scroll rectangle its script set last
+// (none without the has-scroll-rect flag).
+void take_next_scroll_rect(const pennon_display::DisplayObject& child);
+
 // Scroll offset, stencil mask and crop opened, and an alpha mask's recording
 // begun; `push_transform` is the object's render option.
 MaskScrollState open_mask_and_scroll(const pennon_display::DisplayObject& o, RenderContext& ctx, bool push_transform);

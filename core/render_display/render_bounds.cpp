@@ -85,7 +85,8 @@ Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool 
         const std::size_t index = entries.size();
         e.bounds = map_rect_saturating(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content));
         auto push_child = [&](const DisplayObject& child) {
-            if (!serves_as_mask(child)) todo.push_back({child, product_saturating(e.m, child.base().matrix), {}, index});
+            if (!serves_as_mask(child))
+                todo.push_back({child, product_saturating(e.m, child.base().matrix), {}, index});
         };
         if (e.obj.is_container()) {
             if (const auto* c = pennon_display::container_of(e.obj)) {

@@ -19,8 +19,7 @@ using Rect = swf::Rectangle<swf::Twips>;
 Rect render_bounds_with_transform(const pennon_display::DisplayObject& o, const pennon_render::Matrix& m,
                                   bool include_filters, float filter_scale_x, float filter_scale_y);
 // How many pixels the filters spread beyond what they filter (x, y); never negative.
-std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>& filters, float scale_x,
-                                       float scale_y);
+std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>& filters, float scale_x, float scale_y);
 // The rectangle a debugging overlay outlines around `o`, in stage twips.
 Rect debug_rect_bounds(const pennon_display::DisplayObject& o);
 

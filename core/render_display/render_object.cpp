@@ -211,6 +211,7 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             auto state = o.as<pennon_display::Avm2ButtonRecord>()->current();
             if (!state) return;
             state->base_mut().set(flag::CACHE_INVALIDATED, false);
+            take_next_scroll_rect(*state);
             render_with_options(*state, ctx, kChildOptions);
             return;
         }
@@ -244,6 +245,7 @@ void render_children_with(const DisplayObject& container, RenderContext& ctx) {
         auto& base = child.base_mut();
         const bool was_invalidated = base.has(flag::CACHE_INVALIDATED);
         base.set(flag::CACHE_INVALIDATED, false);
+        take_next_scroll_rect(child);
         while (clip_depth > 0 && base.depth > clip_depth) close_top();
         if (base.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
             masks.push_back({clip_depth, child});
