@@ -148,8 +148,8 @@ TEST(MasksAndScroll, LeavesAreCulledOutsideTheViewGrownBy40Twips) {
         bool drawn;
     };
     const Case cases[] = {
-        {11040, 0, true}, {11041, 0, false}, {-240, 0, true},  {-241, 0, false},
-        {0, 8040, true},  {0, 8041, false},  {0, -240, true},  {0, -241, false},
+        {11040, 0, true}, {11041, 0, false}, {-240, 0, true}, {-241, 0, false},
+        {0, 8040, true},  {0, 8041, false},  {0, -240, true}, {0, -241, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
