@@ -19,11 +19,12 @@ struct Maker {
     std::uint32_t widest = 1u << 20;
     int made = 0;
     MakeTexture fn() {
-        return [this](std::uint32_t w, std::uint32_t) -> std::expected<pennon_render::BitmapHandle, pennon_render::Error> {
-            if (w > widest) return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::TooLarge));
-            ++made;
-            return std::make_shared<Texture>();
-        };
+        return
+            [this](std::uint32_t w, std::uint32_t) -> std::expected<pennon_render::BitmapHandle, pennon_render::Error> {
+                if (w > widest) return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::TooLarge));
+                ++made;
+                return std::make_shared<Texture>();
+            };
     }
 };
 
@@ -37,7 +38,7 @@ TEST(BitmapCache, ATextureIsReusedForDrawingsDownToAboutHalfItsSize) {
     };
     // limit(n) = max(round64(n), 2n) + 64: limit(40) = 144, limit(20) = 128.
     const Case cases[] = {
-        {100, 30, false, true}, {40, 30, false, true},  {20, 10, false, false},
+        {100, 30, false, true},  {40, 30, false, true}, {20, 10, false, false},
         {129, 30, false, false}, {128, 64, true, true}, {100, 30, true, false},
     };
     for (const auto& c : cases) {
