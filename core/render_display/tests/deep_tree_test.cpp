@@ -39,7 +39,9 @@ TEST(DeepTree, DrawingStopsAtTheStackGuardAndTheOtherWalksReachTheBottom) {
             pd::replace_at_depth(ctx, cur, next, 1);
             pd::set_matrix(next, step);
             cur = next;
-            if (i == 4) pd::replace_at_depth(ctx, cur, pd::make_graphic(ctx.mc, movie, shallow.as<pd::GraphicRecord>()->shared), 2);
+            if (i == 4)
+                pd::replace_at_depth(ctx, cur, pd::make_graphic(ctx.mc, movie, shallow.as<pd::GraphicRecord>()->shared),
+                                     2);
         }
         bottom = pd::make_graphic(ctx.mc, movie, shallow.as<pd::GraphicRecord>()->shared);
         pd::replace_at_depth(ctx, cur, bottom, 1);
