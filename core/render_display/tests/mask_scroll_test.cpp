@@ -104,6 +104,7 @@ TEST(MasksAndScroll, MaskObjects) {
         const char* name;
         bool maskee_cached, masker_cached, scroll;
         const char* expected;
+        bool flat = false;
     };
     const Case cases[] = {
         {"stencil", false, false, false, "push shape2@(0,300) activate shape1@(100,0) deactivate shape2@(0,300) pop"},
@@ -114,6 +115,9 @@ TEST(MasksAndScroll, MaskObjects) {
         {"mask and scroll rectangle", false, false, true,
          "push shape2@(0,300) activate push rect@(100,0)x(5,5) activate shape1@(-1900,-1000) deactivate "
          "rect@(100,0)x(5,5) pop deactivate shape2@(0,300) pop"},
+        // A maskee without an inverse: the masker's world matrix alone is the mask matrix.
+        {"a maskee of zero width", false, false, false,
+         "push shape2@(100,300) activate shape1@(100,0) deactivate shape2@(100,300) pop", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +125,7 @@ TEST(MasksAndScroll, MaskObjects) {
         mb.define_shape(square(1, 200));
         mb.define_shape(square(2, 100));
         auto maskee = version3(at(1, 1, 100, 0));
+        if (c.flat) maskee.matrix = swfbuild::Matrix::scale(0, 1, 100, 0);
         if (c.maskee_cached) maskee.cache_as_bitmap = 1;
         auto masker = version3(at(2, 2, 0, 300));
         if (c.masker_cached) masker.cache_as_bitmap = 1;
