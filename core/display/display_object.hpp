@@ -152,6 +152,13 @@ struct InterpolationSource {
 
 struct DisplayObjectBase;
 
+// An object's bitmap cache (bitmap_cache.hpp), in its own allocation.
+class BitmapCache;
+struct BitmapCacheDelete {
+    void operator()(BitmapCache* c) const noexcept;
+};
+using BitmapCacheCell = std::unique_ptr<BitmapCache, BitmapCacheDelete>;
+
 // A copyable handle: the kind and the record. Equal only when both name the same record.
 class DisplayObject {
 public:
@@ -222,10 +229,8 @@ struct DisplayObjectBase {
     double skew = 0.0;
     std::unique_ptr<InterpolationSource> interpolation_source;
     std::unique_ptr<RareBase> rare;
-    // Bitmap caching is drawn elsewhere; here only whether a cache exists and
-    // whether it needs redrawing.
-    bool has_cache = false;
-    bool cache_dirty = false;
+    // Present while cacheAsBitmap is on or filters are set (bitmap_cache.hpp).
+    BitmapCacheCell bitmap_cache;
     std::int32_t depth = 0;
     std::int32_t clip_depth = 0;
     std::uint64_t capture_word = 0;

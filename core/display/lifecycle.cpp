@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "base/log.hpp"
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
@@ -44,11 +45,6 @@ void construct_avm1(UpdateContext& ctx, const DisplayObject& o) {
 void unlink_masks(UpdateContext& ctx, const DisplayObject& o) {
     if (auto maskee = o.base().maskee) set_masker(ctx, *maskee, std::nullopt), o.base_write(ctx.mc).maskee.reset();
     else if (auto masker = o.base().masker) set_maskee(ctx, *masker, std::nullopt), o.base_write(ctx.mc).masker.reset();
-}
-
-void recheck_cache_as_bitmap(DisplayObjectBase& b) {
-    b.has_cache = b.has(flag::CACHE_AS_BITMAP) || !b.filters.empty();
-    if (!b.has_cache) b.cache_dirty = false;
 }
 
 // Visits the children (over the render list as it was) that carry one of the flags.
@@ -296,7 +292,7 @@ void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::t
     }
     if (place.is_bitmap_cached) {
         o.base_mut().set(flag::CACHE_AS_BITMAP, *place.is_bitmap_cached);
-        recheck_cache_as_bitmap(o.base_mut());
+        recheck_cache_as_bitmap(o);
     }
     if (place.blend_mode) {
         auto n = static_cast<std::uint8_t>(*place.blend_mode);

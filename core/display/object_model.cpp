@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/panic.hpp"
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/stage.hpp"
@@ -193,7 +194,7 @@ void invalidate_cached_bitmap(const DisplayObject& o) {
     std::optional<DisplayObject> cur = o;
     while (cur && !cur->base().has(flag::CACHE_INVALIDATED)) {
         auto& b = cur->base_mut();
-        if (b.has_cache) b.cache_dirty = true;
+        if (b.bitmap_cache) b.bitmap_cache->invalidate();
         b.flags |= flag::CACHE_INVALIDATED;
         cur = b.parent;
     }

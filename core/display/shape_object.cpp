@@ -3,6 +3,7 @@
 #include "core/display/shape_object.hpp"
 
 #include "base/log.hpp"
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/drawing.hpp"
 #include "core/display/ops.hpp"
 #include "core/update_context.hpp"
@@ -37,8 +38,7 @@ void clone_base(DisplayObjectBase& to, const DisplayObjectBase& from) {
     to.interpolation_source =
         from.interpolation_source ? std::make_unique<InterpolationSource>(*from.interpolation_source) : nullptr;
     to.rare = from.rare ? std::make_unique<RareBase>(*from.rare) : nullptr;
-    to.has_cache = from.has_cache;
-    to.cache_dirty = from.has_cache;
+    if (from.bitmap_cache) to.bitmap_cache.reset(new BitmapCache());
     to.depth = from.depth;
     to.clip_depth = from.clip_depth;
     to.capture_word = from.capture_word;

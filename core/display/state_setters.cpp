@@ -1,6 +1,7 @@
 // Visibility, colour transform, filters, opaque background, scroll rectangle,
 // mask links and sound transform: each setter stores its value and does the
 // follow-up work the value needs, nothing more.
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
@@ -61,8 +62,7 @@ bool set_filters(const DisplayObject& o, std::vector<pennon_render::Filter> list
     bool same = list == b.filters;
     b.filters = std::move(list);
     if (same) return false;
-    b.has_cache = b.has(flag::CACHE_AS_BITMAP) || !b.filters.empty();
-    if (!b.has_cache) b.cache_dirty = false;
+    recheck_cache_as_bitmap(o);
     invalidate_cached_bitmap(o);
     return true;
 }

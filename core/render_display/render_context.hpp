@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/display/display_object.hpp"
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
 #include "render/matrix.hpp"
@@ -46,6 +47,18 @@ struct RenderContext {
     std::optional<pennon_render::Transform> pending_transform;
     // BitmapData.draw and cache recording.
     bool is_offscreen = false;
+    // cacheAsBitmap honoured (the player's render); off for BitmapData.draw.
+    bool use_bitmap_cache = true;
+    // The matrix nine-slice scaling of the content drawn next is computed under;
+    // set only around one object's own drawing.
+    std::optional<pennon_render::Matrix> nine_slice_matrix;
+    // The stage, its visible area in stage twips and its view scale.
+    std::optional<pennon_display::DisplayObject> stage;
+    swf::Rectangle<swf::Twips> view_bounds{swf::Twips{0x7FFFFFF}, swf::Twips{0x7FFFFFF}, swf::Twips{0x7FFFFFF},
+                                           swf::Twips{0x7FFFFFF}};
+    float view_scale_x = 1.0f, view_scale_y = 1.0f;
+    // The frame's cull view in device twips; absent when drawing offscreen.
+    std::optional<swf::Rectangle<swf::Twips>> cull_rect;
 };
 
 }  // namespace pennon_render_display

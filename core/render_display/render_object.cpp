@@ -10,6 +10,9 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
+#include "core/render_display/deep_walk.hpp"
+#include "core/render_display/mask_scroll.hpp"
+#include "core/render_display/render_bounds.hpp"
 
 namespace pennon_render_display {
 
@@ -44,6 +47,7 @@ void render_drawing(const pennon_display::Drawing* drawing, RenderContext& ctx) 
 }
 
 void render_graphic(const DisplayObject& o, RenderContext& ctx) {
+    if (leaf_is_off_screen(o, ctx)) return;
     if (const auto* drawing = pennon_display::drawing_of(o)) {
         render_drawing(drawing, ctx);
         return;
@@ -101,14 +105,18 @@ void append_group_alpha(pennon_render::CommandList& inner, const pennon_display:
 }  // namespace
 
 bool cut_by_alpha(const std::vector<DisplayObject>& list) {
-    for (const auto& child : list) {
+    // Depth first with its own stack: script-made trees may be deeper than the native stack.
+    std::vector<DisplayObject> todo(list.rbegin(), list.rend());
+    while (!todo.empty()) {
+        const DisplayObject child = std::move(todo.back());
+        todo.pop_back();
         const auto mode = render_blend_mode(child.base().blend_mode);
         if (mode == pennon_render::BlendMode::Alpha || mode == pennon_render::BlendMode::Erase) return true;
         if (mode != pennon_render::BlendMode::Normal || !is_container(child.kind())) continue;
         const auto* children = pennon_display::container_of(child);
         if (!children) continue;
-        const auto nested = children->render_list();
-        if (cut_by_alpha(*nested)) return true;
+        const auto& nested = children->render_list_ref();
+        todo.insert(todo.end(), nested.rbegin(), nested.rend());
     }
     return false;
 }
@@ -122,6 +130,11 @@ void render_with_options(const DisplayObject& o, RenderContext& ctx, RenderOptio
 void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
     auto pending = std::exchange(ctx.pending_transform, std::nullopt);
     if (options.skip_if_mask && o.base().maskee) return;
+    // Past the stack guard's soft line the subtree is left out of the frame.
+    if (render_too_deep()) {
+        clear_invalidation_below(o);
+        return;
+    }
 
     bool pushed = false;
     if (options.push_transform) {
@@ -149,22 +162,31 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         }
     }
 
+    // The cache path comes with the cache textures; until then every object
+    // takes its "nothing to use" outcome and is drawn directly, as is the
+    // filtered picture of BitmapData.draw.
     if (const auto* rare = o.base().rare_or_null();
         rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
-        const auto r = pennon_display::bounds_with_transform(o, ctx.transform_stack.transform().matrix,
-                                                             pennon_display::BoundsMode::Content);
+        const auto r = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true, ctx.view_scale_x,
+                                                    ctx.view_scale_y);
         if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
     }
 
-    render_self(o, ctx);
+    std::optional<pennon_render::Matrix> drawn_matrix;
+    if (pushed && options.own_matrix) drawn_matrix = ctx.transform_stack.transform().matrix;
+    apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
+        ctx.nine_slice_matrix = drawn_matrix;
+        render_self(o, ctx);
+        ctx.nine_slice_matrix.reset();
+    });
 
     if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};
 
     if (isolated) {
         pennon_render::CommandList inner = std::exchange(ctx.commands, std::move(outer));
         if (!inner.commands().empty()) {
-            const auto bounds = pennon_display::bounds_with_transform(o, ctx.transform_stack.transform().matrix,
-                                                                      pennon_display::BoundsMode::Content);
+            const auto bounds = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true,
+                                                             ctx.view_scale_x, ctx.view_scale_y);
             if (group_alpha) append_group_alpha(inner, bounds, alpha_byte(*group_alpha), ctx.renderer);
             pennon_render::RenderBlendMode blend;
             blend.builtin = mode;
@@ -189,6 +211,7 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             auto state = o.as<pennon_display::Avm2ButtonRecord>()->current();
             if (!state) return;
             state->base_mut().set(flag::CACHE_INVALIDATED, false);
+            take_next_scroll_rect(*state);
             render_with_options(*state, ctx, kChildOptions);
             return;
         }
@@ -222,6 +245,7 @@ void render_children_with(const DisplayObject& container, RenderContext& ctx) {
         auto& base = child.base_mut();
         const bool was_invalidated = base.has(flag::CACHE_INVALIDATED);
         base.set(flag::CACHE_INVALIDATED, false);
+        take_next_scroll_rect(child);
         while (clip_depth > 0 && base.depth > clip_depth) close_top();
         if (base.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
             masks.push_back({clip_depth, child});
@@ -241,20 +265,22 @@ void render_children_with(const DisplayObject& container, RenderContext& ctx) {
 }
 
 void clear_invalidation_below(const DisplayObject& o) {
-    if (is_container(o.kind())) {
-        const auto* children = pennon_display::container_of(o);
-        if (!children) return;
-        const auto list = children->render_list();
-        for (const auto& child : *list) {
-            if (!child.base().has(flag::CACHE_INVALIDATED)) continue;
-            child.base_mut().set(flag::CACHE_INVALIDATED, false);
-            clear_invalidation_below(child);
-        }
-    } else if (o.kind() == Kind::Avm2Button) {
-        auto state = o.as<pennon_display::Avm2ButtonRecord>()->current();
-        if (state && state->base().has(flag::CACHE_INVALIDATED)) {
-            state->base_mut().set(flag::CACHE_INVALIDATED, false);
-            clear_invalidation_below(*state);
+    // Its own stack: the marks may run down a tree deeper than the native stack.
+    std::vector<DisplayObject> todo{o};
+    auto clear_and_visit = [&](const DisplayObject& child) {
+        if (!child.base().has(flag::CACHE_INVALIDATED)) return;
+        child.base_mut().set(flag::CACHE_INVALIDATED, false);
+        todo.push_back(child);
+    };
+    while (!todo.empty()) {
+        const DisplayObject cur = std::move(todo.back());
+        todo.pop_back();
+        if (is_container(cur.kind())) {
+            const auto* children = pennon_display::container_of(cur);
+            if (!children) continue;
+            for (const auto& child : children->render_list_ref()) clear_and_visit(child);
+        } else if (cur.kind() == Kind::Avm2Button) {
+            if (auto state = cur.as<pennon_display::Avm2ButtonRecord>()->current()) clear_and_visit(*state);
         }
     }
 }

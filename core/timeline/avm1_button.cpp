@@ -1,6 +1,7 @@
 // AVM1 buttons: showing a state, the hit area, dispatch and condition actions.
 #include "core/timeline/avm1_button.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
+#include "core/stack_guard.hpp"
 #include "core/update_context.hpp"
 #include "render/filters.hpp"
 
@@ -259,6 +261,13 @@ bool event_dispatch(UpdateContext& ctx, const DisplayObject& button, const ClipE
 
 std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayObject& button,
                                              pennon_display::Point point, bool require_button_mode) {
+    // Buttons nested past the stack guard's soft line are not picked.
+    if (pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            PENNON_WARN(kTarget, "Buttons are nested too deeply for the native stack; the mouse pick stops there");
+        return std::nullopt;
+    }
     auto io = pennon_display::InteractiveObject::from(button);
     if (!button.base().has(flag::VISIBLE) || !io->base().has_interactive(interactive_flag::MOUSE_ENABLED))
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
+#include "core/display/bitmap_cache.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
@@ -105,8 +106,8 @@ DisplayObject instantiate(pennon_gc::Mutation& mc, const DisplayObject& clip) {
     if (fb.interpolation_source)
         b.interpolation_source = std::make_unique<pennon_display::InterpolationSource>(*fb.interpolation_source);
     if (fb.rare) b.rare = std::make_unique<pennon_display::RareBase>(*fb.rare);
-    b.has_cache = fb.has_cache;
-    b.cache_dirty = fb.cache_dirty;
+    // A copy draws its own cache.
+    if (fb.bitmap_cache) b.bitmap_cache.reset(new pennon_display::BitmapCache());
     b.depth = fb.depth;
     b.clip_depth = fb.clip_depth;
     b.flags = fb.flags;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/drawing.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/display/static_text.hpp"
@@ -261,9 +262,11 @@ TEST(Shapes, ADrawingStandsForTheDefinitionInShapesAndJoinsClips) {
 
         auto clip = make(ctx, Kind::MovieClip, movie);
         EXPECT_FALSE(allow_as_mask(clip));
-        clip.base_mut().has_cache = true;
+        clip.base_mut().set(flag::CACHE_AS_BITMAP, true);
+        recheck_cache_as_bitmap(clip);
+        clip.base().bitmap_cache->matrix[0] = 1.0f;
         Drawing* cd = as_drawing(clip);
-        EXPECT_TRUE(clip.base().cache_dirty) << "a new drawing invalidates the clip's cache";
+        EXPECT_TRUE(clip.base().bitmap_cache->is_invalidated()) << "a new drawing invalidates the clip's cache";
         EXPECT_TRUE(allow_as_mask(clip));
         cd->new_fill(swf::types::FillStyle(swf::Color::rgb(1, 2, 3)), std::nullopt);
         cd->draw_command(DrawCommand::move_to(-500, -500));

@@ -1,0 +1,133 @@
+// Render bounds over a subtree with an explicit stack: scripts nest clips
+// deeper than the native stack would allow a recursive walk.
+#include "core/render_display/render_bounds.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "core/display/interactive.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+
+namespace pennon_render_display {
+
+using pennon_display::DisplayObject;
+using pennon_display::Kind;
+using pennon_render::Matrix;
+
+namespace {
+
+std::int32_t round_saturating(float v) {
+    if (std::isnan(v)) return 0;
+    const float r = std::nearbyint(v);
+    if (r >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (r < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
+
+// l × r with the translation mapped and rounded as a rectangle's corners are.
+Matrix product_saturating(const Matrix& l, const Matrix& r) {
+    Matrix out = l * r;
+    const float rtx = static_cast<float>(r.tx.get()), rty = static_cast<float>(r.ty.get());
+    out.tx = swf::Twips{round_saturating(l.a * rtx + l.c * rty + static_cast<float>(l.tx.get()))};
+    out.ty = swf::Twips{round_saturating(l.b * rtx + l.d * rty + static_cast<float>(l.ty.get()))};
+    return out;
+}
+
+// A clip-depth mask or the mask of another object draws nothing of its own.
+bool serves_as_mask(const DisplayObject& child) {
+    const auto& b = child.base();
+    return (b.clip_depth >= 1 && pennon_display::allow_as_mask(child)) || b.maskee.has_value();
+}
+
+Rect with_filters(Rect r, const std::vector<pennon_render::Filter>& filters, float sx, float sy) {
+    for (const auto& f : filters) {
+        auto scaled = f;
+        scaled.scale(sx, sy);
+        r = scaled.calculate_dest_rect(r);
+    }
+    return r;
+}
+
+}  // namespace
+
+Rect map_rect_saturating(const Matrix& m, const Rect& r) {
+    if (!pennon_display::is_valid(r)) return r;
+    const float xs[2] = {static_cast<float>(r.x_min.get()), static_cast<float>(r.x_max.get())};
+    const float ys[2] = {static_cast<float>(r.y_min.get()), static_cast<float>(r.y_max.get())};
+    const float tx = static_cast<float>(m.tx.get()), ty = static_cast<float>(m.ty.get());
+    std::int32_t x0 = std::numeric_limits<std::int32_t>::max(), y0 = x0;
+    std::int32_t x1 = std::numeric_limits<std::int32_t>::min(), y1 = x1;
+    for (float x : xs)
+        for (float y : ys) {
+            const std::int32_t px = round_saturating(m.a * x + m.c * y + tx);
+            const std::int32_t py = round_saturating(m.b * x + m.d * y + ty);
+            x0 = std::min(x0, px), x1 = std::max(x1, px);
+            y0 = std::min(y0, py), y1 = std::max(y1, py);
+        }
+    return Rect{swf::Twips{x0}, swf::Twips{x1}, swf::Twips{y0}, swf::Twips{y1}};
+}
+
+Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy) {
+    struct Entry {
+        DisplayObject obj;
+        Matrix m;
+        Rect bounds;
+        std::size_t parent;
+    };
+    // Parents before their children; filled in reverse, so every child is
+    // complete when it joins its parent.
+    std::vector<Entry> entries;
+    std::vector<Entry> todo{{o, m, pennon_display::invalid_rect(), 0}};
+    while (!todo.empty()) {
+        Entry e = std::move(todo.back());
+        todo.pop_back();
+        const std::size_t index = entries.size();
+        e.bounds = map_rect_saturating(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content));
+        auto push_child = [&](const DisplayObject& child) {
+            if (!serves_as_mask(child))
+                todo.push_back({child, product_saturating(e.m, child.base().matrix), {}, index});
+        };
+        if (e.obj.is_container()) {
+            if (const auto* c = pennon_display::container_of(e.obj)) {
+                const auto& list = c->render_list_ref();
+                for (auto it = list.rbegin(); it != list.rend(); ++it) push_child(*it);
+            }
+        } else if (e.obj.kind() == Kind::Avm2Button) {
+            if (auto state = e.obj.as<pennon_display::Avm2ButtonRecord>()->current()) push_child(*state);
+        }
+        entries.push_back(std::move(e));
+    }
+    for (std::size_t i = entries.size(); i-- > 1;) {
+        auto& child = entries[i];
+        const Rect r = with_filters(child.bounds, child.obj.base().filters, sx, sy);
+        auto& parent = entries[child.parent];
+        parent.bounds = pennon_display::rect_union(parent.bounds, r);
+    }
+    Rect r = entries.front().bounds;
+    if (include_filters) r = with_filters(r, o.base().filters, sx, sy);
+    return r;
+}
+
+std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>& filters, float sx, float sy) {
+    if (filters.empty()) return {0.0, 0.0};
+    const Rect r = with_filters(Rect{swf::Twips{0}, swf::Twips{20}, swf::Twips{0}, swf::Twips{20}}, filters, sx, sy);
+    // A NaN inner maximum gives its first operand.
+    auto reach = [](double lo, double hi) {
+        const double a = -lo / 20.0, b = hi / 20.0 - 1.0;
+        const double inner = (b > a) ? b : a;
+        return std::max(0.0, inner);
+    };
+    return {reach(r.x_min.get(), r.x_max.get()), reach(r.y_min.get(), r.y_max.get())};
+}
+
+Rect debug_rect_bounds(const DisplayObject& o) {
+    Rect highlight = pennon_display::invalid_rect();
+    if (o.is_interactive())
+        if (auto io = pennon_display::InteractiveObject::from(o)) highlight = pennon_display::highlight_bounds(*io);
+    const Rect own = pennon_display::bounds_with_transform(
+        o, pennon_display::local_to_global_matrix_without_own_scroll_rect(o), pennon_display::BoundsMode::Content);
+    return pennon_display::rect_union(highlight, own);
+}
+
+}  // namespace pennon_render_display
