@@ -234,8 +234,7 @@ private:
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
     std::uint32_t max_side() const;
-    FramePlan plan_frame(swf::Color clear, const pennon_render::CommandList& commands,
-                         const pennon_webgpu::Texture& texture);
+    FramePlan plan_frame(swf::Color clear, pennon_render::CommandList& commands, const pennon_webgpu::Texture& texture);
     void draw_plan(FramePlan& plan, pennon_render::CommandList commands, const pennon_webgpu::Texture& texture,
                    const pennon_webgpu::Color& clear, std::optional<RedrawCheck>& check);
     void finish_check(RedrawCheck check, pennon_webgpu::SubmissionIndex index);
