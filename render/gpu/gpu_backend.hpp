@@ -6,6 +6,7 @@
 #include "render/backend.hpp"
 #include "render/gpu/budget_check.hpp"
 #include "render/gpu/env.hpp"
+#include "render/gpu/frame_queries.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -127,6 +128,13 @@ public:
     void release_unused(bool movie_hidden) override;
     std::optional<std::uint64_t> cache_texture_limit() const override;
     std::optional<pennon_render::CacheDrawing> cache_drawing() const override;
+    pennon_render::RedrawRegions redraw_regions() const override;
+    bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
+    void note_skipped_frame() override;
+    void set_partial_redraw(bool on) override;
+    bool take_dropped_frame() override { return std::exchange(dropped_frame_, false); }
+    // The last frame's redraw with the viewport's size.
+    LastRegions last_redraw() const;
 
     // End-of-frame upkeep of the filter atlas's pool: trimmed to 60 MiB above what the cache pages keep.
     void end_atlas_frame();
@@ -163,7 +171,6 @@ public:
     // by what the device shows and applies it when the limit changed.
     void check_budget();
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
-    bool take_dropped_frame() { return std::exchange(dropped_frame_, false); }
     // Moves the backend onto a new device set and target, remaking what belonged to the old device.
     void use_device(std::shared_ptr<Descriptors> descriptors, T target);
     // Replacement requests made while the device was lost.
@@ -279,6 +286,9 @@ private:
     std::uint32_t cache_generation_ = 0;
     pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::None;
     std::unique_ptr<LastDrawn> last_drawn_;
+    // The commands of the last frame drawn without a record, kept while the host asks whether frames repeat.
+    std::optional<pennon_render::CommandList> last_commands_;
+    mutable bool same_asked_ = false;
     std::uint32_t redraw_streak_ = 0, skip_count_ = 0;
     pennon_render::RedrawStats redraw_stats_;
     std::vector<pennon_render::PixelRegion> last_regions_;

@@ -117,11 +117,14 @@ FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, CommandList& command
     if (skips && skip_count_ < kProbe) {
         ++skip_count_;
         last_drawn_.reset();
+        if (same_asked_) last_commands_ = commands;
+        else last_commands_.reset();
         ++stats.mostly_changed_frames;
         return finish({}, 1);
     }
     if (skips) probe = skip_count_ == kProbe;
     else skip_count_ = 0;
+    last_commands_.reset();
 
     const FrameKey key{surface_.format,
                        {clear.r, clear.g, clear.b, clear.a},
@@ -286,6 +289,7 @@ void GpuRenderBackend<T>::finish_check(RedrawCheck check, wgpu::SubmissionIndex 
             break;
     }
     last_drawn_.reset();
+    last_commands_.reset();
     new_picture(reason::kMismatch);
 }
 
