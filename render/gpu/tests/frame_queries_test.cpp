@@ -50,12 +50,9 @@ TEST(DrawingOrder, CachesDrawingOtherCachesComeAfterThemByDepth) {
         std::vector<std::string> draws;  // per entry
         std::string expected;
     } cases[] = {
-        {{"", "A", "B"}, "ABC"},
-        {{"", "", "A"}, "ABC"},
-        {{"", "A", "B", ""}, "ADBC"},
-        {{"", "A", "", ""}, "ACDB"},
-        {{"A", "", ""}, "ABC"},      // draws its own texture: unchanged
-        {{"", "C", "", "A"}, "ABCD"},  // draws a later entry's texture: unchanged
+        {{"", "A", "B"}, "ABC"},      {{"", "", "A"}, "ABC"}, {{"", "A", "B", ""}, "ADBC"},
+        {{"", "A", "", ""}, "ACDB"},  {{"A", "", ""}, "ABC"},  // draws its own texture: unchanged
+        {{"", "C", "", "A"}, "ABCD"},                          // draws a later entry's texture: unchanged
         {{"", "", "", "C"}, "ABCD"},
     };
     for (const auto& c : cases) {
@@ -69,9 +66,11 @@ TEST(DrawingOrder, CachesDrawingOtherCachesComeAfterThemByDepth) {
                 // One drawn at the top, one inside a blend, one inside an alpha mask.
                 CommandList inner;
                 inner.render_bitmap(textures[letter - 'A'], {}, false, PixelSnapping::Auto, PixelRegion{0, 0, 4, 4});
-                if (i % 3 == 0) e.commands.render_bitmap(textures[letter - 'A'], {}, false, PixelSnapping::Auto,
-                                                         PixelRegion{0, 0, 4, 4});
-                else if (i % 3 == 1) e.commands.blend(std::move(inner), RenderBlendMode{BlendMode::Normal, nullptr}, {});
+                if (i % 3 == 0)
+                    e.commands.render_bitmap(textures[letter - 'A'], {}, false, PixelSnapping::Auto,
+                                             PixelRegion{0, 0, 4, 4});
+                else if (i % 3 == 1)
+                    e.commands.blend(std::move(inner), RenderBlendMode{BlendMode::Normal, nullptr}, {});
                 else e.commands.render_alpha_mask(CommandList{}, std::move(inner));
             }
             entries.push_back(std::move(e));
@@ -107,7 +106,8 @@ TEST(ScaleCommands, TransformsAreScaledAndBitmapsSmoothed) {
     m.draw_rect({1, 2, 3, 4}, rect_at(10, 20, 30, 40));
     CommandList inner;
     inner.draw_line({1, 2, 3, 4}, rect_at(10, 20, 30, 40));
-    m.blend(std::move(inner), RenderBlendMode{BlendMode::Multiply, nullptr}, {swf::Twips{0}, swf::Twips{400}, swf::Twips{0}, swf::Twips{800}});
+    m.blend(std::move(inner), RenderBlendMode{BlendMode::Multiply, nullptr},
+            {swf::Twips{0}, swf::Twips{400}, swf::Twips{0}, swf::Twips{800}});
     scale_commands(m, half);
     const auto& rect = std::get<cmd::DrawRect>(m.commands()[0]).matrix;
     EXPECT_EQ(rect.a, 15.0f);
@@ -194,8 +194,7 @@ TEST(FrameQueries, UntrackedFramesAnswerFromTheKeptCommands) {
     // 8 frames the planner draws whole pause tracking: the frames after keep their commands.
     auto moved = [&] {
         CommandList l;
-        for (int i = 0; i < 4; ++i)
-            l.draw_rect({200, 0, 0, 255}, rect_at(std::fmod(shift + i * 16, W - 8), 4, 14, 40));
+        for (int i = 0; i < 4; ++i) l.draw_rect({200, 0, 0, 255}, rect_at(std::fmod(shift + i * 16, W - 8), 4, 14, 40));
         return l;
     };
     for (int i = 0; i < 10; ++i) {
