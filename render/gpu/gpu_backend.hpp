@@ -7,6 +7,7 @@
 #include "render/gpu/budget_check.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/frame_queries.hpp"
+#include "render/gpu/reports.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -127,7 +128,10 @@ public:
     std::string debug_info() const override;
     std::string_view name() const override { return "webgpu"; }
     std::uint64_t texture_changes() const override { return picture_generation_; }
-    std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
+    std::optional<pennon_render::PerfReport> take_perf_report() override;
+    // The report with every figure of this renderer; taking it resets the upload and pipeline counts.
+    GpuPerfReport take_gpu_perf_report();
+    std::string route_summary() const override;
     pennon_render::RedrawStats take_redraw_stats() override;
     bool draws_stroke_widths() const override { return true; }
     bool is_short_of_memory() const override;
@@ -301,6 +305,8 @@ private:
     // The commands of the last frame drawn without a record, kept while the host asks whether frames repeat.
     std::optional<pennon_render::CommandList> last_commands_;
     mutable bool same_asked_ = false;
+    // The cache-copy and frame counts at the last route summary.
+    mutable std::uint64_t last_cache_copies_ = 0, last_cache_frames_ = 0;
     std::uint32_t redraw_streak_ = 0, skip_count_ = 0;
     pennon_render::RedrawStats redraw_stats_;
     std::vector<pennon_render::PixelRegion> last_regions_;

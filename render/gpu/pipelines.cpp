@@ -1,4 +1,5 @@
 #include "render/gpu/pipelines.hpp"
+#include "render/gpu/reports.hpp"
 
 #include "render/gpu/descriptors.hpp"
 
@@ -123,6 +124,7 @@ const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<Mas
         if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
     }
     made_[slot] = device.create_render_pipeline(d);
+    perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
     return made_[slot];
 }
 

@@ -36,13 +36,12 @@ std::optional<std::vector<std::uint8_t>> read_region(Descriptors& d, const Bitma
     if (!refused || *refused) return std::nullopt;
     std::vector<std::uint8_t> out;
     out.reserve(std::size_t{dims.unpadded_bytes_per_row} * dims.height);
-    const bool read =
-        utils::capture_image(d, buffer, dims.padded_bytes_per_row, index,
-                             [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
-                                 for (std::uint32_t y = 0; y < dims.height; ++y)
-                                     out.insert(out.end(), bytes.begin() + std::size_t{y} * row,
-                                                bytes.begin() + std::size_t{y} * row + dims.unpadded_bytes_per_row);
-                             });
+    const bool read = utils::capture_image(
+        d, buffer, dims.padded_bytes_per_row, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+            for (std::uint32_t y = 0; y < dims.height; ++y)
+                out.insert(out.end(), bytes.begin() + std::size_t{y} * row,
+                           bytes.begin() + std::size_t{y} * row + dims.unpadded_bytes_per_row);
+        });
     if (!read) return std::nullopt;
     return out;
 }
@@ -82,10 +81,10 @@ std::optional<std::uint64_t> GpuRenderBackend<T>::differing_pixels(const BitmapH
 }
 
 template std::optional<PixelDifference> GpuRenderBackend<PictureTarget>::compare_pixels(const BitmapHandle&,
-                                                                                       const BitmapHandle&,
-                                                                                       PixelRegion);
+                                                                                        const BitmapHandle&,
+                                                                                        PixelRegion);
 template std::optional<std::uint64_t> GpuRenderBackend<PictureTarget>::differing_pixels(const BitmapHandle&,
-                                                                                       const BitmapHandle&,
-                                                                                       PixelRegion);
+                                                                                        const BitmapHandle&,
+                                                                                        PixelRegion);
 
 }  // namespace pennon_render_gpu

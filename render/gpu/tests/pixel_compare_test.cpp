@@ -32,7 +32,7 @@ TEST(DifferingPixels, CountsPixelsAndTheLargestChannelDifference) {
     auto alpha = base;
     alpha[(3 * 16 + 5) * 4 + 3] = 203;  // one pixel, alpha off by 3
     auto many = base;
-    many[(1 * 16 + 1) * 4 + 0] = 0;    // off by 10 in red
+    many[(1 * 16 + 1) * 4 + 0] = 0;     // off by 10 in red
     many[(6 * 16 + 14) * 4 + 2] = 130;  // off by 100 in blue
     auto a = *b->register_bitmap(Bitmap::make(16, 8, BitmapFormat::Rgba, base));
     auto same = *b->register_bitmap(Bitmap::make(16, 8, BitmapFormat::Rgba, base));
@@ -44,12 +44,10 @@ TEST(DifferingPixels, CountsPixelsAndTheLargestChannelDifference) {
         std::uint64_t count;
         std::uint8_t largest;
     } cases[] = {
-        {same, {0, 0, 16, 8}, 0, 0},
-        {one, {0, 0, 16, 8}, 1, 3},
+        {same, {0, 0, 16, 8}, 0, 0},  {one, {0, 0, 16, 8}, 1, 3},
         {one, {6, 0, 16, 8}, 0, 0},  // the pixel lies outside the region
-        {two, {0, 0, 16, 8}, 2, 100},
-        {two, {0, 0, 8, 8}, 1, 10},
-        {two, {4, 4, 4, 8}, 0, 0},   // empty region: nothing is read
+        {two, {0, 0, 16, 8}, 2, 100}, {two, {0, 0, 8, 8}, 1, 10},
+        {two, {4, 4, 4, 8}, 0, 0},  // empty region: nothing is read
     };
     for (const auto& c : cases) {
         auto d = b->compare_pixels(a, c.other, c.region);
