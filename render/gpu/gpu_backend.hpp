@@ -8,6 +8,7 @@
 #include "render/gpu/env.hpp"
 #include "render/gpu/frame_queries.hpp"
 #include "render/gpu/reports.hpp"
+#include "render/gpu/warm_up.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -189,6 +190,10 @@ public:
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
     // Moves the backend onto a new device set and target, remaking what belonged to the old device.
     void use_device(std::shared_ptr<Descriptors> descriptors, T target);
+    // Starts making the device's pipelines ahead of time for the target's format
+    // (again on each new device); the backend keeps the handle.
+    void start_warm_up();
+    WarmUp* warm_up() { return warm_up_ ? &*warm_up_ : nullptr; }
     // Replacement requests made while the device was lost.
     std::uint64_t replace_requests() const { return replace_requests_; }
 
@@ -305,6 +310,7 @@ private:
     // The commands of the last frame drawn without a record, kept while the host asks whether frames repeat.
     std::optional<pennon_render::CommandList> last_commands_;
     mutable bool same_asked_ = false;
+    std::optional<WarmUp> warm_up_;
     // The cache-copy and frame counts at the last route summary.
     mutable std::uint64_t last_cache_copies_ = 0, last_cache_frames_ = 0;
     std::uint32_t redraw_streak_ = 0, skip_count_ = 0;

@@ -128,6 +128,18 @@ const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<Mas
     return made_[slot];
 }
 
+void ShapePipeline::compile_all(const Device& device) {
+    get(device, std::nullopt);
+    for (auto mask :
+         {MaskState::NoMask, MaskState::DrawMaskStencil, MaskState::DrawMaskedContent, MaskState::ClearMaskStencil})
+        get(device, mask);
+}
+
+void ShapePipeline::compile_plain(const Device& device) {
+    get(device, std::nullopt);
+    get(device, MaskState::NoMask);
+}
+
 DrawingState& drawing_state(Descriptors& d) {
     std::call_once(d.drawing_once, [&] {
         auto s = std::make_shared<DrawingState>();

@@ -169,8 +169,8 @@ std::string GpuRenderBackend<T>::debug_info() const {
     out += fmt::format("Current limits: {}\n", limits_text(d.limits));
     out += fmt::format("Surface quality: {}\n", quality_name(surface_.quality));
     out += fmt::format("Surface samples: {}\n", surface_.sample_count);
-    out += fmt::format("Surface size: Extent3d {{ width: {}, height: {}, depth_or_array_layers: 1 }}",
-                       target_.width(), target_.height());
+    out += fmt::format("Surface size: Extent3d {{ width: {}, height: {}, depth_or_array_layers: 1 }}", target_.width(),
+                       target_.height());
     return out;
 }
 

@@ -103,8 +103,7 @@ TEST(Reports, RouteSummaryGivesCopiesPerFrameSinceTheLastSummary) {
         {2, 15, 0, 0, "cache_copies/frame=0.1 resident=0 retained_MB=0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(route_summary_line(c.copies, c.frames, c.resident, c.retained, last_copies, last_frames),
-                  c.expected);
+        EXPECT_EQ(route_summary_line(c.copies, c.frames, c.resident, c.retained, last_copies, last_frames), c.expected);
     auto b = make_backend();
     ASSERT_TRUE(b);
     b->route_summary();
