@@ -62,11 +62,11 @@ Setup& setup() {
     return s;
 }
 
-// Frame `n`'s commands: every twentieth fill, starting at n % 20, moved by (n % 7, n % 5) px.
-pr::CommandList frame_commands(const Setup& s, std::uint64_t n) {
+// Frame `n`'s commands: every `step`-th fill, starting at n % step, moved by (n % 7, n % 5) px.
+pr::CommandList frame_commands(const Setup& s, std::uint64_t n, std::uint64_t step) {
     return scene::commands(*s.made, s.shapes, [&](std::size_t fill) {
         pr::Transform t;
-        if (fill % 20 == n % 20) {
+        if (fill % step == n % step) {
             t.matrix.tx = swf::Twips{static_cast<std::int32_t>(20 * (n % 7))};
             t.matrix.ty = swf::Twips{static_cast<std::int32_t>(20 * (n % 5))};
         }
@@ -74,17 +74,20 @@ pr::CommandList frame_commands(const Setup& s, std::uint64_t n) {
     });
 }
 
+// Argument: one fill in how many moves each frame (20: 5%, the planner then
+// draws whole; 200: 0.5%, rectangles priced and commands culled).
 void BM_GpuPlanFrame(benchmark::State& state) {
     Setup& s = setup();
+    const auto step = static_cast<std::uint64_t>(state.range(0));
     const gpu::MeshDrawables drawables;
     const damage::DrawnBounds bounds(drawables, damage::BlendSwitches{false, false, false});
     std::uint64_t n = 0;
-    auto first = frame_commands(s, n++);
+    auto first = frame_commands(s, n++, step);
     damage::DrawnFrame last = damage::DrawnFrame::new_(first.commands(), bounds, W, H, true);
     std::uint64_t rect_frames = 0, rects = 0, kept = 0, commands = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = frame_commands(s, n++);
+        auto list = frame_commands(s, n++, step);
         commands += list.commands().size();
         state.ResumeTiming();
         damage::DrawnFrame record = damage::DrawnFrame::new_(list.commands(), bounds, W, H, true);
@@ -109,7 +112,7 @@ void BM_GpuPlanFrame(benchmark::State& state) {
     state.counters["commands"] = static_cast<double>(commands) / frames;
     state.counters["kept_after_cull"] = rect_frames ? static_cast<double>(kept) / rect_frames : 0;
 }
-BENCHMARK(BM_GpuPlanFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_GpuPlanFrame)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 void BM_CairoWholeFrame(benchmark::State& state) { flash_scene::cairo_frames(state); }
 BENCHMARK(BM_CairoWholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);

@@ -2,14 +2,14 @@
 
 #include "base/log.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pennon_render_gpu {
 
@@ -83,7 +83,8 @@ void clean_up_pipeline_cache(const fs::path& path, std::uint32_t own_pid, fs::fi
         if (!name.starts_with(prefix) || name.size() < prefix.size() + 4 || !name.ends_with(".tmp")) continue;
         std::string_view rest = std::string_view(name).substr(prefix.size());
         const auto dot = rest.find('.');
-        std::string_view pid_text = dot == std::string_view::npos ? rest.substr(0, rest.size() - 4) : rest.substr(0, dot);
+        std::string_view pid_text =
+            dot == std::string_view::npos ? rest.substr(0, rest.size() - 4) : rest.substr(0, dot);
         if (pid_text.starts_with('+')) pid_text.remove_prefix(1);
         std::uint32_t pid = 0;
         auto [p, err] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
@@ -105,7 +106,8 @@ std::vector<std::uint8_t> read_pipeline_cache(const fs::path& path) {
     return data;
 }
 
-PipelineCacheFile::PipelineCacheFile(fs::path path, Source source) : path_(std::move(path)), source_(std::move(source)) {
+PipelineCacheFile::PipelineCacheFile(fs::path path, Source source)
+    : path_(std::move(path)), source_(std::move(source)) {
     auto data = source_();
     if (!data.empty()) {
         saved_length_ = data.size();
@@ -132,8 +134,8 @@ void PipelineCacheFile::save() {
     if (hash == saved_hash_) return;
     std::error_code ec;
     fs::create_directories(path_.parent_path(), ec);
-    const fs::path temporary = path_.string() + "." + std::to_string(::getpid()) + "." +
-                               std::to_string(kWrites.fetch_add(1)) + ".tmp";
+    const fs::path temporary =
+        path_.string() + "." + std::to_string(::getpid()) + "." + std::to_string(kWrites.fetch_add(1)) + ".tmp";
     auto fail = [&](const std::string& why) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

@@ -9,13 +9,13 @@
 #include "render/gpu/submit_thread.hpp"
 #include "render/gpu/surface.hpp"
 
+#include <pthread.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace pennon_render_gpu {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace pennon_render_gpu {
 namespace {
@@ -99,10 +99,10 @@ TEST(PipelineCache, LeftoverTemporaryFilesGoWhenTheirWriterIsGone) {
         std::chrono::seconds age;
         bool kept;
     } cases[] = {
-        {"cache.77.0.tmp", std::chrono::seconds(30), true},    {"cache.77.1.tmp", std::chrono::seconds(61), false},
-        {"cache.4242.0.tmp", std::chrono::hours(2), true},     {"cache.4242.1.tmp", std::chrono::hours(25), false},
-        {"cache.+78.tmp", std::chrono::seconds(61), false},    {"cache.x.0.tmp", std::chrono::hours(30), true},
-        {"other.77.0.tmp", std::chrono::hours(30), true},      {"cache.77.0.old", std::chrono::hours(30), true},
+        {"cache.77.0.tmp", std::chrono::seconds(30), true}, {"cache.77.1.tmp", std::chrono::seconds(61), false},
+        {"cache.4242.0.tmp", std::chrono::hours(2), true},  {"cache.4242.1.tmp", std::chrono::hours(25), false},
+        {"cache.+78.tmp", std::chrono::seconds(61), false}, {"cache.x.0.tmp", std::chrono::hours(30), true},
+        {"other.77.0.tmp", std::chrono::hours(30), true},   {"cache.77.0.old", std::chrono::hours(30), true},
     };
     for (const auto& c : cases) {
         write_file(dir / c.name, {1});

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace pennon_render_gpu {
 namespace {
@@ -32,12 +32,13 @@ TEST(WarmUp, EveryPipelineIsMadeOnQualcommOrWhenAsked) {
         bool all;
         const char* reason;
     } cases[] = {
-        {testing::adapter(Api::Vulkan, 0x5143, 1, "Adreno (TM) 640"), {{"PENNON_WARM_UP_ALL", "0"}}, true,
+        {testing::adapter(Api::Vulkan, 0x5143, 1, "Adreno (TM) 640"),
+         {{"PENNON_WARM_UP_ALL", "0"}},
+         true,
          "Qualcomm GPU"},
         {testing::adapter(Api::Vulkan, 1, 1, "ADRENO 730"), {}, true, "Qualcomm GPU"},
         {testing::adapter(Api::Vulkan, 0x4D4F4351, 1, "x"), {}, true, "Qualcomm GPU"},
-        {testing::adapter(Api::Vulkan, 0x10de, 1, "GeForce"), {{"PENNON_WARM_UP_ALL", ""}}, true,
-         "PENNON_WARM_UP_ALL"},
+        {testing::adapter(Api::Vulkan, 0x10de, 1, "GeForce"), {{"PENNON_WARM_UP_ALL", ""}}, true, "PENNON_WARM_UP_ALL"},
         {testing::adapter(Api::Vulkan, 0x10de, 1, "GeForce"), {{"PENNON_WARM_UP_ALL", "0"}}, false, nullptr},
         {testing::adapter(Api::Vulkan, 0x10de, 1, "GeForce"), {}, false, nullptr},
     };
