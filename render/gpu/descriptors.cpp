@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "render/gpu/env.hpp"
+#include "render/gpu/pipeline_cache.hpp"
 #include "wstr/utf8_check.hpp"
 
 #include <bit>
@@ -25,6 +26,7 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
     d->limits = d->device.limits();
     d->info = d->device.adapter_info();
     d->backend = d->info.backend;
+    d->options_ = options;
     bool want_thread = options.submit_thread.value_or(d->backend == pennon_webgpu::Api::Dx12);
     if (want_thread) {
         d->submit_thread = SubmitThread::start();
@@ -41,6 +43,20 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
 
 Descriptors::~Descriptors() {
     if (submit_thread) submit_thread->stop();
+}
+
+PipelineCacheFile* Descriptors::load_pipeline_cache() {
+    std::call_once(pipeline_cache_once_, [&] {
+        if (!options_.pipeline_cache_path.empty() && (device.features() & pennon_webgpu::FeaturePipelineCache)) {
+            PENNON_INFO(kTarget, "Read {} bytes of compiled pipelines from {}", options_.pipeline_cache_read,
+                        options_.pipeline_cache_path);
+            pennon_webgpu::Device held = device;
+            pipeline_cache_ = std::make_unique<PipelineCacheFile>(options_.pipeline_cache_path,
+                                                                  [held] { return held.pipeline_cache_data(); });
+        }
+        pipeline_cache_loaded_.store(true);
+    });
+    return pipeline_cache_.get();
 }
 
 std::optional<std::chrono::steady_clock::time_point> Descriptors::ran_out_at() const {

@@ -14,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace pennon_render_gpu {
 
 struct DrawingState;
+class PipelineCacheFile;
 
 // Every blocking wait on the GPU gives up after this; the device then counts as lost.
 inline constexpr std::chrono::seconds kGpuWaitLimit{2};
@@ -27,6 +29,9 @@ public:
     struct Options {
         // Whether frames go through a submit thread; unset: only on DX12.
         std::optional<bool> submit_thread;
+        // The pipeline cache file the device was seeded from (empty: none) and the bytes read from it.
+        std::string pipeline_cache_path;
+        std::uint64_t pipeline_cache_read = 0;
     };
 
     static std::shared_ptr<Descriptors> create(pennon_webgpu::Instance instance, pennon_webgpu::Adapter adapter,
@@ -79,8 +84,18 @@ public:
 
     void mark_lost();
 
+    // The device's pipeline cache file, set up on first use; none when the
+    // device has no cache or no file was asked for.
+    PipelineCacheFile* load_pipeline_cache();
+    // Whether the cache was set up (its file may still be none).
+    bool pipeline_cache_loaded() const { return pipeline_cache_loaded_.load(); }
+
 private:
     Descriptors() = default;
+    Options options_;
+    std::once_flag pipeline_cache_once_;
+    std::atomic<bool> pipeline_cache_loaded_{false};
+    std::unique_ptr<PipelineCacheFile> pipeline_cache_;
     mutable std::mutex ran_out_lock_;
     std::optional<std::chrono::steady_clock::time_point> ran_out_at_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

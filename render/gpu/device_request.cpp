@@ -1,4 +1,7 @@
 #include "render/gpu/device_request.hpp"
+#include "render/gpu/pipeline_cache.hpp"
+
+#include <unistd.h>
 
 #include "base/log.hpp"
 #include "render/gpu/adapter_rules.hpp"
@@ -176,9 +179,12 @@ DeviceRequestPlan plan_device_request(const AdapterInfo& info, const Limits& ada
     return plan;
 }
 
-std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapter& adapter, bool targets_can_be_input) {
+std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapter& adapter, bool targets_can_be_input,
+                                                                    std::vector<std::uint8_t> pipeline_cache_data) {
     auto plan = plan_device_request(adapter.info(), adapter.limits(), adapter.features(), adapter.downlevel(),
                                     targets_can_be_input, process_env());
+    if (plan.descriptor.required_features & FeaturePipelineCache)
+        plan.descriptor.pipeline_cache_data = std::move(pipeline_cache_data);
     for (const auto& line : plan.lines) PENNON_INFO(kTarget, "{}", line);
     return adapter.request_device(plan.descriptor);
 }
@@ -186,12 +192,23 @@ std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapte
 std::expected<GpuDevice, std::string> request_adapter_and_device_on(ApiSet backends, const Instance& instance,
                                                                     const void* surface,
                                                                     PowerPreference power_preference,
-                                                                    bool force_fallback_adapter) {
+                                                                    bool force_fallback_adapter,
+                                                                    const std::string& pipeline_cache_dir) {
     auto adapter = instance.request_adapter({power_preference, force_fallback_adapter, surface});
     if (!adapter) return std::unexpected(no_adapter_text(backends));
-    auto device = request_device(adapter, true);
+    // The device's pipeline cache starts from the file of its adapter, when there is one.
+    std::string path;
+    std::vector<std::uint8_t> data;
+    if (auto key = pipeline_cache_key(adapter.info()); key && !pipeline_cache_dir.empty()) {
+        const std::filesystem::path file = std::filesystem::path(pipeline_cache_dir) / *key;
+        clean_up_pipeline_cache(file, static_cast<std::uint32_t>(::getpid()));
+        data = read_pipeline_cache(file);
+        path = file.string();
+    }
+    const std::uint64_t read = data.size();
+    auto device = request_device(adapter, true, std::move(data));
     if (!device) return std::unexpected(device.error());
-    return GpuDevice{adapter, device->first, device->second};
+    return GpuDevice{adapter, device->first, device->second, std::move(path), read};
 }
 
 std::expected<GpuDevice, std::string> request_adapter_and_device(ApiSet backends, const Instance& instance,

@@ -14,6 +14,9 @@ struct GpuDevice {
     pennon_webgpu::Adapter adapter;
     pennon_webgpu::Device device;
     pennon_webgpu::Queue queue;
+    // The pipeline cache file the device was seeded from (empty: none) and the bytes read from it.
+    std::string pipeline_cache_path;
+    std::uint64_t pipeline_cache_read = 0;
 };
 
 // The instance flags from the implementation's switches, and the GL debug
@@ -31,13 +34,15 @@ std::expected<GpuDevice, std::string> request_adapter_and_device_on(pennon_webgp
                                                                     const pennon_webgpu::Instance& instance,
                                                                     const void* surface,
                                                                     pennon_webgpu::PowerPreference power_preference,
-                                                                    bool force_fallback_adapter);
+                                                                    bool force_fallback_adapter,
+                                                                    const std::string& pipeline_cache_dir = {});
 std::expected<GpuDevice, std::string> request_adapter_and_device(pennon_webgpu::ApiSet backends,
                                                                  const pennon_webgpu::Instance& instance,
                                                                  const void* surface,
                                                                  pennon_webgpu::PowerPreference power_preference);
 std::expected<std::pair<pennon_webgpu::Device, pennon_webgpu::Queue>, std::string> request_device(
-    const pennon_webgpu::Adapter& adapter, bool targets_can_be_input);
+    const pennon_webgpu::Adapter& adapter, bool targets_can_be_input,
+    std::vector<std::uint8_t> pipeline_cache_data = {});
 
 // The limits asked of an adapter with these limits and compute capability.
 pennon_webgpu::Limits requested_limits(const pennon_webgpu::Limits& adapter, bool downlevel_compute);

@@ -267,12 +267,6 @@ std::expected<std::unique_ptr<SyncHandle>, Error> GpuRenderBackend<T>::run_pixel
 }
 
 template <class T>
-std::string GpuRenderBackend<T>::debug_info() const {
-    return fmt::format("Renderer: webgpu\nAdapter: {}\nDriver: {} {}\n", descriptors_->info.name,
-                       descriptors_->info.driver, descriptors_->info.driver_info);
-}
-
-template <class T>
 bool GpuRenderBackend<T>::create_making_room(const std::function<void()>& work) {
     if (descriptors_->backend == wgpu::Api::BrowserWebGpu) {
         work();

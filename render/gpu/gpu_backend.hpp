@@ -6,6 +6,9 @@
 #include "render/backend.hpp"
 #include "render/gpu/budget_check.hpp"
 #include "render/gpu/env.hpp"
+#include "render/gpu/frame_queries.hpp"
+#include "render/gpu/reports.hpp"
+#include "render/gpu/warm_up.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -58,6 +61,13 @@ namespace perf {
 // Pixel bytes uploaded to textures, by every backend of the process.
 extern std::atomic<std::uint64_t> UPLOADED;
 }  // namespace perf
+
+// How two bitmaps differ over a region: the pixels that differ and the
+// largest difference of one channel among them.
+struct PixelDifference {
+    std::uint64_t count = 0;
+    std::uint8_t largest = 0;
+};
 
 enum class BitmapUse : std::uint8_t { Plain = 0, Text = 1, DrawnOnly = 2 };
 
@@ -119,7 +129,10 @@ public:
     std::string debug_info() const override;
     std::string_view name() const override { return "webgpu"; }
     std::uint64_t texture_changes() const override { return picture_generation_; }
-    std::optional<pennon_render::PerfReport> take_perf_report() override { return std::nullopt; }
+    std::optional<pennon_render::PerfReport> take_perf_report() override;
+    // The report with every figure of this renderer; taking it resets the upload and pipeline counts.
+    GpuPerfReport take_gpu_perf_report();
+    std::string route_summary() const override;
     pennon_render::RedrawStats take_redraw_stats() override;
     bool draws_stroke_widths() const override { return true; }
     bool is_short_of_memory() const override;
@@ -127,6 +140,18 @@ public:
     void release_unused(bool movie_hidden) override;
     std::optional<std::uint64_t> cache_texture_limit() const override;
     std::optional<pennon_render::CacheDrawing> cache_drawing() const override;
+    pennon_render::RedrawRegions redraw_regions() const override;
+    bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
+    void note_skipped_frame() override;
+    void set_partial_redraw(bool on) override;
+    bool take_dropped_frame() override { return std::exchange(dropped_frame_, false); }
+    std::optional<std::uint64_t> differing_pixels(const BitmapHandle& a, const BitmapHandle& b,
+                                                  pennon_render::PixelRegion region) override;
+    // The count with the largest channel difference; none when a bitmap can't be read back.
+    std::optional<PixelDifference> compare_pixels(const BitmapHandle& a, const BitmapHandle& b,
+                                                  pennon_render::PixelRegion region);
+    // The last frame's redraw with the viewport's size.
+    LastRegions last_redraw() const;
 
     // End-of-frame upkeep of the filter atlas's pool: trimmed to 60 MiB above what the cache pages keep.
     void end_atlas_frame();
@@ -163,9 +188,12 @@ public:
     // by what the device shows and applies it when the limit changed.
     void check_budget();
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
-    bool take_dropped_frame() { return std::exchange(dropped_frame_, false); }
     // Moves the backend onto a new device set and target, remaking what belonged to the old device.
     void use_device(std::shared_ptr<Descriptors> descriptors, T target);
+    // Starts making the device's pipelines ahead of time for the target's format
+    // (again on each new device); the backend keeps the handle.
+    void start_warm_up();
+    WarmUp* warm_up() { return warm_up_ ? &*warm_up_ : nullptr; }
     // Replacement requests made while the device was lost.
     std::uint64_t replace_requests() const { return replace_requests_; }
 
@@ -234,8 +262,7 @@ private:
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
     std::uint32_t max_side() const;
-    FramePlan plan_frame(swf::Color clear, const pennon_render::CommandList& commands,
-                         const pennon_webgpu::Texture& texture);
+    FramePlan plan_frame(swf::Color clear, pennon_render::CommandList& commands, const pennon_webgpu::Texture& texture);
     void draw_plan(FramePlan& plan, pennon_render::CommandList commands, const pennon_webgpu::Texture& texture,
                    const pennon_webgpu::Color& clear, std::optional<RedrawCheck>& check);
     void finish_check(RedrawCheck check, pennon_webgpu::SubmissionIndex index);
@@ -280,6 +307,12 @@ private:
     std::uint32_t cache_generation_ = 0;
     pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::None;
     std::unique_ptr<LastDrawn> last_drawn_;
+    // The commands of the last frame drawn without a record, kept while the host asks whether frames repeat.
+    std::optional<pennon_render::CommandList> last_commands_;
+    mutable bool same_asked_ = false;
+    std::optional<WarmUp> warm_up_;
+    // The cache-copy and frame counts at the last route summary.
+    mutable std::uint64_t last_cache_copies_ = 0, last_cache_frames_ = 0;
     std::uint32_t redraw_streak_ = 0, skip_count_ = 0;
     pennon_render::RedrawStats redraw_stats_;
     std::vector<pennon_render::PixelRegion> last_regions_;

@@ -161,6 +161,8 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     if (!target_fitted_) fit_target(false);
     wgpu::Texture texture = target_.get_next_texture(d);
     d.frame_counter.fetch_add(1);
+    perf::CACHE_FRAMES.fetch_add(1, std::memory_order_relaxed);
+    caches = in_drawing_order(std::move(caches));
     if (!caches.empty()) {
         static std::once_flag said;
         std::call_once(said, [] { PENNON_INFO(kTarget, "Bitmap caches are not drawn by the GPU renderer yet"); });

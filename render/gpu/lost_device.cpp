@@ -6,6 +6,7 @@
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/device_request.hpp"
 #include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/gpu_jobs.hpp"
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines.hpp"
@@ -30,6 +31,8 @@ void GpuRenderBackend<T>::replace_lost_device() {
         replace_tried_at_ = now;
         ++replace_requests_;
         auto& d = *descriptors_;
+        // The old device's background jobs (a warm-up, a cache save) end first, for a bounded time.
+        gpu_jobs::wait_for_finish(std::chrono::seconds(2));
         auto made =
             request_adapter_and_device(pennon_webgpu::api_bit(d.backend), d.instance, nullptr, power_preference_);
         // Only a probe: what came is let go of at once, and the owner installs a new device set.
@@ -41,6 +44,9 @@ void GpuRenderBackend<T>::replace_lost_device() {
 
 template <class T>
 void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T target) {
+    // The old device's background jobs finish first, for a bounded time.
+    if (!gpu_jobs::wait_for_finish(std::chrono::seconds(2)))
+        PENNON_WARN(kTarget, "Background GPU work of the old device still runs; the new device is used beside it");
     target_ = std::move(target);
     target_fitted_ = true;
     oom_count_->store(0);
@@ -64,9 +70,17 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
     ++cache_generation_;
     dropped_frame_ = true;
     new_picture(reason::kLost);
+    // The old warm-up's handle is dropped, not cancelled.
+    if (warm_up_) start_warm_up();
+}
+
+template <class T>
+void GpuRenderBackend<T>::start_warm_up() {
+    warm_up_ = warm_up_pipelines(descriptors_, target_.format());
 }
 
 template void GpuRenderBackend<PictureTarget>::replace_lost_device();
+template void GpuRenderBackend<PictureTarget>::start_warm_up();
 template void GpuRenderBackend<PictureTarget>::use_device(std::shared_ptr<Descriptors>, PictureTarget);
 
 }  // namespace pennon_render_gpu

@@ -88,7 +88,7 @@ CheckOutcome redraw_check_passes(Descriptors& d, RedrawCheck check, wgpu::Submis
 }
 
 template <class T>
-FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, const CommandList& commands, const wgpu::Texture& texture) {
+FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, CommandList& commands, const wgpu::Texture& texture) {
     const auto& desc = wgpu::texture_descriptor(texture);
     const bool target_differs = desc.format != surface_.format || desc.size.width != surface_drawing_->width() ||
                                 desc.size.height != surface_drawing_->height();
@@ -117,11 +117,14 @@ FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, const CommandList& c
     if (skips && skip_count_ < kProbe) {
         ++skip_count_;
         last_drawn_.reset();
+        if (same_asked_) last_commands_ = commands;
+        else last_commands_.reset();
         ++stats.mostly_changed_frames;
         return finish({}, 1);
     }
     if (skips) probe = skip_count_ == kProbe;
     else skip_count_ = 0;
+    last_commands_.reset();
 
     const FrameKey key{surface_.format,
                        {clear.r, clear.g, clear.b, clear.a},
@@ -185,6 +188,8 @@ FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, const CommandList& c
                 stats.partly_rect_sum += redraw.rects.size();
                 plan.kind = FramePlan::Kind::Rects;
                 plan.rects = redraw.rects;
+                if (verify_redraw_) plan.verify = commands;
+                plan.hints = damage::cull(record->frame, commands, plan.rects);
                 kind = 2;
                 break;
             }
@@ -202,7 +207,7 @@ FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, const CommandList& c
                 break;
         }
     }
-    if (verify_redraw_ && plan.kind != FramePlan::Kind::Whole) plan.verify = commands;
+    if (verify_redraw_ && plan.kind == FramePlan::Kind::Nothing) plan.verify = commands;
     last_drawn_ = std::move(record);
     redraw_streak_ = planner_whole ? std::min(redraw_streak_ + 1, kStreak) : 0;
     skip_count_ = skips ? (skip_count_ + 1) % 16 : 0;
@@ -222,17 +227,28 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
             return;
         case FramePlan::Kind::Nothing: break;
         case FramePlan::Kind::Rects: {
-            // The frame is drawn into a texture of its own and only the
-            // rectangles are copied over the kept picture.
+            std::vector<PixelRegion> regions;
+            for (const auto& r : plan.rects)
+                regions.push_back({static_cast<std::uint32_t>(r.x_min), static_cast<std::uint32_t>(r.y_min),
+                                   static_cast<std::uint32_t>(r.x_max), static_cast<std::uint32_t>(r.y_max)});
+            surface_drawing_->set_scissors(regions, std::move(plan.hints));
+            if (surface_drawing_->sample_count() == 1) {
+                // Only the rectangles are drawn, over the kept picture.
+                surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands), texture, clear);
+                surface_drawing_->clear_scissors();
+                break;
+            }
+            // A resolve writes its whole target: the rectangles are drawn into a
+            // texture of their own and copied over the kept picture.
             wgpu::Texture drawing =
                 frame_pool_->take(d, {"partial frame", size, 1, 1, format,
                                       wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment});
             surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands), drawing, clear);
-            for (const auto& r : plan.rects) {
-                const wgpu::Origin3d at{static_cast<std::uint32_t>(r.x_min), static_cast<std::uint32_t>(r.y_min), 0};
-                frame.encoder.copy_texture_to_texture(
-                    {drawing, 0, at}, {texture, 0, at},
-                    {static_cast<std::uint32_t>(r.x_max - r.x_min), static_cast<std::uint32_t>(r.y_max - r.y_min), 1});
+            surface_drawing_->clear_scissors();
+            for (const auto& r : regions) {
+                const wgpu::Origin3d at{r.x_min, r.y_min, 0};
+                frame.encoder.copy_texture_to_texture({drawing, 0, at}, {texture, 0, at},
+                                                      {r.x_max - r.x_min, r.y_max - r.y_min, 1});
             }
             frame_pool_->give(std::move(drawing));
             break;
@@ -273,6 +289,7 @@ void GpuRenderBackend<T>::finish_check(RedrawCheck check, wgpu::SubmissionIndex 
             break;
     }
     last_drawn_.reset();
+    last_commands_.reset();
     new_picture(reason::kMismatch);
 }
 
@@ -282,7 +299,7 @@ pennon_render::RedrawStats GpuRenderBackend<T>::take_redraw_stats() {
 }
 
 #define PENNON_GPU_REDRAW_MEMBERS(T)                                                                                \
-    template FramePlan GpuRenderBackend<T>::plan_frame(swf::Color, const CommandList&, const wgpu::Texture&);       \
+    template FramePlan GpuRenderBackend<T>::plan_frame(swf::Color, CommandList&, const wgpu::Texture&);             \
     template void GpuRenderBackend<T>::draw_plan(FramePlan&, CommandList, const wgpu::Texture&, const wgpu::Color&, \
                                                  std::optional<RedrawCheck>&);                                      \
     template void GpuRenderBackend<T>::finish_check(RedrawCheck, wgpu::SubmissionIndex);                            \

@@ -56,6 +56,8 @@ struct FramePlan {
     enum class Kind : std::uint8_t { Whole, Nothing, Rects };
     Kind kind = Kind::Whole;
     std::vector<pennon_render::damage::Rect> rects;
+    // Per kept top-level command, the rectangles it touches (bit i: rectangle i).
+    std::vector<std::uint8_t> hints;
     // The whole list, kept to check a frame not drawn whole.
     std::optional<pennon_render::CommandList> verify;
 };

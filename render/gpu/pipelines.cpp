@@ -1,4 +1,5 @@
 #include "render/gpu/pipelines.hpp"
+#include "render/gpu/reports.hpp"
 
 #include "render/gpu/descriptors.hpp"
 
@@ -123,7 +124,20 @@ const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<Mas
         if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
     }
     made_[slot] = device.create_render_pipeline(d);
+    perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
     return made_[slot];
+}
+
+void ShapePipeline::compile_all(const Device& device) {
+    get(device, std::nullopt);
+    for (auto mask :
+         {MaskState::NoMask, MaskState::DrawMaskStencil, MaskState::DrawMaskedContent, MaskState::ClearMaskStencil})
+        get(device, mask);
+}
+
+void ShapePipeline::compile_plain(const Device& device) {
+    get(device, std::nullopt);
+    get(device, MaskState::NoMask);
 }
 
 DrawingState& drawing_state(Descriptors& d) {

@@ -48,6 +48,10 @@ public:
     // The render pipeline of a mask state (none: no stencil), compiled on first use.
     const pennon_webgpu::RenderPipeline& get(const pennon_webgpu::Device& device, std::optional<MaskState> mask);
     const std::string& name() const { return name_; }
+    // Every variant: without a stencil attachment, then each mask state.
+    void compile_all(const pennon_webgpu::Device& device);
+    // The variant without a stencil attachment and the unmasked one.
+    void compile_plain(const pennon_webgpu::Device& device);
 
 private:
     std::string name_;

@@ -31,6 +31,8 @@ struct DrawCmd {
     BindGroup binds = nullptr;  // bitmaps
     std::uint64_t vertex_offset = 0;
     bool covers = false;
+    // The redraw rectangles it is drawn in (bit i: rectangle i modulo 8).
+    std::uint8_t hint = 255;
 };
 
 struct PosUv {
@@ -88,7 +90,7 @@ public:
             vertices.push_back({0, 1, u0, v1, 1});
         }
         kept_bitmaps.push_back(std::move(bitmap));
-        draws.push_back(draw);
+        add(draw);
     }
     void render_stage3d(pennon_render::BitmapHandle, const pennon_render::Transform&) override {
         static std::once_flag said;
@@ -104,7 +106,7 @@ public:
             push_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz, transform.color_transform);
         draw.shape = m;
         kept.push_back(std::move(shape));
-        draws.push_back(draw);
+        add(draw);
     }
     void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList) override {
         static std::once_flag said;
@@ -132,11 +134,32 @@ public:
     }
 
     std::function<BindGroup(const pennon_webgpu::Texture&, bool)> make_binds_;
+    // The hint of the top-level command being recorded.
+    std::uint8_t hint = 255;
+
+    // A rectangle of exactly the clear colour over the whole target (straight
+    // channels, not rounded to the colour transform's steps).
+    void clear_rect(const Color& clear) {
+        DrawCmd draw{DrawCmd::Rect};
+        const std::size_t at = begin_record(static_cast<float>(width_), 0, 0, static_cast<float>(height_), 0, 0, 0);
+        float* f = reinterpret_cast<float*>(transforms.data() + at);
+        const double a = clear.a > 0 ? clear.a : 1;
+        f[16] = static_cast<float>(clear.r / a);
+        f[17] = static_cast<float>(clear.g / a);
+        f[18] = static_cast<float>(clear.b / a);
+        f[19] = static_cast<float>(clear.a);
+        draw.transform = static_cast<std::uint32_t>(at / kTransformBytes);
+        add(draw);
+    }
 
 private:
+    void add(DrawCmd draw) {
+        draw.hint = hint;
+        draws.push_back(draw);
+    }
     void mask(DrawCmd::Kind kind) {
         masks = true;
-        draws.push_back(DrawCmd{kind});
+        add(DrawCmd{kind});
     }
     void push_colored(DrawCmd::Kind kind, swf::Color color, const pennon_render::Matrix& m, std::int32_t shift) {
         DrawCmd draw{kind};
@@ -150,7 +173,7 @@ private:
         f[18] = static_cast<float>(channel(color.b));
         f[19] = static_cast<float>(channel(color.a));
         draw.transform = static_cast<std::uint32_t>(at / kTransformBytes);
-        draws.push_back(draw);
+        add(draw);
     }
     std::size_t begin_record(float a, float b, float c, float d, double tx, double ty, double tz) {
         const std::size_t at = transforms.size();
@@ -193,6 +216,48 @@ private:
     std::uint32_t width_, height_;
     StageQuality quality_;
     float lines_;
+};
+
+// Gives each top-level command its hint before the recorder takes it; nested
+// lists reach the recorder directly and keep their command's hint.
+class HintedRecorder final : public pennon_render::CommandHandler {
+public:
+    HintedRecorder(Recorder& rec, const std::vector<std::uint8_t>& hints) : rec_(rec), hints_(hints) {}
+    void render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform, bool smoothing,
+                       pennon_render::PixelSnapping snapping, pennon_render::PixelRegion region) override {
+        next().render_bitmap(std::move(bitmap), transform, smoothing, snapping, region);
+    }
+    void render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) override {
+        next().render_stage3d(std::move(bitmap), transform);
+    }
+    void render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) override {
+        next().render_shape(std::move(shape), transform);
+    }
+    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask) override {
+        next().render_alpha_mask(std::move(maskee), std::move(mask));
+    }
+    void draw_rect(swf::Color color, const pennon_render::Matrix& m) override { next().draw_rect(color, m); }
+    void draw_line(swf::Color color, const pennon_render::Matrix& m) override { next().draw_line(color, m); }
+    void draw_line_rect(swf::Color color, const pennon_render::Matrix& m) override { next().draw_line_rect(color, m); }
+    void push_mask() override { next().push_mask(); }
+    void activate_mask() override { next().activate_mask(); }
+    void deactivate_mask() override { next().deactivate_mask(); }
+    void pop_mask() override { next().pop_mask(); }
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
+               swf::Rectangle<swf::Twips> bounds) override {
+        next().blend(std::move(commands), std::move(mode), bounds);
+    }
+
+private:
+    Recorder& next() {
+        // A list longer than its hints draws the rest everywhere.
+        rec_.hint = at_ < hints_.size() ? hints_[at_] : 255;
+        ++at_;
+        return rec_;
+    }
+    Recorder& rec_;
+    const std::vector<std::uint8_t>& hints_;
+    std::size_t at_ = 0;
 };
 
 }  // namespace
@@ -360,7 +425,20 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         entries[1].sampler = state.samplers[sampler_index(false, linear)];
         return d.device.create_bind_group(state.layouts.bitmap, entries);
     };
-    std::move(commands).execute(rec);
+    const bool multisampled = sample_count_ > 1;
+    // A single-sampled target keeps its pixels outside the rectangles: the
+    // clear is painted inside each of them instead.
+    const bool paint_clear = scissors_ && clear && !multisampled;
+    if (paint_clear) {
+        rec.hint = 255;
+        rec.clear_rect(*clear);
+    }
+    if (scissors_) {
+        HintedRecorder hinted(rec, scissors_->hints);
+        std::move(commands).execute(hinted);
+    } else {
+        std::move(commands).execute(rec);
+    }
 
     // Transform records, a bind group per kMaxTransforms of them.
     std::vector<BindGroup> transform_groups;
@@ -387,7 +465,6 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     }
 
     // Attachments: a multisampled frame buffer resolved into the target, and a stencil buffer when masked.
-    const bool multisampled = sample_count_ > 1;
     pennon_webgpu::Texture frame_buffer;
     if (multisampled) {
         frame_buffer = pool.take(d, {"frame buffer",
@@ -415,7 +492,7 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     ColorAttachment color;
     color.view = multisampled ? frame_buffer : target;
     color.resolve_target = multisampled ? target : nullptr;
-    color.load = clear ? LoadOp::Clear : LoadOp::Load;
+    color.load = clear && !paint_clear ? LoadOp::Clear : LoadOp::Load;
     if (clear) color.clear = *clear;
     color.store = !multisampled;
     RenderPassDescriptor desc{
@@ -482,97 +559,114 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         reference = r;
     };
 
-    // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
-    set_reference(0);
-    for (const DrawCmd& c : rec.draws) {
-        switch (c.kind) {
-            case DrawCmd::PushMask:
-                set_reference(static_cast<std::uint32_t>(depth));
-                ++depth;
-                mask_state = MaskState::DrawMaskStencil;
-                continue;
-            case DrawCmd::ActivateMask:
-                mask_state = MaskState::DrawMaskedContent;
-                set_reference(static_cast<std::uint32_t>(depth));
-                continue;
-            case DrawCmd::DeactivateMask:
-                mask_state = MaskState::ClearMaskStencil;
-                set_reference(static_cast<std::uint32_t>(depth));
-                continue;
-            case DrawCmd::PopMask:
-                mask_state = depth <= 1 ? MaskState::NoMask : MaskState::DrawMaskedContent;
-                depth = std::max(depth - 1, 0);
-                set_reference(static_cast<std::uint32_t>(depth));
-                continue;
-            default: break;
+    // The parts of the picture: the whole target, or each redraw rectangle in
+    // turn under its scissor, drawing only the commands hinted for it.
+    std::vector<std::pair<std::optional<pennon_render::PixelRegion>, std::uint8_t>> parts;
+    if (!scissors_) parts.push_back({std::nullopt, 255});
+    else
+        for (std::size_t i = 0; i < scissors_->rects.size(); ++i)
+            parts.push_back({scissors_->rects[i], static_cast<std::uint8_t>(1u << (i % 8))});
+    for (const auto& [region, bit] : parts) {
+        if (region) {
+            const std::uint32_t x0 = std::min(region->x_min, width_), y0 = std::min(region->y_min, height_);
+            const std::uint32_t x1 = std::clamp(region->x_max, x0, width_), y1 = std::clamp(region->y_max, y0, height_);
+            pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
         }
-        if (with_stencil && mask_state == MaskState::DrawMaskStencil)
-            set_reference(static_cast<std::uint32_t>(depth - 1));
-        const std::uint32_t instance = use_transforms(c.transform);
-        switch (c.kind) {
-            case DrawCmd::Rect:
-            case DrawCmd::Line:
-            case DrawCmd::LineRect: {
-                use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines);
-                use_vertex(state.quad.square_pos_color, 0, 0);
-                const Buffer& indices = c.kind == DrawCmd::Rect   ? state.quad.square_indices
-                                        : c.kind == DrawCmd::Line ? state.quad.pair_indices
-                                                                  : state.quad.outline_indices;
-                use_index(indices);
-                pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : c.kind == DrawCmd::Line ? 2 : 5, 1, 0, 0, instance);
-                break;
+        depth = 0;
+        mask_state = MaskState::NoMask;
+        // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
+        set_reference(0);
+        for (const DrawCmd& c : rec.draws) {
+            if ((c.hint & bit) == 0) continue;
+            switch (c.kind) {
+                case DrawCmd::PushMask:
+                    set_reference(static_cast<std::uint32_t>(depth));
+                    ++depth;
+                    mask_state = MaskState::DrawMaskStencil;
+                    continue;
+                case DrawCmd::ActivateMask:
+                    mask_state = MaskState::DrawMaskedContent;
+                    set_reference(static_cast<std::uint32_t>(depth));
+                    continue;
+                case DrawCmd::DeactivateMask:
+                    mask_state = MaskState::ClearMaskStencil;
+                    set_reference(static_cast<std::uint32_t>(depth));
+                    continue;
+                case DrawCmd::PopMask:
+                    mask_state = depth <= 1 ? MaskState::NoMask : MaskState::DrawMaskedContent;
+                    depth = std::max(depth - 1, 0);
+                    set_reference(static_cast<std::uint32_t>(depth));
+                    continue;
+                default: break;
             }
-            case DrawCmd::Bitmap: {
-                use_pipeline(*p.bitmap[0]);
-                use_group2(c.binds);
-                if (c.covers) {
-                    use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
-                    pass.draw(3, 1, 0, instance);
-                } else {
-                    use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
-                    use_index(state.quad.square_indices);
-                    pass.draw_indexed(6, 1, 0, 0, instance);
+            if (with_stencil && mask_state == MaskState::DrawMaskStencil)
+                set_reference(static_cast<std::uint32_t>(depth - 1));
+            const std::uint32_t instance = use_transforms(c.transform);
+            switch (c.kind) {
+                case DrawCmd::Rect:
+                case DrawCmd::Line:
+                case DrawCmd::LineRect: {
+                    use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines);
+                    use_vertex(state.quad.square_pos_color, 0, 0);
+                    const Buffer& indices = c.kind == DrawCmd::Rect   ? state.quad.square_indices
+                                            : c.kind == DrawCmd::Line ? state.quad.pair_indices
+                                                                      : state.quad.outline_indices;
+                    use_index(indices);
+                    pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : c.kind == DrawCmd::Line ? 2 : 5, 1, 0, 0, instance);
+                    break;
                 }
-                break;
-            }
-            case DrawCmd::Shape: {
-                const auto& buffers = c.shape->buffers;
-                if (!buffers || buffers->draws.empty()) break;
-                const Buffer& geometry = buffers->geometry->buffer;
-                for (const mesh::Draw& draw : buffers->draws) {
-                    const bool masking =
-                        mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
-                    const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
-                    if (count == 0) continue;
-                    if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
-                        use_pipeline(*p.color);
-                    } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
-                        use_pipeline(draw.stroke ? *p.gradient_stroke : *p.gradient);
-                        use_group2(g->bind_group);
+                case DrawCmd::Bitmap: {
+                    use_pipeline(*p.bitmap[0]);
+                    use_group2(c.binds);
+                    if (c.covers) {
+                        use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
+                        pass.draw(3, 1, 0, instance);
                     } else {
-                        const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
-                        use_pipeline(draw.stroke ? *p.bitmap_stroke : *p.bitmap[0]);
-                        use_group2(b.binds);
+                        use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
+                        use_index(state.quad.square_indices);
+                        pass.draw_indexed(6, 1, 0, 0, instance);
                     }
-                    std::uint32_t first = 0;
-                    if (index_whole && draw.index_start % 4 == 0) {
-                        use_index(geometry);
-                        first = static_cast<std::uint32_t>(draw.index_start / 4);
-                    } else {
-                        pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
-                        last_index = nullptr;
-                    }
-                    if (draw.base_vertex) {
-                        use_vertex(geometry, 0, 0);
-                        pass.draw_indexed(count, 1, first, *draw.base_vertex, instance);
-                    } else {
-                        use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
-                        pass.draw_indexed(count, 1, first, 0, instance);
-                    }
+                    break;
                 }
-                break;
+                case DrawCmd::Shape: {
+                    const auto& buffers = c.shape->buffers;
+                    if (!buffers || buffers->draws.empty()) break;
+                    const Buffer& geometry = buffers->geometry->buffer;
+                    for (const mesh::Draw& draw : buffers->draws) {
+                        const bool masking =
+                            mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
+                        const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
+                        if (count == 0) continue;
+                        if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
+                            use_pipeline(*p.color);
+                        } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
+                            use_pipeline(draw.stroke ? *p.gradient_stroke : *p.gradient);
+                            use_group2(g->bind_group);
+                        } else {
+                            const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
+                            use_pipeline(draw.stroke ? *p.bitmap_stroke : *p.bitmap[0]);
+                            use_group2(b.binds);
+                        }
+                        std::uint32_t first = 0;
+                        if (index_whole && draw.index_start % 4 == 0) {
+                            use_index(geometry);
+                            first = static_cast<std::uint32_t>(draw.index_start / 4);
+                        } else {
+                            pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
+                            last_index = nullptr;
+                        }
+                        if (draw.base_vertex) {
+                            use_vertex(geometry, 0, 0);
+                            pass.draw_indexed(count, 1, first, *draw.base_vertex, instance);
+                        } else {
+                            use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
+                            pass.draw_indexed(count, 1, first, 0, instance);
+                        }
+                    }
+                    break;
+                }
+                default: break;
             }
-            default: break;
         }
     }
     pass.end();

@@ -92,11 +92,24 @@ public:
                        pennon_render::CommandList commands, const pennon_webgpu::Texture& target,
                        std::optional<pennon_webgpu::Color> clear);
 
+    // Limits the next pictures to these rectangles (target pixels), each
+    // top-level command drawn only in those its hint names (bit i: rectangle i
+    // modulo 8). A clear then applies inside the rectangles only.
+    void set_scissors(std::vector<pennon_render::PixelRegion> rects, std::vector<std::uint8_t> hints) {
+        scissors_ = Scissors{std::move(rects), std::move(hints)};
+    }
+    void clear_scissors() { scissors_.reset(); }
+
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     std::uint32_t sample_count() const { return sample_count_; }
 
 private:
+    struct Scissors {
+        std::vector<pennon_render::PixelRegion> rects;
+        std::vector<std::uint8_t> hints;
+    };
+    std::optional<Scissors> scissors_;
     std::uint32_t width_, height_;
     pennon_webgpu::TextureFormat format_;
     std::uint32_t sample_count_;

@@ -4,6 +4,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
+#include "render/gpu/surface.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,11 @@ std::unique_ptr<Backend> make_backend(std::map<std::string, std::string> env = {
     return made ? std::move(*made) : nullptr;
 }
 
-std::vector<std::uint8_t> read_target(Backend& b) {
+std::vector<std::uint8_t> read_texture(Backend& b, const wgpu::Texture& texture) {
     auto& d = *b.descriptors();
     auto pool = ReadbackPool::create();
     TextureTarget t;
-    t.texture = b.target_mut().get_next_texture(d);
+    t.texture = texture;
     t.size = {W, H, 1};
     t.x1 = W;
     t.y1 = H;
@@ -45,6 +46,10 @@ std::vector<std::uint8_t> read_target(Backend& b) {
                                                         bytes.begin() + y * row + W * 4);
                                      }));
     return out;
+}
+
+std::vector<std::uint8_t> read_target(Backend& b) {
+    return read_texture(b, b.target_mut().get_next_texture(*b.descriptors()));
 }
 
 // Rectangles scattered over the picture, some moving each frame.
@@ -118,6 +123,55 @@ TEST(SetupInvalidations, ReasonsOfAWholeRedraw) {
         EXPECT_EQ(setup_invalidations(c.pending, c.resizing, c.last, c.now), c.expected) << c.expected;
 }
 
+Matrix rect_at(double x, double y, double w, double h) {
+    Matrix m;
+    m.a = float(w);
+    m.d = float(h);
+    m.tx = swf::Twips{std::int32_t(x * 20)};
+    m.ty = swf::Twips{std::int32_t(y * 20)};
+    return m;
+}
+
+TEST(Scissors, OnlyTheRectanglesAreDrawnEachWithTheCommandsHintedForIt) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    auto& d = *b->descriptors();
+    wgpu::Texture texture =
+        d.device.create_texture({"",
+                                 {W, H, 1},
+                                 1,
+                                 1,
+                                 wgpu::TextureFormat::Rgba8Unorm,
+                                 wgpu::TextureRenderAttachment | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
+    std::vector<std::uint8_t> old(W * H * 4, 0x11);
+    d.queue.write_texture({texture, 0, {}}, old, {0, W * 4, std::nullopt}, {W, H, 1});
+    Surface surface(W, H, wgpu::TextureFormat::Rgba8Unorm, 1, StageQuality::Low);
+    CommandList commands;
+    commands.draw_rect({255, 0, 0, 255}, rect_at(0, 0, W, H));     // both rectangles
+    commands.draw_rect({0, 255, 0, 255}, rect_at(12, 12, 4, 4));   // none
+    commands.draw_rect({0, 0, 255, 255}, rect_at(0, 0, 200, 12));  // the second only
+    surface.set_scissors({{10, 10, 20, 20}, {40, 5, 50, 15}}, {3, 0, 2});
+    surface.draw_commands(d, b->active_frame(), b->frame_pool(), std::move(commands), texture, wgpu::Color{0, 0, 0, 1});
+    auto pixels = read_texture(*b, texture);
+    auto at = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = pixels.data() + (std::size_t{y} * W + x) * 4;
+        return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+    using P = std::array<std::uint8_t, 4>;
+    const struct {
+        std::uint32_t x, y;
+        P expected;
+    } cases[] = {
+        {5, 5, {0x11, 0x11, 0x11, 0x11}},  // outside both: kept, not even cleared
+        {100, 100, {0x11, 0x11, 0x11, 0x11}},
+        {13, 13, {255, 0, 0, 255}},  // the green rectangle is hinted for none
+        {11, 11, {255, 0, 0, 255}},  // the blue band is hinted for the second only
+        {45, 8, {0, 0, 255, 255}},
+        {45, 13, {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
 TEST(PartialRedraw, MostRectanglesSwitchReads) {
     const std::pair<const char*, std::uint64_t> cases[] = {{"+3", 3}, {"abc", 8}, {"+", 8},  {"  ", 8},
                                                            {"0", 1},  {"20", 8},  {" 5 ", 5}};
@@ -129,10 +183,15 @@ TEST(PartialRedraw, MostRectanglesSwitchReads) {
 }
 
 TEST(PartialRedraw, EveryFrameEqualsAFreshWholeDrawing) {
-    for (double fraction : {0.05, 0.6}) {
+    // Single-sampled (rectangles drawn under scissors over the kept picture)
+    // and multisampled (drawn under scissors apart, then copied).
+    for (auto [fraction, quality] : {std::pair{0.05, StageQuality::Low}, std::pair{0.6, StageQuality::Low},
+                                     std::pair{0.05, StageQuality::High}, std::pair{0.6, StageQuality::High}}) {
         auto partial = make_backend();
         auto whole = make_backend({{"PENNON_PARTIAL_REDRAW", "0"}});
         ASSERT_TRUE(partial && whole);
+        partial->set_quality(quality);
+        whole->set_quality(quality);
         partial->set_verify_redraw(true);
         Scene scene(300);
         for (int frame = 0; frame < 120; ++frame) {
@@ -146,7 +205,9 @@ TEST(PartialRedraw, EveryFrameEqualsAFreshWholeDrawing) {
         EXPECT_EQ(partial->checks_not_done(), 0u);
         // Every frame not drawn whole was checked.
         EXPECT_EQ(partial->checks_passed(), stats.partly_frames + stats.unchanged_frames);
-        if (fraction < 0.1) EXPECT_GT(stats.partly_frames, 20u);
+        if (fraction < 0.1) {
+            EXPECT_GT(stats.partly_frames, 20u);
+        }
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// Background GPU jobs (pipeline warm-ups, pipeline cache saves): counted
+// while they run, so that a device replacement and the process's exit can
+// wait for them, each for a bounded time.
+#include <atomic>
+#include <chrono>
+#include <utility>
+
+namespace pennon_render_gpu {
+
+namespace gpu_jobs {
+// Set when the process begins to exit: jobs start no new work.
+extern std::atomic<bool> ENDING;
+// Background jobs running now.
+unsigned running();
+// Waits until no job runs, at most `limit`; false when some still run.
+bool wait_for_finish(std::chrono::milliseconds limit);
+// At exit: sets ENDING and waits up to half a second.
+void wait_at_exit();
+}  // namespace gpu_jobs
+
+// One counted job, from its start to its drop.
+class GpuJob {
+public:
+    static GpuJob start();
+    GpuJob(GpuJob&& other) noexcept : counted_(std::exchange(other.counted_, false)) {}
+    GpuJob& operator=(GpuJob&&) = delete;
+    ~GpuJob();
+
+private:
+    GpuJob() = default;
+    bool counted_ = false;
+};
+
+}  // namespace pennon_render_gpu
