@@ -16,7 +16,7 @@ struct ClassObjectData;
 struct DomainData;
 struct NativeTables;
 // The interpreter's state (core/avm2/run), reached by natives through the context.
-struct Machine;
+struct Avm2;
 
 enum class PlayerRuntime : uint8_t { FlashPlayer, Air };
 
@@ -38,7 +38,7 @@ struct Context {
     ClassDefinitions class_defs;
     SystemClasses system_classes;
     // Set while an interpreter runs on this context.
-    Machine* machine = nullptr;
+    Avm2* machine = nullptr;
 
     pennon_gc::Mutation& mc() const noexcept { return strings.gc(); }
 };

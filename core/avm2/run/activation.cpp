@@ -22,7 +22,7 @@ uint32_t required_params(Method m) {
     return n;
 }
 
-Error arity_error(Machine& mach, Method m, size_t given) {
+Error arity_error(Avm2& mach, Method m, size_t given) {
     WString name;
     display_function(mach.cx.mc(), name, m);
     const WString expected = WString::from_utf8(std::to_string(required_params(m)));
@@ -31,7 +31,7 @@ Error arity_error(Machine& mach, Method m, size_t given) {
 }
 
 // Exact matches pass unchanged; others convert to the parameter's class.
-Result<Value> coerce_param(Machine& mach, Class cls, Value v) {
+Result<Value> coerce_param(Avm2& mach, Class cls, Value v) {
     if (!cls) return v;
     if (cls->builtin_type) {
         switch (*cls->builtin_type) {
@@ -55,7 +55,7 @@ Result<Value> coerce_param(Machine& mach, Class cls, Value v) {
 }
 
 // Writes the declared parameters from `out` on: given, converted, or defaults.
-Result<void> coerce_and_setup_arguments(Machine& mach, Method m, FunctionArgs args, Value* out) {
+Result<void> coerce_and_setup_arguments(Avm2& mach, Method m, FunctionArgs args, Value* out) {
     const size_t p = m->params.size();
     const bool variadic = (m->abc_flags & (kNeedArguments | kNeedRest)) != 0;
     if (args.size() > p && !variadic && !m->unchecked) return fail(arity_error(mach, m, args.size()));
@@ -77,7 +77,7 @@ Result<void> coerce_and_setup_arguments(Machine& mach, Method m, FunctionArgs ar
 }
 
 // The rest array or arguments object of a variadic method.
-Value varargs_object(Machine& mach, Method m, const Value* params, FunctionArgs args, FunctionObject callee) {
+Value varargs_object(Avm2& mach, Method m, const Value* params, FunctionArgs args, FunctionObject callee) {
     const size_t p = m->params.size();
     std::vector<Value> all(params, params + p);
     for (size_t i = p; i < args.size(); ++i) all.push_back(args[i]);
@@ -94,7 +94,7 @@ Value varargs_object(Machine& mach, Method m, const Value* params, FunctionArgs 
 
 // Releases the frame, the call stack entry and the activation's scopes.
 struct FrameGuard {
-    Machine& m;
+    Avm2& m;
     FrameWindow frame;
     uint32_t scope_depth;
     ~FrameGuard() {
@@ -119,7 +119,7 @@ Value Activation::global() const {
     return Value::undefined();
 }
 
-Result<const verify::VerifiedInfo*> prepare_first_call(Machine& m, Method method, const ScopeChain& outer,
+Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
                                                        ClassObject bound_super) {
     Context& cx = m.cx;
     if (!method->resolved)
@@ -142,8 +142,8 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Machine& m, Method method
     return method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
 }
 
-Result<Value> exec_bytecode(Machine& m, Method method, const ScopeChain& outer, Value receiver,
-                            ClassObject bound_super, FunctionArgs args, FunctionObject callee) {
+Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+                            FunctionArgs args, FunctionObject callee) {
     const bool builtin = is_builtin(method);
     if (m.stack_check && m.stack_check->below_soft_line() && (!builtin || m.stack_check->below_hard_line()))
         return fail(stack_overflow());
@@ -169,8 +169,15 @@ Result<Value> exec_bytecode(Machine& m, Method method, const ScopeChain& outer, 
         if (!r) return fail(std::move(r.error()));
         info = *r;
     }
-    Activation act{m, outer, method, *frame, m.stack.slots(*frame), body.num_locals, bound_super,
-                   static_cast<uint32_t>(m.scopes.size()), false};
+    Activation act{m,
+                   outer,
+                   method,
+                   *frame,
+                   m.stack.slots(*frame),
+                   body.num_locals,
+                   bound_super,
+                   static_cast<uint32_t>(m.scopes.size()),
+                   false};
     act.initializer = is_initializer(method);
     act.regs[0] = receiver;
     if (!method->params.empty() || !args.empty()) {
@@ -187,7 +194,7 @@ Result<Value> exec_bytecode(Machine& m, Method method, const ScopeChain& outer, 
     return run_actions(act, *info);
 }
 
-Result<Value> exec_native(Machine& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
+Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args) {
     (void)outer;
     (void)bound_super;
@@ -215,7 +222,7 @@ Result<Value> exec_native(Machine& m, Method method, NativeMethod fn, const Scop
     return fn(m.cx, receiver, FunctionArgs(slots, p + rest));
 }
 
-Result<Value> exec_method(Machine& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
                           FunctionArgs args, FunctionObject callee) {
     if (method->is_native) {
         if (!method->native) return fail(Error::host("native method without a host function"));

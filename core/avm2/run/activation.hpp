@@ -20,7 +20,7 @@ struct VerifiedInfo;
 using FunctionArgs = std::span<const Value>;
 
 struct Activation {
-    Machine& m;
+    Avm2& m;
     ScopeChain outer;
     Method method;
     FrameWindow frame;
@@ -37,17 +37,17 @@ struct Activation {
 };
 
 // A bytecode method run with its scope, receiver and arguments.
-Result<Value> exec_bytecode(Machine& m, Method method, const ScopeChain& outer, Value receiver,
-                            ClassObject bound_super, FunctionArgs args, FunctionObject callee);
+Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+                            FunctionArgs args, FunctionObject callee);
 // A host function run for a method declared native.
-Result<Value> exec_native(Machine& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
+Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args);
 // Either of the two, as the method is.
-Result<Value> exec_method(Machine& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
                           FunctionArgs args, FunctionObject callee);
 
 // Resolves the signature and verifies the body once.
-Result<const verify::VerifiedInfo*> prepare_first_call(Machine& m, Method method, const ScopeChain& outer,
+Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
                                                        ClassObject bound_super);
 
 // Runs the verified ops of the activation's method (interpreter.cpp).

@@ -3,9 +3,6 @@
 // Errors go to the method's handlers, then out to the caller.
 #include <cmath>
 #include <optional>
-#include <cstdio>
-#include <cstdlib>
-#include "wstr/utf8.hpp"
 
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/run/ops.hpp"
@@ -38,7 +35,7 @@ Value normalised(double d) noexcept {
 }  // namespace
 
 Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
-    Machine& m = act.m;
+    Avm2& m = act.m;
     if (auto r = m.time_check(); !r) return fail(std::move(r.error()));
     const Op* const code = info.code.data();
     Value* const regs = act.regs;
@@ -47,20 +44,20 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
     uint32_t pc = 0;
     std::optional<Error> err;
 
-#define PENNON_CHECK(expr)                       \
-    do {                                         \
-        auto&& check_ = (expr);                  \
-        if (!check_) [[unlikely]] {              \
+#define PENNON_CHECK(expr)                          \
+    do {                                            \
+        auto&& check_ = (expr);                     \
+        if (!check_) [[unlikely]] {                 \
             err.emplace(std::move(check_.error())); \
-            goto on_error;                       \
-        }                                        \
+            goto on_error;                          \
+        }                                           \
     } while (0)
-#define PENNON_BRANCH(target)                           \
-    do {                                                \
+#define PENNON_BRANCH(target)                              \
+    do {                                                   \
         const uint32_t t_ = static_cast<uint32_t>(target); \
-        if (t_ <= pc) PENNON_CHECK(m.time_check());     \
-        pc = t_;                                        \
-        goto next_op;                                   \
+        if (t_ <= pc) PENNON_CHECK(m.time_check());        \
+        pc = t_;                                           \
+        goto next_op;                                      \
     } while (0)
 
     for (;;) {
@@ -320,7 +317,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::LookupSwitch: {
                 const auto& sw = *op.ref<verify::LookupSwitchData>();
                 const Value v = *--sp;
-                const int32_t i = v.kind() == Value::Kind::Integer ? v.as_integer()
+                const int32_t i = v.kind() == Value::Kind::Integer  ? v.as_integer()
                                   : v.kind() == Value::Kind::Number ? f64_to_i32(v.as_number())
                                                                     : -1;
                 const uint64_t target =
@@ -443,12 +440,6 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
     }
     on_error : {
         // Host errors pass every handler.
-        if (std::getenv("H40C_DEBUG")) {
-            WString n;
-            display_function(m.cx.mc(), n, act.method);
-            std::fprintf(stderr, "error at %s op %u %s: %s\n", pennon_wstr::WStrToUtf8(n.as_wstr()).to_utf8_lossy().into_string().c_str(), pc, std::string(verify::op_name(code[pc].code)).c_str(), err->text().c_str());
-            for (size_t i = 0; i < info.code.size(); ++i) std::fprintf(stderr, "  %zu %s a=%u b=%llu\n", i, std::string(verify::op_name(code[i].code)).c_str(), code[i].a, (unsigned long long)code[i].b);
-        }
         if (!err->is_script()) return fail(std::move(*err));
         const Value thrown = error_to_value(m, *err);
         bool caught = false;

@@ -12,13 +12,12 @@ namespace pennon_core::avm2 {
 namespace {
 
 std::chrono::nanoseconds steady_now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 }  // namespace
 
-Machine::Machine(Context& context) : cx(context), now(&steady_now) {
+Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
     pennon_gc::Mutation& mc = cx.mc();
     if (!cx.builtin_domain) cx.builtin_domain = movie_domain(mc, {});
     cx.natives = &run_native_tables();
@@ -36,8 +35,8 @@ Machine::Machine(Context& context) : cx(context), now(&steady_now) {
     verify_classes = verify::SystemClasses::from_domain(cx, cx.builtin_domain);
     // Object and Class exist before their scripts run (their scripts read
     // them back as the base of their own class definitions).
-    for (const auto& [cls, object] : {std::pair{cx.object_class, cx.object_class_object},
-                                      std::pair{cx.class_class, cx.class_class_object}}) {
+    for (const auto& [cls, object] :
+         {std::pair{cx.object_class, cx.object_class_object}, std::pair{cx.class_class, cx.class_class_object}}) {
         const Multiname name = Multiname::plain(cls->name.ns, cx.strings.intern(cls->name.name));
         const auto def = domain_get_defining_script(cx.builtin_domain, name);
         if (!def) pennon::panic("Object and Class must be defined by the builtin library");
@@ -49,18 +48,18 @@ Machine::Machine(Context& context) : cx(context), now(&steady_now) {
     }
     // Functions made from here on are of class Function.
     const auto function = domain_get_defining_script(
-        cx.builtin_domain, Multiname::plain(cx.class_defs.function->name.ns,
-                                            cx.strings.intern(cx.class_defs.function->name.name)));
+        cx.builtin_domain,
+        Multiname::plain(cx.class_defs.function->name.ns, cx.strings.intern(cx.class_defs.function->name.name)));
     if (!function) pennon::panic("Function is not defined by the builtin library");
     if (auto r = ensure_script_initialized(*this, function->second); !r)
         pennon::panic("the script defining Function failed: " + describe_error(*this, r.error()));
 }
 
-Machine::~Machine() {
+Avm2::~Avm2() {
     if (cx.machine == this) cx.machine = nullptr;
 }
 
-Result<void> Machine::time_check_slow() {
+Result<void> Avm2::time_check_slow() {
     check_count = 0;
     const auto t = now();
     const auto elapsed = t > run_start ? t - run_start : std::chrono::nanoseconds(0);

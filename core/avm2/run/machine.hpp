@@ -40,11 +40,11 @@ public:
 // The clock of the time limit; tests replace it.
 using MonotonicNow = std::chrono::nanoseconds (*)();
 
-struct Machine {
-    explicit Machine(Context& cx);
-    Machine(const Machine&) = delete;
-    Machine& operator=(const Machine&) = delete;
-    ~Machine();
+struct Avm2 {
+    explicit Avm2(Context& cx);
+    Avm2(const Avm2&) = delete;
+    Avm2& operator=(const Avm2&) = delete;
+    ~Avm2();
 
     Context& cx;
     Stack stack;

@@ -14,12 +14,12 @@ namespace pennon_core::avm2 {
 
 namespace {
 
-Machine& machine(Context& cx) { return *cx.machine; }
+Avm2& machine(Context& cx) { return *cx.machine; }
 
 AvmString text(Context& cx, std::string_view s) { return cx.strings.intern_wstr(WStr::from_latin1(s)); }
 
 Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
-    Machine& m = machine(cx);
+    Avm2& m = machine(cx);
     WString line;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i) line.push(' ');
@@ -155,7 +155,65 @@ Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args
     return Value::string(AvmString::make(cx.mc(), std::move(t)));
 }
 
+// The primitive classes convert when called or constructed.
+Result<Value> string_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::string(cx.strings.common().empty());
+    auto s = to_string_full(machine(cx), args[0]);
+    if (!s) return fail(std::move(s.error()));
+    return Value::string(*s);
+}
+
+Result<Value> number_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::integer(0);
+    auto n = to_number_full(machine(cx), args[0]);
+    if (!n) return fail(std::move(n.error()));
+    return Value::number(*n);
+}
+
+Result<Value> int_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::integer(0);
+    auto n = to_number_full(machine(cx), args[0]);
+    if (!n) return fail(std::move(n.error()));
+    return Value::integer(f64_to_i32(*n));
+}
+
+Result<Value> uint_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::integer(0);
+    auto n = to_number_full(machine(cx), args[0]);
+    if (!n) return fail(std::move(n.error()));
+    const uint32_t u = f64_to_u32(*n);
+    return u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
+}
+
+Result<Value> boolean_call(Context&, Value, std::span<const Value> args) {
+    return Value::boolean(!args.empty() && coerce_to_boolean(args[0]));
+}
+
+Result<Value> array_length(Context&, Value self, std::span<const Value>) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
+    const uint64_t n = array_data(self.as_object()).array.borrow()->length();
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Result<Value> array_push(Context& cx, Value self, std::span<const Value> args) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
+    auto& data = array_data_mut(cx.mc(), self.as_object());
+    auto storage = data.array.borrow_mut();
+    for (const Value& v : args)
+        if (auto r = storage->set(storage->length(), v); !r) return fail(std::move(r.error()));
+    const uint64_t n = storage->length();
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Result<Value> string_length(Context&, Value self, std::span<const Value>) {
+    if (!self.is_string()) return Value::integer(0);
+    return Value::integer(static_cast<int32_t>(self.as_string().len()));
+}
+
 constexpr HostMethod kHosts[] = {
+    {"String/get length", &string_length},
+    {"Array/get length", &array_length},
+    {"Array/push", &array_push},
     {"trace", &trace},
     {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
@@ -180,6 +238,11 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::Object, {nullptr, &object_call, nullptr}});
         classes.push_back({builtin::class_index::Function, {nullptr, &function_call, nullptr}});
         classes.push_back({builtin::class_index::Error, {nullptr, &error_call, nullptr}});
+        classes.push_back({builtin::class_index::String, {nullptr, &string_call, &string_call}});
+        classes.push_back({builtin::class_index::Number, {nullptr, &number_call, &number_call}});
+        classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
+        classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
+        classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
         return make_native_tables(kHosts, classes, builtin_fast_call_names());
     }();
     return tables;

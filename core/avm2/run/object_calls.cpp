@@ -1,7 +1,5 @@
 #include "core/avm2/run/object_calls.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
@@ -15,14 +13,14 @@ using pennon_gc::Mutation;
 
 namespace {
 
-AvmAtom atom(Machine& m, std::string_view s) { return m.cx.strings.intern_wstr(WStr::from_latin1(s)); }
+AvmAtom atom(Avm2& m, std::string_view s) { return m.cx.strings.intern_wstr(WStr::from_latin1(s)); }
 
-Namespace public_ns(Machine& m) {
+Namespace public_ns(Avm2& m) {
     return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
 }
 
 // The class a primitive's lookups use.
-Class primitive_class(Machine& m, Value v) {
+Class primitive_class(Avm2& m, Value v) {
     const ClassDefinitions& d = m.cx.class_defs;
     switch (v.kind()) {
         case Value::Kind::Bool: return d.boolean;
@@ -35,7 +33,7 @@ Class primitive_class(Machine& m, Value v) {
 
 const BoundMethod& method_of(VTable vt, uint32_t disp) { return vt->method(disp); }
 
-Result<Value> call_bound(Machine& m, const BoundMethod& b, Value recv, FunctionArgs args) {
+Result<Value> call_bound(Avm2& m, const BoundMethod& b, Value recv, FunctionArgs args) {
     const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
     return exec_method(m, b.method, scope, recv, b.super_object, args, FunctionObject());
 }
@@ -48,7 +46,7 @@ Error type_error(uint32_t code, std::initializer_list<WStr> args) {
     return Error::make(ErrorClass::TypeError, code, args);
 }
 
-Error null_receiver_error(Machine& m, Value v, const Multiname* name) {
+Error null_receiver_error(Avm2& m, Value v, const Multiname* name) {
     const uint32_t code = v.is_undefined() ? 1010 : 1009;
     WString text = error_message(code, {});
     if (name) {
@@ -59,7 +57,7 @@ Error null_receiver_error(Machine& m, Value v, const Multiname* name) {
     return Error::raised(ErrorClass::TypeError, code, std::move(text));
 }
 
-Result<ClassObject> class_object_of(Machine& m, Class cls) {
+Result<ClassObject> class_object_of(Avm2& m, Class cls) {
     if (!cls->class_objects.empty()) return cls->class_objects.front();
     const Multiname name = Multiname::plain(cls->name.ns, m.cx.strings.intern(cls->name.name));
     const auto def = domain_get_defining_script(m.cx.builtin_domain, name);
@@ -70,7 +68,7 @@ Result<ClassObject> class_object_of(Machine& m, Class cls) {
     return fail(Error::host("class object of a class that was never made"));
 }
 
-VTable value_vtable(Machine& m, Value v) {
+VTable value_vtable(Avm2& m, Value v) {
     if (v.is_object()) return v.as_object().ptr->vtable;
     const Class c = primitive_class(m, v);
     if (!c) return VTable();
@@ -78,7 +76,7 @@ VTable value_vtable(Machine& m, Value v) {
     return co ? (*co)->instance_vtable : c->vtable;
 }
 
-std::optional<Object> primitive_prototype(Machine& m, Value v) {
+std::optional<Object> primitive_prototype(Avm2& m, Value v) {
     const Class c = primitive_class(m, v);
     if (!c) return std::nullopt;
     auto co = class_object_of(m, c);
@@ -86,7 +84,7 @@ std::optional<Object> primitive_prototype(Machine& m, Value v) {
     return (*co)->prototype;
 }
 
-Object new_array(Machine& m, std::vector<Value> items) {
+Object new_array(Avm2& m, std::vector<Value> items) {
     Context& cx = m.cx;
     auto co = class_object_of(m, cx.class_defs.array);
     if (!co) pennon::panic("Array class object");
@@ -98,7 +96,7 @@ Object new_array(Machine& m, std::vector<Value> items) {
     return *o;
 }
 
-Value bound_method_closure(Machine& m, Value recv, uint32_t disp) {
+Value bound_method_closure(Avm2& m, Value recv, uint32_t disp) {
     const VTable vt = value_vtable(m, recv);
     const BoundMethod& b = method_of(vt, disp);
     const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
@@ -107,13 +105,13 @@ Value bound_method_closure(Machine& m, Value recv, uint32_t disp) {
     return Value::object(as_object(function_from_method(m.cx, b.method, scope, r, b.super_object)));
 }
 
-Result<Value> call_method_disp(Machine& m, Value recv, uint32_t disp, FunctionArgs args) {
+Result<Value> call_method_disp(Avm2& m, Value recv, uint32_t disp, FunctionArgs args) {
     const VTable vt = value_vtable(m, recv);
     if (!vt || disp >= vt->method_count()) return fail(corrupt_error());
     return call_bound(m, method_of(vt, disp), recv, args);
 }
 
-Result<Value> get_property_value(Machine& m, Value recv, const Multiname& name, pennon_gc::Gc<Multiname> pooled) {
+Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pennon_gc::Gc<Multiname> pooled) {
     Context& cx = m.cx;
     if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
     const VTable vt = value_vtable(m, recv);
@@ -128,9 +126,9 @@ Result<Value> get_property_value(Machine& m, Value recv, const Multiname& name, 
             case Property::Kind::Method: return bound_method_closure(m, recv, p->id);
             case Property::Kind::Virtual:
                 if (p->get) return call_method_disp(m, recv, *p->get, {});
-                return fail(make_reference_error(cx, 1077, name, recv.is_object()
-                                                                      ? recv.as_object().ptr->instance_class
-                                                                      : primitive_class(m, recv)));
+                return fail(make_reference_error(
+                    cx, 1077, name,
+                    recv.is_object() ? recv.as_object().ptr->instance_class : primitive_class(m, recv)));
         }
     }
     if (recv.is_object()) return get_property_local(cx, recv.as_object(), name);
@@ -146,8 +144,7 @@ Result<Value> get_property_value(Machine& m, Value recv, const Multiname& name, 
     return fail(make_reference_error(cx, 1069, name, primitive_class(m, recv)));
 }
 
-Result<void> set_property_value(Machine& m, Value recv, const Multiname& name, Value v,
-                                pennon_gc::Gc<Multiname> pooled) {
+Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Value v, pennon_gc::Gc<Multiname> pooled) {
     Context& cx = m.cx;
     if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
     const VTable vt = value_vtable(m, recv);
@@ -155,8 +152,8 @@ Result<void> set_property_value(Machine& m, Value recv, const Multiname& name, V
     if (vt && !name.is_attribute()) p = get_trait_static(cx.mc(), vt, name, pooled);
     if (p && p->kind == Property::Kind::Virtual) {
         if (!p->set)
-            return fail(make_reference_error(cx, 1074, name, recv.is_object() ? recv.as_object().ptr->instance_class
-                                                                              : primitive_class(m, recv)));
+            return fail(make_reference_error(
+                cx, 1074, name, recv.is_object() ? recv.as_object().ptr->instance_class : primitive_class(m, recv)));
         const Value arg[1] = {v};
         auto r = call_method_disp(m, recv, *p->set, arg);
         if (!r) return fail(std::move(r.error()));
@@ -172,7 +169,7 @@ Result<void> set_property_value(Machine& m, Value recv, const Multiname& name, V
     return set_property(cx, recv.as_object(), name, v);
 }
 
-Result<void> init_property_value(Machine& m, Value recv, const Multiname& name, Value v) {
+Result<void> init_property_value(Avm2& m, Value recv, const Multiname& name, Value v) {
     if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
     if (!recv.is_object()) return set_property_value(m, recv, name, v);
     const VTable vt = recv.as_object().ptr->vtable;
@@ -182,7 +179,7 @@ Result<void> init_property_value(Machine& m, Value recv, const Multiname& name, 
     return init_property(m.cx, recv.as_object(), name, v);
 }
 
-Result<Value> call_property_value(Machine& m, Value recv, const Multiname& name, FunctionArgs args, bool lex,
+Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, FunctionArgs args, bool lex,
                                   pennon_gc::Gc<Multiname> pooled) {
     if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
     const VTable vt = value_vtable(m, recv);
@@ -201,7 +198,7 @@ Result<Value> call_property_value(Machine& m, Value recv, const Multiname& name,
     return call_value(m, *f, lex ? Value::null() : recv, args);
 }
 
-Result<Value> call_value(Machine& m, Value f, Value receiver, FunctionArgs args) {
+Result<Value> call_value(Avm2& m, Value f, Value receiver, FunctionArgs args) {
     if (f.is_object()) {
         const Object o = f.as_object();
         if (o.kind == ObjectKind::FunctionObject) {
@@ -224,14 +221,14 @@ Result<Value> call_value(Machine& m, Value f, Value receiver, FunctionArgs args)
     return fail(type_error(1006, {WStr::from_latin1("value")}));
 }
 
-Result<void> call_init(Machine& m, ClassObject c, Value receiver, FunctionArgs args) {
+Result<void> call_init(Avm2& m, ClassObject c, Value receiver, FunctionArgs args) {
     const Method init = c->i_class->instance_init;
     auto r = exec_method(m, init, c->instance_scope, receiver, c->superclass_object, args, FunctionObject());
     if (!r) return fail(std::move(r.error()));
     return {};
 }
 
-Result<Value> construct_class(Machine& m, ClassObject c, FunctionArgs args) {
+Result<Value> construct_class(Avm2& m, ClassObject c, FunctionArgs args) {
     if (const NativeCallHandler h = c->i_class->custom_constructor) return h(m.cx, Value::object(as_object(c)), args);
     InstanceAllocator alloc = nullptr;
     for (Class k = c->i_class; k && !alloc; k = k->super_class) alloc = k->allocator;
@@ -247,7 +244,7 @@ Result<Value> construct_class(Machine& m, ClassObject c, FunctionArgs args) {
     return Value::object(o);
 }
 
-Result<Value> construct_value(Machine& m, Value ctor, FunctionArgs args) {
+Result<Value> construct_value(Avm2& m, Value ctor, FunctionArgs args) {
     if (ctor.is_object()) {
         const Object o = ctor.as_object();
         if (o.kind == ObjectKind::ClassObject)
@@ -265,7 +262,7 @@ Result<Value> construct_value(Machine& m, Value ctor, FunctionArgs args) {
     return fail(type_error(1007, {}));
 }
 
-Result<void> run_class_initializer(Machine& m, ClassObject c) {
+Result<void> run_class_initializer(Avm2& m, ClassObject c) {
     const Method init = c->i_class->c_class()->instance_init;
     auto r = exec_method(m, init, c->class_scope, Value::object(as_object(c)), m.cx.class_class_object, {},
                          FunctionObject());
@@ -273,14 +270,9 @@ Result<void> run_class_initializer(Machine& m, ClassObject c) {
     return {};
 }
 
-Result<void> ensure_script_initialized(Machine& m, Script s) {
+Result<void> ensure_script_initialized(Avm2& m, Script s) {
     if (s->initialized) return {};
     s.write(m.cx.mc()).initialized = true;
-    if (std::getenv("H40C_DEBUG")) {
-        std::string names;
-        for (const Trait& t : *s->global.ptr->instance_class->traits) names += pennon_wstr::WStrToUtf8(t.name.name.as_wstr()).to_utf8_lossy().into_string() + " ";
-        std::fprintf(stderr, "init script: %s\n", names.c_str());
-    }
     std::optional<LastRoom> hold;
     if (s->unit && s->unit->builtin) hold.emplace(m.stack);
     const ScopeChain outer{s->domain, {}};
@@ -289,7 +281,7 @@ Result<void> ensure_script_initialized(Machine& m, Script s) {
     return {};
 }
 
-Result<Value> to_primitive(Machine& m, Value v, bool hint_string) {
+Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     if (!v.is_object()) return v;
     const Namespace pub = public_ns(m);
     const char* order[2] = {hint_string ? "toString" : "valueOf", hint_string ? "valueOf" : "toString"};
@@ -315,7 +307,7 @@ Result<Value> to_primitive(Machine& m, Value v, bool hint_string) {
     return Value::string(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}));
 }
 
-Result<AvmString> to_string_full(Machine& m, Value v) {
+Result<AvmString> to_string_full(Avm2& m, Value v) {
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_string(v, conv);
     auto p = to_primitive(m, v, true);
@@ -323,7 +315,7 @@ Result<AvmString> to_string_full(Machine& m, Value v) {
     return coerce_to_string(*p, conv);
 }
 
-Result<double> to_number_full(Machine& m, Value v) {
+Result<double> to_number_full(Avm2& m, Value v) {
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_number(v, conv);
     auto p = to_primitive(m, v, false);
@@ -331,7 +323,7 @@ Result<double> to_number_full(Machine& m, Value v) {
     return coerce_to_number(*p, conv);
 }
 
-Result<Value> coerce_value_to_type(Machine& m, Value v, Class cls) {
+Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls) {
     if (!cls || !v.is_object() || !cls->builtin_type) return coerce_to_type(m.cx, v, cls);
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     switch (*cls->builtin_type) {
@@ -352,7 +344,7 @@ Result<Value> coerce_value_to_type(Machine& m, Value v, Class cls) {
     (void)conv;
 }
 
-Value error_to_value(Machine& m, Error& e) {
+Value error_to_value(Avm2& m, Error& e) {
     switch (e.state()) {
         case Error::State::Value:
         case Error::State::Object: return e.value();
@@ -360,10 +352,10 @@ Value error_to_value(Machine& m, Error& e) {
         case Error::State::Raised: break;
     }
     const std::string_view cls_name = error_class_name(e.error_class());
-    const bool in_flash = e.error_class() == ErrorClass::StackOverflowError ||
-                          e.error_class() == ErrorClass::ScriptTimeoutError;
-    const Namespace ns = Namespace::make_public(m.cx.mc(), in_flash ? atom(m, "flash.errors") : m.cx.strings.common().empty(),
-                                                ApiVersion::AllVersions);
+    const bool in_flash =
+        e.error_class() == ErrorClass::StackOverflowError || e.error_class() == ErrorClass::ScriptTimeoutError;
+    const Namespace ns = Namespace::make_public(
+        m.cx.mc(), in_flash ? atom(m, "flash.errors") : m.cx.strings.common().empty(), ApiVersion::AllVersions);
     const Class c = domain_get_class(m.cx, m.cx.builtin_domain, Multiname::plain(ns, atom(m, cls_name)));
     const AvmString text = AvmString::make(m.cx.mc(), WString::from_wstr(e.message()));
     Value made = Value::string(text);
@@ -378,7 +370,7 @@ Value error_to_value(Machine& m, Error& e) {
     return made;
 }
 
-std::string describe_error(Machine& m, Error& e) {
+std::string describe_error(Avm2& m, Error& e) {
     if (!e.is_script()) return e.host_text();
     if (e.state() == Error::State::Raised) return e.text();
     const Value v = e.value();

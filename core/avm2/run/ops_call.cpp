@@ -39,7 +39,7 @@ ClassObject as_class_object(Value v) {
 }  // namespace
 
 Status call(Activation& a, Value*& sp, const Op& op) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     const uint32_t n = op.a;
     switch (op.code) {
         case OpCode::CallMethod: {
@@ -95,9 +95,9 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             if (!name) return fail(std::move(name.error()));
             const Value recv = top[-1];
             sp = top - 1;
-            auto r = call_property_value(m, recv, *name, args, op.code == OpCode::CallPropLex,
-                                         name->flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op)
-                                                                                              : pennon_gc::Gc<Multiname>());
+            auto r = call_property_value(
+                m, recv, *name, args, op.code == OpCode::CallPropLex,
+                name->flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>());
             if (!r) return fail(std::move(r.error()));
             if (op.code != OpCode::CallPropVoid) *sp++ = *r;
             return {};
@@ -165,7 +165,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status construct(Activation& a, Value*& sp, const Op& op) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     const uint32_t n = op.a;
     sp -= n;
     const FunctionArgs args(sp, n);
@@ -217,7 +217,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status create(Activation& a, Value*& sp, const Op& op) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     Context& cx = a.cx();
     switch (op.code) {
         case OpCode::NewObject: {

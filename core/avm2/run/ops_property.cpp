@@ -51,14 +51,14 @@ std::optional<uint32_t> index_of(Value v) {
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
 // Whether a scope entry answers the name.
-bool scope_has(Machine& m, const Scope& s, const Multiname& name) {
+bool scope_has(Avm2& m, const Scope& s, const Multiname& name) {
     if (s.with) return has_property_via_in(s.object, name);
     const VTable vt = s.object.ptr->vtable;
     return vt && get_trait_static(m.cx.mc(), vt, name).has_value();
 }
 
 Result<std::optional<Value>> find_definition(Activation& a, const Multiname& name) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     for (size_t i = m.scopes.size(); i-- > a.scope_depth;)
         if (scope_has(m, m.scopes[i], name)) return std::optional<Value>(Value::object(m.scopes[i].object));
     if (a.outer.scopes) {
@@ -171,8 +171,8 @@ Status get_super(Activation& a, Value*& sp, const Op& op) {
         case Property::Kind::Virtual: {
             if (!p->get) return fail(make_reference_error(a.cx(), 1077, *full, s->i_class));
             const BoundMethod& b = vt->method(*p->get);
-            auto r = exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {},
-                                 FunctionObject());
+            auto r =
+                exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {}, FunctionObject());
             if (!r) return fail(std::move(r.error()));
             sp[-1] = *r;
             return {};
@@ -202,8 +202,8 @@ Status set_super(Activation& a, Value*& sp, const Op& op) {
             }
             const BoundMethod& b = vt->method(*p->set);
             const Value arg[1] = {v};
-            auto r = exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, arg,
-                                 FunctionObject());
+            auto r =
+                exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, arg, FunctionObject());
             if (!r) return fail(std::move(r.error()));
             return {};
         }
@@ -280,7 +280,7 @@ Status slot_op(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status type_op(Activation& a, Value*& sp, const Op& op) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     switch (op.code) {
         case OpCode::AsType: {
             const Class c = Class::from_ptr(op.ref<ClassData>());
@@ -356,8 +356,8 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
             if (n != 1) {
                 WString name = WString::from_wstr(generic->name.to_qualified_name(a.cx().mc()).as_wstr());
                 const WString got = WString::from_utf8(std::to_string(n));
-                return fail(Error::make(ErrorClass::TypeError, 1128, {name.as_wstr(), WStr::from_latin1("1"),
-                                                                      got.as_wstr()}));
+                return fail(
+                    Error::make(ErrorClass::TypeError, 1128, {name.as_wstr(), WStr::from_latin1("1"), got.as_wstr()}));
             }
             Class param;
             if (!params[0].is_null()) {
@@ -376,7 +376,7 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status enumerate(Activation& a, Value*& sp, const Op& op) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     const auto start_of = [&](Value v) -> std::optional<Object> {
         if (v.is_object()) return v.as_object();
         return primitive_prototype(m, v);

@@ -51,7 +51,7 @@ bool is_xml(Value v) {
 }  // namespace
 
 Status add(Activation& a, Value*& sp) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     const Value x = sp[-2], y = sp[-1];
     Mutation& mc = m.cx.mc();
     if (x.is_string() || y.is_string()) {
@@ -202,7 +202,7 @@ Status unary(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status convert(Activation& a, Value*& sp, const Op& op) {
-    Machine& m = a.m;
+    Avm2& m = a.m;
     bool swap_pop = false;
     OpCode code = op.code;
     switch (code) {

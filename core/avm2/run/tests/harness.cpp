@@ -6,9 +6,11 @@
 
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/run/activation.hpp"
+#include "core/avm2/run/do_abc.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/translation_unit.hpp"
+#include "core/avm2/vtable.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
 #include "swf/avm2/read.hpp"
@@ -52,18 +54,17 @@ struct AddressCheck : NativeStackCheck {
 
 std::string utf8(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
 
-
 // Definitions of the player's library that the library here does not have
 // yet: empty dynamic classes under those names, in a script of their own.
-void stand_in_definitions(Machine& m) {
+void stand_in_definitions(Avm2& m) {
     Context& cx = m.cx;
     pennon_gc::Mutation& mc = cx.mc();
     const std::pair<const char*, const char*> names[] = {{"", "Date"}, {"flash.text", "TextField"}};
     const Object global = new_object(cx, cx.object_class_object);
     const Script script = Script::make(mc, ScriptData{global, cx.builtin_domain, Method(), {}, true});
     for (const auto& [pkg, local] : names) {
-        const Namespace ns = Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1(pkg)),
-                                                    ApiVersion::AllVersions);
+        const Namespace ns =
+            Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1(pkg)), ApiVersion::AllVersions);
         const AvmAtom name = cx.strings.intern_wstr(WStr::from_latin1(local));
         if (domain_get_defining_script(cx.builtin_domain, Multiname::plain(ns, name))) continue;
         ClassData d;
@@ -87,6 +88,60 @@ void stand_in_definitions(Machine& m) {
     }
 }
 
+// flash.utils.getQualifiedClassName, which the library here lacks.
+Result<Value> qualified_class_name(Context& cx, Value, std::span<const Value> args) {
+    const Value v = args.empty() ? Value::undefined() : args[0];
+    const char* fixed = nullptr;
+    switch (v.kind()) {
+        case Value::Kind::Undefined: fixed = "void"; break;
+        case Value::Kind::Null: fixed = "null"; break;
+        case Value::Kind::Bool: fixed = "Boolean"; break;
+        case Value::Kind::Integer: fixed = "int"; break;
+        case Value::Kind::Number: fixed = "Number"; break;
+        case Value::Kind::String: fixed = "String"; break;
+        case Value::Kind::Object: break;
+    }
+    if (fixed) return Value::string(cx.strings.intern_wstr(WStr::from_latin1(fixed)));
+    Class c = v.as_object().ptr->instance_class;
+    if (v.as_object().kind == ObjectKind::ClassObject)
+        c = static_cast<const ClassObjectData*>(v.as_object().ptr.get())->i_class;
+    return Value::string(c->name.to_qualified_name(cx.mc()));
+}
+
+void stand_in_functions(Avm2& m) {
+    Context& cx = m.cx;
+    pennon_gc::Mutation& mc = cx.mc();
+    MethodData d;
+    d.is_native = true;
+    d.native = &qualified_class_name;
+    d.params.push_back(ParamConfig{Value::undefined(), {}});
+    d.resolved = true;
+    d.param_classes.push_back(Class());
+    d.association = MethodData::Association::Free;
+    const Method method = Method::make(mc, std::move(d));
+    const Namespace ns =
+        Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1("flash.utils")), ApiVersion::AllVersions);
+    const AvmAtom name = cx.strings.intern_wstr(WStr::from_latin1("getQualifiedClassName"));
+    // A global object with the function in a slot of its name.
+    ClassData g;
+    g.name = QName{ns, cx.strings.intern_wstr(WStr::from_latin1("global"))};
+    g.super_class = cx.object_class;
+    g.attributes = ClassAttributes::FINAL;
+    Trait t;
+    t.kind = Trait::Kind::Slot;
+    t.name = QName{ns, name};
+    g.traits = std::vector<Trait>{t};
+    const Class global_class = Class::make(mc, std::move(g));
+    (void)init_vtable_with_interfaces(cx, global_class, {});
+    const VTable vt =
+        vtable_new(cx, global_class, cx.object_class_object, std::nullopt, cx.object_class_object->instance_vtable);
+    const Object global = custom_object(mc, global_class, std::nullopt, vt);
+    const FunctionObject f = function_from_method(cx, method, m.builtin_outer, std::nullopt, ClassObject());
+    global.ptr.write(mc).slots.at(0) = Value::object(as_object(f));
+    const Script script = Script::make(mc, ScriptData{global, cx.builtin_domain, Method(), {}, true});
+    domain_export_definition(mc, cx.builtin_domain, QName{ns, name}, script);
+}
+
 }  // namespace
 
 Movie read_movie(const std::string& path) {
@@ -103,8 +158,12 @@ Movie read_movie(const std::string& path) {
             if (code == swf::TagCode::DoAbc) {
                 auto bytes = body.read_to_end();
                 movie.abc.emplace_back(bytes.begin(), bytes.end());
+                movie.abc_flags.push_back(0);
             } else if (code == swf::TagCode::DoAbc2) {
-                if (auto tag = body.read_do_abc_2()) movie.abc.emplace_back(tag->data.begin(), tag->data.end());
+                if (auto tag = body.read_do_abc_2()) {
+                    movie.abc.emplace_back(tag->data.begin(), tag->data.end());
+                    movie.abc_flags.push_back(tag->flags);
+                }
             } else if (code == swf::TagCode::SymbolClass) {
                 if (auto links = body.read_symbol_class())
                     for (const auto& l : *links)
@@ -130,7 +189,7 @@ Outcome run_swf(const std::string& path, const Options& options) {
         StringContext strings(mc, root.interner);
         Context cx{strings};
         cx.swf_version = movie.version;
-        Machine m(cx);
+        Avm2 m(cx);
         Collect sink(out.lines);
         AddressCheck guard;
         m.trace_sink = &sink;
@@ -139,31 +198,14 @@ Outcome run_swf(const std::string& path, const Options& options) {
         m.max_duration = options.time_limit;
         if (options.now) m.now = options.now;
         stand_in_definitions(m);
+        stand_in_functions(m);
         const Domain stage = movie_domain(mc, cx.builtin_domain);
         const auto report = [&](Error& e) { out.uncaught = describe_error(m, e); };
-        for (const auto& block : movie.abc) {
-            swf::avm2::read::Reader reader(block);
-            auto parsed = reader.read();
-            if (!parsed) {
-                out.uncaught = "unreadable ABC";
-                return;
-            }
-            auto abc = std::make_shared<const swf::avm2::types::AbcFile>(std::move(*parsed));
-            const TranslationUnit u = unit_from_abc(mc, abc, stage, std::nullopt, false);
-            for (uint32_t i = 0; i < abc->instances.size(); ++i) {
-                auto c = load_class(cx, u, i);
-                if (!c) return report(c.error());
-                domain_export_class(mc, stage, (*c)->name, *c);
-            }
-            std::vector<Script> scripts;
-            for (uint32_t i = 0; i < abc->scripts.size(); ++i) {
-                auto s = load_script(cx, u, i);
-                if (!s) return report(s.error());
-                scripts.push_back(*s);
-            }
-            // The last script of a block is its entry point.
-            if (!scripts.empty())
-                if (auto r = ensure_script_initialized(m, scripts.back()); !r) return report(r.error());
+        for (size_t i = 0; i < movie.abc.size(); ++i) {
+            auto entry = do_abc(m, movie.abc[i], std::nullopt, movie.abc_flags[i], stage);
+            if (!entry) return report(entry.error());
+            if (*entry)
+                if (auto r = ensure_script_initialized(m, **entry); !r) return report(r.error());
         }
         if (movie.document_class.empty()) return;
         // "a.b.C" names class C of package a.b.

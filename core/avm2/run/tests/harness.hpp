@@ -27,6 +27,7 @@ Outcome run_swf(const std::string& path, const Options& options = {});
 // The ABC blocks and the document class name of a SWF file.
 struct Movie {
     std::vector<std::vector<uint8_t>> abc;
+    std::vector<uint32_t> abc_flags;  // DoABC2 flags; 0 for DoABC
     std::string document_class;
     uint8_t version = 10;
 };
