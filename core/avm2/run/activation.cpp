@@ -5,6 +5,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/verify/op.hpp"
+#include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -225,7 +226,12 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
 Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
                           FunctionArgs args, FunctionObject callee) {
     if (method->is_native) {
-        if (!method->native) return fail(Error::host("native method without a host function"));
+        if (!method->native) {
+            WString name;
+            display_function(m.cx.mc(), name, method);
+            return fail(Error::host("no host function is bound to the native method " +
+                                    pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy().into_string()));
+        }
         return exec_native(m, method, method->native, outer, receiver, bound_super, args);
     }
     return exec_bytecode(m, method, outer, receiver, bound_super, args, callee);

@@ -3,10 +3,12 @@
 // the machine through the context.
 #include "core/avm2/run/natives.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "wstr/utf8.hpp"
 
@@ -210,7 +212,92 @@ Result<Value> string_length(Context&, Value self, std::span<const Value>) {
     return Value::integer(static_cast<int32_t>(self.as_string().len()));
 }
 
+// Math: arguments arrive as numbers (typed parameters, or proven by the
+// optimiser for direct calls).
+double num(std::span<const Value> args, size_t i, double missing) {
+    return i < args.size() && args[i].is_numeric() ? args[i].numeric() : missing;
+}
+
+template <double (*F)(double)>
+Result<Value> math1(Context&, Value, std::span<const Value> args) {
+    return Value::number(F(num(args, 0, std::nan(""))));
+}
+
+double round_half_up(double x) {
+    if (std::isnan(x) || std::isinf(x)) return x;
+    // Halves go up; values in [-0.5, 0) give -0.
+    if (x < 0 && x >= -0.5) return -0.0;
+    return std::floor(x + 0.5);
+}
+
+Result<Value> math_atan2(Context&, Value, std::span<const Value> args) {
+    return Value::number(std::atan2(num(args, 0, std::nan("")), num(args, 1, std::nan(""))));
+}
+
+Result<Value> math_pow(Context&, Value, std::span<const Value> args) {
+    const double x = num(args, 0, std::nan("")), y = num(args, 1, std::nan(""));
+    // 1 to an infinite or NaN power is NaN here, unlike C.
+    if ((x == 1 || x == -1) && (std::isinf(y) || std::isnan(y))) return Value::number(std::nan(""));
+    return Value::number(std::pow(x, y));
+}
+
+template <bool Max>
+Result<Value> math_extreme(Context& cx, Value, std::span<const Value> args) {
+    double best = Max ? -INFINITY : INFINITY;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto d = to_number_full(machine(cx), args[i]);
+        if (!d) return fail(std::move(d.error()));
+        if (std::isnan(*d)) return Value::number(*d);
+        if (Max ? (*d > best || (*d == 0 && best == 0 && !std::signbit(*d)))
+                : (*d < best || (*d == 0 && best == 0 && std::signbit(*d))))
+            best = *d;
+    }
+    return Value::number(best);
+}
+
+Result<Value> parse_float(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
+    WStr text = args[0].as_string().as_wstr();
+    skip_spaces(text);
+    return Value::number(string_to_f64(text, cx.swf_version, false).value_or(conversion_nan()));
+}
+
+Result<Value> parse_int(Context&, Value, std::span<const Value> args) {
+    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
+    const uint32_t radix = args.size() > 1 && args[1].is_numeric() ? static_cast<uint32_t>(args[1].numeric()) : 0;
+    return Value::number(string_to_int(args[0].as_string().as_wstr(), radix, false));
+}
+
+Result<Value> is_nan(Context&, Value, std::span<const Value> args) {
+    return Value::boolean(std::isnan(num(args, 0, std::nan(""))));
+}
+
+Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
+    return Value::boolean(std::isfinite(num(args, 0, std::nan(""))));
+}
+
 constexpr HostMethod kHosts[] = {
+    {"parseFloat", &parse_float},
+    {"parseInt", &parse_int},
+    {"isNaN", &is_nan},
+    {"isFinite", &is_finite},
+    {"Math$/abs", &math1<static_cast<double (*)(double)>(std::fabs)>},
+    {"Math$/acos", &math1<static_cast<double (*)(double)>(std::acos)>},
+    {"Math$/asin", &math1<static_cast<double (*)(double)>(std::asin)>},
+    {"Math$/atan", &math1<static_cast<double (*)(double)>(std::atan)>},
+    {"Math$/ceil", &math1<static_cast<double (*)(double)>(std::ceil)>},
+    {"Math$/cos", &math1<static_cast<double (*)(double)>(std::cos)>},
+    {"Math$/exp", &math1<static_cast<double (*)(double)>(std::exp)>},
+    {"Math$/floor", &math1<static_cast<double (*)(double)>(std::floor)>},
+    {"Math$/log", &math1<static_cast<double (*)(double)>(std::log)>},
+    {"Math$/round", &math1<&round_half_up>},
+    {"Math$/sin", &math1<static_cast<double (*)(double)>(std::sin)>},
+    {"Math$/sqrt", &math1<static_cast<double (*)(double)>(std::sqrt)>},
+    {"Math$/tan", &math1<static_cast<double (*)(double)>(std::tan)>},
+    {"Math$/atan2", &math_atan2},
+    {"Math$/pow", &math_pow},
+    {"Math$/max", &math_extreme<true>},
+    {"Math$/min", &math_extreme<false>},
     {"String/get length", &string_length},
     {"Array/get length", &array_length},
     {"Array/push", &array_push},

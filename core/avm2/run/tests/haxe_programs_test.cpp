@@ -1,5 +1,6 @@
 // Programs compiled by haxe run in the harness and print what haxe's own
-// interpreter prints for the same sources, with the optimiser on and off.
+// interpreter prints for the same sources (node running the JavaScript build
+// for the program printing numbers), with the optimiser on and off.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,7 +35,8 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
-                         ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics"),
+                         ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
+                                                              "Floats"),
                                             ::testing::Bool()));
 
 }  // namespace

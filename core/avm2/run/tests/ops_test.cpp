@@ -141,14 +141,10 @@ const Case kCases[] = {
      [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0xFF).op(kPushByte).u8(0).op(kURShift).op(kReturnValue); },
      "Number(4294967295)"},
     {"StringPlusInteger",
-     [](AbcBuilder& b, CodeWriter& w) {
-         w.op(kPushString, b.str("1")).op(kPushByte).u8(2).op(kAdd).op(kReturnValue);
-     },
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushString, b.str("1")).op(kPushByte).u8(2).op(kAdd).op(kReturnValue); },
      "String(\"12\")"},
     {"IntegerPlusString",
-     [](AbcBuilder& b, CodeWriter& w) {
-         w.op(kPushByte).u8(1).op(kPushString, b.str("2")).op(kAdd).op(kReturnValue);
-     },
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushByte).u8(1).op(kPushString, b.str("2")).op(kAdd).op(kReturnValue); },
      "String(\"12\")"},
     {"TruePlusOne", [](AbcBuilder&, CodeWriter& w) { w.op(kPushTrue).op(kPushByte).u8(1).op(kAdd).op(kReturnValue); },
      "Number(2)"},

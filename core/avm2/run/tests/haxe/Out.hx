@@ -4,6 +4,8 @@ class Out {
     public static function line(s:String):Void {
         #if flash
         flash.Lib.trace(s);
+        #elseif js
+        js.Syntax.code("console.log({0})", s);
         #else
         Sys.println(s);
         #end
