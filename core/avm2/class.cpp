@@ -187,11 +187,15 @@ Result<void> resolve_info(Context& cx, Method m) {
         return (n.flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME)) != 0;
     };
     const auto lazy_error = [] { return fail(make_error_1014(true, WStr::from_latin1("[]"))); };
+    // Compilers name the any type "*" as well as leaving it out.
+    const auto any = [](const Multiname& n) {
+        return n.name && n.name.len() == 1 && n.name.as_wstr().at(0) == '*' && !n.has_param;
+    };
     std::vector<Class> params;
     for (const ParamConfig& p : m->params) {
         Class c;
         if (p.type && lazy(*p.type)) return lazy_error();
-        if (p.type) {
+        if (p.type && !any(*p.type)) {
             c = domain_get_class(cx, domain, *p.type);
             if (!c) {
                 const WString n = WString::from_wstr(p.type->to_qualified_name(cx.mc()).as_wstr());
@@ -202,7 +206,7 @@ Result<void> resolve_info(Context& cx, Method m) {
     }
     Class ret;
     if (m->return_type && lazy(*m->return_type)) return lazy_error();
-    if (m->return_type) {
+    if (m->return_type && !any(*m->return_type)) {
         ret = domain_get_class(cx, domain, *m->return_type);
         if (!ret) {
             const WString n = WString::from_wstr(m->return_type->to_qualified_name(cx.mc()).as_wstr());

@@ -15,6 +15,8 @@ struct ClassData;
 struct ClassObjectData;
 struct DomainData;
 struct NativeTables;
+// The interpreter's state (core/avm2/run), reached by natives through the context.
+struct Avm2;
 
 enum class PlayerRuntime : uint8_t { FlashPlayer, Air };
 
@@ -35,6 +37,8 @@ struct Context {
     const NativeTables* natives = nullptr;
     ClassDefinitions class_defs;
     SystemClasses system_classes;
+    // Set while an interpreter runs on this context.
+    Avm2* machine = nullptr;
 
     pennon_gc::Mutation& mc() const noexcept { return strings.gc(); }
 };

@@ -15,9 +15,9 @@ std::atomic<ErrorMessageTable> g_table{&error_message_text};
 
 std::string_view error_class_name(ErrorClass c) noexcept {
     static constexpr std::string_view names[] = {
-        "Error",          "ArgumentError", "DefinitionError",    "EvalError", "RangeError",
-        "ReferenceError", "SecurityError", "SyntaxError",        "TypeError", "UninitializedError",
-        "URIError",       "VerifyError",   "StackOverflowError",
+        "Error",          "ArgumentError", "DefinitionError",    "EvalError",          "RangeError",
+        "ReferenceError", "SecurityError", "SyntaxError",        "TypeError",          "UninitializedError",
+        "URIError",       "VerifyError",   "StackOverflowError", "ScriptTimeoutError",
     };
     return names[static_cast<int>(c)];
 }

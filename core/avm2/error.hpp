@@ -33,6 +33,7 @@ enum class ErrorClass : uint8_t {
     URIError,
     VerifyError,
     StackOverflowError,
+    ScriptTimeoutError,
 };
 std::string_view error_class_name(ErrorClass c) noexcept;
 

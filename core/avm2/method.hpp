@@ -50,6 +50,10 @@ struct MethodData {
     pennon_gc::Gc<ClassData> bound_class;
     pennon_gc::Gc<ClassObjectData> bound_super;
 
+    // The verified op list, stored by the first call (the verifier's
+    // VerifiedInfo; erased, as verification sits above this library).
+    pennon_gc::GcErased verified;
+
     void trace(pennon_gc::Tracer& t) const {
         t.visit(unit);
         t.visit(params);
@@ -58,6 +62,7 @@ struct MethodData {
         t.visit(return_class);
         t.visit(bound_class);
         t.visit(bound_super);
+        t.visit(verified);
     }
 };
 

@@ -132,6 +132,8 @@ const NativeTables& builtin_native_tables() {
     return tables;
 }
 
+std::span<const HostClass> builtin_host_classes() noexcept { return kHostClasses; }
+
 std::span<const std::string_view> builtin_fast_call_names() noexcept { return kFastCalls; }
 
 }  // namespace pennon_core::avm2

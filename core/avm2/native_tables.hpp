@@ -58,6 +58,9 @@ NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<con
 // The program's own tables, built once.
 const NativeTables& builtin_native_tables();
 
+// The class entries this library binds itself (Array's allocator).
+std::span<const HostClass> builtin_host_classes() noexcept;
+
 // The natives the optimiser may call directly, by qualified name.
 std::span<const std::string_view> builtin_fast_call_names() noexcept;
 

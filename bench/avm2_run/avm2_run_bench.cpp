@@ -1,0 +1,58 @@
+// haxe programs run by the interpreter beside the same programs in
+// JavaScript run by `node --jitless`, in the same run: naive fib(30), a
+// 10^7-iteration integer loop and 2x10^5 one-character string appends.
+// Each side runs three times; the best time counts. The interpreter's time
+// includes setting up the machine and loading the movie.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "harness.hpp"
+
+namespace {
+
+double best_of_three(const std::string& swf, std::string& line) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const avm2_run::Outcome out = avm2_run::run_swf(swf);
+        const auto t1 = std::chrono::steady_clock::now();
+        line = out.uncaught.empty() && !out.lines.empty() ? out.lines.back() : "failed: " + out.uncaught;
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+double node_best_of_three(const char* which, std::string& line) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const std::string cmd = std::string(NODE_PROGRAM) + " --jitless " + BENCH_JS + " " + which + " 2>/dev/null";
+        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+        char buf[256] = {};
+        if (!p || !fgets(buf, sizeof buf, p.get())) return -1;
+        line = buf;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        const size_t sp = line.rfind(' ');
+        best = std::min(best, std::stod(line.substr(sp + 1)));
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    const struct {
+        const char* movie;
+        const char* js;
+    } cases[] = {{"BenchFib", "fib"}, {"BenchLoop", "loop"}, {"BenchAppend", "append"}};
+    std::printf("%-12s %12s %16s %8s\n", "program", "pennon s", "node --jitless s", "ratio");
+    for (const auto& c : cases) {
+        std::string ours_line, node_line;
+        const double ours = best_of_three(std::string(BENCH_MOVIES) + "/" + c.movie + ".swf", ours_line);
+        const double node = node_best_of_three(c.js, node_line);
+        std::printf("%-12s %12.4f %16.4f %8.2f   (%s | %s)\n", c.js, ours, node, ours / node, ours_line.c_str(),
+                    node_line.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,240 @@
+#include "core/avm2/run/activation.hpp"
+
+#include "base/panic.hpp"
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/coerce.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/verify/op.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+constexpr uint8_t kNeedArguments = 0x01;
+constexpr uint8_t kNeedRest = 0x04;
+
+bool is_builtin(Method m) noexcept { return m->unit && m->unit->builtin; }
+
+// Declared parameters without a default value.
+uint32_t required_params(Method m) {
+    uint32_t n = 0;
+    for (const ParamConfig& p : m->params) n += !p.default_value;
+    return n;
+}
+
+Error arity_error(Avm2& mach, Method m, size_t given) {
+    WString name;
+    display_function(mach.cx.mc(), name, m);
+    const WString expected = WString::from_utf8(std::to_string(required_params(m)));
+    const WString got = WString::from_utf8(std::to_string(given));
+    return Error::make(ErrorClass::ArgumentError, 1063, {name.as_wstr(), expected.as_wstr(), got.as_wstr()});
+}
+
+// Exact matches pass unchanged; others convert to the parameter's class.
+Result<Value> coerce_param(Avm2& mach, Class cls, Value v) {
+    if (!cls) return v;
+    if (cls->builtin_type) {
+        switch (*cls->builtin_type) {
+            case BuiltinType::Int:
+                if (v.kind() == Value::Kind::Integer) return v;
+                break;
+            case BuiltinType::Number:
+                if (v.kind() == Value::Kind::Number) return v;
+                break;
+            case BuiltinType::Boolean:
+                if (v.kind() == Value::Kind::Bool) return v;
+                break;
+            case BuiltinType::String:
+                if (v.kind() == Value::Kind::String) return v;
+                break;
+            default: break;
+        }
+    }
+    if (v.is_object() && v.as_object().ptr->instance_class == cls) return v;
+    return coerce_value_to_type(mach, v, cls);
+}
+
+// Writes the declared parameters from `out` on: given, converted, or defaults.
+Result<void> coerce_and_setup_arguments(Avm2& mach, Method m, FunctionArgs args, Value* out) {
+    const size_t p = m->params.size();
+    const bool variadic = (m->abc_flags & (kNeedArguments | kNeedRest)) != 0;
+    if (args.size() > p && !variadic && !m->unchecked) return fail(arity_error(mach, m, args.size()));
+    for (size_t i = 0; i < p; ++i) {
+        const Class cls = i < m->param_classes.size() ? m->param_classes[i] : Class();
+        Value v;
+        if (i < args.size()) {
+            v = args[i];
+        } else if (m->params[i].default_value) {
+            v = *m->params[i].default_value;
+        } else if (!m->unchecked) {
+            return fail(arity_error(mach, m, args.size()));
+        }
+        auto c = coerce_param(mach, cls, v);
+        if (!c) return fail(std::move(c.error()));
+        out[i] = *c;
+    }
+    return {};
+}
+
+// The rest array or arguments object of a variadic method.
+Value varargs_object(Avm2& mach, Method m, const Value* params, FunctionArgs args, FunctionObject callee) {
+    const size_t p = m->params.size();
+    std::vector<Value> all(params, params + p);
+    for (size_t i = p; i < args.size(); ++i) all.push_back(args[i]);
+    const bool rest = (m->abc_flags & kNeedRest) != 0;
+    std::vector<Value> items = rest ? std::vector<Value>(all.begin() + static_cast<ptrdiff_t>(p), all.end()) : all;
+    const Object array = new_array(mach, std::move(items));
+    if (!rest && callee) {
+        const AvmString name = mach.cx.strings.intern_wstr(WStr::from_latin1("callee"));
+        set_dynamic_property(mach.cx.mc(), array, name, Value::object(as_object(callee)));
+        set_local_property_is_enumerable(mach.cx.mc(), array, name, false);
+    }
+    return Value::object(array);
+}
+
+// Releases the frame, the call stack entry and the activation's scopes.
+struct FrameGuard {
+    Avm2& m;
+    FrameWindow frame;
+    uint32_t scope_depth;
+    ~FrameGuard() {
+        if (m.scopes.size() > scope_depth) m.scopes.resize(scope_depth);
+        m.stack.release(frame);
+    }
+};
+
+Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }
+
+}  // namespace
+
+bool is_initializer(Method m) noexcept {
+    const Class c = m->bound_class;
+    if (!c || c->instance_init != m) return false;
+    return c->is_c_class() || c->builtin_type == BuiltinType::ScriptGlobal;
+}
+
+Value Activation::global() const {
+    if (outer.scopes && !outer.scopes->empty()) return Value::object(outer.scopes->front().object);
+    if (m.scopes.size() > scope_depth) return Value::object(m.scopes[scope_depth].object);
+    return Value::undefined();
+}
+
+Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
+                                                       ClassObject bound_super) {
+    Context& cx = m.cx;
+    if (!method->resolved)
+        if (auto r = resolve_info(cx, method); !r) return fail(std::move(r.error()));
+    if (method->verified) return method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+    verify::VerifyEnv env{cx, outer.domain, m.verify_classes, {}, {}};
+    if (outer.scopes)
+        for (const Scope& s : *outer.scopes) env.outer.push_back({s.object.ptr->instance_class, s.with});
+    env.bound_super = bound_super ? bound_super->i_class : Class();
+    env.association_code = is_initializer(method) ? 1 : 0;
+    env.optimize = m.optimize;
+    env.swf_version = cx.swf_version;
+    auto info = verify::verify_method(env, method);
+    if (!info) return fail(std::move(info.error()));
+    // A nested call of the same method may have stored its result first.
+    if (!method->verified) {
+        const auto stored = pennon_gc::Gc<verify::VerifiedInfo>::make(cx.mc(), std::move(*info));
+        method.write(cx.mc()).verified = stored.erase();
+    }
+    return method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+}
+
+Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+                            FunctionArgs args, FunctionObject callee) {
+    const bool builtin = is_builtin(method);
+    if (m.stack_check && m.stack_check->below_soft_line() && (!builtin || m.stack_check->below_hard_line()))
+        return fail(stack_overflow());
+    const auto& abc = *method->unit->abc;
+    if (!method->body || *method->body >= abc.method_bodies.size()) {
+        WString name;
+        display_function(m.cx.mc(), name, method);
+        return fail(Error::make(ErrorClass::VerifyError, 1001, {name.as_wstr()}));
+    }
+    const auto& body = abc.method_bodies[*method->body];
+    const uint64_t size = uint64_t{body.max_stack} + uint64_t{body.num_locals};
+    if (size > kValueStackCapacity) return fail(m.stack.value_stack_overflow());
+    auto frame = m.stack.place_bytecode_frame(static_cast<uint32_t>(size), body.num_locals, builtin);
+    if (!frame) return fail(std::move(frame.error()));
+    if (method->association == MethodData::Association::None) pennon::panic("Association should be initialized");
+    FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
+
+    const verify::VerifiedInfo* info = nullptr;
+    if (method->resolved && method->verified) [[likely]] {
+        info = method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+    } else {
+        auto r = prepare_first_call(m, method, outer, bound_super);
+        if (!r) return fail(std::move(r.error()));
+        info = *r;
+    }
+    Activation act{m,
+                   outer,
+                   method,
+                   *frame,
+                   m.stack.slots(*frame),
+                   body.num_locals,
+                   bound_super,
+                   static_cast<uint32_t>(m.scopes.size()),
+                   false};
+    act.initializer = is_initializer(method);
+    act.regs[0] = receiver;
+    if (!method->params.empty() || !args.empty()) {
+        if (method->params.size() + 1 > body.num_locals) return fail(make_corrupt_error());
+        if (auto r = coerce_and_setup_arguments(m, method, args, act.regs + 1); !r) return fail(std::move(r.error()));
+    }
+    if (method->abc_flags & (kNeedArguments | kNeedRest)) {
+        const size_t slot = method->params.size() + 1;
+        if (slot >= body.num_locals) return fail(make_corrupt_error());
+        act.regs[slot] = varargs_object(m, method, act.regs + 1, args, callee);
+    }
+    CallStackEntry entry(m.calls, method);
+    if (entry.starts_run()) m.begin_run();
+    return run_actions(act, *info);
+}
+
+Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
+                          ClassObject bound_super, FunctionArgs args) {
+    (void)outer;
+    (void)bound_super;
+    if (m.stack_check && m.stack_check->below_hard_line()) return fail(stack_overflow());
+    const uint32_t p = static_cast<uint32_t>(method->params.size());
+    const bool variadic = (method->abc_flags & (kNeedArguments | kNeedRest)) != 0;
+    const uint32_t a = static_cast<uint32_t>(args.size());
+    const uint32_t rest = variadic && p <= a && a <= 16 ? a - p : 0;
+    auto frame = m.stack.place_native_frame(p + rest);
+    if (!frame) return fail(std::move(frame.error()));
+    FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
+    if (!method->resolved)
+        if (auto r = resolve_info(m.cx, method); !r) return fail(std::move(r.error()));
+    Value* slots = m.stack.slots(*frame);
+    if (p != 0 || a != 0)
+        if (auto r = coerce_and_setup_arguments(m, method, args, slots); !r) return fail(std::move(r.error()));
+    CallStackEntry entry(m.calls, method);
+    if (entry.starts_run()) m.begin_run();
+    if (variadic && a > p + rest) {
+        std::vector<Value> all(slots, slots + p);
+        all.insert(all.end(), args.begin() + p, args.end());
+        return fn(m.cx, receiver, all);
+    }
+    for (uint32_t i = 0; i < rest; ++i) slots[p + i] = args[p + i];
+    return fn(m.cx, receiver, FunctionArgs(slots, p + rest));
+}
+
+Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+                          FunctionArgs args, FunctionObject callee) {
+    if (method->is_native) {
+        if (!method->native) {
+            WString name;
+            display_function(m.cx.mc(), name, method);
+            return fail(Error::host("no host function is bound to the native method " +
+                                    pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy().into_string()));
+        }
+        return exec_native(m, method, method->native, outer, receiver, bound_super, args);
+    }
+    return exec_bytecode(m, method, outer, receiver, bound_super, args, callee);
+}
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,59 @@
+#pragma once
+// One running call (an activation) and the two entry points every call goes
+// through: bytecode methods and host functions. Frames live on the shared
+// value stack; arguments are read in place.
+#include <optional>
+#include <span>
+
+#include "core/avm2/class_object.hpp"
+#include "core/avm2/method.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/scope.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace verify {
+struct VerifiedInfo;
+}
+
+// The arguments of a call: a window on the value stack or any array.
+using FunctionArgs = std::span<const Value>;
+
+struct Activation {
+    Avm2& m;
+    ScopeChain outer;
+    Method method;
+    FrameWindow frame;
+    Value* regs = nullptr;  // the frame's first slot
+    uint32_t register_count = 0;
+    ClassObject bound_super;
+    uint32_t scope_depth = 0;
+    bool initializer = false;
+
+    Context& cx() const noexcept { return m.cx; }
+    ConvertContext convert() const noexcept { return ConvertContext{m.cx.strings, m.cx.swf_version}; }
+    // The global object: the first outer scope, else the first local one.
+    Value global() const;
+};
+
+// A bytecode method run with its scope, receiver and arguments.
+Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+                            FunctionArgs args, FunctionObject callee);
+// A host function run for a method declared native.
+Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
+                          ClassObject bound_super, FunctionArgs args);
+// Either of the two, as the method is.
+Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
+                          FunctionArgs args, FunctionObject callee);
+
+// Resolves the signature and verifies the body once.
+Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
+                                                       ClassObject bound_super);
+
+// Runs the verified ops of the activation's method (interpreter.cpp).
+Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info);
+
+// Whether the method is a class or script initialiser.
+bool is_initializer(Method m) noexcept;
+
+}  // namespace pennon_core::avm2

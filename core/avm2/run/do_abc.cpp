@@ -1,0 +1,39 @@
+#include "core/avm2/run/do_abc.hpp"
+
+#include <memory>
+#include <string>
+
+#include "core/avm2/error_makers.hpp"
+#include "swf/avm2/read.hpp"
+
+namespace pennon_core::avm2 {
+
+Result<std::optional<Script>> do_abc(Avm2& m, std::span<const uint8_t> bytes, std::optional<AvmString> name,
+                                     uint32_t flags, Domain domain) {
+    Context& cx = m.cx;
+    swf::avm2::read::Reader reader(bytes);
+    auto parsed = reader.read();
+    if (!parsed) {
+        if (const auto* oob = parsed.error().get<swf::error::AbcParseError::MethodInfoOutOfBounds>())
+            return fail(make_error_1027(oob->method_index.value, oob->method_count));
+        return fail(make_error_no_args(1107, ErrorClass::VerifyError));
+    }
+    if (parsed->scripts.empty()) return fail(make_error_no_args(1047, ErrorClass::VerifyError));
+    auto abc = std::make_shared<const AbcFile>(std::move(*parsed));
+    const TranslationUnit u = unit_from_abc(cx.mc(), abc, domain, name, false);
+    for (uint32_t i = 0; i < abc->instances.size(); ++i) {
+        auto c = load_class(cx, u, i);
+        if (!c) return fail(std::move(c.error()));
+        domain_export_class(cx.mc(), domain, (*c)->name, *c);
+    }
+    Script last;
+    for (uint32_t i = 0; i < abc->scripts.size(); ++i) {
+        auto s = load_script(cx, u, i);
+        if (!s) return fail(std::move(s.error()));
+        last = *s;
+    }
+    if (flags & kDoAbcLazyInitialize) return std::optional<Script>();
+    return std::optional<Script>(last);
+}
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,86 @@
+#pragma once
+// The interpreter's state for one player: the value stack and call stack all
+// activations share, the scope stack, the time limit, the answer of the
+// native stack guard and where `trace` writes. Set-up loads the builtin
+// library, binds the natives this library provides and makes the library's
+// scripts known to the builtin domain; scripts initialise on first use.
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/avm2/call_stack.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/native_tables.hpp"
+#include "core/avm2/scope.hpp"
+#include "core/avm2/stack.hpp"
+#include "core/avm2/translation_unit.hpp"
+#include "core/avm2/verify/verify.hpp"
+
+namespace pennon_core::avm2 {
+
+// What the native stack guard answers; the guard lives with the player, so
+// whoever owns the machine passes it in. Without one no check fires.
+class NativeStackCheck {
+public:
+    virtual ~NativeStackCheck() = default;
+    // Below the soft line: movie methods are refused.
+    virtual bool below_soft_line() noexcept = 0;
+    // Below the hard line: builtin methods and natives are refused too.
+    virtual bool below_hard_line() noexcept = 0;
+};
+
+// Where `trace` writes each line (UTF-8, no line break).
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void line(std::string_view text) = 0;
+};
+
+// The clock of the time limit; tests replace it.
+using MonotonicNow = std::chrono::nanoseconds (*)();
+
+struct Avm2 {
+    explicit Avm2(Context& cx);
+    Avm2(const Avm2&) = delete;
+    Avm2& operator=(const Avm2&) = delete;
+    ~Avm2();
+
+    Context& cx;
+    Stack stack;
+    CallStack calls;
+    // The scope stack all activations share; each owns the entries from its
+    // scope depth upward.
+    std::vector<Scope> scopes;
+    verify::SystemClasses verify_classes;
+    TranslationUnit builtin_unit;
+    ScopeChain builtin_outer;
+    bool optimize = true;
+
+    NativeStackCheck* stack_check = nullptr;
+    TraceSink* trace_sink = nullptr;
+
+    // The time limit: checks are counted and the clock read every 10,000.
+    MonotonicNow now;
+    std::chrono::nanoseconds max_duration{std::chrono::seconds(15)};
+    std::chrono::nanoseconds run_start{0};
+    uint32_t check_count = 0;
+    bool overrun = false;
+
+    // A call stack push that begins a run resets the limit.
+    void begin_run() noexcept {
+        run_start = now();
+        overrun = false;
+        check_count = 0;
+    }
+    // Every method entry and backward branch counts; an overrun raises
+    // #1502 once, then ends the run.
+    Result<void> time_check() {
+        if (++check_count < 10'000) [[likely]]
+            return {};
+        return time_check_slow();
+    }
+    Result<void> time_check_slow();
+};
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,340 @@
+// The host functions this library binds: `trace`, and the natives of Object,
+// Class, Function and Error that running code reaches first. Natives reach
+// the machine through the context.
+#include "core/avm2/run/natives.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/number_parse.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+
+AvmString text(Context& cx, std::string_view s) { return cx.strings.intern_wstr(WStr::from_latin1(s)); }
+
+Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
+    Avm2& m = machine(cx);
+    WString line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) line.push(' ');
+        auto s = to_string_full(m, args[i]);
+        if (!s) return fail(std::move(s.error()));
+        line.push_str(s->as_wstr());
+    }
+    if (m.trace_sink) {
+        const std::string utf8 = pennon_wstr::WStrToUtf8(line.as_wstr()).to_utf8_lossy().into_string();
+        m.trace_sink->line(utf8);
+    }
+    return Value::undefined();
+}
+
+// Object's instance initialiser does nothing.
+Result<Value> object_init(Context&, Value, std::span<const Value>) { return Value::undefined(); }
+
+// Object(x): objects pass, anything else becomes a new object.
+Result<Value> object_call(Context& cx, Value, std::span<const Value> args) {
+    if (!args.empty() && args[0].is_object()) return args[0];
+    return Value::object(new_object(cx, cx.object_class_object));
+}
+
+Result<Value> function_call(Context& cx, Value, std::span<const Value>) {
+    // Function() and new Function() give an empty function.
+    (void)cx;
+    return fail(Error::make(ErrorClass::EvalError, 1066, {}));
+}
+
+Result<Value> error_call(Context& cx, Value self, std::span<const Value> args) {
+    return construct_value(machine(cx), self, args);
+}
+
+std::optional<Object> prototype_of(Value self) {
+    if (!self.is_object()) return std::nullopt;
+    const Object o = self.as_object();
+    if (o.kind == ObjectKind::ClassObject) return static_cast<const ClassObjectData*>(o.ptr.get())->prototype;
+    if (o.kind == ObjectKind::FunctionObject) return static_cast<const FunctionObjectData*>(o.ptr.get())->prototype;
+    return std::nullopt;
+}
+
+Result<Value> get_prototype(Context&, Value self, std::span<const Value>) {
+    const auto p = prototype_of(self);
+    return p ? Value::object(*p) : Value::null();
+}
+
+Result<Value> function_set_prototype(Context& cx, Value self, std::span<const Value> args) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::FunctionObject) return Value::undefined();
+    auto& w = static_cast<FunctionObjectData&>(self.as_object().ptr.write(cx.mc()));
+    if (!args.empty() && args[0].is_object()) {
+        w.prototype = args[0].as_object();
+    } else {
+        w.prototype.reset();
+    }
+    return Value::undefined();
+}
+
+Result<Value> function_length(Context&, Value self, std::span<const Value>) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::FunctionObject) return Value::integer(0);
+    const auto* f = static_cast<const FunctionObjectData*>(self.as_object().ptr.get());
+    return Value::integer(static_cast<int32_t>(f->method->params.size()));
+}
+
+Result<Value> function_call_method(Context& cx, Value self, std::span<const Value> args) {
+    const Value recv = args.empty() ? Value::null() : args[0];
+    return call_value(machine(cx), self, recv, args.empty() ? args : args.subspan(1));
+}
+
+Result<Value> function_apply(Context& cx, Value self, std::span<const Value> args) {
+    const Value recv = args.empty() ? Value::null() : args[0];
+    std::vector<Value> list;
+    if (args.size() > 1 && args[1].is_object() && args[1].as_object().kind == ObjectKind::ArrayObject) {
+        const auto& storage = array_data(args[1].as_object()).array.borrow();
+        for (uint64_t i = 0; i < storage->length(); ++i) list.push_back(storage->get(i).value_or(Value::undefined()));
+    }
+    return call_value(machine(cx), self, recv, list);
+}
+
+Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
+    if (!self.is_object() || args.empty()) return Value::undefined();
+    auto name = to_string_full(machine(cx), args[0]);
+    if (!name) return fail(std::move(name.error()));
+    const bool flag = args.size() < 2 || coerce_to_boolean(args[1]);
+    if (get_own_dynamic_property(self.as_object(), *name))
+        set_local_property_is_enumerable(cx.mc(), self.as_object(), *name, flag);
+    return Value::undefined();
+}
+
+Multiname public_name(Context& cx, AvmString s) {
+    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
+                            cx.strings.intern(s));
+}
+
+Result<Value> has_own_property_native(Context& cx, Value self, std::span<const Value> args) {
+    auto name = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
+    if (!name) return fail(std::move(name.error()));
+    if (!self.is_object()) return Value::boolean(false);
+    return Value::boolean(has_own_property(self.as_object(), public_name(cx, *name)));
+}
+
+Result<Value> property_is_enumerable_native(Context& cx, Value self, std::span<const Value> args) {
+    auto name = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
+    if (!name) return fail(std::move(name.error()));
+    if (!self.is_object()) return Value::boolean(false);
+    return Value::boolean(property_is_enumerable(self.as_object(), *name));
+}
+
+Result<Value> is_prototype_of(Context&, Value self, std::span<const Value> args) {
+    if (!self.is_object() || args.empty() || !args[0].is_object()) return Value::boolean(false);
+    for (auto o = args[0].as_object().ptr->proto; o; o = o->ptr->proto)
+        if (*o == self.as_object()) return Value::boolean(true);
+    return Value::boolean(false);
+}
+
+Result<Value> object_to_string(Context& cx, Value, std::span<const Value> args) {
+    const Value v = args.empty() ? Value::undefined() : args[0];
+    WString out = WString::from_utf8("[object ");
+    if (v.is_object()) {
+        out.push_str(dollar_removed_name(cx.mc(), v.as_object().ptr->instance_class->name.name).as_wstr());
+    } else {
+        out.push_utf8(v.is_null() ? "Null" : "Undefined");
+    }
+    out.push(']');
+    return Value::string(AvmString::make(cx.mc(), std::move(out)));
+}
+
+Result<Value> error_stack_trace(Context&, Value, std::span<const Value>) { return Value::null(); }
+
+Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args) {
+    const int32_t code = args.empty() || !args[0].is_numeric() ? 0 : static_cast<int32_t>(args[0].numeric());
+    WString t = error_message(static_cast<uint32_t>(code), {});
+    (void)text;
+    return Value::string(AvmString::make(cx.mc(), std::move(t)));
+}
+
+// The primitive classes convert when called or constructed.
+Result<Value> string_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::string(cx.strings.common().empty());
+    auto s = to_string_full(machine(cx), args[0]);
+    if (!s) return fail(std::move(s.error()));
+    return Value::string(*s);
+}
+
+Result<Value> number_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::integer(0);
+    auto n = to_number_full(machine(cx), args[0]);
+    if (!n) return fail(std::move(n.error()));
+    return Value::number(*n);
+}
+
+Result<Value> int_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::integer(0);
+    auto n = to_number_full(machine(cx), args[0]);
+    if (!n) return fail(std::move(n.error()));
+    return Value::integer(f64_to_i32(*n));
+}
+
+Result<Value> uint_call(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty()) return Value::integer(0);
+    auto n = to_number_full(machine(cx), args[0]);
+    if (!n) return fail(std::move(n.error()));
+    const uint32_t u = f64_to_u32(*n);
+    return u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
+}
+
+Result<Value> boolean_call(Context&, Value, std::span<const Value> args) {
+    return Value::boolean(!args.empty() && coerce_to_boolean(args[0]));
+}
+
+Result<Value> array_length(Context&, Value self, std::span<const Value>) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
+    const uint64_t n = array_data(self.as_object()).array.borrow()->length();
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Result<Value> array_push(Context& cx, Value self, std::span<const Value> args) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
+    auto& data = array_data_mut(cx.mc(), self.as_object());
+    auto storage = data.array.borrow_mut();
+    for (const Value& v : args)
+        if (auto r = storage->set(storage->length(), v); !r) return fail(std::move(r.error()));
+    const uint64_t n = storage->length();
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Result<Value> string_length(Context&, Value self, std::span<const Value>) {
+    if (!self.is_string()) return Value::integer(0);
+    return Value::integer(static_cast<int32_t>(self.as_string().len()));
+}
+
+// Math: arguments arrive as numbers (typed parameters, or proven by the
+// optimiser for direct calls).
+double num(std::span<const Value> args, size_t i, double missing) {
+    return i < args.size() && args[i].is_numeric() ? args[i].numeric() : missing;
+}
+
+template <double (*F)(double)>
+Result<Value> math1(Context&, Value, std::span<const Value> args) {
+    return Value::number(F(num(args, 0, std::nan(""))));
+}
+
+double round_half_up(double x) {
+    if (std::isnan(x) || std::isinf(x)) return x;
+    // Halves go up; values in [-0.5, 0) give -0.
+    if (x < 0 && x >= -0.5) return -0.0;
+    return std::floor(x + 0.5);
+}
+
+Result<Value> math_atan2(Context&, Value, std::span<const Value> args) {
+    return Value::number(std::atan2(num(args, 0, std::nan("")), num(args, 1, std::nan(""))));
+}
+
+Result<Value> math_pow(Context&, Value, std::span<const Value> args) {
+    const double x = num(args, 0, std::nan("")), y = num(args, 1, std::nan(""));
+    // 1 to an infinite or NaN power is NaN here, unlike C.
+    if ((x == 1 || x == -1) && (std::isinf(y) || std::isnan(y))) return Value::number(std::nan(""));
+    return Value::number(std::pow(x, y));
+}
+
+template <bool Max>
+Result<Value> math_extreme(Context& cx, Value, std::span<const Value> args) {
+    double best = Max ? -INFINITY : INFINITY;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto d = to_number_full(machine(cx), args[i]);
+        if (!d) return fail(std::move(d.error()));
+        if (std::isnan(*d)) return Value::number(*d);
+        if (Max ? (*d > best || (*d == 0 && best == 0 && !std::signbit(*d)))
+                : (*d < best || (*d == 0 && best == 0 && std::signbit(*d))))
+            best = *d;
+    }
+    return Value::number(best);
+}
+
+Result<Value> parse_float(Context& cx, Value, std::span<const Value> args) {
+    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
+    WStr text = args[0].as_string().as_wstr();
+    skip_spaces(text);
+    return Value::number(string_to_f64(text, cx.swf_version, false).value_or(conversion_nan()));
+}
+
+Result<Value> parse_int(Context&, Value, std::span<const Value> args) {
+    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
+    const uint32_t radix = args.size() > 1 && args[1].is_numeric() ? static_cast<uint32_t>(args[1].numeric()) : 0;
+    return Value::number(string_to_int(args[0].as_string().as_wstr(), radix, false));
+}
+
+Result<Value> is_nan(Context&, Value, std::span<const Value> args) {
+    return Value::boolean(std::isnan(num(args, 0, std::nan(""))));
+}
+
+Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
+    return Value::boolean(std::isfinite(num(args, 0, std::nan(""))));
+}
+
+constexpr HostMethod kHosts[] = {
+    {"parseFloat", &parse_float},
+    {"parseInt", &parse_int},
+    {"isNaN", &is_nan},
+    {"isFinite", &is_finite},
+    {"Math$/abs", &math1<static_cast<double (*)(double)>(std::fabs)>},
+    {"Math$/acos", &math1<static_cast<double (*)(double)>(std::acos)>},
+    {"Math$/asin", &math1<static_cast<double (*)(double)>(std::asin)>},
+    {"Math$/atan", &math1<static_cast<double (*)(double)>(std::atan)>},
+    {"Math$/ceil", &math1<static_cast<double (*)(double)>(std::ceil)>},
+    {"Math$/cos", &math1<static_cast<double (*)(double)>(std::cos)>},
+    {"Math$/exp", &math1<static_cast<double (*)(double)>(std::exp)>},
+    {"Math$/floor", &math1<static_cast<double (*)(double)>(std::floor)>},
+    {"Math$/log", &math1<static_cast<double (*)(double)>(std::log)>},
+    {"Math$/round", &math1<&round_half_up>},
+    {"Math$/sin", &math1<static_cast<double (*)(double)>(std::sin)>},
+    {"Math$/sqrt", &math1<static_cast<double (*)(double)>(std::sqrt)>},
+    {"Math$/tan", &math1<static_cast<double (*)(double)>(std::tan)>},
+    {"Math$/atan2", &math_atan2},
+    {"Math$/pow", &math_pow},
+    {"Math$/max", &math_extreme<true>},
+    {"Math$/min", &math_extreme<false>},
+    {"String/get length", &string_length},
+    {"Array/get length", &array_length},
+    {"Array/push", &array_push},
+    {"trace", &trace},
+    {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
+    {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
+    {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable_native},
+    {"Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf", &is_prototype_of},
+    {"Object$/_toString", &object_to_string},
+    {"Class/get prototype", &get_prototype},
+    {"Function/get prototype", &get_prototype},
+    {"Function/set prototype", &function_set_prototype},
+    {"Function/get length", &function_length},
+    {"Function/call", &function_call_method},
+    {"Function/apply", &function_apply},
+    {"Error/getStackTrace", &error_stack_trace},
+    {"Error$/getErrorMessage", &error_message_text},
+};
+
+}  // namespace
+
+const NativeTables& run_native_tables() {
+    static const NativeTables tables = [] {
+        std::vector<HostClass> classes(builtin_host_classes().begin(), builtin_host_classes().end());
+        classes.push_back({builtin::class_index::Object, {nullptr, &object_call, nullptr}});
+        classes.push_back({builtin::class_index::Function, {nullptr, &function_call, nullptr}});
+        classes.push_back({builtin::class_index::Error, {nullptr, &error_call, nullptr}});
+        classes.push_back({builtin::class_index::String, {nullptr, &string_call, &string_call}});
+        classes.push_back({builtin::class_index::Number, {nullptr, &number_call, &number_call}});
+        classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
+        classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
+        classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
+        return make_native_tables(kHosts, classes, builtin_fast_call_names());
+    }();
+    return tables;
+}
+
+NativeMethod object_initializer() noexcept { return &object_init; }
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,382 @@
+#include "core/avm2/run/object_calls.hpp"
+
+#include "base/panic.hpp"
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/coerce.hpp"
+#include "core/avm2/error_makers.hpp"
+#include "core/avm2/vtable.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_core::avm2 {
+
+using pennon_gc::Mutation;
+
+namespace {
+
+AvmAtom atom(Avm2& m, std::string_view s) { return m.cx.strings.intern_wstr(WStr::from_latin1(s)); }
+
+Namespace public_ns(Avm2& m) {
+    return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+}
+
+// The class a primitive's lookups use.
+Class primitive_class(Avm2& m, Value v) {
+    const ClassDefinitions& d = m.cx.class_defs;
+    switch (v.kind()) {
+        case Value::Kind::Bool: return d.boolean;
+        case Value::Kind::Number:
+        case Value::Kind::Integer: return d.number;
+        case Value::Kind::String: return d.string;
+        default: return Class();
+    }
+}
+
+const BoundMethod& method_of(VTable vt, uint32_t disp) { return vt->method(disp); }
+
+Result<Value> call_bound(Avm2& m, const BoundMethod& b, Value recv, FunctionArgs args) {
+    const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
+    return exec_method(m, b.method, scope, recv, b.super_object, args, FunctionObject());
+}
+
+}  // namespace
+
+Error corrupt_error() { return make_error_no_args(1107, ErrorClass::VerifyError); }
+
+Error type_error(uint32_t code, std::initializer_list<WStr> args) {
+    return Error::make(ErrorClass::TypeError, code, args);
+}
+
+Error null_receiver_error(Avm2& m, Value v, const Multiname* name) {
+    const uint32_t code = v.is_undefined() ? 1010 : 1009;
+    WString text = error_message(code, {});
+    if (name) {
+        text.push_utf8(" (accessing field: ");
+        text.push_str(name->to_qualified_name(m.cx.mc()).as_wstr());
+        text.push_utf8(")");
+    }
+    return Error::raised(ErrorClass::TypeError, code, std::move(text));
+}
+
+Result<ClassObject> class_object_of(Avm2& m, Class cls) {
+    if (!cls->class_objects.empty()) return cls->class_objects.front();
+    const Multiname name = Multiname::plain(cls->name.ns, m.cx.strings.intern(cls->name.name));
+    const auto def = domain_get_defining_script(m.cx.builtin_domain, name);
+    if (def) {
+        if (auto r = ensure_script_initialized(m, def->second); !r) return fail(std::move(r.error()));
+    }
+    if (!cls->class_objects.empty()) return cls->class_objects.front();
+    return fail(Error::host("class object of a class that was never made"));
+}
+
+VTable value_vtable(Avm2& m, Value v) {
+    if (v.is_object()) return v.as_object().ptr->vtable;
+    const Class c = primitive_class(m, v);
+    if (!c) return VTable();
+    auto co = class_object_of(m, c);
+    return co ? (*co)->instance_vtable : c->vtable;
+}
+
+std::optional<Object> primitive_prototype(Avm2& m, Value v) {
+    const Class c = primitive_class(m, v);
+    if (!c) return std::nullopt;
+    auto co = class_object_of(m, c);
+    if (!co) return std::nullopt;
+    return (*co)->prototype;
+}
+
+Object new_array(Avm2& m, std::vector<Value> items) {
+    Context& cx = m.cx;
+    auto co = class_object_of(m, cx.class_defs.array);
+    if (!co) pennon::panic("Array class object");
+    auto o = array_allocator(cx, *co);
+    if (!o) pennon::panic("array allocation");
+    auto& storage = array_data_mut(cx.mc(), *o).array;
+    auto b = storage.borrow_mut();
+    for (size_t i = 0; i < items.size(); ++i) (void)b->set(i, items[i]);
+    return *o;
+}
+
+Value bound_method_closure(Avm2& m, Value recv, uint32_t disp) {
+    const VTable vt = value_vtable(m, recv);
+    const BoundMethod& b = method_of(vt, disp);
+    const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
+    std::optional<Object> r;
+    if (recv.is_object()) r = recv.as_object();
+    return Value::object(as_object(function_from_method(m.cx, b.method, scope, r, b.super_object)));
+}
+
+Result<Value> call_method_disp(Avm2& m, Value recv, uint32_t disp, FunctionArgs args) {
+    const VTable vt = value_vtable(m, recv);
+    if (!vt || disp >= vt->method_count()) return fail(corrupt_error());
+    return call_bound(m, method_of(vt, disp), recv, args);
+}
+
+Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pennon_gc::Gc<Multiname> pooled) {
+    Context& cx = m.cx;
+    if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
+    const VTable vt = value_vtable(m, recv);
+    std::optional<Property> p;
+    if (vt && !name.is_attribute()) p = get_trait_static(cx.mc(), vt, name, pooled);
+    if (p) {
+        switch (p->kind) {
+            case Property::Kind::Slot:
+            case Property::Kind::ConstSlot:
+                if (recv.is_object()) return recv.as_object().ptr->slots[p->id];
+                break;
+            case Property::Kind::Method: return bound_method_closure(m, recv, p->id);
+            case Property::Kind::Virtual:
+                if (p->get) return call_method_disp(m, recv, *p->get, {});
+                return fail(make_reference_error(
+                    cx, 1077, name,
+                    recv.is_object() ? recv.as_object().ptr->instance_class : primitive_class(m, recv)));
+        }
+    }
+    if (recv.is_object()) return get_property_local(cx, recv.as_object(), name);
+    if (auto proto = primitive_prototype(m, recv)) {
+        if (is_plain_public(name)) {
+            std::optional<Object> o = proto;
+            while (o) {
+                if (auto v = get_own_dynamic_property(*o, name.name)) return *v;
+                o = o->ptr->proto;
+            }
+        }
+    }
+    return fail(make_reference_error(cx, 1069, name, primitive_class(m, recv)));
+}
+
+Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Value v, pennon_gc::Gc<Multiname> pooled) {
+    Context& cx = m.cx;
+    if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
+    const VTable vt = value_vtable(m, recv);
+    std::optional<Property> p;
+    if (vt && !name.is_attribute()) p = get_trait_static(cx.mc(), vt, name, pooled);
+    if (p && p->kind == Property::Kind::Virtual) {
+        if (!p->set)
+            return fail(make_reference_error(
+                cx, 1074, name, recv.is_object() ? recv.as_object().ptr->instance_class : primitive_class(m, recv)));
+        const Value arg[1] = {v};
+        auto r = call_method_disp(m, recv, *p->set, arg);
+        if (!r) return fail(std::move(r.error()));
+        return {};
+    }
+    if (!recv.is_object()) {
+        if (p) return fail(make_reference_error(cx, 1037, name, primitive_class(m, recv)));
+        return fail(make_reference_error(cx, 1056, name, primitive_class(m, recv)));
+    }
+    if (p && p->kind == Property::Kind::Slot) {
+        return set_slot(cx, recv.as_object(), p->id, v);
+    }
+    return set_property(cx, recv.as_object(), name, v);
+}
+
+Result<void> init_property_value(Avm2& m, Value recv, const Multiname& name, Value v) {
+    if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
+    if (!recv.is_object()) return set_property_value(m, recv, name, v);
+    const VTable vt = recv.as_object().ptr->vtable;
+    std::optional<Property> p;
+    if (vt && !name.is_attribute()) p = get_trait_static(m.cx.mc(), vt, name);
+    if (p && p->kind == Property::Kind::Virtual) return set_property_value(m, recv, name, v);
+    return init_property(m.cx, recv.as_object(), name, v);
+}
+
+Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, FunctionArgs args, bool lex,
+                                  pennon_gc::Gc<Multiname> pooled) {
+    if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
+    const VTable vt = value_vtable(m, recv);
+    std::optional<Property> p;
+    if (vt && !name.is_attribute()) p = get_trait_static(m.cx.mc(), vt, name, pooled);
+    if (p && p->kind == Property::Kind::Method && !lex) return call_method_disp(m, recv, p->id, args);
+    auto f = get_property_value(m, recv, name, pooled);
+    if (!f) {
+        // A missing property of a sealed object reads as "not a function".
+        if (f.error().state() == Error::State::Raised && f.error().code() == 1069) {
+            WString text = WString::from_wstr(name.to_qualified_name(m.cx.mc()).as_wstr());
+            return fail(Error::make(ErrorClass::TypeError, 1006, {text.as_wstr()}));
+        }
+        return fail(std::move(f.error()));
+    }
+    return call_value(m, *f, lex ? Value::null() : recv, args);
+}
+
+Result<Value> call_value(Avm2& m, Value f, Value receiver, FunctionArgs args) {
+    if (f.is_object()) {
+        const Object o = f.as_object();
+        if (o.kind == ObjectKind::FunctionObject) {
+            const auto fn = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(o.ptr.get()));
+            Value recv = fn->bound_receiver ? Value::object(*fn->bound_receiver) : receiver;
+            if (recv.is_nullish() && fn->scope.scopes && !fn->scope.scopes->empty())
+                recv = Value::object(fn->scope.scopes->front().object);
+            return exec_method(m, fn->method, fn->scope, recv, fn->bound_superclass_object, args, fn);
+        }
+        if (o.kind == ObjectKind::ClassObject) {
+            const auto c = ClassObject::from_ptr(static_cast<const ClassObjectData*>(o.ptr.get()));
+            if (const NativeCallHandler h = c->i_class->call_handler) return h(m.cx, f, args);
+            if (args.size() != 1) {
+                WString name = WString::from_wstr(c->i_class->name.to_qualified_name_err_message(m.cx.mc()).as_wstr());
+                return fail(Error::make(ErrorClass::ArgumentError, 1112, {name.as_wstr()}));
+            }
+            return coerce_value_to_type(m, args[0], c->i_class);
+        }
+    }
+    return fail(type_error(1006, {WStr::from_latin1("value")}));
+}
+
+Result<void> call_init(Avm2& m, ClassObject c, Value receiver, FunctionArgs args) {
+    const Method init = c->i_class->instance_init;
+    auto r = exec_method(m, init, c->instance_scope, receiver, c->superclass_object, args, FunctionObject());
+    if (!r) return fail(std::move(r.error()));
+    return {};
+}
+
+Result<Value> construct_class(Avm2& m, ClassObject c, FunctionArgs args) {
+    if (const NativeCallHandler h = c->i_class->custom_constructor) return h(m.cx, Value::object(as_object(c)), args);
+    InstanceAllocator alloc = nullptr;
+    for (Class k = c->i_class; k && !alloc; k = k->super_class) alloc = k->allocator;
+    Object o;
+    if (alloc) {
+        auto r = alloc(m.cx, c);
+        if (!r) return fail(std::move(r.error()));
+        o = *r;
+    } else {
+        o = new_object(m.cx, c);
+    }
+    if (auto r = call_init(m, c, Value::object(o), args); !r) return fail(std::move(r.error()));
+    return Value::object(o);
+}
+
+Result<Value> construct_value(Avm2& m, Value ctor, FunctionArgs args) {
+    if (ctor.is_object()) {
+        const Object o = ctor.as_object();
+        if (o.kind == ObjectKind::ClassObject)
+            return construct_class(m, ClassObject::from_ptr(static_cast<const ClassObjectData*>(o.ptr.get())), args);
+        if (o.kind == ObjectKind::FunctionObject) {
+            const auto fn = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(o.ptr.get()));
+            Object obj = new_object(m.cx, m.cx.object_class_object);
+            if (fn->prototype) obj.ptr.write(m.cx.mc()).proto = fn->prototype;
+            auto r = exec_method(m, fn->method, fn->scope, Value::object(obj), fn->bound_superclass_object, args, fn);
+            if (!r) return fail(std::move(r.error()));
+            if (r->is_object()) return *r;
+            return Value::object(obj);
+        }
+    }
+    return fail(type_error(1007, {}));
+}
+
+Result<void> run_class_initializer(Avm2& m, ClassObject c) {
+    const Method init = c->i_class->c_class()->instance_init;
+    auto r = exec_method(m, init, c->class_scope, Value::object(as_object(c)), m.cx.class_class_object, {},
+                         FunctionObject());
+    if (!r) return fail(std::move(r.error()));
+    return {};
+}
+
+Result<void> ensure_script_initialized(Avm2& m, Script s) {
+    if (s->initialized) return {};
+    s.write(m.cx.mc()).initialized = true;
+    std::optional<LastRoom> hold;
+    if (s->unit && s->unit->builtin) hold.emplace(m.stack);
+    const ScopeChain outer{s->domain, {}};
+    auto r = exec_method(m, s->init, outer, Value::object(s->global), m.cx.object_class_object, {}, FunctionObject());
+    if (!r) return fail(std::move(r.error()));
+    return {};
+}
+
+Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
+    if (!v.is_object()) return v;
+    const Namespace pub = public_ns(m);
+    const char* order[2] = {hint_string ? "toString" : "valueOf", hint_string ? "valueOf" : "toString"};
+    for (const char* n : order) {
+        const Multiname name = Multiname::plain(pub, atom(m, n));
+        auto f = get_property_value(m, v, name);
+        if (!f) continue;
+        if (!f->is_object()) continue;
+        auto r = call_value(m, *f, v, {});
+        if (!r) return fail(std::move(r.error()));
+        if (!r->is_object()) return *r;
+    }
+    // Objects without script conversions keep their class-name form.
+    if (v.as_object().kind == ObjectKind::ClassObject) {
+        WString t = WString::from_utf8("[class ");
+        const auto c = static_cast<const ClassObjectData*>(v.as_object().ptr.get());
+        t.push_str(c->i_class->name.name.as_wstr());
+        t.push_utf8("]");
+        return Value::string(AvmString::make(m.cx.mc(), std::move(t)));
+    }
+    if (v.as_object().kind == ObjectKind::FunctionObject)
+        return Value::string(AvmString::new_ascii_static(m.cx.mc(), "function Function() {}"));
+    return Value::string(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}));
+}
+
+Result<AvmString> to_string_full(Avm2& m, Value v) {
+    const ConvertContext conv{m.cx.strings, m.cx.swf_version};
+    if (!v.is_object()) return coerce_to_string(v, conv);
+    auto p = to_primitive(m, v, true);
+    if (!p) return fail(std::move(p.error()));
+    return coerce_to_string(*p, conv);
+}
+
+Result<double> to_number_full(Avm2& m, Value v) {
+    const ConvertContext conv{m.cx.strings, m.cx.swf_version};
+    if (!v.is_object()) return coerce_to_number(v, conv);
+    auto p = to_primitive(m, v, false);
+    if (!p) return fail(std::move(p.error()));
+    return coerce_to_number(*p, conv);
+}
+
+Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls) {
+    if (!cls || !v.is_object() || !cls->builtin_type) return coerce_to_type(m.cx, v, cls);
+    const ConvertContext conv{m.cx.strings, m.cx.swf_version};
+    switch (*cls->builtin_type) {
+        case BuiltinType::Int:
+        case BuiltinType::Uint:
+        case BuiltinType::Number: {
+            auto n = to_number_full(m, v);
+            if (!n) return fail(std::move(n.error()));
+            return coerce_to_type(m.cx, Value::number(*n), cls);
+        }
+        case BuiltinType::String: {
+            auto s = to_string_full(m, v);
+            if (!s) return fail(std::move(s.error()));
+            return Value::string(*s);
+        }
+        default: return coerce_to_type(m.cx, v, cls);
+    }
+    (void)conv;
+}
+
+Value error_to_value(Avm2& m, Error& e) {
+    switch (e.state()) {
+        case Error::State::Value:
+        case Error::State::Object: return e.value();
+        case Error::State::Host: return Value::undefined();
+        case Error::State::Raised: break;
+    }
+    const std::string_view cls_name = error_class_name(e.error_class());
+    const bool in_flash =
+        e.error_class() == ErrorClass::StackOverflowError || e.error_class() == ErrorClass::ScriptTimeoutError;
+    const Namespace ns = Namespace::make_public(
+        m.cx.mc(), in_flash ? atom(m, "flash.errors") : m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    const Class c = domain_get_class(m.cx, m.cx.builtin_domain, Multiname::plain(ns, atom(m, cls_name)));
+    const AvmString text = AvmString::make(m.cx.mc(), WString::from_wstr(e.message()));
+    Value made = Value::string(text);
+    if (c) {
+        if (auto co = class_object_of(m, c)) {
+            LastRoom hold(m.stack);
+            const Value args[2] = {Value::string(text), Value::integer(static_cast<int32_t>(e.code()))};
+            if (auto o = construct_class(m, *co, args)) made = *o;
+        }
+    }
+    e = made.is_object() ? Error::from_error_object(made) : Error::from_value(made);
+    return made;
+}
+
+std::string describe_error(Avm2& m, Error& e) {
+    if (!e.is_script()) return e.host_text();
+    if (e.state() == Error::State::Raised) return e.text();
+    const Value v = e.value();
+    auto s = to_string_full(m, v);
+    if (!s) return "error";
+    return pennon_wstr::WStrToUtf8(s->as_wstr()).to_utf8_lossy().into_string();
+}
+
+}  // namespace pennon_core::avm2

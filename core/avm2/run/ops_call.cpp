@@ -1,0 +1,304 @@
+// Call, construct and object-creation ops. Arguments stay on the caller's
+// operand stack and reach the callee as a window.
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/coerce.hpp"
+#include "core/avm2/run/ops.hpp"
+#include "core/avm2/vtable.hpp"
+
+namespace pennon_core::avm2::ops {
+
+using verify::OpCode;
+
+namespace {
+
+pennon_gc::Gc<Multiname> pooled(const Op& op) { return pennon_gc::Gc<Multiname>::from_ptr(op.ref<Multiname>()); }
+
+Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
+    Multiname out = m;
+    if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) {
+        auto s = to_string_full(a.m, *--sp);
+        if (!s) return fail(std::move(s.error()));
+        out.name = a.cx().strings.intern(*s);
+        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
+    }
+    if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) return fail(Error::host("run-time namespaces in calls"));
+    return out;
+}
+
+// The activation's scope chain with its local scopes after the outer ones.
+ScopeChain current_scope(Activation& a) {
+    std::vector<Scope> local(a.m.scopes.begin() + a.scope_depth, a.m.scopes.end());
+    return a.outer.chain(a.cx().mc(), local);
+}
+
+ClassObject as_class_object(Value v) {
+    if (!v.is_object() || v.as_object().kind != ObjectKind::ClassObject) return ClassObject();
+    return ClassObject::from_ptr(static_cast<const ClassObjectData*>(v.as_object().ptr.get()));
+}
+
+}  // namespace
+
+Status call(Activation& a, Value*& sp, const Op& op) {
+    Avm2& m = a.m;
+    const uint32_t n = op.a;
+    switch (op.code) {
+        case OpCode::CallMethod: {
+            sp -= n;
+            const FunctionArgs args(sp, n);
+            const Value recv = *--sp;
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
+            auto r = call_method_disp(m, recv, static_cast<uint32_t>(op.b), args);
+            if (!r) return fail(std::move(r.error()));
+            if (op.f0) *sp++ = *r;
+            return {};
+        }
+        case OpCode::CallNative: {
+            sp -= n;
+            const FunctionArgs args(sp, n);
+            const Value recv = *--sp;
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
+            auto r = reinterpret_cast<NativeMethod>(op.b)(a.cx(), recv, args);
+            if (!r) return fail(std::move(r.error()));
+            if (op.f0) *sp++ = *r;
+            return {};
+        }
+        case OpCode::CallNativeWithDefaults: {
+            const auto& rec = *op.ref<verify::NativeCallWithDefaultsData>();
+            sp -= n;
+            Value all[4];
+            for (uint32_t i = 0; i < n && i < 4; ++i) all[i] = sp[i];
+            for (size_t i = 0; i < rec.defaults.size() && n + i < 4; ++i) all[n + i] = rec.defaults[i];
+            const Value recv = *--sp;
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
+            auto r = rec.native(a.cx(), recv, FunctionArgs(all, n + rec.defaults.size()));
+            if (!r) return fail(std::move(r.error()));
+            if (op.f0) *sp++ = *r;
+            return {};
+        }
+        case OpCode::Call: {
+            sp -= n;
+            const FunctionArgs args(sp, n);
+            const Value recv = *--sp;
+            const Value f = *--sp;
+            auto r = call_value(m, f, recv, args);
+            if (!r) return fail(std::move(r.error()));
+            *sp++ = *r;
+            return {};
+        }
+        case OpCode::CallProperty:
+        case OpCode::CallPropLex:
+        case OpCode::CallPropVoid: {
+            sp -= n;
+            const FunctionArgs args(sp, n);
+            Value* top = sp;
+            auto name = complete_name(a, top, *op.ref<Multiname>());
+            if (!name) return fail(std::move(name.error()));
+            const Value recv = top[-1];
+            sp = top - 1;
+            auto r = call_property_value(
+                m, recv, *name, args, op.code == OpCode::CallPropLex,
+                name->flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>());
+            if (!r) return fail(std::move(r.error()));
+            if (op.code != OpCode::CallPropVoid) *sp++ = *r;
+            return {};
+        }
+        case OpCode::CallStatic: {
+            const Method method = Method::from_ptr(op.ref<MethodData>());
+            sp -= n;
+            const FunctionArgs args(sp, n);
+            Value recv = *--sp;
+            auto c = coerce_value_to_type(m, recv, method->bound_class);
+            if (!c) return fail(std::move(c.error()));
+            const ScopeChain scope = current_scope(a);
+            const FunctionObject f = function_from_method(a.cx(), method, scope, std::nullopt, method->bound_super);
+            recv = *c;
+            if (recv.is_nullish() && scope.scopes && !scope.scopes->empty())
+                recv = Value::object(scope.scopes->front().object);
+            auto r = exec_method(m, method, scope, recv, method->bound_super, args, f);
+            if (!r) return fail(std::move(r.error()));
+            *sp++ = *r;
+            return {};
+        }
+        case OpCode::CallSuper: {
+            sp -= n;
+            const FunctionArgs args(sp, n);
+            Value* top = sp;
+            auto name = complete_name(a, top, *op.ref<Multiname>());
+            if (!name) return fail(std::move(name.error()));
+            const Value recv = top[-1];
+            sp = top - 1;
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &*name));
+            const ClassObject s = a.bound_super;
+            const VTable vt = s->instance_vtable;
+            const auto p = name->is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(*name);
+            const auto not_found = [&] {
+                WString t = WString::from_wstr(name->to_qualified_name(a.cx().mc()).as_wstr());
+                WString c = WString::from_wstr(s->i_class->name.to_qualified_name_err_message(a.cx().mc()).as_wstr());
+                return Error::make(ErrorClass::ReferenceError, 1070, {t.as_wstr(), c.as_wstr()});
+            };
+            if (!p) return fail(not_found());
+            Result<Value> r = Value::undefined();
+            switch (p->kind) {
+                case Property::Kind::Method: {
+                    const BoundMethod& b = vt->method(p->id);
+                    r = exec_method(m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, args,
+                                    FunctionObject());
+                    break;
+                }
+                case Property::Kind::Virtual: {
+                    if (!p->get) return fail(make_reference_error(a.cx(), 1077, *name, s->i_class));
+                    const BoundMethod& b = vt->method(*p->get);
+                    auto g = exec_method(m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {},
+                                         FunctionObject());
+                    if (!g) return fail(std::move(g.error()));
+                    r = call_value(m, *g, recv, args);
+                    break;
+                }
+                default: r = call_value(m, recv.as_object().ptr->slots[p->id], recv, args); break;
+            }
+            if (!r) return fail(std::move(r.error()));
+            *sp++ = *r;
+            return {};
+        }
+        default: return fail(corrupt_error());
+    }
+}
+
+Status construct(Activation& a, Value*& sp, const Op& op) {
+    Avm2& m = a.m;
+    const uint32_t n = op.a;
+    sp -= n;
+    const FunctionArgs args(sp, n);
+    switch (op.code) {
+        case OpCode::Construct: {
+            const Value ctor = *--sp;
+            auto r = construct_value(m, ctor, args);
+            if (!r) return fail(std::move(r.error()));
+            *sp++ = *r;
+            return {};
+        }
+        case OpCode::ConstructSlot: {
+            const Value recv = *--sp;
+            if (!recv.is_object()) return fail(null_receiver_error(m, recv, nullptr));
+            auto r = construct_value(m, recv.as_object().ptr->slots[op.b], args);
+            if (!r) return fail(std::move(r.error()));
+            *sp++ = *r;
+            return {};
+        }
+        case OpCode::ConstructSuper: {
+            const Value recv = *--sp;
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
+            if (!a.bound_super) return fail(corrupt_error());
+            return call_init(m, a.bound_super, recv, args);
+        }
+        case OpCode::ConstructProp: {
+            Value* top = sp;
+            auto name = complete_name(a, top, *op.ref<Multiname>());
+            if (!name) return fail(std::move(name.error()));
+            const Value recv = top[-1];
+            sp = top - 1;
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &*name));
+            const VTable vt = value_vtable(m, recv);
+            std::optional<Property> p;
+            if (vt && !name->is_attribute()) p = get_trait_static(a.cx().mc(), vt, *name, pooled(op));
+            if (p && p->kind == Property::Kind::Method) {
+                WString t = WString::from_wstr(name->to_qualified_name(a.cx().mc()).as_wstr());
+                return fail(type_error(1064, {t.as_wstr()}));
+            }
+            auto ctor = get_property_value(m, recv, *name, pooled(op));
+            if (!ctor) return fail(std::move(ctor.error()));
+            auto r = construct_value(m, *ctor, args);
+            if (!r) return fail(std::move(r.error()));
+            *sp++ = *r;
+            return {};
+        }
+        default: return fail(corrupt_error());
+    }
+}
+
+Status create(Activation& a, Value*& sp, const Op& op) {
+    Avm2& m = a.m;
+    Context& cx = a.cx();
+    switch (op.code) {
+        case OpCode::NewObject: {
+            const Object o = new_object(cx, cx.object_class_object);
+            for (uint32_t i = 0; i < op.a; ++i) {
+                const Value v = *--sp;
+                const Value k = *--sp;
+                auto s = to_string_full(m, k);
+                if (!s) return fail(std::move(s.error()));
+                const Multiname name = Multiname::plain(
+                    Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
+                    cx.strings.intern(*s));
+                if (!get_own_dynamic_property(o, name.name))
+                    if (auto r = set_property_local(cx, o, name, v); !r) return fail(std::move(r.error()));
+            }
+            *sp++ = Value::object(o);
+            return {};
+        }
+        case OpCode::NewArray: {
+            sp -= op.a;
+            std::vector<Value> items(sp, sp + op.a);
+            *sp++ = Value::object(new_array(m, std::move(items)));
+            return {};
+        }
+        case OpCode::NewActivation: {
+            const Class c = Class::from_ptr(op.ref<ClassData>());
+            *sp++ = Value::object(custom_object(cx.mc(), c, std::nullopt, c->vtable));
+            return {};
+        }
+        case OpCode::NewCatch: {
+            const auto* info = static_cast<const verify::VerifiedInfo*>(nullptr);
+            (void)info;
+            const Method method = a.method;
+            const auto& ex = method->verified.downcast_unchecked<verify::VerifiedInfo>()->exceptions;
+            const Class c = op.b < ex.size() ? ex[op.b].catch_class : Class();
+            if (c) {
+                *sp++ = Value::object(custom_object(cx.mc(), c, std::nullopt, c->vtable));
+            } else {
+                *sp++ = Value::object(new_object(cx, cx.object_class_object));
+            }
+            return {};
+        }
+        case OpCode::NewFunction: {
+            const Method method = Method::from_ptr(op.ref<MethodData>());
+            if (method->association == MethodData::Association::None)
+                method.write(cx.mc()).association = MethodData::Association::Free;
+            const ScopeChain scope = current_scope(a);
+            *sp++ = Value::object(as_object(function_from_method(cx, method, scope, std::nullopt, ClassObject())));
+            return {};
+        }
+        case OpCode::NewClass: {
+            const Class c = Class::from_ptr(op.ref<ClassData>());
+            const Value base = *--sp;
+            ClassObject made;
+            if (c == cx.class_defs.object || c == cx.class_defs.class_) {
+                made = c == cx.class_defs.object ? cx.object_class_object : cx.class_class_object;
+            } else {
+                ClassObject super;
+                if (base.is_null()) {
+                    if (c->super_class) return fail(null_receiver_error(m, base, nullptr));
+                } else {
+                    super = as_class_object(base);
+                    if (!super || super->i_class != c->super_class)
+                        return fail(Error::make(ErrorClass::VerifyError, 1108, {}));
+                }
+                const ScopeChain scope = current_scope(a);
+                made = class_object_partial(cx, c, super, scope);
+                if (auto r = class_object_bind_methods(cx, made); !r) return fail(std::move(r.error()));
+                if (auto r = validate_signatures(cx, c); !r) return fail(std::move(r.error()));
+                if (auto r = validate_signatures(cx, c->c_class()); !r) return fail(std::move(r.error()));
+            }
+            if (c == cx.class_defs.function) {
+                cx.function_class_object = made;
+                cx.system_classes.function = made;
+            }
+            if (auto r = run_class_initializer(m, made); !r) return fail(std::move(r.error()));
+            *sp++ = Value::object(as_object(made));
+            return {};
+        }
+        default: return fail(corrupt_error());
+    }
+}
+
+}  // namespace pennon_core::avm2::ops

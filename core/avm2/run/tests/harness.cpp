@@ -1,0 +1,232 @@
+#include "harness.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/run/activation.hpp"
+#include "core/avm2/run/do_abc.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/script_object.hpp"
+#include "core/avm2/translation_unit.hpp"
+#include "core/avm2/vtable.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/arena.hpp"
+#include "swf/avm2/read.hpp"
+#include "swf/container.hpp"
+#include "swf/read.hpp"
+#include "swf/tag_utils.hpp"
+#include "swf/types/text.hpp"
+#include "wstr/utf8.hpp"
+
+namespace avm2_run {
+
+using namespace pennon_core::avm2;
+using pennon_common::avm_string::AvmStringInterner;
+using pennon_common::avm_string::StringContext;
+
+namespace {
+
+struct Root {
+    AvmStringInterner interner;
+    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
+};
+
+struct Collect : TraceSink {
+    std::vector<std::string>& out;
+    explicit Collect(std::vector<std::string>& o) : out(o) {}
+    void line(std::string_view text) override { out.emplace_back(text); }
+};
+
+// The native stack of the thread, measured from the first call: movie
+// methods stop at 6 MiB used, builtin methods and natives at 6.5 MiB.
+struct AddressCheck : NativeStackCheck {
+    uintptr_t base;
+    AddressCheck() { base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+    size_t used() const noexcept {
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        return here < base ? base - here : 0;
+    }
+    bool below_soft_line() noexcept override { return used() > (6u << 20); }
+    bool below_hard_line() noexcept override { return used() > (6u << 20) + (512u << 10); }
+};
+
+std::string utf8(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
+
+// Definitions of the player's library that the library here does not have
+// yet: empty dynamic classes under those names, in a script of their own.
+void stand_in_definitions(Avm2& m) {
+    Context& cx = m.cx;
+    pennon_gc::Mutation& mc = cx.mc();
+    const std::pair<const char*, const char*> names[] = {{"", "Date"}, {"flash.text", "TextField"}};
+    const Object global = new_object(cx, cx.object_class_object);
+    const Script script = Script::make(mc, ScriptData{global, cx.builtin_domain, Method(), {}, true});
+    for (const auto& [pkg, local] : names) {
+        const Namespace ns =
+            Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1(pkg)), ApiVersion::AllVersions);
+        const AvmAtom name = cx.strings.intern_wstr(WStr::from_latin1(local));
+        if (domain_get_defining_script(cx.builtin_domain, Multiname::plain(ns, name))) continue;
+        ClassData d;
+        d.name = QName{ns, name};
+        d.super_class = cx.object_class;
+        d.traits = std::vector<Trait>{};
+        d.instance_init = cx.object_class->instance_init;
+        const Class c = Class::make(mc, std::move(d));
+        ClassData cd;
+        cd.name = QName{ns, name};
+        cd.super_class = cx.class_class;
+        cd.traits = std::vector<Trait>{};
+        cd.instance_init = cx.object_class->instance_init;
+        link_classes(mc, c, Class::make(mc, std::move(cd)));
+        (void)init_vtable_with_interfaces(cx, c, {});
+        (void)init_vtable_with_interfaces(cx, c->c_class(), {});
+        domain_export_class(mc, cx.builtin_domain, c->name, c);
+        const ClassObject co = class_object_partial(cx, c, cx.object_class_object, m.builtin_outer);
+        set_dynamic_property(mc, global, name, Value::object(as_object(co)));
+        domain_export_definition(mc, cx.builtin_domain, QName{ns, name}, script);
+    }
+}
+
+// flash.utils.getQualifiedClassName, which the library here lacks.
+Result<Value> qualified_class_name(Context& cx, Value, std::span<const Value> args) {
+    const Value v = args.empty() ? Value::undefined() : args[0];
+    const char* fixed = nullptr;
+    switch (v.kind()) {
+        case Value::Kind::Undefined: fixed = "void"; break;
+        case Value::Kind::Null: fixed = "null"; break;
+        case Value::Kind::Bool: fixed = "Boolean"; break;
+        case Value::Kind::Integer: fixed = "int"; break;
+        case Value::Kind::Number: fixed = "Number"; break;
+        case Value::Kind::String: fixed = "String"; break;
+        case Value::Kind::Object: break;
+    }
+    if (fixed) return Value::string(cx.strings.intern_wstr(WStr::from_latin1(fixed)));
+    Class c = v.as_object().ptr->instance_class;
+    if (v.as_object().kind == ObjectKind::ClassObject)
+        c = static_cast<const ClassObjectData*>(v.as_object().ptr.get())->i_class;
+    return Value::string(c->name.to_qualified_name(cx.mc()));
+}
+
+void stand_in_functions(Avm2& m) {
+    Context& cx = m.cx;
+    pennon_gc::Mutation& mc = cx.mc();
+    MethodData d;
+    d.is_native = true;
+    d.native = &qualified_class_name;
+    d.params.push_back(ParamConfig{Value::undefined(), {}});
+    d.resolved = true;
+    d.param_classes.push_back(Class());
+    d.association = MethodData::Association::Free;
+    const Method method = Method::make(mc, std::move(d));
+    const Namespace ns =
+        Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1("flash.utils")), ApiVersion::AllVersions);
+    const AvmAtom name = cx.strings.intern_wstr(WStr::from_latin1("getQualifiedClassName"));
+    // A global object with the function in a slot of its name.
+    ClassData g;
+    g.name = QName{ns, cx.strings.intern_wstr(WStr::from_latin1("global"))};
+    g.super_class = cx.object_class;
+    g.attributes = ClassAttributes::FINAL;
+    Trait t;
+    t.kind = Trait::Kind::Slot;
+    t.name = QName{ns, name};
+    g.traits = std::vector<Trait>{t};
+    const Class global_class = Class::make(mc, std::move(g));
+    (void)init_vtable_with_interfaces(cx, global_class, {});
+    const VTable vt =
+        vtable_new(cx, global_class, cx.object_class_object, std::nullopt, cx.object_class_object->instance_vtable);
+    const Object global = custom_object(mc, global_class, std::nullopt, vt);
+    const FunctionObject f = function_from_method(cx, method, m.builtin_outer, std::nullopt, ClassObject());
+    global.ptr.write(mc).slots.at(0) = Value::object(as_object(f));
+    const Script script = Script::make(mc, ScriptData{global, cx.builtin_domain, Method(), {}, true});
+    domain_export_definition(mc, cx.builtin_domain, QName{ns, name}, script);
+}
+
+}  // namespace
+
+Movie read_movie(const std::string& path) {
+    Movie movie;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> swf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto buf = swf::read::decompress_swf(swf);
+    if (!buf) return movie;
+    movie.version = buf->header.header.version;
+    swf::read::Reader reader(buf->data, buf->header.header.version);
+    (void)swf::tag_utils::decode_tags(
+        reader, [&](swf::read::Reader& body, swf::TagCode code, uint32_t) -> swf::tag_utils::HandlerResult {
+            if (code == swf::TagCode::End) return swf::tag_utils::ControlFlow::Exit;
+            if (code == swf::TagCode::DoAbc) {
+                auto bytes = body.read_to_end();
+                movie.abc.emplace_back(bytes.begin(), bytes.end());
+                movie.abc_flags.push_back(0);
+            } else if (code == swf::TagCode::DoAbc2) {
+                if (auto tag = body.read_do_abc_2()) {
+                    movie.abc.emplace_back(tag->data.begin(), tag->data.end());
+                    movie.abc_flags.push_back(tag->flags);
+                }
+            } else if (code == swf::TagCode::SymbolClass) {
+                if (auto links = body.read_symbol_class())
+                    for (const auto& l : *links)
+                        if (l.id == 0)
+                            movie.document_class.assign(reinterpret_cast<const char*>(l.class_name.data()),
+                                                        l.class_name.size());
+            }
+            return swf::tag_utils::ControlFlow::Continue;
+        });
+    return movie;
+}
+
+Outcome run_swf(const std::string& path, const Options& options) {
+    set_error_message_table(&error_message_text);
+    Outcome out;
+    const Movie movie = read_movie(path);
+    if (movie.abc.empty()) {
+        out.uncaught = "no ABC in " + path;
+        return out;
+    }
+    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
+    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+        StringContext strings(mc, root.interner);
+        Context cx{strings};
+        cx.swf_version = movie.version;
+        Avm2 m(cx);
+        Collect sink(out.lines);
+        AddressCheck guard;
+        m.trace_sink = &sink;
+        m.stack_check = &guard;
+        m.optimize = options.optimize;
+        m.max_duration = options.time_limit;
+        if (options.now) m.now = options.now;
+        stand_in_definitions(m);
+        stand_in_functions(m);
+        const Domain stage = movie_domain(mc, cx.builtin_domain);
+        const auto report = [&](Error& e) { out.uncaught = describe_error(m, e); };
+        for (size_t i = 0; i < movie.abc.size(); ++i) {
+            auto entry = do_abc(m, movie.abc[i], std::nullopt, movie.abc_flags[i], stage);
+            if (!entry) return report(entry.error());
+            if (*entry)
+                if (auto r = ensure_script_initialized(m, **entry); !r) return report(r.error());
+        }
+        if (movie.document_class.empty()) return;
+        // "a.b.C" names class C of package a.b.
+        const std::string& full = movie.document_class;
+        const size_t dot = full.rfind('.');
+        const std::string pkg = dot == std::string::npos ? "" : full.substr(0, dot);
+        const std::string local = dot == std::string::npos ? full : full.substr(dot + 1);
+        const Namespace ns = Namespace::make_public(mc, strings.intern_wstr(pennon_wstr::WString::from_utf8(pkg)),
+                                                    ApiVersion::AllVersions);
+        const Multiname name = Multiname::plain(ns, strings.intern_wstr(pennon_wstr::WString::from_utf8(local)));
+        const auto def = domain_get_defining_script(stage, name);
+        if (!def) {
+            out.uncaught = "document class " + full + " is not defined";
+            return;
+        }
+        if (auto r = ensure_script_initialized(m, def->second); !r) return report(r.error());
+        auto cls = get_property_value(m, Value::object(def->second->global), name);
+        if (!cls) return report(cls.error());
+        if (auto r = construct_value(m, *cls, {}); !r) return report(r.error());
+    });
+    return out;
+}
+
+}  // namespace avm2_run

@@ -1,0 +1,36 @@
+#pragma once
+// The headless AS3 harness of the tests: loads the ABC blocks of a SWF into a
+// fresh machine without a display list, runs each block's entry script,
+// constructs the document class as a plain script object and collects what
+// `trace` prints. Uncaught errors end the run and are reported.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace avm2_run {
+
+struct Options {
+    bool optimize = true;
+    std::chrono::nanoseconds time_limit = std::chrono::seconds(15);
+    // Replaces the monotonic clock of the time limit when set.
+    std::chrono::nanoseconds (*now)() = nullptr;
+};
+
+struct Outcome {
+    std::vector<std::string> lines;  // one per trace
+    std::string uncaught;            // empty when the run ended normally
+    uint64_t methods_verified = 0;
+};
+
+Outcome run_swf(const std::string& path, const Options& options = {});
+// The ABC blocks and the document class name of a SWF file.
+struct Movie {
+    std::vector<std::vector<uint8_t>> abc;
+    std::vector<uint32_t> abc_flags;  // DoABC2 flags; 0 for DoABC
+    std::string document_class;
+    uint8_t version = 10;
+};
+Movie read_movie(const std::string& path);
+
+}  // namespace avm2_run

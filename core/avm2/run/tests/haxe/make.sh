@@ -1,0 +1,23 @@
+#!/bin/sh
+# Compiles the test programs into OUTPUT_DIR: each as a movie (P.swf), and
+# the portable ones run by haxe's interpreter for the expected text
+# (P.expected), or node running the JavaScript build where numbers are
+# printed (haxe's interpreter prints floats its own way). StackOverflow and
+# Timeout only make sense in the movie.
+set -eu
+out=${1:?usage: make.sh OUTPUT_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
+for prog in Ints Classes Closures Exceptions Generics; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+    haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
+done
+for prog in Floats; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+    haxe -cp "$here" -main $prog -js "$out/$prog.js"
+    node "$out/$prog.js" > "$out/$prog.expected"
+done
+for prog in StackOverflow Timeout; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+done

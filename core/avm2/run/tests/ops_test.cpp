@@ -1,0 +1,207 @@
+// Ops on hand-assembled bodies: each body runs as a script initialiser and
+// its returned value is checked, with the optimiser on and off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/run/activation.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/tests/abc_builder.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/arena.hpp"
+#include "swfbuild/abc_code.hpp"
+#include "wstr/utf8.hpp"
+
+namespace {
+
+using namespace pennon_core::avm2;
+using avm2_test::AbcBuilder;
+using pennon_common::avm_string::AvmStringInterner;
+using pennon_common::avm_string::StringContext;
+using swfbuild::CodeWriter;
+namespace abc = swf::avm2::types;
+
+enum : uint8_t {
+    kLookupSwitch = 0x1B,
+    kPushByte = 0x24,
+    kPushTrue = 0x26,
+    kPushNaN = 0x28,
+    kPushString = 0x2C,
+    kPushInt = 0x2D,
+    kReturnValue = 0x48,
+    kNegate = 0x90,
+    kIncrement = 0x91,
+    kAdd = 0xA0,
+    kSubtract = 0xA1,
+    kMultiply = 0xA2,
+    kDivide = 0xA3,
+    kModulo = 0xA4,
+    kURShift = 0xA7,
+    kLessEquals = 0xAE,
+    kGreaterEquals = 0xB0,
+    kTypeOf = 0x95,
+    kThrow = 0x03,
+    kPop = 0x29,
+    kNop = 0x02,
+};
+
+struct Root {
+    AvmStringInterner interner;
+    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(AbcBuilder&, CodeWriter&)> body;
+    std::string expected;  // the value's debug form, or the error text
+    std::vector<abc::Exception> exceptions = {};
+};
+
+std::string run_body(const Case& c, bool optimize) {
+    set_error_message_table(&error_message_text);
+    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
+    std::string out;
+    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+        StringContext strings(mc, root.interner);
+        Context cx{strings};
+        Avm2 m(cx);
+        m.optimize = optimize;
+        AbcBuilder b;
+        CodeWriter w;
+        c.body(b, w);
+        b.add_script({});
+        const uint32_t init = b.f.scripts.back().init_method.value;
+        abc::MethodBody body;
+        body.method = abc::Index<abc::Method>(init);
+        body.max_stack = 6;
+        body.num_locals = 2;
+        body.init_scope_depth = 0;
+        body.max_scope_depth = 2;
+        body.code = w.take();
+        body.exceptions = c.exceptions;
+        b.f.method_bodies.push_back(body);
+        b.f.methods[init].body = abc::Index<abc::MethodBody>(static_cast<uint32_t>(b.f.method_bodies.size() - 1));
+        const Domain stage = movie_domain(mc, cx.builtin_domain);
+        const TranslationUnit u = unit_from_abc(mc, b.file(), stage, std::nullopt, false);
+        auto s = load_script(cx, u, 0);
+        ASSERT_TRUE(s);
+        auto r = exec_bytecode(m, (*s)->init, ScopeChain{stage, {}}, Value::object((*s)->global),
+                               cx.object_class_object, {}, FunctionObject());
+        if (!r) {
+            out = describe_error(m, r.error());
+            return;
+        }
+        if (r->kind() == Value::Kind::Number && r->as_number() == 0 && std::signbit(r->as_number())) {
+            out = "Number(-0)";
+            return;
+        }
+        out = r->debug();
+    });
+    return out;
+}
+
+uint32_t int_const(AbcBuilder& b, int32_t v) {
+    b.f.constant_pool.ints.push_back(v);
+    return static_cast<uint32_t>(b.f.constant_pool.ints.size());
+}
+
+const Case kCases[] = {
+    {"IntegerAddOverflowsToNumber",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, 2147483647)).op(kPushByte).u8(1).op(kAdd).op(kReturnValue);
+     },
+     "Number(2147483648)"},
+    {"IntegerSubtract",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(5).op(kPushByte).u8(7).op(kSubtract).op(kReturnValue); },
+     "Integer(-2)"},
+    {"ZeroTimesNegativeIsMinusZero",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0).op(kPushByte).u8(0xFB).op(kMultiply).op(kReturnValue); },
+     "Number(-0)"},
+    {"ExactDivisionIsInteger",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(6).op(kPushByte).u8(3).op(kDivide).op(kReturnValue); },
+     "Integer(2)"},
+    {"FractionalDivisionIsNumber",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(1).op(kPushByte).u8(2).op(kDivide).op(kReturnValue); },
+     "Number(0.5)"},
+    {"ZeroByMinusOneIsMinusZero",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0).op(kPushByte).u8(0xFF).op(kDivide).op(kReturnValue); },
+     "Number(-0)"},
+    {"NegateZeroIsMinusZero", [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0).op(kNegate).op(kReturnValue); },
+     "Number(-0)"},
+    {"ModuloKeepsSignOfDividend",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0xF9).op(kPushByte).u8(3).op(kModulo).op(kReturnValue); },
+     "Number(-1)"},
+    {"IncrementPastIntMax",
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushInt, int_const(b, 2147483647)).op(kIncrement).op(kReturnValue); },
+     "Number(2147483648)"},
+    {"UnsignedShiftGivesUint",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0xFF).op(kPushByte).u8(0).op(kURShift).op(kReturnValue); },
+     "Number(4294967295)"},
+    {"StringPlusInteger",
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushString, b.str("1")).op(kPushByte).u8(2).op(kAdd).op(kReturnValue); },
+     "String(\"12\")"},
+    {"IntegerPlusString",
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushByte).u8(1).op(kPushString, b.str("2")).op(kAdd).op(kReturnValue); },
+     "String(\"12\")"},
+    {"TruePlusOne", [](AbcBuilder&, CodeWriter& w) { w.op(kPushTrue).op(kPushByte).u8(1).op(kAdd).op(kReturnValue); },
+     "Number(2)"},
+    {"NaNLessEqualsIsFalse",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushNaN).op(kPushByte).u8(1).op(kLessEquals).op(kReturnValue); },
+     "Bool(false)"},
+    {"NaNGreaterEqualsIsFalse",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(1).op(kPushNaN).op(kGreaterEquals).op(kReturnValue); },
+     "Bool(false)"},
+    {"TypeOfNumber", [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(1).op(kTypeOf).op(kReturnValue); },
+     "String(\"number\")"},
+    {"LookupSwitchMinusOneTakesDefault",
+     [](AbcBuilder&, CodeWriter& w) {
+         // switch (-1) { case 0: return 1 } default: return 7
+         w.op(kPushByte).u8(0xFF);
+         w.op(kLookupSwitch).s24(14).u30(0).s24(11);
+         w.op(kPushByte).u8(1).op(kReturnValue);
+         w.op(kPushByte).u8(1).op(kReturnValue);
+         w.op(kPushByte).u8(7).op(kReturnValue);
+     },
+     "Integer(7)"},
+    {"LookupSwitchCaseZero",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(0);
+         w.op(kLookupSwitch).s24(14).u30(0).s24(11);
+         w.op(kPushByte).u8(1).op(kReturnValue);
+         w.op(kPushByte).u8(3).op(kReturnValue);
+         w.op(kPushByte).u8(7).op(kReturnValue);
+     },
+     "Integer(3)"},
+    {"ThrownValueCaughtByHandler",
+     [](AbcBuilder&, CodeWriter& w) {
+         // 0: pushbyte 9; 2: throw; 3: nop, returnvalue (the handler: the caught value)
+         w.op(kPushByte).u8(9).op(kThrow).op(kNop).op(kReturnValue);
+     },
+     "Integer(9)",
+     {abc::Exception{0, 3, 3, {}, {}}}},
+    {"RangeExcludesItsEnd",
+     [](AbcBuilder&, CodeWriter& w) {
+         // The throw at 2 lies at the range's end: not caught.
+         w.op(kPushByte).u8(9).op(kThrow).op(kNop).op(kReturnValue);
+     },
+     "9",
+     {abc::Exception{0, 2, 3, {}, {}}}},
+};
+
+class Ops : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
+
+TEST_P(Ops, GiveTheirValue) {
+    const auto& [c, optimize] = GetParam();
+    EXPECT_EQ(run_body(c, optimize), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ops, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Optimized" : "Plain");
+                         });
+
+}  // namespace
