@@ -36,7 +36,8 @@ FontQuery FontQuery::with_style(bool bold, bool italic) const {
 
 std::size_t FontQueryHash::operator()(const FontQuery& q) const noexcept {
     std::size_t h = std::hash<std::string>{}(q.descriptor.lowercase_name);
-    h ^= (static_cast<std::size_t>(q.type) << 2 | (q.descriptor.is_bold ? 2u : 0u) | (q.descriptor.is_italic ? 1u : 0u)) *
+    h ^= (static_cast<std::size_t>(q.type) << 2 | (q.descriptor.is_bold ? 2u : 0u) |
+          (q.descriptor.is_italic ? 1u : 0u)) *
          0x9E3779B97F4A7C15ull;
     return h;
 }
@@ -50,9 +51,9 @@ Font Font::from_swf_tag_compact(const swf::types::SwfFont& font, const SwfSlice&
     f.flags = font.flags;
     f.language = font.language;
     f.layout = font.layout;
-    f.descriptor = FontDescriptor::from_parts(decode_name(font.name, encoding),
-                                              (font.flags & swf::types::FontFlag::IS_BOLD) != 0,
-                                              (font.flags & swf::types::FontFlag::IS_ITALIC) != 0);
+    f.descriptor =
+        FontDescriptor::from_parts(decode_name(font.name, encoding), (font.flags & swf::types::FontFlag::IS_BOLD) != 0,
+                                   (font.flags & swf::types::FontFlag::IS_ITALIC) != 0);
     f.glyphs.reserve(font.glyphs.size());
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
         const auto& g = font.glyphs[i];

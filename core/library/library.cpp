@@ -25,6 +25,16 @@ pennon_gc::Gc<MovieLibrary> Library::library_for_movie_mut(const SwfMovie& movie
     return made;
 }
 
+std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_data(
+    const pennon_common::tag_utils::SharedBytes& data) const {
+    std::optional<pennon_gc::Gc<MovieLibrary>> found;
+    root_.library.movie_libraries.for_each([&](const auto& key, const pennon_gc::GcErased& value) {
+        auto movie = key.upgrade(mc_);
+        if (!found && movie && movie->data == data) found = value.downcast_unchecked<MovieLibrary>();
+    });
+    return found;
+}
+
 std::size_t Library::movie_count() const { return root_.library.movie_libraries.size(); }
 
 pennon_gc::Gc<LibraryData> Library::data() {

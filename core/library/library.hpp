@@ -36,6 +36,9 @@ public:
     // Made empty on first use.
     pennon_gc::Gc<MovieLibrary> library_for_movie_mut(const SwfMovie& movie);
     std::size_t movie_count() const;
+    // The library of the live movie whose tag stream is `data`.
+    std::optional<pennon_gc::Gc<MovieLibrary>> library_for_data(
+        const pennon_common::tag_utils::SharedBytes& data) const;
 
     const FontMap& device_fonts();
     FontMap& device_fonts_mut();

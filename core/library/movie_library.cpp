@@ -154,6 +154,14 @@ void MovieLibrary::trace(pennon_gc::Tracer& t) const {
     t.visit(avm2_domain_);
 }
 
+const char* character_kind_name(const Character& character) noexcept {
+    static constexpr const char* names[] = {"EditText",   "Graphic",    "MovieClip", "Bitmap",
+                                            "Avm1Button", "Avm2Button", "Font",      "MorphShape",
+                                            "Text",       "Sound",      "Video",     "BinaryData"};
+    static_assert(std::size(names) == std::variant_size_v<Character>);
+    return names[character.index()];
+}
+
 std::optional<DisplayObject> instantiate_display_object(pennon_core::UpdateContext& ctx, SwfMovie movie,
                                                         std::uint16_t id, const Character& character) {
     return table().fns[character.index()](ctx, movie, id, character);

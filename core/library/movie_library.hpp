@@ -56,6 +56,7 @@ public:
     // ImportAssets: the id this movie will hold an imported name under.
     void set_imported_name(const WString& name, std::uint16_t id) { imported_names_[name] = id; }
     std::optional<std::uint16_t> imported_id(const WString& name) const;
+    std::size_t imported_name_count() const noexcept { return imported_names_.size(); }
 
     // The first non-empty JPEGTables tag's data, cleaned of invalid markers.
     void set_jpeg_tables(std::span<const std::uint8_t> data);
@@ -80,6 +81,9 @@ private:
     std::optional<pennon_gc::GcErased> avm2_domain_;
 };
 
+// The kind's name: "EditText", "Graphic", "MovieClip", "Bitmap", ...
+const char* character_kind_name(const Character& character) noexcept;
+
 // --- instances ---
 
 // A new display object of the id's character; none (logged) when the id is
@@ -95,8 +99,8 @@ std::optional<DisplayObject> instantiate_display_object(pennon_core::UpdateConte
 // How an instance of a kind is made from its library template. The display
 // list's kinds are built in; the timelines install clips, buttons and morph
 // shapes, later subsystems their own kinds.
-using Instantiator = std::optional<DisplayObject> (*)(pennon_core::UpdateContext& ctx, SwfMovie movie,
-                                                      std::uint16_t id, const Character& character);
+using Instantiator = std::optional<DisplayObject> (*)(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
+                                                      const Character& character);
 void set_instantiator(std::size_t character_index, Instantiator fn);
 
 }  // namespace pennon_library

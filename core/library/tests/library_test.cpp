@@ -19,8 +19,8 @@
 namespace pennon_library {
 namespace {
 
-using pennon_core::testing::LogCapture;
 using pennon_core::UpdateContext;
+using pennon_core::testing::LogCapture;
 namespace ch = pennon_display::character;
 
 class LibraryTest : public ::testing::Test {
@@ -137,9 +137,9 @@ TEST_F(LibraryTest, TwoFontsOfOneQueryAreBothCharactersAndTheMapKeepsTheFirst) {
 
 TEST_F(LibraryTest, FontLookupFallsBackThroughTheOtherStylesInOrder) {
     struct Case {
-        bool bold, italic;                 // query
+        bool bold, italic;  // query
         std::vector<std::pair<bool, bool>> registered;
-        std::pair<bool, bool> expected;    // style of the font found
+        std::pair<bool, bool> expected;  // style of the font found
     };
     const std::vector<Case> cases = {
         // One flag: (true, true), (false, false), then the flipped pair.
