@@ -18,6 +18,7 @@
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/preload_preparse.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "render/bitmap_decode.hpp"
@@ -74,6 +75,16 @@ TagResult register_bitmap(DefineTarget& t, std::uint16_t id, pennon_display::Com
 
 TagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto slice = step.shared.swf.to_subslice(body.as_slice());
+    // A worker already parsed it whole: its summary stands for the parse.
+    if (auto ready = take_preparsed_shape(step, body)) {
+        auto g = std::make_shared<pennon_display::GraphicShared>();
+        g->id = ready->id;
+        g->bounds = ready->shape_bounds;
+        g->edge_bounds = ready->edge_bounds;
+        g->shape = pennon_display::CompactShape::from_tag(slice, version);
+        register_character(t, g->id, ch::Graphic{with_id(pennon_display::make_graphic(t.ctx.mc, t.movie, g), g->id)});
+        return TagFlow::Charge;
+    }
     // Parsed whole once so a damaged shape fails here; only its header is kept
     // and the records are read again on first use.
     swf::read::Reader check(body.as_slice(), body.version());
