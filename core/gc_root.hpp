@@ -12,6 +12,7 @@
 #include "core/external_interface.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/frame/orphans.hpp"
+#include "core/library_tables.hpp"
 #include "core/player_settings.hpp"
 #include "core/root_clip.hpp"
 #include "core/stage_settings.hpp"
@@ -50,6 +51,8 @@ struct GcRootData {
     ActionQueue actions;
     // Parentless ActionScript 3 clips that still take part in frames.
     OrphanManager orphans;
+    // The movies' character libraries and the class symbols (core/library).
+    LibraryTables library;
     // The host's low-memory notice: the next collection step is a full one.
     bool full_collection_requested = false;
 
@@ -64,6 +67,7 @@ struct GcRootData {
         t.visit(mouse_state);
         t.visit(actions);
         t.visit(orphans);
+        t.visit(library);
     }
 };
 

@@ -18,7 +18,10 @@ public:
         arena.set_finalizer(settle);
     }
     // The root's weak structures, in every finalisation window.
-    static void settle(pennon_gc::Finalization& fc, GcRootData& root) { root.orphans.forget_dead(fc); }
+    static void settle(pennon_gc::Finalization& fc, GcRootData& root) {
+        if (root.library.settle(fc)) return;  // marking resumes first
+        root.orphans.forget_dead(fc);
+    }
     pennon_gc::Arena<GcRootData> arena;
 };
 

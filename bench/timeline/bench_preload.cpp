@@ -79,20 +79,34 @@ void BM_ReadEveryRecord(benchmark::State& state) {
 // library is dropped outside the timing.
 void BM_Preload(benchmark::State& state) {
     const auto& m = movie();
-    pennon_timeline::PreloadEnv env;
-    env.movie = &m;
     std::size_t slices = 0;
     for (auto _ : state) {
-        auto root = pennon_timeline::make_shared_for_movie(m, std::make_shared<pennon_timeline::CharacterLibrary>());
+        state.PauseTiming();
+        auto root = pennon_timeline::make_shared_for_movie(m);
+        auto player = pennon_core::PlayerBuilder().build();
+        pennon_common::tag_utils::SwfMovie handle;
+        player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+            ctx.root.root_movie = handle = pennon_common::tag_utils::SwfMovie::make(ctx.mc, m);
+        });
+        state.ResumeTiming();
         slices = 0;
         for (bool done = false; !done;) {
             auto budget = pennon_timeline::ExecutionBudget::limited(10'000, 750ms / 24, pennon_platform::now());
-            done = pennon_timeline::preload_timeline(*root, budget, 0, &env);
+            player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+                pennon_timeline::DefineTarget target{ctx, handle,
+                                                     pennon_library::Library(ctx).library_for_movie_mut(handle)};
+                pennon_timeline::PreloadEnv env;
+                env.movie = &m;
+                env.ctx = &ctx;
+                env.define = &target;
+                done = pennon_timeline::preload_timeline(*root, budget, 0, &env);
+            });
             ++slices;
         }
         state.PauseTiming();
         if (root->frames_loaded() != m.header.header.num_frames) state.SkipWithError("not every frame preloaded");
         root.reset();
+        player.reset();
         state.ResumeTiming();
     }
     state.counters["slices"] = static_cast<double>(slices);

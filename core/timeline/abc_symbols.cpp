@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "core/library/library.hpp"
 #include "core/swf_str_decode.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/library_access.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_timeline {
@@ -60,11 +63,9 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         }
         if (*loaded) eager.push_back(**loaded);
     }
-    auto owner = shared->library();
-    if (!owner) return {};
-    auto& library = *owner;
+    auto library = pennon_library::Library(ctx).library_for_movie_mut(clip.base().movie);
     for (const auto& [name, id] : tags.symbols) {
-        const auto* character = library.character_by_id(id);
+        const auto* character = library->character_by_id(id);
         ClassRequirement need = ClassRequirement::None;
         if (character) need = ClassRequirement::DisplayObject;
         else if (!shared->symbol_class) need = ClassRequirement::Sprite;
@@ -72,15 +73,15 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             hooks.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error());
             continue;
         }
-        library.register_class(name, id);
         if (!character) {
             if (!shared->symbol_class) shared->symbol_class = name;
-            // A copy of the definition that does not keep the library.
+            // The timeline itself under the id, as a definition of its own.
             auto copy = std::make_shared<MovieClipShared>(*shared);
-            copy->library_owner.reset();
-            library.register_character(id, std::move(copy));
-        } else if (const auto* sprite = std::get_if<std::shared_ptr<MovieClipShared>>(character)) {
-            (*sprite)->symbol_class = name;
+            auto tmpl = movie_clip_with_shared(ctx.mc, clip.base().movie, std::move(copy), true);
+            tmpl.base_mut().character_id = id;
+            library.write(ctx.mc).register_character(id, pennon_display::character::MovieClip{tmpl});
+        } else if (const auto* sprite = std::get_if<pennon_display::character::MovieClip>(character)) {
+            clip_data(sprite->object)->shared->symbol_class = name;
         }
         // Shapes keep their class with their AS3 objects.
     }

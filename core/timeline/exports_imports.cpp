@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "core/library/library.hpp"
 #include "core/player_settings.hpp"
 #include "core/swf_str_decode.hpp"
+#include "core/timeline/define_target.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/timeline/stand_in_library.hpp"
 #include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "swf/read.hpp"
 #include "swf/types/text.hpp"
 #include "url/url.hpp"
@@ -60,18 +62,20 @@ std::vector<std::string> importer_chain(const std::string& own_url, std::shared_
 
 }  // namespace
 
-void register_export(CharacterLibrary& library, std::uint16_t id, const WString& name) {
-    library.register_export(id, name);
-    const auto* c = library.character_by_id(id);
+void register_export(pennon_gc::Mutation& mc, pennon_gc::Gc<pennon_library::MovieLibrary> library, std::uint16_t id,
+                     const WString& name) {
+    library.write(mc).register_export(id, name);
+    const auto* c = library->character_by_id(id);
     if (!c) {
         PENNON_WARN(kTarget, "Can't register export {}: Character ID {} doesn't exist", utf8(name), id);
         return;
     }
-    if (const auto* clip = std::get_if<std::shared_ptr<MovieClipShared>>(c)) (*clip)->export_name = utf8(name);
+    if (const auto* clip = std::get_if<pennon_display::character::MovieClip>(c))
+        clip_data(clip->object)->shared->export_name = utf8(name);
 }
 
-std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const PreloadEnv& env, swf::read::Reader& body,
-                                              std::uint8_t version) {
+std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const PreloadEnv& env, DefineTarget* define,
+                                              swf::read::Reader& body, std::uint8_t version) {
     auto tag = body.read_import_assets(version);
     if (!tag) return std::unexpected(std::move(tag.error()));
     auto url_w = decode(tag->url.bytes(), pennon_common::tag_utils::Encoding::Utf8);
@@ -98,13 +102,12 @@ std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const Pre
         return {};
     }
 
-    auto library = shared.library();
     const auto enc = body.version() >= 6 ? pennon_common::tag_utils::Encoding::Utf8
                                          : pennon_common::tag_utils::Encoding::Windows1252;
     for (const auto& asset : tag->imports) {
         auto name = decode(asset.name.bytes(), enc);
         PENNON_DEBUG(kTarget, "Importing asset: {} (ID: {})", utf8(name), asset.id);
-        if (library) library->imported_names.insert_or_assign(std::move(name), asset.id);
+        if (define) define->library.write(define->ctx.mc).set_imported_name(name, asset.id);
     }
 
     if (!env.loader) {
@@ -123,22 +126,24 @@ std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const Pre
     return {};
 }
 
-void import_exports_of_importer(MovieClipShared& shared) {
-    if (!shared.importer) return;
+void import_exports_of_importer(MovieClipShared& shared, DefineTarget* define) {
+    if (!shared.importer || !define) return;
     auto importer_root = shared.importer->root.lock();
-    auto from = importer_root ? importer_root->library() : nullptr;
-    auto to = shared.library();
-    if (!from || !to || from == to) return;
+    if (!importer_root) return;
+    auto from = pennon_library::Library(define->ctx).library_for_data(importer_root->swf.entire_data);
+    auto to = define->library;
+    if (!from || *from == to) return;
     // By name; a later entry of the same name replaces an earlier one.
-    std::unordered_map<WString, std::pair<std::uint16_t, CharacterLibrary::Character>> exports;
-    for (const auto& [name, id] : from->export_characters()) {
+    std::unordered_map<WString, std::pair<std::uint16_t, pennon_display::Character>> exports;
+    for (const auto& [name, id] : (*from)->exports()) {
         // The export table only names ids that have characters.
-        if (const auto* c = from->character_by_id(id)) exports.insert_or_assign(name, std::pair{id, *c});
+        if (const auto* c = (*from)->character_by_id(id)) exports.insert_or_assign(name, std::pair{id, *c});
     }
+    auto& lib = to.write(define->ctx.mc);
     for (auto& [name, entry] : exports) {
-        if (to->character_by_id(entry.first)) continue;
-        to->register_character(entry.first, entry.second);
-        to->register_export(entry.first, name);
+        if (lib.character_by_id(entry.first)) continue;
+        lib.register_character(entry.first, entry.second);
+        lib.register_export(entry.first, name);
     }
 }
 

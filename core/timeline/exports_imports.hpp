@@ -8,6 +8,11 @@
 #include <string>
 
 #include "core/timeline/movie_clip.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_library {
+class MovieLibrary;
+}
 
 namespace pennon_timeline {
 
@@ -44,16 +49,20 @@ public:
 inline constexpr std::size_t kMaxImportChain = 8;
 
 struct PreloadEnv;
+struct DefineTarget;
 
 // ExportAssets of one pair: records the name and, for a clip, its export name.
-void register_export(CharacterLibrary& library, std::uint16_t id, const WString& name);
+void register_export(pennon_gc::Mutation& mc, pennon_gc::Gc<pennon_library::MovieLibrary> library, std::uint16_t id,
+                     const WString& name);
 
 // ImportAssets (version 1) or ImportAssets2 (2) of the timeline `shared`
-// preloaded under `env`. Fails only on a body too short for its fields.
-std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const PreloadEnv& env, swf::read::Reader& body,
-                                              std::uint8_t version);
+// preloaded under `env`, its names recorded in `define`'s library. Fails
+// only on a body too short for its fields.
+std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const PreloadEnv& env, DefineTarget* define,
+                                              swf::read::Reader& body, std::uint8_t version);
 
-// Gives the movie of `shared` the exports of the movie that imported it.
-void import_exports_of_importer(MovieClipShared& shared);
+// Gives the movie of `shared` (its library in `define`) the exports of the
+// movie that imported it.
+void import_exports_of_importer(MovieClipShared& shared, DefineTarget* define);
 
 }  // namespace pennon_timeline

@@ -9,7 +9,7 @@
 #include "core/gc_root.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -137,10 +137,8 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
             instantiate_child(ctx, clip, p.action.id, depth, p);  // refused: the depth is taken
         } else {
             if (child->kind() == Kind::Graphic)
-                if (auto lib = clip_data(clip)->shared->library())
-                    if (const auto* c = lib->character_by_id(p.action.id))
-                        if (const auto* g = std::get_if<0>(c))
-                            child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = *g;
+                if (auto g = graphic_definition(ctx, clip, p.action.id))
+                    child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = std::move(g);
             pennon_display::apply_place_object(ctx, *child, p);
             child->base_mut().place_frame = cmd.frame;
         }

@@ -12,7 +12,6 @@
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
 #include "core/timeline/frame_execution.hpp"
-#include "core/timeline/stand_in_library.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -52,13 +51,10 @@ ClipData& clip_data_write(pennon_gc::Mutation& mc, const DisplayObject& o) {
 
 bool is_as3(const DisplayObject& o) noexcept { return o.base().is_action_script_3(); }
 
-std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_utils::SwfMovieData& movie,
-                                                       std::shared_ptr<CharacterLibrary> library) {
+std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_utils::SwfMovieData& movie) {
     auto shared = std::make_shared<MovieClipShared>();
     shared->swf = SwfSlice::from(movie);
     shared->total_frames = movie.header.header.num_frames;
-    shared->library_ref = library;
-    shared->library_owner = std::move(library);
     return shared;
 }
 
@@ -77,8 +73,6 @@ DisplayObject new_movie_clip(UpdateContext& ctx, pennon_display::SwfMovie movie)
     shared->swf.entire_data = movie->data;
     shared->swf.swf_version = movie->version();
     shared->preloading_frame = 2;
-    shared->library_owner = std::make_shared<CharacterLibrary>();
-    shared->library_ref = shared->library_owner;
     return movie_clip_with_shared(ctx.mc, movie, std::move(shared), false);
 }
 

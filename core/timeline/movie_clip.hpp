@@ -27,7 +27,6 @@ using pennon_display::Kind;
 using SwfSlice = pennon_common::tag_utils::SwfSlice;
 using pennon_wstr::WString;
 
-class CharacterLibrary;
 struct Importer;
 
 namespace clip_flag {
@@ -80,12 +79,6 @@ struct MovieClipShared : std::enable_shared_from_this<MovieClipShared> {
     std::optional<std::string> symbol_class;
     std::uint16_t id = 0;
     std::uint16_t total_frames = 1;
-    // The characters of the timeline's movie: kept by the movie's root
-    // definition; the definitions in the library only point at it, so that
-    // they do not keep it (and themselves) alive.
-    std::shared_ptr<CharacterLibrary> library_owner;
-    std::weak_ptr<CharacterLibrary> library_ref;
-    std::shared_ptr<CharacterLibrary> library() const { return library_ref.lock(); }
 
     std::uint16_t frames_loaded() const noexcept {
         return preloading_frame == 0 ? 0 : static_cast<std::uint16_t>(preloading_frame - 1);
@@ -155,8 +148,9 @@ bool is_as3(const DisplayObject& o) noexcept;
 
 // --- creation ---
 
-std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_utils::SwfMovieData& movie,
-                                                       std::shared_ptr<CharacterLibrary> library);
+// The definition of a movie's root timeline; its characters go to the
+// movie's library (core/library) as preload reads them.
+std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_utils::SwfMovieData& movie);
 // An empty clip: one loaded frame, stopped, frame 0.
 DisplayObject new_movie_clip(UpdateContext& ctx, pennon_display::SwfMovie movie);
 // A clip of a definition; `playing` as the creators that want one ask.

@@ -7,7 +7,7 @@
 #include "core/stack_guard.hpp"
 #include "core/swf_str_decode.hpp"
 #include "core/timeline/frame_execution.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -90,12 +90,9 @@ TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read:
             if (auto child = pennon_display::container_of(clip)->child_at_depth(depth)) {
                 // Shapes take the new character; Smooth Motion's record of the
                 // old picture joins with the interpolation.
-                if (child->kind() == Kind::Graphic) {
-                    auto lib = clip_data(clip)->shared->library();
-                    if (const auto* c = lib ? lib->character_by_id(place.action.id) : nullptr)
-                        if (const auto* g = std::get_if<0>(c))
-                            child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = *g;
-                }
+                if (child->kind() == Kind::Graphic)
+                    if (auto g = graphic_definition(ctx, clip, place.action.id))
+                        child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = std::move(g);
                 pennon_display::apply_place_object(ctx, *child, place);
                 child->base_mut().place_frame = clip_data(clip)->current_frame;
             }
@@ -134,9 +131,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
         ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
         return std::nullopt;
     }
-    const auto& shared = *clip_data(clip)->shared;
-    auto lib = shared.library();
-    auto child = lib ? lib->instantiate_by_id(ctx.mc, clip.base().movie, id) : std::nullopt;
+    auto child = instantiate_by_id(ctx, clip, id);
     if (!child) {
         PENNON_ERROR(kTarget, "Unable to instantiate display node id {}", id);
         return std::nullopt;

@@ -6,10 +6,12 @@
 #include <variant>
 
 #include "base/log.hpp"
+#include "core/library/library.hpp"
 #include "core/timeline/exports_imports.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/preload_env.hpp"
 #include "core/timeline/tag_dispatch.hpp"
+#include "core/timeline/tag_dispatch_define.hpp"
 #include "swf/tag_utils.hpp"
 
 namespace pennon_timeline {
@@ -51,27 +53,37 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
     if (shared.import_pending) return false;
     auto data = shared.swf.data();
     if (shared.preload_offset >= data.size()) return true;
-    auto library = shared.library();
+    // Definitions go to the library of the movie: the one given, or the
+    // preloaded clip's movie's.
+    std::optional<DefineTarget> derived;
+    DefineTarget* define = env ? env->define : nullptr;
+    if (!define && env && env->ctx && env->clip) {
+        auto movie = env->clip->base().movie;
+        derived.emplace(
+            DefineTarget{*env->ctx, movie, pennon_library::Library(*env->ctx).library_for_movie_mut(movie)});
+        define = &*derived;
+    }
     swf::read::Reader r(data.subspan(shared.preload_offset), shared.swf.swf_version);
 
     bool sprite_unfinished = false;
     if (auto id = std::exchange(shared.preload_pending_sprite, std::nullopt)) {
-        const auto* c = library ? library->character_by_id(*id) : nullptr;
+        const auto* c = define ? define->library->character_by_id(*id) : nullptr;
         if (!c) {
             PENNON_ERROR(kTarget, "Symbol {} disappeared during preloading", *id);
-        } else if (auto* clip = std::get_if<std::shared_ptr<MovieClipShared>>(c)) {
-            if (!preload_timeline(**clip, budget, nesting + 1, env)) {
+        } else if (const auto* clip = std::get_if<pennon_display::character::MovieClip>(c)) {
+            if (!preload_timeline(*clip_data(clip->object)->shared, budget, nesting + 1, env)) {
                 shared.preload_pending_sprite = id;
                 sprite_unfinished = true;
             }
         } else {
-            PENNON_ERROR(kTarget, "Symbol {} changed to unexpected type {}", *id, "Graphic");
+            PENNON_ERROR(kTarget, "Symbol {} changed to unexpected type {}", *id,
+                         pennon_library::character_kind_name(*c));
         }
     }
 
     std::expected<bool, swf::tag_utils::Error> walked = true;
     if (!sprite_unfinished) {
-        PreloadStep step{shared, library.get(), budget, nesting, env};
+        PreloadStep step{shared, budget, nesting, env, define};
         walked = swf::tag_utils::decode_tags(
             r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t len) -> swf::tag_utils::HandlerResult {
                 auto flow = dispatch_preload_tag(step, body, code);
@@ -82,7 +94,7 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
             });
     }
 
-    import_exports_of_importer(shared);
+    import_exports_of_importer(shared, define);
 
     // A sprite still pending keeps its parent open even when no tags follow,
     // or the sprite would never be resumed.

@@ -9,14 +9,16 @@
 
 #include "base/log.hpp"
 #include "core/audio/adpcm.hpp"
+#include "core/library/library.hpp"
 #include "core/script_seams.hpp"
 #include "core/stack_guard.hpp"
 #include "core/swf_str_decode.hpp"
+#include "core/timeline/define_target.hpp"
 #include "core/timeline/exports_imports.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/timeline/stand_in_library.hpp"
 #include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "swf/types/text.hpp"
 #include "wstr/utf8.hpp"
 
@@ -80,18 +82,18 @@ TagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& body) {
     const auto enc = movie_encoding(body);
     auto list = std::move(rec->scenes);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.frame_num < b.frame_num; });
+    // Offsets past the 16-bit frame counter clamp; lengths stop at zero.
+    auto clamp = [](std::uint64_t f) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(f, 0xFFFF)); };
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const auto offset = static_cast<std::uint16_t>(list[i].frame_num);
-        const std::uint16_t end =
-            i + 1 < list.size() ? static_cast<std::uint16_t>(list[i + 1].frame_num) : shared.total_frames;
-        Scene s{decode(list[i].label.bytes(), enc), static_cast<std::uint16_t>(offset + 1),
-                static_cast<std::uint16_t>(end - offset)};
+        const std::uint64_t begin = list[i].frame_num;
+        const std::uint64_t end = i + 1 < list.size() ? list[i + 1].frame_num : shared.total_frames;
+        Scene s{decode(list[i].label.bytes(), enc), clamp(begin + 1), clamp(end > begin ? end - begin : 0)};
         if (!shared.scenes_by_name.emplace(s.name, s).second)
             PENNON_WARN(kTarget, "Movie clip {}: Duplicated scene label", shared.id);
         shared.scenes.push_back(std::move(s));
     }
     for (const auto& l : rec->frame_labels)
-        add_label(shared, decode(l.label.bytes(), enc), static_cast<std::uint16_t>(l.frame_num + 1));
+        add_label(shared, decode(l.label.bytes(), enc), clamp(std::uint64_t{l.frame_num} + 1));
     return TagFlow::Charge;
 }
 
@@ -162,22 +164,25 @@ TagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
     const auto enc = movie_encoding(body);
     auto importer = importer_of(step);
     auto importer_root = importer ? importer->root.lock() : nullptr;
-    auto importer_library = importer_root ? importer_root->library() : nullptr;
+    auto* t = step.define;
+    std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> importer_library;
+    if (t && importer_root)
+        importer_library = pennon_library::Library(t->ctx).library_for_data(importer_root->swf.entire_data);
     for (const auto& a : *assets) {
         auto name = decode(a.name.bytes(), enc);
-        const auto* c = step.library ? step.library->character_by_id(a.id) : nullptr;
+        const auto* c = t ? t->library->character_by_id(a.id) : nullptr;
         if (!c) {
             PENNON_ERROR(kTarget, "Export asset: {} (ID: {}) not found in library", utf8(name), a.id);
             continue;
         }
-        register_export(*step.library, a.id, name);
+        register_export(t->ctx.mc, t->library, a.id, name);
         PENNON_DEBUG(kTarget, "register_export asset: {} (ID: {})", utf8(name), a.id);
         if (!importer_library) continue;
-        auto it = importer_library->imported_names.find(name);
-        if (it == importer_library->imported_names.end()) continue;
-        const std::uint16_t parent_id = it->second;
-        importer_library->register_character(parent_id, *c);
-        register_export(*importer_library, parent_id, name);
+        auto parent = (*importer_library)->imported_id(name);
+        if (!parent) continue;
+        const std::uint16_t parent_id = *parent;
+        importer_library->write(t->ctx.mc).register_character(parent_id, *c);
+        register_export(t->ctx.mc, *importer_library, parent_id, name);
         PENNON_DEBUG(kTarget, "Registering parent asset: {} (Parent ID: {})(ID: {})", utf8(name), parent_id, a.id);
     }
     return TagFlow::Charge;
@@ -185,14 +190,9 @@ TagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
 
 TagResult import(PreloadStep& step, swf::read::Reader& body, std::uint8_t version) {
     static const PreloadEnv kBare;
-    auto r = import_assets(step.shared, step.env ? *step.env : kBare, body, version);
+    auto r = import_assets(step.shared, step.env ? *step.env : kBare, step.define, body, version);
     if (!r) return read_error(r.error());
     return TagFlow::Stop;
-}
-
-TagResult jpeg_tables(PreloadStep& step, swf::read::Reader& body) {
-    if (step.library) step.library->set_jpeg_tables(body.as_slice());
-    return TagFlow::Charge;
 }
 
 TagResult stream_head(PreloadStep& step, swf::read::Reader& body) {
@@ -246,7 +246,6 @@ TagResult dispatch_frame_tag(PreloadStep& step, swf::read::Reader& body, swf::Ta
         case TagCode::ExportAssets: return export_assets(step, body);
         case TagCode::ImportAssets: return import(step, body, 1);
         case TagCode::ImportAssets2: return import(step, body, 2);
-        case TagCode::JpegTables: return jpeg_tables(step, body);
         case TagCode::SoundStreamHead:
         case TagCode::SoundStreamHead2: return stream_head(step, body);
         case TagCode::SoundStreamBlock: return stream_block(step, body);

@@ -11,14 +11,15 @@ namespace pennon_timeline {
 struct MovieClipShared;
 struct ExecutionBudget;
 struct PreloadEnv;
-class CharacterLibrary;
+struct DefineTarget;
 
 struct PreloadStep {
     MovieClipShared& shared;
-    CharacterLibrary* library;
     ExecutionBudget& budget;
     unsigned nesting;
     const PreloadEnv* env = nullptr;
+    // Definitions are registered only with a target.
+    DefineTarget* define = nullptr;
 };
 
 enum class TagFlow : std::uint8_t {

@@ -9,7 +9,7 @@
 #include "core/player_builder.hpp"
 #include "core/timeline/frame_driver.hpp"
 #include "core/timeline/goto.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pennon_display::DisplayObject root;
     player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         pennon_display::create_stage(ctx);
-        root = pennon_timeline::make_root_clip(ctx, pennon_display::SwfMovie::make(ctx.mc, std::move(movie)),
-                                               (jumps & 0x80) ? std::optional<std::uint16_t>(2) : std::nullopt);
+        root = pennon_timeline::make_root_clip(ctx, pennon_display::SwfMovie::make(ctx.mc, std::move(movie)));
     });
     for (int i = 0; i < 6; ++i) {
         player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {

@@ -12,6 +12,7 @@
 #include "core/display/ops.hpp"
 #include "core/frame/frame_loop.hpp"
 #include "core/gc_root.hpp"
+#include "core/library/library.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
@@ -19,8 +20,10 @@
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/labels.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/preload.hpp"
+#include "core/timeline/preload_env.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -79,7 +82,27 @@ public:
         run([&](pennon_core::UpdateContext& ctx) {
             pennon_display::create_stage(ctx);
             auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-            root_ = make_root_clip(ctx, movie, frames_loaded);
+            if (!frames_loaded) {
+                root_ = make_root_clip(ctx, movie);
+                return;
+            }
+            // A root loaded only so far: slices of one tag each, until the frames are in.
+            auto shared = make_shared_for_movie(*movie);
+            DefineTarget target{ctx, movie, pennon_library::Library(ctx).library_for_movie_mut(movie)};
+            while (shared->frames_loaded() < *frames_loaded) {
+                auto budget =
+                    ExecutionBudget::limited(0, pennon_platform::Duration::zero(), pennon_platform::Instant{});
+                if ([&] {
+                        auto env = env_for(target);
+                        return preload_timeline(*shared, budget, 0, &env);
+                    }())
+                    break;
+            }
+            root_ = movie_clip_with_shared(ctx.mc, movie, shared, true);
+            root_.base_mut().flags |= pennon_display::flag::IS_ROOT;
+            pennon_display::replace_at_depth(ctx, *pennon_display::stage_of(ctx), root_, 0);
+            pennon_display::set_default_root_name(ctx, root_);
+            pennon_display::post_instantiation(ctx, root_, pennon_display::Instantiator::Timeline);
         });
     }
 
@@ -104,6 +127,16 @@ public:
     }
 
     DisplayObject root() const { return root_; }
+    // Preloads the rest of the root's timeline.
+    void preload_rest() {
+        run([&](pennon_core::UpdateContext& ctx) {
+            auto movie = root_.base().movie;
+            DefineTarget target{ctx, movie, pennon_library::Library(ctx).library_for_movie_mut(movie)};
+            auto budget = ExecutionBudget::unlimited();
+            auto env = env_for(target);
+            preload_timeline(*clip_data_mut(root_).shared, budget, 0, &env);
+        });
+    }
     int identity(const DisplayObject& o) {
         auto [it, fresh] = ids_.emplace(o.gc().get(), static_cast<int>(ids_.size()) + 1);
         return it->second;

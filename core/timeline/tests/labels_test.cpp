@@ -13,7 +13,7 @@ std::optional<std::uint16_t> label(TimelinePlayer& p, std::string_view s) {
 }
 
 TEST(Labels, Avm1LabelsIgnoreAsciiCaseAndTheFirstOfADuplicateWins) {
-    pennon_core::testing::LogCapture log("pennon_timeline::library");
+    pennon_core::testing::LogCapture log("pennon_timeline::preload");
     swfbuild::MovieBuilder mb(8);
     mb.frame_label("Intro").show_frame();
     mb.frame_label("INTRO").show_frame();

@@ -69,7 +69,7 @@ TEST(Playback, AStillLoadingTimelineWaitsAtItsLastLoadedFrame) {
     p.tick(), p.tick(), p.tick(), p.tick();
     EXPECT_EQ(current_frame(p.root()), 2);
     EXPECT_TRUE(playing(p.root()));
-    p.run([&](UpdateContext&) { preload_stand_in(*clip_data_mut(p.root()).shared, false); });
+    p.preload_rest();
     p.tick();
     EXPECT_EQ(current_frame(p.root()), 3);
 }

@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "core/common/swf_movie.hpp"
+#include "core/gc_root.hpp"
+#include "core/library/library.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
 #include "core/tests/log_capture.hpp"
+#include "core/timeline/define_target.hpp"
 #include "core/timeline/exports_imports.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "wstr/utf8.hpp"
 
@@ -66,11 +72,24 @@ Body imports(std::string_view url, std::vector<std::pair<std::uint16_t, std::str
 
 std::string utf8(const WString& w) { return pennon_wstr::WStrToUtf8(w.as_wstr()).to_utf8_lossy().into_string(); }
 
+// One headless player for every movie of a test, so that imports find their
+// importer's library; nothing collects garbage here.
+pennon_core::SharedPlayer& test_player() {
+    static auto player = pennon_core::PlayerBuilder().build();
+    return *player;
+}
+
+template <class F>
+void in_player(F&& fn) {
+    test_player().player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { fn(ctx); });
+}
+
 // A movie whose tag data is exactly `tags`, with its root definition.
 struct Movie {
     pennon_common::tag_utils::SwfMovieData data;
     std::shared_ptr<MovieClipShared> root;
     PreloadEnv env;
+    pennon_common::tag_utils::SwfMovie movie;
 
     explicit Movie(const swfbuild::TagStream& tags, bool as3 = false, std::string url = "http://a.test/a.swf",
                    std::uint16_t frames = 1) {
@@ -81,18 +100,32 @@ struct Movie {
         buf.data = tags.data();
         buf.header.uncompressed_len = static_cast<std::int32_t>(buf.data.size() + 8);
         data = pennon_common::tag_utils::SwfMovieData::from_swf_buf(std::move(buf), 0, std::move(url), std::nullopt);
-        root = make_shared_for_movie(data, std::make_shared<CharacterLibrary>());
+        root = make_shared_for_movie(data);
+        in_player(
+            [&](pennon_core::UpdateContext& ctx) { movie = pennon_common::tag_utils::SwfMovie::make(ctx.mc, data); });
         env.movie = &data;
     }
     bool preload() {
-        auto budget = ExecutionBudget::unlimited();
-        return preload_timeline(*root, budget, 0, &env);
+        bool done = false;
+        in_player([&](pennon_core::UpdateContext& ctx) {
+            DefineTarget target{ctx, movie, pennon_library::Library(ctx).library_for_movie_mut(movie)};
+            env.define = &target;
+            auto budget = ExecutionBudget::unlimited();
+            done = preload_timeline(*root, budget, 0, &env);
+            env.define = nullptr;
+        });
+        return done;
     }
-    CharacterLibrary& library() const { return *root->library(); }
+    pennon_gc::Gc<pennon_library::MovieLibrary> library() const {
+        pennon_gc::Gc<pennon_library::MovieLibrary> out;
+        in_player(
+            [&](pennon_core::UpdateContext& ctx) { out = pennon_library::Library(ctx).library_for_movie_mut(movie); });
+        return out;
+    }
     std::shared_ptr<MovieClipShared> sprite(std::uint16_t id) const {
-        const auto* c = library().character_by_id(id);
-        auto* s = c ? std::get_if<std::shared_ptr<MovieClipShared>>(c) : nullptr;
-        return s ? *s : nullptr;
+        const auto* c = library()->character_by_id(id);
+        auto* s = c ? std::get_if<pennon_display::character::MovieClip>(c) : nullptr;
+        return s ? clip_data(s->object)->shared : nullptr;
     }
 };
 
@@ -218,10 +251,10 @@ TEST(PreloadTags, ExportNamesAClipDefinitionButNotAShape) {
     Movie m(tags);
     m.preload();
     EXPECT_EQ(m.sprite(5)->export_name, "Clip");
-    auto shape = m.library().character_by_export_name(WString::from_utf8("SHAPE").as_wstr());
+    auto shape = m.library()->character_by_export_name(WString::from_utf8("SHAPE"));
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->first, 6);
-    EXPECT_FALSE(m.library().character_by_export_name(WString::from_utf8("Missing").as_wstr()));
+    EXPECT_FALSE(m.library()->character_by_export_name(WString::from_utf8("Missing")));
     EXPECT_EQ(log.starting("Export asset: Missing (ID: 9) not found in library").size(), 1u);
 }
 
@@ -256,8 +289,8 @@ TEST(PreloadTags, ImportStopsPreloadUntilTheLoaderIsDone) {
     EXPECT_TRUE(a.root->import_pending);
     ASSERT_EQ(loader.requests.size(), 1u);
     EXPECT_EQ(loader.requests[0].url, "http://a.test/lib.swf");
-    EXPECT_EQ(a.library().imported_names.at(WString::from_utf8("Btn")), 40);
-    EXPECT_EQ(a.library().imported_names.at(WString::from_utf8("Dup")), 42);
+    EXPECT_EQ(a.library()->imported_id(WString::from_utf8("Btn")).value(), 40);
+    EXPECT_EQ(a.library()->imported_id(WString::from_utf8("Dup")).value(), 42);
     // Waiting reads nothing.
     EXPECT_FALSE(a.preload());
     EXPECT_EQ(a.root->frames_loaded(), 0);
@@ -267,9 +300,11 @@ TEST(PreloadTags, ImportStopsPreloadUntilTheLoaderIsDone) {
     sprite(lib, 5);
     lib.raw(code::ExportAssets, exports({{5, "Btn"}}).b).show_frame().end();
     auto b = loader.complete(0, lib);
-    ASSERT_NE(a.library().character_by_id(40), nullptr);
-    EXPECT_EQ(std::get<std::shared_ptr<MovieClipShared>>(*a.library().character_by_id(40)), b->sprite(5));
-    EXPECT_TRUE(a.library().character_by_export_name(WString::from_utf8("Btn").as_wstr()));
+    ASSERT_NE(a.library()->character_by_id(40), nullptr);
+    EXPECT_EQ(
+        clip_data(std::get<pennon_display::character::MovieClip>(*a.library()->character_by_id(40)).object)->shared,
+        b->sprite(5));
+    EXPECT_TRUE(a.library()->character_by_export_name(WString::from_utf8("Btn")));
     EXPECT_TRUE(a.preload());
     EXPECT_EQ(a.root->frames_loaded(), 1);
 }
@@ -285,7 +320,7 @@ TEST(PreloadTags, ImportsThatLoadNothing) {
     EXPECT_FALSE(m.preload()) << "the slice ends after the import tag";
     EXPECT_FALSE(m.root->import_pending);
     EXPECT_TRUE(m.preload());
-    EXPECT_TRUE(m.library().imported_names.empty());
+    EXPECT_TRUE(m.library()->imported_name_count() == 0);
     EXPECT_TRUE(loader.requests.empty());
 
     swfbuild::TagStream none;
@@ -304,7 +339,7 @@ TEST(PreloadTags, ImportsThatLoadNothing) {
     Movie c(bad);
     c.env.loader = &loader;
     EXPECT_TRUE(c.preload());
-    EXPECT_TRUE(c.library().imported_names.empty());
+    EXPECT_TRUE(c.library()->imported_name_count() == 0);
     EXPECT_EQ(loader.requests.size(), 1u);
 }
 
@@ -365,9 +400,9 @@ TEST(PreloadTags, ImportedMovieTakesTheImportersExportsUnlessItHasTheId) {
     auto b = loader.complete(0, b_tags);
     // B's own 7 stays, and "Seven" is not added; 8 comes with its name.
     EXPECT_NE(b->sprite(7), a.sprite(7));
-    EXPECT_FALSE(b->library().character_by_export_name(WString::from_utf8("Seven").as_wstr()));
+    EXPECT_FALSE(b->library()->character_by_export_name(WString::from_utf8("Seven")));
     EXPECT_EQ(b->sprite(8), a.sprite(8));
-    EXPECT_TRUE(b->library().character_by_export_name(WString::from_utf8("Eight").as_wstr()));
+    EXPECT_TRUE(b->library()->character_by_export_name(WString::from_utf8("Eight")));
 }
 
 TEST(PreloadTags, InitActionsOfAMovieImportedByActionScript3OnlyWarn) {
@@ -384,7 +419,7 @@ TEST(PreloadTags, InitActionsOfAMovieImportedByActionScript3OnlyWarn) {
 }
 
 TEST(PreloadTags, SecondJpegTablesOnlyWarns) {
-    LogCapture log("pennon_timeline::library");
+    LogCapture log("pennon_core::library");
     swfbuild::TagStream tags;
     tags.raw(code::JpegTables, Bytes{})
         .raw(code::JpegTables, Bytes{0xFF, 0xD8, 0xFF, 0xD9})
@@ -393,8 +428,8 @@ TEST(PreloadTags, SecondJpegTablesOnlyWarns) {
         .end();
     Movie m(tags);
     m.preload();
-    ASSERT_TRUE(m.library().jpeg_tables());
-    EXPECT_EQ(*m.library().jpeg_tables(), (Bytes{0xFF, 0xD8, 0xFF, 0xD9}));
+    ASSERT_TRUE(m.library()->jpeg_tables());
+    EXPECT_EQ(*m.library()->jpeg_tables(), (Bytes{0xFF, 0xD8, 0xFF, 0xD9}));
     EXPECT_EQ(log.starting("SWF contains multiple JPEGTables tags").size(), 1u);
 }
 

@@ -7,10 +7,16 @@
 #include <variant>
 
 #include "core/common/swf_movie.hpp"
+#include "core/gc_root.hpp"
+#include "core/library/library.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
 #include "core/tests/log_capture.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/preload_env.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -22,10 +28,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kMetadata = 77;
 
-// A movie whose tag data is exactly `tags`, nothing appended.
+// A movie whose tag data is exactly `tags`, nothing appended, preloaded into
+// its library in a headless player.
 struct Movie {
     pennon_common::tag_utils::SwfMovieData data;
     std::shared_ptr<MovieClipShared> root;
+    std::shared_ptr<pennon_core::SharedPlayer> player = pennon_core::PlayerBuilder().build();
 
     explicit Movie(const swfbuild::TagStream& tags, std::size_t compressed_len = 0) {
         swf::SwfBuf buf;
@@ -34,13 +42,44 @@ struct Movie {
         buf.header.uncompressed_len = static_cast<std::int32_t>(buf.data.size() + 8);
         data = pennon_common::tag_utils::SwfMovieData::from_swf_buf(std::move(buf), compressed_len,
                                                                     "file:///preload.swf", std::nullopt);
-        root = make_shared_for_movie(data, std::make_shared<CharacterLibrary>());
+        root = make_shared_for_movie(data);
+        run([&](pennon_core::UpdateContext& ctx) {
+            ctx.root.root_movie = pennon_common::tag_utils::SwfMovie::make(ctx.mc, data);
+        });
     }
-    std::shared_ptr<MovieClipShared> sprite(std::uint16_t id) const {
-        const auto* c = root->library()->character_by_id(id);
-        if (!c) return nullptr;
-        auto* s = std::get_if<std::shared_ptr<MovieClipShared>>(c);
-        return s ? *s : nullptr;
+    template <class F>
+    void run(F&& fn) {
+        player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { fn(ctx); });
+    }
+    bool preload(ExecutionBudget& budget) {
+        bool done = false;
+        run([&](pennon_core::UpdateContext& ctx) {
+            auto movie = ctx.root.root_movie;
+            DefineTarget target{ctx, movie, pennon_library::Library(ctx).library_for_movie_mut(movie)};
+            done = [&] {
+                auto env = env_for(target);
+                return preload_timeline(*root, budget, 0, &env);
+            }();
+        });
+        return done;
+    }
+    bool has(std::uint16_t id) {
+        bool found = false;
+        run([&](pennon_core::UpdateContext& ctx) {
+            auto lib = pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie);
+            found = lib->character_by_id(id) != nullptr;
+        });
+        return found;
+    }
+    std::shared_ptr<MovieClipShared> sprite(std::uint16_t id) {
+        std::shared_ptr<MovieClipShared> out;
+        run([&](pennon_core::UpdateContext& ctx) {
+            auto lib = pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie);
+            if (const auto* c = lib->character_by_id(id))
+                if (const auto* clip = std::get_if<pennon_display::character::MovieClip>(c))
+                    out = clip_data(clip->object)->shared;
+        });
+        return out;
     }
 };
 
@@ -69,7 +108,7 @@ TEST(Preload, ClockIsReadOnlyWhenTheByteBudgetRunsOut) {
     auto budget = t.budget(10000);
     // The time is spent, but 9,000 bytes leave budget, so the clock is not
     // read until after the 2,000-byte tag.
-    EXPECT_FALSE(preload_timeline(*m.root, budget));
+    EXPECT_FALSE(m.preload(budget));
     EXPECT_EQ(m.root->preload_offset, 9006u + 2006u);
     EXPECT_EQ(m.root->frames_loaded(), 0);
 
@@ -79,7 +118,7 @@ TEST(Preload, ClockIsReadOnlyWhenTheByteBudgetRunsOut) {
     // Time left: the refilled budget carries the slice to the end.
     pennon_platform::ManualClock fresh;
     auto more = ExecutionBudget::limited(10000, 750ms / 24, fresh.now());
-    EXPECT_TRUE(preload_timeline(*m.root, more));
+    EXPECT_TRUE(m.preload(more));
     EXPECT_EQ(m.root->frames_loaded(), 1);
     EXPECT_TRUE(m.root->end_reached);
     EXPECT_EQ(loaded_bytes(*m.root, true, lengths), lengths.declared);
@@ -94,7 +133,7 @@ TEST(Preload, RootByteCountsFollowTheDeclaredAndCompressedLengths) {
     const MovieLengths lengths{1000, 4008, 4000};
     SpentTime t;
     auto budget = t.budget(1000);
-    EXPECT_FALSE(preload_timeline(*m.root, budget));
+    EXPECT_FALSE(m.preload(budget));
     EXPECT_EQ(m.root->preload_offset, 2000u);
     EXPECT_EQ(loaded_bytes(*m.root, true, lengths), 2008u);
     EXPECT_EQ(compressed_loaded_bytes(*m.root, true, lengths), 500u);
@@ -102,7 +141,7 @@ TEST(Preload, RootByteCountsFollowTheDeclaredAndCompressedLengths) {
 
     // The data ends right after the last tag: complete without an End tag.
     auto rest = t.budget(1000);
-    EXPECT_TRUE(preload_timeline(*m.root, rest));
+    EXPECT_TRUE(m.preload(rest));
     EXPECT_FALSE(m.root->end_reached);
     EXPECT_EQ(m.root->frames_loaded(), 1) << "a timeline without ShowFrame has one frame";
     EXPECT_EQ(compressed_loaded_bytes(*m.root, true, lengths), 1000u);
@@ -120,7 +159,7 @@ TEST(Preload, UnfinishedSpriteIsResumedFirstOnTheNextCall) {
 
     // DefineSprite costs 4, the sprite's first tag spends the rest.
     auto budget = t.budget(100);
-    EXPECT_FALSE(preload_timeline(*m.root, budget));
+    EXPECT_FALSE(m.preload(budget));
     EXPECT_EQ(m.root->preload_pending_sprite, 5);
     auto s = m.sprite(5);
     ASSERT_TRUE(s);
@@ -133,7 +172,7 @@ TEST(Preload, UnfinishedSpriteIsResumedFirstOnTheNextCall) {
     // The next slice finishes the sprite, then the parent reads on after
     // the DefineSprite tag.
     auto next = t.budget(300);
-    EXPECT_TRUE(preload_timeline(*m.root, next));
+    EXPECT_TRUE(m.preload(next));
     EXPECT_TRUE(s->preload_done());
     EXPECT_TRUE(s->end_reached);
     EXPECT_EQ(m.root->preload_pending_sprite, std::nullopt);
@@ -143,7 +182,7 @@ TEST(Preload, UnfinishedSpriteIsResumedFirstOnTheNextCall) {
 }
 
 TEST(Preload, SpriteIdDefinedTwiceIsDroppedAndTheSliceEnds) {
-    pennon_core::testing::LogCapture log("pennon_timeline::library");
+    pennon_core::testing::LogCapture log("pennon_core::library");
     swfbuild::TagStream first, second;
     first.show_frame();
     second.show_frame().show_frame();
@@ -151,12 +190,12 @@ TEST(Preload, SpriteIdDefinedTwiceIsDroppedAndTheSliceEnds) {
     tags.define_sprite(7, first).define_sprite(7, second).show_frame().end();
     Movie m(tags);
     auto budget = ExecutionBudget::unlimited();
-    EXPECT_FALSE(preload_timeline(*m.root, budget));
+    EXPECT_FALSE(m.preload(budget));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Character ID collision: Tried to register ID 7 twice"});
     EXPECT_EQ(m.sprite(7)->total_frames, 1) << "the first definition stays";
     EXPECT_EQ(m.root->frames_loaded(), 0);
 
-    EXPECT_TRUE(preload_timeline(*m.root, budget));
+    EXPECT_TRUE(m.preload(budget));
     EXPECT_EQ(m.root->frames_loaded(), 1);
 }
 
@@ -172,14 +211,14 @@ TEST(Preload, SpriteNestedDeeperThan32IsATagError) {
     }
     Movie m(inner);
     auto budget = ExecutionBudget::unlimited();
-    EXPECT_TRUE(preload_timeline(*m.root, budget));
+    EXPECT_TRUE(m.preload(budget));
     for (std::uint16_t id = 1; id <= 32; ++id) {
         auto s = m.sprite(id);
         ASSERT_TRUE(s) << id;
         EXPECT_TRUE(s->preload_done()) << id;
     }
     EXPECT_EQ(m.sprite(33), nullptr);
-    EXPECT_EQ(m.root->library()->character_by_id(33), nullptr);
+    EXPECT_FALSE(m.has(33));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0],
               "Error running definition tag: DefineSprite, got Couldn't read SWF: Invalid data: DefineSprite nested "

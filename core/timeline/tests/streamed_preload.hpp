@@ -14,10 +14,16 @@
 #include "core/common/movie_decompress.hpp"
 #include "core/common/swf_movie.hpp"
 #include "core/common/tests/movie_test_support.hpp"
+#include "core/gc_root.hpp"
+#include "core/library/library.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
+#include "core/timeline/define_target.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_timeline::testing {
@@ -43,6 +49,9 @@ struct StreamedRun {
     bool complete = false;
     double preload_ms = 0;
     std::shared_ptr<MovieClipShared> root;
+    // The headless player whose library the definitions go to.
+    std::shared_ptr<pennon_core::SharedPlayer> player;
+    pennon_gc::Gc<pennon_library::MovieLibrary> library;
     std::optional<pennon_common::tag_utils::SwfMovieData> movie;
 };
 
@@ -87,14 +96,28 @@ StreamedRun stream_and_preload(std::span<const std::uint8_t> file, std::size_t c
     if (parse_ahead) run.movie->parse_ahead();
     run.body_len = run.movie->data->size();
     run.header_frames = run.movie->header.header.num_frames;
-    run.root = make_shared_for_movie(*run.movie, std::make_shared<CharacterLibrary>());
+    run.root = make_shared_for_movie(*run.movie);
+    run.player = pennon_core::PlayerBuilder().build();
+    pennon_common::tag_utils::SwfMovie handle;
+    run.player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        ctx.root.root_movie = handle = pennon_common::tag_utils::SwfMovie::make(ctx.mc, *run.movie);
+        run.library = pennon_library::Library(ctx).library_for_movie_mut(handle);
+    });
     PreloadEnv env;
     env.movie = &*run.movie;
     const auto t0 = std::chrono::steady_clock::now();
     for (;;) {
         auto budget = ExecutionBudget::limited(ops, time_limit, pennon_platform::now());
         ++run.slices;
-        const bool done = preload_timeline(*run.root, budget, 0, &env);
+        bool done = false;
+        run.player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+            DefineTarget target{ctx, handle, run.library};
+            env.ctx = &ctx;
+            env.define = &target;
+            done = preload_timeline(*run.root, budget, 0, &env);
+            env.ctx = nullptr;
+            env.define = nullptr;
+        });
         sample(run.heap_peak);
         if (done) break;
     }

@@ -36,13 +36,14 @@ TEST(StreamedPreload, ChunkedMovieReachesItsLastFrameWithinOneAndAHalfBodies) {
         // Every sprite (the last one defined) with its ten frames.
         std::uint16_t sprites = 0, shapes = 0;
         for (std::uint32_t id = 1; id < 65536; ++id) {
-            const auto* c = run.root->library()->character_by_id(static_cast<std::uint16_t>(id));
+            const auto* c = run.library->character_by_id(static_cast<std::uint16_t>(id));
             if (!c) continue;
-            if (auto* s = std::get_if<std::shared_ptr<MovieClipShared>>(c)) {
+            if (auto* clip = std::get_if<pennon_display::character::MovieClip>(c)) {
+                auto s = clip_data(clip->object)->shared;
                 ++sprites;
-                EXPECT_TRUE((*s)->preload_done());
-                EXPECT_EQ((*s)->frames_loaded(), 10);
-            } else {
+                EXPECT_TRUE(s->preload_done());
+                EXPECT_EQ(s->frames_loaded(), 10);
+            } else if (std::holds_alternative<pennon_display::character::Graphic>(*c)) {
                 ++shapes;
             }
         }

@@ -6,10 +6,16 @@
 #include <memory>
 
 #include "core/common/swf_movie.hpp"
+#include "core/gc_root.hpp"
+#include "core/library/library.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
 #include "core/tests/log_capture.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/preload_env.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -24,7 +30,24 @@ std::shared_ptr<MovieClipShared> root_of(const Bytes& tags, pennon_common::tag_u
     buf.header.header.version = 10;
     buf.data = tags;
     keep = pennon_common::tag_utils::SwfMovieData::from_swf_buf(std::move(buf), 0, "file:///t.swf", std::nullopt);
-    return make_shared_for_movie(keep, std::make_shared<CharacterLibrary>());
+    return make_shared_for_movie(keep);
+}
+
+// One slice with the movie's library in a headless player.
+bool preload_with_library(MovieClipShared& root, const pennon_common::tag_utils::SwfMovieData& movie,
+                          ExecutionBudget& budget) {
+    bool done = false;
+    auto player = pennon_core::PlayerBuilder().build();
+    player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        ctx.root.root_movie = pennon_common::tag_utils::SwfMovie::make(ctx.mc, movie);
+        DefineTarget target{ctx, ctx.root.root_movie,
+                            pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie)};
+        done = [&] {
+            auto env = env_for(target);
+            return preload_timeline(root, budget, 0, &env);
+        }();
+    });
+    return done;
 }
 
 TEST(TagDispatch, UnknownCodesAreSkippedUnchargedAndKnownOnesCharged) {
@@ -76,7 +99,7 @@ TEST(TagDispatch, DamagedTagsAndStreams) {
         pennon_common::tag_utils::SwfMovieData movie;
         auto root = root_of(c.tags, movie);
         auto budget = ExecutionBudget::unlimited();
-        EXPECT_TRUE(preload_timeline(*root, budget)) << c.what;
+        EXPECT_TRUE(preload_with_library(*root, movie, budget)) << c.what;
         EXPECT_EQ(root->frames_loaded(), c.frames_loaded) << c.what;
         EXPECT_EQ(log.lines(), c.logged) << c.what;
     }

@@ -1,0 +1,29 @@
+#pragma once
+// Fonts by query (type, lower-cased name, bold, italic), at most one per query.
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/library/font.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_library {
+
+class FontMap {
+public:
+    // Keeps the font already stored under the query.
+    void register_with_descriptor(pennon_gc::Gc<Font> font, const FontDescriptor& descriptor);
+    std::optional<pennon_gc::Gc<Font>> get(const FontQuery& query) const;
+    // The query, then the other styles of the same name and type in the
+    // fallback order of the query's style.
+    std::optional<pennon_gc::Gc<Font>> find(const FontQuery& query) const;
+    std::vector<pennon_gc::Gc<Font>> all() const;
+    std::size_t size() const noexcept { return fonts_.size(); }
+
+    void trace(pennon_gc::Tracer& t) const;
+
+private:
+    std::unordered_map<FontQuery, pennon_gc::Gc<Font>, FontQueryHash> fonts_;
+};
+
+}  // namespace pennon_library

@@ -1,0 +1,68 @@
+#include "core/library/library.hpp"
+
+#include "base/log.hpp"
+#include "core/gc_root.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
+
+namespace pennon_library {
+namespace {
+constexpr const char* kTarget = "pennon_core::library";
+}
+
+Library::Library(pennon_core::UpdateContext& ctx) : Library(ctx.mc, ctx.root) {}
+
+std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_movie(const SwfMovie& movie) const {
+    const auto* found = root_.library.movie_libraries.get(movie.gc());
+    if (!found) return std::nullopt;
+    return found->downcast_unchecked<MovieLibrary>();
+}
+
+pennon_gc::Gc<MovieLibrary> Library::library_for_movie_mut(const SwfMovie& movie) {
+    if (auto existing = library_for_movie(movie)) return *existing;
+    auto made = mc_.alloc<MovieLibrary>(movie);
+    root_.library.movie_libraries.insert(mc_, movie.gc(), made.erase());
+    return made;
+}
+
+std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_data(
+    const pennon_common::tag_utils::SharedBytes& data) const {
+    std::optional<pennon_gc::Gc<MovieLibrary>> found;
+    root_.library.movie_libraries.for_each([&](const auto& key, const pennon_gc::GcErased& value) {
+        auto movie = key.upgrade(mc_);
+        if (!found && movie && movie->data == data) found = value.downcast_unchecked<MovieLibrary>();
+    });
+    return found;
+}
+
+std::size_t Library::movie_count() const { return root_.library.movie_libraries.size(); }
+
+pennon_gc::Gc<LibraryData> Library::data() {
+    if (!root_.library.shared) root_.library.shared = mc_.alloc<LibraryData>().erase();
+    return root_.library.shared.downcast_unchecked<LibraryData>();
+}
+
+const FontMap& Library::device_fonts() { return data()->device_fonts; }
+FontMap& Library::device_fonts_mut() { return data().write(mc_).device_fonts; }
+const FontMap& Library::global_fonts() { return data()->global_fonts; }
+FontMap& Library::global_fonts_mut() { return data().write(mc_).global_fonts; }
+
+std::optional<pennon_core::MovieSymbol> Library::class_symbol(pennon_gc::GcErased cls) const {
+    const auto* s = root_.library.class_symbols.get(pennon_core::LibraryTables::class_key(cls));
+    if (!s) return std::nullopt;
+    return *s;
+}
+
+void Library::set_class_symbol(pennon_gc::GcErased cls, std::string_view class_name, const SwfMovie& movie,
+                               std::uint16_t id) {
+    if (auto old = class_symbol(cls)) {
+        if (old->movie == movie && old->id != id)
+            PENNON_WARN(kTarget, "Tried to overwrite class {} id={} with symbol id={} from same movie", class_name,
+                        old->id, id);
+        return;
+    }
+    root_.library.class_symbols.insert(mc_, pennon_core::LibraryTables::class_key(cls),
+                                       pennon_core::MovieSymbol{movie, id});
+}
+
+}  // namespace pennon_library

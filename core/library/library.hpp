@@ -1,0 +1,62 @@
+#pragma once
+// The player's library: one MovieLibrary per movie (kept by the root exactly
+// as long as the movie), the fonts that belong to no one movie, and the
+// ActionScript 3 class registry. A view over the root for one mutation.
+#include <cstdint>
+#include <optional>
+
+#include "core/library/font_map.hpp"
+#include "core/library/movie_library.hpp"
+#include "core/library_tables.hpp"
+
+namespace pennon_core {
+struct GcRootData;
+}
+
+namespace pennon_library {
+
+// What the library keeps beside the movie libraries.
+struct LibraryData {
+    FontMap device_fonts;
+    // Registered by ActionScript 3 Font.registerFont for every movie.
+    FontMap global_fonts;
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(device_fonts);
+        t.visit(global_fonts);
+    }
+};
+
+class Library {
+public:
+    Library(pennon_gc::Mutation& mc, pennon_core::GcRootData& root) : mc_(mc), root_(root) {}
+    explicit Library(pennon_core::UpdateContext& ctx);
+
+    // None when the movie has no library yet; never makes one.
+    std::optional<pennon_gc::Gc<MovieLibrary>> library_for_movie(const SwfMovie& movie) const;
+    // Made empty on first use.
+    pennon_gc::Gc<MovieLibrary> library_for_movie_mut(const SwfMovie& movie);
+    std::size_t movie_count() const;
+    // The library of the live movie whose tag stream is `data`.
+    std::optional<pennon_gc::Gc<MovieLibrary>> library_for_data(
+        const pennon_common::tag_utils::SharedBytes& data) const;
+
+    const FontMap& device_fonts();
+    FontMap& device_fonts_mut();
+    const FontMap& global_fonts();
+    FontMap& global_fonts_mut();
+
+    // The ActionScript 3 class registry: class -> (movie, id).
+    std::optional<pennon_core::MovieSymbol> class_symbol(pennon_gc::GcErased cls) const;
+    // Keeps an existing binding; a rebinding within one movie to another id
+    // warns. `class_name` serves the warning.
+    void set_class_symbol(pennon_gc::GcErased cls, std::string_view class_name, const SwfMovie& movie,
+                          std::uint16_t id);
+
+private:
+    pennon_gc::Gc<LibraryData> data();
+
+    pennon_gc::Mutation& mc_;
+    pennon_core::GcRootData& root_;
+};
+
+}  // namespace pennon_library

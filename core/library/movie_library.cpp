@@ -1,0 +1,196 @@
+#include "core/library/movie_library.hpp"
+
+#include <array>
+#include <mutex>
+
+#include "base/log.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/shape_object.hpp"
+#include "core/display/static_text.hpp"
+#include "core/library/font.hpp"
+#include "core/update_context.hpp"
+#include "gc/arena.hpp"
+#include "render/bitmap_decode.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_library {
+namespace {
+
+constexpr const char* kTarget = "pennon_core::library";
+
+std::string utf8(const WString& w) { return pennon_wstr::WStrToUtf8(w.as_wstr()).to_utf8_lossy().into_string(); }
+
+template <class T>
+constexpr std::size_t index_of = [] {
+    Character probe{T{}};
+    return probe.index();
+}();
+
+// A copy of a leaf template: its base and its size.
+std::optional<DisplayObject> copy_leaf(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
+                                       const Character& character) {
+    auto tmpl = pennon_display::template_object(character);
+    if (!tmpl) return std::nullopt;
+    auto made = pennon_display::make_object(ctx.mc, tmpl->kind(), movie);
+    auto& to = made.as<pennon_display::LeafRecord>().write(ctx.mc);
+    const auto& from = *tmpl->as<pennon_display::LeafRecord>();
+    pennon_display::clone_base(to, from);
+    to.width_px = from.width_px;
+    to.height_px = from.height_px;
+    to.bounds = from.bounds;
+    to.character_id = id;
+    return made;
+}
+
+std::optional<DisplayObject> graphic(pennon_core::UpdateContext& ctx, SwfMovie, std::uint16_t,
+                                     const Character& character) {
+    return pennon_display::instantiate_graphic(ctx.mc, std::get<pennon_display::character::Graphic>(character).object);
+}
+
+std::optional<DisplayObject> text(pennon_core::UpdateContext& ctx, SwfMovie, std::uint16_t,
+                                  const Character& character) {
+    return pennon_display::instantiate_text(ctx.mc, std::get<pennon_display::character::Text>(character).object);
+}
+
+// Until Bitmap objects show BitmapData: a bitmap leaf of the picture's size.
+std::optional<DisplayObject> bitmap(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
+                                    const Character& character) {
+    const auto& b = std::get<pennon_gc::Gc<pennon_display::BitmapCharacter>>(character);
+    auto made = pennon_display::make_object(ctx.mc, pennon_display::Kind::Bitmap, movie);
+    auto& to = made.as<pennon_display::LeafRecord>().write(ctx.mc);
+    to.width_px = b->compressed->width();
+    to.height_px = b->compressed->height();
+    to.character_id = id;
+    return made;
+}
+
+std::optional<DisplayObject> none(pennon_core::UpdateContext&, SwfMovie, std::uint16_t, const Character&) {
+    return std::nullopt;
+}
+
+struct Table {
+    std::array<Instantiator, std::variant_size_v<Character>> fns{};
+    Table() {
+        fns.fill(&copy_leaf);
+        fns[index_of<pennon_display::character::Graphic>] = &graphic;
+        fns[index_of<pennon_display::character::Text>] = &text;
+        fns[index_of<pennon_gc::Gc<pennon_display::BitmapCharacter>>] = &bitmap;
+        fns[index_of<pennon_display::character::Font>] = &none;
+        fns[index_of<pennon_display::character::Sound>] = &none;
+        fns[index_of<pennon_gc::Gc<pennon_display::BinaryData>>] = &none;
+    }
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+}  // namespace
+
+bool MovieLibrary::register_character(std::uint16_t id, Character character) {
+    if (characters_.contains(id)) {
+        PENNON_ERROR(kTarget, "Character ID collision: Tried to register ID {} twice", id);
+        return false;
+    }
+    if (const auto* f = std::get_if<pennon_display::character::Font>(&character)) {
+        auto font = f->font.downcast_unchecked<Font>();
+        fonts_.register_with_descriptor(font, font->descriptor);
+    }
+    characters_.emplace(id, std::move(character));
+    return true;
+}
+
+void MovieLibrary::register_export(std::uint16_t id, const WString& name) {
+    if (!characters_.contains(id)) {
+        PENNON_ERROR(kTarget, "Tried to register export '{}' for a non-existent character {}", utf8(name), id);
+        return;
+    }
+    if (auto it = export_index_.find(name); it != export_index_.end()) {
+        exports_[it->second].second = id;
+        return;
+    }
+    export_index_.emplace(name, exports_.size());
+    exports_.emplace_back(name, id);
+}
+
+const Character* MovieLibrary::character_by_id(std::uint16_t id) const {
+    auto it = characters_.find(id);
+    return it == characters_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::pair<std::uint16_t, const Character*>> MovieLibrary::character_by_export_name(
+    const WString& name) const {
+    auto it = export_index_.find(name);
+    if (it == export_index_.end()) return std::nullopt;
+    auto id = exports_[it->second].second;
+    const auto* c = character_by_id(id);
+    if (!c) return std::nullopt;
+    return std::pair{id, c};
+}
+
+std::optional<std::uint16_t> MovieLibrary::imported_id(const WString& name) const {
+    auto it = imported_names_.find(name);
+    if (it == imported_names_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MovieLibrary::set_jpeg_tables(std::span<const std::uint8_t> data) {
+    if (jpeg_tables_) {
+        PENNON_WARN(kTarget, "SWF contains multiple JPEGTables tags");
+        return;
+    }
+    // An empty tag leaves room for a later one.
+    if (data.empty()) return;
+    auto cleaned = pennon_render::utils::remove_invalid_jpeg_data(data);
+    auto bytes = cleaned.bytes();
+    jpeg_tables_.emplace(bytes.begin(), bytes.end());
+}
+
+void MovieLibrary::trace(pennon_gc::Tracer& t) const {
+    t.visit(movie_);
+    for (const auto& [id, c] : characters_) t.visit(c);
+    t.visit(fonts_);
+    t.visit(avm2_domain_);
+}
+
+const char* character_kind_name(const Character& character) noexcept {
+    static constexpr const char* names[] = {"EditText",   "Graphic",    "MovieClip", "Bitmap",
+                                            "Avm1Button", "Avm2Button", "Font",      "MorphShape",
+                                            "Text",       "Sound",      "Video",     "BinaryData"};
+    static_assert(std::size(names) == std::variant_size_v<Character>);
+    return names[character.index()];
+}
+
+std::optional<DisplayObject> instantiate_display_object(pennon_core::UpdateContext& ctx, SwfMovie movie,
+                                                        std::uint16_t id, const Character& character) {
+    return table().fns[character.index()](ctx, movie, id, character);
+}
+
+std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, pennon_gc::Gc<MovieLibrary> library,
+                                               std::uint16_t id) {
+    const auto* c = library->character_by_id(id);
+    if (!c) {
+        PENNON_ERROR(kTarget, "Tried to instantiate a non-registered character ID {}", id);
+        return std::nullopt;
+    }
+    return instantiate_display_object(ctx, library->movie(), id, *c);
+}
+
+std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateContext& ctx,
+                                                        pennon_gc::Gc<MovieLibrary> library, const WString& name) {
+    auto found = library->character_by_export_name(name);
+    if (!found) {
+        PENNON_ERROR(kTarget, "Tried to instantiate a non-registered character {}", utf8(name));
+        return std::nullopt;
+    }
+    return instantiate_display_object(ctx, library->movie(), found->first, *found->second);
+}
+
+void set_instantiator(std::size_t character_index, Instantiator fn) {
+    static std::mutex m;
+    std::lock_guard lock(m);
+    table().fns.at(character_index) = fn;
+}
+
+}  // namespace pennon_library

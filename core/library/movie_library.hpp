@@ -1,0 +1,106 @@
+#pragma once
+// One movie's library: its characters by id, the names it exports and
+// imports, its embedded fonts, its JPEG tables and the ActionScript 3 domain
+// its code runs in. Lives in the player's arena; the player's root keeps it
+// exactly as long as its movie (library.hpp).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/display/character.hpp"
+#include "core/library/font_map.hpp"
+#include "wstr/common.hpp"
+#include "wstr/ops.hpp"
+
+namespace pennon_core {
+struct UpdateContext;
+}
+
+namespace pennon_library {
+
+using pennon_display::Character;
+using pennon_display::DisplayObject;
+using pennon_display::SwfMovie;
+using pennon_wstr::WString;
+
+struct CaseInsensitiveLess {
+    bool operator()(const WString& a, const WString& b) const noexcept {
+        return pennon_wstr::ops::str_cmp_ignore_case(a.as_wstr(), b.as_wstr()) < 0;
+    }
+};
+
+class MovieLibrary {
+public:
+    explicit MovieLibrary(SwfMovie movie) : movie_(movie) {}
+
+    SwfMovie movie() const { return movie_; }
+
+    // False, with an error line, when the id is taken: the first definition
+    // of an id wins. A font also enters the movie's font map.
+    bool register_character(std::uint16_t id, Character character);
+    // An ExportAssets name; refused (logged) for an id not registered yet.
+    // A name already exported, in any case, keeps its spelling and place and
+    // takes the new id.
+    void register_export(std::uint16_t id, const WString& name);
+
+    const Character* character_by_id(std::uint16_t id) const;
+    std::optional<std::pair<std::uint16_t, const Character*>> character_by_export_name(const WString& name) const;
+    // Exported names in registration order.
+    const std::vector<std::pair<WString, std::uint16_t>>& exports() const { return exports_; }
+    std::size_t character_count() const noexcept { return characters_.size(); }
+
+    // ImportAssets: the id this movie will hold an imported name under.
+    void set_imported_name(const WString& name, std::uint16_t id) { imported_names_[name] = id; }
+    std::optional<std::uint16_t> imported_id(const WString& name) const;
+    std::size_t imported_name_count() const noexcept { return imported_names_.size(); }
+
+    // The first non-empty JPEGTables tag's data, cleaned of invalid markers.
+    void set_jpeg_tables(std::span<const std::uint8_t> data);
+    const std::optional<std::vector<std::uint8_t>>& jpeg_tables() const { return jpeg_tables_; }
+
+    void set_avm2_domain(pennon_gc::GcErased domain) { avm2_domain_ = domain; }
+    std::optional<pennon_gc::GcErased> avm2_domain() const { return avm2_domain_; }
+
+    const FontMap& fonts() const { return fonts_; }
+    FontMap& fonts_mut() { return fonts_; }
+
+    void trace(pennon_gc::Tracer& t) const;
+
+private:
+    SwfMovie movie_;
+    std::unordered_map<std::uint16_t, Character> characters_;
+    std::vector<std::pair<WString, std::uint16_t>> exports_;
+    std::map<WString, std::size_t, CaseInsensitiveLess> export_index_;
+    std::unordered_map<WString, std::uint16_t> imported_names_;
+    std::optional<std::vector<std::uint8_t>> jpeg_tables_;
+    FontMap fonts_;
+    std::optional<pennon_gc::GcErased> avm2_domain_;
+};
+
+// The kind's name: "EditText", "Graphic", "MovieClip", "Bitmap", ...
+const char* character_kind_name(const Character& character) noexcept;
+
+// --- instances ---
+
+// A new display object of the id's character; none (logged) when the id is
+// not registered, none silently for fonts, sounds and binary data.
+std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, pennon_gc::Gc<MovieLibrary> library,
+                                               std::uint16_t id);
+// AVM1 attachMovie's lookup: by export name, in any case.
+std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateContext& ctx,
+                                                        pennon_gc::Gc<MovieLibrary> library, const WString& name);
+std::optional<DisplayObject> instantiate_display_object(pennon_core::UpdateContext& ctx, SwfMovie movie,
+                                                        std::uint16_t id, const Character& character);
+
+// How an instance of a kind is made from its library template. The display
+// list's kinds are built in; the timelines install clips, buttons and morph
+// shapes, later subsystems their own kinds.
+using Instantiator = std::optional<DisplayObject> (*)(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
+                                                      const Character& character);
+void set_instantiator(std::size_t character_index, Instantiator fn);
+
+}  // namespace pennon_library
