@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/bitmap/blend.hpp"
+#include "core/bitmap/transform_row.hpp"
 
 namespace pennon_bitmap {
 namespace {
@@ -161,18 +162,8 @@ void color_transform(RenderBackend& renderer, const BitmapData& target, std::uin
     if (r.width() == 0 || r.height() == 0) return;
     t.sync(renderer);
     if (t.pixels().empty()) return;
-    const bool transparent = t.transparency();
-    for (std::uint32_t y = r.y_min; y < r.y_max; ++y) {
-        Color* row = &t.pixel_mut(0, y);
-        for (std::uint32_t x = r.x_min; x < r.x_max; ++x) {
-            if (row[x].a == 0) continue;
-            const Color c = unpremultiply(row[x]);
-            const std::uint8_t a = transparent ? transform_channel(c.a, ct.a_mult, ct.a_add) : std::uint8_t{255};
-            row[x] = Color{premultiply_channel(transform_channel(c.r, ct.r_mult, ct.r_add), a),
-                           premultiply_channel(transform_channel(c.g, ct.g_mult, ct.g_add), a),
-                           premultiply_channel(transform_channel(c.b, ct.b_mult, ct.b_add), a), a};
-        }
-    }
+    for (std::uint32_t y = r.y_min; y < r.y_max; ++y)
+        transform_row(&t.pixel_mut(r.x_min, y), r.width(), ct, t.transparency());
     t.set_cpu_dirty(r);
 }
 
