@@ -24,9 +24,8 @@ void apply_filter(RenderBackend& renderer, const BitmapData& target, const Bitma
     target->cancel_gpu_sync();
     auto to = target->bitmap_handle(renderer);
     if (!to) return;
-    auto sync = renderer.apply_filter(from, {as_u32(src.x), as_u32(src.y)}, {as_u32(src.width), as_u32(src.height)},
-                                      to, {static_cast<std::uint32_t>(dest_x), static_cast<std::uint32_t>(dest_y)},
-                                      filter);
+    auto sync = renderer.apply_filter(from, {as_u32(src.x), as_u32(src.y)}, {as_u32(src.width), as_u32(src.height)}, to,
+                                      {static_cast<std::uint32_t>(dest_x), static_cast<std::uint32_t>(dest_y)}, filter);
     if (!sync) {
         PENNON_WARN("bitmap", "BitmapData.apply_filter: Renderer not yet implemented");
         return;

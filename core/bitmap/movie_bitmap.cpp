@@ -66,8 +66,7 @@ bool BitmapRawData::take_decoded(std::expected<DecodedImage, pennon_render::Erro
         if (quiet) {
             if (!refusal_noted_) {
                 refusal_noted_ = true;
-                admission::note_refused("decoding a bitmap of the movie (drawn when there's memory)", width_,
-                                        height_);
+                admission::note_refused("decoding a bitmap of the movie (drawn when there's memory)", width_, height_);
             }
             return false;
         }
