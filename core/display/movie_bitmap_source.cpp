@@ -34,8 +34,7 @@ bool MovieBitmapSource::transparency_without_decode() const {
 
 pennon_bitmap::BitmapData bitmap_data_from_library(std::shared_ptr<const CompressedBitmap> bitmap,
                                                    std::optional<bool> transparency) {
-    return pennon_bitmap::BitmapData::from_source(std::make_shared<MovieBitmapSource>(std::move(bitmap)),
-                                                  transparency);
+    return pennon_bitmap::BitmapData::from_source(std::make_shared<MovieBitmapSource>(std::move(bitmap)), transparency);
 }
 
 }  // namespace pennon_display

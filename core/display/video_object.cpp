@@ -70,8 +70,7 @@ void instantiate_video_stream(const DisplayObject& video, const VideoDecoding& w
     const auto source = *swf;
     const auto& def = source->definition;
     if (def.codec == swf::types::VideoCodec::None) return;
-    auto stream =
-        with.video.register_video_stream(def.num_frames, def.width, def.height, def.codec, def.deblocking);
+    auto stream = with.video.register_video_stream(def.num_frames, def.width, def.height, def.codec, def.deblocking);
     if (!stream) {
         PENNON_ERROR(kTarget, "Got error when post-instantiating video: {}", stream.error().display());
         return;

@@ -76,9 +76,8 @@ TEST(BitmapObject, TimelineBitmapsOfActionScript3MoviesAreNamed) {
 // Decodes by recording frame numbers; pictures say which frame they are.
 class RecordingVideo final : public pennon_video::VideoBackend {
 public:
-    pennon_video::Result<pennon_video::VideoStreamHandle> register_video_stream(std::uint32_t, std::uint16_t,
-                                                                                std::uint16_t, pennon_video::VideoCodec,
-                                                                                pennon_video::VideoDeblocking) override {
+    pennon_video::Result<pennon_video::VideoStreamHandle> register_video_stream(
+        std::uint32_t, std::uint16_t, std::uint16_t, pennon_video::VideoCodec, pennon_video::VideoDeblocking) override {
         ++registered;
         return pennon_video::VideoStreamHandle{registered, 1};
     }
@@ -91,8 +90,9 @@ public:
         return keyframes.contains(f.frame_id) ? pennon_video::FrameDependency::None
                                               : pennon_video::FrameDependency::Past;
     }
-    pennon_video::Result<pennon_render::BitmapInfo> decode_video_stream_frame(
-        pennon_video::VideoStreamHandle, const pennon_video::EncodedFrame& f, pennon_render::RenderBackend&) override {
+    pennon_video::Result<pennon_render::BitmapInfo> decode_video_stream_frame(pennon_video::VideoStreamHandle,
+                                                                              const pennon_video::EncodedFrame& f,
+                                                                              pennon_render::RenderBackend&) override {
         decoded.push_back(f.frame_id);
         return pennon_render::BitmapInfo{nullptr, 100 + f.frame_id, 50};
     }
