@@ -12,6 +12,9 @@
 namespace pennon_display {
 struct GraphicShared;
 }
+namespace pennon_bitmap {
+struct BitmapTracking;
+}
 
 namespace pennon_render_display {
 
@@ -46,6 +49,15 @@ struct RenderContext {
     std::optional<pennon_render::Transform> pending_transform;
     // BitmapData.draw and cache recording.
     bool is_offscreen = false;
+    // The library's bookkeeping of drawn BitmapData; none: not kept.
+    pennon_bitmap::BitmapTracking* bitmaps = nullptr;
+    // BitmapData.draw: caches are not used, so filters are run per object.
+    bool use_bitmap_cache = true;
+    // BitmapData.draw: the target's size in pixels.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> draw_target;
+    // The stage movie's SWF version (0: take the drawn object's).
+    std::uint8_t swf_version = 0;
+    pennon_render::StageQuality quality = pennon_render::StageQuality::High;
 };
 
 }  // namespace pennon_render_display

@@ -10,6 +10,8 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
+#include "core/render_display/bitmap_object_render.hpp"
+#include "core/render_display/filtered_draw.hpp"
 
 namespace pennon_render_display {
 
@@ -156,7 +158,10 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
     }
 
-    render_self(o, ctx);
+    // BitmapData.draw uses no caches: an object's filters are run here.
+    const bool filtered =
+        ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
+    if (!filtered) render_self(o, ctx);
 
     if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};
 
@@ -193,6 +198,7 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             return;
         }
         case Kind::Graphic: render_graphic(o, ctx); return;
+        case Kind::Bitmap: render_bitmap_object(o, ctx); return;
         default:
             // Bitmaps, morphs, text and video are drawn by their own libraries.
             return;
