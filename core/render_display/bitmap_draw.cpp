@@ -57,8 +57,14 @@ pr::BlendMode render_blend(std::uint8_t swf) {
 }
 
 pennon_bitmap::ChannelTransform channels(const swf::ColorTransform& c) {
-    return {c.r_multiply.get(), c.g_multiply.get(), c.b_multiply.get(), c.a_multiply.get(),
-            c.r_add,            c.g_add,            c.b_add,            c.a_add};
+    return {c.r_multiply.get(),
+            c.g_multiply.get(),
+            c.b_multiply.get(),
+            c.a_multiply.get(),
+            c.r_add,
+            c.g_add,
+            c.b_add,
+            c.a_add};
 }
 
 // The unit square stretched over `r`.

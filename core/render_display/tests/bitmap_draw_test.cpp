@@ -104,9 +104,7 @@ struct PlacedSquare {
         s.move_to(0, 0).fill1(f).line_to(w, 0).line_to(0, h).line_to(-w, 0).line_to(0, -h);
         return s;
     }
-    pennon_display::DisplayObject shape() {
-        return (*pennon_display::container_of(player.root())->render_list())[0];
-    }
+    pennon_display::DisplayObject shape() { return (*pennon_display::container_of(player.root())->render_list())[0]; }
 };
 
 pr::Filter blur(double px) {
@@ -136,6 +134,17 @@ TEST(BitmapDraw, DisplayObjectsRenderOffscreen) {
                 EXPECT_EQ(pennon_bitmap::get_pixel32(*backend, target, x, y), row[x]) << x << "," << y;
         EXPECT_EQ(pennon_bitmap::get_pixel32(*backend, target, 3, 2), 0u);
         EXPECT_EQ(tracking.idle_textures.size(), 1u) << "the drawn bitmap is remembered";
+
+        // A clip rectangle (in the target's twips) masks the drawing.
+        auto clipped = *BitmapData::try_new(6, 3, true, 0);
+        rd::DrawOptions options{scaled(2, 40, 0)};
+        options.clip = pennon_display::Rect{swf::Twips{60}, swf::Twips{100}, swf::Twips{20}, swf::Twips{40}};
+        ASSERT_TRUE(rd::draw(shapes, tracking, clipped, bitmap, options));
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < 6; ++x)
+                EXPECT_EQ(pennon_bitmap::get_pixel32(*backend, clipped, x, y),
+                          y == 1 && (x == 3 || x == 4) ? row[x] : 0)
+                    << x << "," << y;
     });
 }
 
@@ -242,7 +251,8 @@ TEST(FilteredDraw, LargeObjectsFilteredOnlyWhereTheyLand) {
     displace.scale_x = displace.scale_y = 4;
     const Case cases[] = {
         {"blur", blur(4), true}, {"blur again", blur(4), true}, {"displacement map", pr::Filter{displace}, false}};
-    pennon_core::testing::LogCapture log("pennon_render_display::filtered_draw", pennon_core::testing::LogCapture::AllLevels);
+    pennon_core::testing::LogCapture log("pennon_render_display::filtered_draw",
+                                         pennon_core::testing::LogCapture::AllLevels);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingRenderer r;
@@ -266,8 +276,9 @@ TEST(FilteredDraw, LargeObjectsFilteredOnlyWhereTheyLand) {
     // The note once a run, however many clipped draws (no other test clips).
     std::size_t notes = 0;
     for (const auto& l : log.lines())
-        notes += l.find("a filtered object of 4008x4008 pixels is filtered only where it can land in the 100x100 "
-                        "bitmap") != l.npos;
+        notes += l.find(
+                     "a filtered object of 4008x4008 pixels is filtered only where it can land in the 100x100 "
+                     "bitmap") != l.npos;
     EXPECT_EQ(notes, 1u);
 }
 
