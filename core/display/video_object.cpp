@@ -56,6 +56,17 @@ DisplayObject make_swf_video(pennon_gc::Mutation& mc, SwfMovie movie, std::share
     return DisplayObject(Kind::Video, rec.erase().downcast_unchecked<DisplayObjectBase>());
 }
 
+DisplayObject instantiate_swf_video(pennon_gc::Mutation& mc, const DisplayObject& tmpl) {
+    const auto& from = *tmpl.as<VideoRecord>();
+    auto rec = mc.alloc<VideoRecord>(from.movie);
+    auto& r = rec.write(mc);
+    clone_base(r, from);
+    r.width_px = from.width_px;
+    r.height_px = from.height_px;
+    r.source = from.source;
+    return DisplayObject(Kind::Video, rec.erase().downcast_unchecked<DisplayObjectBase>());
+}
+
 DisplayObject make_net_stream_video(pennon_gc::Mutation& mc, SwfMovie movie,
                                     std::shared_ptr<NetStreamPictures> pictures) {
     auto rec = mc.alloc<VideoRecord>(movie);

@@ -54,6 +54,9 @@ struct VideoDecoding {
 
 // A video of an embedded stream (its size from the definition).
 DisplayObject make_swf_video(pennon_gc::Mutation& mc, SwfMovie movie, std::shared_ptr<SwfVideoSource> source);
+// A new instance of a library template: its base copied, the same stream
+// definition and frame table, not yet instantiated.
+DisplayObject instantiate_swf_video(pennon_gc::Mutation& mc, const DisplayObject& tmpl);
 // A video showing a NetStream's pictures.
 DisplayObject make_net_stream_video(pennon_gc::Mutation& mc, SwfMovie movie,
                                     std::shared_ptr<NetStreamPictures> pictures);

@@ -175,6 +175,25 @@ TEST(VideoObject, OmittedFramesRepeatThePicture) {
     });
 }
 
+TEST(VideoObject, InstancesShareTheirTemplatesFrames) {
+    Harness h;
+    h.run([&](UpdateContext& ctx) {
+        RecordingVideo backend;
+        pennon_render::NullRenderer r({1, 1, 1.0});
+        auto source = stream_of(0);
+        auto tmpl = make_swf_video(ctx.mc, make_movie(ctx.mc, 8, false), source);
+        auto instance = instantiate_swf_video(ctx.mc, tmpl);
+        EXPECT_EQ(instance.as<VideoRecord>()->width_px, 32u);
+        // Frames preloaded after the instance was made still reach it.
+        source->definition.num_frames = 3;
+        for (std::uint32_t i = 0; i < 3; ++i) source->frames[i] = {0, 0};
+        instantiate_video_stream(instance, {backend, r});
+        seek_video(instance, {backend, r}, 2);
+        EXPECT_EQ(backend.decoded, (std::vector<std::uint32_t>{0, 1, 2}));
+        EXPECT_FALSE(tmpl.as<VideoRecord>()->stream) << "the template keeps no stream";
+    });
+}
+
 TEST(VideoObject, PreloadRecordsRangesWithinTheMovie) {
     Harness h;
     h.run([&](UpdateContext& ctx) {
