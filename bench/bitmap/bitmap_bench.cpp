@@ -88,10 +88,13 @@ void BM_FillRectInner(benchmark::State& state) {
 BENCHMARK(BM_FillRectInner);
 
 void BM_ColorTransform(benchmark::State& state) {
+    set_blend_level(static_cast<strata_common::simd::Level>(state.range(0)));
     auto dst = make(true);
     for (auto _ : state) color_transform(renderer(), dst, 0, 0, kSide, kSide, {255, 256, 257, 256, 1, 0, -1, 0});
     state.SetBytesProcessed(state.iterations() * kBytes);
+    state.SetLabel(std::string(strata_common::simd::name(blend_level())));
+    set_blend_level(strata_common::simd::detect());
 }
-BENCHMARK(BM_ColorTransform);
+BENCHMARK(BM_ColorTransform)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -29,6 +29,8 @@ std::optional<Pixels> alloc_pixels(std::uint64_t count) {
 pennon_render::Bitmap as_bitmap(const Pixels& pixels, std::uint32_t w, std::uint32_t h) {
     std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(pixels.data()),
                                     reinterpret_cast<const std::uint8_t*>(pixels.data()) + pixels.size() * 4);
+    // A list of another length is cut or padded with transparent black.
+    bytes.resize(std::size_t{w} * h * 4, 0);
     return pennon_render::Bitmap::make(w, h, pennon_render::BitmapFormat::Rgba, std::move(bytes));
 }
 
@@ -59,6 +61,7 @@ void BitmapRawData::free_pixels() {
 }
 
 bool BitmapRawData::restore_pixels() {
+    source_.reset();
     const std::uint64_t n = pixel_count(width_, height_);
     if (pixels_.size() == n) return true;
     // Large lists ask admission: a refusal keeps what only the texture holds.
@@ -79,6 +82,8 @@ void BitmapRawData::invalidate_viewers() {
 }
 
 void BitmapRawData::set_cpu_dirty(const PixelRegion& region) {
+    // Written pixels can no longer be decoded again.
+    source_.reset();
     switch (state_) {
         case SyncState::InSync:
             state_ = SyncState::CpuAhead;
@@ -91,7 +96,9 @@ void BitmapRawData::set_cpu_dirty(const PixelRegion& region) {
 }
 
 void BitmapRawData::set_gpu_dirty(std::unique_ptr<SyncHandle> handle, const PixelRegion& region) {
+    source_.reset();
     if (region.x_min == 0 && region.y_min == 0 && region.x_max == width_ && region.y_max == height_) free_pixels();
+    gpu_ahead_since_.reset();
     sync_handle_ = std::move(handle);
     state_ = SyncState::GpuAhead;
     region_ = region;
@@ -99,6 +106,10 @@ void BitmapRawData::set_gpu_dirty(std::unique_ptr<SyncHandle> handle, const Pixe
 }
 
 void BitmapRawData::sync(RenderBackend& renderer) {
+    if (source_) {
+        needed_since_look_ = true;
+        decode_if_empty(false);
+    }
     if (state_ != SyncState::GpuAhead) return;
     const PixelRegion r = region_;
     if (!restore_pixels()) {
@@ -128,7 +139,12 @@ void BitmapRawData::sync(RenderBackend& renderer) {
 }
 
 void BitmapRawData::read_area(const PixelRegion& area, RenderBackend& renderer) {
-    if (!can_read(area)) sync(renderer);
+    if (!can_read(area)) {
+        sync(renderer);
+    } else if (source_) {
+        needed_since_look_ = true;
+        decode_if_empty(false);
+    }
 }
 
 bool BitmapRawData::can_read(const PixelRegion& area) const {
@@ -138,13 +154,18 @@ bool BitmapRawData::can_read(const PixelRegion& area) const {
 }
 
 std::optional<PixelRegion> BitmapRawData::cancel_gpu_sync() {
+    if (source_) {
+        needed_since_look_ = true;
+        decode_if_empty(false);
+        source_.reset();
+    }
     if (state_ != SyncState::GpuAhead) return std::nullopt;
     sync_handle_.reset();
     state_ = SyncState::InSync;
     return region_;
 }
 
-std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(RenderBackend& renderer) {
+std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(RenderBackend& renderer, bool quiet) {
     if (texture_) {
         if (!texture_->needs_remaking()) return texture_;
         texture_.reset();
@@ -157,7 +178,8 @@ std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(
         state_ = SyncState::InSync;
         gpu_content_only_ = false;
     }
-    if (disposed_) return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::NoMemory));
+    const bool settled = !source_ || decode_if_empty(quiet);
+    if (!settled || disposed_) return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::NoMemory));
     auto handle = renderer.register_bitmap(as_bitmap(pixels_, width_, height_));
     if (!handle) return handle;
     sync_handle_.reset();
@@ -181,6 +203,7 @@ BitmapHandle BitmapRawData::bitmap_handle(RenderBackend& renderer) {
 }
 
 void BitmapRawData::dispose() {
+    source_.reset();
     width_ = height_ = 0;
     free_pixels();
     texture_.reset();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/bitmap/blend.hpp"
+#include "core/bitmap/transform_row.hpp"
 
 namespace pennon_bitmap {
 namespace {
@@ -21,11 +22,6 @@ bool clip_axis(std::int64_t s, std::int64_t d, std::int64_t n, std::int64_t src_
     dst_lo = static_cast<std::uint32_t>(d + lo);
     len = static_cast<std::uint32_t>(hi - lo);
     return true;
-}
-
-std::uint8_t transform_channel(std::uint32_t c, std::int32_t mult, std::int32_t add) {
-    const std::int64_t v = ((std::int64_t{c} * mult) >> 8) + add;  // floor division by 256
-    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
 }
 
 // Writes one pixel a few times, then doubles the written part with block copies
@@ -161,18 +157,8 @@ void color_transform(RenderBackend& renderer, const BitmapData& target, std::uin
     if (r.width() == 0 || r.height() == 0) return;
     t.sync(renderer);
     if (t.pixels().empty()) return;
-    const bool transparent = t.transparency();
-    for (std::uint32_t y = r.y_min; y < r.y_max; ++y) {
-        Color* row = &t.pixel_mut(0, y);
-        for (std::uint32_t x = r.x_min; x < r.x_max; ++x) {
-            if (row[x].a == 0) continue;
-            const Color c = unpremultiply(row[x]);
-            const std::uint8_t a = transparent ? transform_channel(c.a, ct.a_mult, ct.a_add) : std::uint8_t{255};
-            row[x] = Color{premultiply_channel(transform_channel(c.r, ct.r_mult, ct.r_add), a),
-                           premultiply_channel(transform_channel(c.g, ct.g_mult, ct.g_add), a),
-                           premultiply_channel(transform_channel(c.b, ct.b_mult, ct.b_add), a), a};
-        }
-    }
+    for (std::uint32_t y = r.y_min; y < r.y_max; ++y)
+        transform_row(&t.pixel_mut(r.x_min, y), r.width(), ct, t.transparency());
     t.set_cpu_dirty(r);
 }
 
@@ -194,22 +180,19 @@ void blend_and_transform(RenderBackend& renderer, const BitmapData& source, cons
             for (std::uint32_t x = 0; x < w; ++x) buf->push_back(s.pixel(src.x_min + x, src.y_min + y));
         copy = std::move(*buf);
     }
-    auto read = [&](std::uint32_t x, std::uint32_t y) {
-        return copy.empty() ? s.pixel(src.x_min + x, src.y_min + y) : copy[std::size_t{y} * w + x];
-    };
+    // Each row: the source transformed in a scratch row (its alpha the new
+    // alpha; alpha-0 pixels give nothing), then blended over the target.
+    auto row = pennon_memory::admission::try_with_capacity(w);
+    if (!row) return;
+    row->resize(w);
     const bool opaque = !t.transparency();
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const Color c = unpremultiply(read(x, y));
-            Color out{0, 0, 0, 0};
-            if (c.a != 0) {
-                const std::uint8_t e = transform_channel(c.a, ct.a_mult, ct.a_add);
-                out = Color{premultiply_channel(transform_channel(c.r, ct.r_mult, ct.r_add), e),
-                            premultiply_channel(transform_channel(c.g, ct.g_mult, ct.g_add), e),
-                            premultiply_channel(transform_channel(c.b, ct.b_mult, ct.b_add), e), e};
-            }
-            blend_row_reference(&t.pixel_mut(dst.x_min + x, dst.y_min + y), &out, 1, opaque);
-        }
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const Color* from = copy.empty() ? s.at(src.x_min, src.y_min + y) : &copy[std::size_t{y} * w];
+        Color* scratch = row->data();
+        for (std::uint32_t x = 0; x < w; ++x) scratch[x] = from[x].a == 0 ? Color{0, 0, 0, 0} : from[x];
+        transform_row(scratch, w, ct, true);
+        blend_row(&t.pixel_mut(dst.x_min, dst.y_min + y), scratch, w, opaque);
+    }
     t.set_cpu_dirty(dst);
 }
 

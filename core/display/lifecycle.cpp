@@ -5,10 +5,12 @@
 
 #include "base/log.hpp"
 #include "core/display/bitmap_cache.hpp"
+#include "core/display/bitmap_object.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/stage.hpp"
+#include "core/display/video_object.hpp"
 #include "core/display_list_service.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
@@ -82,7 +84,10 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
             if (ctx.avm2.is_set_up())
                 if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase())) set_avm2_object(ctx, o, *obj);
             break;
-        case Kind::Bitmap: break;
+        case Kind::Bitmap:
+            if (as3) automatic_name(ctx, o);
+            bitmap_post_instantiation(ctx, o, by);
+            break;
         case Kind::Avm1Button:
             automatic_name(ctx, o);
             construct_avm1(ctx, o);
@@ -109,6 +114,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
             if (!as3) construct_avm1(ctx, o);
             break;
         case Kind::Video:
+            instantiate_video_stream(o, VideoDecoding{ctx.video, ctx.renderer});
             if (as3) automatic_name(ctx, o);
             else construct_avm1(ctx, o);
             break;

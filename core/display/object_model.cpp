@@ -5,9 +5,11 @@
 
 #include "base/panic.hpp"
 #include "core/display/bitmap_cache.hpp"
+#include "core/display/bitmap_object.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/stage.hpp"
+#include "core/display/video_object.hpp"
 #include "core/gc_root.hpp"
 #include "core/script_seams.hpp"
 #include "core/update_context.hpp"
@@ -49,6 +51,10 @@ DisplayObject make_object(pennon_gc::Mutation& mc, Kind kind, SwfMovie movie) {
             return DisplayObject(kind, mc.alloc<GraphicRecord>(movie, std::make_shared<const GraphicShared>()));
         case Kind::Text:
             return DisplayObject(kind, mc.alloc<StaticTextRecord>(movie, std::make_shared<const TextShared>()));
+        case Kind::Video: return DisplayObject(kind, mc.alloc<VideoRecord>(movie));
+        case Kind::Bitmap:
+            return new_bitmap_with_bitmap_data(mc, 0, pennon_bitmap::BitmapData::new_with_pixels(0, 0, true, {}), false,
+                                               movie);
         default: return DisplayObject(kind, mc.alloc<LeafRecord>(kind, movie));
     }
 }

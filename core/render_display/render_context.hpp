@@ -13,6 +13,9 @@
 namespace pennon_display {
 struct GraphicShared;
 }
+namespace pennon_bitmap {
+struct BitmapTracking;
+}
 
 namespace pennon_render_display {
 
@@ -59,6 +62,13 @@ struct RenderContext {
     float view_scale_x = 1.0f, view_scale_y = 1.0f;
     // The frame's cull view in device twips; absent when drawing offscreen.
     std::optional<swf::Rectangle<swf::Twips>> cull_rect;
+    // The library's bookkeeping of drawn BitmapData; none: not kept.
+    pennon_bitmap::BitmapTracking* bitmaps = nullptr;
+    // BitmapData.draw: the target's size in pixels.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> draw_target;
+    // The stage movie's SWF version (0: take the drawn object's).
+    std::uint8_t swf_version = 0;
+    pennon_render::StageQuality quality = pennon_render::StageQuality::High;
 };
 
 }  // namespace pennon_render_display

@@ -13,6 +13,8 @@
 #include "core/render_display/deep_walk.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
+#include "core/render_display/bitmap_object_render.hpp"
+#include "core/render_display/filtered_draw.hpp"
 
 namespace pennon_render_display {
 
@@ -174,11 +176,16 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
 
     std::optional<pennon_render::Matrix> drawn_matrix;
     if (pushed && options.own_matrix) drawn_matrix = ctx.transform_stack.transform().matrix;
-    apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
-        ctx.nine_slice_matrix = drawn_matrix;
-        render_self(o, ctx);
-        ctx.nine_slice_matrix.reset();
-    });
+    // BitmapData.draw uses no caches: an object's filters are run here.
+    const bool filtered =
+        ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
+    if (!filtered) {
+        apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
+            ctx.nine_slice_matrix = drawn_matrix;
+            render_self(o, ctx);
+            ctx.nine_slice_matrix.reset();
+        });
+    }
 
     if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};
 
@@ -216,6 +223,7 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             return;
         }
         case Kind::Graphic: render_graphic(o, ctx); return;
+        case Kind::Bitmap: render_bitmap_object(o, ctx); return;
         default:
             // Bitmaps, morphs, text and video are drawn by their own libraries.
             return;

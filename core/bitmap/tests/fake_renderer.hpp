@@ -37,6 +37,13 @@ public:
         return {};
     }
 
+    bool is_short_of_memory() const override { return short_of_memory; }
+    bool memory_is_tight() const override { return tight; }
+    std::pair<bool, float> memory_saving() const override { return {saving, saving ? 0.5f : 1.0f}; }
+
+    bool short_of_memory = false;
+    bool tight = false;
+    bool saving = false;
     int registered = 0;
     std::size_t last_registered_bytes = 0;
     std::vector<pennon_render::PixelRegion> updates;

@@ -1,0 +1,1 @@
+#include "core/bitmap/transform_body.inc"
