@@ -32,7 +32,36 @@ std::optional<pennon_render::Duration> seconds_of(std::optional<double> ms) {
     return pennon_render::Duration(static_cast<pennon_render::Duration::rep>(ns));
 }
 
+// A DrawRect of w x h pixels at (x, y) pixels.
+void bar(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
+    pennon_render::Matrix m;
+    m.a = static_cast<float>(w);
+    m.d = static_cast<float>(h);
+    m.tx = swf::Twips{static_cast<std::int32_t>(std::lround(x * 20.0))};
+    m.ty = swf::Twips{static_cast<std::int32_t>(std::lround(y * 20.0))};
+    commands.draw_rect(color, m);
+}
+
 }  // namespace
+
+void draw_letterbox(pennon_render::CommandList& commands, const StageSettings& stage,
+                    pennon_render::ViewportSize viewport) {
+    if (!stage.is_letterboxed() || commands.maskers_in_progress() >= 2) return;
+    const double vw = viewport.width, vh = viewport.height;
+    const double sx = stage.view_matrix.a, sy = stage.view_matrix.d;
+    const double tx = stage.view_matrix.tx.get() / 20.0, ty = stage.view_matrix.ty.get() / 20.0;
+    const double mw = stage.movie_width, mh = stage.movie_height;
+    const swf::Color c = stage.letterbox_color;
+    if (vh - sy * mh > vw - sx * mw) {
+        if (ty > 0) bar(commands, c, 0, 0, vw, ty);
+        const double b = vh - sy * mh - ty;
+        if (b > 0) bar(commands, c, 0, vh - b, vw, b);
+    } else {
+        if (tx > 0) bar(commands, c, 0, 0, tx, vh);
+        const double r = vw - sx * mw - tx;
+        if (r > 0) bar(commands, c, vw - r, 0, r, vh);
+    }
+}
 
 bool signature_allows_skip(const PictureSignature& last, const PictureSignature& now, bool has_cache_draws) {
     return last.valid() && !has_cache_draws && now.texture_changes != 0 &&
@@ -82,9 +111,10 @@ void Player::render_at(double /*ahead_ms*/) {
         st.time_second = second;
         picture.use_bitmap_cache = pennon::switch_on("PENNON_BITMAP_CACHE");
 
-        if (stage_renderer_) stage_renderer_->draw_stage(ctx, picture);
-
         const StageSettings& stage = ctx.root.stage_settings;
+        if (stage_renderer_) stage_renderer_->draw_stage(ctx, picture);
+        draw_letterbox(picture.commands, stage, renderer_->viewport_dimensions());
+
         if (stage.window_mode == 2 && !stage.is_fullscreen()) {
             clear = swf::Color{0, 0, 0, 0};
         } else if (stage_renderer_) {
@@ -93,9 +123,8 @@ void Player::render_at(double /*ahead_ms*/) {
         quality = static_cast<std::uint8_t>(stage.quality);
 
         // Every ten seconds, render data not drawn since the last release goes.
-        const bool due = script_clock
-                             ? *script_clock - st.periodic_release_clock >= kReleaseEveryMs
-                             : now - st.periodic_release_at.value_or(start_) >= std::chrono::seconds(10);
+        const bool due = script_clock ? *script_clock - st.periodic_release_clock >= kReleaseEveryMs
+                                      : now - st.periodic_release_at.value_or(start_) >= std::chrono::seconds(10);
         if (due) {
             if (stage_renderer_) st.released += stage_renderer_->release_unused_render_data(ctx);
             st.periodic_release_number = st.render_number;
@@ -106,7 +135,7 @@ void Player::render_at(double /*ahead_ms*/) {
 
     const auto viewport = renderer_->viewport_dimensions();
     PictureSignature signature{viewport.width, viewport.height, viewport.scale_factor, renderer_->texture_changes(),
-                               clear, quality};
+                               clear,          quality};
     const bool skip = pennon::switch_on("PENNON_FRAME_SKIP") &&
                       signature_allows_skip(st.last_picture, signature, !picture.cache_draws.empty()) &&
                       renderer_->draws_same_as_last(picture.commands);

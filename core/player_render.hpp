@@ -9,6 +9,8 @@
 
 namespace pennon_core {
 
+struct StageSettings;
+
 // What the last picture handed over looked like; quality 255 marks it invalid.
 struct PictureSignature {
     static constexpr std::uint8_t kInvalid = 255;
@@ -39,6 +41,10 @@ struct PlayerRenderState {
     // Meshes and textures the release passes let go, for reports and tests.
     std::uint64_t released = 0;
 };
+
+// The bars around a letterboxed movie, in the stage's letterbox colour.
+void draw_letterbox(pennon_render::CommandList& commands, const StageSettings& stage,
+                    pennon_render::ViewportSize viewport);
 
 // The render's time in ms: the script clock's whole milliseconds (NaN and
 // negative give 0) or the time since the player's start, kept to 32 bits.

@@ -96,8 +96,8 @@ bool TessellationCache::full_cache_allows(std::uint32_t now) const {
            now - entries_[0].last_used >= kBrakeMs;
 }
 
-MeshLookup TessellationCache::find_for_object(MeshChoice& choice, MeshMode mode, std::uint32_t now,
-                                              std::uint32_t frame, float scale, bool may_retessellate) {
+MeshLookup TessellationCache::find_for_object(MeshChoice& choice, MeshMode mode, std::uint32_t now, std::uint32_t frame,
+                                              float scale, bool may_retessellate) {
     if (mode != MeshMode::DrawTarget) {
         if (frame != last_frame_ && (frame != last_frame_ + 1 || last_frame_ == 0)) run_start_ = now;
         last_frame_ = frame;
@@ -164,7 +164,8 @@ const pennon_render::ShapeHandle& TessellationCache::touch_entry(std::size_t ind
     if (index + 1 != count_) {
         Entry moved = std::move(entries_[index]);
         std::move(entries_.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                  entries_.begin() + static_cast<std::ptrdiff_t>(count_), entries_.begin() + static_cast<std::ptrdiff_t>(index));
+                  entries_.begin() + static_cast<std::ptrdiff_t>(count_),
+                  entries_.begin() + static_cast<std::ptrdiff_t>(index));
         entries_[count_ - 1] = std::move(moved);
     }
     Entry& last = entries_[count_ - 1];

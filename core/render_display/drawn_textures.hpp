@@ -14,9 +14,7 @@ public:
     void insert(const pennon_render::BitmapHandle& texture) {
         if (texture) ids_.insert(texture->id());
     }
-    bool contains(const pennon_render::BitmapHandle& texture) const {
-        return texture && ids_.contains(texture->id());
-    }
+    bool contains(const pennon_render::BitmapHandle& texture) const { return texture && ids_.contains(texture->id()); }
     void clear() { ids_.clear(); }
     std::size_t size() const { return ids_.size(); }
 

@@ -59,6 +59,10 @@ struct RenderContext {
     // Textures drawn into or reused during this frame.
     DrawnTextures drawn_textures;
 
+    // Four DrawRects outlining `rect` (mapped through the top matrix) inside
+    // its box, `thickness` twips wide.
+    void draw_rect_outline(swf::Color color, const swf::Rectangle<swf::Twips>& rect, std::int32_t thickness);
+
     // The mesh mode of a shape drawn now.
     pennon_display::MeshMode mesh_mode() const;
     // The drawing scale of the top transform.

@@ -36,6 +36,9 @@ pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stag
 void render_frame(const pennon_display::DisplayObject& stage, pennon_render::RenderBackend& renderer,
                   swf::Color background, const FrameInput& input = {});
 
+// `o` is drawn as part of the stage: no ancestor left its parent's render list.
+bool is_in_stage_render_list(const pennon_display::DisplayObject& o);
+
 // What the player draws its stage with (Player::set_stage_renderer).
 std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer();
 

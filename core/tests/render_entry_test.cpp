@@ -48,8 +48,9 @@ TEST(RenderEntry, TimeIsTheScriptClockOrTheTimeSinceStartIn32Bits) {
         std::optional<double> clock;
         std::uint32_t ms;
     };
-    const Case cases[] = {{4294967296.0, 0},         {4294967297.5, 1}, {-5.0, 0},
-                          {std::nan(""), 0},          {1234.9, 1234},    {std::numeric_limits<double>::infinity(), 0xFFFFFFFFu},
+    const Case cases[] = {{4294967296.0, 0},   {4294967297.5, 1},
+                          {-5.0, 0},           {std::nan(""), 0},
+                          {1234.9, 1234},      {std::numeric_limits<double>::infinity(), 0xFFFFFFFFu},
                           {std::nullopt, 2500}};
     for (const auto& c : cases)
         EXPECT_EQ(render_time_ms(c.clock, start, start + std::chrono::milliseconds(2500)), c.ms)

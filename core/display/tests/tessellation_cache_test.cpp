@@ -29,7 +29,7 @@ TEST(TessellationCache, AnswersByScaleWithinAFactorOfTwo) {
         MeshAnswer answer;
     };
     const std::vector<Case> cases{
-        {1.0f, MeshAnswer::Use}, {1.9f, MeshAnswer::Use}, {2.0f, MeshAnswer::Use},
+        {1.0f, MeshAnswer::Use},        {1.9f, MeshAnswer::Use}, {2.0f, MeshAnswer::Use},
         {2.1f, MeshAnswer::Tessellate}, {0.5f, MeshAnswer::Use}, {0.49f, MeshAnswer::Tessellate},
     };
     for (const auto& c : cases) {

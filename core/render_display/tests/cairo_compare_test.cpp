@@ -92,7 +92,8 @@ std::vector<std::uint8_t> checker_rgba() {
     for (int y = 0; y < kChecker; ++y)
         for (int x = 0; x < kChecker; ++x) {
             const bool dark = (x + y) % 2 != 0;
-            const std::uint8_t c[4] = {static_cast<std::uint8_t>(dark ? 30 : 240), static_cast<std::uint8_t>(dark ? 60 : 200),
+            const std::uint8_t c[4] = {static_cast<std::uint8_t>(dark ? 30 : 240),
+                                       static_cast<std::uint8_t>(dark ? 60 : 200),
                                        static_cast<std::uint8_t>(dark ? 160 : 40), 255};
             px.insert(px.end(), c, c + 4);
         }
@@ -109,7 +110,8 @@ public:
     std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::RenderBackend& backend) override {
         if (id != kBitmapId) return std::nullopt;
         if (!handle_) {
-            auto made = backend.register_bitmap(pr::Bitmap::make(kChecker, kChecker, pr::BitmapFormat::Rgba, checker_rgba()));
+            auto made =
+                backend.register_bitmap(pr::Bitmap::make(kChecker, kChecker, pr::BitmapFormat::Rgba, checker_rgba()));
             if (!made) return std::nullopt;
             handle_ = *made;
         }
@@ -123,8 +125,7 @@ private:
 // Cairo in twips over the same picture.
 class CairoScene {
 public:
-    CairoScene()
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), cr_(cairo_create(surface_)) {
+    CairoScene() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), cr_(cairo_create(surface_)) {
         cairo_set_source_rgb(cr_, 1, 1, 1);
         cairo_paint(cr_);
         cairo_scale(cr_, 1.0 / 20.0, 1.0 / 20.0);

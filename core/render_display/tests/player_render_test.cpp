@@ -35,6 +35,7 @@ public:
         last_clear = clear;
         last_ = std::move(commands);
     }
+    const pr::CommandList& last() const { return last_; }
     std::uint64_t texture_changes() const override { return texture_changes_; }
     bool draws_same_as_last(const pr::CommandList& commands) const override { return commands == last_; }
     void note_skipped_frame() override { ++noted_skips; }
@@ -149,11 +150,38 @@ TEST(PlayerRender, ClearColourFollowsTheWindowModeAndFullScreen) {
     p.run([](UpdateContext& ctx) { ctx.root.stage_settings.window_mode = 2; });
     p.player->render_at(0);
     EXPECT_EQ(p.renderer().last_clear, (swf::Color{0, 0, 0, 0}));
-    p.run([](UpdateContext& ctx) {
-        ctx.root.stage_settings.display_state = pennon_core::StageDisplayState::FullScreen;
-    });
+    p.run(
+        [](UpdateContext& ctx) { ctx.root.stage_settings.display_state = pennon_core::StageDisplayState::FullScreen; });
     p.player->render_at(0);
     EXPECT_EQ(p.renderer().last_clear, (swf::Color{0, 0, 255, 255}));
+}
+
+TEST(PlayerRender, LetterboxBarsFillTheViewportBesideAShowAllMovie) {
+    StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(0));
+    p.run([](UpdateContext& ctx) {
+        auto& stage = ctx.root.stage_settings;
+        stage.movie_width = 200;
+        stage.movie_height = 200;
+        stage.letterbox = pennon_core::Letterbox::On;
+        stage.letterbox_color = swf::Color{9, 9, 9, 255};
+    });
+    // Twice as wide as the movie: 100 px bars left and right.
+    p.player->set_viewport_dimensions({400, 200, 1.0});
+    p.player->render_at(0);
+    const auto& commands = p.renderer().last().commands();
+    ASSERT_GE(commands.size(), 2u);
+    const auto& left = std::get<pr::cmd::DrawRect>(commands[commands.size() - 2]);
+    const auto& right = std::get<pr::cmd::DrawRect>(commands.back());
+    EXPECT_EQ(left.color, (swf::Color{9, 9, 9, 255}));
+    EXPECT_EQ(left.matrix.a, 100.0f);
+    EXPECT_EQ(left.matrix.d, 200.0f);
+    EXPECT_EQ(left.matrix.tx.get(), 0);
+    EXPECT_EQ(right.matrix.a, 100.0f);
+    EXPECT_EQ(right.matrix.tx.get(), 300 * 20);
+    // Not letterboxed: no bars.
+    p.run([](UpdateContext& ctx) { ctx.root.stage_settings.letterbox = pennon_core::Letterbox::Off; });
+    p.player->render_at(0);
+    for (const auto& c : p.renderer().last().commands()) EXPECT_FALSE(std::holds_alternative<pr::cmd::DrawRect>(c));
 }
 
 TEST(PlayerRender, MeshesNotDrawnForTenSecondsAreLetGo) {

@@ -239,8 +239,11 @@ TEST(RenderKinds, VideoFramesStretchOverTheDisplaySizeAndNeverDivideByZero) {
         bool drawn;
         float a, d;
     };
-    const Case cases[] = {{320, 240, true, 0.5f, 0.5f}, {160, 60, true, 1.0f, 2.0f}, {0, 240, false, 0, 0},
-                          {320, 0, false, 0, 0}, {0, 0, false, 0, 0}};
+    const Case cases[] = {{320, 240, true, 0.5f, 0.5f},
+                          {160, 60, true, 1.0f, 2.0f},
+                          {0, 240, false, 0, 0},
+                          {320, 0, false, 0, 0},
+                          {0, 0, false, 0, 0}};
     for (const auto& c : cases) {
         rd::RenderContext ctx(renderer);
         rd::VideoDrawState state;
@@ -281,7 +284,8 @@ TEST(RenderKinds, AMissingVideoFrameIsSaidOncePerVideoUntilItHasOne) {
 TEST(RenderKinds, DrawnTexturesKnowATextureByIdNotByAddress) {
     alignas(pr::NullBitmapHandle) unsigned char storage[sizeof(pr::NullBitmapHandle)];
     auto in_place = [&] {
-        return pr::BitmapHandle(new (storage) pr::NullBitmapHandle, [](pr::BitmapHandleImpl* h) { h->~BitmapHandleImpl(); });
+        return pr::BitmapHandle(new (storage) pr::NullBitmapHandle,
+                                [](pr::BitmapHandleImpl* h) { h->~BitmapHandleImpl(); });
     };
     rd::DrawnTextures drawn;
     auto old_texture = in_place();
