@@ -77,8 +77,7 @@ public:
     std::expected<pr::BitmapHandle, pr::Error> register_bitmap_drawn_only(pr::Bitmap b) override {
         return inner_->register_bitmap_drawn_only(std::move(b));
     }
-    std::expected<void, pr::Error> update_texture(const pr::BitmapHandle& h, pr::Bitmap b,
-                                                  pr::PixelRegion r) override {
+    std::expected<void, pr::Error> update_texture(const pr::BitmapHandle& h, pr::Bitmap b, pr::PixelRegion r) override {
         return inner_->update_texture(h, std::move(b), r);
     }
     std::expected<std::unique_ptr<pr::Context3D>, pr::Error> create_context3d(pr::Stage3DProfile p) override {
@@ -197,8 +196,8 @@ int main() {
     pennon_core::Player& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
     player.set_stage_renderer(pennon_render_display::make_stage_renderer());
-    auto data = pennon_common::tag_utils::SwfMovieData::from_data(stage_movie().build(), "file:///bench.swf",
-                                                                  std::nullopt);
+    auto data =
+        pennon_common::tag_utils::SwfMovieData::from_data(stage_movie().build(), "file:///bench.swf", std::nullopt);
     if (!data) return 1;
     player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         pennon_display::create_stage(ctx);
