@@ -41,7 +41,8 @@ void RenderContext::draw_rect_outline(swf::Color color, const swf::Rectangle<swf
     // The list itself leaves them out while two or more maskers are in progress.
     const std::int64_t width = std::int64_t{right} - left, height = std::int64_t{bottom} - top;
     const auto inset = [&](std::int32_t edge) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{edge} - thickness, INT32_MIN, INT32_MAX));
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{edge} - thickness, INT32_MIN, INT32_MAX));
     };
     bar(commands, color, left, top, width, thickness);
     bar(commands, color, left, inset(bottom), width, thickness);

@@ -6,13 +6,11 @@
 #include <optional>
 
 #include "core/render_display/render_context.hpp"
+#include "core/stage_renderer.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_display {
 class DisplayObject;
-}
-namespace pennon_core {
-class StageRenderer;
 }
 
 namespace pennon_render_display {

@@ -20,7 +20,8 @@ std::string rects(const pr::CommandList& list) {
         const auto& r = std::get<pr::cmd::DrawRect>(c);
         if (!out.empty()) out += ' ';
         out += "(" + std::to_string(r.matrix.tx.get()) + "," + std::to_string(r.matrix.ty.get()) + ")" +
-               std::to_string(static_cast<int>(r.matrix.a * 20)) + "x" + std::to_string(static_cast<int>(r.matrix.d * 20));
+               std::to_string(static_cast<int>(r.matrix.a * 20)) + "x" +
+               std::to_string(static_cast<int>(r.matrix.d * 20));
     }
     return out;
 }
@@ -75,7 +76,8 @@ TEST(Outline, StageRenderListMembership) {
         EXPECT_FALSE(rd::is_in_stage_render_list(stray));
         EXPECT_FALSE(rd::is_in_stage_render_list(below));
         // No parent at all.
-        EXPECT_TRUE(rd::is_in_stage_render_list(pennon_display::make_object(ctx.mc, pennon_display::Kind::Graphic, movie)));
+        EXPECT_TRUE(
+            rd::is_in_stage_render_list(pennon_display::make_object(ctx.mc, pennon_display::Kind::Graphic, movie)));
     });
 }
 
