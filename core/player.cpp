@@ -10,13 +10,15 @@
 #include "core/null_script_seams.hpp"
 #include "core/player_arena.hpp"
 #include "core/player_frame.hpp"
+#include "core/player_render.hpp"
+#include "core/stage_renderer.hpp"
 #include "core/update_context.hpp"
 #include "render/backend.hpp"
 #include "video/backend.hpp"
 
 namespace pennon_core {
 
-Player::Player() : frame_(std::make_unique<PlayerFrame>()) {}
+Player::Player() : frame_(std::make_unique<PlayerFrame>()), render_(std::make_unique<PlayerRenderState>()) {}
 Player::~Player() = default;
 
 void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {

@@ -47,6 +47,8 @@ struct FrameRunState;
 struct ExecutionLimit;
 struct SmoothMotion;
 struct PlayerFrame;
+struct PlayerRenderState;
+class StageRenderer;
 
 // Scripts see these through their capability queries.
 struct SystemProperties {
@@ -162,6 +164,18 @@ public:
     bool needs_render() const noexcept { return needs_render_; }
     bool fresh_picture() const noexcept { return fresh_picture_; }
 
+    // One picture: the stage drawn into a fresh command list and handed to the
+    // renderer, or skipped when it would draw the last picture again
+    // (core/player_render.cpp). `ahead_ms`: how far past the frame loop's time
+    // the picture will be shown.
+    void render_at(double ahead_ms);
+    // What draws the stage; without one a render draws only the clear colour.
+    void set_stage_renderer(std::unique_ptr<StageRenderer> renderer);
+    // Pictures handed to the renderer, and renders the frame-skip test skipped.
+    std::uint64_t renders() const noexcept;
+    std::uint64_t skipped_frames() const noexcept;
+    const PlayerRenderState& render_state() const noexcept;
+
 private:
     friend class PlayerBuilder;
     Player();
@@ -180,6 +194,8 @@ private:
     std::unique_ptr<PlayerArena> arena_;
     std::unique_ptr<DisplayListService> display_;
     std::unique_ptr<PlayerFrame> frame_;
+    std::unique_ptr<StageRenderer> stage_renderer_;
+    std::unique_ptr<PlayerRenderState> render_;
     std::weak_ptr<struct SharedPlayer> self_;
 
     double frame_rate_ = 12.0;

@@ -49,6 +49,8 @@ struct StageSettings {
     StageQuality quality = StageQuality::High;
     bool best_or_finer = false;
     Letterbox letterbox = Letterbox::Fullscreen;
+    // The bars drawn where a letterboxed movie leaves the viewport empty.
+    swf::Color letterbox_color{0, 0, 0, 255};
     StageScaleMode scale_mode = StageScaleMode::ShowAll;
     bool forced_scale_mode = false;
     StageAlign align;

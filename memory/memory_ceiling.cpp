@@ -144,6 +144,7 @@ namespace pennon_memory::memory_transient {
 
 std::uint64_t started() noexcept { return STARTED.load(); }
 std::uint64_t ended() noexcept { return ENDED.load(); }
+void start_stretch() noexcept { STARTED.fetch_add(1); }
 
 void testing::set_stretches(std::uint64_t started, std::uint64_t ended) noexcept {
     STARTED.store(started);

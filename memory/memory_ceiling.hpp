@@ -89,6 +89,8 @@ namespace pennon_memory::memory_transient {
 // entry's accounting). Any thread.
 std::uint64_t started() noexcept;
 std::uint64_t ended() noexcept;
+// A render starts a stretch (the renderer ends it when the frame is done).
+void start_stretch() noexcept;
 }  // namespace pennon_memory::memory_transient
 
 namespace pennon_memory::memory_transient::testing {

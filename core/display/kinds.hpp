@@ -178,6 +178,8 @@ struct GraphicRecord : DisplayObjectBase {
     // Kept for drawing; copied with the instance.
     std::uint32_t draw_value32 = 0;
     std::uint64_t draw_value64 = 0;
+    // The scales this instance was drawn at.
+    MeshChoice mesh_choice;
     void trace(pennon_gc::Tracer& t) const {
         DisplayObjectBase::trace(t);
         t.visit(as3_class);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/common/swf_movie.hpp"
+#include "core/display/tessellation_cache.hpp"
 #include "swf/error.hpp"
 #include "swf/types/shape.hpp"
 
@@ -47,6 +48,8 @@ struct GraphicShared {
     CompactShape shape;
     // A DefineScalingGrid names this character.
     bool has_scaling_grid = false;
+    // The meshes every instance draws; render data, not part of the definition.
+    mutable TessellationCache meshes;
 
     // From a DefineShape body (versions 1-4): the id and bounds now, the
     // records when first needed. Fails when the header itself is cut short.

@@ -68,6 +68,7 @@ DisplayObject instantiate_graphic(pennon_gc::Mutation& mc, const DisplayObject& 
     if (from.nine_slice) to.nine_slice = SlicedCell(new SlicedEntry(*from.nine_slice));
     to.draw_value32 = from.draw_value32;
     to.draw_value64 = from.draw_value64;
+    to.mesh_choice = from.mesh_choice;
     return DisplayObject(Kind::Graphic, made);
 }
 
@@ -78,6 +79,7 @@ void replace_with(UpdateContext& ctx, const DisplayObject& o, std::uint16_t id,
             auto& r = o.as<GraphicRecord>().write(ctx.mc);
             r.shared = entry->as<GraphicRecord>()->shared;
             r.draw_value32 = 0;
+            r.mesh_choice = MeshChoice{};
             if (r.nine_slice) r.nine_slice->handle.reset();
         } else {
             PENNON_WARN(kTarget, "PlaceObject: expected Graphic at character ID {}", id);

@@ -103,9 +103,8 @@ bool draws_bitmap(const pr::CommandList& commands, const pr::BitmapHandle& bitma
     return found;
 }
 
-std::expected<void, DrawError> draw(ShapeRegistry& shapes, pennon_bitmap::BitmapTracking& bitmaps,
+std::expected<void, DrawError> draw(pr::RenderBackend& renderer, pennon_bitmap::BitmapTracking& bitmaps,
                                     const BitmapData& target, const DrawSource& source, const DrawOptions& options) {
-    pr::RenderBackend& renderer = shapes.renderer();
     const pr::Matrix& m = options.transform.matrix;
     const Rect bounds = source_bounds(source, m);
     if (!pennon_display::is_valid(bounds)) return {};
@@ -127,11 +126,12 @@ std::expected<void, DrawError> draw(ShapeRegistry& shapes, pennon_bitmap::Bitmap
     }
 
     // Offscreen: the draw's transform stands in for the source's own.
-    RenderContext ctx(shapes);
+    RenderContext ctx(renderer);
     ctx.is_offscreen = true;
     ctx.use_bitmap_cache = false;
-    ctx.bitmaps = &bitmaps;
-    ctx.draw_target = std::pair{target->width(), target->height()};
+    ctx.bitmap_tracking = &bitmaps;
+    ctx.draw_target = true;
+    ctx.draw_target_size = std::pair{target->width(), target->height()};
     ctx.swf_version = options.swf_version;
     ctx.quality = options.quality;
     ctx.transform_stack.push(options.transform);

@@ -33,7 +33,7 @@ const char* draw_error_text(DrawError e);
 
 // Drawing the target into itself (directly, or through a Bitmap showing it)
 // renders from a copy of its pixels taken before the draw.
-std::expected<void, DrawError> draw(ShapeRegistry& shapes, pennon_bitmap::BitmapTracking& bitmaps,
+std::expected<void, DrawError> draw(pennon_render::RenderBackend& renderer, pennon_bitmap::BitmapTracking& bitmaps,
                                     const pennon_bitmap::BitmapData& target, const DrawSource& source,
                                     const DrawOptions& options);
 

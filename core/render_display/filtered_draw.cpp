@@ -99,9 +99,9 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     const std::uint8_t version = ctx.swf_version != 0 ? ctx.swf_version : o.base().swf_version();
     if (!within_limits(version, w, h, false)) return false;
 
-    if (ctx.draw_target && std::none_of(filters.begin(), filters.end(), unbounded)) {
+    if (ctx.draw_target_size && std::none_of(filters.begin(), filters.end(), unbounded)) {
         const auto [rx, ry] = draw_filters::filter_reach(filters, 1.0f, 1.0f);
-        const auto [tw, th] = *ctx.draw_target;
+        const auto [tw, th] = *ctx.draw_target_size;
         const auto [kx, kw] = draw_filters::clip_axis(x, w, tw, rx);
         const auto [ky, kh] = draw_filters::clip_axis(y, h, th, ry);
         if (kw * kh < w * h) {
@@ -124,11 +124,14 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     if (!first || !second) return false;
 
     // The content with the area's origin at the texture's (0, 0).
-    RenderContext nested(ctx.shapes);
+    RenderContext nested(ctx.renderer);
     nested.is_offscreen = true;
     nested.use_bitmap_cache = false;
     nested.bitmaps = ctx.bitmaps;
-    nested.draw_target = std::pair{tw, th};
+    nested.bitmap_tracking = ctx.bitmap_tracking;
+    nested.render_data = ctx.render_data;
+    nested.draw_target = true;
+    nested.draw_target_size = std::pair{tw, th};
     nested.swf_version = ctx.swf_version;
     nested.quality = ctx.quality;
     pennon_render::Transform moved;

@@ -1,17 +1,18 @@
 #pragma once
 // What one render carries through the display tree: the command list being
-// built, the transform stack, the renderer and the shapes it has registered.
-#include <memory>
+// built, the transform stack, the renderer, and the render's clock and
+// numbers that the shapes' mesh choice reads.
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 #include "core/display/display_object.hpp"
+#include "core/render_display/drawn_textures.hpp"
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
 #include "render/matrix.hpp"
 
 namespace pennon_display {
-struct GraphicShared;
+enum class MeshMode : std::uint8_t;
 }
 namespace pennon_bitmap {
 struct BitmapTracking;
@@ -19,35 +20,26 @@ struct BitmapTracking;
 
 namespace pennon_render_display {
 
-// The shapes of shape definitions registered on one renderer, kept across
-// frames. Each entry holds its definition, so an address is never reused while
-// its entry lives.
-class ShapeRegistry {
-public:
-    explicit ShapeRegistry(pennon_render::RenderBackend& renderer) : renderer_(renderer) {}
-    // The registered shape of `shared`, registering it on first use.
-    const pennon_render::ShapeHandle& handle_for(const std::shared_ptr<const pennon_display::GraphicShared>& shared);
-    std::size_t size() const { return entries_.size(); }
-    pennon_render::RenderBackend& renderer() { return renderer_; }
-
-private:
-    struct Entry {
-        std::shared_ptr<const pennon_display::GraphicShared> keep;
-        pennon_render::ShapeHandle handle;
-    };
-    pennon_render::RenderBackend& renderer_;
-    std::unordered_map<const pennon_display::GraphicShared*, Entry> entries_;
-};
+class RenderData;
 
 struct RenderContext {
-    explicit RenderContext(ShapeRegistry& shapes) : shapes(shapes), renderer(shapes.renderer()) {}
+    explicit RenderContext(pennon_render::RenderBackend& renderer) : renderer(renderer) {}
 
-    ShapeRegistry& shapes;
     pennon_render::RenderBackend& renderer;
+    // Where bitmap fills find their bitmaps; none finds none.
+    pennon_render::BitmapSource* bitmaps = nullptr;
+    // Lists the definitions that keep meshes, for the release pass; may be none.
+    RenderData* render_data = nullptr;
     pennon_render::CommandList commands;
     pennon_render::TransformStack transform_stack;
     // Set by a caller for exactly one object; always taken on entry.
     std::optional<pennon_render::Transform> pending_transform;
+
+    // The render's clock (ms), its number, and whether it is the first of a
+    // new whole second.
+    std::uint32_t clock_ms = 0;
+    std::uint32_t render_number = 0;
+    bool second_started = false;
     // BitmapData.draw and cache recording.
     bool is_offscreen = false;
     // cacheAsBitmap honoured (the player's render); off for BitmapData.draw.
@@ -63,12 +55,29 @@ struct RenderContext {
     // The frame's cull view in device twips; absent when drawing offscreen.
     std::optional<swf::Rectangle<swf::Twips>> cull_rect;
     // The library's bookkeeping of drawn BitmapData; none: not kept.
-    pennon_bitmap::BitmapTracking* bitmaps = nullptr;
+    pennon_bitmap::BitmapTracking* bitmap_tracking = nullptr;
     // BitmapData.draw: the target's size in pixels.
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> draw_target;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> draw_target_size;
     // The stage movie's SWF version (0: take the drawn object's).
     std::uint8_t swf_version = 0;
     pennon_render::StageQuality quality = pennon_render::StageQuality::High;
+    // Drawing into a BitmapData (BitmapData.draw).
+    bool draw_target = false;
+    bool inside_cache = false;
+    bool force_stroke_redraw = false;
+    // A kept mesh whose strokes drifted was drawn offscreen.
+    bool drew_hairlines = false;
+    // Textures drawn into or reused during this frame.
+    DrawnTextures drawn_textures;
+
+    // Four DrawRects outlining `rect` (mapped through the top matrix) inside
+    // its box, `thickness` twips wide.
+    void draw_rect_outline(swf::Color color, const swf::Rectangle<swf::Twips>& rect, std::int32_t thickness);
+
+    // The mesh mode of a shape drawn now.
+    pennon_display::MeshMode mesh_mode() const;
+    // The drawing scale of the top transform.
+    float drawing_scale() const;
 };
 
 }  // namespace pennon_render_display

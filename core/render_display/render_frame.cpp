@@ -1,33 +1,84 @@
-// The render entry of a frame.
+// The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
 #include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+#include "core/gc_root.hpp"
 #include "core/render_display/mask_scroll.hpp"
+#include "core/render_display/render_data.hpp"
 #include "core/render_display/render_object.hpp"
+#include "core/stage_renderer.hpp"
+#include "core/update_context.hpp"
 
 namespace pennon_render_display {
 
-pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stage, ShapeRegistry& shapes,
-                                       std::optional<swf::Rectangle<swf::Twips>> view_bounds) {
-    RenderContext ctx(shapes);
+namespace {
+
+void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& ctx, const FrameInput& input) {
+    ctx.bitmaps = input.bitmaps;
+    ctx.render_data = input.render_data;
+    ctx.clock_ms = input.clock_ms;
+    ctx.render_number = input.render_number;
+    ctx.second_started = input.second_started;
     pennon_render::Transform view;
     if (stage.kind() == pennon_display::Kind::Stage) view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
     ctx.view_scale_x = view.matrix.a;
     ctx.view_scale_y = view.matrix.d;
-    if (view_bounds) {
+    if (input.view_bounds) {
         ctx.stage = stage;
-        ctx.view_bounds = *view_bounds;
-        ctx.cull_rect = cull_view(stage, *view_bounds);
+        ctx.view_bounds = *input.view_bounds;
+        ctx.cull_rect = cull_view(stage, *input.view_bounds);
     }
     ctx.transform_stack.push(view);
     render_base(stage, ctx, kChildOptions);
+    ctx.transform_stack.pop();
+}
+
+class DisplayStageRenderer final : public pennon_core::StageRenderer {
+public:
+    void draw_stage(pennon_core::UpdateContext& uc, pennon_core::StagePicture& picture) override {
+        auto stage = pennon_display::stage_of(uc);
+        if (!stage) return;
+        RenderContext ctx(uc.renderer);
+        ctx.commands = std::move(picture.commands);
+        FrameInput input;
+        input.clock_ms = picture.time_ms;
+        input.render_number = picture.render_number;
+        input.second_started = picture.new_second;
+        input.render_data = &data_;
+        // Bounds not built yet (no viewport) cull nothing.
+        if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
+            input.view_bounds = vb;
+        ctx.use_bitmap_cache = picture.use_bitmap_cache;
+        draw_stage_into(*stage, ctx, input);
+        picture.commands = std::move(ctx.commands);
+    }
+    std::optional<swf::Color> background(pennon_core::UpdateContext& uc) override {
+        auto stage = pennon_display::stage_of(uc);
+        if (!stage || stage->kind() != pennon_display::Kind::Stage) return std::nullopt;
+        return stage->as<pennon_display::StageRecord>()->background_color;
+    }
+    std::size_t release_unused_render_data(pennon_core::UpdateContext&) override { return data_.release_unused(); }
+
+private:
+    RenderData data_;
+};
+
+}  // namespace
+
+pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stage,
+                                       pennon_render::RenderBackend& renderer, const FrameInput& input) {
+    RenderContext ctx(renderer);
+    draw_stage_into(stage, ctx, input);
     return std::move(ctx.commands);
 }
 
-void render_frame(const pennon_display::DisplayObject& stage, ShapeRegistry& shapes, swf::Color background,
-                  std::optional<swf::Rectangle<swf::Twips>> view_bounds) {
-    auto commands = build_frame(stage, shapes, view_bounds);
-    shapes.renderer().submit_frame(background, std::move(commands), {});
+void render_frame(const pennon_display::DisplayObject& stage, pennon_render::RenderBackend& renderer,
+                  swf::Color background, const FrameInput& input) {
+    auto commands = build_frame(stage, renderer, input);
+    renderer.submit_frame(background, std::move(commands), {});
 }
+
+std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() { return std::make_unique<DisplayStageRenderer>(); }
 
 }  // namespace pennon_render_display

@@ -1,9 +1,12 @@
 #pragma once
-// The render entry: the stage drawn into a fresh command list under its view
-// matrix, then handed to the renderer with the background colour.
+// The stage drawn into a fresh command list under its view matrix, and the
+// player's stage renderer that does so for each picture.
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/render_display/render_context.hpp"
+#include "core/stage_renderer.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_display {
@@ -12,12 +15,29 @@ class DisplayObject;
 
 namespace pennon_render_display {
 
-// The command list of one frame of `stage`. With the stage's view bounds
-// (stage twips) leaves are culled against the frame's cull view.
-pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stage, ShapeRegistry& shapes,
-                                       std::optional<swf::Rectangle<swf::Twips>> view_bounds = std::nullopt);
+// The render's numbers and services, as the player's render entry gives them.
+struct FrameInput {
+    std::uint32_t clock_ms = 0;
+    std::uint32_t render_number = 0;
+    bool second_started = false;
+    pennon_render::BitmapSource* bitmaps = nullptr;
+    RenderData* render_data = nullptr;
+    // The stage's view bounds (stage twips): leaves are culled against the
+    // frame's cull view; none draws everything.
+    std::optional<swf::Rectangle<swf::Twips>> view_bounds;
+};
+
+// The command list of one frame of `stage`.
+pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stage,
+                                       pennon_render::RenderBackend& renderer, const FrameInput& input = {});
 // Builds the frame and submits it over `background`.
-void render_frame(const pennon_display::DisplayObject& stage, ShapeRegistry& shapes, swf::Color background,
-                  std::optional<swf::Rectangle<swf::Twips>> view_bounds = std::nullopt);
+void render_frame(const pennon_display::DisplayObject& stage, pennon_render::RenderBackend& renderer,
+                  swf::Color background, const FrameInput& input = {});
+
+// `o` is drawn as part of the stage: no ancestor left its parent's render list.
+bool is_in_stage_render_list(const pennon_display::DisplayObject& o);
+
+// What the player draws its stage with (Player::set_stage_renderer).
+std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer();
 
 }  // namespace pennon_render_display

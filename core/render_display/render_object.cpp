@@ -10,11 +10,12 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
+#include "core/render_display/bitmap_object_render.hpp"
 #include "core/render_display/deep_walk.hpp"
+#include "core/render_display/filtered_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
-#include "core/render_display/bitmap_object_render.hpp"
-#include "core/render_display/filtered_draw.hpp"
+#include "core/render_display/render_kinds.hpp"
 
 namespace pennon_render_display {
 
@@ -54,11 +55,18 @@ void render_graphic(const DisplayObject& o, RenderContext& ctx) {
         render_drawing(drawing, ctx);
         return;
     }
-    const auto& shared = o.as<pennon_display::GraphicRecord>()->shared;
-    if (!shared) return;
-    const auto& handle = ctx.shapes.handle_for(shared);
-    if (!handle) return;
-    ctx.commands.render_shape(handle, ctx.transform_stack.transform());
+    render_graphic_mesh(o, ctx);
+}
+
+void render_video(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
+    const auto view = kind_views().video ? kind_views().video(o) : std::nullopt;
+    if (options.push_transform) ctx.transform_stack.push(own_transform(o, options.own_matrix));
+    if (view && view->connected) {
+        VideoDrawState scratch;
+        draw_video_frame(ctx, view->frame, view->display_width, view->display_height, view->smoothing,
+                         view->expects_frame, view->state ? *view->state : scratch);
+    }
+    if (options.push_transform) ctx.transform_stack.pop();
 }
 
 // The unit square stretched over `r`.
@@ -124,8 +132,11 @@ bool cut_by_alpha(const std::vector<DisplayObject>& list) {
 }
 
 void render_with_options(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
-    // Video draws itself without the pipeline; its drawing comes with the video objects.
-    if (o.kind() == Kind::Video) return;
+    // Video draws itself without the pipeline.
+    if (o.kind() == Kind::Video) {
+        render_video(o, ctx, options);
+        return;
+    }
     render_base(o, ctx, options);
 }
 
@@ -223,9 +234,13 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             return;
         }
         case Kind::Graphic: render_graphic(o, ctx); return;
-        case Kind::Bitmap: render_bitmap_object(o, ctx); return;
+        case Kind::MorphShape: render_morph_shape(o, ctx); return;
+        case Kind::Bitmap:
+            if (leaf_is_off_screen(o, ctx)) return;
+            render_bitmap_object(o, ctx);
+            return;
         default:
-            // Bitmaps, morphs, text and video are drawn by their own libraries.
+            // Text draws nothing until text drawing arrives; video is drawn by render_with_options.
             return;
     }
 }

@@ -271,7 +271,7 @@ std::shared_ptr<const MorphFrame> MorphShapeShared::find_frame(std::uint16_t rat
 
 pennon_render::ShapeHandle MorphShapeShared::make(pennon_render::RenderBackend& backend,
                                                   pennon_render::BitmapSource& bitmaps, const MorphFrame& frame,
-                                                  float scale, std::uint64_t clock) const {
+                                                  float scale, std::uint32_t clock) const {
     auto distilled = pennon_render::DistilledShape::from(frame.shape);
     float thinnest = std::numeric_limits<float>::infinity();
     if (!backend.draws_stroke_widths()) {
@@ -282,33 +282,13 @@ pennon_render::ShapeHandle MorphShapeShared::make(pennon_render::RenderBackend& 
         }
     }
     auto handle = backend.register_shape_with_scale(distilled, bitmaps, scale);
-    frame.drawn = true;
-    if (handle && !handle->is_missing_bitmaps()) frame.meshes.push_back(KeptMesh{scale, thinnest, clock, handle});
+    if (handle && !handle->is_missing_bitmaps()) frame.meshes.insert(handle, scale, clock, thinnest);
     return handle;
-}
-
-pennon_render::ShapeHandle MorphShapeShared::draw_handle(pennon_render::RenderBackend& backend,
-                                                         pennon_render::BitmapSource& bitmaps, const MorphFrame& frame,
-                                                         float scale, std::uint64_t clock) const {
-    for (const auto& mesh : frame.meshes) {
-        if (mesh.scale == scale && !mesh.handle->needs_remaking()) {
-            frame.drawn = true;
-            return mesh.handle;
-        }
-    }
-    return make(backend, bitmaps, frame, scale, clock);
 }
 
 std::size_t MorphShapeShared::release_unused() {
     std::size_t dropped = 0;
-    for (auto& [ratio, slot] : frames_) {
-        if (!slot.frame->drawn) {
-            dropped += slot.frame->meshes.size();
-            slot.frame->meshes.clear();
-            slot.frame->meshes.shrink_to_fit();
-        }
-        slot.frame->drawn = false;
-    }
+    for (auto& [ratio, slot] : frames_) dropped += slot.frame->meshes.release_unused();
     return dropped;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/display/tessellation_cache.hpp"
 #include "render/backend.hpp"
 #include "render/matrix.hpp"
 #include "render/shape_handle.hpp"
@@ -41,20 +42,11 @@ swf::types::Gradient lerp_gradient(const swf::types::Gradient& start, const swf:
 std::vector<swf::types::ShapeRecord> blend_records(const std::vector<swf::types::ShapeRecord>& start,
                                                    const std::vector<swf::types::ShapeRecord>& end, MorphWeights w);
 
-// A shape registered for one drawing scale.
-struct KeptMesh {
-    float scale = 0.0f;
-    // In pixels; +infinity when the renderer draws exact widths or there are no strokes.
-    float thinnest_stroke = 0.0f;
-    std::uint64_t made_at = 0;
-    pennon_render::ShapeHandle handle;
-};
-
 struct MorphFrame {
     swf::types::Shape shape;
-    // Render data; dropped by the release pass when the frame went undrawn.
-    mutable std::vector<KeptMesh> meshes;
-    mutable bool drawn = false;
+    // Render data: the frame's meshes per drawing scale. A full cache of a
+    // frame never tessellates again for quality.
+    mutable pennon_display::TessellationCache meshes{true};
 };
 
 class MorphShapeShared {
@@ -78,13 +70,16 @@ public:
     // Registers the frame's shape at a drawing scale and keeps the mesh in the
     // frame, unless the renderer missed a bitmap the fills use.
     pennon_render::ShapeHandle make(pennon_render::RenderBackend& backend, pennon_render::BitmapSource& bitmaps,
-                                    const MorphFrame& frame, float scale, std::uint64_t clock) const;
-    // The frame's kept mesh for the scale, or a new registration (make).
-    pennon_render::ShapeHandle draw_handle(pennon_render::RenderBackend& backend, pennon_render::BitmapSource& bitmaps,
-                                           const MorphFrame& frame, float scale, std::uint64_t clock) const;
-    // The release pass: frames not drawn since the last pass drop their meshes.
-    // Returns the number of meshes dropped.
+                                    const MorphFrame& frame, float scale, std::uint32_t clock) const;
+    // The release pass: meshes not drawn since the last pass go. Returns the
+    // number of meshes dropped.
     std::size_t release_unused();
+    // Every kept frame but the one of `ratio`.
+    template <class F>
+    void for_each_other_frame(std::uint16_t ratio, F&& f) const {
+        for (const auto& [r, slot] : frames_)
+            if (r != ratio) f(*slot.frame);
+    }
 
 private:
     struct Slot {

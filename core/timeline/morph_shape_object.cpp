@@ -44,7 +44,7 @@ DisplayObject instantiate_morph_shape(pennon_gc::Mutation& mc, const DisplayObje
     auto& to = made.write(mc);
     pennon_display::clone_base(to, from);
     to.bounds = from.bounds;
-    to.last_scale = from.last_scale;
+    to.mesh_choice = from.mesh_choice;
     return DisplayObject(Kind::MorphShape, made);
 }
 
@@ -58,7 +58,7 @@ void replace_morph_with(pennon_core::UpdateContext&, const DisplayObject& morph,
     if (entry && entry->kind() == Kind::MorphShape) {
         auto& r = record_mut(morph);
         r.shared = entry->as<MorphShapeRecord>()->shared;
-        r.last_scale = 0.0f;
+        r.mesh_choice = pennon_display::MeshChoice{};
         refresh_bounds(morph);
     } else {
         PENNON_WARN(kTarget, "PlaceObject: expected morph shape at character ID {}", id);
@@ -66,12 +66,45 @@ void replace_morph_with(pennon_core::UpdateContext&, const DisplayObject& morph,
     pennon_display::invalidate_cached_bitmap(morph);
 }
 
-pennon_render::ShapeHandle morph_draw_handle(const DisplayObject& morph, pennon_render::RenderBackend& backend,
-                                             pennon_render::BitmapSource& bitmaps, float scale, std::uint64_t clock) {
+pennon_display::MeshDraw morph_draw_handle(const DisplayObject& morph, pennon_render::RenderBackend& backend,
+                                           pennon_render::BitmapSource& bitmaps,
+                                           const pennon_display::MeshRequest& request) {
+    using pennon_display::MeshAnswer;
+    using pennon_display::MeshMode;
     auto& r = record_mut(morph);
-    auto frame = r.shared->get_frame(morph.base().ratio);
-    r.last_scale = scale;
-    return r.shared->draw_handle(backend, bitmaps, *frame, scale, clock);
+    const std::uint16_t ratio = morph.base().ratio;
+    auto frame = r.shared->get_frame(ratio);
+    const float s = request.scale;
+    const auto found = frame->meshes.find_for_object(r.mesh_choice, request.mode, request.now, request.frame, s,
+                                                     request.second_started);
+    pennon_display::MeshDraw out;
+    if (found.answer == MeshAnswer::Use) {
+        out.handle = found.handle;
+        out.strokes_off = (request.mode == MeshMode::Stage || request.mode == MeshMode::ForceStrokes) &&
+                          frame->meshes.strokes_off(request.now, s);
+    } else {
+        if (found.answer == MeshAnswer::TessellateForQuality) backend.note_meshes_remade();
+        if (request.mode != MeshMode::DrawTarget) r.mesh_choice.held = s;
+        out.handle = r.shared->make(backend, bitmaps, *frame, s, request.now);
+    }
+    // Held scale: once a second, the other kept frames catch up with it.
+    const bool settled = request.mode == MeshMode::ForceStrokes || r.mesh_choice.settled();
+    if ((request.mode == MeshMode::Stage || request.mode == MeshMode::ForceStrokes) && request.second_started &&
+        settled) {
+        std::size_t remade = 0;
+        r.shared->for_each_other_frame(ratio, [&](const MorphFrame& other) {
+            if (!other.meshes.strokes_off(request.now, s)) return;
+            r.shared->make(backend, bitmaps, other, s, request.now);
+            ++remade;
+        });
+        if (remade > 0) {
+            backend.note_meshes_remade();
+            PENNON_DEBUG("pennon_core::display_object::morph_shape",
+                         "MorphShape id={} made again for a held scale {:.2f}: {} ratios besides {}", r.shared->id(), s,
+                         remade, ratio);
+        }
+    }
+    return out;
 }
 
 void install_morph_shapes() { pennon_display::interactive_handlers().morph_shape_local_hit = &local_hit; }

@@ -18,8 +18,9 @@ struct MorphShapeRecord : pennon_display::LeafRecord {
     MorphShapeRecord(pennon_display::SwfMovie movie, std::shared_ptr<MorphShapeShared> shared)
         : LeafRecord(pennon_display::Kind::MorphShape, movie), shared(std::move(shared)) {}
     std::shared_ptr<MorphShapeShared> shared;
-    // The scale last drawn; 0 makes the drawing side choose its mesh afresh.
-    float last_scale = 0.0f;
+    // The scales last drawn; a fresh choice makes the drawing side choose its
+    // mesh afresh.
+    pennon_display::MeshChoice mesh_choice;
 };
 
 // The library's template of a DefineMorphShape character, at ratio 0.
@@ -35,10 +36,13 @@ void set_morph_ratio(const pennon_display::DisplayObject& morph, std::uint16_t r
 // and the definition stays; caches are invalidated either way.
 void replace_morph_with(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& morph, std::uint16_t id,
                         const std::optional<pennon_display::DisplayObject>& entry);
-// The handle to draw the morph's current frame at a scale.
-pennon_render::ShapeHandle morph_draw_handle(const pennon_display::DisplayObject& morph,
-                                             pennon_render::RenderBackend& backend,
-                                             pennon_render::BitmapSource& bitmaps, float scale, std::uint64_t clock);
+// The mesh to draw the morph's current frame with: kept in the frame's
+// tessellation cache, made anew when it answers so. At the first drawing of a
+// second at a settled scale, the morph's other frames whose meshes drifted
+// are made again at that scale.
+pennon_display::MeshDraw morph_draw_handle(const pennon_display::DisplayObject& morph,
+                                           pennon_render::RenderBackend& backend, pennon_render::BitmapSource& bitmaps,
+                                           const pennon_display::MeshRequest& request);
 // Answers the display list's morph hit tests.
 void install_morph_shapes();
 

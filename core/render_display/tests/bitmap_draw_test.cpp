@@ -117,7 +117,7 @@ pr::Filter blur(double px) {
 
 TEST(BitmapDraw, DisplayObjectsRenderOffscreen) {
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(8, 8);
-    rd::ShapeRegistry shapes(*backend);
+    pennon_render::RenderBackend& shapes = *backend;
     pennon_bitmap::BitmapTracking tracking;
     PlacedSquare movie(10, 40);
     movie.player.run([&](pennon_core::UpdateContext& ctx) {
@@ -170,7 +170,7 @@ TEST(BitmapDraw, IntoItselfFromACopy) {
             options.blend_mode = 3;  // multiply: never the CPU copy
 
             RecordingRenderer recording;
-            rd::ShapeRegistry recorded(recording);
+            pennon_render::RenderBackend& recorded = recording;
             pennon_bitmap::BitmapTracking tracking;
             auto target = make_target(recording);
             ASSERT_TRUE(rd::draw(recorded, tracking, target, source_of(target), options));
@@ -184,7 +184,7 @@ TEST(BitmapDraw, IntoItselfFromACopy) {
             EXPECT_TRUE(draws_some);
 
             auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(8, 8);
-            rd::ShapeRegistry shapes(*backend);
+            pennon_render::RenderBackend& shapes = *backend;
             auto itself = make_target(*backend);
             ASSERT_TRUE(rd::draw(shapes, tracking, itself, source_of(itself), options));
             auto expected = make_target(*backend);
@@ -201,7 +201,7 @@ TEST(BitmapDraw, IntoItselfFromACopy) {
 
 TEST(BitmapDraw, BitmapSourcesTakeTheCpuPathWhenTheyCan) {
     RecordingRenderer r;
-    rd::ShapeRegistry shapes(r);
+    pennon_render::RenderBackend& shapes = r;
     pennon_bitmap::BitmapTracking tracking;
     auto source = *BitmapData::try_new(2, 2, true, 0xFFFF0000);
     auto target = *BitmapData::try_new(4, 4, true, 0);
@@ -217,7 +217,7 @@ TEST(BitmapDraw, BitmapSourcesTakeTheCpuPathWhenTheyCan) {
     EXPECT_TRUE(r.drawn.empty());
     // A renderer that gives no sync handle cannot draw.
     pr::NullRenderer null({1, 1, 1.0});
-    rd::ShapeRegistry null_shapes(null);
+    pennon_render::RenderBackend& null_shapes = null;
     auto failed = rd::draw(null_shapes, tracking, target, source, {scaled(2)});
     ASSERT_FALSE(failed);
     EXPECT_STREQ(rd::draw_error_text(failed.error()), "Render backend does not support BitmapData.draw");
@@ -225,7 +225,7 @@ TEST(BitmapDraw, BitmapSourcesTakeTheCpuPathWhenTheyCan) {
 
 TEST(FilteredDraw, FiltersRunOnTheObjectsOwnTexture) {
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(8, 8);
-    rd::ShapeRegistry shapes(*backend);
+    pennon_render::RenderBackend& shapes = *backend;
     pennon_bitmap::BitmapTracking tracking;
     PlacedSquare movie(10, 40);
     auto shape = movie.shape();
@@ -256,7 +256,7 @@ TEST(FilteredDraw, LargeObjectsFilteredOnlyWhereTheyLand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingRenderer r;
-        rd::ShapeRegistry shapes(r);
+        pennon_render::RenderBackend& shapes = r;
         pennon_bitmap::BitmapTracking tracking;
         shape.base_mut().filters = {c.filter};
         auto target = *BitmapData::try_new(100, 100, true, 0);
@@ -289,7 +289,7 @@ TEST(FilteredDraw, SizeLimitsBySwfVersion) {
         auto shape = movie.shape();
         shape.base_mut().filters = {blur(2)};
         RecordingRenderer r;
-        rd::ShapeRegistry shapes(r);
+        pennon_render::RenderBackend& shapes = r;
         pennon_bitmap::BitmapTracking tracking;
         auto target = *BitmapData::try_new(8000, 1, true, 0);
         rd::DrawOptions options{scaled(1)};

@@ -100,9 +100,10 @@ inline std::string frame_of(pennon_timeline::testing::TimelinePlayer& player,
                             std::optional<swf::Rectangle<swf::Twips>> view_bounds = swf::Rectangle<swf::Twips>{
                                 swf::Twips{0}, swf::Twips{11000}, swf::Twips{0}, swf::Twips{8000}}) {
     Recorder renderer;
-    rd::ShapeRegistry shapes(renderer);
+    rd::FrameInput input;
+    input.view_bounds = view_bounds;
     player.run([&](pennon_core::UpdateContext& ctx) {
-        rd::render_frame(*pennon_display::stage_of(ctx), shapes, swf::Color{}, view_bounds);
+        rd::render_frame(*pennon_display::stage_of(ctx), renderer, swf::Color{}, input);
     });
     return listing(renderer.frame);
 }

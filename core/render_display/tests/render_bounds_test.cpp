@@ -101,9 +101,8 @@ TEST(RenderBounds, FiltersSpreadTheBounds) {
 
     // The blend group of the Multiply clip carries the render bounds.
     Recorder renderer;
-    rd::ShapeRegistry shapes(renderer);
     f.player.run([&](pennon_core::UpdateContext& ctx) {
-        rd::render_frame(*pennon_display::stage_of(ctx), shapes, swf::Color{});
+        rd::render_frame(*pennon_display::stage_of(ctx), renderer, swf::Color{});
     });
     const pr::cmd::Blend* blend = nullptr;
     for (const auto& c : renderer.frame.commands())

@@ -88,10 +88,10 @@ std::string listing(const pr::CommandList& list) {
     return out;
 }
 
-void draw(TimelinePlayer& player, rd::ShapeRegistry& shapes) {
+void draw(TimelinePlayer& player, pr::RenderBackend& renderer) {
     player.run([&](pennon_core::UpdateContext& ctx) {
         const auto& header = player.root().base().movie->header;
-        rd::render_frame(*pennon_display::stage_of(ctx), shapes, header.background_color.value_or(swf::Color{}));
+        rd::render_frame(*pennon_display::stage_of(ctx), renderer, header.background_color.value_or(swf::Color{}));
     });
 }
 
@@ -110,12 +110,11 @@ TEST(RenderDisplay, NestedSpritesBecomeShapesUnderTheirCombinedTransforms) {
     player.tick();
 
     RecordingRenderer renderer;
-    rd::ShapeRegistry shapes(renderer);
-    draw(player, shapes);
+    draw(player, renderer);
     EXPECT_EQ(listing(renderer.frame), "shape1@(0,0) shape1@(300,0) shape1@(1100,2300) shape1@(1007,2000)");
     EXPECT_EQ(renderer.background, (swf::Color{0, 0, 255, 255}));
     // One definition, registered once across frames.
-    draw(player, shapes);
+    draw(player, renderer);
     EXPECT_EQ(renderer.registered, 1);
 }
 
@@ -160,8 +159,7 @@ TEST(RenderDisplay, ClipDepthMasksAndBlendGroups) {
         TimelinePlayer player(mb);
         player.tick();
         RecordingRenderer renderer;
-        rd::ShapeRegistry shapes(renderer);
-        draw(player, shapes);
+        draw(player, renderer);
         EXPECT_EQ(listing(renderer.frame), c.expected);
     }
 }
@@ -191,8 +189,7 @@ TEST(RenderDisplay, GroupAlphaOnlyWithAnAlphaOrEraseChild) {
         TimelinePlayer player(mb);
         player.tick();
         RecordingRenderer renderer;
-        rd::ShapeRegistry shapes(renderer);
-        draw(player, shapes);
+        draw(player, renderer);
         std::string alpha;
         if (!renderer.frame.commands().empty())
             if (const auto* b = std::get_if<pr::cmd::Blend>(&renderer.frame.commands()[0]))
@@ -223,8 +220,7 @@ TEST(RenderDisplay, TheCpuRendererDrawsARedSquareOverTheBackground) {
 
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
     backend->set_viewport_dimensions({W, H, 1.0});
-    rd::ShapeRegistry shapes(*backend);
-    draw(player, shapes);
+    draw(player, *backend);
     backend->wait();
     std::vector<std::uint32_t> pixels;
     {

@@ -54,11 +54,13 @@ TEST(MorphShapeObject, RatioSelectsTheHitShapeAndReplaceKeepsIt) {
         auto other = make_morph_shape(ctx.mc, h.characters->movie, other_shared);
         pennon_render::NullRenderer renderer({10, 10});
         pennon_render::NullBitmapSource bitmaps;
-        EXPECT_NE(morph_draw_handle(morph, renderer, bitmaps, 2.0f, 1), nullptr);
-        EXPECT_EQ(morph.as<MorphShapeRecord>()->last_scale, 2.0f);
+        pennon_display::MeshRequest at_two;
+        at_two.scale = 2.0f;
+        EXPECT_NE(morph_draw_handle(morph, renderer, bitmaps, at_two).handle, nullptr);
+        EXPECT_EQ(morph.as<MorphShapeRecord>()->mesh_choice.held, 2.0f);
         replace_morph_with(ctx, morph, 6, other);
         EXPECT_EQ(morph.as<MorphShapeRecord>()->shared, other_shared);
-        EXPECT_EQ(morph.as<MorphShapeRecord>()->last_scale, 0.0f);
+        EXPECT_EQ(morph.as<MorphShapeRecord>()->mesh_choice.held, 0.0f);
         EXPECT_EQ(morph.base().ratio, 65535);
 
         // Zero scale never hits.

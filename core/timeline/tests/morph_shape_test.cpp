@@ -169,9 +169,13 @@ TEST(MorphFrames, RatiosZeroEndZeroRegisterTwoShapes) {
     auto morph = MorphShapeShared::from_tag(square_tag(2));
     CountingRenderer renderer;
     pennon_render::NullBitmapSource bitmaps;
+    pennon_display::MeshChoice choice;
     for (std::uint16_t ratio : {0, 65535, 0}) {
         auto frame = morph->get_frame(ratio);
-        EXPECT_NE(morph->draw_handle(renderer, bitmaps, *frame, 1.0f, 1), nullptr);
+        auto found = frame->meshes.find_for_object(choice, pennon_display::MeshMode::Stage, 1, 1, 1.0f, true);
+        if (found.answer != pennon_display::MeshAnswer::Use)
+            found.handle = morph->make(renderer, bitmaps, *frame, 1.0f, 1);
+        EXPECT_NE(found.handle, nullptr);
     }
     EXPECT_EQ(renderer.registered, 2);
     EXPECT_EQ(morph->frame_count(), 2u);
@@ -202,19 +206,20 @@ TEST(MorphFrames, ReleasePassDropsUndrawnMeshes) {
     pennon_render::NullBitmapSource bitmaps;
     auto a = morph->get_frame(0);
     auto b = morph->get_frame(65535);
-    morph->draw_handle(renderer, bitmaps, *a, 1.0f, 1);
-    morph->draw_handle(renderer, bitmaps, *a, 2.0f, 1);
-    morph->draw_handle(renderer, bitmaps, *b, 1.0f, 1);
-    EXPECT_EQ(morph->release_unused(), 0u);  // all drawn since the last pass
-    morph->draw_handle(renderer, bitmaps, *a, 1.0f, 2);
-    EXPECT_EQ(morph->release_unused(), 1u);  // b went undrawn
+    morph->make(renderer, bitmaps, *a, 1.0f, 1);
+    morph->make(renderer, bitmaps, *a, 4.0f, 1);
+    morph->make(renderer, bitmaps, *b, 1.0f, 1);
+    EXPECT_EQ(morph->release_unused(), 0u);  // all made since the last pass
+    pennon_display::MeshChoice choice;
+    const auto used = a->meshes.find_for_object(choice, pennon_display::MeshMode::Stage, 2, 2, 1.0f, true);
+    EXPECT_EQ(used.answer, pennon_display::MeshAnswer::Use);
+    EXPECT_EQ(morph->release_unused(), 2u);  // b's mesh and a's at 4 went undrawn
     EXPECT_TRUE(b->meshes.empty());
-    EXPECT_EQ(a->meshes.size(), 2u);
+    ASSERT_EQ(a->meshes.size(), 1u);
+    EXPECT_EQ(a->meshes.scale_at(0), 1.0f);
     EXPECT_EQ(renderer.registered, 3);
-    morph->draw_handle(renderer, bitmaps, *b, 1.0f, 3);
-    EXPECT_EQ(renderer.registered, 4);
-    EXPECT_EQ(morph->release_unused(), 2u);  // a went undrawn this time
     EXPECT_EQ(morph->release_unused(), 1u);
+    EXPECT_TRUE(a->meshes.empty());
 }
 
 TEST(MorphFrames, HitTestsNeverMakeFrames) {

@@ -1,0 +1,211 @@
+// The player's render entry over a real stage: pictures handed over or
+// skipped by the frame-skip test, the clear colour, and the ten-second release
+// of meshes not drawn lately.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/display/ops.hpp"
+#include "core/gc_root.hpp"
+#include "core/player_builder.hpp"
+#include "core/player_render.hpp"
+#include "core/render_display/render_frame.hpp"
+#include "core/stage_renderer.hpp"
+#include "core/timeline/frame_driver.hpp"
+#include "core/timeline/stand_in_library.hpp"
+#include "core/update_context.hpp"
+#include "platform/clock.hpp"
+#include "swfbuild/swf_builder.hpp"
+
+namespace {
+
+namespace pr = pennon_render;
+namespace rd = pennon_render_display;
+using pennon_core::UpdateContext;
+using pennon_display::DisplayObject;
+
+// Counts pictures and answers the frame-skip questions as a renderer that
+// compares command lists would.
+class SkippingRenderer final : public pr::NullRenderer {
+public:
+    explicit SkippingRenderer(std::uint64_t texture_changes)
+        : NullRenderer({200, 200, 1.0}), texture_changes_(texture_changes) {}
+    void submit_frame(swf::Color clear, pr::CommandList commands, std::vector<pr::BitmapCacheEntry>) override {
+        ++submitted;
+        last_clear = clear;
+        last_ = std::move(commands);
+    }
+    const pr::CommandList& last() const { return last_; }
+    std::uint64_t texture_changes() const override { return texture_changes_; }
+    bool draws_same_as_last(const pr::CommandList& commands) const override { return commands == last_; }
+    void note_skipped_frame() override { ++noted_skips; }
+    int submitted = 0;
+    int noted_skips = 0;
+    swf::Color last_clear{};
+
+private:
+    std::uint64_t texture_changes_;
+    pr::CommandList last_;
+};
+
+swfbuild::MovieBuilder square_movie() {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(200, 200);
+    mb.background({0, 0, 255, 255});
+    swfbuild::ShapeBuilder s(1, 1);
+    s.bounds({0, 400, 0, 400});
+    auto f = s.fill(swfbuild::Fill::solid({255, 0, 0, 255}));
+    s.move_to(0, 0).fill1(f).line_to(400, 0).line_to(0, 400).line_to(-400, 0).line_to(0, -400);
+    mb.define_shape(s);
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 1;
+    p.matrix = swfbuild::Matrix::translate(200, 200);
+    mb.place(p).show_frame();
+    return mb;
+}
+
+// A player with the display list, its stage renderer and a root movie.
+struct StagePlayer {
+    StagePlayer(const swfbuild::MovieBuilder& mb, std::unique_ptr<pr::RenderBackend> renderer) {
+        pennon_core::PlayerBuilder builder;
+        builder.with_renderer(std::move(renderer));
+        shared = builder.build();
+        player = shared->player.get();
+        player->set_display_list(pennon_display::make_display_list_service());
+        player->set_stage_renderer(rd::make_stage_renderer());
+        auto data = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///r.swf", std::nullopt);
+        run([&](UpdateContext& ctx) {
+            pennon_display::create_stage(ctx);
+            auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
+            root = pennon_timeline::make_root_clip(ctx, movie, std::nullopt);
+        });
+        run([&](UpdateContext& ctx) { pennon_timeline::run_timeline_frame(ctx, false); });
+    }
+    template <class F>
+    void run(F&& fn) {
+        player->mutate_with_update_context([&](UpdateContext& ctx) { fn(ctx); });
+    }
+    SkippingRenderer& renderer() { return static_cast<SkippingRenderer&>(player->renderer()); }
+
+    std::shared_ptr<pennon_core::SharedPlayer> shared;
+    pennon_core::Player* player = nullptr;
+    DisplayObject root;
+};
+
+void move_root(StagePlayer& p, std::int32_t x) {
+    pr::Matrix m;
+    m.tx = swf::Twips{x};
+    pennon_display::set_matrix(p.root, m);
+}
+
+TEST(PlayerRender, AnUnchangedStageIsSkipped) {
+    StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(1));
+    p.player->render_at(0);
+    p.player->render_at(0);
+    EXPECT_EQ(p.player->renders(), 1u);
+    EXPECT_EQ(p.player->skipped_frames(), 1u);
+    EXPECT_EQ(p.renderer().noted_skips, 1);
+    EXPECT_FALSE(p.player->needs_render());
+    // A moved clip draws other commands: handed over.
+    move_root(p, 20);
+    p.player->render_at(0);
+    EXPECT_EQ(p.player->renders(), 2u);
+    p.player->render_at(0);
+    EXPECT_EQ(p.player->skipped_frames(), 2u);
+    EXPECT_EQ(p.renderer().submitted, 2);
+}
+
+TEST(PlayerRender, ARendererThatCountsNoTextureChangesIsNeverSkipped) {
+    StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(0));
+    for (int i = 0; i < 3; ++i) p.player->render_at(0);
+    EXPECT_EQ(p.player->renders(), 3u);
+    EXPECT_EQ(p.player->skipped_frames(), 0u);
+    EXPECT_FALSE(p.player->render_state().last_picture.valid());
+}
+
+TEST(PlayerRender, FrameSkipSwitchedOffNeverSkips) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The switch is read once per process: the renders run in a fresh one.
+    setenv("PENNON_FRAME_SKIP", "0", 1);
+    EXPECT_EXIT(
+        {
+            StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(1));
+            for (int i = 0; i < 3; ++i) p.player->render_at(0);
+            std::exit(p.player->renders() == 3 && p.player->skipped_frames() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("PENNON_FRAME_SKIP");
+}
+
+TEST(PlayerRender, ClearColourFollowsTheWindowModeAndFullScreen) {
+    StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(0));
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().last_clear, (swf::Color{255, 255, 255, 255}));  // no background: white
+    p.run([](UpdateContext& ctx) {
+        pennon_display::stage_record(ctx).write(ctx.mc).background_color = swf::Color{0, 0, 255, 255};
+    });
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().last_clear, (swf::Color{0, 0, 255, 255}));
+    p.run([](UpdateContext& ctx) { ctx.root.stage_settings.window_mode = 2; });
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().last_clear, (swf::Color{0, 0, 0, 0}));
+    p.run(
+        [](UpdateContext& ctx) { ctx.root.stage_settings.display_state = pennon_core::StageDisplayState::FullScreen; });
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().last_clear, (swf::Color{0, 0, 255, 255}));
+}
+
+TEST(PlayerRender, LetterboxBarsFillTheViewportBesideAShowAllMovie) {
+    StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(0));
+    p.run([](UpdateContext& ctx) {
+        auto& stage = ctx.root.stage_settings;
+        stage.movie_width = 200;
+        stage.movie_height = 200;
+        stage.letterbox = pennon_core::Letterbox::On;
+        stage.letterbox_color = swf::Color{9, 9, 9, 255};
+    });
+    // Twice as wide as the movie: 100 px bars left and right.
+    p.player->set_viewport_dimensions({400, 200, 1.0});
+    p.player->render_at(0);
+    const auto& commands = p.renderer().last().commands();
+    ASSERT_GE(commands.size(), 2u);
+    const auto& left = std::get<pr::cmd::DrawRect>(commands[commands.size() - 2]);
+    const auto& right = std::get<pr::cmd::DrawRect>(commands.back());
+    EXPECT_EQ(left.color, (swf::Color{9, 9, 9, 255}));
+    EXPECT_EQ(left.matrix.a, 100.0f);
+    EXPECT_EQ(left.matrix.d, 200.0f);
+    EXPECT_EQ(left.matrix.tx.get(), 0);
+    EXPECT_EQ(right.matrix.a, 100.0f);
+    EXPECT_EQ(right.matrix.tx.get(), 300 * 20);
+    // Not letterboxed: no bars.
+    p.run([](UpdateContext& ctx) { ctx.root.stage_settings.letterbox = pennon_core::Letterbox::Off; });
+    p.player->render_at(0);
+    for (const auto& c : p.renderer().last().commands()) EXPECT_FALSE(std::holds_alternative<pr::cmd::DrawRect>(c));
+}
+
+TEST(PlayerRender, MeshesNotDrawnForTenSecondsAreLetGo) {
+    pennon_platform::ManualClock clock;
+    StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(0));
+    std::shared_ptr<const pennon_display::GraphicShared> shape;
+    DisplayObject child = p.root;
+    p.run([&](UpdateContext&) {
+        child = pennon_display::container_of(p.root)->render_list_ref().front();
+        shape = child.as<pennon_display::GraphicRecord>()->shared;
+    });
+    p.player->render_at(0);
+    EXPECT_EQ(shape->meshes.size(), 1u);
+    clock.advance(std::chrono::seconds(10));
+    p.player->render_at(0);  // drawn since: kept
+    EXPECT_EQ(shape->meshes.size(), 1u);
+    p.run([&](UpdateContext& ctx) { pennon_display::remove_child(ctx, p.root, child); });
+    clock.advance(std::chrono::seconds(9));
+    p.player->render_at(0);  // not yet ten seconds
+    EXPECT_EQ(shape->meshes.size(), 1u);
+    clock.advance(std::chrono::seconds(1));
+    p.player->render_at(0);
+    EXPECT_TRUE(shape->meshes.empty());
+    EXPECT_EQ(p.player->render_state().released, 1u);
+}
+
+}  // namespace

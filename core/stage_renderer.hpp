@@ -1,0 +1,38 @@
+#pragma once
+// What the player's render entry asks of the display rendering. The core does
+// not depend on the display list's libraries: the host (or a test) gives the
+// player an implementation with Player::set_stage_renderer.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "render/backend.hpp"
+
+namespace pennon_core {
+
+struct UpdateContext;
+
+// One picture as the render entry builds it.
+struct StagePicture {
+    pennon_render::CommandList commands;
+    std::vector<pennon_render::BitmapCacheEntry> cache_draws;
+    std::uint32_t render_number = 0;
+    std::uint32_t time_ms = 0;
+    bool new_second = false;
+    bool use_bitmap_cache = true;
+};
+
+class StageRenderer {
+public:
+    virtual ~StageRenderer() = default;
+    // Draws the display list from the stage down into the picture's commands.
+    virtual void draw_stage(UpdateContext& ctx, StagePicture& picture) = 0;
+    // The stage's background colour; none when it has none.
+    virtual std::optional<swf::Color> background(UpdateContext& ctx) = 0;
+    // The release pass: render data not drawn since the last pass is let go;
+    // the number of meshes and textures let go.
+    virtual std::size_t release_unused_render_data(UpdateContext& ctx) = 0;
+};
+
+}  // namespace pennon_core
