@@ -164,6 +164,34 @@ TEST_F(RasterEngine, PartsOverAnyThreadCountAndLowMemoryMatchTheWholeFrame) {
     }
 }
 
+// A whole frame on band threads is the one-thread frame byte for byte, drawn
+// over an old frame of the same size, on an opaque and a clear background
+// (the scene, drawn in the top half, leaves the lower rows clear).
+TEST_F(RasterEngine, WholeFramesOnBandThreadsMatchOneThread) {
+    for (std::uint32_t background : {0xff303030u, 0u}) {
+        for (bool paints : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << background << (paints ? " paints" : " solid"));
+            const std::uint32_t sh = background ? H : H / 2;
+            auto one_frame = frame_of(W, H, 0xdeadbeefu);
+            const Done one = raster_for(one_frame, 1)
+                                 ->execute(job_of(Plan{Plan::Whole{scene(W, sh, 0, paints)}}, W, H, background), {});
+            ASSERT_FALSE(one.refused);
+            std::set<std::uint32_t> colours(one_frame->pixels.begin(), one_frame->pixels.end());
+            ASSERT_GT(colours.size(), 50u);
+            for (std::size_t threads : {2u, 4u, 7u}) {
+                SCOPED_TRACE(threads);
+                auto frame = frame_of(W, H, 0xdeadbeefu);
+                const Done done =
+                    raster_for(frame, threads)
+                        ->execute(job_of(Plan{Plan::Whole{scene(W, sh, 0, paints)}}, W, H, background), {});
+                EXPECT_FALSE(done.refused);
+                EXPECT_EQ(done.drawn, (std::vector<PixelRect>{{0, 0, W, H}}));
+                EXPECT_TRUE(frame->pixels == one_frame->pixels);
+            }
+        }
+    }
+}
+
 TEST_F(RasterEngine, WholeFrameReusesItsBufferAndRefusesSidesOverTheStripLimit) {
     auto frame = frame_of(64, 48);
     auto r = raster_for(frame, 1);
