@@ -254,4 +254,14 @@ std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const CommandL
     return parts;
 }
 
+Plan whole_on_threads(Bounds bounds, CommandList commands, std::uint32_t width, std::uint32_t height,
+                      std::size_t threads, LinkMarks links) {
+    if (threads < 2 || std::uint64_t{width} * height < kCutFromPixels) return Plan{Plan::Whole{std::move(commands)}};
+    const Rect whole{0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(width, 1u << 30)),
+                     static_cast<std::int32_t>(std::min<std::uint32_t>(height, 1u << 30))};
+    auto shared = std::make_shared<const CommandList>(std::move(commands));
+    return Plan{
+        Plan::Parts{parts_on_threads(bounds, std::move(shared), std::span<const Rect>(&whole, 1), threads, links)}};
+}
+
 }  // namespace pennon_render_software::engine

@@ -18,12 +18,15 @@ using Bounds = std::span<const std::optional<pennon_render::damage::Rect>>;
 // Per top-level command: bit 1 in a run, bit 0 joins the run of the one before.
 using LinkMarks = std::optional<std::span<const std::uint8_t>>;
 
-// Drawings of fewer pixels are never cut (whole frames are painted on one
-// thread); bands are at least this many rows.
+// Drawings of fewer pixels are never cut; bands are at least this many rows.
 inline constexpr std::uint64_t kCutFromPixels = 65536;
 inline constexpr std::uint32_t kMinBandRows = 32;
 // Most draws a band layout may record per command on average.
 inline constexpr double kMostRecordings = 8.0;
+
+// The frame plan: Whole with the list, or Parts cut over the threads.
+Plan whole_on_threads(Bounds bounds, pennon_render::CommandList commands, std::uint32_t width, std::uint32_t height,
+                      std::size_t threads, LinkMarks links);
 
 // Parts covering the damage, 1, 2 or 4 bands a thread, in chunks of 8 bands;
 // each picks its commands from the shared list.

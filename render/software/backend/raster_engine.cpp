@@ -13,7 +13,6 @@
 #include "base/panic.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/reserve_alloc.hpp"
-#include "render/software/backend/bands.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/backend/pool.hpp"
 #include "render/software/backend/raster_internal.hpp"
@@ -21,7 +20,6 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/bitmaps/tint.hpp"
 #include "render/software/strip/ramps.hpp"
-#include "strata/cpu/rows.hpp"
 
 namespace pennon_render_software::engine {
 
@@ -400,21 +398,9 @@ bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::ui
 
     if (width == 0 || height == 0 || width > MAX_STRIP_SIDE || height > MAX_STRIP_SIDE) return false;
     const auto w16 = static_cast<std::uint16_t>(width), h16 = static_cast<std::uint16_t>(height);
-    // With band threads the frame is recorded and bucketed once, and the
-    // threads paint disjoint row bands of that one recording.
-    const bool banded = threads_ >= 2 && std::uint64_t{width} * height >= kCutFromPixels;
-    std::optional<strata_cpu::RenderContext> ctx;
-    std::optional<strata_cpu::Rows> rows;
-    std::optional<strata::ClearRect> area;
-    if (banded) {
-        rows = strata_->record_rows_at(width, height, 0, 0, std::nullopt, unpacked(background), quality, false,
-                                       std::move(commands), warned_);
-        if (!rows) return false;
-    } else {
-        ctx = strata_->record_tracked(w16, h16, 0, 0, std::nullopt, unpacked(background), quality, false,
-                                      std::move(commands), warned_, true);
-        area = detail::clipped(*ctx, width, height, detail::paints(unpacked(background)));
-    }
+    auto ctx = strata_->record_tracked(w16, h16, 0, 0, std::nullopt, unpacked(background), quality, false,
+                                       std::move(commands), warned_, true);
+    const auto area = detail::clipped(ctx, width, height, detail::paints(unpacked(background)));
 
     stages::Scope rasterize(stages::Stage::Rasterize);
     std::vector<std::uint32_t> old;
@@ -451,46 +437,11 @@ bool Raster::draw_whole_frame(CommandList commands, std::uint32_t width, std::ui
         old = {};
     }
     const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(target.data()), count * 4);
-    if (banded) {
-        const bool ok = paint_bands(std::move(*rows), bytes, quality);
-        if (ok) rasterize.end(count);
-        install(std::move(target));
-        return ok;
-    }
-    const auto [ok, pixels] = strata::Strata::rasterize_held(detail::no_images(), *ctx, w16, h16, area, bytes,
+    const auto [ok, pixels] = strata::Strata::rasterize_held(detail::no_images(), ctx, w16, h16, area, bytes,
                                                              strata::ClearRect{0, 0, width, height});
     if (ok) rasterize.end(pixels);
     install(std::move(target));
     return ok;
-}
-
-bool Raster::paint_bands(strata_cpu::Rows recorded, std::span<std::uint8_t> bytes, std::uint8_t quality) {
-    const std::size_t row = std::size_t{4} * recorded.width;
-    const std::size_t height = bytes.size() / std::max<std::size_t>(row, 1);
-    // Row groups past the bucketed ones hold nothing drawn.
-    const std::size_t groups = std::min((height + 3) / 4, recorded.bucketer ? recorded.bucketer->rows.len : 0);
-    const std::size_t painted = std::min(height, 4 * groups);
-    std::memset(bytes.data() + painted * row, 0, (height - painted) * row);
-    if (groups == 0) return true;
-    // Four bands a thread, so that a thread slowed by others hands its share on.
-    const std::size_t per = std::max<std::size_t>((groups + 4 * threads_ - 1) / (4 * threads_), 2);
-    auto shared = std::make_shared<const strata_cpu::Rows>(std::move(recorded));
-    std::vector<Task> tasks;
-    for (std::size_t first = 0; first < groups; first += per)
-        tasks.emplace_back(task::Band{shared, first, std::min(first + per, groups), bytes.data(), bytes.size()});
-    shared.reset();  // the tasks hold the recording, and let go of it when run
-    const std::size_t n = tasks.size();
-    auto work = new_work(std::move(tasks), Settings{0, quality, static_cast<std::uint8_t>(stages::Context::Frame)});
-    {
-        const Drained drained(*work);
-        pool().offer(work, std::min(n, threads_) - 1);
-        Warned names;
-        finish_work(drawer(), names, *work);
-    }
-    bool complete = true;
-    for (std::size_t i = 0; i < n; ++i)
-        if (work->box(i).first == NOT_DRAWN) complete = false;
-    return complete;
 }
 
 std::optional<bool> Raster::draw_parts_in_frame(std::vector<Part>& parts, std::uint32_t background,

@@ -101,9 +101,6 @@ private:
                     std::uint8_t quality, std::vector<PixelRect>& drawn);
     bool draw_whole_frame(pennon_render::CommandList commands, std::uint32_t width, std::uint32_t height,
                           std::uint32_t background, std::uint8_t quality, std::vector<PixelRect>& drawn);
-    // Paints a frame recording into the frame's bytes, in row bands over the
-    // band threads; false when some band was not drawn.
-    bool paint_bands(strata_cpu::Rows recorded, std::span<std::uint8_t> bytes, std::uint8_t quality);
     bool draw_frame_parts(std::vector<Part> parts, std::uint32_t background, std::uint8_t quality,
                           std::vector<PixelRect>& drawn);
     // Draws parts that lie inside the frame straight into it, the frame locked

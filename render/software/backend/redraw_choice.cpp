@@ -27,8 +27,9 @@ engine::Plan RedrawChoice::decide(const RedrawInputs& in, pennon_render::Command
                                   pennon_render::RedrawStats& stats) {
     const auto& next = *in.next;
     const engine::Bounds bounds(next.cull);
-    // Whole frames are recorded once and painted in bands by the raster thread.
-    auto whole = [&] { return engine::Plan{engine::Plan::Whole{std::move(commands)}}; };
+    auto whole = [&] {
+        return engine::whole_on_threads(bounds, std::move(commands), in.width, in.height, in.threads, in.links);
+    };
 
     const LastDrawn* last = in.last;
     const bool comparable = last != nullptr && last->width == in.width && last->height == in.height &&

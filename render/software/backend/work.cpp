@@ -148,14 +148,6 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
         const std::size_t first = std::min(band->first, last);
         const std::size_t start = std::min<std::size_t>(4 * first, rows.height);
         const std::size_t end = std::min<std::size_t>(4 * last, rows.height);
-        if (band->into) {
-            const std::size_t row = std::size_t{4} * rows.width;
-            if (band->length < end * row) return;
-            rows.rasterize(first, last, std::span<std::uint8_t>(band->into + start * row, (end - start) * row));
-            std::lock_guard guard(boxes_[i].lock);
-            boxes_[i].value = BoxSlot{DRAWN_NOTHING, Box{}};
-            return;
-        }
         auto surface = part_surface(rows.width, static_cast<std::uint32_t>(end - start));
         if (!surface) return;
         rows.rasterize(first, last, **surface);

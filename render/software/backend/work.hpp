@@ -68,15 +68,10 @@ struct Beside {
 struct Spread {
     pennon_render::BitmapCacheEntry entry;
 };
-// 4-row groups [first, last) of a shared recording, into a surface, or, with
-// `into`, straight into the caller's picture of the recording's width (rows
-// 4 * width bytes apart, `length` bytes from its first pixel), which must stay
-// alive until the batch is drained.
+// 4-row groups [first, last) of a shared recording, into a surface.
 struct Band {
     std::shared_ptr<const strata_cpu::Rows> rows;
     std::size_t first = 0, last = 0;
-    std::uint8_t* into = nullptr;
-    std::size_t length = 0;
 };
 // Recorded and rasterized straight into the caller's buffer, which must stay
 // alive and untouched until the batch is drained. The part's rows are

@@ -97,6 +97,18 @@ TEST(Bands, NegativeCornersMoveToZeroKeepingTheSize) {
     EXPECT_EQ(bands[0].y_max, 100);
 }
 
+TEST(Bands, SmallDrawingsAndOneThreadAreNotCut) {
+    std::vector<std::optional<Rect>> bounds(3, std::nullopt);
+    auto small = whole_on_threads(bounds, CommandList(*draws(3)), 255, 257, 4, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Plan::Whole>(small.kind));
+    auto one_thread = whole_on_threads(bounds, CommandList(*draws(3)), 1920, 1080, 1, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Plan::Whole>(one_thread.kind));
+    auto cut_up = whole_on_threads(bounds, CommandList(*draws(3)), 256, 256, 2, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<Plan::Parts>(cut_up.kind));
+    // Commands without bounds are in every part.
+    for (const Part& p : std::get<Plan::Parts>(cut_up.kind).parts) EXPECT_EQ(ids(p), (std::vector<int>{0, 1, 2}));
+}
+
 // Bands one under the other (as cut from one rectangle) are searched, others
 // tested one by one: both give every command to exactly the bands its bounds
 // overlap, against a plain test of every pair.
