@@ -10,6 +10,7 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/refusal_window.hpp"
 #include "render/filters.hpp"
+#include "render/software/backend/bands.hpp"
 #include "render/software/backend/entry_planning.hpp"
 #include "render/software/backend/raster_engine.hpp"
 #include "render/software/backend/raster_internal.hpp"
@@ -161,6 +162,38 @@ TEST_F(RasterEngine, PartsOverAnyThreadCountAndLowMemoryMatchTheWholeFrame) {
         parts.push_back(Part{PixelRect{0, 0, W, H}, scene(W, H, 0, paints)});  // 307,200 bytes: banded
         EXPECT_TRUE(r->draw_parts_low_memory(std::move(parts), 0xff303030u, kQualityHigh, false, into_frame));
         EXPECT_EQ(max_diff(frame->pixels, whole_frame->pixels), 0);
+    }
+}
+
+// A whole frame planned over band threads is the one-thread frame byte for
+// byte, drawn over an old frame of the same size, on an opaque and a clear
+// background (the scene, drawn in the top half, leaves the lower rows clear).
+TEST_F(RasterEngine, WholeFramesOnBandThreadsMatchOneThread) {
+    for (std::uint32_t background : {0xff303030u, 0u}) {
+        for (bool paints : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << background << (paints ? " paints" : " solid"));
+            const std::uint32_t sh = background ? H : H / 2;
+            auto one_frame = frame_of(W, H, 0xdeadbeefu);
+            const Done one = raster_for(one_frame, 1)
+                                 ->execute(job_of(Plan{Plan::Whole{scene(W, sh, 0, paints)}}, W, H, background), {});
+            ASSERT_FALSE(one.refused);
+            std::set<std::uint32_t> colours(one_frame->pixels.begin(), one_frame->pixels.end());
+            ASSERT_GT(colours.size(), 50u);
+            for (std::size_t threads : {2u, 4u, 7u}) {
+                SCOPED_TRACE(threads);
+                pr::CommandList list = scene(W, sh, 0, paints);
+                const std::vector<std::optional<pr::damage::Rect>> bounds(list.commands().size());
+                Plan plan = whole_on_threads(bounds, std::move(list), W, H, threads, std::nullopt);
+                ASSERT_TRUE(std::holds_alternative<Plan::Parts>(plan.kind));
+                auto frame = frame_of(W, H, 0xdeadbeefu);
+                const Done done = raster_for(frame, threads)->execute(job_of(std::move(plan), W, H, background), {});
+                EXPECT_FALSE(done.refused);
+                std::uint64_t covered = 0;
+                for (const PixelRect& r : done.drawn) covered += std::uint64_t{r.width} * r.height;
+                EXPECT_EQ(covered, std::uint64_t{W} * H);
+                EXPECT_TRUE(frame->pixels == one_frame->pixels);
+            }
+        }
     }
 }
 
