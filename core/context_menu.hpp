@@ -49,8 +49,8 @@ struct ContextMenuCallback {
 
 // The movie's choice of built-in items.
 struct BuiltinItemFlags {
-    bool forward_and_back = true, loop = true, play = true, print = true, quality = true, rewind = true,
-         save = true, zoom = true;
+    bool forward_and_back = true, loop = true, play = true, print = true, quality = true, rewind = true, save = true,
+         zoom = true;
 };
 
 // What the built-in items read of the player when the menu opens.

@@ -34,46 +34,28 @@ void Player::run_context_menu_callback(std::size_t index) {
     const ContextMenuCallback callback = menu->callbacks[index];
     using A = ContextMenuAction;
     switch (callback.action) {
-    case A::QualityLow:
-        set_quality(StageQuality::Low);
-        break;
-    case A::QualityMedium:
-        set_quality(StageQuality::Medium);
-        break;
-    case A::QualityHigh:
-        set_quality(StageQuality::High);
-        break;
-    default:
-        break;
+        case A::QualityLow: set_quality(StageQuality::Low); break;
+        case A::QualityMedium: set_quality(StageQuality::Medium); break;
+        case A::QualityHigh: set_quality(StageQuality::High); break;
+        default: break;
     }
     mutate_with_update_context([&](UpdateContext& ctx) {
         InputService& s = *input_service_;
         switch (callback.action) {
-        case A::Play: {
-            ContextMenuFacts facts;
-            s.menu_facts(ctx, facts);
-            if (facts.root_clip && facts.root_clip->playing) s.root_stop(ctx);
-            else if (facts.root_clip) s.root_play(ctx);
-            break;
-        }
-        case A::Rewind:
-            s.root_rewind(ctx);
-            break;
-        case A::Forward:
-            s.root_next_frame(ctx);
-            break;
-        case A::Back:
-            s.root_prev_frame(ctx);
-            break;
-        case A::Avm1Custom:
-        case A::Avm2Custom:
-            s.run_custom_item(ctx, callback);
-            break;
-        case A::TextControl:
-            s.text_control(ctx, callback.command);
-            break;
-        default:
-            break;
+            case A::Play: {
+                ContextMenuFacts facts;
+                s.menu_facts(ctx, facts);
+                if (facts.root_clip && facts.root_clip->playing) s.root_stop(ctx);
+                else if (facts.root_clip) s.root_play(ctx);
+                break;
+            }
+            case A::Rewind: s.root_rewind(ctx); break;
+            case A::Forward: s.root_next_frame(ctx); break;
+            case A::Back: s.root_prev_frame(ctx); break;
+            case A::Avm1Custom:
+            case A::Avm2Custom: s.run_custom_item(ctx, callback); break;
+            case A::TextControl: s.text_control(ctx, callback.command); break;
+            default: break;
         }
     });
     run_actions();

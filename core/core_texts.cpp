@@ -39,7 +39,8 @@ std::optional<std::map<std::string, std::string, std::less<>>> parse_ftl(std::st
         auto eq = line.find(" = ");
         if (eq == std::string_view::npos || eq == 0) return std::nullopt;
         std::string id(line.substr(0, eq));
-        if (!std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+        if (!std::all_of(id.begin(), id.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
             return std::nullopt;
         if (!out.emplace(std::move(id), std::string(line.substr(eq + 3))).second) return std::nullopt;
     }

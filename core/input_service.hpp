@@ -57,11 +57,11 @@ public:
     virtual bool touch_point_mode(UpdateContext& /*ctx*/) { return false; }
     virtual bool map_touch_to_mouse(UpdateContext& /*ctx*/) { return true; }
     // AS3 touch events; a target of none is the stage.
-    virtual void dispatch_touch(UpdateContext& /*ctx*/, std::string_view /*type*/, std::optional<InputTarget> /*target*/,
-                                std::uint32_t /*finger*/, bool /*primary*/, TwipsPoint /*at*/,
-                                std::optional<InputTarget> /*related*/, bool /*bubbles*/) {}
-    virtual void dispatch_over(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, std::optional<InputTarget> /*previous*/,
-                               std::optional<InputTarget> /*next*/) {}
+    virtual void dispatch_touch(UpdateContext& /*ctx*/, std::string_view /*type*/,
+                                std::optional<InputTarget> /*target*/, std::uint32_t /*finger*/, bool /*primary*/,
+                                TwipsPoint /*at*/, std::optional<InputTarget> /*related*/, bool /*bubbles*/) {}
+    virtual void dispatch_over(UpdateContext& /*ctx*/, std::uint32_t /*finger*/,
+                               std::optional<InputTarget> /*previous*/, std::optional<InputTarget> /*next*/) {}
     virtual void dispatch_out(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, std::optional<InputTarget> /*old*/,
                               std::optional<InputTarget> /*next*/) {}
 

@@ -4,10 +4,10 @@
 #include <type_traits>
 
 #include "base/log.hpp"
+#include "core/frame/frame_loop.hpp"
 #include "core/gc_root.hpp"
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
-#include "core/frame/frame_loop.hpp"
 #include "core/update_context.hpp"
 
 namespace pennon_core {

@@ -4,11 +4,11 @@
 #include <chrono>
 
 #include "base/log.hpp"
+#include "core/frame/frame_loop.hpp"
+#include "core/frame/frame_run.hpp"
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
 #include "core/touch_reach.hpp"
-#include "core/frame/frame_loop.hpp"
-#include "core/frame/frame_run.hpp"
 #include "core/update_context.hpp"
 
 namespace pennon_core {
@@ -31,8 +31,8 @@ bool is_power_of_two(std::uint64_t n) { return n != 0 && std::has_single_bit(n);
 bool overtakes(const PlayerEvent& e) {
     if (auto* d = std::get_if<pe::MouseDown>(&e)) return d->button != MouseButton::Left;
     if (auto* u = std::get_if<pe::MouseUp>(&e)) return u->button != MouseButton::Left;
-    return std::holds_alternative<pe::GameInputDeviceAdded>(e) || std::holds_alternative<pe::GameInputDeviceRemoved>(e) ||
-           std::holds_alternative<pe::GameInputControl>(e);
+    return std::holds_alternative<pe::GameInputDeviceAdded>(e) ||
+           std::holds_alternative<pe::GameInputDeviceRemoved>(e) || std::holds_alternative<pe::GameInputControl>(e);
 }
 
 // The point of a left press or a touch start.

@@ -64,21 +64,20 @@ void Player::handle_finger(std::uint32_t finger_id, std::uint8_t phase, TwipsPoi
     const Duration replay_age = in.wait.replay_age;
     mutate_with_update_context([&](UpdateContext& ctx) {
         switch (phase) {
-        case 0: {
-            const auto picked = s.pick_at(ctx, at);
-            if (s.touch_point_mode(ctx) && s.listens_for_touch(ctx, picked)) return;
-            const std::uint64_t before = s.listeners_added();
-            s.dispatch_finger(ctx, finger_id, false, true, picked, FingerEvent::Press, at);
-            const std::uint64_t after = s.listeners_added();
-            std::erase_if(presses, [&](const FingerPress& f) { return f.finger_id == finger_id; });
-            presses.push_back(FingerPress{picked, pressed_at, at, {x, y}, before, after, finger_id, false});
-            return;
-        }
-        case 1:
-            s.dispatch_finger(ctx, finger_id, true, true, s.pick_at(ctx, at), FingerEvent::MoveOver, at);
-            return;
-        default:
-            break;
+            case 0: {
+                const auto picked = s.pick_at(ctx, at);
+                if (s.touch_point_mode(ctx) && s.listens_for_touch(ctx, picked)) return;
+                const std::uint64_t before = s.listeners_added();
+                s.dispatch_finger(ctx, finger_id, false, true, picked, FingerEvent::Press, at);
+                const std::uint64_t after = s.listeners_added();
+                std::erase_if(presses, [&](const FingerPress& f) { return f.finger_id == finger_id; });
+                presses.push_back(FingerPress{picked, pressed_at, at, {x, y}, before, after, finger_id, false});
+                return;
+            }
+            case 1:
+                s.dispatch_finger(ctx, finger_id, true, true, s.pick_at(ctx, at), FingerEvent::MoveOver, at);
+                return;
+            default: break;
         }
         auto rec = record_of();
         if (rec == presses.end()) return;

@@ -65,51 +65,51 @@ void Player::handle_touch_event(const pe::Touch& touch) {
         auto& list = ts.fingers;
         auto found = std::find_if(list.begin(), list.end(), [&](const TouchFinger& f) { return f.id == touch.id; });
         switch (touch.phase) {
-        case 0: {
-            if (found != list.end()) list.erase(found);
-            primary = std::none_of(list.begin(), list.end(), [](const TouchFinger& f) { return f.primary; });
-            if (list.empty()) ts.finger_presses.clear();
-            list.push_back(TouchFinger{picked, picked, touch.id, primary});
-            if (points) {
-                s.dispatch_over(ctx, touch.id, std::nullopt, picked);
-                s.dispatch_touch(ctx, "touchBegin", picked, touch.id, primary, stage, std::nullopt, true);
-            }
-            break;
-        }
-        case 1: {
-            // Without a record nothing is sent; the mouse side goes on.
-            if (found == list.end()) {
-                primary = ts.touch_drag.has_value();
-                break;
-            }
-            primary = found->primary;
-            const std::optional<InputTarget> old = found->target;
-            found->target = picked;
-            if (points) {
-                if (old != picked) {
-                    s.dispatch_out(ctx, touch.id, old, picked);
-                    s.dispatch_over(ctx, touch.id, old, picked);
+            case 0: {
+                if (found != list.end()) list.erase(found);
+                primary = std::none_of(list.begin(), list.end(), [](const TouchFinger& f) { return f.primary; });
+                if (list.empty()) ts.finger_presses.clear();
+                list.push_back(TouchFinger{picked, picked, touch.id, primary});
+                if (points) {
+                    s.dispatch_over(ctx, touch.id, std::nullopt, picked);
+                    s.dispatch_touch(ctx, "touchBegin", picked, touch.id, primary, stage, std::nullopt, true);
                 }
-                s.dispatch_touch(ctx, "touchMove", picked, touch.id, primary, stage, std::nullopt, true);
-            }
-            break;
-        }
-        default: {
-            if (found == list.end()) {
-                primary = ts.touch_drag.has_value();
                 break;
             }
-            const TouchFinger record = *found;
-            list.erase(found);
-            primary = record.primary;
-            if (points) {
-                s.dispatch_touch(ctx, "touchEnd", picked, touch.id, primary, stage, std::nullopt, true);
-                if (touch.phase == 2 && picked && picked == record.start_target)
-                    s.dispatch_touch(ctx, "touchTap", picked, touch.id, primary, stage, std::nullopt, true);
-                s.dispatch_out(ctx, touch.id, picked, std::nullopt);
+            case 1: {
+                // Without a record nothing is sent; the mouse side goes on.
+                if (found == list.end()) {
+                    primary = ts.touch_drag.has_value();
+                    break;
+                }
+                primary = found->primary;
+                const std::optional<InputTarget> old = found->target;
+                found->target = picked;
+                if (points) {
+                    if (old != picked) {
+                        s.dispatch_out(ctx, touch.id, old, picked);
+                        s.dispatch_over(ctx, touch.id, old, picked);
+                    }
+                    s.dispatch_touch(ctx, "touchMove", picked, touch.id, primary, stage, std::nullopt, true);
+                }
+                break;
             }
-            break;
-        }
+            default: {
+                if (found == list.end()) {
+                    primary = ts.touch_drag.has_value();
+                    break;
+                }
+                const TouchFinger record = *found;
+                list.erase(found);
+                primary = record.primary;
+                if (points) {
+                    s.dispatch_touch(ctx, "touchEnd", picked, touch.id, primary, stage, std::nullopt, true);
+                    if (touch.phase == 2 && picked && picked == record.start_target)
+                        s.dispatch_touch(ctx, "touchTap", picked, touch.id, primary, stage, std::nullopt, true);
+                    s.dispatch_out(ctx, touch.id, picked, std::nullopt);
+                }
+                break;
+            }
         }
     });
     run_actions();
@@ -209,10 +209,7 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                             (now - drag->started_at) - w.replay_age >= kLongPress;
     const bool at_finger = !drag || (touch.phase != 3 && !ts.touch_holds_press && drag->press == drag->start);
     const std::pair<double, double> release = at_finger ? finger : drag->press;
-    const std::uint8_t origin = touch.phase == 3           ? 1
-                                : long_press               ? 2
-                                : drag && drag->stopped_glide ? 1
-                                                              : 0;
+    const std::uint8_t origin = touch.phase == 3 ? 1 : long_press ? 2 : drag && drag->stopped_glide ? 1 : 0;
     mouse_move(release);
     ts.input_origin = origin;
     mouse_up(release);
