@@ -10,11 +10,11 @@
 #include "core/frame/frame_loop.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/gc_root.hpp"
-#include "core/update_context.hpp"
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
 #include "core/tests/log_capture.hpp"
+#include "core/update_context.hpp"
 #include "fmt/format.h"
 #include "platform/clock.hpp"
 
@@ -51,10 +51,8 @@ public:
                     return fmt::format("wheel {}", v.delta.amount);
                 else if constexpr (std::is_same_v<E, input_event::KeyDown>)
                     return fmt::format("keydown {}", v.key_code);
-                else if constexpr (std::is_same_v<E, input_event::KeyUp>)
-                    return fmt::format("keyup {}", v.key_code);
-                else
-                    return "other";
+                else if constexpr (std::is_same_v<E, input_event::KeyUp>) return fmt::format("keyup {}", v.key_code);
+                else return "other";
             },
             e));
         return true;
@@ -72,8 +70,8 @@ public:
     void dispatch_finger(UpdateContext&, std::uint32_t finger, bool, bool, std::optional<InputTarget> target,
                          FingerEvent event, TwipsPoint at) override {
         static constexpr const char* kNames[] = {"Press", "MoveOver", "UpOver", "Release", "ReleaseOutside"};
-        log_.push_back(fmt::format("finger{} {} t{} @{},{}", finger, kNames[int(event)], target ? int(*target) : -1,
-                                   at.x, at.y));
+        log_.push_back(
+            fmt::format("finger{} {} t{} @{},{}", finger, kNames[int(event)], target ? int(*target) : -1, at.x, at.y));
     }
 
 private:
@@ -154,7 +152,8 @@ TEST(PressWait, HeldPressReplaysAtTheFrameEndBehindLaterInputAndOvertakenByRight
     pennon_platform::ManualClock clock;
     PressWaitRig rig;
     EXPECT_TRUE(rig.p.handle_event(left_down(10, 10)));
-    EXPECT_TRUE(rig.p.handle_event(pe::KeyDown{KeyDescriptor{CharacterKey{U'a'}, KeyLocation::Standard, PhysicalKey::KeyA}}));
+    EXPECT_TRUE(
+        rig.p.handle_event(pe::KeyDown{KeyDescriptor{CharacterKey{U'a'}, KeyLocation::Standard, PhysicalKey::KeyA}}));
     EXPECT_TRUE(rig.take().empty());
     // A right press overtakes the held left press.
     rig.p.handle_event(pe::MouseDown{20, 20, MouseButton::Right, std::nullopt});
@@ -190,10 +189,12 @@ TEST(PressWait, WhenPressesGoInAtOnce) {
         {"before the second frame", [](PressWaitRig& r, pennon_platform::ManualClock&) { r.input->generation = 1; },
          false},
         {"nothing under the press",
-         [](PressWaitRig& r, pennon_platform::ManualClock&) { r.input->pick = [](TwipsPoint) { return std::nullopt; }; },
+         [](PressWaitRig& r, pennon_platform::ManualClock&) {
+             r.input->pick = [](TwipsPoint) { return std::nullopt; };
+         },
          false},
-        {"paused", [](PressWaitRig& r, pennon_platform::ManualClock&) { r.p.frame_loop().run_state = RunState::Paused; },
-         false},
+        {"paused",
+         [](PressWaitRig& r, pennon_platform::ManualClock&) { r.p.frame_loop().run_state = RunState::Paused; }, false},
         {"on screen 100 ms",
          [](PressWaitRig& r, pennon_platform::ManualClock& c) {
              r.p.frame_run_state().shown_at = pennon_platform::now();
@@ -342,7 +343,8 @@ TEST(TouchInput, TapBesideATargetMovesOntoIt) {
     auto sent = rig.take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], "down 102.4 100 b1 #0");
-    EXPECT_EQ(log.starting("touch: a tap"), std::vector<std::string>{"touch: a tap beside a target moved 2 px onto it"});
+    EXPECT_EQ(log.starting("touch: a tap"),
+              std::vector<std::string>{"touch: a tap beside a target moved 2 px onto it"});
     // Nothing in reach: the press stays.
     rig.input->tap = [](double, double) { return 0; };
     rig.p.handle_event(touch(100, 100, 1, 2));
@@ -365,8 +367,7 @@ TEST(TouchInput, TouchEventsOnlyInTouchPointMode) {
             if (l.starts_with("touch")) touches.push_back(l);
         if (points)
             EXPECT_EQ(touches, (std::vector<std::string>{"touchBegin f1p t3", "touchEnd f1p t3", "touchTap f1p t3"}));
-        else
-            EXPECT_TRUE(touches.empty());
+        else EXPECT_TRUE(touches.empty());
     }
 }
 
@@ -381,12 +382,12 @@ TEST(TouchInput, SecondFingerHeldLongReleasesOutsideAndTapEndsWhereItBegan) {
     rig.p.handle_event(touch(53, 50, 2, 1));
     rig.p.handle_event(touch(53, 50, 2, 2));
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"finger2 Press t5 @1000,1000", "finger2 UpOver t5 @1000,1000",
-                                                   "finger2 Release t5 @1000,1000"}));
+                                                    "finger2 Release t5 @1000,1000"}));
     rig.p.handle_event(touch(50, 50, 3, 0));
     clock.advance(600ms);
     rig.p.handle_event(touch(50, 50, 3, 2));
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"finger3 Press t5 @1000,1000", "finger3 UpOver t5 @1000,1000",
-                                                   "finger3 ReleaseOutside t5 @1000,1000"}));
+                                                    "finger3 ReleaseOutside t5 @1000,1000"}));
 }
 
 }  // namespace
