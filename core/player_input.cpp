@@ -8,6 +8,7 @@
 #include "core/gc_root.hpp"
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
+#include "core/player_frame.hpp"
 #include "core/update_context.hpp"
 
 namespace pennon_core {
@@ -70,8 +71,10 @@ bool Player::handle_event(PlayerEvent event) {
                 // Game-input devices come with their service; taken meanwhile.
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusGained>) {
+                frame_->qe.note(qe_stick::Kind::Focus, 1, 0);
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusLost>) {
+                frame_->qe.note(qe_stick::Kind::Focus, 0, 0);
                 handle_focus_lost();
                 return true;
             } else {

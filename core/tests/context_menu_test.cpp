@@ -14,10 +14,10 @@ namespace pennon_core {
 namespace {
 
 using pennon_render::StageQuality;
-const char* const kIds[] = {"context-menu-play",         "context-menu-rewind",       "context-menu-forward",
-                            "context-menu-back",         "context-menu-quality-low",  "context-menu-quality-medium",
-                            "context-menu-quality-high", "context-menu-cut",          "context-menu-copy",
-                            "context-menu-paste",        "context-menu-delete",       "context-menu-select-all"};
+const char* const kIds[] = {"context-menu-play",         "context-menu-rewind",      "context-menu-forward",
+                            "context-menu-back",         "context-menu-quality-low", "context-menu-quality-medium",
+                            "context-menu-quality-high", "context-menu-cut",         "context-menu-copy",
+                            "context-menu-paste",        "context-menu-delete",      "context-menu-select-all"};
 
 TEST(CoreTexts, LanguagesAndFallbacks) {
     struct Case {
@@ -26,11 +26,16 @@ TEST(CoreTexts, LanguagesAndFallbacks) {
         const char* text;
     };
     const Case cases[] = {
-        {"de-DE", "context-menu-play", "Abspielen"}, {"fr-FR", "context-menu-play", "Lire"},
-        {"en-US", "context-menu-select-all", "Select All"}, {"en-GB", "context-menu-play", "Play"},
-        {"de", "context-menu-copy", "Kopieren"},      {"eo-UY", "context-menu-rewind", "Rewind"},
-        {"gl-ES", "context-menu-back", "Back"},       {"xx-YY", "context-menu-quality-low", "Quality: Low"},
-        {"pt-PT", "context-menu-back", "Recuar"},     {"pt-BR", "context-menu-back", "Voltar"},
+        {"de-DE", "context-menu-play", "Abspielen"},
+        {"fr-FR", "context-menu-play", "Lire"},
+        {"en-US", "context-menu-select-all", "Select All"},
+        {"en-GB", "context-menu-play", "Play"},
+        {"de", "context-menu-copy", "Kopieren"},
+        {"eo-UY", "context-menu-rewind", "Rewind"},
+        {"gl-ES", "context-menu-back", "Back"},
+        {"xx-YY", "context-menu-quality-low", "Quality: Low"},
+        {"pt-PT", "context-menu-back", "Recuar"},
+        {"pt-BR", "context-menu-back", "Voltar"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(i18n::core_text(i18n::parse_language(c.language), c.id), c.text) << c.language << " " << c.id;
