@@ -10,6 +10,7 @@
 #include "core/player.hpp"
 #include "core/player_frame.hpp"
 #include "core/update_context.hpp"
+#include "memory/cpu_budget.hpp"
 
 namespace pennon_core {
 
@@ -56,7 +57,7 @@ bool stops_glide(const PlayerEvent& e) {
 }  // namespace
 
 bool Player::handle_event(PlayerEvent event) {
-    InputIntake& in = input_intake();
+    pennon_memory::cpu_budget::ScriptsScope scripts;
     if (input_waits(event)) return true;
     if (stops_glide(event)) frame_loop().touch_glide.stop();
     return std::visit(
