@@ -159,6 +159,13 @@ std::optional<InputEvent> InputManager::process(const PlayerEvent& event) {
         event);
 }
 
+std::vector<KeyDescriptor> InputManager::held_key_descriptors() const {
+    std::vector<KeyDescriptor> held;
+    held.reserve(held_.size());
+    for (const auto& [where, key] : held_) held.push_back(key);
+    return held;
+}
+
 std::vector<InputEvent> InputManager::release_held_keys() {
     // A copy: each key-up takes its entry out of the held set.
     std::vector<KeyDescriptor> held;

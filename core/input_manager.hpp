@@ -78,6 +78,8 @@ public:
     KeyCode last_key() const noexcept { return last_key_; }
     std::optional<char32_t> last_char() const noexcept { return last_char_; }
     std::size_t held_keys() const noexcept { return held_.size(); }
+    // The keys physically down, as the host described them.
+    std::vector<KeyDescriptor> held_key_descriptors() const;
 
 private:
     struct Click {

@@ -17,6 +17,8 @@
 #include "core/compatibility_rules.hpp"
 #include "core/display_list_service.hpp"
 #include "core/input_manager.hpp"
+#include "core/input_service.hpp"
+#include "core/player_event.hpp"
 #include "core/player_settings.hpp"
 #include "core/script_seams.hpp"
 #include "core/stub.hpp"
@@ -49,6 +51,9 @@ struct SmoothMotion;
 struct PlayerFrame;
 struct PlayerRenderState;
 class StageRenderer;
+struct InputIntake;
+struct BuiltinItemFlags;
+struct ContextMenuState;
 
 // Scripts see these through their capability queries.
 struct SystemProperties {
@@ -162,6 +167,36 @@ public:
     // A new picture is wanted; the viewport differs from the one last drawn.
     // The render entry clears both.
     bool needs_render() const noexcept { return needs_render_; }
+
+    // The host's input, one event at a time in delivery order (player_input.cpp):
+    // true when the player took it. A right press it did not take opens the
+    // host's own menu.
+    bool handle_event(PlayerEvent event);
+    // Key, text and mouse events to the movie; true when handled.
+    bool handle_input_event(PlayerEvent event);
+    // The press wait (press_wait.cpp): lets held input go, at a frame end
+    // (force false), when overdue or on the host's request (force true).
+    void release_waiting_input(bool force);
+    // At a tick's start while input waits: a frame is due in this tick, and
+    // the last frame's work in ms.
+    void release_overdue_input(bool frame_due, double last_work_ms);
+    // The host's pointer entered or left the movie area.
+    void set_mouse_in_stage(bool inside);
+    // The context menu (context_menu_actions.cpp): built when the host opens
+    // it, run by index, forgotten when it closes.
+    const ContextMenuState& prepare_context_menu(const BuiltinItemFlags& flags);
+    void run_context_menu_callback(std::size_t index);
+    void clear_custom_menu_items();
+    // The display list's and script machines' side of input.
+    void set_input_service(std::unique_ptr<InputService> service) { input_service_ = std::move(service); }
+    InputService& input_service() noexcept { return *input_service_; }
+    // The intake's state, for the frame loop and for tests.
+    InputIntake& input_intake();
+    // The touch path and the secondary fingers (touch_intake.cpp, touch_fingers.cpp).
+    void handle_touch_event(const player_event::Touch& touch);
+    void handle_finger(std::uint32_t finger_id, std::uint8_t phase, TwipsPoint at, bool stopped_glide, double x,
+                       double y, double dpi);
+    void ask_render() noexcept { needs_render_ = true; }
     bool fresh_picture() const noexcept { return fresh_picture_; }
 
     // One picture: the stage drawn into a fresh command list and handed to the
@@ -179,6 +214,10 @@ public:
 private:
     friend class PlayerBuilder;
     Player();
+    // The press wait's hold decision (press_wait.cpp): true when the event was held.
+    bool input_waits(const PlayerEvent& event);
+    bool presses_something_new(const PlayerEvent& event);
+    void handle_focus_lost();
 
     std::unique_ptr<UiBackend> ui_;
     std::unique_ptr<StorageBackend> storage_;
@@ -197,6 +236,8 @@ private:
     std::unique_ptr<StageRenderer> stage_renderer_;
     std::unique_ptr<PlayerRenderState> render_;
     std::weak_ptr<struct SharedPlayer> self_;
+    std::unique_ptr<InputService> input_service_ = std::make_unique<InputService>();
+    std::shared_ptr<InputIntake> intake_;
 
     double frame_rate_ = 12.0;
     bool forced_frame_rate_ = false;

@@ -9,6 +9,7 @@
 #include "core/frame/action_queue.hpp"
 #include "core/frame/gc_paced_arena.hpp"
 #include "core/gc_root.hpp"
+#include "core/input_intake.hpp"
 #include "core/player.hpp"
 #include "core/player_arena.hpp"
 #include "core/script_seams.hpp"
@@ -25,6 +26,14 @@ public:
     PlayerTick(Player& p, std::optional<double>& next_timer, QeStick& qe) : p_(p), next_timer_(next_timer), qe_(qe) {}
     double frame_rate() const override { return p_.frame_rate(); }
     void release_unused() override { p_.renderer().release_unused(false); }
+    bool has_waiting_input() const override { return !p_.input_intake().wait.waiting_input.empty(); }
+    void release_overdue_input(bool frame_due, double work_ms) override {
+        p_.release_overdue_input(frame_due, work_ms);
+    }
+    void release_waiting_input(bool force) override { p_.release_waiting_input(force); }
+    void wheel_line(int sign) override {
+        p_.handle_input_event(player_event::MouseWheel{MouseWheelDelta{MouseWheelDelta::Unit::Lines, double(sign)}});
+    }
     void run_frame() override { p_.run_frame(); }
     void tick_records(double dt, double longest, std::uint32_t frames) override { qe_.note_tick(dt, longest, frames); }
     void follow_movie() override {
@@ -77,6 +86,7 @@ public:
     }
     void run_actions() override { p_.run_actions(); }
     void collect_garbage() override { p_.collect_garbage(); }
+    void release_waiting_input(bool force) override { p_.release_waiting_input(force); }
 
 private:
     template <class F>

@@ -164,8 +164,14 @@ namespace detail {
 Bounds lower(std::uintptr_t soft_margin, std::uintptr_t hard_margin, std::uintptr_t position) {
     ensure(position);
     Bounds saved = t_bounds;
-    if (t_bounds.soft != 0) t_bounds.soft = std::min(t_bounds.soft, t_bounds.bottom + soft_margin);
-    if (hard_margin != 0 && t_bounds.hard != 0) t_bounds.hard = std::min(t_bounds.hard, t_bounds.bottom + hard_margin);
+    // Off (or a stack of unknown size): nothing to lower.
+    if (t_bounds.soft == 0 || t_bounds.bottom == 0) return saved;
+    auto above = [](std::uintptr_t bottom, std::uintptr_t margin) {
+        std::uintptr_t line;
+        return __builtin_add_overflow(bottom, margin, &line) ? UINTPTR_MAX : line;
+    };
+    t_bounds.soft = std::min(t_bounds.soft, above(t_bounds.bottom, soft_margin));
+    if (t_bounds.hard != 0) t_bounds.hard = std::min(t_bounds.hard, above(t_bounds.bottom, hard_margin));
     return saved;
 }
 

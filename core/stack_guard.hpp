@@ -11,8 +11,9 @@ namespace pennon_core::stack_guard {
 inline constexpr std::uintptr_t kSoftMargin = 256 * 1024;
 inline constexpr std::uintptr_t kHardMargin = 224 * 1024;
 inline constexpr std::uintptr_t kLoweredMargin = 96 * 1024;
-// Where the hard line sits while an overflow error is being built: low enough
-// to leave that work room, but still a line.
+// Where the hard line sits while lowered or while an overflow error is being
+// built: low enough to leave that work room, but still a line (switching it
+// off would let a runaway initialiser run off the end of the stack).
 inline constexpr std::uintptr_t kErrorHardMargin = 64 * 1024;
 
 struct Bounds {
@@ -45,18 +46,20 @@ Bounds lower(std::uintptr_t soft_margin, std::uintptr_t hard_margin, std::uintpt
 void restore(const Bounds& saved) noexcept;
 }  // namespace detail
 
-// Runs `fn` with the soft line lowered to at most 96 KiB above the bottom.
+// Runs `fn`, work the player starts on its own behalf (script initialisers,
+// event construction), with the soft line lowered to at most 96 KiB and the
+// hard line to at most 64 KiB above the bottom; both are put back afterwards.
+// Nested calls lower from the lowered lines.
 template <class F>
 decltype(auto) lowered(F&& fn) {
     struct Restore {
         Bounds saved;
         ~Restore() { detail::restore(saved); }
-    } r{detail::lower(kLoweredMargin, 0, position())};
+    } r{detail::lower(kLoweredMargin, kErrorHardMargin, position())};
     return fn();
 }
 
-// Runs `fn`, the building of a stack-overflow error: the soft line as in
-// lowered(), the hard line at most 64 KiB above the bottom.
+// Runs `fn`, the building of a stack-overflow error: the lines as in lowered().
 template <class F>
 decltype(auto) building_error(F&& fn) {
     struct Restore {

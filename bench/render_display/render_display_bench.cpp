@@ -20,7 +20,7 @@
 #include "core/player_builder.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/frame_driver.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -202,7 +202,7 @@ int main() {
     player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         pennon_display::create_stage(ctx);
         auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-        pennon_timeline::make_root_clip(ctx, movie, std::nullopt);
+        pennon_timeline::make_root_clip(ctx, movie);
     });
 
     constexpr int kWarm = 12, kMeasured = 120;

@@ -54,10 +54,10 @@ TEST(StackGuard, LinesOnAnEightMebibyteThread) {
     EXPECT_EQ(s.first.hard - s.first.bottom, 224u * 1024);
     EXPECT_FALSE(s.soft_fires);
     EXPECT_FALSE(s.hard_fires);
-    // Lowered: only the soft line moves; building an overflow error: the hard
-    // line moves down too, but stays a line.
+    // Lowered (and building an overflow error): both lines move down, the hard
+    // one stays a line rather than being switched off.
     EXPECT_EQ(s.while_lowered.soft - s.first.bottom, 96u * 1024);
-    EXPECT_EQ(s.while_lowered.hard, s.first.hard);
+    EXPECT_EQ(s.while_lowered.hard - s.first.bottom, 64u * 1024);
     EXPECT_EQ(s.while_building_error.soft - s.first.bottom, 96u * 1024);
     EXPECT_EQ(s.while_building_error.hard - s.first.bottom, 64u * 1024);
     EXPECT_EQ(s.after.soft, s.first.soft);
@@ -82,6 +82,8 @@ TEST(StackGuard, OffOnAQuarterMebibyteThread) {
     EXPECT_EQ(s.first.hard, 0u);
     EXPECT_FALSE(s.soft_fires);
     EXPECT_FALSE(s.hard_fires);
+    EXPECT_EQ(s.while_lowered.soft, 0u);
+    EXPECT_EQ(s.while_lowered.hard, 0u);
     EXPECT_EQ(s.while_building_error.soft, 0u);
     EXPECT_EQ(s.while_building_error.hard, 0u);
     EXPECT_EQ(s.amf_depth, 128u);
@@ -96,6 +98,25 @@ TEST(StackGuard, MainThreadBoundsComeFromItsMapping) {
     ASSERT_NE(b.soft, 0u);  // the test runner's stack limit is finite
     EXPECT_LT(b.bottom, pos);
     EXPECT_EQ(b.soft - b.bottom, 256u * 1024);
+}
+
+TEST(StackGuard, NestedLoweringRestoresEachLevel) {
+    std::uintptr_t pos = sg::position();
+    sg::Bounds outer = sg::bounds(pos);
+    ASSERT_NE(outer.soft, 0u);
+    sg::Bounds inner_seen, between;
+    sg::lowered([&] {
+        inner_seen = sg::lowered([] { return sg::bounds(sg::position()); });
+        between = sg::bounds(sg::position());
+        return 0;
+    });
+    EXPECT_EQ(inner_seen.soft - outer.bottom, 96u * 1024);
+    EXPECT_EQ(inner_seen.hard - outer.bottom, 64u * 1024);
+    EXPECT_EQ(between.soft, inner_seen.soft);
+    EXPECT_EQ(between.hard, inner_seen.hard);
+    sg::Bounds after = sg::bounds(pos);
+    EXPECT_EQ(after.soft, outer.soft);
+    EXPECT_EQ(after.hard, outer.hard);
 }
 
 TEST(StackGuard, OverflowLinesAreRateLimitedPerKind) {

@@ -12,7 +12,7 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/stage_renderer.hpp"
 #include "core/timeline/frame_driver.hpp"
-#include "core/timeline/stand_in_library.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -78,7 +78,7 @@ struct StagePlayer {
         run([&](UpdateContext& ctx) {
             pennon_display::create_stage(ctx);
             auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-            root = pennon_timeline::make_root_clip(ctx, movie, std::nullopt);
+            root = pennon_timeline::make_root_clip(ctx, movie);
         });
         run([&](UpdateContext& ctx) { pennon_timeline::run_timeline_frame(ctx, false); });
     }
