@@ -12,6 +12,7 @@
 namespace pennon_core::avm2 {
 
 struct ClassData;
+class CallStack;
 struct ClassObjectData;
 struct DomainData;
 struct NativeTables;
@@ -25,6 +26,10 @@ struct Context {
     ApiVersion root_version = ApiVersion::AllVersions;
     PlayerRuntime runtime = PlayerRuntime::FlashPlayer;
     uint8_t swf_version = 10;  // of the root movie
+    // ByteArray.defaultObjectEncoding: 0 (AMF0) or 3 (AMF3).
+    uint8_t default_object_encoding = 3;
+    // The methods running now, when a script runs (error objects copy it).
+    const CallStack* call_stack = nullptr;
     pennon_gc::Gc<DomainData> builtin_domain;
     // The instance sides of Object and Class (absent until the builtins load).
     pennon_gc::Gc<ClassData> object_class;

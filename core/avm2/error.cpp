@@ -17,7 +17,8 @@ std::string_view error_class_name(ErrorClass c) noexcept {
     static constexpr std::string_view names[] = {
         "Error",          "ArgumentError", "DefinitionError",    "EvalError",          "RangeError",
         "ReferenceError", "SecurityError", "SyntaxError",        "TypeError",          "UninitializedError",
-        "URIError",       "VerifyError",   "StackOverflowError", "ScriptTimeoutError",
+        "URIError",       "VerifyError",   "StackOverflowError", "ScriptTimeoutError", "IOError",
+        "EOFError",
     };
     return names[static_cast<int>(c)];
 }

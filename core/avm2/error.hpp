@@ -34,6 +34,8 @@ enum class ErrorClass : uint8_t {
     VerifyError,
     StackOverflowError,
     ScriptTimeoutError,
+    IOError,
+    EOFError,
 };
 std::string_view error_class_name(ErrorClass c) noexcept;
 

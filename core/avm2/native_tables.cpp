@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
+#include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/vector_object.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -17,6 +20,13 @@ constexpr std::span<const HostMethod> kHostMethods{};
 
 const HostClass kHostClasses[] = {
     {builtin::class_index::Array, {&array_allocator, nullptr, nullptr}},
+    {builtin::class_index::Error, {&error_allocator, nullptr, nullptr}},
+    {builtin::class_index::AS3_vec_Vector_int, {&vector_allocator, nullptr, nullptr}},
+    {builtin::class_index::AS3_vec_Vector_uint, {&vector_allocator, nullptr, nullptr}},
+    {builtin::class_index::AS3_vec_Vector_double, {&vector_allocator, nullptr, nullptr}},
+    {builtin::class_index::AS3_vec_Vector_object, {&vector_allocator, nullptr, nullptr}},
+    {builtin::class_index::flash_utils_Dictionary, {&dictionary_allocator, nullptr, nullptr}},
+    {builtin::class_index::flash_events_Event, {&event_allocator, nullptr, nullptr}},
 };
 
 constexpr std::string_view kFastCalls[] = {

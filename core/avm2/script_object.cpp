@@ -4,8 +4,11 @@
 
 #include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/vector_object.hpp"
 #include "wstr/format.hpp"
 
 namespace pennon_core::avm2 {
@@ -146,11 +149,15 @@ Result<Value> get_property_local_after_own(Context& cx, Object o, std::optional<
 
 Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
     if (o.kind == ObjectKind::ArrayObject) return array_get_property_local(cx, o, name);
+    if (o.kind == ObjectKind::VectorObject) return vector_get_property_local(cx, o, name);
+    if (o.kind == ObjectKind::ByteArrayObject) return byte_array_get_property_local(cx, o, name);
     return script_get_property_local(cx, o, name);
 }
 
 Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value v) {
     if (o.kind == ObjectKind::ArrayObject) return array_set_property_local(cx, o, name, v);
+    if (o.kind == ObjectKind::VectorObject) return vector_set_property_local(cx, o, name, v);
+    if (o.kind == ObjectKind::ByteArrayObject) return byte_array_set_property_local(cx, o, name, v);
     return script_set_property_local(cx, o, name, v);
 }
 
@@ -174,6 +181,8 @@ bool has_own_dynamic_property(Object o, const Multiname& name) {
 
 bool has_own_property(Object o, const Multiname& name) {
     if (o.kind == ObjectKind::ArrayObject) return array_has_own_property(o, name);
+    if (o.kind == ObjectKind::VectorObject) return vector_has_own_property(o, name);
+    if (o.kind == ObjectKind::ByteArrayObject) return byte_array_has_own_property(o, name);
     return script_has_own_property(o, name);
 }
 
@@ -210,11 +219,13 @@ bool property_is_enumerable(Object o, AvmString name) {
 
 uint32_t get_next_enumerant(Object o, uint32_t last) {
     if (o.kind == ObjectKind::ArrayObject) return array_get_next_enumerant(o, last);
+    if (o.kind == ObjectKind::VectorObject) return vector_get_next_enumerant(o, last);
     return o.ptr->values.borrow()->next_enumerant(last);
 }
 
 Value get_enumerant_name(Object o, uint32_t index) {
     if (o.kind == ObjectKind::ArrayObject) return array_get_enumerant_name(o, index);
+    if (o.kind == ObjectKind::VectorObject) return vector_get_enumerant_name(o, index);
     return script_get_enumerant_name(o, index);
 }
 
@@ -223,12 +234,20 @@ Value script_get_enumerant_name(Object o, uint32_t index) {
     if (index == 0 || index > values->length()) return Value::null();
     const auto& slot = values->slot(index - 1);
     if (slot.state != DynamicValues::State::Live) return Value::null();
-    if (slot.key.kind() == DynamicKey::Kind::Uint) return Value::number(slot.key.as_index());
-    return Value::string(slot.key.as_string());
+    switch (slot.key.kind()) {
+        case DynamicKey::Kind::Uint: return Value::number(slot.key.as_index());
+        case DynamicKey::Kind::String: return Value::string(slot.key.as_string());
+        case DynamicKey::Kind::Object: return Value::object(slot.key.as_object());
+        // Naming a weak key needs the mutation context (dictionary_get_enumerant_name).
+        case DynamicKey::Kind::WeakObject: return Value::null();
+    }
+    return Value::null();
 }
 
 Result<Value> get_enumerant_value(Context& cx, Object o, uint32_t index) {
     if (o.kind == ObjectKind::ArrayObject) return array_get_enumerant_value(cx, o, index);
+    if (o.kind == ObjectKind::VectorObject) return vector_get_enumerant_value(cx, o, index);
+    if (o.kind == ObjectKind::DictionaryObject) return dictionary_get_enumerant_value(o, index);
     return enumerant_value_by_name(cx, o, get_enumerant_name(o, index));
 }
 

@@ -4,6 +4,8 @@
 // generated tables (the library's only: a movie's classes and methods get none).
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <fmt/format.h>
 
 #include <set>
@@ -11,13 +13,16 @@
 #include "abc_builder.hpp"
 #include "base/panic.hpp"
 #include "builtin_fixture.hpp"
+#include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/translation_unit.hpp"
+#include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
 
 using namespace pennon_core::avm2;
@@ -205,15 +210,28 @@ TEST_F(BuiltinBootstrap, NativesAndClassHooksAreBoundByIndex) {
         EXPECT_EQ(natives, builtin::native_methods().size());
         EXPECT_EQ(fast.size(), cx.natives->fast_calls.size());
 
-        // Array takes the array allocator from the class table; classes
-        // without an entry take their superclass's.
+        // Classes with an entry in the allocator table take it; the others
+        // take their superclass's (so RangeError makes error objects).
+        const std::map<uint32_t, InstanceAllocator> table = {
+            {builtin::class_index::Array, &array_allocator},
+            {builtin::class_index::Error, &error_allocator},
+            {builtin::class_index::AS3_vec_Vector_int, &vector_allocator},
+            {builtin::class_index::AS3_vec_Vector_uint, &vector_allocator},
+            {builtin::class_index::AS3_vec_Vector_double, &vector_allocator},
+            {builtin::class_index::AS3_vec_Vector_object, &vector_allocator},
+            {builtin::class_index::flash_utils_Dictionary, &dictionary_allocator},
+            {builtin::class_index::flash_events_Event, &event_allocator},
+        };
         const Class array = load.unit->classes[builtin::class_index::Array];
-        EXPECT_EQ(array->allocator, &array_allocator);
         for (uint32_t i = 0; i < builtin::kClassCount; ++i) {
             const Class c = load.unit->classes[i];
-            if (i != builtin::class_index::Array && c->super_class)
-                EXPECT_EQ(c->allocator, c->super_class->allocator) << builtin::kClasses[i].name;
+            if (auto e = table.find(i); e != table.end())
+                EXPECT_EQ(c->allocator, e->second) << builtin::kClasses[i].name;
+            else if (c->super_class) EXPECT_EQ(c->allocator, c->super_class->allocator) << builtin::kClasses[i].name;
         }
+        EXPECT_EQ(load.unit->classes[builtin::class_index::RangeError]->allocator, &error_allocator);
+        EXPECT_EQ(load.unit->classes[builtin::class_index::flash_events_MouseEvent]->allocator, &event_allocator);
+        EXPECT_EQ(load.unit->classes[builtin::class_index::flash_events_EventDispatcher]->allocator, nullptr);
         // An allocator made by the table makes arrays.
         const ClassObject array_object =
             class_object_partial(cx, array, cx.object_class_object, cx.object_class_object->class_scope);

@@ -1,0 +1,99 @@
+#pragma once
+// The byte buffer behind a ByteArray: contents, a position that may lie past
+// the end, the byte order and the object encoding. Growth asks memory
+// admission and never aborts; the length never passes 2^32 - 1.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/avm2/error.hpp"
+#include "memory/admission.hpp"
+
+namespace pennon_core::avm2 {
+
+enum class Endian : uint8_t { Big, Little };
+enum class ObjectEncoding : uint8_t { Amf0 = 0, Amf3 = 3 };
+
+enum class ByteArrayError : uint8_t { EndOfFile, IndexOutOfBounds };
+std::string_view byte_array_error_name(ByteArrayError e) noexcept;
+// EOFError #2030 or RangeError #2006.
+Error byte_array_error_to_avm(ByteArrayError e);
+
+enum class CompressionAlgorithm : uint8_t { Zlib, Deflate, Lzma };
+// Exactly "zlib", "deflate" or "lzma".
+std::optional<CompressionAlgorithm> compression_algorithm(std::u16string_view name) noexcept;
+
+class ByteArrayStorage {
+public:
+    static constexpr uint64_t kMaxLength = 0xFFFF'FFFFu;
+
+    explicit ByteArrayStorage(ObjectEncoding encoding = ObjectEncoding::Amf3) noexcept : encoding_(encoding) {}
+    // Over a copy of the bytes; none when the memory cannot be had.
+    static std::optional<ByteArrayStorage> from_bytes(std::span<const uint8_t> bytes, ObjectEncoding encoding);
+
+    std::span<const uint8_t> bytes() const noexcept { return buf_.span(); }
+    size_t length() const noexcept { return buf_.size(); }
+    uint64_t position() const noexcept { return position_; }
+    void set_position(uint64_t p) noexcept { position_ = p; }
+    Endian endian() const noexcept { return endian_; }
+    void set_endian(Endian e) noexcept { endian_ = e; }
+    ObjectEncoding object_encoding() const noexcept { return encoding_; }
+    void set_object_encoding(ObjectEncoding e) noexcept { encoding_ = e; }
+    // Length minus position, 0 past the end.
+    uint64_t bytes_available() const noexcept { return position_ < length() ? length() - position_ : 0; }
+
+    std::optional<uint8_t> get(uint64_t i) const noexcept {
+        return i < length() ? std::optional<uint8_t>(buf_[i]) : std::nullopt;
+    }
+    // Grows with zero bytes to i + 1 when needed, then stores; the position
+    // stays. RangeError #2006 past the length cap, #1000 when memory is
+    // refused; the buffer is unchanged on failure.
+    Result<void> set(uint64_t i, uint8_t b);
+    // Grows with zero bytes or cuts; the position becomes at most the length.
+    Result<void> set_length(uint64_t length);
+    // Length and position 0, memory released; order and encoding kept.
+    void clear() noexcept;
+
+    // The n bytes at the position, advancing it; EndOfFile leaves it.
+    std::expected<std::span<const uint8_t>, ByteArrayError> read_bytes(uint64_t n) noexcept;
+    // Stores at the position (growing as needed) and advances it.
+    Result<void> write_bytes(std::span<const uint8_t> b);
+    // Copies [from, from + n) to `to` within this buffer, growing as needed.
+    Result<void> copy_within(uint64_t from, uint64_t to, uint64_t n);
+
+    std::expected<uint8_t, ByteArrayError> read_u8() noexcept;
+    std::expected<uint16_t, ByteArrayError> read_u16() noexcept;
+    std::expected<uint32_t, ByteArrayError> read_u32() noexcept;
+    std::expected<float, ByteArrayError> read_f32() noexcept;
+    std::expected<double, ByteArrayError> read_f64() noexcept;
+    Result<void> write_u8(uint8_t v);
+    Result<void> write_u16(uint16_t v);
+    Result<void> write_u32(uint32_t v);
+    Result<void> write_f32(float v);
+    Result<void> write_f64(double v);
+
+    // The whole buffer replaced by its compressed form, position at the end.
+    Result<void> compress(CompressionAlgorithm a);
+    // The whole buffer replaced by its decoded form, position 0; IOError
+    // #2058 and nothing changed when the stream is corrupt.
+    Result<void> decompress(CompressionAlgorithm a);
+
+private:
+    // Capacity for at least n bytes (n within the cap); contents kept.
+    Result<void> reserve(uint64_t n);
+    Result<void> grow_to(uint64_t n);
+    Result<void> replace_contents(const std::vector<uint8_t>& bytes);
+    template <class T>
+    std::expected<T, ByteArrayError> read_fixed() noexcept;
+    template <class T>
+    Result<void> write_fixed(T v);
+
+    pennon_memory::admission::Buffer<uint8_t> buf_;
+    uint64_t position_ = 0;
+    Endian endian_ = Endian::Big;
+    ObjectEncoding encoding_;
+};
+
+}  // namespace pennon_core::avm2
