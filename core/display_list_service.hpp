@@ -14,6 +14,9 @@ public:
     // Takes the AVM1 side's unload list and finishes the removal of every
     // object still waiting for it.
     virtual void finish_pending_removals(UpdateContext& ctx) = 0;
+    // The AVM1 frame: the pending removals finish, then every clip of the
+    // AVM1 execution list runs its frame.
+    virtual void run_avm1_frame(UpdateContext& ctx) { finish_pending_removals(ctx); }
     // The ActionScript 3 frame phases, from the stage down.
     virtual void enter_frame(UpdateContext& ctx) = 0;
     virtual void construct_frame(UpdateContext& ctx) = 0;

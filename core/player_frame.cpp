@@ -69,9 +69,10 @@ public:
         with_display([](DisplayListService& d, UpdateContext& ctx) { d.end_frame(ctx); });
     }
     void run_avm1_frame() override {
-        // The interpreter's clips pending removal leave the display list here.
+        // The interpreter's clips pending removal leave the display list, then
+        // the clips of the AVM1 execution list run their frames.
         p_.mutate_with_update_context([this](UpdateContext& ctx) {
-            if (auto* display = p_.display_list()) display->finish_pending_removals(ctx);
+            if (auto* display = p_.display_list()) display->run_avm1_frame(ctx);
             else ctx.root.avm1_unload_queue.clear();
         });
     }

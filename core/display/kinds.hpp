@@ -68,7 +68,7 @@ struct StageRecord : ContainerRecord {
     std::uint32_t instance_counter = 0;
     // The default of every object's focus rectangle.
     bool stage_focus_rect = true;
-    // The first clip of the AVM1 execution list (the timelines link the rest).
+    // The first clip of the AVM1 execution list (avm1_exec_list.hpp).
     std::optional<DisplayObject> avm1_exec_head;
     // The stage's own state beside the settings in the root (stage.hpp).
     std::optional<GcErased> loader_info;  // the root movie's AS3 loader info
@@ -104,14 +104,20 @@ public:
         return true;
     }
     virtual void byte_counts(const DisplayObject& /*clip*/, pennon_core::RootBytes& /*out*/) const {}
+    // One frame of an AVM1 clip on the execution list: its Load or EnterFrame
+    // event and its frame's tags.
+    virtual void run_frame_avm1(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
 };
 
 struct MovieClipRecord : ContainerRecord {
     explicit MovieClipRecord(SwfMovie movie) : ContainerRecord(Kind::MovieClip, movie) {}
     std::unique_ptr<ClipTimeline> timeline;
+    // The next clip of the AVM1 execution list (avm1_exec_list.hpp).
+    std::optional<DisplayObject> next_in_exec_list;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         if (timeline) timeline->trace(t);
+        t.visit(next_in_exec_list);
     }
     // The union of the events of its clip actions (unload decides delayed removal).
     std::uint32_t clip_event_flags = 0;

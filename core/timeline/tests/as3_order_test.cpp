@@ -69,6 +69,33 @@ TEST(As3Order, TheRootAndItsChildAreConstructedAfterThePlacements) {
     EXPECT_TRUE(h.hooks.calls.empty()) << "objects are made once";
 }
 
+// A set-up machine that notes the frame broadcasts among the hooks' calls.
+class BroadcastRecorder final : public pennon_core::NullAvm2Side {
+public:
+    explicit BroadcastRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+    bool is_set_up() const override { return true; }
+    bool set_up_globals(UpdateContext&) override { return true; }
+    void broadcast_frame_event(UpdateContext&, std::string_view event) override {
+        calls_.push_back("broadcast " + std::string(event));
+    }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+TEST(As3Order, ThePlayersFramePhasesRunTheTimelinesBetweenTheBroadcasts) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child(), std::nullopt, nullptr,
+                     std::make_unique<BroadcastRecorder>(h.hooks.calls));
+    add_script(p, 0);
+    h.hooks.calls.clear();
+    p.tick();
+    EXPECT_EQ(h.hooks.calls, (std::vector<std::string>{"broadcast enterFrame", "allocate root1", "construct root1",
+                                                       "allocate kid", "construct kid", "broadcast frameConstructed",
+                                                       "script 1", "broadcast exitFrame"}));
+    p.run([&](UpdateContext& ctx) { EXPECT_EQ(frame_phase(ctx), pennon_core::FramePhase::Idle); });
+}
+
 TEST(As3Order, AParentlessClipJoinsTheOrphansAtAllocationAndAPlacedOneDoesNot) {
     Installed h;
     TimelinePlayer p(two_frames_with_child());
