@@ -149,6 +149,33 @@ TEST(As3Order, AGotoInAFrameScriptRunsAfterTheScript) {
     EXPECT_FALSE(playing(p.root()));
 }
 
+TEST(As3Order, InVersion9TheTargetOfAGotoInAScriptRunsItsScriptInTheSameFrame) {
+    for (std::uint8_t version : {9, 10}) {
+        Installed h;
+        swfbuild::MovieBuilder mb(version);
+        mb.file_attributes(0x08);
+        mb.show_frame().show_frame().show_frame();
+        TimelinePlayer p(mb);
+        add_script(p, 0);
+        add_script(p, 2);
+        h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
+            if (current_frame(clip) == 1) goto_frame(ctx, clip, 3, false);
+            return {};
+        };
+        p.tick();
+        EXPECT_EQ(h.hooks.calls,
+                  (std::vector<std::string>{"allocate root1", "construct root1", "script 1", "script 3"}))
+            << int(version);
+        h.hooks.calls.clear();
+        p.tick();
+        EXPECT_TRUE(h.hooks.calls.empty()) << "once; version " << int(version);
+        p.run([&](UpdateContext& ctx) {
+            EXPECT_TRUE(pennon_display::stage_record(ctx)->frame_script_queue.empty());
+            EXPECT_FALSE(p.root().as<pennon_display::MovieClipRecord>()->frame_script_queued);
+        });
+    }
+}
+
 TEST(As3Order, AThrowingFrameScriptStopsItsClip) {
     Installed h;
     TimelinePlayer p(two_frames_with_child());
