@@ -164,7 +164,9 @@ TEST(QueuedEventMethods, LoadEnterFrameAndUnloadInTheOrderOfTheExecutionList) {
     EXPECT_EQ(frame(), (V{"a.onLoad", "root.onLoad"}));
     // Newest clip first; a clip placed this frame hears Load, not EnterFrame.
     EXPECT_EQ(frame(), (V{"a.onEnterFrame", "root.onEnterFrame", "b.onLoad"}));
-    EXPECT_EQ(frame(), (V{"b.onEnterFrame", "a.onEnterFrame", "root.onEnterFrame", "a.onUnload"}));
+    // "a" hears EnterFrame, then the root's frame removes it: only its unload
+    // action still runs.
+    EXPECT_EQ(frame(), (V{"b.onEnterFrame", "root.onEnterFrame", "a.onUnload"}));
     // The unloaded clip has left the list.
     EXPECT_EQ(frame(), (V{"b.onEnterFrame", "root.onEnterFrame"}));
     p.run([&](UpdateContext& ctx) {
