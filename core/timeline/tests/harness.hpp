@@ -65,6 +65,29 @@ inline swfbuild::Place move(std::uint16_t depth, std::int32_t x, std::int32_t y)
     return p;
 }
 
+// The display list of a movie whose remaining bytes have not arrived: the
+// player's preload step reads nothing more.
+class StalledLoad final : public pennon_core::DisplayListService {
+public:
+    explicit StalledLoad(std::unique_ptr<pennon_core::DisplayListService> d) : d_(std::move(d)) {}
+    void finish_pending_removals(UpdateContext& ctx) override { d_->finish_pending_removals(ctx); }
+    void run_avm1_frame(UpdateContext& ctx) override { d_->run_avm1_frame(ctx); }
+    bool clip_is_avm2(pennon_gc::GcErased c) override { return d_->clip_is_avm2(c); }
+    bool clip_unloaded(pennon_gc::GcErased c) override { return d_->clip_unloaded(c); }
+    bool clip_pending_unload(pennon_gc::GcErased c) override { return d_->clip_pending_unload(c); }
+    void enter_frame(UpdateContext& ctx) override { d_->enter_frame(ctx); }
+    void construct_frame(UpdateContext& ctx) override { d_->construct_frame(ctx); }
+    void run_frame_scripts(UpdateContext& ctx) override { d_->run_frame_scripts(ctx); }
+    void begin_frame(UpdateContext& ctx, bool smooth) override { d_->begin_frame(ctx, smooth); }
+    void run_avm2_phases(UpdateContext& ctx) override { d_->run_avm2_phases(ctx); }
+    void end_frame(UpdateContext& ctx) override { d_->end_frame(ctx); }
+    bool has_root_clip(UpdateContext& ctx) override { return d_->has_root_clip(ctx); }
+    bool preload_root(UpdateContext&, pennon_core::ExecutionLimit&) override { return false; }
+
+private:
+    std::unique_ptr<pennon_core::DisplayListService> d_;
+};
+
 class TimelinePlayer {
 public:
     static constexpr double kFrameRate = 24.0;
@@ -129,6 +152,11 @@ public:
         std::string out;
         run([&](pennon_core::UpdateContext& ctx) { out = draw_children(*pennon_display::stage_of(ctx)); });
         return out;
+    }
+
+    // The movie's remaining bytes stop arriving: the frames' preload step reads nothing more.
+    void stall_loading() {
+        player->set_display_list(std::make_unique<StalledLoad>(pennon_display::make_display_list_service()));
     }
 
     DisplayObject root() const { return root_; }

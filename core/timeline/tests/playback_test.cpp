@@ -66,6 +66,7 @@ TEST(Playback, AStillLoadingTimelineWaitsAtItsLastLoadedFrame) {
     swfbuild::MovieBuilder mb(8);
     mb.show_frame().show_frame().show_frame();
     TimelinePlayer p(mb, 2);
+    p.stall_loading();
     p.tick(), p.tick(), p.tick(), p.tick();
     EXPECT_EQ(current_frame(p.root()), 2);
     EXPECT_TRUE(playing(p.root()));
