@@ -2,6 +2,8 @@
 // What the player's frame asks of the display list. The core does not depend
 // on the display list's library: the host (or a test) gives the player an
 // implementation with Player::set_display_list.
+#include "gc/gc.hpp"
+
 namespace pennon_core {
 
 struct UpdateContext;
@@ -14,6 +16,14 @@ public:
     // Takes the AVM1 side's unload list and finishes the removal of every
     // object still waiting for it.
     virtual void finish_pending_removals(UpdateContext& ctx) = 0;
+    // The AVM1 frame: the pending removals finish, then every clip of the
+    // AVM1 execution list runs its frame.
+    virtual void run_avm1_frame(UpdateContext& ctx) { finish_pending_removals(ctx); }
+    // What the action queue's drop rule reads of an action's target clip: its
+    // movie is ActionScript 3; it was unloaded; it waits for its unload.
+    virtual bool clip_is_avm2(pennon_gc::GcErased /*clip*/) { return false; }
+    virtual bool clip_unloaded(pennon_gc::GcErased /*clip*/) { return false; }
+    virtual bool clip_pending_unload(pennon_gc::GcErased /*clip*/) { return false; }
     // The ActionScript 3 frame phases, from the stage down.
     virtual void enter_frame(UpdateContext& ctx) = 0;
     virtual void construct_frame(UpdateContext& ctx) = 0;

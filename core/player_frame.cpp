@@ -78,9 +78,10 @@ public:
         with_display([](DisplayListService& d, UpdateContext& ctx) { d.end_frame(ctx); });
     }
     void run_avm1_frame() override {
-        // The interpreter's clips pending removal leave the display list here.
+        // The interpreter's clips pending removal leave the display list, then
+        // the clips of the AVM1 execution list run their frames.
         p_.mutate_with_update_context([this](UpdateContext& ctx) {
-            if (auto* display = p_.display_list()) display->finish_pending_removals(ctx);
+            if (auto* display = p_.display_list()) display->run_avm1_frame(ctx);
             else ctx.root.avm1_unload_queue.clear();
         });
     }
@@ -97,14 +98,20 @@ private:
     Player& p_;
 };
 
-// Actions through the AVM1 seam. Clips are not display objects yet, so none is
-// unloaded; bytecode waits for the interpreter.
+// Actions through the AVM1 seam; the display list answers what the drop rule
+// asks of a clip. Bytecode waits for the interpreter.
 class SeamActionRunner final : public ActionRunner {
 public:
     explicit SeamActionRunner(UpdateContext& ctx) : ctx_(ctx) {}
-    bool clip_is_avm2(pennon_gc::GcErased) override { return false; }
-    bool clip_unloaded(pennon_gc::GcErased) override { return false; }
-    bool clip_pending_unload(pennon_gc::GcErased) override { return false; }
+    bool clip_is_avm2(pennon_gc::GcErased c) override {
+        return ctx_.display_list && ctx_.display_list->clip_is_avm2(c);
+    }
+    bool clip_unloaded(pennon_gc::GcErased c) override {
+        return ctx_.display_list && ctx_.display_list->clip_unloaded(c);
+    }
+    bool clip_pending_unload(pennon_gc::GcErased c) override {
+        return ctx_.display_list && ctx_.display_list->clip_pending_unload(c);
+    }
     void run_stack_frame(pennon_gc::GcErased, std::string_view, const ActionCode&, bool) override { no_bytecode(); }
     void run_method(pennon_gc::GcErased, pennon_gc::GcErased object, std::string_view name,
                     std::span<const ScriptValue> args) override {

@@ -65,6 +65,27 @@ void DisplayPhases::stage_run_frame_scripts() {
     if (auto stage = stage_of(ctx_)) pennon_display::run_frame_scripts(ctx_, *stage);
 }
 
+std::optional<GcErased> DisplayPhases::pop_local_script_clip() {
+    if (!stage_ || stage_->frame_script_queue.empty()) return std::nullopt;
+    auto& queue = stage_.write(ctx_.mc).frame_script_queue;
+    DisplayObject clip = queue.front();
+    queue.erase(queue.begin());
+    clip.as<MovieClipRecord>().write(ctx_.mc).frame_script_queued = false;
+    return clip.erase();
+}
+
+void DisplayPhases::run_local_frame_scripts(GcErased o) {
+    auto clip = obj(o);
+    if (auto* t = clip.as<MovieClipRecord>()->timeline.get()) t->run_queued_frame_script(ctx_, clip);
+}
+
+void DisplayPhases::clear_local_script_queue() {
+    if (!stage_ || stage_->frame_script_queue.empty()) return;
+    auto queue = std::move(stage_.write(ctx_.mc).frame_script_queue);
+    stage_.write(ctx_.mc).frame_script_queue.clear();
+    for (const auto& clip : queue) clip.as<MovieClipRecord>().write(ctx_.mc).frame_script_queued = false;
+}
+
 bool DisplayPhases::avm2_set_up() { return ctx_.avm2.is_set_up(); }
 
 void DisplayPhases::broadcast(std::string_view event) { ctx_.avm2.broadcast_frame_event(ctx_, event); }
@@ -84,6 +105,13 @@ void DisplayPhases::mark_enter_work(GcErased clip) {
     // Every ancestor, not only up to the first one already marked: the enter
     // phase may have cleared a mark above a marked one.
     for (auto p = d.base().parent; p; p = p->base().parent) p->base_mut().flags |= flag::HAS_ENTER_WORK;
+}
+
+void queue_frame_script(UpdateContext& ctx, const DisplayObject& clip) {
+    auto stage = stage_record(ctx);
+    if (!stage || clip.kind() != Kind::MovieClip || clip.as<MovieClipRecord>()->frame_script_queued) return;
+    clip.as<MovieClipRecord>().write(ctx.mc).frame_script_queued = true;
+    stage.write(ctx.mc).frame_script_queue.push_back(clip);
 }
 
 void add_orphan(UpdateContext& ctx, const DisplayObject& o) {

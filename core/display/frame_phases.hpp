@@ -38,10 +38,10 @@ public:
     void stage_run_frame_scripts() override;
     bool avm2_set_up() override;
     void broadcast(std::string_view event) override;
-    // The local frame-script queue arrives with the timelines; until then it is empty.
-    std::optional<GcErased> pop_local_script_clip() override { return std::nullopt; }
-    void run_local_frame_scripts(GcErased) override {}
-    void clear_local_script_queue() override {}
+    // The stage's frame-script queue.
+    std::optional<GcErased> pop_local_script_clip() override;
+    void run_local_frame_scripts(GcErased clip) override;
+    void clear_local_script_queue() override;
     // Loaders and Stage3D join with their subsystems.
     void run_exit_frame_loads() override {}
     void update_stage3d() override {}
@@ -53,6 +53,9 @@ private:
     UpdateContext& ctx_;
     Gc<StageRecord> stage_;
 };
+
+// Appends a clip to the stage's frame-script queue, unless it waits there already.
+void queue_frame_script(UpdateContext& ctx, const DisplayObject& clip);
 
 // A parentless ActionScript 3 movie clip or loader display joins the orphan
 // list (once; later calls find it in the membership index). Other objects are

@@ -68,8 +68,11 @@ struct StageRecord : ContainerRecord {
     std::uint32_t instance_counter = 0;
     // The default of every object's focus rectangle.
     bool stage_focus_rect = true;
-    // The first clip of the AVM1 execution list (the timelines link the rest).
+    // The first clip of the AVM1 execution list (avm1_exec_list.hpp).
     std::optional<DisplayObject> avm1_exec_head;
+    // Clips whose frame script a goto inside a script of SWF 9 or lower made
+    // due again; the frame-script phase runs them (frame_phases.hpp).
+    std::vector<DisplayObject> frame_script_queue;
     // The stage's own state beside the settings in the root (stage.hpp).
     std::optional<GcErased> loader_info;  // the root movie's AS3 loader info
     std::vector<GcErased> stage3ds;       // four once the AS3 object exists
@@ -80,6 +83,7 @@ struct StageRecord : ContainerRecord {
         ContainerRecord::trace(t);
         t.visit(removed_objects);
         t.visit(avm1_exec_head);
+        t.visit(frame_script_queue);
         t.visit(loader_info);
         t.visit(stage3ds);
     }
@@ -104,14 +108,25 @@ public:
         return true;
     }
     virtual void byte_counts(const DisplayObject& /*clip*/, pennon_core::RootBytes& /*out*/) const {}
+    // One frame of an AVM1 clip on the execution list: its Load or EnterFrame
+    // event and its frame's tags.
+    virtual void run_frame_avm1(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
+    // A clip taken from the stage's frame-script queue: the script of its
+    // frame is due again and runs.
+    virtual void run_queued_frame_script(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
 };
 
 struct MovieClipRecord : ContainerRecord {
     explicit MovieClipRecord(SwfMovie movie) : ContainerRecord(Kind::MovieClip, movie) {}
     std::unique_ptr<ClipTimeline> timeline;
+    // The next clip of the AVM1 execution list (avm1_exec_list.hpp).
+    std::optional<DisplayObject> next_in_exec_list;
+    // On the stage's frame-script queue.
+    bool frame_script_queued = false;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         if (timeline) timeline->trace(t);
+        t.visit(next_in_exec_list);
     }
     // The union of the events of its clip actions (unload decides delayed removal).
     std::uint32_t clip_event_flags = 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "base/log.hpp"
+#include "core/display/avm1_exec_list.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/bitmap_object.hpp"
 #include "core/display/frame_phases.hpp"
@@ -390,6 +391,12 @@ namespace {
 class DisplayListServiceImpl final : public pennon_core::DisplayListService {
 public:
     void finish_pending_removals(UpdateContext& ctx) override { pennon_display::finish_pending_removals(ctx); }
+    void run_avm1_frame(UpdateContext& ctx) override { pennon_display::run_avm1_frame(ctx); }
+    bool clip_is_avm2(GcErased c) override { return DisplayObject::from_erased(c).base().is_action_script_3(); }
+    bool clip_unloaded(GcErased c) override { return DisplayObject::from_erased(c).base().has(flag::AVM1_REMOVED); }
+    bool clip_pending_unload(GcErased c) override {
+        return DisplayObject::from_erased(c).base().has(flag::AVM1_PENDING_REMOVAL);
+    }
     void enter_frame(UpdateContext& ctx) override { run_enter_frame_phase(ctx); }
     void construct_frame(UpdateContext& ctx) override { run_construct_frame_phase(ctx); }
     void run_frame_scripts(UpdateContext& ctx) override { run_frame_scripts_phase(ctx); }

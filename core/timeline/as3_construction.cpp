@@ -35,6 +35,15 @@ void ClipData::run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) 
     if (is_as3(clip)) run_local_frame_scripts(ctx, clip);
 }
 
+void ClipData::run_queued_frame_script(UpdateContext& ctx, const DisplayObject& clip) {
+    auto& d = clip_data_mut(clip);
+    d.last_script_frame.reset();
+    d.owes_frame_script = true;
+    run_local_frame_scripts(ctx, clip);
+}
+
+bool has_frame_script(const DisplayObject& clip, std::uint16_t frame) { return has_script_at(*clip_data(clip), frame); }
+
 void allocate_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
     auto obj = as3_hooks().allocate(ctx, clip, clip_data(clip)->shared->symbol_class);
     if (obj) pennon_display::set_avm2_object(ctx, clip, *obj);
@@ -127,7 +136,7 @@ void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
     if (pending->frame == clip_data(clip)->current_frame) {
         if (is_as3(clip)) {
             if (clip.base().swf_version() >= 10) {
-                as3_hooks().run_inner_goto_frame(ctx, clip, {});
+                pennon_display::run_inner_goto_frame(ctx, {}, clip);
             } else {
                 clip.base_mut().flags |= pennon_display::flag::SKIP_NEXT_ENTER_FRAME;
                 pennon_display::set_flag_upwards(clip, pennon_display::flag::HAS_ENTER_WORK);

@@ -51,8 +51,6 @@ std::expected<void, std::string> As3Hooks::run_eager_script(UpdateContext&, cons
     return {};
 }
 
-void As3Hooks::run_inner_goto_frame(UpdateContext&, const DisplayObject&, std::span<const DisplayObject>) {}
-
 As3Hooks& as3_hooks() {
     auto* h = installed.load(std::memory_order_acquire);
     return h ? *h : default_hooks;

@@ -1,9 +1,9 @@
 #pragma once
 // What the timelines ask of the ActionScript 3 machine: making and
 // constructing a clip's object, calling a frame script, loading ABC, checking
-// a symbol class, running an eager script, reporting an uncaught error and a
-// goto's inner frame phases. The default answers through the core's AVM2 seam
-// where it can; a test or the machine installs its own.
+// a symbol class, running an eager script and reporting an uncaught error.
+// The default answers through the core's AVM2 seam where it can; a test or
+// the machine installs its own.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -45,10 +45,6 @@ public:
                                                          std::string_view class_name, ClassRequirement required);
     virtual std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                               std::uint32_t script);
-    // A goto in an ActionScript 3 movie: the new frame's construction,
-    // frame-script and exit phases.
-    virtual void run_inner_goto_frame(UpdateContext& ctx, const DisplayObject& clip,
-                                      std::span<const DisplayObject> removed);
 };
 
 As3Hooks& as3_hooks();

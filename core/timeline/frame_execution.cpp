@@ -45,6 +45,15 @@ void drain_queued_removals(UpdateContext& ctx, const DisplayObject& clip) {
     for (const auto& [depth, tag] : drain_removes(*d.queued_tags)) run_queued(ctx, clip, depth, tag);
 }
 
+// The first colour set stays: later tags, and those of loaded movies, change nothing.
+TagResult set_background_color(UpdateContext& ctx, swf::read::Reader& body) {
+    auto c = body.read_rgb();
+    if (!c) return std::unexpected(TagError::invalid_swf(c.error()));
+    auto stage = pennon_display::stage_record(ctx);
+    if (stage && !stage->background_color) stage.write(ctx.mc).background_color = swf::Color::rgb(c->r, c->g, c->b);
+    return {};
+}
+
 void drain_queued_placements(UpdateContext& ctx, const DisplayObject& clip) {
     auto& d = clip_data_mut(clip);
     if (!d.queued_tags) return;
@@ -52,6 +61,10 @@ void drain_queued_placements(UpdateContext& ctx, const DisplayObject& clip) {
 }
 
 }  // namespace
+
+void ClipData::run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) {
+    pennon_timeline::run_frame_avm1(ctx, clip);
+}
 
 void stop_stream_sound(UpdateContext&, const DisplayObject&) {
     // Stream sound starts with the audio manager's timeline streams; a clip
@@ -120,6 +133,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                 case TagCode::PlaceObject4: res = display(body, 4, true); break;
                 case TagCode::RemoveObject: res = display(body, 1, false); break;
                 case TagCode::RemoveObject2: res = display(body, 2, false); break;
+                case TagCode::SetBackgroundColor: res = set_background_color(ctx, body); break;
                 case TagCode::DoAction:
                     if (as3_header) {
                         PENNON_WARN(kTarget, "DoAction tag in AVM2 movie");

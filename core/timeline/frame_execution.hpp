@@ -64,5 +64,7 @@ pennon_core::FramePhase frame_phase(const UpdateContext& ctx);
 void set_frame_phase(UpdateContext& ctx, pennon_core::FramePhase phase);
 void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame_index,
                       std::optional<pennon_gc::GcErased> script);
+// A script is registered for the 1-based frame.
+bool has_frame_script(const DisplayObject& clip, std::uint16_t frame);
 
 }  // namespace pennon_timeline

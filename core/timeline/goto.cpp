@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/log.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/gc_root.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
@@ -160,6 +161,9 @@ void goto_frame(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t fra
     auto& d = clip_data_mut(clip);
     if (d.has(clip_flag::IN_FRAME_SCRIPT) && (clip.base().swf_version() >= 10 || frame != d.current_frame)) {
         d.pending_goto = PendingGoto{frame, play ? GotoPlay::Play : GotoPlay::Stop};
+        // Version 9 and lower run the target frame's script in this frame-script phase.
+        if (clip.base().swf_version() <= 9 && has_frame_script(clip, frame))
+            pennon_display::queue_frame_script(ctx, clip);
         return;
     }
     if (play) {
@@ -172,7 +176,7 @@ void goto_frame(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t fra
         run_goto(ctx, clip, frame, false);
     } else if (is_as3(clip)) {
         clip_data_mut(clip).pending_goto.reset();
-        as3_hooks().run_inner_goto_frame(ctx, clip, {});
+        pennon_display::run_inner_goto_frame(ctx, {}, clip);
     }
 }
 
@@ -333,7 +337,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
 
     if (unload_count && !is_as3(clip)) ctx.root.actions.move_to_back(kNormalLane, unload_first, unload_count);
 
-    if (!is_implicit && is_as3(clip)) as3_hooks().run_inner_goto_frame(ctx, clip, removed);
+    if (!is_implicit && is_as3(clip)) pennon_display::run_inner_goto_frame(ctx, removed, clip);
 }
 
 }  // namespace pennon_timeline

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
+#include "core/display/avm1_exec_list.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/gc_root.hpp"
@@ -32,7 +33,6 @@ std::unique_ptr<pennon_display::ClipTimeline> ClipData::clone() const { return s
 
 void ClipData::trace(pennon_gc::Tracer& t) const {
     for (const auto& s : frame_scripts) t.visit(s);
-    t.visit(next_in_exec_list);
 }
 
 bool is_movie_clip(const DisplayObject& o) noexcept { return o && o.kind() == Kind::MovieClip; }
@@ -162,15 +162,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool crea
         pennon_display::set_name(ctx, clip, "instance" + std::to_string(static_cast<std::int32_t>(n)));
     }
     if (is_as3(clip)) return;
-    if (!d.next_in_exec_list) {
-        if (auto stage = pennon_display::stage_record(ctx)) {
-            auto& s = stage.write(ctx.mc);
-            if (!(s.avm1_exec_head && *s.avm1_exec_head == clip)) {
-                clip_data_write(ctx.mc, clip).next_in_exec_list = s.avm1_exec_head;
-                s.avm1_exec_head = clip;
-            }
-        }
-    }
+    pennon_display::add_to_avm1_exec_list(ctx, clip);
     if (pennon_display::avm1_object(clip)) {
         if (run_frame) run_frame_avm1(ctx, clip);
         return;

@@ -111,13 +111,14 @@ public:
     void run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) override;
     bool preload(UpdateContext& ctx, const DisplayObject& clip, pennon_core::ExecutionLimit& limit) override;
     void byte_counts(const DisplayObject& clip, pennon_core::RootBytes& out) const override;
+    void run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) override;
+    void run_queued_frame_script(UpdateContext& ctx, const DisplayObject& clip) override;
 
     // Indexed by 1-based frame; entry 0 never holds a script.
     std::vector<std::optional<pennon_gc::GcErased>> frame_scripts;
     std::shared_ptr<MovieClipShared> shared;
     std::uint64_t next_frame_offset = 0;
     std::optional<std::map<std::int32_t, QueuedTagList>> queued_tags;
-    std::optional<DisplayObject> next_in_exec_list;
     std::optional<std::vector<ClipEventHandler>> clip_event_handlers;
     std::optional<std::uint16_t> last_script_frame;
     std::uint16_t due_script_frame = 0;

@@ -7,7 +7,6 @@
 #include "core/display/ops.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/timeline/frame_driver.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
@@ -31,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         root = pennon_timeline::make_root_clip(ctx, pennon_display::SwfMovie::make(ctx.mc, std::move(movie)));
     });
     for (int i = 0; i < 6; ++i) {
-        player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-            pennon_timeline::run_timeline_frame(ctx, as3);
-            if (i % 2 == 1)
+        player.run_frame();
+        if (i % 2 == 1)
+            player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
                 pennon_timeline::goto_frame(ctx, root, static_cast<std::uint16_t>((jumps >> i) & 0x7), i & 2);
-        });
+            });
         player.run_actions();
     }
     return 0;

@@ -69,6 +69,33 @@ TEST(As3Order, TheRootAndItsChildAreConstructedAfterThePlacements) {
     EXPECT_TRUE(h.hooks.calls.empty()) << "objects are made once";
 }
 
+// A set-up machine that notes the frame broadcasts among the hooks' calls.
+class BroadcastRecorder final : public pennon_core::NullAvm2Side {
+public:
+    explicit BroadcastRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+    bool is_set_up() const override { return true; }
+    bool set_up_globals(UpdateContext&) override { return true; }
+    void broadcast_frame_event(UpdateContext&, std::string_view event) override {
+        calls_.push_back("broadcast " + std::string(event));
+    }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+TEST(As3Order, ThePlayersFramePhasesRunTheTimelinesBetweenTheBroadcasts) {
+    Installed h;
+    TimelinePlayer p(two_frames_with_child(), std::nullopt, nullptr,
+                     std::make_unique<BroadcastRecorder>(h.hooks.calls));
+    add_script(p, 0);
+    h.hooks.calls.clear();
+    p.tick();
+    EXPECT_EQ(h.hooks.calls, (std::vector<std::string>{"broadcast enterFrame", "allocate root1", "construct root1",
+                                                       "allocate kid", "construct kid", "broadcast frameConstructed",
+                                                       "script 1", "broadcast exitFrame"}));
+    p.run([&](UpdateContext& ctx) { EXPECT_EQ(frame_phase(ctx), pennon_core::FramePhase::Idle); });
+}
+
 TEST(As3Order, AParentlessClipJoinsTheOrphansAtAllocationAndAPlacedOneDoesNot) {
     Installed h;
     TimelinePlayer p(two_frames_with_child());
@@ -120,6 +147,33 @@ TEST(As3Order, AGotoInAFrameScriptRunsAfterTheScript) {
     EXPECT_EQ(seen_inside, 1);
     EXPECT_EQ(current_frame(p.root()), 2);
     EXPECT_FALSE(playing(p.root()));
+}
+
+TEST(As3Order, InVersion9TheTargetOfAGotoInAScriptRunsItsScriptInTheSameFrame) {
+    for (std::uint8_t version : {9, 10}) {
+        Installed h;
+        swfbuild::MovieBuilder mb(version);
+        mb.file_attributes(0x08);
+        mb.show_frame().show_frame().show_frame();
+        TimelinePlayer p(mb);
+        add_script(p, 0);
+        add_script(p, 2);
+        h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
+            if (current_frame(clip) == 1) goto_frame(ctx, clip, 3, false);
+            return {};
+        };
+        p.tick();
+        EXPECT_EQ(h.hooks.calls,
+                  (std::vector<std::string>{"allocate root1", "construct root1", "script 1", "script 3"}))
+            << int(version);
+        h.hooks.calls.clear();
+        p.tick();
+        EXPECT_TRUE(h.hooks.calls.empty()) << "once; version " << int(version);
+        p.run([&](UpdateContext& ctx) {
+            EXPECT_TRUE(pennon_display::stage_record(ctx)->frame_script_queue.empty());
+            EXPECT_FALSE(p.root().as<pennon_display::MovieClipRecord>()->frame_script_queued);
+        });
+    }
 }
 
 TEST(As3Order, AThrowingFrameScriptStopsItsClip) {

@@ -101,6 +101,7 @@ TEST(Goto, PastTheLoadedFramesStopsAtTheLastLoadedOneWithoutItsActions) {
     mb.place(place(1, 1)).do_action(a.bytes()).show_frame();
     mb.show_frame().show_frame();
     TimelinePlayer p(mb, 2);
+    p.stall_loading();
     p.tick();
     p.player->run_actions();
     bool queued = true;

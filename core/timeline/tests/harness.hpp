@@ -1,6 +1,6 @@
 #pragma once
-// A headless player whose frame loop runs the timelines of a movie made with
-// the SWF-building library, and a recording of what each tick would draw.
+// A headless player whose own frame loop runs the timelines of a movie made
+// with the SWF-building library, and a recording of what each tick would draw.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,13 +10,12 @@
 
 #include "core/backend/log.hpp"
 #include "core/display/ops.hpp"
-#include "core/frame/frame_loop.hpp"
+#include "core/frame/frame_run.hpp"
 #include "core/gc_root.hpp"
 #include "core/library/library.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/timeline/frame_driver.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/labels.hpp"
@@ -66,22 +65,51 @@ inline swfbuild::Place move(std::uint16_t depth, std::int32_t x, std::int32_t y)
     return p;
 }
 
-class TimelinePlayer : public pennon_core::TickServices {
+// The display list of a movie whose remaining bytes have not arrived: the
+// player's preload step reads nothing more.
+class StalledLoad final : public pennon_core::DisplayListService {
 public:
+    explicit StalledLoad(std::unique_ptr<pennon_core::DisplayListService> d) : d_(std::move(d)) {}
+    void finish_pending_removals(UpdateContext& ctx) override { d_->finish_pending_removals(ctx); }
+    void run_avm1_frame(UpdateContext& ctx) override { d_->run_avm1_frame(ctx); }
+    bool clip_is_avm2(pennon_gc::GcErased c) override { return d_->clip_is_avm2(c); }
+    bool clip_unloaded(pennon_gc::GcErased c) override { return d_->clip_unloaded(c); }
+    bool clip_pending_unload(pennon_gc::GcErased c) override { return d_->clip_pending_unload(c); }
+    void enter_frame(UpdateContext& ctx) override { d_->enter_frame(ctx); }
+    void construct_frame(UpdateContext& ctx) override { d_->construct_frame(ctx); }
+    void run_frame_scripts(UpdateContext& ctx) override { d_->run_frame_scripts(ctx); }
+    void begin_frame(UpdateContext& ctx, bool smooth) override { d_->begin_frame(ctx, smooth); }
+    void run_avm2_phases(UpdateContext& ctx) override { d_->run_avm2_phases(ctx); }
+    void end_frame(UpdateContext& ctx) override { d_->end_frame(ctx); }
+    bool has_root_clip(UpdateContext& ctx) override { return d_->has_root_clip(ctx); }
+    bool preload_root(UpdateContext&, pennon_core::ExecutionLimit&) override { return false; }
+
+private:
+    std::unique_ptr<pennon_core::DisplayListService> d_;
+};
+
+class TimelinePlayer {
+public:
+    static constexpr double kFrameRate = 24.0;
+
     explicit TimelinePlayer(const swfbuild::MovieBuilder& mb, std::optional<std::uint16_t> frames_loaded = std::nullopt,
-                            std::unique_ptr<pennon_core::Avm1Side> avm1 = nullptr) {
+                            std::unique_ptr<pennon_core::Avm1Side> avm1 = nullptr,
+                            std::unique_ptr<pennon_core::Avm2Side> avm2 = nullptr) {
         pennon_core::PlayerBuilder builder;
         builder.with_log(std::make_unique<WarningLog>(warnings));
+        builder.with_frame_rate(kFrameRate);
         if (avm1) builder.with_avm1(std::move(avm1));
+        if (avm2) builder.with_avm2(std::move(avm2));
         shared_ = builder.build();
         player = shared_->player.get();
         player->set_display_list(pennon_display::make_display_list_service());
         auto data = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///t.swf", std::nullopt);
         EXPECT_TRUE(data.has_value());
-        as3_ = data->is_action_script_3();
         run([&](pennon_core::UpdateContext& ctx) {
             pennon_display::create_stage(ctx);
             auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
+            // The player's frame picks the script machine's order by its root movie.
+            ctx.root.root_movie = movie;
             if (!frames_loaded) {
                 root_ = make_root_clip(ctx, movie);
                 return;
@@ -111,11 +139,11 @@ public:
         player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { fn(ctx); });
     }
 
-    // One frame through the frame loop; what the tick would draw.
+    // One frame interval through the player's frame loop; what the tick would draw.
     std::string tick() {
-        frames_ = 0;
-        loop_.tick(1000.0 / 24.0 + 0.001, *this);
-        EXPECT_EQ(frames_, 1) << "one tick, one frame";
+        auto before = player->frame_run_state().frames_run;
+        player->tick(1000.0 / kFrameRate + 0.001);
+        EXPECT_EQ(player->frame_run_state().frames_run, before + 1) << "one tick, one frame";
         return draw();
     }
 
@@ -124,6 +152,11 @@ public:
         std::string out;
         run([&](pennon_core::UpdateContext& ctx) { out = draw_children(*pennon_display::stage_of(ctx)); });
         return out;
+    }
+
+    // The movie's remaining bytes stop arriving: the frames' preload step reads nothing more.
+    void stall_loading() {
+        player->set_display_list(std::make_unique<StalledLoad>(pennon_display::make_display_list_service()));
     }
 
     DisplayObject root() const { return root_; }
@@ -140,13 +173,6 @@ public:
     int identity(const DisplayObject& o) {
         auto [it, fresh] = ids_.emplace(o.gc().get(), static_cast<int>(ids_.size()) + 1);
         return it->second;
-    }
-
-    double frame_rate() const override { return 24.0; }
-    void run_frame() override {
-        ++frames_;
-        run([&](pennon_core::UpdateContext& ctx) { run_timeline_frame(ctx, as3_); });
-        player->run_actions();
     }
 
     pennon_core::Player* player = nullptr;
@@ -170,10 +196,7 @@ private:
     }
 
     std::shared_ptr<pennon_core::SharedPlayer> shared_;
-    pennon_core::FrameLoop loop_;
     DisplayObject root_;
-    bool as3_ = false;
-    int frames_ = 0;
     std::map<const void*, int> ids_;
 };
 

@@ -66,12 +66,48 @@ TEST(Playback, AStillLoadingTimelineWaitsAtItsLastLoadedFrame) {
     swfbuild::MovieBuilder mb(8);
     mb.show_frame().show_frame().show_frame();
     TimelinePlayer p(mb, 2);
+    p.stall_loading();
     p.tick(), p.tick(), p.tick(), p.tick();
     EXPECT_EQ(current_frame(p.root()), 2);
     EXPECT_TRUE(playing(p.root()));
     p.preload_rest();
     p.tick();
     EXPECT_EQ(current_frame(p.root()), 3);
+}
+
+TEST(Playback, TheFirstBackgroundColourOfAnyTimelineColoursTheStage) {
+    // Root frame 1 places sprite 10, whose own first frame sets green; a short
+    // tag on frame 2 is an error; frame 3 asks for red.
+    swfbuild::MovieBuilder mb(8);
+    swfbuild::TagStream sprite;
+    sprite.raw(9, std::vector<std::uint8_t>{0, 200, 0}).show_frame().end();
+    mb.define_sprite(10, sprite);
+    mb.show_frame();
+    mb.place(place(1, 10)).show_frame();
+    mb.raw(9, std::vector<std::uint8_t>{255, 0}).show_frame();
+    mb.background({255, 0, 0, 0}).show_frame();
+    auto background = [](TimelinePlayer& p) {
+        std::optional<swf::Color> c;
+        p.run([&](UpdateContext& ctx) { c = pennon_display::stage_record(ctx)->background_color; });
+        return c;
+    };
+    TimelinePlayer p(mb);
+    p.tick();
+    EXPECT_EQ(background(p), std::nullopt);
+    p.tick();
+    EXPECT_EQ(background(p), (swf::Color{0, 200, 0, 255})) << "opaque, from a placed sprite's frame";
+    p.tick(), p.tick();
+    EXPECT_EQ(background(p), (swf::Color{0, 200, 0, 255})) << "a set colour is never replaced";
+
+    swfbuild::MovieBuilder late(8);
+    late.show_frame();
+    late.raw(9, std::vector<std::uint8_t>{1, 2}).show_frame();
+    late.background({10, 20, 30, 255}).show_frame();
+    TimelinePlayer q(late);
+    q.tick(), q.tick();
+    EXPECT_EQ(background(q), std::nullopt) << "a tag of two bytes sets nothing";
+    q.tick();
+    EXPECT_EQ(background(q), (swf::Color{10, 20, 30, 255}));
 }
 
 TEST(Playback, ActionsOfAFrameAreQueuedAndRefusedInActionScript3) {
