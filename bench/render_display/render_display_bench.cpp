@@ -19,7 +19,6 @@
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
 #include "core/render_display/render_frame.hpp"
-#include "core/timeline/frame_driver.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -202,14 +201,14 @@ int main() {
     player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         pennon_display::create_stage(ctx);
         auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
+        ctx.root.root_movie = movie;
         pennon_timeline::make_root_clip(ctx, movie);
     });
 
     constexpr int kWarm = 12, kMeasured = 120;
     std::vector<double> build_ms, draw_ms;
     for (int f = 0; f < kWarm + kMeasured; ++f) {
-        player.mutate_with_update_context(
-            [](pennon_core::UpdateContext& ctx) { pennon_timeline::run_timeline_frame(ctx, false); });
+        player.run_frame();
         const auto t0 = Clock::now();
         player.render_at(0);
         const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -397,7 +397,8 @@ Result<Value> fake_call(Context& cx, Object, uint32_t disp_id, std::span<const V
         const int32_t last = args[0].as_integer();
         return Value::integer(last < static_cast<int32_t>(ProxyLog::names) ? last + 1 : 0);
     }
-    if (disp_id == proxy_disp::getProperty) return fail(Error::make(ErrorClass::TypeError, 1034, {WStr::from_latin1("a"), WStr::from_latin1("b")}));
+    if (disp_id == proxy_disp::getProperty)
+        return fail(Error::make(ErrorClass::TypeError, 1034, {WStr::from_latin1("a"), WStr::from_latin1("b")}));
     return Value::string(cx.strings.common().empty().as_string());
 }
 
