@@ -202,8 +202,12 @@ int main() {
         pennon_display::create_stage(ctx);
         auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
         ctx.root.root_movie = movie;
+        ctx.root.stage_settings.movie_width = kWidth;
+        ctx.root.stage_settings.movie_height = kHeight;
         pennon_timeline::make_root_clip(ctx, movie);
     });
+    // As a host does; a 0×0 view would cull the whole stage.
+    player.set_viewport_dimensions({kWidth, kHeight, 1.0});
 
     constexpr int kWarm = 12, kMeasured = 120;
     std::vector<double> build_ms, draw_ms;

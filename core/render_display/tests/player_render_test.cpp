@@ -78,8 +78,13 @@ struct StagePlayer {
             pennon_display::create_stage(ctx);
             auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
             ctx.root.root_movie = movie;
+            // The root movie's size, as its installation sets it.
+            ctx.root.stage_settings.movie_width = 200;
+            ctx.root.stage_settings.movie_height = 200;
             root = pennon_timeline::make_root_clip(ctx, movie);
         });
+        // As a host does; a 0×0 view would cull the whole stage.
+        player->set_viewport_dimensions({200, 200, 1.0});
         player->run_frame();
     }
     template <class F>
@@ -182,9 +187,6 @@ TEST(PlayerRender, LetterboxBarsFillTheViewportBesideAShowAllMovie) {
 }
 
 TEST(PlayerRender, MeshesNotDrawnForTenSecondsAreLetGo) {
-    // Since the real character library replaced the stand-in, this player's
-    // first render draws no command for the square; kept skipped until found.
-    GTEST_SKIP() << "the square is not drawn by this fixture's first render";
     StagePlayer p(square_movie(), std::make_unique<SkippingRenderer>(0));
     pennon_platform::ManualClock clock;
     std::shared_ptr<const pennon_display::GraphicShared> shape;
