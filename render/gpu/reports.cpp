@@ -1,5 +1,7 @@
 #include "render/gpu/reports.hpp"
 
+#include "base/quoted.hpp"
+
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -38,23 +40,6 @@ std::string route_summary_line(std::uint64_t copies, std::uint64_t frames, std::
     const double per_frame = static_cast<double>(dc) / static_cast<double>(df ? df : 1);
     return fmt::format("cache_copies/frame={} resident={} retained_MB={}", shortest_decimal(per_frame), resident,
                        shortest_decimal(static_cast<double>(retained_bytes) / 1048576.0));
-}
-
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
-                else out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 namespace {
@@ -160,10 +145,10 @@ std::string GpuRenderBackend<T>::debug_info() const {
     std::string out;
     out += "Renderer: webgpu\n";
     out += fmt::format("Adapter Backend: {}\n", wgpu::api_name(info.backend));
-    out += fmt::format("Adapter Name: {}\n", quoted(info.name));
+    out += fmt::format("Adapter Name: {}\n", pennon::debug_quoted(info.name));
     out += fmt::format("Adapter Device Type: {}\n", device_type_name(info.device_type));
-    out += fmt::format("Adapter Driver Name: {}\n", quoted(info.driver));
-    out += fmt::format("Adapter Driver Info: {}\n", quoted(info.driver_info));
+    out += fmt::format("Adapter Driver Name: {}\n", pennon::debug_quoted(info.driver));
+    out += fmt::format("Adapter Driver Info: {}\n", pennon::debug_quoted(info.driver_info));
     out += fmt::format("Enabled features: {}\n", features_text(device));
     out += fmt::format("Available features: {}\n", features_text(adapter & ~device));
     out += fmt::format("Current limits: {}\n", limits_text(d.limits));

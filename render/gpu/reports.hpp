@@ -47,7 +47,4 @@ std::string route_summary_line(std::uint64_t copies, std::uint64_t frames, std::
 // A number in the shortest form that reads back as the same value, without exponent ("1", "0.5").
 std::string shortest_decimal(double value);
 
-// Text quoted as a string literal, its quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view text);
-
 }  // namespace pennon_render_gpu

@@ -1,4 +1,6 @@
 #include "render/gpu/reports.hpp"
+
+#include "base/quoted.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -113,8 +115,8 @@ TEST(Reports, RouteSummaryGivesCopiesPerFrameSinceTheLastSummary) {
 }
 
 TEST(Reports, QuotedNamesEscapeLikeStringLiterals) {
-    EXPECT_EQ(quoted("llvmpipe"), "\"llvmpipe\"");
-    EXPECT_EQ(quoted("a\"b\\c\nd"), "\"a\\\"b\\\\c\\nd\"");
+    EXPECT_EQ(pennon::debug_quoted("llvmpipe"), "\"llvmpipe\"");
+    EXPECT_EQ(pennon::debug_quoted("a\"b\\c\nd"), "\"a\\\"b\\\\c\\nd\"");
     EXPECT_EQ(shortest_decimal(1.0), "1");
     EXPECT_EQ(shortest_decimal(0.1), "0.1");
     EXPECT_EQ(shortest_decimal(1e21), "1000000000000000000000");
