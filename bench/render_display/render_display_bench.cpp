@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/display/ops.hpp"
+#include "core/gc_root.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
 #include "core/render_display/render_frame.hpp"
