@@ -85,6 +85,22 @@ std::optional<std::vector<uint8_t>> inflate_all(std::span<const uint8_t> in, boo
     return out;
 }
 
+// Runs an encoder or decoder over all of `in` into `out`, then ends it.
+lzma_ret run_lzma(lzma_stream& s, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+    uint8_t chunk[16384];
+    s.next_in = in.data();
+    s.avail_in = in.size();
+    lzma_ret r = LZMA_OK;
+    while (r == LZMA_OK) {
+        s.next_out = chunk;
+        s.avail_out = sizeof chunk;
+        r = lzma_code(&s, LZMA_FINISH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - s.avail_out));
+    }
+    lzma_end(&s);
+    return r;
+}
+
 std::vector<uint8_t> lzma_compress(std::span<const uint8_t> in) {
     lzma_options_lzma opt{};
     lzma_lzma_preset(&opt, 6);
@@ -95,17 +111,7 @@ std::vector<uint8_t> lzma_compress(std::span<const uint8_t> in) {
     lzma_stream s = LZMA_STREAM_INIT;
     std::vector<uint8_t> out;
     if (lzma_alone_encoder(&s, &opt) != LZMA_OK) return out;
-    uint8_t chunk[16384];
-    s.next_in = in.data();
-    s.avail_in = in.size();
-    lzma_ret r = LZMA_OK;
-    while (r == LZMA_OK) {
-        s.next_out = chunk;
-        s.avail_out = sizeof chunk;
-        r = lzma_code(&s, LZMA_FINISH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - s.avail_out));
-    }
-    lzma_end(&s);
+    run_lzma(s, in, out);
     return out;
 }
 
@@ -116,17 +122,7 @@ std::optional<std::vector<uint8_t>> lzma_decompress(std::span<const uint8_t> in,
         return std::nullopt;
     }
     std::vector<uint8_t> out;
-    uint8_t chunk[16384];
-    s.next_in = in.data();
-    s.avail_in = in.size();
-    lzma_ret r = LZMA_OK;
-    while (r == LZMA_OK) {
-        s.next_out = chunk;
-        s.avail_out = sizeof chunk;
-        r = lzma_code(&s, LZMA_FINISH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - s.avail_out));
-    }
-    lzma_end(&s);
+    const lzma_ret r = run_lzma(s, in, out);
     if (r != LZMA_STREAM_END) {
         why = r == LZMA_BUF_ERROR ? "data ends too early" : r == LZMA_FORMAT_ERROR ? "bad header" : "corrupt data";
         return std::nullopt;
