@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string>
 
-#include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_touch.h>
 
 #include "base/log.hpp"
@@ -213,13 +213,12 @@ void DesktopInput::on_notification(const pennon_core::PlayerNotification& note, 
     namespace pn = pennon_core::player_notification;
     const auto place = [&](const pn::CursorArea& a) {
         if (!window) return;
-        SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.width),
-                   static_cast<int>(a.height)};
+        SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.width), static_cast<int>(a.height)};
         SDL_SetTextInputRect(&r);
     };
     if (const auto* ready = std::get_if<pn::ImeReady>(&note)) {
-        const bool allowed = ime_.ready(options_.ime_preference, ready->purpose == pn::ImePurpose::Password,
-                                        ready->cursor_area);
+        const bool allowed =
+            ime_.ready(options_.ime_preference, ready->purpose == pn::ImePurpose::Password, ready->cursor_area);
         ime_.set_allowed(allowed);
         if (allowed) place(ready->cursor_area);
     } else if (const auto* moved = std::get_if<pn::ImeCursorAreaChanged>(&note)) {

@@ -23,10 +23,10 @@ constexpr std::uint32_t kLoggedLines = 20;
 std::atomic<bool> g_drop_logged{false};
 
 constexpr PadButton kControlButtons[] = {
-    PadButton::South,        PadButton::East,          PadButton::West,      PadButton::North,
-    PadButton::LeftTrigger,  PadButton::RightTrigger,  PadButton::LeftTrigger2, PadButton::RightTrigger2,
-    PadButton::Select,       PadButton::Start,         PadButton::LeftThumb, PadButton::RightThumb,
-    PadButton::DPadUp,       PadButton::DPadDown,      PadButton::DPadLeft,  PadButton::DPadRight,
+    PadButton::South,       PadButton::East,         PadButton::West,         PadButton::North,
+    PadButton::LeftTrigger, PadButton::RightTrigger, PadButton::LeftTrigger2, PadButton::RightTrigger2,
+    PadButton::Select,      PadButton::Start,        PadButton::LeftThumb,    PadButton::RightThumb,
+    PadButton::DPadUp,      PadButton::DPadDown,     PadButton::DPadLeft,     PadButton::DPadRight,
 };
 constexpr const char* kAxisNames[] = {"LeftStickX", "LeftStickY", "RightStickX", "RightStickY"};
 
@@ -198,9 +198,7 @@ void Gamepads::on_axis(Pad& pad, SDL_GameControllerAxis axis, std::int16_t raw) 
     using K = PadEvent::Kind;
     double v = std::clamp(raw / 32767.0, -1.0, 1.0);
     if (std::abs(v) <= filter_.dead_zone) v = 0;
-    const auto passes = [&](double last) {
-        return v != last && (v == 0 || std::abs(v - last) >= filter_.jitter);
-    };
+    const auto passes = [&](double last) { return v != last && (v == 0 || std::abs(v - last) >= filter_.jitter); };
     if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
         const int t = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1;
         const auto code = static_cast<std::uint8_t>(t == 0 ? PadButton::LeftTrigger2 : PadButton::RightTrigger2);
@@ -301,8 +299,8 @@ void Gamepads::at_tick(pennon_core::Player* player, pennon_platform::Instant now
                 } else {
                     index = control_index_of_button(static_cast<PadButton>(e.code));
                 }
-                if (index && player && announced(e.id)) player->handle_event(pe::GameInputControl{
-                    static_cast<std::uint32_t>(e.id), *index, value});
+                if (index && player && announced(e.id))
+                    player->handle_event(pe::GameInputControl{static_cast<std::uint32_t>(e.id), *index, value});
                 break;
             }
             case K::Connected:

@@ -23,11 +23,11 @@ std::optional<pennon_core::KeyDescriptor> HeldKeys::release(SDL_Scancode code) {
     return key;
 }
 
-std::vector<std::pair<std::string_view, pennon_platform::Duration>> HeldKeys::ages(
-    pennon_platform::Instant now) const {
+std::vector<std::pair<std::string_view, pennon_platform::Duration>> HeldKeys::ages(pennon_platform::Instant now) const {
     std::vector<std::pair<pennon_platform::Instant, std::string_view>> by_press;
     by_press.reserve(held_.size());
-    for (const auto& [code, entry] : held_) by_press.emplace_back(entry.pressed_at, physical_key_name(physical_key(code)));
+    for (const auto& [code, entry] : held_)
+        by_press.emplace_back(entry.pressed_at, physical_key_name(physical_key(code)));
     std::sort(by_press.begin(), by_press.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string_view, pennon_platform::Duration>> out;
     out.reserve(by_press.size());

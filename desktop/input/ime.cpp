@@ -35,10 +35,8 @@ bool DesktopIme::ready(std::optional<bool> preference, bool password,
     const bool by_default = platform_ == ImePlatform::Windows || platform_ == ImePlatform::LinuxWayland;
     if (!said_) {
         said_ = true;
-        if (preference)
-            PENNON_INFO(kTarget, "IME: preference says {}", *preference ? "on" : "off");
-        else if (by_default)
-            PENNON_INFO(kTarget, "IME: allowed by default on {}", ime_platform_name(platform_));
+        if (preference) PENNON_INFO(kTarget, "IME: preference says {}", *preference ? "on" : "off");
+        else if (by_default) PENNON_INFO(kTarget, "IME: allowed by default on {}", ime_platform_name(platform_));
         else
             PENNON_INFO(kTarget, "IME: off by default on {} ({}), [ime] enabled = true turns it on",
                         ime_platform_name(platform_), known_problem(platform_));

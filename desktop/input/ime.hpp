@@ -22,8 +22,7 @@ public:
 
     // Whether the text field now asking may compose: the preference when set,
     // else the platform's default; never in password fields.
-    bool ready(std::optional<bool> preference, bool password,
-               const pennon_core::player_notification::CursorArea& area);
+    bool ready(std::optional<bool> preference, bool password, const pennon_core::player_notification::CursorArea& area);
 
     ImePlatform platform() const noexcept { return platform_; }
     bool allowed() const noexcept { return allowed_; }

@@ -41,7 +41,7 @@ pennon_core::KeyDescriptor describe_key(const SDL_Keysym& key, std::string_view 
 
 // The text field's editing command a press stands for, if any.
 std::optional<pennon_core::TextControlCode> text_control_code(const pennon_core::KeyDescriptor& key,
-                                                               std::uint32_t mods) noexcept;
+                                                              std::uint32_t mods) noexcept;
 
 // The code points of UTF-8 text; a broken sequence gives U+FFFD.
 template <class F>

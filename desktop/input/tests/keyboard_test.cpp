@@ -38,15 +38,28 @@ TEST_F(Keyboard, PressesGiveKeysTextAndEditingCommands) {
         // A layout that types on a shortcut: the text is not typed.
         {"ctrl+v typing", SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL, "v", {"keydown 86 v", "control 18"}},
         {"logo+x", SDL_SCANCODE_X, SDLK_x, KMOD_LGUI, nullptr, {"keydown 88 x", "control 19"}},
-        {"ctrl+shift+left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT, nullptr,
+        {"ctrl+shift+left",
+         SDL_SCANCODE_LEFT,
+         SDLK_LEFT,
+         KMOD_LCTRL | KMOD_LSHIFT,
+         nullptr,
          {"keydown 37 -", "control 9"}},
         {"shift+end", SDL_SCANCODE_END, SDLK_END, KMOD_LSHIFT, nullptr, {"keydown 35 -", "control 14"}},
-        {"shift+backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LSHIFT, nullptr,
+        {"shift+backspace",
+         SDL_SCANCODE_BACKSPACE,
+         SDLK_BACKSPACE,
+         KMOD_LSHIFT,
+         nullptr,
          {"keydown 8 U+0008", "control 20"}},
         {"ctrl+delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_LCTRL, nullptr, {"keydown 46 U+007F", "control 24"}},
         {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr, {"keydown 13 U+000D", "control 22"}},
         // Alt with the shortcut key: the letter gives no command.
-        {"alt+ctrl+a", SDL_SCANCODE_A, SDLK_a, KMOD_LALT | KMOD_LCTRL, "\xC3\xA6", {"keydown 230 U+00E6", "text U+00E6"}},
+        {"alt+ctrl+a",
+         SDL_SCANCODE_A,
+         SDLK_a,
+         KMOD_LALT | KMOD_LCTRL,
+         "\xC3\xA6",
+         {"keydown 230 U+00E6", "text U+00E6"}},
         // Two characters typed by one key: the last is the logical key.
         {"ab key", SDL_SCANCODE_Q, SDLK_q, 0, "ab", {"keydown 66 b", "text a", "text b"}},
         {"digit 3", SDL_SCANCODE_3, SDLK_3, 0, "3", {"keydown 51 3", "text 3"}},
@@ -124,20 +137,25 @@ TEST_F(Keyboard, CompositionKeepsPressesFromTheMovie) {
     pennon_core::testing::LogCapture log("pennon_desktop::ime");
     Rig rig({}, InputOptions{ImePlatform::LinuxX11, true, {}});
     rig.input.on_notification(
-        pennon_core::player_notification::ImeReady{pennon_core::player_notification::ImePurpose::Standard, {}}, nullptr);
+        pennon_core::player_notification::ImeReady{pennon_core::player_notification::ImePurpose::Standard, {}},
+        nullptr);
     ASSERT_TRUE(rig.input.ime().allowed());
     // Pressed before composing, released during it: the release still goes.
     rig.pump({key_event(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT)});
     SDL_Event edit{};
     edit.type = SDL_TEXTEDITING;
-    std::strcpy(edit.edit.text, "\xE3\x81\x8B" "a");  // "かa", caret after the first character
+    std::strcpy(edit.edit.text,
+                "\xE3\x81\x8B"
+                "a");  // "かa", caret after the first character
     edit.edit.start = 1;
     rig.pump({edit});
     rig.pump({key_event(true, SDL_SCANCODE_K, SDLK_k, 0), key_event(true, SDL_SCANCODE_J, SDLK_j, 0),
               key_event(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0), text_event("\xE3\x81\x8B")});
     rig.pump({key_event(true, SDL_SCANCODE_Z, SDLK_z, 0), text_event("z")});
-    EXPECT_EQ(rig.take(), (Lines{"keydown 16 -", "preedit '\xE3\x81\x8B" "a' 3-3", "keyup 16 -",
-                                 "commit '\xE3\x81\x8B'", "keydown 90 z", "text z"}));
+    EXPECT_EQ(rig.take(), (Lines{"keydown 16 -",
+                                 "preedit '\xE3\x81\x8B"
+                                 "a' 3-3",
+                                 "keyup 16 -", "commit '\xE3\x81\x8B'", "keydown 90 z", "text z"}));
     EXPECT_EQ(rig.input.ime().dropped_keys(), 2u);
     EXPECT_EQ(log.starting("IME: dropping").size(), 1u);
     rig.input.at_exit();

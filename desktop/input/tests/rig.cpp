@@ -13,15 +13,20 @@ bool Recorder::dispatch_input(pennon_core::UpdateContext&, const pennon_core::In
         [](const auto& v) -> std::string {
             using E = std::decay_t<decltype(v)>;
             const auto ch = [](std::optional<char32_t> c) {
-                return c ? (*c >= 32 && *c < 127 ? std::string(1, char(*c)) : fmt::format("U+{:04X}", std::uint32_t(*c)))
+                return c ? (*c >= 32 && *c < 127 ? std::string(1, char(*c))
+                                                 : fmt::format("U+{:04X}", std::uint32_t(*c)))
                          : std::string("-");
             };
-            if constexpr (std::is_same_v<E, ie::KeyDown>) return fmt::format("keydown {} {}", v.key_code, ch(v.character));
-            else if constexpr (std::is_same_v<E, ie::KeyUp>) return fmt::format("keyup {} {}", v.key_code, ch(v.character));
+            if constexpr (std::is_same_v<E, ie::KeyDown>)
+                return fmt::format("keydown {} {}", v.key_code, ch(v.character));
+            else if constexpr (std::is_same_v<E, ie::KeyUp>)
+                return fmt::format("keyup {} {}", v.key_code, ch(v.character));
             else if constexpr (std::is_same_v<E, ie::TextInput>) return fmt::format("text {}", ch(v.codepoint));
             else if constexpr (std::is_same_v<E, ie::TextControl>) return fmt::format("control {}", int(v.code));
-            else if constexpr (std::is_same_v<E, ie::MouseDown>) return fmt::format("down {} {} b{}", v.x, v.y, int(v.button));
-            else if constexpr (std::is_same_v<E, ie::MouseUp>) return fmt::format("up {} {} b{}", v.x, v.y, int(v.button));
+            else if constexpr (std::is_same_v<E, ie::MouseDown>)
+                return fmt::format("down {} {} b{}", v.x, v.y, int(v.button));
+            else if constexpr (std::is_same_v<E, ie::MouseUp>)
+                return fmt::format("up {} {} b{}", v.x, v.y, int(v.button));
             else if constexpr (std::is_same_v<E, ie::MouseMove>) return fmt::format("move {} {}", v.x, v.y);
             else if constexpr (std::is_same_v<E, ie::MouseLeave>) return "leave";
             else if constexpr (std::is_same_v<E, ie::MouseWheel>) return fmt::format("wheel {}", v.delta.amount);

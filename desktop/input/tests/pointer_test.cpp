@@ -1,0 +1,155 @@
+// Mouse buttons, the wheel, touches and the context menu of a right press.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/input_intake.hpp"
+#include "core/tests/log_capture.hpp"
+#include "desktop/input/tests/rig.hpp"
+
+namespace pennon_desktop::input {
+namespace {
+
+using namespace testing;
+using Lines = std::vector<std::string>;
+
+TEST(Pointer, WindowPositionsToMoviePositions) {
+    struct Case {
+        const char* what;
+        InputLayout layout;
+        double x, y;
+        std::pair<double, double> movie;
+    };
+    const Case cases[] = {
+        {"no pane entry, menu bar above", {1000, 800, 1, 24, std::nullopt}, 100, 130, {100, 106}},
+        {"stale layout: 800 wide in 1000", {1000, 800, 1, 0, PaneLayout{0, 1, 800, 800}}, 500, 10, {400, 10}},
+        {"viewport width 0", {1000, 800, 1, 0, PaneLayout{0, 1, 0, 800}}, 500, 10, {500, 10}},
+        {"second half of the surface", {2000, 400, 1, 0, PaneLayout{0.5, 1, 500, 400}}, 1500, 0, {250, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(movie_position(c.layout, c.x, c.y), c.movie) << c.what;
+}
+
+TEST(Pointer, WheelSendsWholeLines) {
+    WheelRemainder w;
+    const double px10 = wheel_lines_of_pixels(10, 1);
+    EXPECT_FALSE(w.add(px10, false));
+    EXPECT_FALSE(w.add(px10, false));
+    EXPECT_EQ(w.add(px10, false), 1.0);
+    EXPECT_DOUBLE_EQ(w.remainder(), 8.0 / 22);
+
+    WheelRemainder back;
+    back.add(-0.5, false);
+    EXPECT_EQ(back.add(wheel_lines_of_pixels(30, 1), false), 1.0);  // direction change drops -0.5
+    EXPECT_DOUBLE_EQ(back.remainder(), 8.0 / 22);
+
+    WheelRemainder lines;
+    EXPECT_EQ(lines.add(2.7, false), 2.0);
+    EXPECT_NEAR(lines.remainder(), 0.7, 1e-12);
+    EXPECT_FALSE(lines.add(0.5, true));  // a new gesture starts from nothing
+    EXPECT_EQ(lines.remainder(), 0.5);
+    EXPECT_FALSE(lines.add(0, false));
+    EXPECT_FALSE(lines.add(std::numeric_limits<double>::quiet_NaN(), false));
+    EXPECT_EQ(lines.remainder(), 0.5);
+}
+
+SDL_Event wheel_event(float lines) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = lines;
+    e.wheel.y = static_cast<int>(lines);
+    return e;
+}
+
+TEST(Pointer, ButtonsAndWheelReachThePlayerInMovieCoordinates) {
+    Rig rig;
+    rig.input.set_layout({1100, 800, 2, 0, PaneLayout{0, 1, 550, 400}});
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 100, 50)));
+    EXPECT_TRUE(rig.send(mouse_button(false, SDL_BUTTON_LEFT, 100, 50)));
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_X1, 10, 10)));
+    EXPECT_FALSE(rig.send(wheel_event(0.5f)));
+    EXPECT_TRUE(rig.send(wheel_event(0.5f)));
+    // SDL's copies of touches are left to the touch path.
+    SDL_Event copy = mouse_button(true, SDL_BUTTON_LEFT, 1, 1);
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    EXPECT_FALSE(rig.send(copy));
+    EXPECT_EQ(rig.take(), (Lines{"down 100 50 b1", "up 100 50 b1", "down 10 10 b0", "wheel 1"}));
+
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 30;
+    move.motion.y = 40;
+    auto pending = rig.input.pointer_moved(move);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(std::pair(pending->x, pending->y), std::pair(30.0, 40.0));
+    EXPECT_FALSE(rig.input.pointer_moved(move));  // the same place again
+}
+
+TEST(Pointer, UnhandledRightPressOpensAndClosesTheMenuAndInputGoesOn) {
+    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    Rig rig;
+    rig.recorder->handled = false;
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 20, 30)));
+    const Lines menu = log.starting("Context menu: ");
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_TRUE(menu[0].ends_with(" items, not shown (no GUI in this build)")) << menu[0];
+    EXPECT_FALSE(rig.p.input_intake().menu.has_value());
+    // The close event stood in for the release; the button's own release is not sent again.
+    EXPECT_FALSE(rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 22, 30)));
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
+    EXPECT_TRUE(rig.send(key_event(true, SDL_SCANCODE_Z, SDLK_z, 0)));
+    EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "up 20 30 b2", "down 5 5 b1", "keydown 90 z"}));
+
+    // A right press the movie takes opens nothing; its release goes through.
+    rig.recorder->handled = true;
+    rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 1, 1));
+    rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 1, 1));
+    EXPECT_EQ(rig.take(), (Lines{"down 1 1 b2", "up 1 1 b2"}));
+    EXPECT_EQ(log.starting("Context menu: ").size(), 1u);
+}
+
+TEST(Pointer, SavedSmoothMotionIsAppliedOnChangeOnly) {
+    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    Rig rig;
+    rig.recorder->handled = false;
+    std::optional<bool> saved = false;
+    rig.input.context_menus().saved_frame_interpolation = [&] { return saved; };
+    for (int i = 0; i < 2; ++i) {
+        rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 1, 1));
+        rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 1, 1));
+    }
+    saved.reset();
+    rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 1, 1));
+    EXPECT_EQ(log.starting("Smooth Motion"), Lines{"Smooth Motion: false as saved"});
+}
+
+SDL_Event finger_event(std::uint32_t type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(Pointer, FingersAreFollowedFromDownToUp) {
+    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    Rig rig;
+    rig.input.set_layout({1000, 800, 1, 0, PaneLayout{0, 1, 500, 400}});
+    EXPECT_FALSE(rig.send(finger_event(SDL_FINGERUP, 9, 0.5f, 0.5f)));  // never went down
+    EXPECT_TRUE(rig.send(finger_event(SDL_FINGERDOWN, 1, 0.5f, 0.25f)));
+    EXPECT_TRUE(rig.send(finger_event(SDL_FINGERDOWN, 2, 0.1f, 0.1f)));
+    EXPECT_EQ(rig.input.fingers(), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_TRUE(rig.send(finger_event(SDL_FINGERMOTION, 1, 0.6f, 0.25f)));
+    EXPECT_TRUE(rig.send(finger_event(SDL_FINGERUP, 1, 0.6f, 0.25f)));
+    EXPECT_EQ(rig.input.fingers(), (std::vector<std::int64_t>{2}));
+    EXPECT_FALSE(rig.send(finger_event(SDL_FINGERMOTION, 1, 0.6f, 0.25f)));
+    // The first finger acts as the mouse, at the movie's position.
+    const Lines sent = rig.take();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "move 250 100");
+    EXPECT_EQ(log.starting("Touch: ").size(), 1u);
+}
+
+}  // namespace
+}  // namespace pennon_desktop::input
