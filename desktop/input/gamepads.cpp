@@ -122,12 +122,25 @@ std::string Gamepads::name_of(const Pad& pad) const {
     return name ? name : "unknown";
 }
 
-// The filtered value the facility last passed on; Y axes positive upward.
-double Gamepads::axis_value(const Pad& pad, PadAxis axis) const { return pad.axes[static_cast<int>(axis)]; }
+// The current value, past the dead zone; Y axes positive upward.
+double Gamepads::axis_value(const Pad& pad, PadAxis axis) const {
+    static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                       SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
+    double v = filtered(SDL_GameControllerGetAxis(pad.controller, kAxes[static_cast<int>(axis)]));
+    if (axis == PadAxis::LeftStickY || axis == PadAxis::RightStickY) v = -v + 0.0;
+    return v;
+}
+
+double Gamepads::filtered(std::int16_t raw) const {
+    const double v = std::clamp(raw / 32767.0, -1.0, 1.0);
+    return std::abs(v) <= filter_.dead_zone ? 0.0 : v;
+}
 
 double Gamepads::button_value(const Pad& pad, PadButton button) const {
-    if (button == PadButton::LeftTrigger2) return pad.triggers[0];
-    if (button == PadButton::RightTrigger2) return pad.triggers[1];
+    if (button == PadButton::LeftTrigger2)
+        return filtered(SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    if (button == PadButton::RightTrigger2)
+        return filtered(SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     const auto b = sdl_button(button);
     return b != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(pad.controller, b) ? 1.0 : 0.0;
 }
@@ -196,8 +209,7 @@ bool Gamepads::on_event(const SDL_Event& e) {
 
 void Gamepads::on_axis(Pad& pad, SDL_GameControllerAxis axis, std::int16_t raw) {
     using K = PadEvent::Kind;
-    double v = std::clamp(raw / 32767.0, -1.0, 1.0);
-    if (std::abs(v) <= filter_.dead_zone) v = 0;
+    double v = filtered(raw);
     const auto passes = [&](double last) { return v != last && (v == 0 || std::abs(v - last) >= filter_.jitter); };
     if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
         const int t = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1;

@@ -110,6 +110,7 @@ private:
     const Pad* find(SDL_JoystickID id) const;
     std::string name_of(const Pad& pad) const;
     double axis_value(const Pad& pad, PadAxis axis) const;
+    double filtered(std::int16_t raw) const;
     double button_value(const Pad& pad, PadButton button) const;
     void on_axis(Pad& pad, SDL_GameControllerAxis axis, std::int16_t raw);
     void count_line(bool connect, SDL_JoystickID id, pennon_platform::Instant now);
