@@ -163,8 +163,9 @@ TEST_F(Pads, AStickRestingOffCentreIsLoggedOnce) {
     ASSERT_EQ(rested.size(), 1u);
     EXPECT_TRUE(rested[0].starts_with("Controller \"Test Pad\": RightStickX has rested at 0.5999")) << rested[0];
     EXPECT_NE(rested[0].find(" for 10.0 s "), std::string::npos) << rested[0];
-    EXPECT_TRUE(rested[0].ends_with("(the game's dead zone is 0.22; a stick like that walks a character on its own, "
-                                    "hw472; log only)"))
+    EXPECT_TRUE(
+        rested[0].ends_with("(the game's dead zone is 0.22; a stick like that walks a character on its own, "
+                            "hw472; log only)"))
         << rested[0];
 }
 
