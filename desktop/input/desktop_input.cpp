@@ -84,19 +84,17 @@ bool DesktopInput::key(const SDL_KeyboardEvent& e, pennon_core::Player& player) 
         player.handle_event(pe::KeyUp{key ? *key : describe_key(e.keysym, {}, mods)});
         return true;
     }
-    const pennon_core::KeyDescriptor fresh = describe_key(e.keysym, text_behind(), mods);
+    const std::string typed = text_behind();
+    const pennon_core::KeyDescriptor fresh = describe_key(e.keysym, typed, mods);
     if (e.repeat && held) {
         player.handle_event(pe::KeyDown{held->key});
     } else {
         held_.press(code, fresh, pennon_platform::now());
         player.handle_event(pe::KeyDown{fresh});
     }
-    if (auto command = text_control_code(fresh, mods)) {
-        player.handle_event(pe::TextControl{*command});
-        text_follows_command_ = true;
-    } else {
-        text_follows_command_ = false;
-    }
+    const auto command = text_control_code(fresh, mods);
+    if (command) player.handle_event(pe::TextControl{*command});
+    text_follows_command_ = command && !typed.empty();
     return true;
 }
 
@@ -192,6 +190,7 @@ bool DesktopInput::window(const SDL_WindowEvent& e, pennon_core::Player& player)
         case SDL_WINDOWEVENT_ENTER: player.set_mouse_in_stage(true); return true;
         case SDL_WINDOWEVENT_LEAVE:
             last_pointer_.reset();
+            player.set_mouse_in_stage(false);
             player.handle_event(pe::MouseLeave{});
             return true;
         default: return false;

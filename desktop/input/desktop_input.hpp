@@ -85,7 +85,7 @@ private:
     WheelRemainder wheel_;
     std::vector<std::int64_t> fingers_;
     std::optional<std::pair<double, double>> last_pointer_;
-    // The text SDL sends after a press that gave an editing command is not typed.
+    // The text SDL queued behind a press that gave an editing command is not typed.
     bool text_follows_command_ = false;
     // The right button's release after a menu closed at once: its close event went instead.
     bool right_release_taken_ = false;

@@ -73,6 +73,13 @@ TEST_F(Keyboard, PressesGiveKeysTextAndEditingCommands) {
     }
 }
 
+TEST_F(Keyboard, TextWithoutAKeyAfterACommandIsTyped) {
+    Rig rig;
+    rig.pump({key_event(true, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)});
+    rig.pump({text_event("x")});  // from an input method, no key behind it
+    EXPECT_EQ(rig.take(), (Lines{"keydown 67 c", "control 17", "text x"}));
+}
+
 TEST_F(Keyboard, DescriptorsByScancodeAndKeycode) {
     using pennon_core::KeyLocation;
     using pennon_core::PhysicalKey;
