@@ -36,8 +36,7 @@ bool same_listener(Object a, Object b) noexcept {
     if (a.kind != ObjectKind::FunctionObject || b.kind != ObjectKind::FunctionObject) return false;
     const auto& fa = static_cast<const FunctionObjectData&>(*a.ptr);
     const auto& fb = static_cast<const FunctionObjectData&>(*b.ptr);
-    return fa.bound_receiver && fb.bound_receiver && *fa.bound_receiver == *fb.bound_receiver &&
-           fa.method == fb.method;
+    return fa.bound_receiver && fb.bound_receiver && *fa.bound_receiver == *fb.bound_receiver && fa.method == fb.method;
 }
 
 const TypeHandlers* DispatchList::get_event(AvmString type) const noexcept {
@@ -45,8 +44,7 @@ const TypeHandlers* DispatchList::get_event(AvmString type) const noexcept {
 }
 
 std::vector<std::pair<Object, uint64_t>> DispatchList::handlers_with_serials(const pennon_gc::Mutation& mc,
-                                                                             AvmString type,
-                                                                             bool use_capture) const {
+                                                                             AvmString type, bool use_capture) const {
     std::vector<std::pair<Object, uint64_t>> out;
     const TypeHandlers* t = get_event(type);
     if (!t) return out;
@@ -76,9 +74,8 @@ void DispatchList::remove_collected_handlers(const pennon_gc::Mutation& mc, AvmS
         std::erase_if(p.handlers, [&](const EventHandler& h) { return !h.function(mc); });
 }
 
-std::optional<uint64_t> DispatchList::add_event_listener(const pennon_gc::Mutation& mc, AvmString type,
-                                                         Object function, bool use_capture, int32_t priority,
-                                                         bool weak) {
+std::optional<uint64_t> DispatchList::add_event_listener(const pennon_gc::Mutation& mc, AvmString type, Object function,
+                                                         bool use_capture, int32_t priority, bool weak) {
     remove_collected_handlers(mc, type);
     TypeHandlers* t = find_type(types, type);
     if (!t) t = &types.emplace_back(TypeHandlers{type, {}});

@@ -76,8 +76,7 @@ struct DispatchList {
 bool same_listener(Object a, Object b) noexcept;
 
 struct DispatchObjectData : ScriptObjectData {
-    DispatchObjectData(BaseParts b)
-        : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable) {}
+    DispatchObjectData(BaseParts b) : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable) {}
     pennon_gc::RefLock<DispatchList> list;
 
     void trace(pennon_gc::Tracer& t) const {

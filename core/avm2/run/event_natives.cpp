@@ -2,9 +2,9 @@
 #include "core/avm2/run/event_natives.hpp"
 
 #include "core/avm2/dispatch_list.hpp"
+#include "core/avm2/number_format.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
-#include "core/avm2/number_format.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -31,8 +31,7 @@ Result<Value> add_event_listener(Context& cx, Value self, std::span<const Value>
     auto type = string_arg(cx, args, 0);
     if (!type) return fail(std::move(type.error()));
     const Value listener = arg(args, 1);
-    if (!listener.is_object())
-        return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("listener")}));
+    if (!listener.is_object()) return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("listener")}));
     const bool use_capture = coerce_to_boolean(arg(args, 2));
     const Value p = arg(args, 3);
     const int32_t priority = p.is_numeric() ? f64_to_i32(p.numeric()) : 0;
@@ -49,8 +48,7 @@ Result<Value> remove_event_listener(Context& cx, Value self, std::span<const Val
     auto type = string_arg(cx, args, 0);
     if (!type) return fail(std::move(type.error()));
     const Value listener = arg(args, 1);
-    if (!listener.is_object())
-        return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("listener")}));
+    if (!listener.is_object()) return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("listener")}));
     if (!dispatch_list_of(self.as_object())) return Value::undefined();
     const Object d = self.as_object().ptr->slots[1].as_object();
     auto& data = static_cast<DispatchObjectData&>(d.ptr.write(cx.mc()));
@@ -85,7 +83,8 @@ Result<Value> will_trigger(Context& cx, Value self, std::span<const Value> args)
     if (target.kind == ObjectKind::StageObject && machine(cx).events.host)
         for (const Object a : machine(cx).events.host->display_ancestors(target)) objects.push_back(a);
     for (const Object o : objects)
-        if (const DispatchObjectData* d = dispatch_list_of(o); d && d->list.borrow()->has_event_listener(cx.mc(), *type))
+        if (const DispatchObjectData* d = dispatch_list_of(o);
+            d && d->list.borrow()->has_event_listener(cx.mc(), *type))
             return Value::boolean(true);
     return Value::boolean(false);
 }
@@ -125,8 +124,8 @@ Result<Value> event_cancelable(Context&, Value self, std::span<const Value>) {
     return read_event(self, [](const EventRecord& e) { return Value::boolean(e.cancelable); });
 }
 Result<Value> event_current_target(Context&, Value self, std::span<const Value>) {
-    return read_event(self,
-                      [](const EventRecord& e) { return e.current_target ? Value::object(*e.current_target) : Value::null(); });
+    return read_event(
+        self, [](const EventRecord& e) { return e.current_target ? Value::object(*e.current_target) : Value::null(); });
 }
 Result<Value> event_target(Context&, Value self, std::span<const Value>) {
     return read_event(self, [](const EventRecord& e) { return e.target ? Value::object(*e.target) : Value::null(); });

@@ -149,8 +149,8 @@ void dispatch_event_to_target(Avm2& m, Object dispatcher, Object target, Object 
     {
         const auto list = d->list.borrow();
         const PressListenerRanges* press = m.events.press;
-        const bool filter = press && is_filtered_mouse_type(type) &&
-                            (!press->fingers.empty() || press->finger_button_down != 2);
+        const bool filter =
+            press && is_filtered_mouse_type(type) && (!press->fingers.empty() || press->finger_button_down != 2);
         if (filter) {
             for (const auto& [f, serial] : list->handlers_with_serials(m.cx.mc(), type, use_capture))
                 if (passes_press_filter(*press, serial)) handlers.push_back(f);
@@ -182,8 +182,8 @@ void dispatch_event_to_target(Avm2& m, Object dispatcher, Object target, Object 
     }
 }
 
-bool dispatch_with_ancestors(Avm2& m, Object dispatcher, Object target, std::span<const Object> ancestors,
-                             Object event, bool simulate) {
+bool dispatch_with_ancestors(Avm2& m, Object dispatcher, Object target, std::span<const Object> ancestors, Object event,
+                             bool simulate) {
     event_mut(m, event).phase = EventPhase::Capturing;
     for (size_t k = ancestors.size(); k-- > 0;) {
         if (event_propagation(event_record(event)) != 0) break;
@@ -217,8 +217,8 @@ bool dispatch_event(Avm2& m, Object dispatcher, Object event, bool simulate) {
 }
 
 bool is_broadcast_type(AvmString type) noexcept {
-    return equals_text(type, "enterFrame") || equals_text(type, "exitFrame") ||
-           equals_text(type, "frameConstructed") || equals_text(type, "render");
+    return equals_text(type, "enterFrame") || equals_text(type, "exitFrame") || equals_text(type, "frameConstructed") ||
+           equals_text(type, "render");
 }
 
 void register_broadcast(Avm2& m, AvmString type, Object dispatcher) {

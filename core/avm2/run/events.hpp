@@ -22,8 +22,8 @@ uint8_t event_propagation(const EventRecord& e) noexcept;
 bool dispatch_event(Avm2& m, Object dispatcher, Object event, bool simulate);
 // The three phases over the ancestors (parent first); gives whether the
 // event's target is set afterwards.
-bool dispatch_with_ancestors(Avm2& m, Object dispatcher, Object target, std::span<const Object> ancestors,
-                             Object event, bool simulate);
+bool dispatch_with_ancestors(Avm2& m, Object dispatcher, Object target, std::span<const Object> ancestors, Object event,
+                             bool simulate);
 // The listeners of one object for the event's phase.
 void dispatch_event_to_target(Avm2& m, Object dispatcher, Object target, Object current_target, Object event,
                               bool simulate);

@@ -66,9 +66,9 @@ TEST_P(Events, StopPropagationAgainstStopImmediatePropagation) {
     const auto out = run();
     // stopPropagation lets the rest of mid's capture listeners run, then ends
     // the walk; stopImmediatePropagation ends it at once.
-    EXPECT_EQ(lines_with(out.lines, "S "), (std::vector<std::string>{"S root capture a", "S root capture b",
-                                                                     "S mid stops", "S mid capture a",
-                                                                     "S mid capture b"}));
+    EXPECT_EQ(lines_with(out.lines, "S "),
+              (std::vector<std::string>{"S root capture a", "S root capture b", "S mid stops", "S mid capture a",
+                                        "S mid capture b"}));
     EXPECT_EQ(lines_with(out.lines, "I "), (std::vector<std::string>{"I leaf stops at once"}));
 }
 
@@ -78,8 +78,8 @@ TEST_P(Events, ListenersChangedDuringDispatchFollowEachObjectsSnapshot) {
     // the next event; root's list is taken later: the new one hears it and
     // the removed one does not.
     EXPECT_EQ(lines_with(out.lines, "A "),
-              (std::vector<std::string>{"A mid adds and removes", "A root late", "A mid adds and removes",
-                                        "A mid late", "A root late", "A root late"}));
+              (std::vector<std::string>{"A mid adds and removes", "A root late", "A mid adds and removes", "A mid late",
+                                        "A root late", "A root late"}));
 }
 
 TEST_P(Events, TargetPhaseEqualsNodesEventTarget) {
@@ -93,8 +93,7 @@ TEST_P(Events, TargetPhaseEqualsNodesEventTarget) {
 
 TEST_P(Events, ThrowingListenerLetsTheNextOneRun) {
     const auto out = run();
-    EXPECT_EQ(lines_with(out.lines, "E "),
-              (std::vector<std::string>{"E first throws", "E second runs", "E after"}));
+    EXPECT_EQ(lines_with(out.lines, "E "), (std::vector<std::string>{"E first throws", "E second runs", "E after"}));
     ASSERT_EQ(out.log.size(), 1u);
     EXPECT_EQ(out.log[0].rfind("Error dispatching event \"t\": ", 0), 0u) << out.log[0];
     EXPECT_NE(out.log[0].find("boom"), std::string::npos) << out.log[0];

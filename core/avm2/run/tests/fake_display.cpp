@@ -39,7 +39,8 @@ void FakeDisplay::install(Avm2& m) {
     const Class container = display_class(cx, "DisplayObjectContainer");
     if (!container || !container->traits) return;
     for (const Trait& t : *container->traits) {
-        if (t.kind != Trait::Kind::Method || !(t.name.name == cx.strings.intern_wstr(WStr::from_latin1("addChild")))) continue;
+        if (t.kind != Trait::Kind::Method || !(t.name.name == cx.strings.intern_wstr(WStr::from_latin1("addChild"))))
+            continue;
         MethodData& d = t.method.write(mc);
         d.is_native = true;
         d.native = &add_child_native;
