@@ -14,30 +14,15 @@
 #include "flv/header.hpp"
 #include "flv/tag.hpp"
 #include "gc/arena.hpp"
+#include "machine_fixture.hpp"
 #include "wstr/utf8.hpp"
 
 namespace {
 
 using namespace pennon_core::avm2;
-using pennon_common::avm_string::AvmStringInterner;
-using pennon_common::avm_string::StringContext;
 namespace script = flv_reader::script;
 
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
-
-template <class F>
-void with_machine(F f) {
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
-        Context cx{strings};
-        Avm2 m(cx);
-        f(m);
-    });
-}
+using avm2_test::with_machine;
 
 std::optional<Value> prop(Avm2& m, Value o, const char* name) {
     if (!o.is_object()) return std::nullopt;
@@ -98,9 +83,9 @@ TEST(FlvValues, KindsConvert) {
     with_machine([&](Avm2& m) {
         // An ECMA array named 0 and 1 stays a plain object; a repeated name
         // keeps the last value.
-        script::Value ecma{script::Value::EcmaArray{{var("0", {script::Value::Number{1}}),
-                                                     var("1", {script::Value::Boolean{true}}),
-                                                     var("1", {script::Value::Null{}})}}};
+        script::Value ecma{
+            script::Value::EcmaArray{{var("0", {script::Value::Number{1}}), var("1", {script::Value::Boolean{true}}),
+                                      var("1", {script::Value::Null{}})}}};
         const Value o = flv_to_avm2_value(m, ecma);
         EXPECT_EQ(o.as_object().kind, ObjectKind::ScriptObject);
         EXPECT_EQ(prop(m, o, "0")->numeric(), 1);
