@@ -38,8 +38,8 @@ Value get(Avm2& m, Value o, const char* name) {
 Value construct(Avm2& m, const char* pkg, const char* local, std::vector<Value> args = {}) {
     const Namespace ns =
         Namespace::make_public(m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1(pkg)), ApiVersion::AllVersions);
-    const Class c =
-        domain_get_class(m.cx, m.cx.builtin_domain, Multiname::plain(ns, m.cx.strings.intern_wstr(WStr::from_latin1(local))));
+    const Class c = domain_get_class(m.cx, m.cx.builtin_domain,
+                                     Multiname::plain(ns, m.cx.strings.intern_wstr(WStr::from_latin1(local))));
     EXPECT_TRUE(c) << local;
     auto co = class_object_of(m, c);
     EXPECT_TRUE(co);
@@ -74,7 +74,8 @@ Result<Value> record(Context& cx, Value, std::span<const Value> args) {
 
 Result<Value> throw_string(Context& cx, Value, std::span<const Value>) {
     g_heard->calls.push_back("thrower");
-    return fail(Error::from_value(Value::string(cx.strings.intern_wstr(WStr::from_latin1("listener failed")).as_string())));
+    return fail(
+        Error::from_value(Value::string(cx.strings.intern_wstr(WStr::from_latin1("listener failed")).as_string())));
 }
 
 void listen(Avm2& m, Object dispatcher, const char* type, Object fn, bool capture) {
@@ -94,9 +95,7 @@ struct FakeLoaders : EventHost {
         if (li == l1) return u1;
         return std::nullopt;
     }
-    std::optional<Object> loader_of(Object li) override {
-        return li == l1 ? std::optional(ld1) : std::nullopt;
-    }
+    std::optional<Object> loader_of(Object li) override { return li == l1 ? std::optional(ld1) : std::nullopt; }
     std::optional<Object> loader_uncaught_error_events(Object) override { return u_ld1; }
     std::optional<Object> loader_info_of_loader(Object) override { return l0; }
     void log(pennon::log::Level, std::string_view t) override { log_lines.emplace_back(t); }
@@ -137,7 +136,8 @@ TEST(UncaughtErrors, ReachTheLoaderChainInOrder) {
         both.insert(both.end(), one.begin(), one.end());
         EXPECT_EQ(heard.calls, both);
         EXPECT_EQ(heard.errors, (std::vector<std::string>{"first", "second"}));
-        EXPECT_EQ(host.log_lines, (std::vector<std::string>{"Error running frame: first", "Error running frame: second"}));
+        EXPECT_EQ(host.log_lines,
+                  (std::vector<std::string>{"Error running frame: first", "Error running frame: second"}));
         EXPECT_FALSE(m.events.dispatching_uncaught_error);
     });
 }
@@ -147,8 +147,9 @@ TEST(UncaughtErrors, ThrowingUncaughtErrorListenerIsOnlyLogged) {
         listen(m, host.u1, "uncaughtError", native_function(m, &throw_string), false);
         uncaught_error_in_unit(m, std::nullopt, Error::from_value(Value::string(text(m, "boom"))), "Error in timer");
         EXPECT_EQ(heard.calls, (std::vector<std::string>{"thrower"}));
-        EXPECT_EQ(host.log_lines, (std::vector<std::string>{"Error dispatching event \"uncaughtError\": listener failed",
-                                                            "Error in timer: boom"}));
+        EXPECT_EQ(host.log_lines,
+                  (std::vector<std::string>{"Error dispatching event \"uncaughtError\": listener failed",
+                                            "Error in timer: boom"}));
     });
 }
 
@@ -173,7 +174,8 @@ TEST(UncaughtErrors, StackOverflowsAt30FpsLogOncePerTenSeconds) {
         EXPECT_EQ(host.log_lines[0], "Error running frame: StackOverflowError: Error #1023: Stack overflow occurred.");
         EXPECT_EQ(host.log_lines[1], "Other: x");
         EXPECT_EQ(host.log_lines[2],
-                  "Error running frame: StackOverflowError: Error #1023: Stack overflow occurred. (299 more like it in the last few "
+                  "Error running frame: StackOverflowError: Error #1023: Stack overflow occurred. (299 more like it in "
+                  "the last few "
                   "seconds)");
         reset_stack_overflow_reports();
     });
@@ -205,7 +207,8 @@ Result<Value> record_type(Context& cx, Value, std::span<const Value> args) {
         line += " " + std::to_string(static_cast<int64_t>(get(m, args[0], "bytesLoaded").numeric())) + "/" +
                 std::to_string(static_cast<int64_t>(get(m, args[0], "bytesTotal").numeric()));
     }
-    if (line == "httpStatus") line += " " + std::to_string(static_cast<int>(get(*cx.machine, args[0], "status").numeric()));
+    if (line == "httpStatus")
+        line += " " + std::to_string(static_cast<int>(get(*cx.machine, args[0], "status").numeric()));
     g_heard->calls.push_back(line);
     return Value::undefined();
 }
@@ -221,7 +224,8 @@ TEST(EventObjects, BareProgressAndHttpStatus) {
         EXPECT_TRUE(get(m, Value::object(bare), "currentTarget").is_null());
         // preventDefault on a non-cancelable event changes nothing.
         ASSERT_TRUE(call_property_value(m, Value::object(bare), public_name(m, "preventDefault"), {}, false));
-        EXPECT_FALSE(coerce_to_boolean(*call_property_value(m, Value::object(bare), public_name(m, "isDefaultPrevented"), {}, false)));
+        EXPECT_FALSE(coerce_to_boolean(
+            *call_property_value(m, Value::object(bare), public_name(m, "isDefaultPrevented"), {}, false)));
 
         const Value p = Value::object(progress_event(m, "progress", 10, 1u << 20));
         EXPECT_EQ(get(m, p, "bytesLoaded").numeric(), 10);
