@@ -139,7 +139,12 @@ NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<con
     for (const HostClass& c : classes) {
         if (c.class_index >= t.classes.size())
             pennon::panic(fmt::format("class index {} past the library", c.class_index));
-        t.classes[c.class_index] = c.entry;
+        // Entries for one class from several lists add up: a later list's
+        // call handler must not drop an earlier list's allocator.
+        NativeClassEntry& e = t.classes[c.class_index];
+        if (c.entry.allocator) e.allocator = c.entry.allocator;
+        if (c.entry.call_handler) e.call_handler = c.entry.call_handler;
+        if (c.entry.custom_constructor) e.custom_constructor = c.entry.custom_constructor;
     }
     return t;
 }

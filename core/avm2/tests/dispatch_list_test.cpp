@@ -25,8 +25,8 @@ struct Root {
 };
 
 Object plain(pennon_gc::Mutation& mc) {
-    return Object{ObjectKind::ScriptObject, pennon_gc::Gc<ScriptObjectData>::make(mc, std::vector<Value>{}, Class(),
-                                                                                  std::nullopt, VTable())};
+    return Object{ObjectKind::ScriptObject,
+                  pennon_gc::Gc<ScriptObjectData>::make(mc, std::vector<Value>{}, Class(), std::nullopt, VTable())};
 }
 
 AvmString text(StringContext& s, const char* t) { return s.intern_wstr(WStr::from_latin1(t)).as_string(); }

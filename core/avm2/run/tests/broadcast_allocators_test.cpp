@@ -69,9 +69,9 @@ TEST(Broadcast, RegisteredDispatchersInOrderAtTheTargetPhase) {
         Broadcast b;
         g_b = &b;
         b.listener = native_function(m, &hear);
-        const Multiname add = Multiname::plain(
-            Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
-            m.cx.strings.intern_wstr(WStr::from_latin1("addEventListener")));
+        const Multiname add =
+            Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
+                             m.cx.strings.intern_wstr(WStr::from_latin1("addEventListener")));
         const AvmString enter = m.cx.strings.intern_wstr(WStr::from_latin1("enterFrame")).as_string();
         for (int i = 0; i < 3; ++i) {
             const Object d = construct(m, "flash.events", "EventDispatcher").as_object();
@@ -88,7 +88,8 @@ TEST(Broadcast, RegisteredDispatchersInOrderAtTheTargetPhase) {
         // Only instances of the class hear it; other types are not broadcast.
         b.heard.clear();
         broadcast_event(m, bare_event_of_type(m, enter, false), builtin(m, "flash.display", "DisplayObject"));
-        broadcast_event(m, bare_event_of_type(m, m.cx.strings.intern_wstr(WStr::from_latin1("click")).as_string(), false),
+        broadcast_event(m,
+                        bare_event_of_type(m, m.cx.strings.intern_wstr(WStr::from_latin1("click")).as_string(), false),
                         dispatcher);
         EXPECT_TRUE(b.heard.empty());
         g_b = nullptr;
@@ -120,6 +121,15 @@ TEST(Allocators, RefusalsGiveTheErrorsScriptsSee) {
             EXPECT_EQ(describe_error(m, r.error()).find(c.text) != std::string::npos, true)
                 << describe_error(m, r.error());
         }
+    });
+}
+
+// Error classes keep their allocator beside their call handler in the
+// running machine's tables, so their objects are error objects.
+TEST(Allocators, ErrorsAreErrorObjects) {
+    with_machine([](Avm2& m) {
+        for (const char* cls : {"Error", "RangeError"})
+            EXPECT_EQ(construct(m, "", cls).as_object().kind, ObjectKind::ErrorObject) << cls;
     });
 }
 
