@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 67;
-inline constexpr uint32_t kScriptCount = 84;
+inline constexpr uint32_t kClassCount = 70;
+inline constexpr uint32_t kScriptCount = 87;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -68,23 +68,26 @@ inline constexpr ClassLayout kClasses[] = {
     {"TypeError", 47, 57},
     {"flash.display::Loader", 48, 58},
     {"EvalError", 49, 59},
-    {"flash.display::Sprite", 50, 60},
-    {"flash.errors::StackOverflowError", 51, 61},
-    {"flash.errors::ScriptTimeoutError", 52, 62},
-    {"XMLList", 53, 65},
-    {"__AS3__.vec::Vector$double", 54, 66},
-    {"Namespace", 55, 67},
-    {"__AS3__.vec::Vector", 56, 70},
-    {"flash.display::MovieClip", 57, 71},
-    {"flash.events::IOErrorEvent", 58, 72},
-    {"__AS3__.vec::Vector$uint", 59, 74},
-    {"flash.events::FocusEvent", 60, 75},
-    {"DefinitionError", 61, 76},
-    {"__AS3__.vec::Vector$object", 62, 77},
-    {"flash.geom::Rectangle", 63, 79},
-    {"VerifyError", 64, 81},
-    {"flash.geom::Matrix", 65, 82},
-    {"URIError", 66, 83},
+    {"flash.events::HTTPStatusEvent", 50, 60},
+    {"flash.display::Sprite", 51, 61},
+    {"flash.errors::StackOverflowError", 52, 62},
+    {"flash.errors::ScriptTimeoutError", 53, 63},
+    {"XMLList", 54, 66},
+    {"__AS3__.vec::Vector$double", 55, 67},
+    {"Namespace", 56, 68},
+    {"__AS3__.vec::Vector", 57, 71},
+    {"flash.display::MovieClip", 58, 72},
+    {"flash.events::IOErrorEvent", 59, 73},
+    {"__AS3__.vec::Vector$uint", 60, 75},
+    {"flash.events::FocusEvent", 61, 76},
+    {"DefinitionError", 62, 77},
+    {"__AS3__.vec::Vector$object", 63, 78},
+    {"flash.geom::Rectangle", 64, 80},
+    {"VerifyError", 65, 82},
+    {"flash.geom::Matrix", 66, 83},
+    {"URIError", 67, 84},
+    {"flash.events::UncaughtErrorEvents", 68, 85},
+    {"flash.events::UncaughtErrorEvent", 69, 86},
 };
 
 struct DefinitionLayout {
@@ -154,30 +157,33 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"TypeError", 57},
     {"flash.display::Loader", 58},
     {"EvalError", 59},
-    {"flash.display::Sprite", 60},
-    {"flash.errors::StackOverflowError", 61},
-    {"flash.errors::ScriptTimeoutError", 62},
-    {"flash.utils::getTimer", 63},
-    {"escape", 64},
-    {"XMLList", 65},
-    {"__AS3__.vec::Vector$double", 66},
-    {"Namespace", 67},
-    {"undefined", 68},
-    {"parseFloat", 69},
-    {"__AS3__.vec::Vector", 70},
-    {"flash.display::MovieClip", 71},
-    {"flash.events::IOErrorEvent", 72},
-    {"encodeURIComponent", 73},
-    {"__AS3__.vec::Vector$uint", 74},
-    {"flash.events::FocusEvent", 75},
-    {"DefinitionError", 76},
-    {"__AS3__.vec::Vector$object", 77},
-    {"isFinite", 78},
-    {"flash.geom::Rectangle", 79},
-    {"unescape", 80},
-    {"VerifyError", 81},
-    {"flash.geom::Matrix", 82},
-    {"URIError", 83},
+    {"flash.events::HTTPStatusEvent", 60},
+    {"flash.display::Sprite", 61},
+    {"flash.errors::StackOverflowError", 62},
+    {"flash.errors::ScriptTimeoutError", 63},
+    {"flash.utils::getTimer", 64},
+    {"escape", 65},
+    {"XMLList", 66},
+    {"__AS3__.vec::Vector$double", 67},
+    {"Namespace", 68},
+    {"undefined", 69},
+    {"parseFloat", 70},
+    {"__AS3__.vec::Vector", 71},
+    {"flash.display::MovieClip", 72},
+    {"flash.events::IOErrorEvent", 73},
+    {"encodeURIComponent", 74},
+    {"__AS3__.vec::Vector$uint", 75},
+    {"flash.events::FocusEvent", 76},
+    {"DefinitionError", 77},
+    {"__AS3__.vec::Vector$object", 78},
+    {"isFinite", 79},
+    {"flash.geom::Rectangle", 80},
+    {"unescape", 81},
+    {"VerifyError", 82},
+    {"flash.geom::Matrix", 83},
+    {"URIError", 84},
+    {"flash.events::UncaughtErrorEvents", 85},
+    {"flash.events::UncaughtErrorEvent", 86},
 };
 
 // Class indices by name.
@@ -232,23 +238,26 @@ inline constexpr uint32_t String = 46;
 inline constexpr uint32_t TypeError = 47;
 inline constexpr uint32_t flash_display_Loader = 48;
 inline constexpr uint32_t EvalError = 49;
-inline constexpr uint32_t flash_display_Sprite = 50;
-inline constexpr uint32_t flash_errors_StackOverflowError = 51;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 52;
-inline constexpr uint32_t XMLList = 53;
-inline constexpr uint32_t AS3_vec_Vector_double = 54;
-inline constexpr uint32_t Namespace = 55;
-inline constexpr uint32_t AS3_vec_Vector = 56;
-inline constexpr uint32_t flash_display_MovieClip = 57;
-inline constexpr uint32_t flash_events_IOErrorEvent = 58;
-inline constexpr uint32_t AS3_vec_Vector_uint = 59;
-inline constexpr uint32_t flash_events_FocusEvent = 60;
-inline constexpr uint32_t DefinitionError = 61;
-inline constexpr uint32_t AS3_vec_Vector_object = 62;
-inline constexpr uint32_t flash_geom_Rectangle = 63;
-inline constexpr uint32_t VerifyError = 64;
-inline constexpr uint32_t flash_geom_Matrix = 65;
-inline constexpr uint32_t URIError = 66;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 50;
+inline constexpr uint32_t flash_display_Sprite = 51;
+inline constexpr uint32_t flash_errors_StackOverflowError = 52;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 53;
+inline constexpr uint32_t XMLList = 54;
+inline constexpr uint32_t AS3_vec_Vector_double = 55;
+inline constexpr uint32_t Namespace = 56;
+inline constexpr uint32_t AS3_vec_Vector = 57;
+inline constexpr uint32_t flash_display_MovieClip = 58;
+inline constexpr uint32_t flash_events_IOErrorEvent = 59;
+inline constexpr uint32_t AS3_vec_Vector_uint = 60;
+inline constexpr uint32_t flash_events_FocusEvent = 61;
+inline constexpr uint32_t DefinitionError = 62;
+inline constexpr uint32_t AS3_vec_Vector_object = 63;
+inline constexpr uint32_t flash_geom_Rectangle = 64;
+inline constexpr uint32_t VerifyError = 65;
+inline constexpr uint32_t flash_geom_Matrix = 66;
+inline constexpr uint32_t URIError = 67;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 68;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 69;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -8,6 +8,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/service_allocators.hpp"
 #include "core/avm2/vector_object.hpp"
 
 namespace pennon_core::avm2 {
@@ -27,6 +28,12 @@ const HostClass kHostClasses[] = {
     {builtin::class_index::AS3_vec_Vector_object, {&vector_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_utils_Dictionary, {&dictionary_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_events_Event, {&event_allocator, nullptr, nullptr}},
+    {builtin::class_index::Class, {&class_allocator, nullptr, nullptr}},
+    {builtin::class_index::Math, {&math_allocator, nullptr, nullptr}},
+    {builtin::class_index::AS3_vec_Vector, {&generic_vector_allocator, nullptr, nullptr}},
+    {builtin::class_index::flash_display_Graphics, {&abstract_class_allocator, nullptr, nullptr}},
+    {builtin::class_index::flash_display_Stage, {&abstract_class_allocator, nullptr, nullptr}},
+    {builtin::class_index::flash_display_LoaderInfo, {&abstract_class_allocator, nullptr, nullptr}},
 };
 
 constexpr std::string_view kFastCalls[] = {
@@ -132,7 +139,12 @@ NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<con
     for (const HostClass& c : classes) {
         if (c.class_index >= t.classes.size())
             pennon::panic(fmt::format("class index {} past the library", c.class_index));
-        t.classes[c.class_index] = c.entry;
+        // Entries for one class from several lists add up: a later list's
+        // call handler must not drop an earlier list's allocator.
+        NativeClassEntry& e = t.classes[c.class_index];
+        if (c.entry.allocator) e.allocator = c.entry.allocator;
+        if (c.entry.call_handler) e.call_handler = c.entry.call_handler;
+        if (c.entry.custom_constructor) e.custom_constructor = c.entry.custom_constructor;
     }
     return t;
 }

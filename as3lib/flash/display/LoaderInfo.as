@@ -1,5 +1,6 @@
 package flash.display {
 import flash.events.EventDispatcher;
+import flash.events.UncaughtErrorEvents;
 public class LoaderInfo extends EventDispatcher {
     public native function get url():String;
     public native function get width():int;
@@ -12,5 +13,6 @@ public class LoaderInfo extends EventDispatcher {
     public native function get parameters():Object;
     public native function get swfVersion():uint;
     public native function get actionScriptVersion():uint;
+    public native function get uncaughtErrorEvents():UncaughtErrorEvents;
 }
 }

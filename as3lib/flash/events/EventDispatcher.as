@@ -1,6 +1,12 @@
 package flash.events {
 public class EventDispatcher implements IEventDispatcher {
-    public function EventDispatcher(target:IEventDispatcher = null) {}
+    // Slot 0: the object this dispatcher dispatches for; slot 1: its
+    // listener table, made by the first addEventListener.
+    private var target:Object;
+    private var dispatchList:Object;
+    public function EventDispatcher(target:IEventDispatcher = null) {
+        this.target = target;
+    }
     public native function addEventListener(type:String, listener:Function, useCapture:Boolean = false, priority:int = 0, useWeakReference:Boolean = false):void;
     public native function removeEventListener(type:String, listener:Function, useCapture:Boolean = false):void;
     public native function dispatchEvent(event:Event):Boolean;

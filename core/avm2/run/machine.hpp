@@ -12,6 +12,7 @@
 #include "core/avm2/call_stack.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/event_state.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/stack.hpp"
 #include "core/avm2/translation_unit.hpp"
@@ -59,6 +60,8 @@ struct Avm2 {
 
     NativeStackCheck* stack_check = nullptr;
     TraceSink* trace_sink = nullptr;
+    // Listener tables of frame events, the uncaught-error flag, the player seam.
+    EventState events;
 
     // The time limit: checks are counted and the clock read every 10,000.
     MonotonicNow now;

@@ -9,6 +9,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/number_parse.hpp"
+#include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "wstr/utf8.hpp"
 
@@ -330,7 +331,9 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
         classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
         classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
-        return make_native_tables(kHosts, classes, builtin_fast_call_names());
+        std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
+        hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
+        return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;
 }

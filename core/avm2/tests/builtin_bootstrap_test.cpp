@@ -21,6 +21,7 @@
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/service_allocators.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
@@ -221,13 +222,21 @@ TEST_F(BuiltinBootstrap, NativesAndClassHooksAreBoundByIndex) {
             {builtin::class_index::AS3_vec_Vector_object, &vector_allocator},
             {builtin::class_index::flash_utils_Dictionary, &dictionary_allocator},
             {builtin::class_index::flash_events_Event, &event_allocator},
+            {builtin::class_index::Class, &class_allocator},
+            {builtin::class_index::Math, &math_allocator},
+            {builtin::class_index::AS3_vec_Vector, &generic_vector_allocator},
+            {builtin::class_index::flash_display_Graphics, &abstract_class_allocator},
+            {builtin::class_index::flash_display_Stage, &abstract_class_allocator},
+            {builtin::class_index::flash_display_LoaderInfo, &abstract_class_allocator},
         };
         const Class array = load.unit->classes[builtin::class_index::Array];
         for (uint32_t i = 0; i < builtin::kClassCount; ++i) {
             const Class c = load.unit->classes[i];
-            if (auto e = table.find(i); e != table.end())
+            if (auto e = table.find(i); e != table.end()) {
                 EXPECT_EQ(c->allocator, e->second) << builtin::kClasses[i].name;
-            else if (c->super_class) EXPECT_EQ(c->allocator, c->super_class->allocator) << builtin::kClasses[i].name;
+            } else if (c->super_class) {
+                EXPECT_EQ(c->allocator, c->super_class->allocator) << builtin::kClasses[i].name;
+            }
         }
         EXPECT_EQ(load.unit->classes[builtin::class_index::RangeError]->allocator, &error_allocator);
         EXPECT_EQ(load.unit->classes[builtin::class_index::flash_events_MouseEvent]->allocator, &event_allocator);

@@ -12,6 +12,7 @@
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/vtable.hpp"
 #include "core/common/string_context.hpp"
+#include "fake_display.hpp"
 #include "gc/arena.hpp"
 #include "swf/avm2/read.hpp"
 #include "swf/container.hpp"
@@ -199,6 +200,13 @@ Outcome run_swf(const std::string& path, const Options& options) {
         if (options.now) m.now = options.now;
         stand_in_definitions(m);
         stand_in_functions(m);
+        FakeDisplay display;
+        display.install(m);
+        struct LogOut {
+            FakeDisplay& d;
+            std::vector<std::string>& out;
+            ~LogOut() { out = std::move(d.log_lines); }
+        } log_out{display, out.log};
         const Domain stage = movie_domain(mc, cx.builtin_domain);
         const auto report = [&](Error& e) { out.uncaught = describe_error(m, e); };
         for (size_t i = 0; i < movie.abc.size(); ++i) {

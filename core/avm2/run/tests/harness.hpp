@@ -20,6 +20,7 @@ struct Options {
 struct Outcome {
     std::vector<std::string> lines;  // one per trace
     std::string uncaught;            // empty when the run ended normally
+    std::vector<std::string> log;    // reported errors (listener errors and the like)
     uint64_t methods_verified = 0;
 };
 

@@ -18,6 +18,9 @@ for prog in Floats; do
     haxe -cp "$here" -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
 done
+# Event dispatch: node's EventTarget gives the target-phase lines.
+haxe $common -main Events -swf "$out/Events.swf"
+node "$here/events.js" > "$out/Events.node"
 for prog in StackOverflow Timeout; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done

@@ -1,0 +1,5 @@
+package flash.events {
+public class UncaughtErrorEvents extends EventDispatcher {
+    public function UncaughtErrorEvents() {}
+}
+}

@@ -1,0 +1,75 @@
+#include "core/avm2/run/event_objects.hpp"
+
+#include "base/panic.hpp"
+#include "core/avm2/allocators.hpp"
+#include "core/avm2/domain.hpp"
+#include "core/avm2/run/events.hpp"
+#include "core/avm2/run/object_calls.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+ClassObject event_class(Avm2& m, std::string_view local) {
+    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1("flash.events")),
+                                                ApiVersion::AllVersions);
+    const Class c = domain_get_class(m.cx, m.cx.builtin_domain,
+                                     Multiname::plain(ns, m.cx.strings.intern_wstr(WStr::from_latin1(local))));
+    if (!c) pennon::panic(fmt::format("flash.events.{} is missing from the builtin library", local));
+    auto co = class_object_of(m, c);
+    if (!co) pennon::panic(fmt::format("flash.events.{} could not be set up", local));
+    return *co;
+}
+
+Object construct_event(Avm2& m, std::string_view cls, std::span<const Value> args) {
+    LastRoom hold(m.stack);
+    auto r = construct_class(m, event_class(m, cls), args);
+    if (!r || !r->is_object() || r->as_object().kind != ObjectKind::EventObject)
+        pennon::panic(fmt::format("constructing a {} failed", cls));
+    return r->as_object();
+}
+
+AvmString text(Avm2& m, std::string_view s) { return m.cx.strings.intern_wstr(WStr::from_latin1(s)).as_string(); }
+
+}  // namespace
+
+Object bare_event_of_type(Avm2& m, AvmString type, bool bubbles) {
+    EventRecord e;
+    e.event_type = type;
+    e.bubbles = bubbles;
+    const auto ev = pennon_gc::Gc<EventObjectData>::make(m.cx.mc(), base_parts(event_class(m, "Event")), e);
+    return Object{ObjectKind::EventObject, ev};
+}
+
+Object progress_event(Avm2& m, std::string_view type, uint64_t bytes_loaded, uint64_t bytes_total) {
+    const Value args[5] = {Value::string(text(m, type)), Value::boolean(false), Value::boolean(false),
+                           Value::number(static_cast<double>(bytes_loaded)),
+                           Value::number(static_cast<double>(bytes_total))};
+    return construct_event(m, "ProgressEvent", args);
+}
+
+Object http_status_event(Avm2& m, uint16_t status, bool redirected) {
+    const Value args[5] = {Value::string(text(m, "httpStatus")), Value::boolean(false), Value::boolean(false),
+                           Value::integer(status), Value::boolean(redirected)};
+    return construct_event(m, "HTTPStatusEvent", args);
+}
+
+bool fire_init_and_complete_events(Avm2& m, Object loader_info, LoaderInfoEvents& s) {
+    s.expose_content = true;
+    if (!s.init_event_fired) {
+        s.init_event_fired = true;
+        dispatch_event(m, loader_info, bare_event_of_type(m, text(m, "init"), false), false);
+    }
+    if (s.complete_event_fired) return true;
+    if (!s.loaded) return false;
+    if (s.root_streaming && s.root_streaming()) return false;
+    s.complete_event_fired = true;
+    if (!s.has_loader)
+        dispatch_event(m, loader_info, progress_event(m, "progress", s.compressed_length, s.compressed_length), false);
+    if (!s.suppress_http_status)
+        dispatch_event(m, loader_info, http_status_event(m, s.http_status, s.redirected), false);
+    dispatch_event(m, loader_info, bare_event_of_type(m, text(m, "complete"), false), false);
+    return true;
+}
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,204 @@
+#pragma once
+// The allocators of the runtime classes whose objects carry a payload the
+// player's services fill in later (sound, networking, text engine, geometry,
+// globalization, domains): each makes the empty payload of its kind, as the
+// object is before its constructor runs. The refusing allocators of Class,
+// Math, the generic Vector and the classes only the player makes are here too.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/avm2/allocators.hpp"
+#include "core/avm2/domain.hpp"
+#include "core/avm2/translation_unit.hpp"
+
+namespace pennon_core::avm2 {
+
+// An object of one kind with its payload.
+template <class P>
+struct PayloadObjectData : ScriptObjectData {
+    PayloadObjectData(BaseParts b, P p)
+        : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable), payload(std::move(p)) {}
+    P payload;
+    void trace(pennon_gc::Tracer& t) const {
+        ScriptObjectData::trace(t);
+        payload.trace(t);
+    }
+};
+template <class P>
+const P& payload_of(Object o) {
+    return static_cast<const PayloadObjectData<P>&>(*o.ptr).payload;
+}
+
+struct NoRefs {
+    void trace(pennon_gc::Tracer&) const {}
+};
+
+struct Matrix3DPayload : NoRefs {
+    std::array<float, 16> raw{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+struct CollatorPayload : NoRefs {
+    std::string requested_locale;
+    bool ignore_case = false, ignore_character_width = false, ignore_diacritics = false, ignore_kana_type = false,
+         ignore_symbols = false, numeric_comparison = false;
+    std::string last_operation_status = "noError";
+};
+struct SoundTransformPayload : NoRefs {
+    double left_to_left = 0, left_to_right = 0, right_to_left = 0, right_to_right = 0, volume = 0;
+};
+// The movie of the code that made the object: the unit of the innermost
+// running method, when one runs.
+struct SoundPayload {
+    bool loaded = false;
+    uint32_t queued_plays = 0;
+    bool has_id3 = false;
+    TranslationUnit movie;
+    void trace(pennon_gc::Tracer& t) const { t.visit(movie); }
+};
+struct SoundChannelPayload {
+    bool attached = false;
+    TranslationUnit movie;
+    void trace(pennon_gc::Tracer& t) const { t.visit(movie); }
+};
+struct ResponderPayload {
+    std::optional<Object> result, status;
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(result);
+        t.visit(status);
+    }
+};
+struct FileReferencePayload : NoRefs {
+    bool has_file = false;
+};
+struct LocalConnectionPayload {
+    bool connected = false;
+    std::optional<Object> client;  // the object itself at first
+    void trace(pennon_gc::Tracer& t) const { t.visit(client); }
+};
+struct NetConnectionPayload : NoRefs {
+    bool connected = false;
+};
+struct NetStreamPayload {
+    std::optional<Object> script_object, client;  // the object itself at first
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(script_object);
+        t.visit(client);
+    }
+};
+struct SocketPayload : NoRefs {
+    bool connected = false;
+    bool big_endian = true;
+    uint8_t object_encoding = 3;
+    uint32_t timeout = 0;
+    std::vector<uint8_t> read_buffer, write_buffer;
+};
+struct DomainPayload {
+    Domain domain;
+    void trace(pennon_gc::Tracer& t) const { t.visit(domain); }
+};
+struct ShaderDataPayload : NoRefs {
+    bool has_shader = false;
+};
+struct FontPayload : NoRefs {
+    bool has_font = false;
+};
+// Every attribute unset (each reads as null).
+struct TextFormatPayload : NoRefs {
+    std::optional<std::string> align, font, target, url, display;
+    std::optional<double> block_indent, indent, leading, left_margin, letter_spacing, right_margin, size;
+    std::optional<uint32_t> color;
+    std::optional<bool> bold, bullet, italic, kerning, underline;
+    std::optional<std::vector<double>> tab_stops;
+};
+struct StyleSheetRecord : NoRefs {
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> styles;
+};
+struct StyleSheetPayload {
+    pennon_gc::Gc<StyleSheetRecord> sheet;
+    void trace(pennon_gc::Tracer& t) const { t.visit(sheet); }
+};
+struct ContentElementPayload {
+    std::optional<Object> element_format, event_mirror;
+    std::string text_rotation = "rotate0";
+    bool has_content = false;
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(element_format);
+        t.visit(event_mirror);
+    }
+};
+struct ElementFormatPayload {
+    std::string alignment_baseline = "useDominantBaseline";
+    double alpha = 1.0, baseline_shift = 0;
+    std::string break_opportunity = "auto";
+    uint32_t color = 0xFF000000;  // black, alpha byte 255
+    std::string digit_case = "default", digit_width = "default", dominant_baseline = "roman";
+    std::optional<Object> font_description;
+    double font_size = 12.0;
+    std::string kerning = "on", ligature_level = "common", locale = "en", text_rotation = "auto";
+    double tracking_left = 0, tracking_right = 0;
+    std::string typographic_case = "default";
+    bool locked = false;
+    void trace(pennon_gc::Tracer& t) const { t.visit(font_description); }
+};
+struct FontDescriptionPayload : NoRefs {
+    std::string font_name, font_weight = "normal", font_posture = "normal", font_lookup = "device",
+                           rendering_mode = "cff", cff_hinting = "horizontalStem";
+    bool locked = false;
+};
+struct TabStopPayload : NoRefs {
+    std::string alignment = "start";
+    double position = 0;
+    std::string decimal_alignment_token;
+};
+struct TextBlockPayload {
+    bool apply_non_linear_font_scaling = false;
+    std::optional<Object> baseline_font_description, text_justifier, content, first_line;
+    double baseline_font_size = 12.0;
+    std::string baseline_zero = "roman";
+    int32_t bidi_level = 0;
+    std::string line_rotation = "rotate0";
+    std::optional<std::vector<Object>> tab_stops;
+    std::optional<std::string> text_line_creation_result;
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(baseline_font_description);
+        t.visit(text_justifier);
+        t.visit(content);
+        t.visit(first_line);
+        if (tab_stops) t.visit(*tab_stops);
+    }
+};
+
+Result<Object> matrix_3d_allocator(Context& cx, ClassObject cls);
+Result<Object> collator_allocator(Context& cx, ClassObject cls);
+Result<Object> sound_transform_allocator(Context& cx, ClassObject cls);
+Result<Object> sound_allocator(Context& cx, ClassObject cls);
+Result<Object> sound_channel_allocator(Context& cx, ClassObject cls);
+Result<Object> responder_allocator(Context& cx, ClassObject cls);
+Result<Object> file_reference_allocator(Context& cx, ClassObject cls);
+Result<Object> local_connection_allocator(Context& cx, ClassObject cls);
+Result<Object> net_connection_allocator(Context& cx, ClassObject cls);
+Result<Object> netstream_allocator(Context& cx, ClassObject cls);
+Result<Object> socket_allocator(Context& cx, ClassObject cls);
+Result<Object> application_domain_allocator(Context& cx, ClassObject cls);
+Result<Object> shader_data_allocator(Context& cx, ClassObject cls);
+Result<Object> font_allocator(Context& cx, ClassObject cls);
+Result<Object> textformat_allocator(Context& cx, ClassObject cls);
+Result<Object> style_sheet_allocator(Context& cx, ClassObject cls);
+Result<Object> content_element_allocator(Context& cx, ClassObject cls);
+Result<Object> element_format_allocator(Context& cx, ClassObject cls);
+Result<Object> font_description_allocator(Context& cx, ClassObject cls);
+Result<Object> tab_stop_allocator(Context& cx, ClassObject cls);
+Result<Object> text_block_allocator(Context& cx, ClassObject cls);
+
+// Refusals: #1115 "Class$", #1076, #1007, #2012 "SecurityDomain", and #2012
+// naming the class for those the player alone makes.
+Result<Object> class_allocator(Context& cx, ClassObject cls);
+Result<Object> math_allocator(Context& cx, ClassObject cls);
+Result<Object> generic_vector_allocator(Context& cx, ClassObject cls);
+Result<Object> security_domain_allocator(Context& cx, ClassObject cls);
+Result<Object> abstract_class_allocator(Context& cx, ClassObject cls);
+// Filters are plain objects.
+Result<Object> bitmap_filter_allocator(Context& cx, ClassObject cls);
+
+}  // namespace pennon_core::avm2
