@@ -123,10 +123,13 @@ struct MovieClipRecord : ContainerRecord {
     std::optional<DisplayObject> next_in_exec_list;
     // On the stage's frame-script queue.
     bool frame_script_queued = false;
+    // The AS3 `hitArea`: the object that takes the clip's mouse hits.
+    std::optional<DisplayObject> as3_hit_area;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         if (timeline) timeline->trace(t);
         t.visit(next_in_exec_list);
+        t.visit(as3_hit_area);
     }
     // The union of the events of its clip actions (unload decides delayed removal).
     std::uint32_t clip_event_flags = 0;
