@@ -61,8 +61,7 @@ public:
     virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
     // The display object whose native part a script value is (a clip
     // reference resolved); nothing for any other value.
-    virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/,
-                                                                 const ScriptValue& /*value*/) {
+    virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
         return std::nullopt;
     }
 };

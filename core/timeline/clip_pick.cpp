@@ -117,13 +117,12 @@ ClipLayers ClipLayers::of(const pennon_display::RenderList& list, std::size_t fi
     return out;
 }
 
-std::optional<std::uint32_t> ClipLayers::failed_layer(pennon_core::UpdateContext& ctx, std::size_t index,
-                                                      Point point) {
+std::optional<std::uint32_t> ClipLayers::failed_layer(pennon_core::UpdateContext& ctx, std::size_t index, Point point) {
     for (auto l = layer_of(index); l; l = layers_[*l].enclosing) {
         auto& layer = layers_[*l];
         if (layer.test == ClipLayer::Test::Untested)
             layer.test = pennon_display::hit_test_shape(ctx, layer.mask, point, hit::SKIP_MASK) ? ClipLayer::Test::Hit
-                                                                                                 : ClipLayer::Test::Miss;
+                                                                                                : ClipLayer::Test::Miss;
         if (layer.test == ClipLayer::Test::Miss) return l;
     }
     return std::nullopt;
@@ -235,8 +234,9 @@ Avm2MousePick movie_clip_pick_avm2(pennon_core::UpdateContext& ctx, const Displa
     }
     const auto* d = pennon_display::drawing_of(clip);
     if (!d) return Avm2MousePick::miss();
-    Rect bounds = has_scroll(clip) ? world_bounds(clip)
-                                   : pennon_display::bounds_with_transform(clip, m, pennon_display::BoundsMode::Content);
+    Rect bounds = has_scroll(clip)
+                      ? world_bounds(clip)
+                      : pennon_display::bounds_with_transform(clip, m, pennon_display::BoundsMode::Content);
     if (!pennon_display::is_valid(bounds) || !pennon_display::rect_contains(bounds, point))
         return Avm2MousePick::miss();
     if (!pennon_display::drawing_hit_under(*d, point, m)) return Avm2MousePick::miss();
@@ -245,9 +245,9 @@ Avm2MousePick movie_clip_pick_avm2(pennon_core::UpdateContext& ctx, const Displa
 }
 
 Rect world_bounds(const DisplayObject& clip) {
-    return pennon_display::bounds_with_transform(
-        clip, pennon_display::local_to_global_matrix_without_own_scroll_rect(clip),
-        pennon_display::BoundsMode::Content);
+    return pennon_display::bounds_with_transform(clip,
+                                                 pennon_display::local_to_global_matrix_without_own_scroll_rect(clip),
+                                                 pennon_display::BoundsMode::Content);
 }
 
 bool hit_test_bounds(const DisplayObject& clip, swf::Twips x, swf::Twips y) {

@@ -89,11 +89,10 @@ TEST(ClipPick, Avm1ShapesPickTheirClipAndMasksLimitWhatCounts) {
             bool button_mode;
             std::optional<DisplayObject> picked;
         } cases[] = {
-            {pt(100, 100), false, high},   // inside the mask
-            {pt(300, 100), false, low},    // outside it: the clip below
-            {pt(1100, 100), false, root},  // a shape of the root itself
-            {pt(1500, 100), false, std::nullopt},
-            {pt(100, 100), true, std::nullopt},  // nothing acts as a button
+            {pt(100, 100), false, high},                                               // inside the mask
+            {pt(300, 100), false, low},                                                // outside it: the clip below
+            {pt(1100, 100), false, root},                                              // a shape of the root itself
+            {pt(1500, 100), false, std::nullopt}, {pt(100, 100), true, std::nullopt},  // nothing acts as a button
         };
         for (const auto& c : cases)
             EXPECT_EQ(movie_clip_pick_avm1(ctx, root, c.p, c.button_mode), c.picked)
@@ -130,8 +129,9 @@ TEST(ClipPick, Avm2MouseChildrenAndMouseEnabledDecideTheTarget) {
         auto r = pick();
         ASSERT_EQ(r.kind, Avm2MousePick::Kind::Hit);
         EXPECT_EQ(*r.target, sprite_io) << "the sprite takes its shape's hit";
-        EXPECT_EQ(movie_clip_pick_avm2(ctx, root, pt(900, 100), false, pennon_display::local_to_global_matrix(root)).kind,
-                  Avm2MousePick::Kind::Miss);
+        EXPECT_EQ(
+            movie_clip_pick_avm2(ctx, root, pt(900, 100), false, pennon_display::local_to_global_matrix(root)).kind,
+            Avm2MousePick::Kind::Miss);
         pennon_display::container_write(ctx.mc, sprite).mouse_children = false;
         r = pick();
         EXPECT_EQ(*r.target, sprite_io) << "mouseChildren off: the sprite reports itself";
@@ -159,7 +159,8 @@ TEST(ClipPick, Avm2HitAreaCountsOnlyOnTheStage) {
         auto target = at(root, 2);
         target.as<pennon_display::MovieClipRecord>().write(ctx.mc).as3_hit_area = area;
         auto pick = [&] {
-            return movie_clip_pick_avm2(ctx, target, pt(100, 100), false, pennon_display::local_to_global_matrix(target));
+            return movie_clip_pick_avm2(ctx, target, pt(100, 100), false,
+                                        pennon_display::local_to_global_matrix(target));
         };
         auto r = pick();
         ASSERT_EQ(r.kind, Avm2MousePick::Kind::Hit);
@@ -225,7 +226,8 @@ TEST(ClipPick, DeepTreesPickWithinTheNativeStack) {
             auto picked = movie_clip_pick_avm1(ctx, root, pt(100, 100), false);
             if (depth == 50) EXPECT_EQ(picked, cur) << "the deepest clip holds the shape";
             else EXPECT_EQ(picked, std::nullopt) << "the subtree past the soft line is left out";
-            auto as3 = movie_clip_pick_avm2(ctx, root, pt(100, 100), false, pennon_display::local_to_global_matrix(root));
+            auto as3 =
+                movie_clip_pick_avm2(ctx, root, pt(100, 100), false, pennon_display::local_to_global_matrix(root));
             (void)as3;  // an AVM1 tree: the AS3 pick only has to come back
             EXPECT_EQ(world_bounds(top), rect(0, 200, 0, 200));
             EXPECT_TRUE(pennon_display::hit_test_shape(ctx, top, pt(100, 100), pennon_display::hit::MOUSE_PICK));
