@@ -238,3 +238,36 @@ TEST(ClipPick, DeepTreesPickWithinTheNativeStack) {
 
 }  // namespace
 }  // namespace pennon_timeline
+
+namespace pennon_timeline {
+namespace {
+
+TEST(ClipPick, NestedClipLayersBothLimitTheShapeTest) {
+    // Depth 2 masks up to 10 with a 100-wide shape; inside it depth 4 masks up
+    // to 6 with a 400-wide one; depth 7 is past the inner layer but still
+    // under the outer one.
+    swfbuild::MovieBuilder mb(8);
+    mb.define_shape(box(1, 400, 400)).define_shape(box(2, 100, 400));
+    auto outer = place(2, 2);
+    outer.clip_depth = 10;
+    auto inner = place(4, 1);
+    inner.clip_depth = 6;
+    mb.place(outer).place(inner).place(place(7, 1)).show_frame().end();
+    TimelinePlayer tp(mb);
+    tp.tick();
+    tp.run([&](UpdateContext& ctx) {
+        auto root = tp.root();
+        const struct {
+            std::int32_t x;
+            bool hit;
+        } cases[] = {{50, true}, {300, false}, {450, false}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(pennon_display::hit_test_shape(ctx, root, pt(c.x, 100), pennon_display::hit::MOUSE_PICK), c.hit)
+                << c.x;
+            EXPECT_EQ(movie_clip_pick_avm1(ctx, root, pt(c.x, 100), false).has_value(), c.hit) << c.x;
+        }
+    });
+}
+
+}  // namespace
+}  // namespace pennon_timeline

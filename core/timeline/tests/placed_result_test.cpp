@@ -94,7 +94,8 @@ TEST(PlacedResult, BoundsAndPicksOfAGeneratedMovieAreExact) {
             Rect want = stage_bounds(n);
             all = pennon_display::rect_union(all, want);
             Rect got = pennon_display::bounds_with_transform(
-                o, pennon_display::local_to_global_matrix_without_own_scroll_rect(o), pennon_display::BoundsMode::Content);
+                o, pennon_display::local_to_global_matrix_without_own_scroll_rect(o),
+                pennon_display::BoundsMode::Content);
             ASSERT_EQ(got, want) << "object " << n;
             if (is_sprite(n)) {
                 EXPECT_EQ(world_bounds(o), want);
