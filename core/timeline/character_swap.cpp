@@ -18,8 +18,7 @@ void swap_character(UpdateContext& ctx, const DisplayObject& clip, const Display
             auto library = movie_library(ctx, clip);
             const auto* c = library ? (*library)->character_by_id(id) : nullptr;
             std::optional<DisplayObject> entry;
-            if (const auto* m = c ? std::get_if<pennon_display::character::MorphShape>(c) : nullptr)
-                entry = m->object;
+            if (const auto* m = c ? std::get_if<pennon_display::character::MorphShape>(c) : nullptr) entry = m->object;
             replace_morph_with(ctx, child, id, entry);
             break;
         }

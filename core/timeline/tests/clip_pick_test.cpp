@@ -4,6 +4,7 @@
 
 #include "core/display/interactive.hpp"
 #include "core/timeline/clip_pick.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/timeline/tests/harness.hpp"
 
 namespace pennon_timeline {
@@ -166,8 +167,7 @@ TEST(ClipPick, Avm2HitAreaCountsOnlyOnTheStage) {
         ASSERT_EQ(r.kind, Avm2MousePick::Kind::Hit);
         EXPECT_EQ(r.target->display(), target);
         // A shape covering the point, but on no stage.
-        auto lib = clip_data(root)->shared->library();
-        auto loose = *lib->instantiate_by_id(ctx.mc, root.base().movie, 1);
+        auto loose = *instantiate_by_id(ctx, root, 1);
         EXPECT_TRUE(pennon_display::hit_test_shape(ctx, loose, pt(100, 100), pennon_display::hit::SKIP_MASK));
         target.as<pennon_display::MovieClipRecord>().write(ctx.mc).as3_hit_area = loose;
         EXPECT_EQ(pick().kind, Avm2MousePick::Kind::Miss) << "a hit area off the stage never hits";
@@ -220,8 +220,7 @@ TEST(ClipPick, DeepTreesPickWithinTheNativeStack) {
                 pennon_display::replace_at_depth(ctx, cur, next, 1);
                 cur = next;
             }
-            auto lib = clip_data(root)->shared->library();
-            auto shape = *lib->instantiate_by_id(ctx.mc, movie, 1);
+            auto shape = *instantiate_by_id(ctx, root, 1);
             pennon_display::replace_at_depth(ctx, cur, shape, 1);
             auto picked = movie_clip_pick_avm1(ctx, root, pt(100, 100), false);
             if (depth == 50) EXPECT_EQ(picked, cur) << "the deepest clip holds the shape";
