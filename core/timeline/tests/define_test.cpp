@@ -614,6 +614,7 @@ TEST(Definitions, InstancesOfVideosAndAs3ButtonsShareTheirTemplatesParts) {
     tags.raw(tag::VideoFrame, body([](auto& w) { w.u16(4).u16(0).u8(1); })).show_frame().end();
     Defined d(tags, 10, true);
     d.run([&](pennon_core::UpdateContext& ctx) {
+        install_timeline_instantiators();
         auto video = pennon_library::instantiate_by_id(
             ctx, pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie), 4);
         ASSERT_TRUE(video);
@@ -621,7 +622,6 @@ TEST(Definitions, InstancesOfVideosAndAs3ButtonsShareTheirTemplatesParts) {
             &video->as<pennon_display::VideoRecord>()->source);
         ASSERT_TRUE(source);
         EXPECT_EQ((*source)->frames.size(), 1u);
-        install_timeline_instantiators();
         auto button = pennon_library::instantiate_by_id(
             ctx, pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie), 5);
         ASSERT_TRUE(button);
