@@ -59,6 +59,11 @@ public:
     virtual bool halted() const { return false; }
     // ScriptLimits: the deepest call nesting.
     virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
+    // The display object whose native part a script value is (a clip
+    // reference resolved); nothing for any other value.
+    virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
+        return std::nullopt;
+    }
 };
 
 // An event the AS3 side builds and dispatches to a display object's script

@@ -358,27 +358,30 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
 }  // namespace
 
 bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
+    // The clip-depth masks in force in a clip: children up to a layer's clip
+    // depth count only where its mask is hit.
+    struct Layer {
+        std::int32_t clip_depth;
+        bool hit;
+    };
     // Each frame is a clip or button whose children are tried in render order.
     struct Frame {
         std::uint32_t index;
         std::uint32_t next;
         std::uint32_t end;
         bool clip;
-        // The clip layer in force: children up to its clip depth count only
-        // where the layer is hit.
-        std::int32_t layer_depth = 0;
-        std::int32_t layer_clip_depth = 0;
-        bool layer_hit = false;
-        bool testing_layer = false;  // the child being tested is that layer
+        std::uint8_t options;  // for its children: a mask's subtree skips masks only
+        std::vector<Layer> layers = {};
+        bool testing_layer = false;  // the child being tested is the top layer's mask
     };
     std::vector<Frame> stack;
-    auto push = [&](std::uint32_t i) {
-        stack.push_back(Frame{i, i + 1, i + entries[i].size, entries[i].obj.kind() == Kind::MovieClip});
+    auto push = [&](std::uint32_t i, std::uint8_t o) {
+        stack.push_back(Frame{i, i + 1, i + entries[i].size, entries[i].obj.kind() == Kind::MovieClip, o});
     };
     switch (start_entry(ctx, entries[0], p, options)) {
         case Start::Hit: return true;
         case Start::Miss: return false;
-        case Start::Descend: push(0); break;
+        case Start::Descend: push(0, options); break;
     }
     // A child of the top frame finished with r; a hit finishes its parent too.
     // Gives the whole answer once the stack is empty.
@@ -386,7 +389,7 @@ bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
         while (!stack.empty()) {
             Frame& f = stack.back();
             if (f.testing_layer) {
-                f.layer_hit = r;
+                f.layers.back().hit = r;
                 f.testing_layer = false;
                 return std::nullopt;
             }
@@ -407,29 +410,31 @@ bool SubtreeWalk::hit(UpdateContext& ctx, Point p, std::uint8_t options) const {
         std::uint32_t i = f.next;
         f.next += entries[i].size;
         const auto& cb = entries[i].obj.base();
-        if (f.clip && cb.clip_depth > 0) {
-            // A clip layer is never hit itself; it masks the children above it.
-            f.layer_depth = cb.depth;
-            f.layer_clip_depth = allow_as_mask(entries[i].obj) ? cb.clip_depth : 0;
-            f.layer_hit = false;
-            if (f.layer_clip_depth == 0) continue;
-            f.testing_layer = true;
-            switch (start_entry(ctx, entries[i], p, options)) {
-                case Start::Hit: f.layer_hit = true, f.testing_layer = false; break;
-                case Start::Miss: f.testing_layer = false; break;
-                case Start::Descend: push(i); break;
+        bool under_missed_layer = false;
+        if (f.clip) {
+            while (!f.layers.empty() && f.layers.back().clip_depth < cb.depth) f.layers.pop_back();
+            under_missed_layer = !f.layers.empty() && !f.layers.back().hit;
+            if (cb.clip_depth > 0 && allow_as_mask(entries[i].obj)) {
+                // A mask is never hit itself; under a missed layer it misses too.
+                f.layers.push_back(Layer{cb.clip_depth, false});
+                if (under_missed_layer) continue;
+                f.testing_layer = true;
+                switch (start_entry(ctx, entries[i], p, hit::SKIP_MASK)) {
+                    case Start::Hit: f.layers.back().hit = true, f.testing_layer = false; break;
+                    case Start::Miss: f.testing_layer = false; break;
+                    case Start::Descend: push(i, hit::SKIP_MASK); break;
+                }
+                continue;
             }
-            continue;
         }
-        if (f.clip && f.layer_clip_depth > 0 && cb.depth > f.layer_depth && cb.depth <= f.layer_clip_depth &&
-            !f.layer_hit)
-            continue;
-        switch (start_entry(ctx, entries[i], p, options)) {
+        if (under_missed_layer) continue;
+        std::uint8_t o = f.options;
+        switch (start_entry(ctx, entries[i], p, o)) {
             case Start::Hit:
                 if (auto done = deliver(true)) return *done;
                 break;
             case Start::Miss: break;
-            case Start::Descend: push(i); break;
+            case Start::Descend: push(i, o); break;
         }
     }
     return false;

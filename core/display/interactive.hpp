@@ -79,6 +79,8 @@ struct InteractiveHandlers {
     // A morph's shape at its ratio, at a point of its own space (`local` maps
     // stage space into it).
     bool (*morph_shape_local_hit)(const DisplayObject&, Point, const pennon_render::Matrix&) = nullptr;
+    // A morph shows a new ratio (PlaceObject's, on placement and move).
+    void (*morph_shape_set_ratio)(const DisplayObject&, std::uint16_t) = nullptr;
 };
 InteractiveHandlers& interactive_handlers();
 

@@ -14,6 +14,7 @@
 #include "core/display/shape_definition.hpp"
 #include "core/display/text_definition.hpp"
 #include "core/frame/frame_phase.hpp"
+#include "swf/types/button_sound.hpp"
 #include "swf/types/shape.hpp"
 #include "swf/types/text.hpp"
 
@@ -123,10 +124,13 @@ struct MovieClipRecord : ContainerRecord {
     std::optional<DisplayObject> next_in_exec_list;
     // On the stage's frame-script queue.
     bool frame_script_queued = false;
+    // The AS3 `hitArea`: the object that takes the clip's mouse hits.
+    std::optional<DisplayObject> as3_hit_area;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         if (timeline) timeline->trace(t);
         t.visit(next_in_exec_list);
+        t.visit(as3_hit_area);
     }
     // The union of the events of its clip actions (unload decides delayed removal).
     std::uint32_t clip_event_flags = 0;
@@ -173,6 +177,9 @@ struct Avm2ButtonRecord : InteractiveObjectBase {
     std::array<std::optional<DisplayObject>, 4> states;
     std::uint8_t current_state = 0;
     bool state_changed = false;
+    // The transition sounds of a DefineButtonSound (up to over, over to down,
+    // down to over, over to up), shared by every instance of the character.
+    std::shared_ptr<std::array<std::optional<swf::types::ButtonSound>, 4>> sounds;
     std::optional<DisplayObject> current() const { return states[current_state]; }
     void trace(pennon_gc::Tracer& t) const {
         InteractiveObjectBase::trace(t);

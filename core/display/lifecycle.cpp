@@ -294,6 +294,8 @@ void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::t
     }
     if (place.ratio) {
         o.base_mut().ratio = *place.ratio;
+        if (auto set = interactive_handlers().morph_shape_set_ratio; set && o.kind() == Kind::MorphShape)
+            set(o, *place.ratio);
         invalidate_cached_bitmap(o);
         // A video seeks to the ratio with the video objects.
     }

@@ -9,6 +9,7 @@
 #include "core/display/frame_phases.hpp"
 #include "core/gc_root.hpp"
 #include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
@@ -137,9 +138,7 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
         } else if (p.action.kind == PlaceKind::Place) {
             instantiate_child(ctx, clip, p.action.id, depth, p);  // refused: the depth is taken
         } else {
-            if (child->kind() == Kind::Graphic)
-                if (auto g = graphic_definition(ctx, clip, p.action.id))
-                    child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = std::move(g);
+            swap_character(ctx, clip, *child, p.action.id);
             pennon_display::apply_place_object(ctx, *child, p);
             child->base_mut().place_frame = cmd.frame;
         }

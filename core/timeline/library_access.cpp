@@ -2,6 +2,7 @@
 
 #include "core/display/kinds.hpp"
 #include "core/library/library.hpp"
+#include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
@@ -37,6 +38,7 @@ std::optional<std::uint16_t> character_id(const DisplayObject& o) {
         return std::nullopt;
     }
     if (o.kind() == Kind::Graphic) return o.as<pennon_display::GraphicRecord>()->shared->id;
+    if (o.kind() == Kind::MorphShape) return o.as<MorphShapeRecord>()->shared->id();
     return std::nullopt;
 }
 

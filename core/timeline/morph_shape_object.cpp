@@ -107,6 +107,10 @@ pennon_display::MeshDraw morph_draw_handle(const DisplayObject& morph, pennon_re
     return out;
 }
 
-void install_morph_shapes() { pennon_display::interactive_handlers().morph_shape_local_hit = &local_hit; }
+void install_morph_shapes() {
+    auto& h = pennon_display::interactive_handlers();
+    h.morph_shape_local_hit = &local_hit;
+    h.morph_shape_set_ratio = &set_morph_ratio;
+}
 
 }  // namespace pennon_timeline

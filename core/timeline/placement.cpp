@@ -6,6 +6,7 @@
 #include "core/backend/log.hpp"
 #include "core/stack_guard.hpp"
 #include "core/swf_str_decode.hpp"
+#include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/update_context.hpp"
@@ -90,9 +91,7 @@ TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read:
             if (auto child = pennon_display::container_of(clip)->child_at_depth(depth)) {
                 // Shapes take the new character; Smooth Motion's record of the
                 // old picture joins with the interpolation.
-                if (child->kind() == Kind::Graphic)
-                    if (auto g = graphic_definition(ctx, clip, place.action.id))
-                        child->as<pennon_display::GraphicRecord>().write(ctx.mc).shared = std::move(g);
+                swap_character(ctx, clip, *child, place.action.id);
                 pennon_display::apply_place_object(ctx, *child, place);
                 child->base_mut().place_frame = clip_data(clip)->current_frame;
             }

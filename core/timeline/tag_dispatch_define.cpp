@@ -12,13 +12,16 @@
 #include "core/common/preparse.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/shape_object.hpp"
+#include "core/display/video_object.hpp"
 #include "core/library/library.hpp"
 #include "core/swf_str_decode.hpp"
 #include "core/timeline/avm1_button.hpp"
+#include "core/timeline/avm2_button_sounds.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload_preparse.hpp"
+#include "core/timeline/tag_dispatch_modify.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "render/bitmap_decode.hpp"
@@ -259,6 +262,7 @@ TagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& b
     auto id = tag->id;
     if (t.movie->is_action_script_3()) {
         auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::Avm2Button, t.movie);
+        o.as<pennon_display::Avm2ButtonRecord>().write(t.ctx.mc).sounds = new_avm2_button_sounds();
         register_character(t, id, ch::Avm2Button{with_id(o, id)});
         return TagFlow::Charge;
     }
@@ -282,15 +286,14 @@ TagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-// The video's template has the declared size; its frames come with the
-// video display object.
+// The video's template has the declared size and the stream's frame table,
+// which later VideoFrame tags fill.
 TagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_video_stream();
     if (!tag) return std::unexpected(read_error(tag.error()));
-    auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::Video, t.movie);
-    auto& leaf = o.as<pennon_display::LeafRecord>().write(t.ctx.mc);
-    leaf.width_px = tag->width;
-    leaf.height_px = tag->height;
+    auto source = std::make_shared<pennon_display::SwfVideoSource>();
+    source->definition = *tag;
+    auto o = pennon_display::make_swf_video(t.ctx.mc, t.movie, std::move(source));
     register_character(t, tag->id, ch::Video{with_id(o, tag->id)});
     return TagFlow::Charge;
 }
@@ -325,6 +328,16 @@ std::optional<DisplayObject> instantiate_avm1_button(UpdateContext& ctx, pennon_
     return b;
 }
 
+std::optional<DisplayObject> instantiate_avm2(UpdateContext& ctx, pennon_display::SwfMovie, std::uint16_t,
+                                              const pennon_display::Character& c) {
+    return instantiate_avm2_button(ctx.mc, std::get<ch::Avm2Button>(c).object);
+}
+
+std::optional<DisplayObject> instantiate_video(UpdateContext& ctx, pennon_display::SwfMovie, std::uint16_t,
+                                               const pennon_display::Character& c) {
+    return pennon_display::instantiate_swf_video(ctx.mc, std::get<ch::Video>(c).object);
+}
+
 template <class T>
 std::size_t index_of() {
     return pennon_display::Character(T{}).index();
@@ -338,6 +351,9 @@ void install_timeline_instantiators() {
         pennon_library::set_instantiator(index_of<ch::MovieClip>(), &instantiate_clip);
         pennon_library::set_instantiator(index_of<ch::MorphShape>(), &instantiate_morph);
         pennon_library::set_instantiator(index_of<ch::Avm1Button>(), &instantiate_avm1_button);
+        pennon_library::set_instantiator(index_of<ch::Avm2Button>(), &instantiate_avm2);
+        pennon_library::set_instantiator(index_of<ch::Video>(), &instantiate_video);
+        install_morph_shapes();
     });
 }
 
@@ -372,7 +388,7 @@ std::optional<TagResult> dispatch_define_tag(PreloadStep& step, swf::read::Reade
         case TagCode::DefineSound: return define_sound(t, body);
         case TagCode::DefineVideoStream: return define_video_stream(t, body);
         case TagCode::DefineBinaryData: return define_binary_data(step, t, body);
-        default: return std::nullopt;
+        default: return dispatch_modify_tag(step, body, code);
     }
 }
 

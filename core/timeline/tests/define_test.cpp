@@ -2,18 +2,22 @@
 // library, the JPEG-tables join, and the damaged tags that register nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/display/kinds.hpp"
+#include "core/display/video_object.hpp"
 #include "core/gc_root.hpp"
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
 #include "core/tests/log_capture.hpp"
+#include "core/timeline/avm1_button.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
@@ -366,6 +370,266 @@ TEST(Definitions, ShapesMorphsSoundsVideosAndBinaryData) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "payload");
         // A slice of the movie, not a copy.
         EXPECT_EQ(bin->data.entire_data, ctx.root.root_movie->data);
+    });
+}
+
+}  // namespace
+}  // namespace pennon_timeline
+
+namespace pennon_timeline {
+namespace {
+
+// A bare body through the builder's writer.
+Bytes body(const std::function<void(swfbuild::ByteWriter&)>& fill) {
+    swfbuild::ByteWriter w;
+    fill(w);
+    return w.take();
+}
+
+swfbuild::CxForm tint(std::int16_t red_add) {
+    swfbuild::CxForm c;
+    c.add[0] = red_add;
+    return c;
+}
+
+// DefineButtonSound: one sound id per transition in the tag's order, each but
+// 0 with an empty sound-info record.
+Bytes button_sound(std::uint16_t id, std::array<std::uint16_t, 4> sounds) {
+    return body([&](auto& w) {
+        w.u16(id);
+        for (auto s : sounds) {
+            w.u16(s);
+            if (s) w.u8(0);
+        }
+    });
+}
+
+Bytes csm(std::uint16_t id, std::uint8_t flags) {
+    return body([&](auto& w) { w.u16(id).u8(flags).f32(1.5f).f32(-2.0f).u8(0); });
+}
+
+namespace tag {
+constexpr std::uint16_t DefineText = 11, DefineButtonSound = 17, DefineButtonCxform = 23, DefineEditText = 37,
+                        DefineVideoStream = 60, VideoFrame = 61, CsmTextSettings = 74, DefineScalingGrid = 78;
+}
+
+TEST(Definitions, ModifierTagsChangeTheirCharacterOrSayWhyNot) {
+    using Check = std::function<void(pennon_gc::Gc<MovieLibrary>)>;
+    auto of = [](pennon_gc::Gc<MovieLibrary> lib, std::uint16_t id) { return *lib->character_by_id(id); };
+    auto avm1_shared = [&](pennon_gc::Gc<MovieLibrary> lib, std::uint16_t id) {
+        return std::get<ch::Avm1Button>(of(lib, id)).object.as<pennon_display::Avm1ButtonRecord>()->shared;
+    };
+    auto grid_of = [&](pennon_gc::Gc<MovieLibrary> lib, std::uint16_t id) {
+        auto o = pennon_display::template_object(of(lib, id));
+        return o->base().rare ? o->base().rare->scaling_grid : pennon_display::invalid_rect();
+    };
+    auto settings_of = [&](pennon_gc::Gc<MovieLibrary> lib, std::uint16_t id) {
+        return std::get<ch::Text>(of(lib, id)).object.as<pennon_display::StaticTextRecord>()->render_settings;
+    };
+    const std::vector<swfbuild::ButtonRecordSpec> two_records = {{0x01, 1, 1, {}, {}, {}, {}},
+                                                                 {0x08, 1, 2, {}, {}, {}, {}}};
+    auto button = [&](swfbuild::TagStream& s) -> swfbuild::TagStream& {
+        return s.define_shape(square(1)).define_button_2(5, two_records);
+    };
+    auto sprite = [](swfbuild::TagStream& s) -> swfbuild::TagStream& {
+        swfbuild::TagStream inner;
+        inner.show_frame().end();
+        return s.define_sprite(6, inner);
+    };
+    const Bytes three_cxforms =
+        body([](auto& w) { w.u16(5).cxform(tint(10), false).cxform(tint(20), false).cxform(tint(30), false); });
+    struct Case {
+        const char* what;
+        std::function<void(swfbuild::TagStream&)> tags;
+        bool as3;
+        std::vector<std::string> lines;
+        Check check;
+    };
+    const std::vector<Case> cases = {
+        {"cxform: two records take the first two of three",
+         [&](auto& s) { button(s).raw(tag::DefineButtonCxform, three_cxforms); },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             const auto& records = avm1_shared(lib, 5)->records;
+             ASSERT_EQ(records.size(), 2u);
+             EXPECT_EQ(records[0].color_transform.r_add, 10);
+             EXPECT_EQ(records[1].color_transform.r_add, 20);
+         }},
+        {"cxform on an AS3 button",
+         [&](auto& s) { button(s).raw(tag::DefineButtonCxform, three_cxforms); },
+         true,
+         {"DefineButtonCxform: Tried to apply on non-button ID 5"},
+         nullptr},
+        {"cxform on no character",
+         [&](auto& s) { s.raw(tag::DefineButtonCxform, three_cxforms); },
+         false,
+         {"DefineButtonCxform: Character ID 5 doesn't exist"},
+         nullptr},
+        {"sounds of an AVM1 button, from the tag's order to the slots",
+         [&](auto& s) {
+             button(s).raw(tag::DefineButtonSound, button_sound(5, {11, 12, 0, 14}));
+         },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             const auto& sounds = avm1_shared(lib, 5)->sounds;
+             using S = pennon_display::ButtonShared;
+             EXPECT_EQ(sounds[S::OverToUp]->id, 11);
+             EXPECT_EQ(sounds[S::UpToOver]->id, 12);
+             EXPECT_FALSE(sounds[S::OverToDown]);
+             EXPECT_EQ(sounds[S::DownToOver]->id, 14);
+         }},
+        {"sounds of an AS3 button reach its instances",
+         [&](auto& s) {
+             button(s).raw(tag::DefineButtonSound, button_sound(5, {11, 12, 0, 14}));
+         },
+         true,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             const auto& sounds =
+                 *std::get<ch::Avm2Button>(of(lib, 5)).object.as<pennon_display::Avm2ButtonRecord>()->sounds;
+             EXPECT_EQ(sounds[0]->id, 12);
+             EXPECT_FALSE(sounds[1]);
+             EXPECT_EQ(sounds[2]->id, 14);
+             EXPECT_EQ(sounds[3]->id, 11);
+         }},
+        {"sounds of a shape",
+         [&](auto& s) { s.define_shape(square(1)).raw(tag::DefineButtonSound, button_sound(1, {})); },
+         false,
+         {"DefineButtonSound: Tried to apply on non-button ID 1"},
+         nullptr},
+        {"sounds of no character",
+         [&](auto& s) { s.raw(tag::DefineButtonSound, button_sound(8, {})); },
+         false,
+         {"DefineButtonSound: Character ID 8 doesn't exist"},
+         nullptr},
+        {"scaling grid of a clip snaps to pixels",
+         [&](auto& s) {
+             sprite(s).raw(tag::DefineScalingGrid, body([](auto& w) { w.u16(6).rect({35, 95, 45, 130}); }));
+         },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             auto g = grid_of(lib, 6);
+             EXPECT_EQ(g, (pennon_display::Rect{swf::Twips{20}, swf::Twips{80}, swf::Twips{40}, swf::Twips{120}}));
+         }},
+        {"scaling grid of a shape",
+         [&](auto& s) {
+             s.define_shape(square(1)).raw(tag::DefineScalingGrid, body([](auto& w) {
+                                               w.u16(1).rect({0, 40, 0, 40});
+                                           }));
+         },
+         false,
+         {"DefineScalingGrid for invalid ID 1"},
+         nullptr},
+        {"scaling grid of no character",
+         [&](auto& s) { s.raw(tag::DefineScalingGrid, body([](auto& w) {
+                                  w.u16(9).rect({0, 40, 0, 40});
+                              })); },
+         false,
+         {},
+         nullptr},
+        {"advanced text settings",
+         [&](auto& s) { s.raw(tag::DefineText, define_text(3, 8, 8)).raw(tag::CsmTextSettings, csm(3, 0x40 | 0x10)); },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             auto r = settings_of(lib, 3);
+             EXPECT_TRUE(r.use_advanced_rendering);
+             EXPECT_EQ(r.grid_fit, swf::types::TextGridFit::SubPixel);
+             EXPECT_EQ(r.thickness, 1.5f);
+             EXPECT_EQ(r.sharpness, -2.0f);
+         }},
+        {"plain text settings are the defaults",
+         [&](auto& s) { s.raw(tag::DefineText, define_text(3, 8, 8)).raw(tag::CsmTextSettings, csm(3, 0x10)); },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             auto r = settings_of(lib, 3);
+             EXPECT_FALSE(r.use_advanced_rendering);
+             EXPECT_EQ(r.grid_fit, swf::types::TextGridFit::Pixel);
+             EXPECT_EQ(r.thickness, 0.0f);
+             EXPECT_EQ(r.sharpness, 0.0f);
+         }},
+        {"grid fitting 3",
+         [&](auto& s) { s.raw(tag::DefineText, define_text(3, 8, 8)).raw(tag::CsmTextSettings, csm(3, 0x58)); },
+         false,
+         {"Error running definition tag: CsmTextSettings, got Couldn't read SWF: Invalid data: Invalid text grid "
+          "fitting"},
+         [&](pennon_gc::Gc<MovieLibrary> lib) { EXPECT_FALSE(settings_of(lib, 3).use_advanced_rendering); }},
+        {"text settings of a shape",
+         [&](auto& s) { s.define_shape(square(1)).raw(tag::CsmTextSettings, csm(1, 0x40)); },
+         false,
+         {"Tried to apply CSMTextSettings to non-text character ID 1"},
+         nullptr},
+        {"text settings of no character",
+         [&](auto& s) { s.raw(tag::CsmTextSettings, csm(4, 0x40)); },
+         false,
+         {"Tried to apply CSMTextSettings to unregistered character ID 4"},
+         nullptr},
+        {"video frames land in the stream's frame table",
+         [&](auto& s) {
+             s.raw(tag::DefineVideoStream, body([](auto& w) { w.u16(4).u16(2).u16(32).u16(24).u8(0).u8(2); }));
+             s.raw(tag::VideoFrame, body([](auto& w) { w.u16(4).u16(0).u8(1).u8(2).u8(3); }));
+             s.raw(tag::VideoFrame, body([](auto& w) { w.u16(4).u16(1).u8(4); }));
+         },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             auto o = std::get<ch::Video>(of(lib, 4)).object;
+             const auto& source =
+                 std::get<std::shared_ptr<pennon_display::SwfVideoSource>>(o.as<pennon_display::VideoRecord>()->source);
+             ASSERT_EQ(source->frames.size(), 2u);
+             const auto [b0, e0] = source->frames.at(0);
+             const auto [b1, e1] = source->frames.at(1);
+             EXPECT_EQ(e0 - b0, 3u);
+             EXPECT_EQ(e1 - b1, 1u);
+             EXPECT_EQ(o.as<pennon_display::VideoRecord>()->width_px, 32u);
+         }},
+        {"video frames of a shape",
+         [&](auto& s) { s.define_shape(square(1)).raw(tag::VideoFrame, body([](auto& w) { w.u16(1).u16(0).u8(1); })); },
+         false,
+         {"Error running definition tag: VideoFrame, got Attempted to preload video frames into non-video character 1"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        swfbuild::TagStream tags;
+        c.tags(tags);
+        tags.show_frame().end();
+        LogCapture modify("pennon_core::display_object::movie_clip");
+        LogCapture failed("pennon_core::tag_utils");
+        Defined d(tags, 10, c.as3);
+        auto lines = modify.lines();
+        for (auto& l : failed.lines()) lines.push_back(l);
+        EXPECT_EQ(lines, c.lines) << c.what;
+        if (c.check) d.with_library([&](auto&, pennon_gc::Gc<MovieLibrary> lib) { c.check(lib); });
+    }
+}
+
+TEST(Definitions, InstancesOfVideosAndAs3ButtonsShareTheirTemplatesParts) {
+    swfbuild::TagStream tags;
+    tags.define_shape(square(1)).define_button_2(5, {{0x01, 1, 1, {}, {}, {}, {}}});
+    tags.raw(tag::DefineVideoStream, body([](auto& w) { w.u16(4).u16(1).u16(32).u16(24).u8(0).u8(2); }));
+    tags.raw(tag::VideoFrame, body([](auto& w) { w.u16(4).u16(0).u8(1); })).show_frame().end();
+    Defined d(tags, 10, true);
+    d.run([&](pennon_core::UpdateContext& ctx) {
+        install_timeline_instantiators();
+        auto video = pennon_library::instantiate_by_id(
+            ctx, pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie), 4);
+        ASSERT_TRUE(video);
+        const auto* source = std::get_if<std::shared_ptr<pennon_display::SwfVideoSource>>(
+            &video->as<pennon_display::VideoRecord>()->source);
+        ASSERT_TRUE(source);
+        EXPECT_EQ((*source)->frames.size(), 1u);
+        auto button = pennon_library::instantiate_by_id(
+            ctx, pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie), 5);
+        ASSERT_TRUE(button);
+        ASSERT_EQ(button->kind(), pennon_display::Kind::Avm2Button);
+        auto lib = *pennon_library::Library(ctx).library_for_movie(ctx.root.root_movie);
+        const auto& tmpl = std::get<ch::Avm2Button>(*lib->character_by_id(5)).object;
+        EXPECT_EQ(button->as<pennon_display::Avm2ButtonRecord>()->sounds,
+                  tmpl.as<pennon_display::Avm2ButtonRecord>()->sounds);
     });
 }
 
