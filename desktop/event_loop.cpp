@@ -6,6 +6,7 @@ void EventQueue::post(PennonEvent e) {
     {
         std::lock_guard lock(mutex_);
         events_.push_back(e);
+        if (waker_) waker_();
     }
     ready_.notify_one();
 }
@@ -16,6 +17,19 @@ PennonEvent EventQueue::wait() {
     PennonEvent e = events_.front();
     events_.pop_front();
     return e;
+}
+
+std::optional<PennonEvent> EventQueue::try_take() {
+    std::lock_guard lock(mutex_);
+    if (events_.empty()) return std::nullopt;
+    PennonEvent e = events_.front();
+    events_.pop_front();
+    return e;
+}
+
+void EventQueue::set_waker(std::function<void()> waker) {
+    std::lock_guard lock(mutex_);
+    waker_ = std::move(waker);
 }
 
 bool EventLoopProxy::send_event(PennonEvent e) const {

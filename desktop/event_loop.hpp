@@ -4,8 +4,10 @@
 // its events.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace pennon_desktop {
 
@@ -16,11 +18,17 @@ public:
     void post(PennonEvent e);
     // Blocks until an event arrives.
     PennonEvent wait();
+    // The next event, if one is queued; never blocks.
+    std::optional<PennonEvent> try_take();
+    // Called (under the queue's lock) after each post, so that a window loop
+    // waiting on its own events wakes; none clears it.
+    void set_waker(std::function<void()> waker);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<PennonEvent> events_;
+    std::function<void()> waker_;
 };
 
 class EventLoopProxy {

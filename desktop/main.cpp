@@ -5,6 +5,7 @@
 #include "desktop/crash.hpp"
 #include "desktop/run.hpp"
 #include "desktop/startup.hpp"
+#include "desktop/window/window_app.hpp"
 
 #include <fmt/format.h>
 
@@ -28,7 +29,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The game launcher is not available in this build yet: give a movie to play.\n");
         return 1;
     }
-    auto status = run(std::move(opt), no_player_app);
+    // Local movies play in the window; loading from the network comes later.
+    auto app = [](const GlobalPreferences& prefs, EventQueue& loop) {
+        if (prefs.cli().movie && prefs.cli().movie->scheme() == "file") return pennon_window::window_app(prefs, loop);
+        return no_player_app(prefs, loop);
+    };
+    auto status = run(std::move(opt), app);
     if (!status) {
         std::fprintf(stderr, "%s\n", status.error().display_chain().c_str());
         show_error(fmt::format("{} couldn't go on.\n\n{:#}", product_title, status.error()));

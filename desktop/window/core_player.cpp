@@ -1,0 +1,127 @@
+#include "desktop/window/core_player.hpp"
+
+#include <mutex>
+
+#include "base/panic.hpp"
+#include "core/display/ops.hpp"
+#include "core/frame/frame_loop.hpp"
+#include "core/gc_root.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
+#include "core/render_display/render_frame.hpp"
+#include "core/timeline/library_access.hpp"
+#include "core/update_context.hpp"
+#include "render/software/backend/software_backend.hpp"
+
+namespace pennon_window {
+namespace {
+
+// Only the main thread locks players, one at a time.
+std::unique_lock<std::mutex> lock(pennon_core::SharedPlayer& s) {
+    std::unique_lock l(s.mutex, std::try_to_lock);
+    if (!l.owns_lock()) pennon::panic("Player lock must be available");
+    return l;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes(std::span<const std::uint8_t> bytes,
+                                                                                 std::string url, Size viewport) {
+    auto data = pennon_common::tag_utils::SwfMovieData::from_data(bytes, url, std::nullopt);
+    if (!data) return std::unexpected(pennon::Error::from(data.error()).context("The movie couldn't be read"));
+    std::unique_ptr<CorePlayer> out(new CorePlayer());
+    const auto& header = data->header.header;
+    const auto& r = header.stage_size;
+    out->movie_.width = static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / 20.0;
+    out->movie_.height = static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / 20.0;
+    out->movie_.frame_rate = static_cast<std::uint16_t>(header.frame_rate.raw) / 256.0;
+
+    auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(std::max(viewport.first, 1u),
+                                                                          std::max(viewport.second, 1u));
+    out->renderer_ = soft.get();
+    pennon_core::PlayerBuilder builder;
+    builder.with_renderer(std::move(soft));
+    out->shared_ = builder.build();
+    pennon_core::Player& player = *out->shared_->player;
+    player.set_display_list(pennon_display::make_display_list_service());
+    player.set_stage_renderer(pennon_render_display::make_stage_renderer());
+    const MovieInfo info = out->movie_;
+    player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        pennon_display::create_stage(ctx);
+        auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
+        ctx.root.root_movie = movie;
+        ctx.root.stage_settings.movie_width = static_cast<std::uint32_t>(info.width);
+        ctx.root.stage_settings.movie_height = static_cast<std::uint32_t>(info.height);
+        if (!ctx.forced_frame_rate) ctx.frame_rate = info.frame_rate;
+        pennon_timeline::make_root_clip(ctx, movie);
+    });
+    player.set_viewport_dimensions({std::max(viewport.first, 1u), std::max(viewport.second, 1u), 1.0});
+    return out;
+}
+
+CorePlayer::~CorePlayer() = default;
+
+void CorePlayer::tick(double dt_ms) {
+    auto l = lock(*shared_);
+    shared_->player->tick(dt_ms);
+    frames_last_tick_ = shared_->player->frame_loop().last_tick_frames;
+    if (frames_last_tick_ > 0) frame_drawn_ = false;
+}
+
+double CorePlayer::frame_rate() const {
+    auto l = lock(*shared_);
+    return shared_->player->paused() ? 0.0 : shared_->player->frame_rate();
+}
+
+double CorePlayer::accumulated_ms() const {
+    auto l = lock(*shared_);
+    return shared_->player->frame_loop().frame_accumulator;
+}
+
+bool CorePlayer::needs_render() const {
+    auto l = lock(*shared_);
+    return shared_->player->needs_render();
+}
+
+bool CorePlayer::wants_in_between() const {
+    auto l = lock(*shared_);
+    return shared_->player->needs_interpolated_render();
+}
+
+void CorePlayer::render_at(double ahead_ms) {
+    auto l = lock(*shared_);
+    shared_->player->render_at(ahead_ms);
+    renderer_->wait();
+    frame_drawn_ = true;
+}
+
+void CorePlayer::set_hints(std::optional<double> refresh_ms, std::optional<double>) {
+    auto l = lock(*shared_);
+    shared_->player->frame_loop().set_refresh_interval(refresh_ms);
+}
+
+void CorePlayer::add_screen_hold(double ms) {
+    auto l = lock(*shared_);
+    shared_->player->frame_loop().add_held_time(ms);
+}
+
+void CorePlayer::mouse_move(double x, double y) {
+    auto l = lock(*shared_);
+    shared_->player->handle_event(pennon_core::player_event::MouseMove{x, y});
+}
+
+void CorePlayer::memory_turn(MemoryTurn) {
+    // The library's cache release is not in the core yet; the decision is kept by the schedule.
+}
+
+void CorePlayer::set_viewport(Size size, double scale) {
+    auto l = lock(*shared_);
+    shared_->player->set_viewport_dimensions({std::max(size.first, 1u), std::max(size.second, 1u), scale});
+}
+
+void CorePlayer::set_frame_interpolation(bool on) {
+    auto l = lock(*shared_);
+    shared_->player->set_frame_interpolation(on);
+}
+
+}  // namespace pennon_window

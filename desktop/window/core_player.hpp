@@ -1,0 +1,65 @@
+#pragma once
+// A player of the core, drawn by the CPU renderer, as the schedule sees it.
+// Every call locks the player with a try-lock: only the main thread locks
+// players, so a held lock is a broken invariant.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "base/error.hpp"
+#include "desktop/window/fitting.hpp"
+#include "desktop/window/schedule.hpp"
+
+namespace pennon_core {
+struct SharedPlayer;
+}
+namespace pennon_render_software {
+class SoftwareRenderBackend;
+}
+
+namespace pennon_window {
+
+struct MovieInfo {
+    double width = 0, height = 0;  // movie pixels
+    double frame_rate = 0;
+};
+
+class CorePlayer final : public PacedPlayer {
+public:
+    // A player of the movie in `bytes`, drawing into a viewport of that size.
+    static std::expected<std::unique_ptr<CorePlayer>, pennon::Error> from_bytes(std::span<const std::uint8_t> bytes,
+                                                                                std::string url, Size viewport);
+    ~CorePlayer() override;
+
+    void tick(double dt_ms) override;
+    double frame_rate() const override;
+    double accumulated_ms() const override;
+    bool needs_render() const override;
+    bool frame_drawn() const override { return frame_drawn_; }
+    bool wants_in_between() const override;
+    void render_at(double ahead_ms) override;
+    void set_hints(std::optional<double> refresh_ms, std::optional<double> present_ms) override;
+    std::uint32_t frames_last_tick() const override { return frames_last_tick_; }
+    void add_screen_hold(double ms) override;
+    void mouse_move(double x, double y) override;
+    void memory_turn(MemoryTurn turn) override;
+
+    void set_viewport(Size size, double scale);
+    void set_frame_interpolation(bool on);
+    const MovieInfo& movie() const { return movie_; }
+    pennon_core::SharedPlayer& shared() { return *shared_; }
+    // The CPU renderer's framebuffer, for the presenter.
+    pennon_render_software::SoftwareRenderBackend& renderer() { return *renderer_; }
+
+private:
+    CorePlayer() = default;
+    std::shared_ptr<pennon_core::SharedPlayer> shared_;
+    pennon_render_software::SoftwareRenderBackend* renderer_ = nullptr;
+    MovieInfo movie_;
+    bool frame_drawn_ = true;
+    std::uint32_t frames_last_tick_ = 0;
+};
+
+}  // namespace pennon_window

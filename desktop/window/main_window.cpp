@@ -1,0 +1,336 @@
+#include "desktop/window/main_window.hpp"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "desktop/event_loop.hpp"
+#include "desktop/global_preferences.hpp"
+
+namespace pennon_window {
+namespace {
+
+constexpr const char* target = "pennon_desktop::app";
+
+// One event type for every PennonEvent: the event only wakes the loop, which
+// then drains the process's queue.
+std::uint32_t user_event_type() {
+    static const std::uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
+std::uint32_t rate_of(pennon_desktop::MaxRenderRate r) {
+    switch (r) {
+        case pennon_desktop::MaxRenderRate::Hz60: return 60;
+        case pennon_desktop::MaxRenderRate::Hz120: return 120;
+        case pennon_desktop::MaxRenderRate::Hz144: return 144;
+        case pennon_desktop::MaxRenderRate::Hz240: return 240;
+        default: return 0;
+    }
+}
+
+bool is_input(std::uint32_t type) {
+    switch (type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowConfig& config) : config_(config) {}
+
+std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const WindowConfig& config) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));
+    std::unique_ptr<MainWindow> w(new MainWindow(config));
+    w->user_type_ = user_event_type();
+    if (w->user_type_ == static_cast<std::uint32_t>(-1))
+        return std::unexpected(pennon::Error("The window system has no room for the player's events"));
+
+    auto player = CorePlayer::from_bytes(config.movie, config.url.href(), {1, 1});
+    if (!player) return std::unexpected(player.error());
+    w->player_ = std::move(*player);
+    const MovieInfo movie = w->player_->movie();
+
+    FitInput in;
+    in.movie = SizeF{movie.width, movie.height};
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 32 && usable.h > 32)
+        in.work_area = SizeF{static_cast<double>(usable.w), static_cast<double>(usable.h)};
+    SDL_Rect all{0, 0, 0, 0};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0) SDL_UnionRect(&all, &b, &all);
+    }
+    if (all.w > 32 && all.h > 32) in.largest = {static_cast<std::uint32_t>(all.w), static_cast<std::uint32_t>(all.h)};
+    const Size fitted = fitted_size(in);
+    Size ask = fitted;
+    bool maximized = false;
+    if (config.prefs) {
+        if (auto kept = config.prefs->window_size(config.url)) {
+            maximized = kept->maximized;
+            if (kept->size)
+                if (auto k = kept_size_ask(*kept->size, kept->maximized, in)) ask = *k;
+        }
+    }
+    w->window_ = SDL_CreateWindow("Pennon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  static_cast<int>(ask.first), static_cast<int>(ask.second),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (maximized ? SDL_WINDOW_MAXIMIZED : 0));
+    if (!w->window_)
+        return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
+    w->asked_size_ = fitted;
+    int lw = 0, lh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(w->window_, &lw, &lh);
+    SDL_GetWindowSizeInPixels(w->window_, &pw, &ph);
+    w->scale_ = lw > 0 ? static_cast<double>(pw) / lw : 1.0;
+
+    w->presenter_ = std::make_unique<SdlPresenter>(w->window_);
+    MainWindow* self = w.get();
+    w->schedule_ = std::make_unique<WindowSchedule>(
+        *self, [self]() -> std::optional<RefreshReading> { return self->clock_ ? self->clock_->reading() : std::nullopt; });
+    WindowSchedule& s = *w->schedule_;
+    s.players = {w->player_.get()};
+    if (config.prefs) {
+        s.pacing.max_render_rate = rate_of(config.prefs->max_render_rate());
+        w->player_->set_frame_interpolation(config.prefs->frame_interpolation().value_or(false));
+        remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
+    }
+    w->update_refresh_rate();
+    s.on_resize_end = [self] {
+        if (self->config_.prefs)
+            remember_window_size(*self->config_.prefs, self->config_.url, self->state(), self->asked_size_,
+                                 self->schedule_->pacing.window_zero_size);
+    };
+    s.on_sized_start = [self] {
+        const Size inner = self->inner_size();
+        const Size asked = self->asked_size_.value_or(Size{0, 0});
+        PENNON_WARN(target,
+                    "The window didn't get the size asked for the movie ({}x{}, it has {}x{}); the movie starts at the "
+                    "window's size",
+                    asked.first, asked.second, inner.first, inner.second);
+        self->fit_viewports(inner);
+    };
+    const Size inner = w->inner_size();
+    if (inner == ask) {
+        w->fit_viewports(inner);
+        s.pacing.movie_start = {StartKind::Started, {}};
+    } else {
+        s.pacing.movie_start = {StartKind::SizingUntil, pennon_platform::now() + std::chrono::milliseconds(500)};
+    }
+    if (config.user_events) {
+        const std::uint32_t type = w->user_type_;
+        config.user_events->set_waker([type] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
+    }
+    w->request_redraw();
+    return w;
+}
+
+MainWindow::~MainWindow() {
+    // The GUI's side first, then the players with their backends, then the
+    // display clock and the window itself.
+    if (config_.user_events) config_.user_events->set_waker(nullptr);
+    presenter_.reset();
+    schedule_.reset();
+    player_.reset();
+    clock_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::uint32_t MainWindow::window_id() const { return SDL_GetWindowID(window_); }
+
+Size MainWindow::inner_size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
+}
+
+WindowState MainWindow::state() const {
+    const std::uint32_t f = SDL_GetWindowFlags(window_);
+    return {inner_size(), scale_, (f & SDL_WINDOW_MAXIMIZED) != 0, (f & SDL_WINDOW_FULLSCREEN) != 0};
+}
+
+void MainWindow::fit_viewports(Size inner) {
+    const MovieInfo& m = player_->movie();
+    panes_ = layout_panes(inner.first, inner.second, 0, SizeF{m.width, m.height}, std::nullopt);
+    player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
+}
+
+void MainWindow::update_refresh_rate() {
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode;
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return;
+    display_index_ = index;
+    const std::optional<Duration> interval = refresh_of_hz(mode.refresh_rate);
+    if (!interval) return;  // a display that reports no rate leaves the last interval
+    Pacing& p = schedule_->pacing;
+    if (p.refresh_known && p.refresh_interval == *interval) return;
+    p.refresh_known = true;
+    p.refresh_interval = *interval;
+    PENNON_INFO(target, "Display: {} Hz, a refresh every {:.3f} ms", mode.refresh_rate, to_ms(*interval));
+    clock_ = std::make_unique<DisplayClock>(*interval);
+}
+
+bool MainWindow::present(bool) {
+    return presenter_->present({&player_->renderer()}, panes_, inner_size().first);
+}
+
+void MainWindow::close_requested() {
+    if (config_.prefs)
+        remember_window_size(*config_.prefs, config_.url, state(), asked_size_, schedule_->pacing.window_zero_size);
+    exiting_ = true;
+}
+
+void MainWindow::user_event() {
+    if (!config_.user_events) return;
+    while (auto e = config_.user_events->try_take()) {
+        if (*e == pennon_desktop::PennonEvent::TerminateRequested) exiting_ = true;
+    }
+}
+
+void MainWindow::window_event(const SDL_Event& e) {
+    WindowSchedule& s = *schedule_;
+    const Instant now = pennon_platform::now();
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            const Size inner = inner_size();
+            const bool zero = inner.first == 0 && inner.second == 0;
+            s.pacing.window_zero_size = zero;
+            if (clock_) clock_->set_shown(!zero && !s.pacing.window_occluded);
+            if (!zero) {
+                s.surface_settles_at = now + std::chrono::milliseconds(150);
+                update_refresh_rate();
+            }
+            if (s.pacing.movie_start.kind == StartKind::SizingUntil) {
+                fit_viewports(inner);
+                s.pacing.movie_start = {StartKind::Started, {}};
+            } else if (!zero) {
+                s.resize_ends_at = now + std::chrono::milliseconds(150);
+                fit_viewports(inner);
+            }
+            request_redraw();
+            break;
+        }
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: update_refresh_rate(); break;
+        case SDL_WINDOWEVENT_CLOSE: close_requested(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (config_.input) {
+                InputTarget t{player_->shared(), panes_, scale_, window_id()};
+                config_.input->focus_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, t);
+            }
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_EXPOSED: {
+            const bool hidden = e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+            if (hidden != s.pacing.window_occluded) {
+                PENNON_DEBUG(target, "The window is {}", hidden ? "hidden" : "shown");
+                s.pacing.window_occluded = hidden;
+                if (clock_) clock_->set_shown(!hidden && !s.pacing.window_zero_size);
+            }
+            if (!hidden) request_redraw();
+            break;
+        }
+        default: break;
+    }
+}
+
+void MainWindow::handle_event(const SDL_Event& e) {
+    const Instant start = pennon_platform::now();
+    WindowSchedule& s = *schedule_;
+    bool counted = true;
+    if (e.type == user_type_) {
+        user_event();
+        return;
+    }
+    if (e.type == SDL_QUIT) {
+        close_requested();
+    } else if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.windowID != window_id()) return;
+        // Any other event of the window first sends the pending pointer move.
+        s.send_mouse_move();
+        window_event(e);
+    } else if (e.type == SDL_MOUSEMOTION) {
+        counted = false;
+        if (e.motion.windowID != window_id()) return;
+        const double x = e.motion.x * scale_, y = e.motion.y * scale_;
+        if (x == last_x_ && y == last_y_) return;
+        last_x_ = x;
+        last_y_ = y;
+        const double left = panes_.main ? panes_.main->start * inner_size().first : 0.0;
+        s.pending_move = PendingMove{0, x - left, y};
+    } else if (is_input(e.type)) {
+        s.send_mouse_move();
+        if (config_.input) {
+            InputTarget t{player_->shared(), panes_, scale_, window_id()};
+            if (config_.input->input_event(e, t)) s.check_redraw();
+        }
+    } else {
+        return;
+    }
+    s.perf.add(Work::Input, since(start, pennon_platform::now()));
+    if (counted) ++s.perf.turn.window_events;
+}
+
+void MainWindow::turn(std::optional<Duration> max_wait) {
+    WindowSchedule& s = *schedule_;
+    Instant now = pennon_platform::now();
+    int timeout = -1;
+    if (redraw_pending_ || exiting_) {
+        timeout = 0;
+    } else if (auto next = s.next_wake()) {
+        const Duration d = *next > now ? *next - now : Duration::zero();
+        timeout = static_cast<int>(std::min<std::int64_t>((d.count() + 999'999) / 1'000'000, 60'000));
+    }
+    if (max_wait) {
+        const int cap = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*max_wait).count());
+        timeout = timeout < 0 ? cap : std::min(timeout, cap);
+    }
+    SDL_Event e;
+    const bool got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
+    s.perf.start_turn(pennon_platform::now());
+    if (got) {
+        handle_event(e);
+        while (SDL_PollEvent(&e)) handle_event(e);
+    }
+    if (redraw_pending_) {
+        redraw_pending_ = false;
+        s.redraw();
+    }
+    if (flags_.refresh_recheck.exchange(false)) update_refresh_rate();
+    if (config_.input && s.pacing.movie_start.kind == StartKind::Started) {
+        InputTarget t{player_->shared(), panes_, scale_, window_id()};
+        config_.input->at_tick(t);
+    }
+    s.about_to_wait();
+    s.perf.end_turn(pennon_platform::now());
+}
+
+}  // namespace pennon_window

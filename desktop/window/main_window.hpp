@@ -1,0 +1,97 @@
+#pragma once
+// The player's main window on SDL2: the window fitted to the movie, its events
+// (resizes, moves, visibility, focus, close, pointer moves), the display clock,
+// the presenter and the schedule, and the turn of the loop that ties them.
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/error.hpp"
+#include "desktop/window/core_player.hpp"
+#include "desktop/window/display_clock.hpp"
+#include "desktop/window/fitting.hpp"
+#include "desktop/window/input_sink.hpp"
+#include "desktop/window/remembered_sizes.hpp"
+#include "desktop/window/schedule.hpp"
+#include "desktop/window/sdl_presenter.hpp"
+#include "url/url.hpp"
+
+struct SDL_Window;
+union SDL_Event;
+namespace pennon_desktop {
+class GlobalPreferences;
+class EventQueue;
+}  // namespace pennon_desktop
+
+namespace pennon_window {
+
+struct WindowConfig {
+    std::span<const std::uint8_t> movie;
+    pennon_url::Url url;
+    const pennon_desktop::GlobalPreferences* prefs = nullptr;  // sizes kept and remembered, rates
+    InputSink* input = nullptr;                                 // none: input is dropped
+    pennon_desktop::EventQueue* user_events = nullptr;          // the process's PennonEvents
+};
+
+// Raised by other threads; acted on by the tick on the main thread, where the
+// window and audio queries of SDL may be made.
+struct MainThreadFlags {
+    std::atomic<bool> refresh_recheck{false};
+};
+
+class MainWindow final : public WindowSurface {
+public:
+    static std::expected<std::unique_ptr<MainWindow>, pennon::Error> open(const WindowConfig& config);
+    ~MainWindow() override;
+
+    // One turn of the loop: waits until the next deadline or event (at most
+    // `max_wait` when given), handles the events, redraws when asked, then the
+    // tick's work.
+    void turn(std::optional<Duration> max_wait = std::nullopt);
+    bool exiting() const { return exiting_; }
+    // The exit path of a close request: the window's size is remembered first.
+    void close_requested();
+
+    SDL_Window* window() const { return window_; }
+    std::uint32_t window_id() const;
+    WindowSchedule& schedule() { return *schedule_; }
+    CorePlayer& player() { return *player_; }
+    const Panes& panes() const { return panes_; }
+    std::optional<Size> asked_size() const { return asked_size_; }
+    Size inner_size() const;
+    MainThreadFlags& flags() { return flags_; }
+    // Hands one SDL event to the window (tests push theirs through SDL too).
+    void handle_event(const SDL_Event& e);
+
+private:
+    explicit MainWindow(const WindowConfig& config);
+    void request_redraw() override { redraw_pending_ = true; }
+    bool present(bool main_rendered) override;
+    void fit_viewports(Size inner);
+    void update_refresh_rate();
+    void window_event(const SDL_Event& e);
+    void user_event();
+    WindowState state() const;
+
+    WindowConfig config_;
+    MainThreadFlags flags_;
+    std::uint32_t user_type_ = 0;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<CorePlayer> player_;
+    std::unique_ptr<DisplayClock> clock_;
+    std::unique_ptr<WindowSchedule> schedule_;
+    Panes panes_;
+    std::optional<Size> asked_size_;
+    double scale_ = 1;
+    int display_index_ = -1;
+    bool redraw_pending_ = false;
+    bool exiting_ = false;
+    double last_x_ = -1, last_y_ = -1;
+};
+
+}  // namespace pennon_window

@@ -1,0 +1,113 @@
+#pragma once
+// The window's turn: pointer moves coalesced to one a refresh, the wait for
+// the last frame to be shown, the tick of every player with display-aligned
+// time, the next wake-up, and the redraw with its present gate. No system
+// calls: the loop (sdl_loop) feeds it events and the time comes from the
+// platform clock, so tests drive whole minutes on a manual clock.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "desktop/window/memory_tick.hpp"
+#include "desktop/window/pacing.hpp"
+#include "desktop/window/perf_log.hpp"
+
+namespace pennon_window {
+
+// What the schedule needs of one player (locked by the caller's adapter).
+class PacedPlayer {
+public:
+    virtual ~PacedPlayer() = default;
+    virtual void tick(double dt_ms) = 0;
+    virtual double frame_rate() const = 0;
+    // Milliseconds already received toward the next frame.
+    virtual double accumulated_ms() const = 0;
+    virtual bool needs_render() const = 0;
+    // The last frame run has been drawn.
+    virtual bool frame_drawn() const = 0;
+    // Pictures between frames are wanted (Smooth Motion).
+    virtual bool wants_in_between() const = 0;
+    virtual void render_at(double ahead_ms) = 0;
+    virtual void set_hints(std::optional<double> refresh_ms, std::optional<double> present_ms) = 0;
+    virtual std::uint32_t frames_last_tick() const = 0;
+    virtual void add_screen_hold(double ms) = 0;
+    virtual void mouse_move(double x, double y) = 0;
+    virtual void memory_turn(MemoryTurn turn) = 0;
+};
+
+// What the schedule needs of the window.
+class WindowSurface {
+public:
+    virtual ~WindowSurface() = default;
+    virtual void request_redraw() = 0;
+    // Composes and shows the window; true when a picture was presented.
+    virtual bool present(bool main_rendered) = 0;
+};
+
+struct PendingMove {
+    std::uint8_t pane = 0;
+    double x = 0, y = 0;
+};
+
+struct ScheduleCounts {
+    std::uint64_t presents = 0;
+    std::uint64_t frames_run = 0;
+    std::uint32_t ticks = 0;
+    std::uint32_t moves_sent = 0;
+    std::uint32_t late_count = 0;
+    Duration late_worst{};
+    std::uint32_t clock_frames = 0, clock_off_plan = 0;
+};
+
+class WindowSchedule {
+public:
+    WindowSchedule(WindowSurface& surface, std::function<std::optional<RefreshReading>()> display_clock);
+
+    Pacing pacing;
+    std::vector<PacedPlayer*> players;  // [0] the main movie
+    std::optional<PendingMove> pending_move;
+    std::optional<Instant> wake_at, resize_ends_at, surface_settles_at, next_frame_at, earliest_wake, held_since,
+        gpu_idle_since;
+    Instant last_move_sent_at{};
+    Instant next_present_at{};
+    bool queue_full = false;
+    bool held_a_frame = false;
+    bool hold_logged = false;
+    ScheduleCounts counts;
+    PerfLog perf;
+    // Called once a live resize is over (the window remembers its size then).
+    std::function<void()> on_resize_end;
+    // Called when the movie starts at the window's size after waiting for it.
+    std::function<void()> on_sized_start;
+    // The present intervals in microseconds (at most 16,384).
+    std::vector<std::uint32_t> present_intervals;
+
+    void about_to_wait();
+    void redraw();
+    void check_redraw();
+    void schedule_present();
+    void send_mouse_move();
+    bool player_needs_render() const;
+    // The earliest instant the loop must wake at, if any.
+    std::optional<Instant> next_wake() const;
+
+private:
+    void tick(Instant now);
+    void advance_schedule(Instant now, bool consulted, Instant gate);
+    void count_late(Instant now, std::optional<Duration> wait);
+
+    WindowSurface& surface_;
+    std::function<std::optional<RefreshReading>()> display_clock_;
+    MemoryWatch memory_;
+    // Present multiple bookkeeping.
+    Duration d1_{}, d2_{};
+    std::uint32_t kept_up_ = 0;
+    Duration backoff_ = std::chrono::seconds(1);
+    Duration presenting_{};
+    bool just_lowered_ = false;
+    std::optional<Instant> last_present_at_;
+    std::optional<Instant> late_line_at_;
+};
+
+}  // namespace pennon_window
