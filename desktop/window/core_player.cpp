@@ -1,5 +1,7 @@
 #include "desktop/window/core_player.hpp"
 
+#include <time.h>
+
 #include <mutex>
 
 #include "base/panic.hpp"
@@ -15,6 +17,12 @@
 
 namespace pennon_window {
 namespace {
+
+double thread_cpu_ms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Only the main thread locks players, one at a time.
 std::unique_lock<std::mutex> lock(pennon_core::SharedPlayer& s) {
@@ -37,7 +45,7 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
     out->movie_.frame_rate = static_cast<std::uint16_t>(header.frame_rate.raw) / 256.0;
 
     auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(std::max(viewport.first, 1u),
-                                                                          std::max(viewport.second, 1u));
+                                                                           std::max(viewport.second, 1u));
     out->renderer_ = soft.get();
     pennon_core::PlayerBuilder builder;
     builder.with_renderer(std::move(soft));
@@ -90,8 +98,10 @@ bool CorePlayer::wants_in_between() const {
 
 void CorePlayer::render_at(double ahead_ms) {
     auto l = lock(*shared_);
+    const double t0 = thread_cpu_ms();
     shared_->player->render_at(ahead_ms);
     renderer_->wait();
+    render_cpu_ms_ += thread_cpu_ms() - t0;
     frame_drawn_ = true;
 }
 

@@ -42,6 +42,8 @@ public:
     void render_at(double ahead_ms) override;
     void set_hints(std::optional<double> refresh_ms, std::optional<double> present_ms) override;
     std::uint32_t frames_last_tick() const override { return frames_last_tick_; }
+    // The thread CPU time spent in renders so far, for the performance figures.
+    double render_cpu_ms() const { return render_cpu_ms_; }
     void add_screen_hold(double ms) override;
     void mouse_move(double x, double y) override;
     void memory_turn(MemoryTurn turn) override;
@@ -60,6 +62,7 @@ private:
     MovieInfo movie_;
     bool frame_drawn_ = true;
     std::uint32_t frames_last_tick_ = 0;
+    double render_cpu_ms_ = 0;
 };
 
 }  // namespace pennon_window

@@ -29,7 +29,7 @@ struct FitInput {
     double scale = 1;
     double height_offset = 0;
     std::optional<SizeF> movie;
-    std::optional<SizeF> companion;  // only when room is made for it
+    std::optional<SizeF> companion;       // only when room is made for it
     std::optional<double> width, height;  // the movie area asked on the command line
     std::optional<SizeF> work_area;
     SizeF frame{0, 0};  // outer minus inner size

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <cmath>
 
 #include "base/log.hpp"
@@ -53,6 +55,12 @@ bool is_input(std::uint32_t type) {
     }
 }
 
+double thread_cpu_ms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowConfig& config) : config_(config) {}
@@ -91,10 +99,10 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
                 if (auto k = kept_size_ask(*kept->size, kept->maximized, in)) ask = *k;
         }
     }
-    w->window_ = SDL_CreateWindow("Pennon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  static_cast<int>(ask.first), static_cast<int>(ask.second),
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                      (maximized ? SDL_WINDOW_MAXIMIZED : 0));
+    w->window_ =
+        SDL_CreateWindow("Pennon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(ask.first),
+                         static_cast<int>(ask.second),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (maximized ? SDL_WINDOW_MAXIMIZED : 0));
     if (!w->window_)
         return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
     w->asked_size_ = fitted;
@@ -105,8 +113,9 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
 
     w->presenter_ = std::make_unique<SdlPresenter>(w->window_);
     MainWindow* self = w.get();
-    w->schedule_ = std::make_unique<WindowSchedule>(
-        *self, [self]() -> std::optional<RefreshReading> { return self->clock_ ? self->clock_->reading() : std::nullopt; });
+    w->schedule_ = std::make_unique<WindowSchedule>(*self, [self]() -> std::optional<RefreshReading> {
+        return self->clock_ ? self->clock_->reading() : std::nullopt;
+    });
     WindowSchedule& s = *w->schedule_;
     s.players = {w->player_.get()};
     if (config.prefs) {
@@ -195,7 +204,10 @@ void MainWindow::update_refresh_rate() {
 }
 
 bool MainWindow::present(bool) {
-    return presenter_->present({&player_->renderer()}, panes_, inner_size().first);
+    const double t0 = thread_cpu_ms();
+    const bool shown = presenter_->present({&player_->renderer()}, panes_, inner_size().first);
+    present_cpu_ms_ += thread_cpu_ms() - t0;
+    return shown;
 }
 
 void MainWindow::close_requested() {

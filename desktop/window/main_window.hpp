@@ -33,8 +33,8 @@ struct WindowConfig {
     std::span<const std::uint8_t> movie;
     pennon_url::Url url;
     const pennon_desktop::GlobalPreferences* prefs = nullptr;  // sizes kept and remembered, rates
-    InputSink* input = nullptr;                                 // none: input is dropped
-    pennon_desktop::EventQueue* user_events = nullptr;          // the process's PennonEvents
+    InputSink* input = nullptr;                                // none: input is dropped
+    pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
 };
 
 // Raised by other threads; acted on by the tick on the main thread, where the
@@ -64,6 +64,8 @@ public:
     std::optional<Size> asked_size() const { return asked_size_; }
     Size inner_size() const;
     MainThreadFlags& flags() { return flags_; }
+    // The thread CPU time spent presenting so far (the performance figures).
+    double present_cpu_ms() const { return present_cpu_ms_; }
     // Hands one SDL event to the window (tests push theirs through SDL too).
     void handle_event(const SDL_Event& e);
 
@@ -92,6 +94,7 @@ private:
     bool redraw_pending_ = false;
     bool exiting_ = false;
     double last_x_ = -1, last_y_ = -1;
+    double present_cpu_ms_ = 0;
 };
 
 }  // namespace pennon_window

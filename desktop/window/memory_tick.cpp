@@ -8,8 +8,8 @@
 namespace pennon_window {
 
 MemoryTurn MemoryWatch::decide(const MemoryReading& r) {
-    const bool low = r.footprint && r.machine ? r.pressure_critical || *r.footprint > *r.machine / 3
-                                              : r.pressure_critical;
+    const bool low =
+        r.footprint && r.machine ? r.pressure_critical || *r.footprint > *r.machine / 3 : r.pressure_critical;
     if (!low) {
         low_noted_ = false;
         low_footprint_known_ = false;

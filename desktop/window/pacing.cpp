@@ -33,9 +33,8 @@ void note_reason(ClockCheck& c, const std::string& reason) {
 // The refreshes are even when they keep their period and their grid.
 bool looks_uneven(ClockCheck& c, Instant now, const Grid& g) {
     bool uneven = false;
-    if (c.last_look && c.previous && now - *c.last_look <= std::chrono::seconds(1) &&
-        g.anchor >= c.previous->anchor && g.anchor - c.previous->anchor <= std::chrono::seconds(1) &&
-        c.previous->period.count() > 0) {
+    if (c.last_look && c.previous && now - *c.last_look <= std::chrono::seconds(1) && g.anchor >= c.previous->anchor &&
+        g.anchor - c.previous->anchor <= std::chrono::seconds(1) && c.previous->period.count() > 0) {
         const double prev = to_seconds(c.previous->period);
         const double period = to_seconds(g.period);
         if (std::abs(period / prev - 1.0) > 0.005) uneven = true;
@@ -141,12 +140,15 @@ Duration present_interval(const Pacing& p) {
     return d;
 }
 
-Duration present_period(const Pacing& p) { return present_interval(p) * std::max<std::uint32_t>(p.present_multiple, 1); }
+Duration present_period(const Pacing& p) {
+    return present_interval(p) * std::max<std::uint32_t>(p.present_multiple, 1);
+}
 
 Duration schedule_period(const Pacing& p) {
     const Duration period = present_period(p);
     if (!p.frame_grid || p.frame_grid->period.count() <= 0) return period;
-    std::uint64_t k = round_u32(static_cast<double>(period.count()) / static_cast<double>(p.frame_grid->period.count()));
+    std::uint64_t k =
+        round_u32(static_cast<double>(period.count()) / static_cast<double>(p.frame_grid->period.count()));
     if (k < 2) k = 1;
     return p.frame_grid->period * static_cast<std::int64_t>(k);
 }
@@ -156,7 +158,8 @@ Instant present_gate(const Pacing& p) {
     std::optional<std::uint64_t> n;
     if (p.present_grid && p.present_grid->period.count() > 0) {
         if (interval > p.refresh_interval) {
-            const double t = static_cast<double>(interval.count()) / static_cast<double>(p.present_grid->period.count());
+            const double t =
+                static_cast<double>(interval.count()) / static_cast<double>(p.present_grid->period.count());
             const double u = std::round(t);
             if (std::abs(t - u) <= 0.01 * u) n = round_u32(u);
         } else {
@@ -165,8 +168,8 @@ Instant present_gate(const Pacing& p) {
     }
     const Duration slack = min_d(interval / 8, std::chrono::milliseconds(2));
     if (n) {
-        const Instant on_grid = p.present_grid->at_or_before(p.last_redraw_at +
-                                                              p.present_grid->period * static_cast<std::int64_t>(*n));
+        const Instant on_grid =
+            p.present_grid->at_or_before(p.last_redraw_at + p.present_grid->period * static_cast<std::int64_t>(*n));
         return max_i(on_grid, p.last_redraw_at + slack);
     }
     return max_i(p.present_slot + interval, p.last_redraw_at + interval - slack);

@@ -78,8 +78,7 @@ double time_since_tick(const Pacing& p, Instant t);
 // Aligns a due frame (or in-between) to the display's refreshes. `reading` is
 // absent when there is no display clock. `plan`: the due time is a frame whose
 // refresh is to be chosen.
-Instant align(Pacing& p, Instant now, std::optional<RefreshReading> reading, Instant due, bool plan,
-              double frame_rate);
+Instant align(Pacing& p, Instant now, std::optional<RefreshReading> reading, Instant due, bool plan, double frame_rate);
 
 // Conversions kept exact to the nanosecond.
 Duration seconds(double s);

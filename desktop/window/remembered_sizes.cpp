@@ -31,8 +31,8 @@ void remember_window_size(const pennon_desktop::GlobalPreferences& prefs, const 
     const auto change = window_size_change(prefs.window_size(movie), state, *asked);
     if (!change) return;
     const std::string key = pennon_desktop::size_key(movie);
-    auto written = prefs.write_preferences(
-        [&](pennon_desktop::PreferencesWriter& w) { w.set_window_size(key, *change); });
+    auto written =
+        prefs.write_preferences([&](pennon_desktop::PreferencesWriter& w) { w.set_window_size(key, *change); });
     if (!written) PENNON_WARN("pennon_desktop::app", "Couldn't save the window's size: {}", written.error().message());
 }
 

@@ -260,7 +260,8 @@ void WindowSchedule::advance_schedule(Instant now, bool consulted, Instant gate)
     std::uint32_t& n_now = pacing.present_multiple;
     std::uint32_t n = 1;
     const double rate = players.empty() ? 0 : players[0]->frame_rate();
-    if (rate > 0 && p.count() > 0) n = std::max(1u, static_cast<std::uint32_t>(std::ceil((1.0 / rate) / to_seconds(p))));
+    if (rate > 0 && p.count() > 0)
+        n = std::max(1u, static_cast<std::uint32_t>(std::ceil((1.0 / rate) / to_seconds(p))));
     const bool use_d2 = !(n < 2 || n_now < n);
     const Duration d = use_d2 ? d2_ : d1_;
     const Duration at_n = p * n_now;
@@ -308,8 +309,8 @@ void WindowSchedule::advance_schedule(Instant now, bool consulted, Instant gate)
         next_present_at = base + period;
     } else {
         const Duration step = pacing.frame_grid->period;
-        next_present_at = pacing.frame_grid->at_or_before(base) + period +
-                          std::min(step / 8, Duration(std::chrono::milliseconds(1)));
+        next_present_at =
+            pacing.frame_grid->at_or_before(base) + period + std::min(step / 8, Duration(std::chrono::milliseconds(1)));
     }
     (void)gate;
 }
@@ -344,10 +345,8 @@ void WindowSchedule::redraw() {
     if (presented) {
         ++counts.presents;
         if (last_present_at_ && present_intervals.size() < 16'384)
-            present_intervals.push_back(static_cast<std::uint32_t>(
-                std::min<std::int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(start - *last_present_at_)
-                                           .count(),
-                                       UINT32_MAX)));
+            present_intervals.push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(start - *last_present_at_).count(), UINT32_MAX)));
         last_present_at_ = start;
     }
     if (consulted) d2_ = std::max(d2_, drawing);

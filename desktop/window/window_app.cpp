@@ -14,8 +14,8 @@ namespace {
 
 std::expected<std::vector<std::uint8_t>, pennon::Error> read_movie(const pennon_url::Url& url) {
     if (url.scheme() != "file")
-        return std::unexpected(pennon::Error(fmt::format("\"{}\" isn't a local movie; only local movies play in this build",
-                                                         url.href())));
+        return std::unexpected(
+            pennon::Error(fmt::format("\"{}\" isn't a local movie; only local movies play in this build", url.href())));
     const std::string path = pennon_url::percent_decode(url.path());
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::unexpected(pennon::Error(fmt::format("The movie \"{}\" couldn't be opened", path)));

@@ -22,9 +22,9 @@ TEST(Pacing, PresentIntervalFollowsTheRateAndTheDisplay) {
         StartKind start;
         double expect_ms;
     } cases[] = {
-        {60, 120, StartKind::Started, 16.667},   // the rate is the longer
-        {144, 60, StartKind::Started, 16.667},   // the display is the longer
-        {0, 240, StartKind::NoMovie, 33.333},    // no movie: 30 a second at most
+        {60, 120, StartKind::Started, 16.667},  // the rate is the longer
+        {144, 60, StartKind::Started, 16.667},  // the display is the longer
+        {0, 240, StartKind::NoMovie, 33.333},   // no movie: 30 a second at most
         {0, 240, StartKind::Started, 4.1667},
     };
     for (const Case& c : cases) {
@@ -246,14 +246,28 @@ TEST(FreezeReport, LinesOfLongTurns) {
         std::optional<std::string> line;
     } cases[] = {
         {99ms, {}, 0, 0, std::nullopt},
-        {100ms, {{Work::Game, 60ms}, {Work::Drawing, 30ms}}, 0, 0,
+        {100ms,
+         {{Work::Game, 60ms}, {Work::Drawing, 30ms}},
+         0,
+         0,
          "Freeze of 100 ms, caused by running the game: 60 ms for 0 frames (also drawing 30 ms)"},
-        {150ms, {{Work::Input, 50ms}, {Work::Drawing, 50ms}}, 0, 0, "Freeze of 150 ms, caused by drawing: 50 ms"
-                                                                   " (also input 50 ms)"},
-        {160ms, {{Work::Input, 50ms}}, 3, 5,
+        {150ms,
+         {{Work::Input, 50ms}, {Work::Drawing, 50ms}},
+         0,
+         0,
+         "Freeze of 150 ms, caused by drawing: 50 ms"
+         " (also input 50 ms)"},
+        {160ms,
+         {{Work::Input, 50ms}},
+         3,
+         5,
          "Freeze of 160 ms: the game spent 110 ms outside of its own work, in the window system or elsewhere"},
-        {150ms, {{Work::Input, 50ms}}, 3, 5, "Freeze of 150 ms, caused by input: 50 ms for 3 mouse moves and 5 other "
-                                             "events"},
+        {150ms,
+         {{Work::Input, 50ms}},
+         3,
+         5,
+         "Freeze of 150 ms, caused by input: 50 ms for 3 mouse moves and 5 other "
+         "events"},
     };
     for (const Case& c : cases) {
         PerfLog log;

@@ -116,8 +116,7 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     ASSERT_TRUE(turn_until(*w, [&] { return w->exiting(); }));
     const std::string saved = read_file(home.path / "preferences.toml");
     EXPECT_NE(saved.find("[window_sizes]"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\"file:///tmp/fitted.swf\" = { width = 800.0, height = 500.0 }"), std::string::npos)
-        << saved;
+    EXPECT_NE(saved.find("\"file:///tmp/fitted.swf\" = { width = 800.0, height = 500.0 }"), std::string::npos) << saved;
     EXPECT_NE(saved.find("[movie_sizes]"), std::string::npos) << saved;
 
     // The next window of the movie opens at the kept size.
@@ -131,9 +130,10 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
 TEST_F(Window, AnExitRequestFromAnotherThreadEndsTheLoop) {
     auto w = open();
     ASSERT_TRUE(w);
-    std::thread poster([&] { pennon_desktop::EventLoopProxy(std::shared_ptr<pennon_desktop::EventQueue>(
-                                                                &queue, [](auto*) {}))
-                                 .send_event(pennon_desktop::PennonEvent::TerminateRequested); });
+    std::thread poster([&] {
+        pennon_desktop::EventLoopProxy(std::shared_ptr<pennon_desktop::EventQueue>(&queue, [](auto*) {
+        })).send_event(pennon_desktop::PennonEvent::TerminateRequested);
+    });
     poster.join();
     // No deadline of its own would end this turn: the posted event wakes it.
     for (int i = 0; i < 100 && !w->exiting(); ++i) w->turn();

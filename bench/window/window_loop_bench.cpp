@@ -1,0 +1,130 @@
+// The window loop's own CPU time per tick beside the CPU renderer's drawing of
+// the frame that tick shows, one run, one raster thread (PENNON_RASTER_THREAD=0,
+// PENNON_RASTER_THREADS=1), so that all of it is the main thread's CPU time.
+// Each tick: a pointer move and a key press pushed through SDL, the turn that
+// handles them and ticks the player, and the turn that redraws and presents a
+// 550x400 picture through the SDL presenter. The clock is a manual one moved a
+// frame per tick, so nothing waits.
+//   loop = the turns' thread CPU time less the render's (Player::render_at:
+//          the stage's command list and the CPU renderer drawing it);
+//   draw = the render's thread CPU time.
+// Run under xvfb-run: xvfb-run -a build/release/bench/window/window_loop_bench
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "desktop/window/main_window.hpp"
+#include "platform/clock.hpp"
+#include "swfbuild/swf_builder.hpp"
+
+namespace {
+
+double thread_ms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+swfbuild::ShapeBuilder blob(std::uint16_t id, int kind) {
+    const swfbuild::Rgba a{static_cast<std::uint8_t>(40 + kind * 20), 90, 200, 255};
+    const swfbuild::Rgba b{250, static_cast<std::uint8_t>(220 - kind * 15), 30, 230};
+    const std::int32_t r = 500 + kind * 80;
+    swfbuild::ShapeBuilder s(3, id);
+    s.bounds({-r, r, -r, r});
+    const auto fit = swfbuild::Matrix::scale(2.0 * r / 32768, 2.0 * r / 32768);
+    const auto f = s.fill(kind % 2 ? swfbuild::Fill::linear({{0, a}, {255, b}}, fit)
+                                   : swfbuild::Fill::radial({{0, b}, {255, a}}, fit));
+    s.move_to(r, 0).fill1(f).curve_to(0, r, -r, 0).curve_to(-r, 0, 0, -r).curve_to(0, -r, r, 0).curve_to(r, 0, 0, r);
+    return s;
+}
+
+// 550x400 at 30 fps: 40 gradient blobs moving every frame, 30 frames.
+std::vector<std::uint8_t> movie() {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(550, 400).frame_rate(30);
+    mb.background({255, 255, 255, 255});
+    for (int k = 0; k < 8; ++k) mb.define_shape(blob(static_cast<std::uint16_t>(1 + k), k));
+    for (int f = 0; f < 30; ++f) {
+        for (int i = 0; i < 40; ++i) {
+            swfbuild::Place p;
+            p.depth = static_cast<std::uint16_t>(1 + i);
+            if (f == 0) p.id = static_cast<std::uint16_t>(1 + i % 8);
+            else p.move = true;
+            const double a = (f * 12 + i * 9) * 3.14159265 / 180;
+            p.matrix = swfbuild::Matrix::translate(
+                static_cast<std::int32_t>(20 * (275 + 220 * std::cos(a) * ((i % 5) + 1) / 5)),
+                static_cast<std::int32_t>(20 * (200 + 160 * std::sin(a) * ((i % 7) + 1) / 7)));
+            mb.place(p);
+        }
+        mb.show_frame();
+    }
+    return mb.build();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    setenv("PENNON_RASTER_THREAD", "0", 1);
+    setenv("PENNON_RASTER_THREADS", "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pennon_platform::ManualClock clock;
+    const auto bytes = movie();
+    pennon_window::WindowConfig config{bytes, *pennon_url::Url::parse("file:///bench.swf"), nullptr, nullptr, nullptr};
+    auto opened = pennon_window::MainWindow::open(config);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().message().c_str());
+        return 1;
+    }
+    pennon_window::MainWindow& w = **opened;
+    const std::uint32_t id = w.window_id();
+    auto& counts = w.schedule().counts;
+
+    constexpr int kWarm = 30, kMeasured = 300;
+    std::vector<double> loop_ms, draw_ms, present_ms;
+    for (int t = 0; t < kWarm + kMeasured; ++t) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = id;
+        move.motion.x = 100 + t % 200;
+        move.motion.y = 100 + t % 150;
+        SDL_PushEvent(&move);
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = id;
+        key.key.keysym.sym = SDLK_a;
+        SDL_PushEvent(&key);
+        clock.advance(std::chrono::microseconds(33'334));
+        const auto presents = counts.presents;
+        const double render_before = w.player().render_cpu_ms();
+        const double present_before = w.present_cpu_ms();
+        const double t0 = thread_ms();
+        // The tick's turn, then the redraw's turn.
+        for (int turns = 0; turns < 4 && counts.presents == presents; ++turns) w.turn(std::chrono::milliseconds(0));
+        const double total = thread_ms() - t0;
+        const double render = w.player().render_cpu_ms() - render_before;
+        if (t < kWarm) continue;
+        loop_ms.push_back(total - render);
+        draw_ms.push_back(render);
+        present_ms.push_back(w.present_cpu_ms() - present_before);
+    }
+    const double l = median(loop_ms), d = median(draw_ms), p = median(present_ms);
+    std::printf("550x400, 40 moving gradient shapes, %d ticks measured, one raster thread, SDL video driver %s\n",
+                kMeasured, SDL_GetCurrentVideoDriver());
+    std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", l);
+    std::printf("  of which the present (texture upload, copy, show): %.3f ms\n", p);
+    std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", d);
+    std::printf("loop / draw: %.3f (goal at most 0.1)\n", l / d);
+    std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(counts.frames_run),
+                static_cast<unsigned long long>(counts.presents));
+    return 0;
+}
