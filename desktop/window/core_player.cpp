@@ -124,6 +124,11 @@ void CorePlayer::memory_turn(MemoryTurn) {
     // The library's cache release is not in the core yet; the decision is kept by the schedule.
 }
 
+std::uint64_t CorePlayer::pictures_drawn() const {
+    auto l = lock(*shared_);
+    return shared_->player->renders();
+}
+
 void CorePlayer::set_viewport(Size size, double scale) {
     auto l = lock(*shared_);
     shared_->player->set_viewport_dimensions({std::max(size.first, 1u), std::max(size.second, 1u), scale});

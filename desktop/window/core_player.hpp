@@ -47,6 +47,7 @@ public:
     void add_screen_hold(double ms) override;
     void mouse_move(double x, double y) override;
     void memory_turn(MemoryTurn turn) override;
+    std::uint64_t pictures_drawn() const override;
 
     void set_viewport(Size size, double scale);
     void set_frame_interpolation(bool on);

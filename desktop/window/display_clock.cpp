@@ -9,9 +9,9 @@ std::optional<Duration> refresh_of_hz(int hz) {
     return Duration(1'000'000'000 / hz);
 }
 
-DisplayClock::DisplayClock(Duration period) {
+DisplayClock::DisplayClock(Duration period, std::atomic<bool>* recheck) {
     if (period.count() <= 0) return;
-    thread_ = std::thread([this, period] { run(period); });
+    thread_ = std::thread([this, period, recheck] { run(period, recheck); });
 }
 
 DisplayClock::~DisplayClock() {
@@ -32,7 +32,7 @@ void DisplayClock::set_shown(bool shown) {
     wake_.notify_all();
 }
 
-void DisplayClock::run(Duration period) {
+void DisplayClock::run(Duration period, std::atomic<bool>* recheck) {
     (void)pennon_platform::set_current_thread_name("display clock");
     // Refreshes on a fixed grid from the start, as the display's would be.
     const auto anchor = std::chrono::steady_clock::now();
@@ -46,6 +46,8 @@ void DisplayClock::run(Duration period) {
         // The next refresh after now: a late wake skips the refreshes it missed.
         const std::int64_t k = (std::chrono::steady_clock::now() - anchor) / period + 1;
         if (wake_.wait_until(lock, anchor + period * k, [&] { return stop_ || !shown_; })) continue;
+        if (recheck && std::chrono::steady_clock::now() - (anchor + period * k) > 4 * period)
+            recheck->store(true, std::memory_order_relaxed);
         record_.write(anchor_instant + period * k, period);
     }
 }

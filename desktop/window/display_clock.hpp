@@ -34,8 +34,11 @@ private:
 
 class DisplayClock {
 public:
-    // A clock ticking every `period`; none for a zero period.
-    explicit DisplayClock(Duration period);
+    // A clock ticking every `period`; none for a zero period. When its wakes
+    // come late by several refreshes (the machine slept, the display changed)
+    // it raises `recheck`: the display is asked again on the main thread, the
+    // only thread that queries the window system.
+    explicit DisplayClock(Duration period, std::atomic<bool>* recheck = nullptr);
     ~DisplayClock();
     DisplayClock(const DisplayClock&) = delete;
     DisplayClock& operator=(const DisplayClock&) = delete;
@@ -49,7 +52,7 @@ public:
     void set_shown(bool shown);
 
 private:
-    void run(Duration period);
+    void run(Duration period, std::atomic<bool>* recheck);
 
     RefreshRecord record_;
     std::mutex mutex_;

@@ -124,6 +124,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
     }
     w->update_refresh_rate();
+    s.summary_at = pennon_platform::now();
     s.on_resize_end = [self] {
         if (self->config_.prefs)
             remember_window_size(*self->config_.prefs, self->config_.url, self->state(), self->asked_size_,
@@ -200,7 +201,7 @@ void MainWindow::update_refresh_rate() {
     p.refresh_known = true;
     p.refresh_interval = *interval;
     PENNON_INFO(target, "Display: {} Hz, a refresh every {:.3f} ms", mode.refresh_rate, to_ms(*interval));
-    clock_ = std::make_unique<DisplayClock>(*interval);
+    clock_ = std::make_unique<DisplayClock>(*interval, &flags_.refresh_recheck);
 }
 
 bool MainWindow::present(bool) {

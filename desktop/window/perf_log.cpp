@@ -75,4 +75,19 @@ std::optional<std::string> PerfLog::end_turn(pennon_platform::Instant now) {
     return line;
 }
 
+std::string summary_line(const SummaryFigures& f) {
+    const double s = f.seconds > 0 ? f.seconds : 1;
+    std::string line = fmt::format(
+        "Last {:.1f} s: {:.1f} pictures ({:.1f} drawn) and {:.1f} game frames and {:.1f} "
+        "wake-ups a second, ",
+        f.seconds, f.presents / s, f.drawn / s, f.frames / s, f.wakes / s);
+    if (f.freezes == 0) line += "no freezes";
+    else line += fmt::format("{} freezes (longest {}, {})", f.freezes, ms(f.longest), work_name(f.longest_cause));
+    if (f.footprint) line += fmt::format(", memory {} MB", *f.footprint >> 20);
+    line +=
+        fmt::format(", display clock: {} frames, {} off their planned refresh, {} timer wakes between them (KX-215)",
+                    f.clock_frames, f.clock_off_plan, f.clock_timer_wakes);
+    return line;
+}
+
 }  // namespace pennon_window

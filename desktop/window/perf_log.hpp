@@ -52,4 +52,17 @@ private:
     std::uint32_t left_out_ = 0;
 };
 
+// The figures of the minute summary, differences since the last one.
+struct SummaryFigures {
+    double seconds = 0;
+    std::uint64_t presents = 0, drawn = 0, frames = 0;
+    std::uint32_t wakes = 0;
+    std::uint32_t freezes = 0;
+    pennon_platform::Duration longest{};
+    Work longest_cause = Work::Input;
+    std::optional<std::uint64_t> footprint;
+    std::uint32_t clock_frames = 0, clock_off_plan = 0, clock_timer_wakes = 0;
+};
+std::string summary_line(const SummaryFigures& f);
+
 }  // namespace pennon_window

@@ -160,6 +160,30 @@ void WindowSchedule::about_to_wait() {
     }
     schedule_present();
     count_late(pennon_platform::now(), std::nullopt);
+    write_summary(pennon_platform::now());
+}
+
+void WindowSchedule::write_summary(Instant now) {
+    if (!summary_at || now - *summary_at < std::chrono::seconds(60)) return;
+    const std::uint64_t drawn = players.empty() ? 0 : players[0]->pictures_drawn();
+    SummaryFigures f;
+    f.seconds = to_seconds(now - *summary_at);
+    f.presents = counts.presents - summary_base_.presents;
+    f.drawn = drawn - drawn_base_;
+    f.frames = counts.frames_run - summary_base_.frames_run;
+    f.wakes = counts.ticks - summary_base_.ticks;
+    f.freezes = perf.freezes - freezes_base_;
+    f.longest = perf.longest;
+    f.longest_cause = perf.longest_cause;
+    f.footprint = read_memory().footprint;
+    f.clock_frames = counts.clock_frames - summary_base_.clock_frames;
+    f.clock_off_plan = counts.clock_off_plan - summary_base_.clock_off_plan;
+    f.clock_timer_wakes = counts.clock_timer_wakes - summary_base_.clock_timer_wakes;
+    PENNON_INFO("pennon_desktop::perf_log", "{}", summary_line(f));
+    summary_base_ = counts;
+    drawn_base_ = drawn;
+    freezes_base_ = perf.freezes;
+    summary_at = now;
 }
 
 void WindowSchedule::count_late(Instant now, std::optional<Duration> wait) {
@@ -246,6 +270,7 @@ void WindowSchedule::tick(Instant now) {
             earliest_wake.reset();
         }
     }
+    if (grid_was_on && main_frames == 0 && pacing.frame_grid) ++counts.clock_timer_wakes;
     if (grid_was_on && main_frames > 0 && pacing.frame_grid) {
         ++counts.clock_frames;
         if (planned_slot_before && pacing.frame_grid->at_or_before(t) != *planned_slot_before) ++counts.clock_off_plan;

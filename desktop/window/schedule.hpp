@@ -34,6 +34,8 @@ public:
     virtual void add_screen_hold(double ms) = 0;
     virtual void mouse_move(double x, double y) = 0;
     virtual void memory_turn(MemoryTurn turn) = 0;
+    // Pictures the renderer was given so far.
+    virtual std::uint64_t pictures_drawn() const = 0;
 };
 
 // What the schedule needs of the window.
@@ -57,7 +59,7 @@ struct ScheduleCounts {
     std::uint32_t moves_sent = 0;
     std::uint32_t late_count = 0;
     Duration late_worst{};
-    std::uint32_t clock_frames = 0, clock_off_plan = 0;
+    std::uint32_t clock_frames = 0, clock_off_plan = 0, clock_timer_wakes = 0;
 };
 
 class WindowSchedule {
@@ -80,6 +82,8 @@ public:
     std::function<void()> on_resize_end;
     // Called when the movie starts at the window's size after waiting for it.
     std::function<void()> on_sized_start;
+    // When the last minute summary was written; none: no summaries.
+    std::optional<Instant> summary_at;
     // The present intervals in microseconds (at most 16,384).
     std::vector<std::uint32_t> present_intervals;
 
@@ -96,6 +100,7 @@ private:
     void tick(Instant now);
     void advance_schedule(Instant now, bool consulted, Instant gate);
     void count_late(Instant now, std::optional<Duration> wait);
+    void write_summary(Instant now);
 
     WindowSurface& surface_;
     std::function<std::optional<RefreshReading>()> display_clock_;
@@ -108,6 +113,9 @@ private:
     bool just_lowered_ = false;
     std::optional<Instant> last_present_at_;
     std::optional<Instant> late_line_at_;
+    ScheduleCounts summary_base_;
+    std::uint64_t drawn_base_ = 0;
+    std::uint32_t freezes_base_ = 0;
 };
 
 }  // namespace pennon_window

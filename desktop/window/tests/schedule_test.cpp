@@ -52,6 +52,7 @@ public:
     bool frame_drawn() const override { return drawn_; }
     bool wants_in_between() const override { return in_between_; }
     void render_at(double) override {
+        ++drawn_count_;
         needs_render_ = false;
         drawn_ = true;
     }
@@ -60,6 +61,7 @@ public:
     void add_screen_hold(double) override {}
     void mouse_move(double x, double y) override { moves.emplace_back(x, y); }
     void memory_turn(MemoryTurn) override {}
+    std::uint64_t pictures_drawn() const override { return drawn_count_; }
 
 private:
     double fps_;
@@ -68,6 +70,7 @@ private:
     std::uint32_t last_ = 0;
     bool needs_render_ = true;
     bool drawn_ = true;
+    std::uint64_t drawn_count_ = 0;
 };
 
 // Turns of the loop until `until`: a requested redraw runs at the next turn's
@@ -155,6 +158,23 @@ TEST(Schedule, WithoutInBetweensPresentsFollowFrames) {
     EXPECT_NEAR(static_cast<double>(player.frames), 120.0, 6.0);
     EXPECT_LE(surface.presents, player.frames + 1);
     EXPECT_GE(surface.presents, player.frames - 1);
+}
+
+TEST(Schedule, AMinuteSummaryOfPicturesFramesAndWakes) {
+    pennon_platform::ManualClock clock;
+    FakeSurface surface;
+    WindowSchedule s(surface, [] { return std::nullopt; });
+    FakePlayer player(20);
+    s.players = {&player};
+    s.pacing.movie_start.kind = StartKind::Started;
+    s.summary_at = clock.now();
+    run_loop(clock, s, surface, clock.now() + 61s);
+    const SummaryFigures f{60, 1200, 1200, 1200, 1200, 0, {}, Work::Input, std::nullopt, 0, 0, 0};
+    EXPECT_EQ(summary_line(f),
+              "Last 60.0 s: 20.0 pictures (20.0 drawn) and 20.0 game frames and 20.0 wake-ups a second, no freezes, "
+              "display clock: 0 frames, 0 off their planned refresh, 0 timer wakes between them (KX-215)");
+    ASSERT_TRUE(s.summary_at);
+    EXPECT_GE(*s.summary_at - (clock.now() - 61s), 60s) << "written once the minute had passed";
 }
 
 TEST(Schedule, PointerMovesWithinARefreshReachThePlayerOnceAtTheNewest) {

@@ -127,6 +127,15 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     EXPECT_EQ(again->asked_size(), (Size{550, 400}));
 }
 
+TEST_F(Window, AFlagRaisedElsewhereIsActedOnAtTheNextTurn) {
+    auto w = open();
+    ASSERT_TRUE(w);
+    // Another thread noticed a change; the display is asked again on this one.
+    std::thread([&] { w->flags().refresh_recheck.store(true); }).join();
+    w->turn(std::chrono::milliseconds(0));
+    EXPECT_FALSE(w->flags().refresh_recheck.load());
+}
+
 TEST_F(Window, AnExitRequestFromAnotherThreadEndsTheLoop) {
     auto w = open();
     ASSERT_TRUE(w);
