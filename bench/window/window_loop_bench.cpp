@@ -79,7 +79,7 @@ int main() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     pennon_platform::ManualClock clock;
     const auto bytes = movie();
-    pennon_window::WindowConfig config{bytes, *pennon_url::Url::parse("file:///bench.swf"), nullptr, nullptr, nullptr};
+    pennon_window::WindowConfig config{bytes, *pennon_url::Url::parse("file:///bench.swf"), nullptr, nullptr};
     auto opened = pennon_window::MainWindow::open(config);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().message().c_str());

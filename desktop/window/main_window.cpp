@@ -7,8 +7,11 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "base/panic.hpp"
+#include "core/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/input/desktop_input.hpp"
 
 namespace pennon_window {
 namespace {
@@ -38,6 +41,7 @@ bool is_input(std::uint32_t type) {
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
         case SDL_TEXTEDITING:
+        case SDL_TEXTEDITING_EXT:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEWHEEL:
@@ -66,7 +70,7 @@ double thread_cpu_ms() {
 MainWindow::MainWindow(const WindowConfig& config) : config_(config) {}
 
 std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const WindowConfig& config) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
         return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));
     std::unique_ptr<MainWindow> w(new MainWindow(config));
     w->user_type_ = user_event_type();
@@ -112,6 +116,10 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     w->scale_ = lw > 0 ? static_cast<double>(pw) / lw : 1.0;
 
     w->presenter_ = std::make_unique<SdlPresenter>(w->window_);
+    pennon_desktop::input::InputOptions input_options;
+    input_options.platform = pennon_desktop::input::ime_platform_of(SDL_GetCurrentVideoDriver());
+    if (config.prefs) input_options.ime_preference = config.prefs->ime_enabled();
+    w->input_ = std::make_unique<pennon_desktop::input::DesktopInput>(input_options);
     MainWindow* self = w.get();
     w->schedule_ = std::make_unique<WindowSchedule>(*self, [self]() -> std::optional<RefreshReading> {
         return self->clock_ ? self->clock_->reading() : std::nullopt;
@@ -162,12 +170,14 @@ MainWindow::~MainWindow() {
     // The GUI's side first, then the players with their backends, then the
     // display clock and the window itself.
     if (config_.user_events) config_.user_events->set_waker(nullptr);
+    if (input_) input_->at_exit();
     presenter_.reset();
     schedule_.reset();
     player_.reset();
+    input_.reset();
     clock_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }
 
 std::uint32_t MainWindow::window_id() const { return SDL_GetWindowID(window_); }
@@ -187,6 +197,10 @@ void MainWindow::fit_viewports(Size inner) {
     const MovieInfo& m = player_->movie();
     panes_ = layout_panes(inner.first, inner.second, 0, SizeF{m.width, m.height}, std::nullopt);
     player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
+    if (input_)
+        input_->set_layout({static_cast<double>(inner.first), static_cast<double>(inner.second), scale_, 0,
+                            pennon_desktop::input::PaneLayout{panes_.main->start, panes_.main->end, panes_.main->width,
+                                                              panes_.main->height}});
 }
 
 void MainWindow::update_refresh_rate() {
@@ -250,13 +264,6 @@ void MainWindow::window_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: update_refresh_rate(); break;
         case SDL_WINDOWEVENT_CLOSE: close_requested(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (config_.input) {
-                InputTarget t{player_->shared(), panes_, scale_, window_id()};
-                config_.input->focus_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, t);
-            }
-            break;
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -275,6 +282,12 @@ void MainWindow::window_event(const SDL_Event& e) {
     }
 }
 
+bool MainWindow::to_player(const SDL_Event& e) {
+    std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
+    if (!lock.owns_lock()) pennon::panic("Player lock must be available");
+    return input_->on_event(e, *player_->shared().player);
+}
+
 void MainWindow::handle_event(const SDL_Event& e) {
     const Instant start = pennon_platform::now();
     WindowSchedule& s = *schedule_;
@@ -290,21 +303,16 @@ void MainWindow::handle_event(const SDL_Event& e) {
         // Any other event of the window first sends the pending pointer move.
         s.send_mouse_move();
         window_event(e);
+        // Focus, pointer enter and leave are the input side's.
+        if (to_player(e)) s.check_redraw();
     } else if (e.type == SDL_MOUSEMOTION) {
         counted = false;
         if (e.motion.windowID != window_id()) return;
-        const double x = e.motion.x * scale_, y = e.motion.y * scale_;
-        if (x == last_x_ && y == last_y_) return;
-        last_x_ = x;
-        last_y_ = y;
-        const double left = panes_.main ? panes_.main->start * inner_size().first : 0.0;
-        s.pending_move = PendingMove{0, x - left, y};
+        // Kept, not sent: the newest goes out once a refresh (coalesced).
+        if (auto move = input_->pointer_moved(e)) s.pending_move = PendingMove{0, move->x, move->y};
     } else if (is_input(e.type)) {
         s.send_mouse_move();
-        if (config_.input) {
-            InputTarget t{player_->shared(), panes_, scale_, window_id()};
-            if (config_.input->input_event(e, t)) s.check_redraw();
-        }
+        if (to_player(e)) s.check_redraw();
     } else {
         return;
     }
@@ -338,9 +346,10 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         s.redraw();
     }
     if (flags_.refresh_recheck.exchange(false)) update_refresh_rate();
-    if (config_.input && s.pacing.movie_start.kind == StartKind::Started) {
-        InputTarget t{player_->shared(), panes_, scale_, window_id()};
-        config_.input->at_tick(t);
+    if (s.pacing.movie_start.kind == StartKind::Started) {
+        std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
+        if (!lock.owns_lock()) pennon::panic("Player lock must be available");
+        input_->at_tick(player_->shared().player.get(), pennon_platform::now());
     }
     s.about_to_wait();
     s.perf.end_turn(pennon_platform::now());

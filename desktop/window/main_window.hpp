@@ -14,7 +14,6 @@
 #include "desktop/window/core_player.hpp"
 #include "desktop/window/display_clock.hpp"
 #include "desktop/window/fitting.hpp"
-#include "desktop/window/input_sink.hpp"
 #include "desktop/window/remembered_sizes.hpp"
 #include "desktop/window/schedule.hpp"
 #include "desktop/window/sdl_presenter.hpp"
@@ -25,6 +24,9 @@ union SDL_Event;
 namespace pennon_desktop {
 class GlobalPreferences;
 class EventQueue;
+namespace input {
+class DesktopInput;
+}
 }  // namespace pennon_desktop
 
 namespace pennon_window {
@@ -33,7 +35,6 @@ struct WindowConfig {
     std::span<const std::uint8_t> movie;
     pennon_url::Url url;
     const pennon_desktop::GlobalPreferences* prefs = nullptr;  // sizes kept and remembered, rates
-    InputSink* input = nullptr;                                // none: input is dropped
     pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
 };
 
@@ -66,6 +67,7 @@ public:
     MainThreadFlags& flags() { return flags_; }
     // The thread CPU time spent presenting so far (the performance figures).
     double present_cpu_ms() const { return present_cpu_ms_; }
+    pennon_desktop::input::DesktopInput& input() { return *input_; }
     // Hands one SDL event to the window (tests push theirs through SDL too).
     void handle_event(const SDL_Event& e);
 
@@ -77,6 +79,8 @@ private:
     void update_refresh_rate();
     void window_event(const SDL_Event& e);
     void user_event();
+    // An input event to the main player; true when the player may want a picture.
+    bool to_player(const SDL_Event& e);
     WindowState state() const;
 
     WindowConfig config_;
@@ -84,6 +88,7 @@ private:
     std::uint32_t user_type_ = 0;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<pennon_desktop::input::DesktopInput> input_;
     std::unique_ptr<CorePlayer> player_;
     std::unique_ptr<DisplayClock> clock_;
     std::unique_ptr<WindowSchedule> schedule_;
@@ -93,7 +98,6 @@ private:
     int display_index_ = -1;
     bool redraw_pending_ = false;
     bool exiting_ = false;
-    double last_x_ = -1, last_y_ = -1;
     double present_cpu_ms_ = 0;
 };
 

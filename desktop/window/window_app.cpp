@@ -25,13 +25,13 @@ std::expected<std::vector<std::uint8_t>, pennon::Error> read_movie(const pennon_
 }  // namespace
 
 std::expected<int, pennon::Error> window_app(const pennon_desktop::GlobalPreferences& prefs,
-                                             pennon_desktop::EventQueue& loop, InputSink* input) {
+                                             pennon_desktop::EventQueue& loop) {
     const auto& url = prefs.cli().movie;
     if (!url) return std::unexpected(pennon::Error("No movie to play"));
     auto bytes = read_movie(*url);
     if (!bytes) return std::unexpected(bytes.error());
     {
-        WindowConfig config{*bytes, *url, &prefs, input, &loop};
+        WindowConfig config{*bytes, *url, &prefs, &loop};
         auto window = MainWindow::open(config);
         if (!window) return std::unexpected(window.error());
         while (!(*window)->exiting()) (*window)->turn();

@@ -12,10 +12,8 @@ class EventQueue;
 
 namespace pennon_window {
 
-class InputSink;
-
-// Runs the window's loop; `input` (may be none) takes the window's input.
+// Runs the window's loop until the window closes or the process is asked to quit.
 std::expected<int, pennon::Error> window_app(const pennon_desktop::GlobalPreferences& prefs,
-                                             pennon_desktop::EventQueue& loop, InputSink* input = nullptr);
+                                             pennon_desktop::EventQueue& loop);
 
 }  // namespace pennon_window

@@ -14,6 +14,7 @@
 #include "core/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/input/desktop_input.hpp"
 #include "desktop/window/main_window.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -60,7 +61,7 @@ protected:
         prefs.emplace(std::move(*loaded));
     }
     std::unique_ptr<MainWindow> open() {
-        WindowConfig config{bytes, *pennon_url::Url::parse("file:///tmp/fitted.swf"), &*prefs, nullptr, &queue};
+        WindowConfig config{bytes, *pennon_url::Url::parse("file:///tmp/fitted.swf"), &*prefs, &queue};
         auto w = MainWindow::open(config);
         EXPECT_TRUE(w) << (w ? "" : w.error().message());
         return w ? std::move(*w) : nullptr;
@@ -125,6 +126,25 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->inner_size(), (Size{800, 500}));
     EXPECT_EQ(again->asked_size(), (Size{550, 400}));
+}
+
+TEST_F(Window, InputGoesThroughTheInputSideAndFocusLossReleasesHeldKeys) {
+    auto w = open();
+    ASSERT_TRUE(w);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = w->window_id();
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+    ASSERT_TRUE(turn_until(*w, [&] { return w->input().held_keys().size() == 1; }));
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = w->window_id();
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&lost);
+    EXPECT_TRUE(turn_until(*w, [&] { return w->input().held_keys().size() == 0; }));
 }
 
 TEST_F(Window, AFlagRaisedElsewhereIsActedOnAtTheNextTurn) {
