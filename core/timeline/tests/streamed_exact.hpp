@@ -103,8 +103,17 @@ inline ExactCheck check_stage_exact(StreamedRun& run, const FirstFrameLayout& l)
         for (const auto& r : shapes) {
             const std::int32_t x0 = r.x_min.get(), x1 = r.x_max.get(), y0 = r.y_min.get(), y1 = r.y_max.get();
             const std::int32_t mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-            for (auto p : {std::pair{mx, my}, {x0, y0}, {x1, y1}, {x0, my}, {x1, my}, {mx, y0}, {mx, y1}, {x0 - 1, my},
-                           {x1 + 1, my}, {mx, y0 - 1}, {mx, y1 + 1}})
+            for (auto p : {std::pair{mx, my},
+                           {x0, y0},
+                           {x1, y1},
+                           {x0, my},
+                           {x1, my},
+                           {mx, y0},
+                           {mx, y1},
+                           {x0 - 1, my},
+                           {x1 + 1, my},
+                           {mx, y0 - 1},
+                           {mx, y1 + 1}})
                 pts.push_back(p);
         }
         const std::int32_t gx0 = all.x_min.get() - 500, gx1 = all.x_max.get() + 500;
@@ -116,8 +125,8 @@ inline ExactCheck check_stage_exact(StreamedRun& run, const FirstFrameLayout& l)
             ++out.points;
             const bool inside = in_any(x, y);
             const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            const bool in_all = x >= all.x_min.get() && x <= all.x_max.get() && y >= all.y_min.get() &&
-                                y <= all.y_max.get();
+            const bool in_all =
+                x >= all.x_min.get() && x <= all.x_max.get() && y >= all.y_min.get() && y <= all.y_max.get();
             if (hit_test_bounds(root, tw(x), tw(y)) != in_all)
                 fault(std::string("root's bounds hit test ") + (in_all ? "missed" : "hit") + at);
             for (std::size_t i = 0; i < children.size(); ++i) {
