@@ -129,12 +129,14 @@ def place2(depth, cid, tx, ty, move=False):
     return tag(26, body + matrix(1.0, 1.0, tx, ty))
 
 
-def sprite(rng, cid, children):
+def sprite(rng, cid, children, first_frame=None):
     inner = bytearray()
     for frame in range(10):
         for depth, child in enumerate(children, 1):
-            inner += place2(depth, child if frame == 0 else 0, rng.randrange(-3000, 3000),
-                            rng.randrange(-3000, 3000), move=frame > 0)
+            tx, ty = rng.randrange(-3000, 3000), rng.randrange(-3000, 3000)
+            if frame == 0 and first_frame is not None:
+                first_frame.append((tx, ty))
+            inner += place2(depth, child if frame == 0 else 0, tx, ty, move=frame > 0)
         inner += tag(1, b'')
     inner += tag(0, b'')
     return tag(39, struct.pack('<HH', cid, 10) + inner)
@@ -163,12 +165,23 @@ def main():
         cid += 1
         body += tag(21, struct.pack('<H', cid) + jpeg_blob[:-2] + bytes([rng.randrange(256)]) + b'\xff\xd9')
         cid += 1
-        body += sprite(rng, cid, ids[:5])
-        body += place2(1, cid, rng.randrange(0, 16000), rng.randrange(0, 12000), move=frames > 0)
+        children = [] if frames == 0 else None
+        body += sprite(rng, cid, ids[:5], children)
+        tx, ty = rng.randrange(0, 16000), rng.randrange(0, 12000)
+        body += place2(1, cid, tx, ty, move=frames > 0)
+        if frames == 0:
+            first = (tx, ty, children)
         body += tag(1, b'')
         frames += 1
     body += tag(0, b'')
     struct.pack_into('<H', body, len(rect(0, 800 * 20, 0, 600 * 20)) + 2, min(frames, 65535))
+    # Where the first frame put things, for the tests' exact bounds and picks:
+    # the root's sprite position, then each child shape's position in it
+    # (every shape's bounds are -2000..2000 around its origin).
+    with open(out + '.layout', 'w') as f:
+        f.write('sprite %d %d\n' % first[:2])
+        for cx, cy in first[2]:
+            f.write('shape %d %d\n' % (cx, cy))
     with open(out, 'wb') as f:
         f.write(b'CWS' + bytes([10]) + struct.pack('<I', len(body) + 8) + zlib.compress(bytes(body), 6))
 

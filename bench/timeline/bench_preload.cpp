@@ -8,13 +8,14 @@
 // record with the SWF reader.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <thread>
 
 #include "core/common/preparse.hpp"
-#include "core/timeline/tests/streamed_preload.hpp"
+#include "core/timeline/tests/streamed_exact.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
 #include "swf/tests/support/parse_all.hpp"
@@ -118,6 +119,8 @@ void BM_Preload(benchmark::State& state) {
 void BM_StreamedPreload(benchmark::State& state) {
     const bool parse_ahead = state.range(0) != 0;
     pennon_timeline::testing::StreamedRun run;
+    pennon_timeline::testing::ExactCheck exact;
+    bool checked = false;
     for (auto _ : state) {
         // A download of 200 MB/s, so that chunks do not pile up in the
         // decompressor's channel as they would if sent all at once.
@@ -130,6 +133,16 @@ void BM_StreamedPreload(benchmark::State& state) {
         run = pennon_timeline::testing::stream_and_preload(file(), 64 * 1024, 10'000, 750ms / 24, parse_ahead, pace);
         if (!run.complete || run.frames_loaded != run.header_frames) state.SkipWithError("preload incomplete");
         state.PauseTiming();
+        if (!checked && run.complete) {
+            // Once: the stage built from the result against where the
+            // movie's script put the first frame (untimed).
+            checked = true;
+            exact = pennon_timeline::testing::check_stage_exact(
+                run, pennon_timeline::testing::read_layout(std::string(TIMELINE_BENCH_MOVIE) + ".layout"));
+            for (const auto& f : exact.faults) std::fprintf(stderr, "inexact: %s\n", f.c_str());
+            if (!exact.faults.empty()) state.SkipWithError("picks or bounds inexact");
+        }
+        run.player.reset();
         run.root.reset();
         run.movie.reset();
         while (pennon_common::preparse::running_threads() > 0) std::this_thread::yield();
@@ -142,6 +155,9 @@ void BM_StreamedPreload(benchmark::State& state) {
     state.counters["heap_preload_peak_x_body"] = static_cast<double>(run.heap_peak) / body;
     state.counters["heap_download_peak_x_body"] = static_cast<double>(run.heap_download_peak) / body;
     state.counters["body_MB"] = body / (1 << 20);
+    state.counters["exact_points"] = static_cast<double>(exact.points);
+    state.counters["exact_fill_hits"] = static_cast<double>(exact.shape_hits);
+    state.counters["exact_faults"] = static_cast<double>(exact.faults.size());
 }
 
 BENCHMARK(BM_BareTagWalk)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -52,6 +52,7 @@ struct StreamedRun {
     // The headless player whose library the definitions go to.
     std::shared_ptr<pennon_core::SharedPlayer> player;
     pennon_gc::Gc<pennon_library::MovieLibrary> library;
+    pennon_common::tag_utils::SwfMovie handle;
     std::optional<pennon_common::tag_utils::SwfMovieData> movie;
 };
 
@@ -98,7 +99,7 @@ StreamedRun stream_and_preload(std::span<const std::uint8_t> file, std::size_t c
     run.header_frames = run.movie->header.header.num_frames;
     run.root = make_shared_for_movie(*run.movie);
     run.player = pennon_core::PlayerBuilder().build();
-    pennon_common::tag_utils::SwfMovie handle;
+    auto& handle = run.handle;
     run.player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         ctx.root.root_movie = handle = pennon_common::tag_utils::SwfMovie::make(ctx.mc, *run.movie);
         run.library = pennon_library::Library(ctx).library_for_movie_mut(handle);

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <variant>
 
 #include "core/common/preparse.hpp"
-#include "core/timeline/tests/streamed_preload.hpp"
+#include "core/timeline/tests/streamed_exact.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -55,6 +56,27 @@ TEST(StreamedPreload, ChunkedMovieReachesItsLastFrameWithinOneAndAHalfBodies) {
         run.movie.reset();
         while (pennon_common::preparse::running_threads() > 0) std::this_thread::yield();
     }
+}
+
+}  // namespace
+}  // namespace pennon_timeline
+
+namespace pennon_timeline {
+namespace {
+
+TEST(StreamedPreload, PicksAndBoundsOnTheStreamedMovieAreExact) {
+    // The stage built from the streamed, preloaded movie against where the
+    // movie's script put the first frame's sprite and shapes.
+    const auto file = read_file(TIMELINE_PRELOAD_MOVIE);
+    const auto layout = testing::read_layout(std::string(TIMELINE_PRELOAD_MOVIE) + ".layout");
+    ASSERT_EQ(layout.shapes.size(), 5u);
+    auto run = testing::stream_and_preload(file, 64 * 1024, 10'000, std::chrono::nanoseconds(0), false);
+    ASSERT_TRUE(run.complete);
+    const auto check = testing::check_stage_exact(run, layout);
+    EXPECT_GT(check.points, 1000u);
+    EXPECT_GT(check.shape_hits, 10u) << "the picks reached the shapes' fills";
+    std::cout << check.points << " points, " << check.shape_hits << " fill hits\n";
+    for (const auto& f : check.faults) ADD_FAILURE() << f;
 }
 
 }  // namespace
