@@ -31,8 +31,7 @@ std::optional<pennon_render::BitmapHandle> MovieLibrarySource::bitmap_handle(std
     const auto kind = handle.error().kind;
     if (kind == ErrorKind::NoMemory || kind == ErrorKind::OutOfMemory)
         PENNON_DEBUG(kTarget, "Couldn't make bitmap character {}: {}", id, handle.error());
-    else
-        PENNON_ERROR(kTarget, "Failed to register bitmap character {}: {}", id, handle.error());
+    else PENNON_ERROR(kTarget, "Failed to register bitmap character {}: {}", id, handle.error());
     return std::nullopt;
 }
 

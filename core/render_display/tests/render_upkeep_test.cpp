@@ -133,7 +133,7 @@ TEST(RenderUpkeep, BitmapFillsComeFromTheMoviesLibrary) {
     r.handles.clear();
     p.run([&](UpdateContext& ctx) {
         pennon_library::Library lib(ctx);
-        auto movie_lib = lib.library_for_movie(*ctx.root.root_movie);
+        auto movie_lib = lib.library_for_movie(ctx.root.root_movie);
         ASSERT_TRUE(movie_lib);
         pennon_library::MovieLibrarySource source(**movie_lib);
         EXPECT_FALSE(source.bitmap_size(1));  // a shape, not a bitmap
