@@ -2,6 +2,8 @@
 // What the player's frame asks of the display list. The core does not depend
 // on the display list's library: the host (or a test) gives the player an
 // implementation with Player::set_display_list.
+#include <optional>
+
 #include "gc/gc.hpp"
 
 namespace pennon_core {
@@ -9,6 +11,7 @@ namespace pennon_core {
 struct UpdateContext;
 struct ExecutionLimit;
 struct RootBytes;
+class SoundOwners;
 
 class DisplayListService {
 public:
@@ -24,6 +27,10 @@ public:
     virtual bool clip_is_avm2(pennon_gc::GcErased /*clip*/) { return false; }
     virtual bool clip_unloaded(pennon_gc::GcErased /*clip*/) { return false; }
     virtual bool clip_pending_unload(pennon_gc::GcErased /*clip*/) { return false; }
+    // What the sound manager asks about the objects owning sounds.
+    virtual SoundOwners* sound_owners() { return nullptr; }
+    // The clip at level 0, on whose behalf sound completions run.
+    virtual std::optional<pennon_gc::GcErased> level0_clip(UpdateContext& /*ctx*/) { return std::nullopt; }
     // The ActionScript 3 frame phases, from the stage down.
     virtual void enter_frame(UpdateContext& ctx) = 0;
     virtual void construct_frame(UpdateContext& ctx) = 0;

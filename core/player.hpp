@@ -206,6 +206,7 @@ public:
     void render_at(double ahead_ms);
     // What draws the stage; without one a render draws only the clear colour.
     void set_stage_renderer(std::unique_ptr<StageRenderer> renderer);
+    StageRenderer* stage_renderer() const noexcept { return stage_renderer_.get(); }
     // Pictures handed to the renderer, and renders the frame-skip test skipped.
     std::uint64_t renders() const noexcept;
     std::uint64_t skipped_frames() const noexcept;

@@ -3,6 +3,7 @@
 // parts the player does not have yet (display list, sound, sockets, input
 // state) are the services' defaults, which do nothing.
 #include "core/player_frame.hpp"
+#include "core/stage_renderer.hpp"
 
 #include "core/audio/backend.hpp"
 #include "core/display_list_service.hpp"
@@ -62,6 +63,11 @@ public:
     explicit PlayerFrameRun(Player& p) : p_(p) {}
     double frame_rate() const override { return p_.frame_rate(); }
     bool preload(ExecutionLimit& limit) override { return p_.preload(limit); }
+    void release_removed_caches(bool drawn_since_frame, bool no_picture_before) override {
+        if (auto* r = p_.stage_renderer())
+            p_.mutate_with_update_context(
+                [&](UpdateContext& ctx) { r->frame_started(ctx, drawn_since_frame, no_picture_before); });
+    }
     void stage_frame_start() override {
         const bool smooth = p_.smooth_motion().frame_interpolation;
         with_display([&](DisplayListService& d, UpdateContext& ctx) { d.begin_frame(ctx, smooth); });
@@ -86,6 +92,19 @@ public:
         });
     }
     void run_actions() override { p_.run_actions(); }
+    void update_sounds() override {
+        p_.mutate_with_update_context([](UpdateContext& ctx) {
+            auto ended = ctx.root.audio_manager.update_sounds(ctx.audio, ctx.sound_owners());
+            std::optional<pennon_gc::GcErased> level0;
+            if (ctx.display_list) level0 = ctx.display_list->level0_clip(ctx);
+            for (const EndedSound& e : ended) {
+                // The AVM1 Sound hears of it on behalf of the level-0 clip.
+                if (e.avm1_object && level0)
+                    ctx.root.actions.queue(2,
+                                           QueuedAction{MethodAction{*e.avm1_object, "onSoundComplete", {}}, *level0});
+            }
+        });
+    }
     void collect_garbage() override { p_.collect_garbage(); }
     void release_waiting_input(bool force) override { p_.release_waiting_input(force); }
 

@@ -112,7 +112,10 @@ void Player::render_at(double /*ahead_ms*/) {
         picture.use_bitmap_cache = pennon::switch_on("PENNON_BITMAP_CACHE");
 
         const StageSettings& stage = ctx.root.stage_settings;
-        if (stage_renderer_) stage_renderer_->draw_stage(ctx, picture);
+        if (stage_renderer_) {
+            stage_renderer_->draw_stage(ctx, picture);
+            stage_renderer_->after_draw(ctx, picture.render_number);
+        }
         draw_letterbox(picture.commands, stage, renderer_->viewport_dimensions());
 
         if (stage.window_mode == 2 && !stage.is_fullscreen()) {
@@ -151,8 +154,13 @@ void Player::render_at(double /*ahead_ms*/) {
         renderer_->set_refresh_interval(seconds_of(frame_->loop.refresh_interval));
         renderer_->set_in_between_frame(false);
         renderer_->submit_frame(clear, std::move(picture.commands), std::move(picture.cache_draws));
-        // A picture the renderer dropped is never the one to compare with.
-        if (renderer_->take_dropped_frame()) st.last_picture.quality = PictureSignature::kInvalid;
+        // A picture the renderer dropped is never the one to compare with, and
+        // the caches it held are drawn again.
+        if (renderer_->take_dropped_frame()) {
+            st.last_picture.quality = PictureSignature::kInvalid;
+            if (stage_renderer_)
+                mutate_with_update_context([&](UpdateContext& ctx) { stage_renderer_->picture_dropped(ctx); });
+        }
     }
 
     if (!frame_->run.shown_at) frame_->run.shown_at = pennon_platform::now();

@@ -33,6 +33,17 @@ public:
     // The release pass: render data not drawn since the last pass is let go;
     // the number of meshes and textures let go.
     virtual std::size_t release_unused_render_data(UpdateContext& ctx) = 0;
+
+    // Upkeep around a picture. After drawing: caches of objects that left the
+    // display list go (sparing those drawn in this picture), and decoded
+    // pixels and textures of bitmaps not drawn lately are let go under memory
+    // pressure.
+    virtual void after_draw(UpdateContext& ctx, std::uint32_t render_number) {}
+    // The renderer didn't show the last picture: every cache is drawn again.
+    virtual void picture_dropped(UpdateContext& ctx) {}
+    // The frame run's look at removed objects: with no picture since the last
+    // frame, their caches go without waiting for a render.
+    virtual void frame_started(UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before) {}
 };
 
 }  // namespace pennon_core

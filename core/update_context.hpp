@@ -50,6 +50,7 @@ class NavigatorBackend;
 class Player;
 struct SharedPlayer;
 class DisplayListService;
+class SoundOwners;
 class StubCollection;
 class InputManager;
 struct PlayerSettings;
@@ -93,6 +94,9 @@ struct UpdateContext {
     void stop_sound(backend::audio::GenerationalHandle<backend::audio::SoundInstanceHandleTag> instance);
     // Stores the global transform and gives every playing sound its new mix.
     void set_global_sound_transform(const backend::audio::SoundTransform& transform);
+    // The display list's answers about the objects owning sounds; none
+    // without a display list.
+    SoundOwners* sound_owners();
 
     // Offered without waiting; a closed channel loses it with an error line.
     void send_notification(PlayerNotification notification);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bitmap/bitmap_data.hpp"
+#include "platform/clock.hpp"
 
 namespace pennon_bitmap {
 
@@ -38,7 +39,8 @@ private:
 
 class SourcePixels {
 public:
-    using Clock = std::chrono::steady_clock;
+    // The player's clock, so that tests can drive it.
+    using Clock = pennon_platform::MonotonicClock;
     // Listed the first time it is drawn with a source.
     void track(const BitmapData& bd);
     // Under memory pressure, at most once an interval (1 s when the renderer is

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/audio/transform.hpp"
 #include "core/common/avm_string.hpp"
 #include "core/common/swf_movie.hpp"
 #include "gc/gc.hpp"
@@ -113,14 +114,9 @@ Rect rect_union(const Rect& a, const Rect& b) noexcept;
 // Edges count as inside.
 bool rect_contains(const Rect& r, Point p) noexcept;
 
-struct SoundTransform {
-    std::int32_t volume = 100;
-    std::int32_t left_to_left = 100;
-    std::int32_t left_to_right = 0;
-    std::int32_t right_to_left = 0;
-    std::int32_t right_to_right = 100;
-    friend bool operator==(const SoundTransform&, const SoundTransform&) = default;
-};
+// The audio side's integer volume and pan matrix: one type from the display
+// list to the mixer.
+using SoundTransform = pennon_core::backend::audio::SoundTransform;
 
 struct PerspectiveProjection {
     double center_x = 0.0;

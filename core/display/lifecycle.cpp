@@ -18,6 +18,7 @@
 #include "core/stack_guard.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_display {
 namespace {
@@ -390,8 +391,37 @@ void finish_pending_removals(UpdateContext& ctx) {
 }
 
 namespace {
+// Sound owners: the transforms up the parent chain, and the owner test of
+// stopping sounds by name and target path.
+class DisplaySoundOwners final : public pennon_core::SoundOwners {
+public:
+    std::vector<SoundTransform> sound_transform_chain(GcErased object) override {
+        std::vector<SoundTransform> chain;
+        for (std::optional<DisplayObject> o = DisplayObject::from_erased(object); o; o = o->base().parent) {
+            const auto& b = o->base();
+            chain.push_back(b.rare ? b.rare->sound_transform : SoundTransform{});
+        }
+        return chain;
+    }
+    bool same_sound_owner(GcErased listed, GcErased object) override {
+        if (listed == object) return true;
+        const auto a = DisplayObject::from_erased(listed);
+        const auto b = DisplayObject::from_erased(object);
+        const auto& na = a.base().name;
+        const auto& nb = b.base().name;
+        if (na.has_value() != nb.has_value()) return false;
+        if (na && !(na->as_wstr() == nb->as_wstr())) return false;
+        return path(a) == path(b);
+    }
+};
+
 class DisplayListServiceImpl final : public pennon_core::DisplayListService {
 public:
+    pennon_core::SoundOwners* sound_owners() override { return &owners_; }
+    std::optional<GcErased> level0_clip(UpdateContext& ctx) override {
+        if (auto root = root_clip_timeline(ctx)) return root->erase();
+        return std::nullopt;
+    }
     void finish_pending_removals(UpdateContext& ctx) override { pennon_display::finish_pending_removals(ctx); }
     void run_avm1_frame(UpdateContext& ctx) override { pennon_display::run_avm1_frame(ctx); }
     bool clip_is_avm2(GcErased c) override { return DisplayObject::from_erased(c).base().is_action_script_3(); }
@@ -413,6 +443,9 @@ public:
         return preload_root_clip(ctx, limit);
     }
     void root_bytes(UpdateContext& ctx, pennon_core::RootBytes& out) override { root_clip_bytes(ctx, out); }
+
+private:
+    DisplaySoundOwners owners_;
 };
 }  // namespace
 

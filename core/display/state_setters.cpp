@@ -3,6 +3,7 @@
 // follow-up work the value needs, nothing more.
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
+#include "core/gc_root.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -106,10 +107,13 @@ void set_maskee(UpdateContext& ctx, const DisplayObject& o, std::optional<Displa
     o.base_write(ctx.mc).maskee = m;
 }
 
-void set_sound_transform(UpdateContext&, const DisplayObject& o, const SoundTransform& st) {
+void set_sound_transform(UpdateContext& ctx, const DisplayObject& o, const SoundTransform& st) {
     auto& b = o.base_mut();
     if (b.rare || st != SoundTransform{}) b.rare_mut().sound_transform = st;
-    // Playing sounds take the new transform with the audio manager.
+    // Playing sounds take the new transform at once.
+    auto& sounds = ctx.root.audio_manager;
+    sounds.set_sound_transforms_dirty();
+    sounds.update_sound_transforms(ctx.audio, ctx.sound_owners());
 }
 
 }  // namespace pennon_display

@@ -17,6 +17,9 @@ enum class MeshMode : std::uint8_t;
 namespace pennon_bitmap {
 struct BitmapTracking;
 }
+namespace pennon_library {
+class Library;
+}
 
 namespace pennon_render_display {
 
@@ -28,6 +31,9 @@ struct RenderContext {
     pennon_render::RenderBackend& renderer;
     // Where bitmap fills find their bitmaps; none finds none.
     pennon_render::BitmapSource* bitmaps = nullptr;
+    // The player's library: a shape's bitmap fills come from its movie's
+    // library when it has one.
+    pennon_library::Library* library = nullptr;
     // Lists the definitions that keep meshes, for the release pass; may be none.
     RenderData* render_data = nullptr;
     pennon_render::CommandList commands;

@@ -4,9 +4,11 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
+#include "core/library/library.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_object.hpp"
+#include "core/render_display/render_upkeep.hpp"
 #include "core/stage_renderer.hpp"
 #include "core/update_context.hpp"
 
@@ -15,7 +17,7 @@ namespace pennon_render_display {
 namespace {
 
 void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& ctx, const FrameInput& input) {
-    ctx.bitmaps = input.bitmaps;
+    if (input.bitmaps) ctx.bitmaps = input.bitmaps;
     ctx.render_data = input.render_data;
     ctx.clock_ms = input.clock_ms;
     ctx.render_number = input.render_number;
@@ -50,6 +52,10 @@ public:
         if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
             input.view_bounds = vb;
         ctx.use_bitmap_cache = picture.use_bitmap_cache;
+        pennon_library::Library library(uc);
+        ctx.library = &library;
+        upkeep_.tracking().render_frame = picture.render_number;
+        ctx.bitmap_tracking = &upkeep_.tracking();
         draw_stage_into(*stage, ctx, input);
         picture.commands = std::move(ctx.commands);
     }
@@ -59,9 +65,19 @@ public:
         return stage->as<pennon_display::StageRecord>()->background_color;
     }
     std::size_t release_unused_render_data(pennon_core::UpdateContext&) override { return data_.release_unused(); }
+    void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
+        upkeep_.after_draw(uc, render_number);
+    }
+    void picture_dropped(pennon_core::UpdateContext& uc) override {
+        if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
+    }
+    void frame_started(pennon_core::UpdateContext& uc, bool drawn_since_frame, bool no_picture_before) override {
+        upkeep_.frame_started(uc, drawn_since_frame, no_picture_before);
+    }
 
 private:
     RenderData data_;
+    RenderUpkeep upkeep_;
 };
 
 }  // namespace

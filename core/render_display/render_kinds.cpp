@@ -9,6 +9,8 @@
 #include "core/bitmap/bitmap_data.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/tessellation_cache.hpp"
+#include "core/library/library.hpp"
+#include "core/library/movie_library_source.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "render/shape_distill.hpp"
@@ -31,6 +33,16 @@ pennon_display::MeshRequest request_of(const RenderContext& ctx) {
     r.scale = ctx.drawing_scale();
     r.second_started = ctx.second_started;
     return r;
+}
+
+// The object's movie library when the render has the player's library, else
+// the render's own source.
+pennon_render::BitmapSource& bitmaps_for(const DisplayObject& o, const RenderContext& ctx,
+                                         std::optional<pennon_library::MovieLibrarySource>& holder) {
+    if (ctx.library) {
+        if (auto lib = ctx.library->library_for_movie(o.base().movie)) return holder.emplace(**lib);
+    }
+    return ctx.bitmaps ? *ctx.bitmaps : no_bitmaps;
 }
 
 bool counts_hairlines(MeshMode mode) { return mode == MeshMode::Stage || mode == MeshMode::ForceStrokes; }
@@ -83,7 +95,8 @@ void render_graphic_mesh(const DisplayObject& o, RenderContext& ctx) {
         auto shape = pennon_render::DistilledShape::from(shared->shape.get());
         shape.id = shared->id;
         const float thinnest = thinnest_stroke(shape, ctx.renderer);
-        auto& bitmaps = ctx.bitmaps ? *ctx.bitmaps : no_bitmaps;
+        std::optional<pennon_library::MovieLibrarySource> library_bitmaps;
+        auto& bitmaps = bitmaps_for(o, ctx, library_bitmaps);
         handle = ctx.renderer.register_shape_with_scale(shape, bitmaps, request.scale);
         if (!handle) return;
         // A mesh made while a bitmap was missing is drawn once and made again next time.
@@ -100,7 +113,8 @@ void render_graphic_mesh(const DisplayObject& o, RenderContext& ctx) {
 
 void render_morph_shape(const DisplayObject& o, RenderContext& ctx) {
     const auto request = request_of(ctx);
-    auto& bitmaps = ctx.bitmaps ? *ctx.bitmaps : no_bitmaps;
+    std::optional<pennon_library::MovieLibrarySource> library_bitmaps;
+    auto& bitmaps = bitmaps_for(o, ctx, library_bitmaps);
     auto drawn = pennon_timeline::morph_draw_handle(o, ctx.renderer, bitmaps, request);
     if (ctx.is_offscreen && drawn.strokes_off) ctx.drew_hairlines = true;
     if (ctx.render_data) ctx.render_data->note_morph(o.as<pennon_timeline::MorphShapeRecord>()->shared);

@@ -359,7 +359,7 @@ TEST(LibraryBitmap, CharacterReusesItsTextureAndReportsRefusalsOnce) {
     struct Renderer : pennon_render::NullRenderer {
         Renderer() : NullRenderer({100, 100, 1.0}) {}
         int registered = 0;
-        std::expected<pennon_render::BitmapHandle, pennon_render::Error> register_bitmap(
+        std::expected<pennon_render::BitmapHandle, pennon_render::Error> register_bitmap_drawn_only(
             pennon_render::Bitmap) override {
             ++registered;
             return pennon_render::BitmapHandle(std::make_shared<pennon_render::BitmapHandleImpl>());
@@ -398,7 +398,9 @@ TEST(LibraryBitmap, CharacterReusesItsTextureAndReportsRefusalsOnce) {
     }
     std::size_t reports = 0;
     for (const auto& l : lines.take())
-        reports += l.text.find("refused a library bitmap of 8000x8000") != std::string::npos;
+        reports +=
+            l.text.find("refused decoding a bitmap fill of the movie (drawn when there's memory) of 8000x8000") !=
+            std::string::npos;
     EXPECT_EQ(reports, 1u);
     EXPECT_EQ(renderer.registered, 2);
     pennon_memory::test::reset_memory_state();
