@@ -22,9 +22,8 @@ T ready(pennon::Future<T> f) {
 }
 
 struct Folder {
-    fs::path dir = fs::temp_directory_path() /
-                   ("pennon_local_fetch_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() / ("pennon_local_fetch_" + std::to_string(::getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Folder() { fs::create_directories(dir); }
     ~Folder() { fs::remove_all(dir); }
     fs::path write(const std::string& name, std::size_t size) {
@@ -70,7 +69,8 @@ TEST(LocalFetch, FailuresSayWhy) {
         {&bare, "movie.swf", R"(Could not fetch: "Invalid URL movie.swf: relative URL without a base")"},
         {&nav, "http://example.test/a.swf",
          R"(Could not fetch: "NullNavigatorBackend can't fetch non-local URL http://example.test/a.swf")"},
-        {&nav, "file://elsewhere/a.swf", R"(Could not fetch: "Unable to create path out of URL file://elsewhere/a.swf")"},
+        {&nav, "file://elsewhere/a.swf",
+         R"(Could not fetch: "Unable to create path out of URL file://elsewhere/a.swf")"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_text(*c.nav, c.url), c.text) << c.url;
 }
