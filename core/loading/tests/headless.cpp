@@ -6,9 +6,9 @@
 
 #include "core/backend/ui.hpp"
 #include "core/display/character.hpp"
-#include "core/frame/frame_run.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/frame/frame_run.hpp"
 #include "core/gc_root.hpp"
 #include "core/library/library.hpp"
 #include "core/library/movie_library.hpp"
@@ -146,7 +146,8 @@ double Headless::frame_rate() const { return shared_->player->frame_rate(); }
 void Headless::step() {
     // A hair past one interval, so that rounding never leaves the frame due later.
     const double ms = 1000.0 / frame_rate();
-    clock_->advance(std::chrono::duration_cast<pennon_platform::Duration>(std::chrono::duration<double, std::milli>(ms)));
+    clock_->advance(
+        std::chrono::duration_cast<pennon_platform::Duration>(std::chrono::duration<double, std::milli>(ms)));
     shared_->player->tick(ms + 0.001);
 }
 
