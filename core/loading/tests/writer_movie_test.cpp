@@ -380,10 +380,9 @@ TEST(WriterMovie, FramesMatchCairo) {
         auto lerp = [&](std::uint8_t a, std::uint8_t b) {
             return static_cast<std::uint8_t>(std::lround(a + (static_cast<int>(b) - a) * t));
         };
-        const Fill at_ratio = Fill::solid({lerp(morph_start.color.r, morph_end.color.r),
-                                           lerp(morph_start.color.g, morph_end.color.g),
-                                           lerp(morph_start.color.b, morph_end.color.b),
-                                           lerp(morph_start.color.a, morph_end.color.a)});
+        const Fill at_ratio =
+            Fill::solid({lerp(morph_start.color.r, morph_end.color.r), lerp(morph_start.color.g, morph_end.color.g),
+                         lerp(morph_start.color.b, morph_end.color.b), lerp(morph_start.color.a, morph_end.color.a)});
         c.under(Matrix::translate(3200, 200), [&] { c.fill(morph_from.lerp(morph_to, t), at_ratio); });
         const auto theirs = c.pixels();
 
