@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/audio/null_backend.hpp"
 #include "core/frame/frame_loop.hpp"
+#include "core/frame/frame_run.hpp"
 #include "core/gc_root.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player_arena.hpp"
@@ -89,6 +90,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.forced_frame_rate_ = frame_rate_.has_value();
     p.frame_rate_ = frame_rate_.value_or(12.0);
     p.frame_loop().run_state = autoplay_ ? RunState::Playing : RunState::Paused;
+    p.frame_run_state().load_behavior = settings_.load_behavior;
     p.start_ = pennon_platform::now();
     p.system_.language_index = language_index(p.ui_->language());
     p.system_.screen_dpi = screen_dpi_.value_or(72.0);

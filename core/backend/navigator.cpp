@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+
+#include "base/log.hpp"
 #include "base/quoted.hpp"
+#include "memory/alloc_admission.hpp"
 
 namespace pennon_core {
 
@@ -24,9 +28,58 @@ std::string LoadError::display() const {
     return payload_;
 }
 
+void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const std::string& target) {
+    auto lower = target;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    navigate_to_url(url, lower == "blank" || lower == "_blank" ? std::string("_blank") : target);
+}
+
+std::size_t NullExecutor::run() {
+    std::size_t finished = 0;
+    // Tasks spawned while running wait for the next run.
+    Queue tasks = std::exchange(*queue_, {});
+    for (auto& task : tasks) {
+        if (task.poll(pennon::Waker{}).is_ready()) ++finished;
+        else queue_->push_back(std::move(task));
+    }
+    return finished;
+}
+
+bool admits_local_body(std::uint64_t bytes) {
+    if (bytes < (std::uint64_t{1} << 20)) return true;
+    return pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                          "a local file's body");
+}
+
 pennon::Future<FetchResult> NullNavigatorBackend::fetch(Request request) {
-    co_return std::unexpected(
-        ErrorResponse{request.url, LoadError(LoadError::Kind::FetchError, "this player has no navigator")});
+    return fetch_path(*this, "NullNavigatorBackend", request.url, admits_);
+}
+
+std::expected<pennon_url::Url, pennon_url::ParseError> NullNavigatorBackend::resolve_url(const std::string& url) {
+    if (auto base = url_from_file_path(base_)) {
+        // One empty segment, so that names resolve inside the folder.
+        auto folder = pennon_url::Url::parse(base->href() + "/");
+        if (folder) {
+            if (auto joined = pennon_url::Url::parse(url, &*folder)) return pre_process_url(std::move(*joined));
+        }
+    }
+    auto alone = pennon_url::Url::parse(url);
+    if (!alone) return alone;
+    return pre_process_url(std::move(*alone));
+}
+
+namespace {
+
+pennon::Future<void> logged(pennon::Future<LoadResult> future) {
+    LoadResult result = co_await future;
+    if (!result)
+        PENNON_ERROR("pennon_core::backend::navigator", "Asynchronous error occurred: {}", result.error().display());
+}
+
+}  // namespace
+
+void NullNavigatorBackend::spawn_future(pennon::Future<LoadResult> future) {
+    if (auto queue = spawner_.lock()) queue->push_back(logged(std::move(future)));
 }
 
 }  // namespace pennon_core

@@ -3,7 +3,9 @@
 // connection or a file for a load itself: every load goes through the host's
 // navigator, by way of Player::fetch.
 #include <cstdint>
+#include <deque>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "base/future.hpp"
+#include "url/url.hpp"
 
 namespace pennon_core {
 
@@ -62,7 +65,13 @@ struct ErrorResponse {
     LoadError error;
 };
 
-// A response whose headers arrived; the loaders read its body.
+using BodyResult = std::expected<std::vector<std::uint8_t>, LoadError>;
+// The next piece of a body; none once it is exhausted.
+using ChunkResult = std::expected<std::optional<std::vector<std::uint8_t>>, LoadError>;
+using LoadResult = std::expected<void, LoadError>;
+
+// A response whose headers arrived; the loaders read its body, either whole
+// with body() or piece by piece with next_chunk(), never both.
 class SuccessResponse {
 public:
     virtual ~SuccessResponse() = default;
@@ -70,9 +79,18 @@ public:
     virtual std::string url() const = 0;
     // Replaces what url() reports (the player's URL rules rewrite it).
     virtual void set_url(std::string url) = 0;
+    // The whole body. It takes the response's state: the response is spent
+    // after this call and is only dropped.
+    virtual pennon::Future<BodyResult> body() = 0;
+    // The body's declared character set; none when none was declared.
+    virtual std::optional<std::string> text_encoding() const = 0;
     // 0 when there is none (local files).
     virtual std::uint16_t status() const = 0;
     virtual bool redirected() const = 0;
+    // After an error the response still answers: the next call tries again.
+    virtual pennon::Future<ChunkResult> next_chunk() = 0;
+    // The body's length as announced before reading it; none when not announced.
+    virtual std::expected<std::optional<std::uint64_t>, LoadError> expected_length() = 0;
 };
 
 using FetchResult = std::expected<std::unique_ptr<SuccessResponse>, ErrorResponse>;
@@ -82,15 +100,65 @@ public:
     virtual ~NavigatorBackend() = default;
     // Open a URL outside the player (a browser window); `target` names the window.
     virtual void navigate_to_url(const std::string& url, const std::string& target) = 0;
+    // As navigate_to_url, with "blank" in any letter case meaning "_blank".
+    void navigate_to_url_normalized(const std::string& url, const std::string& target);
     // Starts a load; the future is polled on the player's thread.
     virtual pennon::Future<FetchResult> fetch(Request request) = 0;
+    // The absolute URL a load of `url` would use.
+    virtual std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) = 0;
+    // Runs a load to its end on the host's executor; an error is only logged.
+    virtual void spawn_future(pennon::Future<LoadResult> future) = 0;
+    // The URL the navigator really uses for `url`.
+    virtual pennon_url::Url pre_process_url(pennon_url::Url url) { return url; }
 };
 
-// Serves nothing yet: every fetch fails at its first poll.
+// The null navigator's executor: it holds spawned tasks until run() polls
+// them; tasks spawned after it is gone are dropped unpolled.
+class NullExecutor {
+public:
+    using Queue = std::deque<pennon::Future<void>>;
+    NullExecutor() : queue_(std::make_shared<Queue>()) {}
+    std::weak_ptr<Queue> spawner() const { return queue_; }
+    // Polls every queued task once, keeping those still pending; gives the
+    // number of tasks that finished.
+    std::size_t run();
+
+private:
+    std::shared_ptr<Queue> queue_;
+};
+
+// May a local file of this many bytes be read whole into memory?
+using LocalBodyAdmission = bool (*)(std::uint64_t bytes);
+// Under 1 MiB always; larger bodies ask the memory admission.
+bool admits_local_body(std::uint64_t bytes);
+
+// Serves local files only: relative URLs resolve against the base folder,
+// "file:" URLs are read from disk, every other URL fails.
 class NullNavigatorBackend final : public NavigatorBackend {
 public:
+    NullNavigatorBackend() = default;
+    NullNavigatorBackend(std::filesystem::path base, std::weak_ptr<NullExecutor::Queue> spawner)
+        : base_(std::move(base)), spawner_(std::move(spawner)) {}
+
     void navigate_to_url(const std::string&, const std::string&) override {}
     pennon::Future<FetchResult> fetch(Request request) override;
+    std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override;
+    void spawn_future(pennon::Future<LoadResult> future) override;
+    // Tests and tools put their own memory rule in place.
+    void set_admission(LocalBodyAdmission admits) { admits_ = admits; }
+
+private:
+    std::filesystem::path base_;
+    std::weak_ptr<NullExecutor::Queue> spawner_;
+    LocalBodyAdmission admits_ = &admits_local_body;
 };
+
+// The "file:" URL of an absolute path; none for a relative one.
+std::optional<pennon_url::Url> url_from_file_path(const std::filesystem::path& path);
+
+// Loads a local URL for the named navigator: a "file:" URL is read from disk
+// (only regular files; large bodies ask `admits`), anything else fails.
+pennon::Future<FetchResult> fetch_path(NavigatorBackend& navigator, std::string_view name, const std::string& url,
+                                       LocalBodyAdmission admits = &admits_local_body);
 
 }  // namespace pennon_core

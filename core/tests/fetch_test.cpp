@@ -14,6 +14,10 @@ public:
     void set_url(std::string url) override { url_ = std::move(url); }
     std::uint16_t status() const override { return 200; }
     bool redirected() const override { return false; }
+    pennon::Future<BodyResult> body() override { co_return BodyResult{}; }
+    std::optional<std::string> text_encoding() const override { return std::nullopt; }
+    pennon::Future<ChunkResult> next_chunk() override { co_return ChunkResult{}; }
+    std::expected<std::optional<std::uint64_t>, LoadError> expected_length() override { return std::nullopt; }
 
 private:
     std::string url_;
@@ -35,6 +39,10 @@ public:
         host_->pending.push_back(std::move(tx));
         return wait(std::move(rx));
     }
+    std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override {
+        return pennon_url::Url::parse(url);
+    }
+    void spawn_future(pennon::Future<LoadResult>) override {}
 
 private:
     static pennon::Future<FetchResult> wait(pennon::Receiver<FetchResult> rx) {
@@ -137,13 +145,18 @@ TEST(Fetch, AResponseAfterThePlayerWentIsDeliveredUnchecked) {
     EXPECT_EQ((*r)->url(), "http://cdn.test/b.swf");
 }
 
-TEST(Fetch, TheNullNavigatorServesNothing) {
+TEST(Fetch, TheNullNavigatorServesLocalFilesOnly) {
     auto shared = PlayerBuilder{}.build();
-    auto f = shared->player->fetch(Request::get("file:///x.swf"), FetchKind::Movie);
+    auto f = shared->player->fetch(Request::get("http://example.test/x.swf"), FetchKind::Movie);
     FetchResult r = poll_ready(f);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().url, "file:///x.swf");
+    EXPECT_EQ(r.error().url, "http://example.test/x.swf");
     EXPECT_EQ(r.error().error.kind(), LoadError::Kind::FetchError);
+    // A missing local file fails when its body is read.
+    auto local = shared->player->fetch(Request::get("file:///no/such/x.swf"), FetchKind::Movie);
+    FetchResult l = poll_ready(local);
+    ASSERT_TRUE(l);
+    EXPECT_EQ((*l)->url(), "file:///no/such/x.swf");
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+#include "core/loading/tests/headless.hpp"
+
+#include <png.h>
+
+#include <fmt/format.h>
+
+#include "core/backend/ui.hpp"
+#include "core/display/character.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+#include "core/frame/frame_run.hpp"
+#include "core/gc_root.hpp"
+#include "core/library/library.hpp"
+#include "core/library/movie_library.hpp"
+#include "core/loading/root_load.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
+#include "core/render_display/render_data.hpp"
+#include "core/render_display/render_frame.hpp"
+#include "core/stage_renderer.hpp"
+#include "core/timeline/movie_clip.hpp"
+#include "core/update_context.hpp"
+#include "platform/clock.hpp"
+#include "render/software/backend/software_backend.hpp"
+
+namespace pennon_loading::testing {
+namespace {
+
+namespace pr = pennon_render;
+namespace rd = pennon_render_display;
+using pennon_core::UpdateContext;
+
+// What the host's UI would show.
+class RecordingUi final : public pennon_core::NullUiBackend {
+public:
+    explicit RecordingUi(std::shared_ptr<std::string> said) : said_(std::move(said)) {}
+    void display_root_movie_download_failed_message(bool, std::string error) override { *said_ = std::move(error); }
+
+private:
+    std::shared_ptr<std::string> said_;
+};
+
+// The root movie's library bitmaps, for bitmap fills.
+class RootLibraryBitmaps final : public pr::BitmapSource {
+public:
+    explicit RootLibraryBitmaps(UpdateContext& ctx) : ctx_(ctx) {}
+    std::optional<pr::BitmapExtent> bitmap_size(std::uint16_t id) override {
+        const auto* b = find(id);
+        if (!b) return std::nullopt;
+        return pr::BitmapExtent{(*b)->compressed->width(), (*b)->compressed->height()};
+    }
+    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::RenderBackend& backend) override {
+        const auto* b = find(id);
+        if (!b) return std::nullopt;
+        auto handle = (*b)->bitmap_handle(backend);
+        if (!handle) return std::nullopt;
+        return *handle;
+    }
+
+private:
+    const pennon_gc::Gc<pennon_display::BitmapCharacter>* find(std::uint16_t id) {
+        auto library = pennon_library::Library(ctx_).library_for_movie(ctx_.root.root_movie);
+        const auto* c = library ? (*library)->character_by_id(id) : nullptr;
+        return c ? std::get_if<pennon_gc::Gc<pennon_display::BitmapCharacter>>(c) : nullptr;
+    }
+    UpdateContext& ctx_;
+};
+
+// The display list's stage drawing, with the root library's bitmaps.
+class HarnessStageRenderer final : public pennon_core::StageRenderer {
+public:
+    void draw_stage(UpdateContext& uc, pennon_core::StagePicture& picture) override {
+        auto stage = pennon_display::stage_of(uc);
+        if (!stage) return;
+        RootLibraryBitmaps bitmaps(uc);
+        rd::FrameInput input;
+        input.clock_ms = picture.time_ms;
+        input.render_number = picture.render_number;
+        input.second_started = picture.new_second;
+        input.render_data = &data_;
+        input.bitmaps = &bitmaps;
+        if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
+            input.view_bounds = vb;
+        picture.commands = rd::build_frame(*stage, uc.renderer, input);
+    }
+    std::optional<swf::Color> background(UpdateContext& uc) override {
+        auto stage = pennon_display::stage_of(uc);
+        if (!stage || stage->kind() != pennon_display::Kind::Stage) return std::nullopt;
+        return stage->as<pennon_display::StageRecord>()->background_color;
+    }
+    std::size_t release_unused_render_data(UpdateContext&) override { return data_.release_unused(); }
+
+private:
+    rd::RenderData data_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const HeadlessOptions& options) {
+    std::unique_ptr<Headless> h(new Headless());
+    h->clock_ = std::make_unique<pennon_platform::ManualClock>();
+    auto said = std::make_shared<std::string>();
+    const std::uint32_t w0 = options.width.value_or(1), h0 = options.height.value_or(1);
+    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(w0, h0);
+    h->backend_ = backend.get();
+    pennon_core::PlayerBuilder builder;
+    builder.with_renderer(std::move(backend));
+    builder.with_ui(std::make_unique<RecordingUi>(said));
+    builder.settings().load_behavior = options.behavior;
+    h->shared_ = builder.build();
+    auto& player = *h->shared_->player;
+    player.set_display_list(pennon_display::make_display_list_service());
+    player.set_stage_renderer(std::make_unique<HarnessStageRenderer>());
+
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(options.movie, ec);
+    auto url = pennon_core::url_from_file_path(absolute);
+    if (!url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
+    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), {},
+                                [&](const swf::HeaderExt& header) { h->header_frames_ = header.header.num_frames; });
+    // The null navigator's loads never wait.
+    auto polled = load.poll(pennon::Waker{});
+    if (!polled.is_ready()) return std::unexpected(std::string("the load waited"));
+    auto result = polled.take();
+    if (!result) return std::unexpected(said->empty() ? result.error().display() : *said);
+
+    player.mutate_with_update_context([&](UpdateContext& ctx) {
+        h->movie_width_ = ctx.root.stage_settings.movie_width;
+        h->movie_height_ = ctx.root.stage_settings.movie_height;
+    });
+    h->width_ = options.width.value_or(std::max<std::uint32_t>(h->movie_width_, 1));
+    h->height_ = options.height.value_or(std::max<std::uint32_t>(h->movie_height_, 1));
+    player.set_viewport_dimensions({h->width_, h->height_, 1.0});
+    return h;
+}
+
+Headless::~Headless() {
+    if (backend_) backend_->wait();
+    shared_.reset();
+}
+
+pennon_core::Player& Headless::player() { return *shared_->player; }
+
+double Headless::frame_rate() const { return shared_->player->frame_rate(); }
+
+void Headless::step() {
+    // A hair past one interval, so that rounding never leaves the frame due later.
+    const double ms = 1000.0 / frame_rate();
+    clock_->advance(
+        std::chrono::duration_cast<pennon_platform::Duration>(std::chrono::duration<double, std::milli>(ms)));
+    shared_->player->tick(ms + 0.001);
+}
+
+std::uint16_t Headless::current_frame() {
+    std::uint16_t frame = 0;
+    shared_->player->mutate_with_update_context([&](UpdateContext& ctx) {
+        auto stage = pennon_display::stage_of(ctx);
+        const auto* c = stage ? pennon_display::container_of(*stage) : nullptr;
+        auto root = c ? c->child_at_depth(0) : std::nullopt;
+        if (root && root->kind() == pennon_display::Kind::MovieClip) frame = pennon_timeline::current_frame(*root);
+    });
+    return frame;
+}
+
+std::uint64_t Headless::frames_run() { return shared_->player->frame_run_state().frames_run; }
+
+std::vector<std::uint8_t> Headless::render() {
+    shared_->player->ask_render();
+    shared_->player->render_at(0);
+    backend_->wait();
+    std::vector<std::uint8_t> out;
+    const auto& fb = backend_->framebuffer();
+    std::lock_guard guard(fb->lock);
+    out.reserve(fb->pixels.size() * 4);
+    for (const std::uint32_t v : fb->pixels)
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    return out;
+}
+
+FrameTimes Headless::timed_frame(std::vector<std::uint8_t>* pixels) {
+    using Clock = std::chrono::steady_clock;
+    FrameTimes t;
+    auto t0 = Clock::now();
+    step();
+    auto t1 = Clock::now();
+    t.run = t1 - t0;
+    shared_->player->ask_render();
+    shared_->player->render_at(0);
+    auto t2 = Clock::now();
+    backend_->wait();
+    auto t3 = Clock::now();
+    t.build = t2 - t1;
+    t.draw = t3 - t2;
+    if (pixels) *pixels = render();
+    return t;
+}
+
+bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+               std::uint32_t height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+std::optional<std::vector<std::uint8_t>> read_png(const std::filesystem::path& path, std::uint32_t& width,
+                                                  std::uint32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    width = image.width;
+    height = image.height;
+    return px;
+}
+
+}  // namespace pennon_loading::testing

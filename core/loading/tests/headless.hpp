@@ -1,0 +1,85 @@
+#pragma once
+// A whole player without a window, for tests and benchmarks: the root movie
+// loaded from a file through the null navigator, frames run on a fake clock
+// at the movie's rate, and each picture drawn by the CPU renderer.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/player_settings.hpp"
+
+namespace pennon_core {
+class Player;
+struct SharedPlayer;
+}  // namespace pennon_core
+namespace pennon_platform {
+class ManualClock;
+}
+namespace pennon_render_software {
+class SoftwareRenderBackend;
+}
+
+namespace pennon_loading::testing {
+
+struct HeadlessOptions {
+    std::filesystem::path movie;
+    pennon_core::LoadBehavior behavior = pennon_core::LoadBehavior::Streaming;
+    // The viewport; the movie's own size when absent.
+    std::optional<std::uint32_t> width, height;
+};
+
+// Time spent in one frame: running it (timeline, display list), building
+// its command list, and drawing it.
+struct FrameTimes {
+    std::chrono::nanoseconds run{0}, build{0}, draw{0};
+};
+
+class Headless {
+public:
+    // The load error's text (as the host's UI is told it) when the movie
+    // can't be loaded.
+    static std::expected<std::unique_ptr<Headless>, std::string> open(const HeadlessOptions& options);
+    ~Headless();
+
+    double frame_rate() const;
+    std::uint16_t header_frames() const { return header_frames_; }
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    // The movie's size in pixels, as its header gives it.
+    std::uint32_t movie_width() const { return movie_width_; }
+    std::uint32_t movie_height() const { return movie_height_; }
+
+    // Moves the fake clock on by one frame interval and lets the player tick.
+    void step();
+    // The root clip's current frame (1-based), and how many frames ran.
+    std::uint16_t current_frame();
+    std::uint64_t frames_run();
+    // Draws the stage and gives its pixels, bytes r, g, b, a per pixel.
+    std::vector<std::uint8_t> render();
+    // step() and render(), timed.
+    FrameTimes timed_frame(std::vector<std::uint8_t>* pixels);
+
+    pennon_core::Player& player();
+
+private:
+    Headless() = default;
+    std::shared_ptr<pennon_core::SharedPlayer> shared_;
+    std::unique_ptr<pennon_platform::ManualClock> clock_;
+    pennon_render_software::SoftwareRenderBackend* backend_ = nullptr;
+    std::uint16_t header_frames_ = 0;
+    std::uint32_t width_ = 0, height_ = 0, movie_width_ = 0, movie_height_ = 0;
+};
+
+// Writes r, g, b, a pixels as a PNG; false when the file can't be written.
+bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+               std::uint32_t height);
+// Reads a PNG as r, g, b, a pixels.
+std::optional<std::vector<std::uint8_t>> read_png(const std::filesystem::path& path, std::uint32_t& width,
+                                                  std::uint32_t& height);
+
+}  // namespace pennon_loading::testing
