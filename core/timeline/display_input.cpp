@@ -138,13 +138,14 @@ public:
         const auto stage_io = *InteractiveObject::from(*stage);
         if (form.clip && stage_takes_mouse(*stage)) {
             const bool deliver = *form.clip != K::MouseMove || avm1_clip_on_stage(*stage);
-            if (deliver && pennon_display::propagate_to_children(ctx, stage_io, ClipEvent::of(*form.clip))) handled = true;
+            if (deliver && pennon_display::propagate_to_children(ctx, stage_io, ClipEvent::of(*form.clip)))
+                handled = true;
         }
         if (form.broadcaster) {
             std::vector<pennon_core::ScriptValue> args;
             if (const auto* w = std::get_if<ie::MouseWheel>(&event)) {
                 double lines = w->delta.unit == pennon_core::MouseWheelDelta::Unit::Lines ? w->delta.amount
-                                                                                         : w->delta.amount / 100.0;
+                                                                                          : w->delta.amount / 100.0;
                 args.emplace_back(lines == 0 ? 0.0 : lines);
             }
             if (auto root = pennon_display::container_of(*stage)->child_at_depth(0))

@@ -27,8 +27,7 @@ std::optional<InteractiveObject> run_mouse_pick_at(UpdateContext& ctx, std::int3
 bool check_display_object_equality(const DisplayObject& a, const DisplayObject& b);
 // The first object under `container`, depth first from the bottom, that is
 // the same timeline instance as `target`.
-std::optional<DisplayObject> find_first_character_instance(const DisplayObject& container,
-                                                           const DisplayObject& target);
+std::optional<DisplayObject> find_first_character_instance(const DisplayObject& container, const DisplayObject& target);
 // Whether a drag from this object to another gives drag events to the items
 // crossed and a release to the one under the pointer.
 bool tracks_as_menu(UpdateContext& ctx, const InteractiveObject& o);

@@ -84,11 +84,13 @@ std::optional<InteractiveObject> run_mouse_pick_at(UpdateContext& ctx, std::int3
         std::optional<DisplayObject> hit;
         switch (it->kind()) {
             case Kind::MovieClip:
-                if (h.movie_clip_mouse_pick_avm1) hit = h.movie_clip_mouse_pick_avm1(ctx, *it, point, require_button_mode);
+                if (h.movie_clip_mouse_pick_avm1)
+                    hit = h.movie_clip_mouse_pick_avm1(ctx, *it, point, require_button_mode);
                 break;
             case Kind::Avm1Button: hit = mouse_pick_avm1(ctx, *it, point, require_button_mode); break;
             case Kind::EditText:
-                if (h.edit_text_mouse_pick_avm1) hit = h.edit_text_mouse_pick_avm1(ctx, *it, point, require_button_mode);
+                if (h.edit_text_mouse_pick_avm1)
+                    hit = h.edit_text_mouse_pick_avm1(ctx, *it, point, require_button_mode);
                 break;
             default: break;
         }

@@ -42,7 +42,9 @@ public:
         ++size_;
     }
     std::size_t size() const noexcept { return size_; }
-    const Collected& operator[](std::size_t i) const { return i < first_.size() ? first_[i] : rest_[i - first_.size()]; }
+    const Collected& operator[](std::size_t i) const {
+        return i < first_.size() ? first_[i] : rest_[i - first_.size()];
+    }
 
 private:
     std::array<Collected, 2> first_{};

@@ -41,8 +41,7 @@ swfbuild::MovieBuilder buttons_movie(bool track_as_menu) {
     swfbuild::MovieBuilder m(8);
     m.define_shape(square(1, 200)).define_shape(square(4, 1000));
     const std::vector<swfbuild::ButtonRecordSpec> records{record(UP | OVER | DOWN, 1, 1), record(HIT, 4, 2)};
-    for (std::uint16_t id : {10, 11})
-        m.raw(34, swfbuild::define_button_2_body(id, records, {}, track_as_menu));
+    for (std::uint16_t id : {10, 11}) m.raw(34, swfbuild::define_button_2_body(id, records, {}, track_as_menu));
     m.show_frame();
     return m;
 }
