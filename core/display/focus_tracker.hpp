@@ -4,6 +4,7 @@
 // arrow-key ranking, and the keyboard navigation the input loop runs after
 // every input event. The mouse's hovered and pressed objects live beside it.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -56,7 +57,11 @@ struct MouseStateData {
     bool cursor_recheck = false;
     // A drop-target pick of a drag is running.
     bool drag_pick_busy = false;
+    // Objects handed to the player's input intake, by handle; kept alive while handed out.
+    std::map<std::uint64_t, DisplayObject> input_targets;
+    std::uint64_t next_input_target = 1;
     void trace(pennon_gc::Tracer& t) const {
+        for (const auto& [id, o] : input_targets) t.visit(o);
         t.visit(hovered);
         t.visit(pressed);
         t.visit(pressed_right);

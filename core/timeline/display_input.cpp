@@ -5,6 +5,8 @@
 // highlight rules run last.
 #include "core/timeline/display_input.hpp"
 
+#include <string>
+
 #include "core/display/focus_tracker.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/action_queue.hpp"
@@ -12,6 +14,7 @@
 #include "core/script_seams.hpp"
 #include "core/timeline/pointer.hpp"
 #include "core/update_context.hpp"
+#include "wstr/utf8.hpp"
 
 namespace pennon_timeline {
 
@@ -124,8 +127,79 @@ void send_keyboard_event(UpdateContext& ctx, const DisplayObject& stage, const I
     ctx.avm2.dispatch_event(ctx, object, target.erase(), e);
 }
 
+// Handles for objects the intake keeps between events (finger records, the
+// press wait's pick). Past 64 of them, those no longer on the stage are let go;
+// a handle let go names nothing.
+pennon_core::InputTarget handle_of(UpdateContext& ctx, const DisplayObject& o) {
+    auto& ms = pennon_display::mouse_state(ctx);
+    for (const auto& [id, held] : ms.input_targets)
+        if (held == o) return id;
+    if (ms.input_targets.size() >= 64)
+        std::erase_if(ms.input_targets, [](const auto& e) { return !pennon_display::is_on_stage(e.second); });
+    const auto id = ms.next_input_target++;
+    ms.input_targets.emplace(id, o);
+    return id;
+}
+
+std::optional<pennon_core::InputTarget> handle_of(UpdateContext& ctx, const std::optional<DisplayObject>& o) {
+    if (!o) return std::nullopt;
+    return handle_of(ctx, *o);
+}
+
+std::optional<DisplayObject> object_of(UpdateContext& ctx, pennon_core::InputTarget t) {
+    const auto& targets = pennon_display::mouse_state(ctx).input_targets;
+    auto it = targets.find(t);
+    if (it == targets.end()) return std::nullopt;
+    return it->second;
+}
+
+ClipEvent finger_clip_event(pennon_core::FingerEvent e) {
+    switch (e) {
+        case pennon_core::FingerEvent::Press: return ClipEvent::press(0);
+        case pennon_core::FingerEvent::MoveOver: return ClipEvent::of(K::MouseMoveInside);
+        case pennon_core::FingerEvent::UpOver: return ClipEvent::of(K::MouseUpInside);
+        case pennon_core::FingerEvent::Release: return ClipEvent::release(0);
+        case pennon_core::FingerEvent::ReleaseOutside: break;
+    }
+    return ClipEvent::of(K::ReleaseOutside);
+}
+
 class DisplayInputService final : public pennon_core::InputService {
 public:
+    std::optional<pennon_core::InputTarget> pick_at(UpdateContext& ctx, pennon_core::TwipsPoint at) override {
+        auto picked = run_mouse_pick_at(ctx, at.x, at.y, true);
+        if (!picked) return std::nullopt;
+        return handle_of(ctx, picked->display());
+    }
+    std::optional<pennon_core::InputTarget> pointer_down(UpdateContext& ctx) override {
+        return handle_of(ctx, pennon_display::mouse_state(ctx).pressed);
+    }
+    std::optional<pennon_core::InputTarget> pointer_over(UpdateContext& ctx) override {
+        return handle_of(ctx, pennon_display::mouse_state(ctx).hovered);
+    }
+    void show_unpressed(UpdateContext& ctx, pennon_core::InputTarget target, bool over) override {
+        if (auto o = object_of(ctx, target))
+            if (auto io = InteractiveObject::from(*o)) pennon_timeline::show_unpressed(ctx, *io, over);
+    }
+    std::string instance_name(UpdateContext& ctx, pennon_core::InputTarget target) override {
+        auto o = object_of(ctx, target);
+        if (!o || !o->base().name) return {};
+        return pennon_wstr::WStrToUtf8(o->base().name->as_wstr()).to_utf8_lossy().into_string();
+    }
+    // A secondary finger's clip event, to its object or the stage.
+    void dispatch_finger(UpdateContext& ctx, std::uint32_t, bool, bool, std::optional<pennon_core::InputTarget> target,
+                         pennon_core::FingerEvent event, pennon_core::TwipsPoint) override {
+        std::optional<DisplayObject> o = target ? object_of(ctx, *target) : pennon_display::stage_of(ctx);
+        if (!o) return;
+        if (!o->base().is_action_script_3() && o->base().has(pennon_display::flag::AVM1_REMOVED)) return;
+        auto io = InteractiveObject::from(*o);
+        if (!io) return;
+        const ClipEvent e = finger_clip_event(event);
+        pennon_display::handle_clip_event(ctx, *io, e);
+        pennon_display::event_dispatch_to_avm2(ctx, *io, e);
+        run_queued_actions(ctx);
+    }
+
     bool dispatch_input(UpdateContext& ctx, const InputEvent& event) override {
         keyboard_taken_ = false;
         auto stage = pennon_display::stage_of(ctx);

@@ -31,9 +31,8 @@ public:
     std::optional<ScriptValue> get_property(UpdateContext&, GcErased, std::string_view) override {
         return std::nullopt;
     }
-    std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> call_method(UpdateContext&, GcErased,
-                                                                                    std::string_view,
-                                                                                    std::span<const ScriptValue>) override {
+    std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> call_method(
+        UpdateContext&, GcErased, std::string_view, std::span<const ScriptValue>) override {
         return std::nullopt;
     }
     std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> call_function(

@@ -14,6 +14,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
+#include "platform/clock.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -67,10 +68,12 @@ struct PointerInput : ::testing::Test {
             }
         });
     }
-    // The AVM1 handlers the events queued on the buttons, in order.
+    // The AVM1 handlers the events called or queued on the buttons, in order.
     std::vector<std::string> handlers() {
         std::vector<std::string> out;
         h.run([&](UpdateContext& ctx) {
+            for (const auto& c : std::exchange(h.avm1->calls, {}))
+                out.push_back(std::string(c.object == pennon_display::avm1_object(a).payload() ? "a." : "b.") + c.name);
             while (auto q = ctx.root.actions.pop())
                 if (auto* m = std::get_if<pennon_core::MethodAction>(&q->action))
                     out.push_back(std::string(q->clip.payload() == a.erase().payload() ? "a." : "b.") + m->name);
@@ -155,6 +158,20 @@ TEST_F(PointerInput, PressAndReleaseOverNothingLeaveTheButtonsAlone) {
     EXPECT_EQ(button_state(a), S::Up);
     EXPECT_EQ(button_state(b), S::Up);
     EXPECT_TRUE(handlers().empty());
+}
+
+TEST_F(PointerInput, SecondFingerTapsAButtonWhileTheFirstHoldsTheMouse) {
+    place(false);
+    pennon_platform::ManualClock clock;
+    h.player->handle_event(pe::Touch{300, 300, 1, 0});  // the mouse, over nothing
+    handlers();
+    h.player->handle_event(pe::Touch{10, 10, 2, 0});
+    EXPECT_EQ(button_state(a), S::Down);
+    clock.advance(std::chrono::milliseconds(100));
+    h.player->handle_event(pe::Touch{10, 10, 2, 2});
+    // Pressed and released by the finger, then shown unpressed: the mouse is not over it.
+    EXPECT_EQ(button_state(a), S::Up);
+    EXPECT_EQ(handlers(), (std::vector<std::string>{"a.onPress", "a.onRelease"}));
 }
 
 TEST_F(PointerInput, ClipDraggedWithinAReversedRectangleStaysInside) {
