@@ -76,6 +76,11 @@ struct TouchState {
 
 struct InputIntake {
     PressWaitState wait;
+    // The pointer in stage twips.
+    TwipsPoint mouse_position;
+    // AS3 listeners added in the process before and after the last left
+    // press was handled; none after a left release.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> press_listeners;
     TouchState touch;
     std::optional<ContextMenuState> menu;
 };

@@ -92,7 +92,15 @@ std::optional<InputEvent> InputManager::key_up_of(const KeyDescriptor& raw) {
     return key_up(*code, key_character(key.logical_key), key.key_location);
 }
 
-std::optional<InputEvent> InputManager::process(const PlayerEvent& event) {
+std::uint8_t InputManager::mouse_down_buttons() const noexcept {
+    std::uint8_t mask = 0;
+    if (keys_down_.contains(1)) mask |= 2;
+    if (keys_down_.contains(2)) mask |= 4;
+    if (keys_down_.contains(4)) mask |= 8;
+    return mask;
+}
+
+std::optional<InputEvent> InputManager::process(const PlayerEvent& event, pennon_platform::Duration replay_age) {
     namespace pe = player_event;
     return std::visit(
         Overload{
@@ -123,11 +131,14 @@ std::optional<InputEvent> InputManager::process(const PlayerEvent& event) {
                     last_key_ = code;
                     keys_down_.insert(code);
                 }
-                auto now = pennon_platform::now();
+                // A press that waited counts from when it was made; a clock
+                // that went back a little still continues the count.
+                auto now = pennon_platform::now() - replay_age;
                 std::uint32_t index = 0;
                 if (e.index) {
                     index = *e.index;
-                } else if (last_click_ && now - last_click_->time < kMultiClickTime) {
+                } else if (last_click_ && (now > last_click_->time ? now - last_click_->time
+                                                                   : last_click_->time - now) < kMultiClickTime) {
                     double dx = e.x - last_click_->x, dy = e.y - last_click_->y;
                     if (dx * dx + dy * dy < kMultiClickDistanceSquared) index = last_click_->index + 1;
                 }

@@ -66,7 +66,9 @@ public:
 
     // Updates the state for one host event; the input it makes, or nothing.
     // Touch, focus and game-input events are the player's own and give nothing here.
-    std::optional<InputEvent> process(const PlayerEvent& event);
+    // `replay_age`: how long a replayed press waited; its click is dated back by it.
+    std::optional<InputEvent> process(const PlayerEvent& event,
+                                      pennon_platform::Duration replay_age = pennon_platform::Duration::zero());
     // On focus loss: a key-up for every key still physically down.
     std::vector<InputEvent> release_held_keys();
 
@@ -74,6 +76,10 @@ public:
     void toggle_key(KeyCode code);
 
     bool is_key_down(KeyCode code) const { return keys_down_.contains(code); }
+    // The mouse buttons down as a mask: left 2, right 4, middle 8.
+    std::uint8_t mouse_down_buttons() const noexcept;
+    // The click index of the last press, 0 without one.
+    std::uint32_t click_index() const noexcept { return last_click_ ? last_click_->index : 0; }
     bool is_key_toggled(KeyCode code) const { return keys_toggled_.contains(code); }
     KeyCode last_key() const noexcept { return last_key_; }
     std::optional<char32_t> last_char() const noexcept { return last_char_; }

@@ -24,6 +24,14 @@ struct TwipsPoint {
     bool operator==(const TwipsPoint&) const = default;
 };
 
+// What the player knows of the pointer, handed to the pointer state.
+struct PointerFacts {
+    TwipsPoint position;  // stage twips
+    bool in_stage = true;
+    // 0 plain input; 1 a made-up release that ends no click; 2 a long press let go as a hover.
+    std::uint8_t input_origin = 0;
+};
+
 // The clip events a secondary finger delivers.
 enum class FingerEvent : std::uint8_t { Press, MoveOver, UpOver, Release, ReleaseOutside };
 
@@ -33,6 +41,20 @@ public:
 
     // Dispatch of one mouse, key or text event to the movie; true when taken.
     virtual bool dispatch_input(UpdateContext& /*ctx*/, const InputEvent& /*event*/) { return false; }
+
+    // The mouse half of an event, each in its own update: the dragged object
+    // follows the pointer; then the pointer state (hover, buttons, cursor),
+    // with the buttons changed (left 2, right 4, middle 8), which sets
+    // `handled` when an event was taken and answers whether a new picture is
+    // wanted; the wheel to the object under the pointer; and the last update
+    // of every event (highlight hiding, the virtual keyboard).
+    virtual void update_drag(UpdateContext& /*ctx*/, const PointerFacts& /*pointer*/) {}
+    virtual bool update_mouse_state(UpdateContext& /*ctx*/, const PointerFacts& /*pointer*/,
+                                    std::uint8_t /*changed_buttons*/, bool /*moved*/, bool& /*handled*/) {
+        return false;
+    }
+    virtual bool dispatch_wheel(UpdateContext& /*ctx*/, const MouseWheelDelta& /*delta*/) { return false; }
+    virtual void after_input(UpdateContext& /*ctx*/, const InputEvent& /*event*/) {}
 
     // Window focus lost: no object keeps the keyboard focus.
     virtual void drop_keyboard_focus(UpdateContext& /*ctx*/) {}

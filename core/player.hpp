@@ -174,6 +174,10 @@ public:
     bool handle_event(PlayerEvent event);
     // Key, text and mouse events to the movie; true when handled.
     bool handle_input_event(PlayerEvent event);
+    // The dragged object follows the pointer; the pointer state is brought up
+    // to date (`changed_buttons`: left 2, right 4, middle 8). Each in an update.
+    void update_drag();
+    void update_mouse_state(std::uint8_t changed_buttons, bool moved, bool& handled);
     // The press wait (press_wait.cpp): lets held input go, at a frame end
     // (force false), when overdue or on the host's request (force true).
     void release_waiting_input(bool force);
@@ -219,6 +223,7 @@ private:
     bool input_waits(const PlayerEvent& event);
     bool presses_something_new(const PlayerEvent& event);
     void handle_focus_lost();
+    PointerFacts pointer_facts();
 
     std::unique_ptr<UiBackend> ui_;
     std::unique_ptr<StorageBackend> storage_;

@@ -48,6 +48,11 @@ public:
         return next_timer_;
     }
     void tick_streams_and_run_actions(double) override { p_.run_actions(); }
+    void update_drag() override { p_.update_drag(); }
+    void update_mouse_state() override {
+        bool handled = false;
+        p_.update_mouse_state(0, false, handled);
+    }
     void collect_garbage() override { p_.collect_garbage(); }
     void audio_tick() override { p_.audio().tick(); }
     void audio_pause() override { p_.audio().pause(); }
@@ -104,6 +109,11 @@ public:
                                            QueuedAction{MethodAction{*e.avm1_object, "onSoundComplete", {}}, *level0});
             }
         });
+    }
+    void update_drag() override { p_.update_drag(); }
+    void update_mouse_state() override {
+        bool handled = false;
+        p_.update_mouse_state(0, false, handled);
     }
     void collect_garbage() override { p_.collect_garbage(); }
     void release_waiting_input(bool force) override { p_.release_waiting_input(force); }

@@ -42,11 +42,76 @@ TwipsPoint InputService::to_stage(UpdateContext& ctx, double x, double y) {
     return {round(sx), round(sy)};
 }
 
+PointerFacts Player::pointer_facts() {
+    auto& in = input_intake();
+    return PointerFacts{in.mouse_position, in.wait.mouse_in_stage, in.touch.input_origin};
+}
+
+void Player::update_drag() {
+    const PointerFacts pointer = pointer_facts();
+    mutate_with_update_context([&](UpdateContext& ctx) { input_service_->update_drag(ctx, pointer); });
+}
+
+void Player::update_mouse_state(std::uint8_t changed_buttons, bool moved, bool& handled) {
+    const PointerFacts pointer = pointer_facts();
+    bool render = false;
+    mutate_with_update_context([&](UpdateContext& ctx) {
+        render = input_service_->update_mouse_state(ctx, pointer, changed_buttons, moved, handled);
+    });
+    if (render) needs_render_ = true;
+}
+
+namespace {
+bool is_left(const InputEvent& e) {
+    if (const auto* d = std::get_if<input_event::MouseDown>(&e)) return d->button == MouseButton::Left;
+    if (const auto* u = std::get_if<input_event::MouseUp>(&e)) return u->button == MouseButton::Left;
+    return false;
+}
+
+std::optional<std::pair<double, double>> pointer_at(const InputEvent& e) {
+    if (const auto* d = std::get_if<input_event::MouseDown>(&e)) return std::pair{d->x, d->y};
+    if (const auto* u = std::get_if<input_event::MouseUp>(&e)) return std::pair{u->x, u->y};
+    if (const auto* m = std::get_if<input_event::MouseMove>(&e)) return std::pair{m->x, m->y};
+    return std::nullopt;
+}
+}  // namespace
+
 bool Player::handle_input_event(PlayerEvent event) {
-    std::optional<InputEvent> input = input_.process(event);
+    auto& in = input_intake();
+    const std::uint8_t buttons_before = input_.mouse_down_buttons();
+    std::optional<InputEvent> input = input_.process(event, in.wait.replay_age);
     if (!input) return false;
+    const std::uint8_t changed = buttons_before ^ input_.mouse_down_buttons();
+    const bool left = is_left(*input);
+    const std::uint64_t listeners_before = left ? input_service_->listeners_added() : 0;
+
     bool handled = false;
     mutate_with_update_context([&](UpdateContext& ctx) { handled = input_service_->dispatch_input(ctx, *input); });
+
+    if (auto at = pointer_at(*input)) {
+        bool moved = false;
+        const PointerFacts before = pointer_facts();
+        mutate_with_update_context([&](UpdateContext& ctx) {
+            const TwipsPoint p = input_service_->to_stage(ctx, at->first, at->second);
+            moved = p != before.position;
+            in.mouse_position = p;
+            input_service_->update_drag(ctx, pointer_facts());
+        });
+        update_mouse_state(changed, moved, handled);
+    } else if (std::holds_alternative<input_event::MouseLeave>(*input)) {
+        update_mouse_state(changed, true, handled);
+    } else if (const auto* w = std::get_if<input_event::MouseWheel>(&*input)) {
+        mutate_with_update_context([&](UpdateContext& ctx) {
+            if (input_service_->dispatch_wheel(ctx, w->delta)) handled = true;
+        });
+    }
+    mutate_with_update_context([&](UpdateContext& ctx) { input_service_->after_input(ctx, *input); });
+
+    if (left) {
+        if (std::holds_alternative<input_event::MouseDown>(*input))
+            in.press_listeners = std::pair{listeners_before, input_service_->listeners_added()};
+        else in.press_listeners.reset();
+    }
     return handled;
 }
 

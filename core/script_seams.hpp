@@ -71,8 +71,9 @@ public:
 // button state) and focus events.
 struct ScriptEvent {
     // Plain: an Event of the type alone; FullScreen: a FullScreenEvent
-    // (interactive) with `full_screen`.
-    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen };
+    // (interactive) with `full_screen`; Keyboard: a KeyboardEvent with
+    // `char_code`, `key_code`, `key_location` and the modifiers.
+    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen, Keyboard };
     Family family = Family::Mouse;
     std::string_view type;
     // The related display object, if any.
@@ -84,6 +85,10 @@ struct ScriptEvent {
     std::uint32_t key_code = 0;
     bool shift = false;
     bool full_screen = false;
+    std::uint32_t char_code = 0;
+    std::uint32_t key_location = 0;
+    bool ctrl = false;
+    bool alt = false;
     // Only ask whether a listener would receive it.
     bool simulate = false;
 };

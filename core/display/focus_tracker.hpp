@@ -4,11 +4,13 @@
 // arrow-key ranking, and the keyboard navigation the input loop runs after
 // every input event. The mouse's hovered and pressed objects live beside it.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/backend/ui.hpp"
 #include "core/display/interactive.hpp"
 #include "core/input_manager.hpp"
 
@@ -32,12 +34,39 @@ struct FocusTrackerData {
     }
 };
 
+// A drag begun by script: the object follows the pointer.
+struct DragState {
+    DisplayObject dragged;
+    // The stage pointer position the object's current position answers to.
+    std::int32_t grab_x = 0, grab_y = 0;
+    // In the parent's coordinates; the invalid rectangle for none.
+    Rect bounds = invalid_rect();
+    bool lock_center = false;
+};
+
 struct MouseStateData {
-    std::optional<DisplayObject> hovered;
-    std::optional<DisplayObject> pressed;
+    std::optional<DisplayObject> hovered;  // under the pointer
+    std::optional<DisplayObject> pressed;  // where the left button went down
+    std::optional<DisplayObject> pressed_right, pressed_middle;
+    std::optional<DragState> drag;
+    // The AS3 `Mouse.cursor`; none for "auto".
+    std::optional<pennon_core::MouseCursor> cursor_choice;
+    // The cursor last sent to the host, and one more look at it owed after a
+    // press or release on an object that may go away.
+    pennon_core::MouseCursor shown_cursor{};
+    bool cursor_recheck = false;
+    // A drop-target pick of a drag is running.
+    bool drag_pick_busy = false;
+    // Objects handed to the player's input intake, by handle; kept alive while handed out.
+    std::map<std::uint64_t, DisplayObject> input_targets;
+    std::uint64_t next_input_target = 1;
     void trace(pennon_gc::Tracer& t) const {
+        for (const auto& [id, o] : input_targets) t.visit(o);
         t.visit(hovered);
         t.visit(pressed);
+        t.visit(pressed_right);
+        t.visit(pressed_middle);
+        if (drag) t.visit(drag->dragged);
     }
 };
 // The player's mouse state, made on first use.

@@ -169,6 +169,25 @@ TEST(PressWait, HeldPressReplaysAtTheFrameEndBehindLaterInputAndOvertakenByRight
     EXPECT_EQ(rig.p.input_intake().wait.replay_age, pennon_platform::Duration::zero());
 }
 
+TEST(PressWait, ReplayedPressCountsItsClickFromWhenItWasMade) {
+    pennon_platform::ManualClock clock;
+    PressWaitRig rig;
+    rig.input->placed_now = false;
+    rig.p.handle_event(left_down(10, 10));
+    rig.p.handle_event(pe::MouseUp{10, 10, MouseButton::Left});
+    clock.advance(300ms);
+    rig.input->placed_now = true;
+    rig.p.handle_event(left_down(11, 10));  // held
+    // Replayed 400 ms later: 700 ms after the first press by the clock, 300 ms as made.
+    clock.advance(400ms);
+    rig.input->placed_now = false;
+    rig.p.release_waiting_input(false);
+    std::vector<std::string> downs;
+    for (auto& l : rig.take())
+        if (l.starts_with("down")) downs.push_back(l);
+    EXPECT_EQ(downs, (std::vector<std::string>{"down 10 10 b1 #0", "down 11 10 b1 #1"}));
+}
+
 TEST(PressWait, StillNewWaitsExactlyOneMoreFrameEnd) {
     PressWaitRig rig;
     rig.p.handle_event(left_down(10, 10));

@@ -21,6 +21,7 @@ std::shared_ptr<ButtonShared> ButtonShared::from_tag(const swf::types::Button& b
                                                      std::shared_ptr<pennon_timeline::CharacterSource> library) {
     auto shared = std::make_shared<ButtonShared>();
     shared->id = button.id;
+    shared->track_as_menu = button.is_track_as_menu;
     shared->records = button.records;
     for (const auto& a : button.actions)
         shared->actions.push_back(Action{movie_data.to_subslice(a.action_data), a.conditions});

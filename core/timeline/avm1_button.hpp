@@ -61,6 +61,7 @@ struct ButtonShared {
     enum Sound : std::uint8_t { UpToOver = 0, OverToDown = 1, DownToOver = 2, OverToUp = 3 };
 
     std::uint16_t id = 0;
+    bool track_as_menu = false;
     std::vector<swf::types::ButtonRecord> records;
     std::vector<Action> actions;
     std::array<std::optional<pennon_timeline::ButtonSoundSlot>, 4> sounds;

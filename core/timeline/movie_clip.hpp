@@ -130,6 +130,8 @@ public:
     bool button_mode = false;
     bool as3_enabled = true;
     bool as3_hand_cursor = true;
+    // What a drag of this clip was last dropped over.
+    std::optional<DisplayObject> drop_target;
 
     bool has(std::uint8_t f) const noexcept { return (flags & f) != 0; }
     void set(std::uint8_t f, bool on) noexcept { flags = on ? (flags | f) : static_cast<std::uint8_t>(flags & ~f); }

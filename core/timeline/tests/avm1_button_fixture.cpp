@@ -42,11 +42,12 @@ std::optional<DisplayObject> MovieCharacters::instantiate_by_id(UpdateContext& c
     return std::nullopt;
 }
 
-Harness::Harness() {
+Harness::Harness(std::unique_ptr<pennon_core::UiBackend> ui) {
     auto side = std::make_unique<RecordingAvm1>();
     avm1 = side.get();
     pennon_core::PlayerBuilder b;
     b.with_avm1(std::move(side));
+    if (ui) b.with_ui(std::move(ui));
     shared = b.build();
     player = shared->player.get();
     player->set_display_list(pennon_display::make_display_list_service());

@@ -69,7 +69,8 @@ struct Harness {
     RecordingAvm1* avm1 = nullptr;
     std::shared_ptr<MovieCharacters> characters = std::make_shared<MovieCharacters>();
 
-    Harness();
+    // `ui`: the host's UI backend, the null one when none.
+    explicit Harness(std::unique_ptr<pennon_core::UiBackend> ui = nullptr);
     template <class F>
     void run(F&& fn) {
         player->mutate_with_update_context([&](UpdateContext& ctx) { fn(ctx); });
