@@ -16,6 +16,8 @@ VTable value_vtable(Avm2& m, Value v);
 std::optional<Object> primitive_prototype(Avm2& m, Value v);
 // The class object of a loaded class, running its defining script when needed.
 Result<ClassObject> class_object_of(Avm2& m, Class cls);
+// Vector applied to the parameter (null for `*`), made once.
+Result<ClassObject> vector_application(Avm2& m, ClassObject vector, Class param);
 
 Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pennon_gc::Gc<Multiname> pooled = {});
 Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Value v,
