@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/domain.hpp"
 #include "core/avm2/run/ops.hpp"
+#include "core/avm2/vtable.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -385,7 +387,6 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::FindDef:
             case OpCode::FindProperty:
             case OpCode::FindPropStrict: PENNON_CHECK(ops::find(act, sp, op)); break;
-            case OpCode::GetScriptGlobal: PENNON_CHECK(ops::get_script_global(act, sp, op)); break;
             case OpCode::AsType:
             case OpCode::AsTypeLate:
             case OpCode::IsType:
@@ -415,8 +416,35 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::EscXElem:
             case OpCode::GetDescendants: PENNON_CHECK(ops::misc(act, sp, op)); break;
 
+            case OpCode::CallMethod: {
+                // A bytecode method of an object's vtable, called straight.
+                Value* const args = sp - op.a;
+                const Value recv = args[-1];
+                if (recv.is_object()) {
+                    const VTable vt = recv.as_object().ptr->vtable;
+                    if (vt && static_cast<uint32_t>(op.b) < vt->method_count()) {
+                        const BoundMethod& b = vt->method(static_cast<uint32_t>(op.b));
+                        if (!b.method->is_native && b.scope) {
+                            auto r = exec_bytecode(m, b.method, *b.scope, recv, b.super_object,
+                                                   FunctionArgs(args, op.a), FunctionObject());
+                            sp = args - 1;
+                            PENNON_CHECK(r);
+                            if (op.f0) *sp++ = *r;
+                            break;
+                        }
+                    }
+                }
+                PENNON_CHECK(ops::call(act, sp, op));
+                break;
+            }
+            case OpCode::GetScriptGlobal: {
+                const Script s = Script::from_ptr(op.ref<ScriptData>());
+                if (!s->initialized) [[unlikely]]
+                    PENNON_CHECK(ops::get_script_global(act, sp, op));
+                else *sp++ = Value::object(s->global);
+                break;
+            }
             case OpCode::Call:
-            case OpCode::CallMethod:
             case OpCode::CallNative:
             case OpCode::CallNativeWithDefaults:
             case OpCode::CallProperty:

@@ -52,9 +52,9 @@ Result<AvmString> receiver_string(Context& cx, Value self) {
     return to_string_full(machine(cx), self);
 }
 
-#define RECEIVER_TEXT                                       \
-    auto recv = receiver_string(cx, self);                  \
-    if (!recv) return fail(std::move(recv.error()));        \
+#define RECEIVER_TEXT                                \
+    auto recv = receiver_string(cx, self);           \
+    if (!recv) return fail(std::move(recv.error())); \
     const WStr s = recv->as_wstr();
 
 Result<AvmString> string_arg(Context& cx, std::span<const Value> args, size_t i) {
@@ -189,7 +189,8 @@ Result<Value> string_split(Context& cx, Value self, std::span<const Value> args)
     if (!delim_s) return fail(std::move(delim_s.error()));
     const WStr delim = delim_s->as_wstr();
     if (delim.is_empty()) {
-        for (uint32_t i = 0; i < s.len() && parts.size() < limit; ++i) parts.push_back(string_value(cx, s.slice(i, i + 1)));
+        for (uint32_t i = 0; i < s.len() && parts.size() < limit; ++i)
+            parts.push_back(string_value(cx, s.slice(i, i + 1)));
         return Value::object(new_array(machine(cx), std::move(parts)));
     }
     uint32_t at = 0;
@@ -255,8 +256,8 @@ Result<void> array_replace(Context& cx, Object o, const std::vector<std::optiona
     return {};
 }
 
-#define ARRAY_RECEIVER                                    \
-    if (!is_array(self)) return Value::undefined();       \
+#define ARRAY_RECEIVER                              \
+    if (!is_array(self)) return Value::undefined(); \
     const Object o = self.as_object();
 
 Result<Value> array_set_length(Context& cx, Value self, std::span<const Value> args) {
@@ -516,8 +517,8 @@ Error fixed_error() { return Error::make(ErrorClass::RangeError, 1126, {}); }
 Object vector_like(Context& cx, Object o, std::vector<Value> items) {
     const auto& d = vector_data(o);
     VectorStorage storage{std::move(items), d.vector.borrow()->value_type, false};
-    const VectorObject v =
-        VectorObject::make(cx.mc(), std::vector<Value>(d.slots), d.instance_class, d.proto, d.vtable, std::move(storage));
+    const VectorObject v = VectorObject::make(cx.mc(), std::vector<Value>(d.slots), d.instance_class, d.proto, d.vtable,
+                                              std::move(storage));
     return Object{ObjectKind::VectorObject, v};
 }
 
@@ -544,8 +545,8 @@ Result<void> vector_store(Context& cx, Object o, std::span<const Value> items) {
     return out;
 }
 
-#define VECTOR_RECEIVER                                          \
-    if (!is_vector(self)) return fail(type_error(1034, {}));     \
+#define VECTOR_RECEIVER                                      \
+    if (!is_vector(self)) return fail(type_error(1034, {})); \
     const Object o = self.as_object();
 
 Result<Value> vector_init(Context& cx, Value self, std::span<const Value> args) {
@@ -804,7 +805,8 @@ Result<Value> vector_call(Context& cx, Value self, std::span<const Value> args) 
     if (is_array(v)) {
         items = array_values(v.as_object());
     } else if (is_vector(v)) {
-        if (v.as_object().ptr->instance_class == static_cast<const ClassObjectData*>(self.as_object().ptr.get())->i_class)
+        if (v.as_object().ptr->instance_class ==
+            static_cast<const ClassObjectData*>(self.as_object().ptr.get())->i_class)
             return v;
         items = vector_values(v.as_object());
     } else {
@@ -840,17 +842,27 @@ constexpr Binding kStringMethods[] = {
 };
 
 constexpr Binding kArrayMethods[] = {
-    {"concat", &array_concat},   {"indexOf", &array_index_of<false>}, {"join", &array_join},
-    {"lastIndexOf", &array_index_of<true>}, {"pop", &array_pop},    {"reverse", &array_reverse},
-    {"shift", &array_shift},     {"slice", &array_slice},             {"sort", &array_sort},
-    {"splice", &array_splice},   {"unshift", &array_unshift},
+    {"concat", &array_concat},   {"indexOf", &array_index_of<false>},
+    {"join", &array_join},       {"lastIndexOf", &array_index_of<true>},
+    {"pop", &array_pop},         {"reverse", &array_reverse},
+    {"shift", &array_shift},     {"slice", &array_slice},
+    {"sort", &array_sort},       {"splice", &array_splice},
+    {"unshift", &array_unshift},
 };
 
 constexpr Binding kVectorMethods[] = {
-    {"push", &vector_push},       {"pop", &vector_take<false>},   {"shift", &vector_take<true>},
-    {"unshift", &vector_unshift}, {"indexOf", &vector_index_of<false>}, {"lastIndexOf", &vector_index_of<true>},
-    {"join", &vector_join},       {"toString", &vector_to_string}, {"concat", &vector_concat},
-    {"reverse", &vector_reverse}, {"slice", &vector_slice},        {"splice", &vector_splice},
+    {"push", &vector_push},
+    {"pop", &vector_take<false>},
+    {"shift", &vector_take<true>},
+    {"unshift", &vector_unshift},
+    {"indexOf", &vector_index_of<false>},
+    {"lastIndexOf", &vector_index_of<true>},
+    {"join", &vector_join},
+    {"toString", &vector_to_string},
+    {"concat", &vector_concat},
+    {"reverse", &vector_reverse},
+    {"slice", &vector_slice},
+    {"splice", &vector_splice},
     {"sort", &vector_sort},
 };
 
@@ -877,7 +889,8 @@ std::vector<HostMethod> make_hosts() {
     entries.emplace_back("Array/toString", &array_to_string);
     for (std::string_view cls : kVectorClasses) {
         const std::string c(cls);
-        for (const Binding& b : kVectorMethods) entries.emplace_back(c + "/" + std::string(kAs3) + std::string(b.name), b.host);
+        for (const Binding& b : kVectorMethods)
+            entries.emplace_back(c + "/" + std::string(kAs3) + std::string(b.name), b.host);
         entries.emplace_back(c + "/private::init", &vector_init);
         entries.emplace_back(c + "/get length", &vector_get_length);
         entries.emplace_back(c + "/set length", &vector_set_length);
