@@ -185,13 +185,36 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::MultiplyByInt:
             case OpCode::MultiplyByDouble:
             case OpCode::Divide:
-            case OpCode::Modulo:
+            case OpCode::Modulo: PENNON_CHECK(ops::arith(act, sp, op)); break;
             case OpCode::BitAnd:
             case OpCode::BitOr:
             case OpCode::BitXor:
             case OpCode::LShift:
             case OpCode::RShift:
-            case OpCode::URShift: PENNON_CHECK(ops::arith(act, sp, op)); break;
+            case OpCode::URShift: {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
+                    const int32_t x = a.as_integer();
+                    const uint32_t y = static_cast<uint32_t>(b.as_integer());
+                    switch (op.code) {
+                        case OpCode::BitAnd: sp[-2] = Value::integer(x & static_cast<int32_t>(y)); break;
+                        case OpCode::BitOr: sp[-2] = Value::integer(x | static_cast<int32_t>(y)); break;
+                        case OpCode::BitXor: sp[-2] = Value::integer(x ^ static_cast<int32_t>(y)); break;
+                        case OpCode::LShift:
+                            sp[-2] = Value::integer(static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)));
+                            break;
+                        case OpCode::RShift: sp[-2] = Value::integer(x >> (y & 31)); break;
+                        default: {
+                            const uint32_t u = static_cast<uint32_t>(x) >> (y & 31);
+                            sp[-2] = u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
+                        }
+                    }
+                    --sp;
+                    break;
+                }
+                PENNON_CHECK(ops::arith(act, sp, op));
+                break;
+            }
             case OpCode::IncrementI:
             case OpCode::DecrementI:
                 if (sp[-1].kind() == Value::Kind::Integer) {
