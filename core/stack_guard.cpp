@@ -97,7 +97,7 @@ std::uintptr_t look_up(std::uintptr_t position) {
     if (extent && (extent->size >= extent->top || extent->size <= kSoftMargin)) {
         // Known, and too small for the lines.
         t_bounds = Bounds{0, 0, 0};
-        PENNON_INFO(kTarget, "Stack guard: this thread's stack is too small for its lines, so it's off");
+        PENNON_INFO(kTarget, "Stack guard: this thread's stack size isn't known here, so it's off");
         return t_bounds.soft;
     }
     t_bounds = detail::bounds_for(

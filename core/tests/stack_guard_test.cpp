@@ -89,7 +89,7 @@ TEST(StackGuard, OffOnAQuarterMebibyteThread) {
     EXPECT_EQ(s.amf_depth, 128u);
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Stack guard: this thread's stack is too small for its lines, so it's off");
+    EXPECT_EQ(lines[0], "Stack guard: this thread's stack size isn't known here, so it's off");
 }
 
 // A stack whose size cannot be read keeps its lines: 8 MiB are assumed below
