@@ -362,7 +362,13 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::ReturnVoid: return ops::return_void_value(op.ref<ClassData>());
             case OpCode::Throw: {
                 const Value v = *--sp;
-                err.emplace(Error::from_value(v));
+                if (v.is_object() && v.as_object().kind == ObjectKind::ErrorObject) {
+                    err.emplace(Error::from_error_object(v));
+                } else {
+                    // Other values keep the innermost 64 calls for their trace.
+                    const auto calls = m.calls.methods();
+                    err.emplace(Error::from_thrown_value(v, calls.subspan(calls.size() > 64 ? calls.size() - 64 : 0)));
+                }
                 goto on_error;
             }
 

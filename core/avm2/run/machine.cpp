@@ -67,6 +67,8 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
             Value::object(as_object(function_from_method(cx, *method, builtin_outer, std::nullopt, ClassObject()))));
         set_local_property_is_enumerable(mc, proto, key, false);
     }
+    if (auto r = init_system_classes(*this); !r)
+        pennon::panic("the system classes failed to set up: " + describe_error(*this, r.error()));
 }
 
 Avm2::~Avm2() {

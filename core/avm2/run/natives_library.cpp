@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -237,12 +238,29 @@ Result<Value> string_locale_compare(Context& cx, Value self, std::span<const Val
 
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
-// The elements with their holes.
-std::vector<std::optional<Value>> array_items(Object o) {
+// The elements with their holes; #1000 for an array too long to copy.
+Result<std::vector<std::optional<Value>>> array_items(Object o) {
     const auto storage = array_data(o).array.borrow();
+    if (storage->length() > ArrayStorage::MAX_DENSE) return fail(Error::make(ErrorClass::Error, 1000, {}));
     std::vector<std::optional<Value>> out;
-    out.reserve(storage->length());
+    try {
+        out.reserve(storage->length());
+    } catch (const std::bad_alloc&) {
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    }
     for (uint64_t i = 0; i < storage->length(); ++i) out.push_back(storage->get(i));
+    return out;
+}
+
+#define TRY_ITEMS(var, expr)                               \
+    auto var##_r = (expr);                                 \
+    if (!var##_r) return fail(std::move(var##_r.error())); \
+    auto& var = *var##_r;
+
+Result<std::vector<Value>> array_values(Object o) {
+    TRY_ITEMS(items, array_items(o))
+    std::vector<Value> out;
+    for (const auto& e : items) out.push_back(e.value_or(Value::undefined()));
     return out;
 }
 
@@ -292,9 +310,9 @@ Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     auto sep = separator(cx, args);
     if (!sep) return fail(std::move(sep.error()));
-    std::vector<Value> items;
-    for (const auto& e : array_items(o)) items.push_back(e.value_or(Value::undefined()));
-    auto out = join_values(cx, items, sep->as_wstr());
+    auto items = array_values(o);
+    if (!items) return fail(std::move(items.error()));
+    auto out = join_values(cx, *items, sep->as_wstr());
     if (!out) return fail(std::move(out.error()));
     return string_value(cx, std::move(*out));
 }
@@ -303,17 +321,17 @@ Result<Value> array_to_string(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_pop(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    auto items = array_items(o);
-    if (items.empty()) return Value::undefined();
-    const Value v = items.back().value_or(Value::undefined());
-    items.pop_back();
-    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
+    auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
+    const uint64_t n = storage->length();
+    if (n == 0) return Value::undefined();
+    const Value v = storage->get(n - 1).value_or(Value::undefined());
+    if (auto r = storage->set_length(n - 1); !r) return fail(std::move(r.error()));
     return v;
 }
 
 Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     if (items.empty()) return Value::undefined();
     const Value v = items.front().value_or(Value::undefined());
     items.erase(items.begin());
@@ -323,7 +341,7 @@ Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     items.insert(items.begin(), args.begin(), args.end());
     if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
     return count_value(items.size());
@@ -331,7 +349,7 @@ Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args
 
 Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     std::reverse(items.begin(), items.end());
     if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
     return self;
@@ -339,10 +357,10 @@ Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     for (const Value& v : args) {
         if (is_array(v)) {
-            auto more = array_items(v.as_object());
+            TRY_ITEMS(more, array_items(v.as_object()))
             items.insert(items.end(), more.begin(), more.end());
         } else {
             items.push_back(v);
@@ -355,7 +373,7 @@ Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args)
 
 Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    const auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 4294967295.0);
     if (!a) return fail(std::move(a.error()));
     if (!b) return fail(std::move(b.error()));
@@ -370,7 +388,7 @@ Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) 
 Result<Value> array_splice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     if (args.empty()) return Value::undefined();
-    auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     auto a = integer_arg(cx, args, 0, 0);
     if (!a) return fail(std::move(a.error()));
     const uint64_t start = relative_index(*a, items.size());
@@ -405,17 +423,12 @@ Result<Value> index_of_in(Context& cx, std::span<const Value> items, std::span<c
     return Value::integer(-1);
 }
 
-std::vector<Value> array_values(Object o) {
-    std::vector<Value> out;
-    for (const auto& e : array_items(o)) out.push_back(e.value_or(Value::undefined()));
-    return out;
-}
-
 template <bool Last>
 Result<Value> array_index_of(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    const auto items = array_values(o);
-    return index_of_in(cx, items, args, Last);
+    auto items = array_values(o);
+    if (!items) return fail(std::move(items.error()));
+    return index_of_in(cx, *items, args, Last);
 }
 
 // A merge sort that stops at the first failing comparison and never reads
@@ -488,7 +501,7 @@ Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
             options = f64_to_u32(a.numeric());
         }
     }
-    auto items = array_items(o);
+    TRY_ITEMS(items, array_items(o))
     std::vector<Value> present;
     size_t holes = 0;
     for (const auto& e : items) {
@@ -506,6 +519,7 @@ Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
 }
 
 #undef ARRAY_RECEIVER
+#undef TRY_ITEMS
 
 // --- Vector ---
 
@@ -803,7 +817,9 @@ Result<Value> vector_call(Context& cx, Value self, std::span<const Value> args) 
     if (!self.is_object()) return fail(corrupt_error());
     std::vector<Value> items;
     if (is_array(v)) {
-        items = array_values(v.as_object());
+        auto values = array_values(v.as_object());
+        if (!values) return fail(std::move(values.error()));
+        items = std::move(*values);
     } else if (is_vector(v)) {
         if (v.as_object().ptr->instance_class ==
             static_cast<const ClassObjectData*>(self.as_object().ptr.get())->i_class)

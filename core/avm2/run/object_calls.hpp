@@ -39,6 +39,8 @@ Result<Value> construct_class(Avm2& m, ClassObject c, FunctionArgs args);
 // Runs the instance initialiser of the class on the receiver.
 Result<void> call_init(Avm2& m, ClassObject c, Value receiver, FunctionArgs args);
 Result<void> run_class_initializer(Avm2& m, ClassObject c);
+// Fills the system-class registry from the loaded library (set-up's last step).
+Result<void> init_system_classes(Avm2& m);
 // Marks and initialises a script on its first use.
 Result<void> ensure_script_initialized(Avm2& m, Script s);
 

@@ -57,6 +57,8 @@ enum : uint8_t {
     kSf32 = 0x3D,
     kSf64 = 0x3E,
     kPushDouble = 0x2F,
+    kPushNamespace = 0x31,
+    kCallProperty = 0x46,
 };
 
 struct Root {
@@ -103,6 +105,8 @@ std::string run_body(const Case& c, bool optimize) {
                                cx.object_class_object, {}, FunctionObject());
         if (!r) {
             out = describe_error(m, r.error());
+            if (!r.error().call_stack().empty())
+                out += " (thrown in " + std::to_string(r.error().call_stack().size()) + " calls)";
             return;
         }
         if (r->kind() == Value::Kind::Number && r->as_number() == 0 && std::signbit(r->as_number())) {
@@ -198,8 +202,19 @@ const Case kCases[] = {
          // The throw at 2 lies at the range's end: not caught.
          w.op(kPushByte).u8(9).op(kThrow).op(kNop).op(kReturnValue);
      },
-     "9",
+     "9 (thrown in 1 calls)",
      {abc::Exception{0, 2, 3, {}, {}}}},
+    {"CallWithRunTimeNamespace",
+     [](AbcBuilder& b, CodeWriter& w) {
+         // "abc".AS3::[toUpperCase]() with the namespace pushed at run time.
+         abc::Multiname rt;
+         rt.kind = abc::Multiname::Kind::RTQName;
+         rt.name = abc::Index<abc::String>(b.str("toUpperCase"));
+         const uint32_t name = b.multiname(rt);
+         const uint32_t as3 = b.ns(abc::Namespace::Kind::Namespace, "http://adobe.com/AS3/2006/builtin");
+         w.op(kPushString, b.str("abc")).op(kPushNamespace, as3).op(kCallProperty, name).u30(0).op(kReturnValue);
+     },
+     "String(\"ABC\")"},
     // Domain memory: 1024 bytes, little-endian, ranges checked in 64 bits.
     {"DomainMemoryStoresAndLoadsLittleEndian",
      [](AbcBuilder& b, CodeWriter& w) {
