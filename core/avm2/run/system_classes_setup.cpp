@@ -14,8 +14,8 @@ namespace {
 
 Class find_class(Context& cx, SystemClassName n) {
     pennon_gc::Mutation& mc = cx.mc();
-    const Namespace ns = Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1(n.package)),
-                                                ApiVersion::VM_INTERNAL);
+    const Namespace ns =
+        Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1(n.package)), ApiVersion::VM_INTERNAL);
     return domain_get_class(cx, cx.builtin_domain,
                             Multiname::plain(ns, cx.strings.intern_wstr(WStr::from_latin1(n.name))));
 }
@@ -25,7 +25,8 @@ Class find_class(Context& cx, SystemClassName n) {
 Result<void> init_system_classes(Avm2& m) {
     Context& cx = m.cx;
     const auto fill = [&](SystemClass e) -> Result<void> {
-        const Class c = e == SystemClass::VectorObject ? cx.class_defs.vector_object : find_class(cx, system_class_name(e));
+        const Class c =
+            e == SystemClass::VectorObject ? cx.class_defs.vector_object : find_class(cx, system_class_name(e));
         if (!c) return {};
         auto co = class_object_of(m, c);
         if (!co) return fail(std::move(co.error()));

@@ -32,9 +32,12 @@ TEST(SystemClasses, SetUpFillsTheEntriesOfLibraryClasses) {
             SystemClass entry;
             Class cls;
         } table[] = {
-            {SystemClass::Array, cx.class_defs.array},         {SystemClass::String, cx.class_defs.string},
-            {SystemClass::Namespace, cx.class_defs.namespace_}, {SystemClass::XML, cx.class_defs.xml},
-            {SystemClass::Vector, cx.class_defs.vector},        {SystemClass::VectorObject, cx.class_defs.vector_object},
+            {SystemClass::Array, cx.class_defs.array},
+            {SystemClass::String, cx.class_defs.string},
+            {SystemClass::Namespace, cx.class_defs.namespace_},
+            {SystemClass::XML, cx.class_defs.xml},
+            {SystemClass::Vector, cx.class_defs.vector},
+            {SystemClass::VectorObject, cx.class_defs.vector_object},
         };
         for (const auto& row : table) {
             ASSERT_TRUE(entry(row.entry)) << static_cast<int>(row.entry);
