@@ -29,5 +29,23 @@ public dynamic class Array {
     public native function toLocaleString():String;
     public native function toString():String;
     public native function unshift(...args):uint;
+    AS3 native function concat(...args):Array;
+    AS3 native function every(callback:Function, thisObject:* = null):Boolean;
+    AS3 native function filter(callback:Function, thisObject:* = null):Array;
+    AS3 native function forEach(callback:Function, thisObject:* = null):void;
+    AS3 native function indexOf(searchElement:* = void 0, fromIndex:* = 0):int;
+    AS3 native function join(sep:* = void 0):String;
+    AS3 native function lastIndexOf(searchElement:* = void 0, fromIndex:* = 2147483647):int;
+    AS3 native function map(callback:Function, thisObject:* = null):Array;
+    AS3 native function pop():*;
+    AS3 native function push(...args):uint;
+    AS3 native function reverse():Array;
+    AS3 native function shift():*;
+    AS3 native function slice(start:* = 0, end:* = 4294967295):Array;
+    AS3 native function some(callback:Function, thisObject:* = null):Boolean;
+    AS3 native function sort(...args):*;
+    AS3 native function sortOn(names:* = void 0, options:* = 0, ...rest):*;
+    AS3 native function splice(...args):*;
+    AS3 native function unshift(...args):uint;
 }
 }

@@ -94,17 +94,27 @@ std::optional<std::uint32_t> take_turn(RateLimit& limit) {
 
 std::uintptr_t look_up(std::uintptr_t position) {
     auto extent = thread_extent(position);
-    if (extent && extent->size < extent->top && extent->size > kSoftMargin) {
-        std::uintptr_t bottom = extent->top - extent->size;
-        t_bounds = Bounds{saturating_add(bottom, kSoftMargin), saturating_add(bottom, kHardMargin), bottom};
-        std::uintptr_t left = position > bottom ? (position - bottom) / 1024 : 0;
+    if (extent && (extent->size >= extent->top || extent->size <= kSoftMargin)) {
+        // Known, and too small for the lines.
+        t_bounds = Bounds{0, 0, 0};
+        PENNON_INFO(kTarget, "Stack guard: this thread's stack size isn't known here, so it's off");
+        return t_bounds.soft;
+    }
+    t_bounds = detail::bounds_for(
+        extent ? std::optional<std::pair<std::uintptr_t, std::size_t>>(std::pair{extent->top, extent->size})
+               : std::nullopt,
+        position);
+    std::uintptr_t left = position > t_bounds.bottom ? (position - t_bounds.bottom) / 1024 : 0;
+    if (extent) {
         PENNON_INFO(kTarget,
                     "Stack guard: ActionScript calls throw Error #1023 with less than {} KB of the "
                     "stack left ({} KB left now)",
                     kSoftMargin / 1024, left);
     } else {
-        t_bounds = Bounds{0, 0, 0};
-        PENNON_INFO(kTarget, "Stack guard: this thread's stack size isn't known here, so it's off");
+        PENNON_INFO(kTarget,
+                    "Stack guard: this thread's stack size isn't known here, so it assumes {} KB below "
+                    "this point ({} KB left now)",
+                    kAssumedStackSize / 1024, left);
     }
     return t_bounds.soft;
 }
@@ -160,6 +170,18 @@ std::uint32_t amf_depth_limit(std::uintptr_t position) {
 }
 
 namespace detail {
+
+Bounds bounds_for(std::optional<std::pair<std::uintptr_t, std::size_t>> extent, std::uintptr_t position) {
+    std::uintptr_t bottom = 0;
+    if (extent) {
+        bottom = extent->first - extent->second;
+    } else {
+        // Unknown size: the usual 8 MiB below the first address seen, so
+        // runaway recursion still stops before the end of the stack.
+        bottom = position > kAssumedStackSize ? position - kAssumedStackSize : 1;
+    }
+    return Bounds{saturating_add(bottom, kSoftMargin), saturating_add(bottom, kHardMargin), bottom};
+}
 
 Bounds lower(std::uintptr_t soft_margin, std::uintptr_t hard_margin, std::uintptr_t position) {
     ensure(position);

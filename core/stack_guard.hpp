@@ -2,9 +2,13 @@
 // Per thread, two lines above the bottom of the native stack: below the soft
 // line script calls end and serialisers stop going deeper; the hard line is
 // the last one, for code that must still run past the soft line. A line of 0
-// is off. Each thread asks the system once, on its first test.
+// is off. Each thread asks the system once, on its first test; a thread whose
+// stack size cannot be read is taken to have 8 MiB below that first test.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace pennon_core::stack_guard {
 
@@ -15,6 +19,8 @@ inline constexpr std::uintptr_t kLoweredMargin = 96 * 1024;
 // built: low enough to leave that work room, but still a line (switching it
 // off would let a runaway initialiser run off the end of the stack).
 inline constexpr std::uintptr_t kErrorHardMargin = 64 * 1024;
+
+inline constexpr std::uintptr_t kAssumedStackSize = 8 * 1024 * 1024;
 
 struct Bounds {
     std::uintptr_t soft = 0;
@@ -41,6 +47,8 @@ void log_value_stack_overflow(bool thrown);
 std::uint32_t amf_depth_limit(std::uintptr_t position);
 
 namespace detail {
+// The lines for a stack of (top, size), or of unknown size seen first at `position`.
+Bounds bounds_for(std::optional<std::pair<std::uintptr_t, std::size_t>> extent, std::uintptr_t position);
 // Sets the lines for a piece of work and gives back the ones to restore.
 Bounds lower(std::uintptr_t soft_margin, std::uintptr_t hard_margin, std::uintptr_t position);
 void restore(const Bounds& saved) noexcept;

@@ -41,13 +41,15 @@ double node_best_of_three(const char* which, std::string& line) {
 
 }  // namespace
 
-int main() {
+// Given a program name (fib, loop, append), runs only that one.
+int main(int argc, char** argv) {
     const struct {
         const char* movie;
         const char* js;
     } cases[] = {{"BenchFib", "fib"}, {"BenchLoop", "loop"}, {"BenchAppend", "append"}};
     std::printf("%-12s %12s %16s %8s\n", "program", "pennon s", "node --jitless s", "ratio");
     for (const auto& c : cases) {
+        if (argc > 1 && std::string(argv[1]) != c.js) continue;
         std::string ours_line, node_line;
         const double ours = best_of_three(std::string(BENCH_MOVIES) + "/" + c.movie + ".swf", ours_line);
         const double node = node_best_of_three(c.js, node_line);

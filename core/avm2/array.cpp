@@ -62,6 +62,35 @@ Result<void> ArrayStorage::set(uint64_t i, Value v) {
     }
 }
 
+Result<void> ArrayStorage::set_length(uint64_t n) {
+    if (sparse_) {
+        map_.erase(map_.lower_bound(n), map_.end());
+        length_ = n;
+        return {};
+    }
+    if (n <= dense_.size()) {
+        for (uint64_t k = n; k < dense_.size(); ++k) occupied_ -= dense_[k].has_value();
+        dense_.resize(n);
+        return {};
+    }
+    if (n > MAX_DENSE || (n > 32 && occupied_ < n / 4)) {
+        std::map<uint64_t, Value> map;
+        for (uint64_t k = 0; k < dense_.size(); ++k)
+            if (dense_[k]) map.emplace_hint(map.end(), k, *dense_[k]);
+        map_ = std::move(map);
+        dense_ = {};
+        sparse_ = true;
+        length_ = n;
+        return {};
+    }
+    try {
+        dense_.resize(n);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    }
+    return {};
+}
+
 std::optional<uint32_t> array_index_of(pennon_wstr::WStr name) noexcept {
     const uint32_t n = name.len();
     if (n == 0) return std::nullopt;

@@ -24,6 +24,8 @@ public:
     std::optional<Value> get(uint64_t i) const noexcept;
     // Error #1000 when the elements cannot grow; nothing changes then.
     Result<void> set(uint64_t i, Value v);
+    // Truncates, or extends with holes. Error #1000 when it cannot grow.
+    Result<void> set_length(uint64_t n);
     // The first present element at or after i.
     std::optional<uint64_t> next_present(uint64_t i) const noexcept;
 

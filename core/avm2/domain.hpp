@@ -15,11 +15,16 @@ using Script = pennon_gc::Gc<ScriptData>;
 struct DomainData;
 using Domain = pennon_gc::Gc<DomainData>;
 
+inline constexpr size_t kDomainMemoryMinimum = 1024;
+
 struct DomainData {
     std::vector<pennon_gc::GcWeak<DomainData>> children;
     PropertyMap<Script> definitions;
     PropertyMap<Class> classes;
     Domain parent;
+    // The bytes the domain-memory ops read and write: 1024 zero bytes from
+    // the start (a ByteArray object's once the library has that class).
+    std::vector<uint8_t> memory = std::vector<uint8_t>(kDomainMemoryMinimum);
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(children);

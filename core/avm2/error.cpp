@@ -75,6 +75,7 @@ struct Error::Record {
     WString message;
     Value value;
     std::string host;
+    std::vector<pennon_gc::Gc<MethodData>> call_stack;
 };
 
 Error::Error(std::unique_ptr<Record, Drop> r) noexcept : r_(std::move(r)) {}
@@ -87,6 +88,19 @@ Error Error::from_value(Value v) {
     r->state = State::Value;
     r->value = v;
     return Error(std::move(r));
+}
+
+Error Error::from_thrown_value(Value v, std::span<const pennon_gc::Gc<MethodData>> innermost) {
+    auto r = new_record();
+    r->state = State::Value;
+    r->value = v;
+    r->call_stack.assign(innermost.begin(), innermost.end());
+    return Error(std::move(r));
+}
+
+std::span<const pennon_gc::Gc<MethodData>> Error::call_stack() const noexcept {
+    if (!r_) return {};
+    return r_->call_stack;
 }
 
 Error Error::from_error_object(Value object) {
@@ -135,7 +149,9 @@ std::string Error::text() const {
 }
 
 void Error::trace(pennon_gc::Tracer& t) const {
-    if (r_) r_->value.trace(t);
+    if (!r_) return;
+    r_->value.trace(t);
+    for (const auto& m : r_->call_stack) t.visit(m);
 }
 
 }  // namespace pennon_core::avm2

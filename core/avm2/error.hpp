@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/avm2/value.hpp"
 #include "wstr/common.hpp"
@@ -50,6 +51,8 @@ WString format_error_message_internal(uint32_t code, WStr tmpl, std::span<const 
 // The same with the table's template; a number without one gives "Error #code".
 WString error_message(uint32_t code, std::span<const WStr> args);
 
+struct MethodData;
+
 class Error {
 public:
     enum class State : uint8_t {
@@ -60,6 +63,9 @@ public:
     };
 
     static Error from_value(Value v);
+    // A thrown value that is no error object, with the innermost entries of
+    // the call stack at the throw (outermost first).
+    static Error from_thrown_value(Value v, std::span<const pennon_gc::Gc<MethodData>> innermost);
     static Error from_error_object(Value object);
     static Error raised(ErrorClass cls, uint32_t code, WString message);
     // Formats the message from the table (see error_message).
@@ -81,6 +87,8 @@ public:
     WStr message() const noexcept;
     // Value and Object states.
     Value value() const noexcept;
+    // The call stack kept with a thrown value (empty for the other states).
+    std::span<const pennon_gc::Gc<MethodData>> call_stack() const noexcept;
     // The host text.
     const std::string& host_text() const noexcept;
 

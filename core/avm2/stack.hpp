@@ -38,6 +38,19 @@ public:
     // A frame of `slots` for a bytecode method; methods of the builtin
     // library may reach into the reserve. Its first `registers` are undefined.
     Result<FrameWindow> place_bytecode_frame(uint32_t slots, uint32_t registers, bool builtin_method);
+    // The common case of place_bytecode_frame inline: a frame that fits
+    // below the movie limit in slots already written once. Nothing when the
+    // full placement must decide.
+    std::optional<FrameWindow> place_frame_fast(uint32_t slots, uint32_t registers) noexcept {
+        const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
+        if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
+            return std::nullopt;
+        Value* p = values_.get() + length_;
+        for (uint32_t i = 0, n = registers < slots ? registers : slots; i < n; ++i) p[i] = Value::undefined();
+        const FrameWindow frame{length_, slots};
+        length_ = end;
+        return frame;
+    }
     // A frame of `slots` for a native's arguments.
     Result<FrameWindow> place_native_frame(uint32_t slots);
     // A frame in the last slots, only while host work holds the last room.

@@ -92,6 +92,23 @@ TEST(StackGuard, OffOnAQuarterMebibyteThread) {
     EXPECT_EQ(lines[0], "Stack guard: this thread's stack size isn't known here, so it's off");
 }
 
+// A stack whose size cannot be read keeps its lines: 8 MiB are assumed below
+// the first address seen, so runaway recursion still ends in #1023.
+TEST(StackGuard, UnknownSizeAssumesEightMebibytesBelowTheFirstAddress) {
+    const std::uintptr_t pos = std::uintptr_t{0x7fff'0000'0000};
+    const sg::Bounds b = sg::detail::bounds_for(std::nullopt, pos);
+    EXPECT_EQ(b.bottom, pos - 8 * 1024 * 1024);
+    EXPECT_EQ(b.soft, b.bottom + 256 * 1024);
+    EXPECT_EQ(b.hard, b.bottom + 224 * 1024);
+    // Near the bottom of the address space the lines still exist.
+    const sg::Bounds low = sg::detail::bounds_for(std::nullopt, 4096);
+    EXPECT_NE(low.soft, 0u);
+    EXPECT_GT(low.soft, 4096u);
+    // A known extent gives its own bottom.
+    const sg::Bounds known = sg::detail::bounds_for(std::pair{pos, std::size_t{1} << 20}, pos - 100);
+    EXPECT_EQ(known.bottom, pos - (1u << 20));
+}
+
 TEST(StackGuard, MainThreadBoundsComeFromItsMapping) {
     std::uintptr_t pos = sg::position();
     sg::Bounds b = sg::bounds(pos);

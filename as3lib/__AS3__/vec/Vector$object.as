@@ -12,5 +12,14 @@ internal final dynamic class Vector$object {
     AS3 native function pop():*;
     AS3 native function indexOf(searchElement:*, fromIndex:* = 0):Number;
     AS3 native function join(sep:String = ","):String;
+    AS3 native function lastIndexOf(searchElement:*, fromIndex:* = 0x7fffffff):Number;
+    AS3 native function shift():*;
+    AS3 native function unshift(...args):uint;
+    AS3 native function concat(...args):*;
+    AS3 native function reverse():*;
+    AS3 native function slice(start:Number = 0, end:Number = 0x7fffffff):*;
+    AS3 native function sort(compareFunction:* = void 0):*;
+    AS3 native function splice(start:Number, deleteCount:Number, ...items):*;
+    AS3 native function toString():String;
 }
 }

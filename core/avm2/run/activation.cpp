@@ -137,14 +137,65 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
     if (!info) return fail(std::move(info.error()));
     // A nested call of the same method may have stored its result first.
     if (!method->verified) {
+        const auto& body = method->unit->abc->method_bodies[*method->body];
+        info->frame_slots = body.max_stack + body.num_locals;
+        info->local_count = body.num_locals;
+        info->builtin = is_builtin(method);
+        info->initializer = is_initializer(method);
         const auto stored = pennon_gc::Gc<verify::VerifiedInfo>::make(cx.mc(), std::move(*info));
         method.write(cx.mc()).verified = stored.erase();
     }
     return method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
 }
 
+namespace {
+
+// The part of a call after its frame is placed and its ops are known.
+Result<Value> enter_frame(Avm2& m, Method method, const verify::VerifiedInfo& info, FrameWindow frame,
+                          const ScopeChain& outer, Value receiver, ClassObject bound_super, FunctionArgs args,
+                          FunctionObject callee) {
+    FrameGuard guard{m, frame, static_cast<uint32_t>(m.scopes.size())};
+    Activation act{m,
+                   outer,
+                   method,
+                   frame,
+                   m.stack.slots(frame),
+                   info.local_count,
+                   bound_super,
+                   static_cast<uint32_t>(m.scopes.size()),
+                   info.initializer};
+    act.regs[0] = receiver;
+    if (!method->params.empty() || !args.empty()) {
+        if (method->params.size() + 1 > info.local_count) return fail(make_corrupt_error());
+        if (auto r = coerce_and_setup_arguments(m, method, args, act.regs + 1); !r) return fail(std::move(r.error()));
+    }
+    if (method->abc_flags & (kNeedArguments | kNeedRest)) [[unlikely]] {
+        const size_t slot = method->params.size() + 1;
+        if (slot >= info.local_count) return fail(make_corrupt_error());
+        act.regs[slot] = varargs_object(m, method, act.regs + 1, args, callee);
+    }
+    CallStackEntry entry(m.calls, method);
+    if (entry.starts_run()) m.begin_run();
+    return run_actions(act, info);
+}
+
+}  // namespace
+
 Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
                             FunctionArgs args, FunctionObject callee) {
+    // Calls after the first: the shape is kept with the verified ops.
+    if (method->verified) [[likely]] {
+        const auto* info = method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+        if (m.stack_check && m.stack_check->below_soft_line() && (!info->builtin || m.stack_check->below_hard_line()))
+            return fail(stack_overflow());
+        std::optional<FrameWindow> frame = m.stack.place_frame_fast(info->frame_slots, info->local_count);
+        if (!frame) [[unlikely]] {
+            auto placed = m.stack.place_bytecode_frame(info->frame_slots, info->local_count, info->builtin);
+            if (!placed) return fail(std::move(placed.error()));
+            frame = *placed;
+        }
+        return enter_frame(m, method, *info, *frame, outer, receiver, bound_super, args, callee);
+    }
     const bool builtin = is_builtin(method);
     if (m.stack_check && m.stack_check->below_soft_line() && (!builtin || m.stack_check->below_hard_line()))
         return fail(stack_overflow());
@@ -160,39 +211,23 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Val
     auto frame = m.stack.place_bytecode_frame(static_cast<uint32_t>(size), body.num_locals, builtin);
     if (!frame) return fail(std::move(frame.error()));
     if (method->association == MethodData::Association::None) pennon::panic("Association should be initialized");
-    FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
-
     const verify::VerifiedInfo* info = nullptr;
-    if (method->resolved && method->verified) [[likely]] {
-        info = method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-    } else {
+    {
+        // Verification runs with the frame placed; it is given back if that fails.
+        struct Release {
+            Avm2& m;
+            FrameWindow f;
+            bool armed = true;
+            ~Release() {
+                if (armed) m.stack.release(f);
+            }
+        } release{m, *frame};
         auto r = prepare_first_call(m, method, outer, bound_super);
         if (!r) return fail(std::move(r.error()));
         info = *r;
+        release.armed = false;
     }
-    Activation act{m,
-                   outer,
-                   method,
-                   *frame,
-                   m.stack.slots(*frame),
-                   body.num_locals,
-                   bound_super,
-                   static_cast<uint32_t>(m.scopes.size()),
-                   false};
-    act.initializer = is_initializer(method);
-    act.regs[0] = receiver;
-    if (!method->params.empty() || !args.empty()) {
-        if (method->params.size() + 1 > body.num_locals) return fail(make_corrupt_error());
-        if (auto r = coerce_and_setup_arguments(m, method, args, act.regs + 1); !r) return fail(std::move(r.error()));
-    }
-    if (method->abc_flags & (kNeedArguments | kNeedRest)) {
-        const size_t slot = method->params.size() + 1;
-        if (slot >= body.num_locals) return fail(make_corrupt_error());
-        act.regs[slot] = varargs_object(m, method, act.regs + 1, args, callee);
-    }
-    CallStackEntry entry(m.calls, method);
-    if (entry.starts_run()) m.begin_run();
-    return run_actions(act, *info);
+    return enter_frame(m, method, *info, *frame, outer, receiver, bound_super, args, callee);
 }
 
 Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,

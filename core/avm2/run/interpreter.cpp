@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/domain.hpp"
 #include "core/avm2/run/ops.hpp"
+#include "core/avm2/vtable.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -183,13 +185,36 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::MultiplyByInt:
             case OpCode::MultiplyByDouble:
             case OpCode::Divide:
-            case OpCode::Modulo:
+            case OpCode::Modulo: PENNON_CHECK(ops::arith(act, sp, op)); break;
             case OpCode::BitAnd:
             case OpCode::BitOr:
             case OpCode::BitXor:
             case OpCode::LShift:
             case OpCode::RShift:
-            case OpCode::URShift: PENNON_CHECK(ops::arith(act, sp, op)); break;
+            case OpCode::URShift: {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
+                    const int32_t x = a.as_integer();
+                    const uint32_t y = static_cast<uint32_t>(b.as_integer());
+                    switch (op.code) {
+                        case OpCode::BitAnd: sp[-2] = Value::integer(x & static_cast<int32_t>(y)); break;
+                        case OpCode::BitOr: sp[-2] = Value::integer(x | static_cast<int32_t>(y)); break;
+                        case OpCode::BitXor: sp[-2] = Value::integer(x ^ static_cast<int32_t>(y)); break;
+                        case OpCode::LShift:
+                            sp[-2] = Value::integer(static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)));
+                            break;
+                        case OpCode::RShift: sp[-2] = Value::integer(x >> (y & 31)); break;
+                        default: {
+                            const uint32_t u = static_cast<uint32_t>(x) >> (y & 31);
+                            sp[-2] = u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
+                        }
+                    }
+                    --sp;
+                    break;
+                }
+                PENNON_CHECK(ops::arith(act, sp, op));
+                break;
+            }
             case OpCode::IncrementI:
             case OpCode::DecrementI:
                 if (sp[-1].kind() == Value::Kind::Integer) {
@@ -337,7 +362,13 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::ReturnVoid: return ops::return_void_value(op.ref<ClassData>());
             case OpCode::Throw: {
                 const Value v = *--sp;
-                err.emplace(Error::from_value(v));
+                if (v.is_object() && v.as_object().kind == ObjectKind::ErrorObject) {
+                    err.emplace(Error::from_error_object(v));
+                } else {
+                    // Other values keep the innermost 64 calls for their trace.
+                    const auto calls = m.calls.methods();
+                    err.emplace(Error::from_thrown_value(v, calls.subspan(calls.size() > 64 ? calls.size() - 64 : 0)));
+                }
                 goto on_error;
             }
 
@@ -385,7 +416,6 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::FindDef:
             case OpCode::FindProperty:
             case OpCode::FindPropStrict: PENNON_CHECK(ops::find(act, sp, op)); break;
-            case OpCode::GetScriptGlobal: PENNON_CHECK(ops::get_script_global(act, sp, op)); break;
             case OpCode::AsType:
             case OpCode::AsTypeLate:
             case OpCode::IsType:
@@ -415,8 +445,35 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             case OpCode::EscXElem:
             case OpCode::GetDescendants: PENNON_CHECK(ops::misc(act, sp, op)); break;
 
+            case OpCode::CallMethod: {
+                // A bytecode method of an object's vtable, called straight.
+                Value* const args = sp - op.a;
+                const Value recv = args[-1];
+                if (recv.is_object()) {
+                    const VTable vt = recv.as_object().ptr->vtable;
+                    if (vt && static_cast<uint32_t>(op.b) < vt->method_count()) {
+                        const BoundMethod& b = vt->method(static_cast<uint32_t>(op.b));
+                        if (!b.method->is_native && b.scope) {
+                            auto r = exec_bytecode(m, b.method, *b.scope, recv, b.super_object,
+                                                   FunctionArgs(args, op.a), FunctionObject());
+                            sp = args - 1;
+                            PENNON_CHECK(r);
+                            if (op.f0) *sp++ = *r;
+                            break;
+                        }
+                    }
+                }
+                PENNON_CHECK(ops::call(act, sp, op));
+                break;
+            }
+            case OpCode::GetScriptGlobal: {
+                const Script s = Script::from_ptr(op.ref<ScriptData>());
+                if (!s->initialized) [[unlikely]]
+                    PENNON_CHECK(ops::get_script_global(act, sp, op));
+                else *sp++ = Value::object(s->global);
+                break;
+            }
             case OpCode::Call:
-            case OpCode::CallMethod:
             case OpCode::CallNative:
             case OpCode::CallNativeWithDefaults:
             case OpCode::CallProperty:

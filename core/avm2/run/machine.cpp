@@ -53,6 +53,22 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
     if (!function) pennon::panic("Function is not defined by the builtin library");
     if (auto r = ensure_script_initialized(*this, function->second); !r)
         pennon::panic("the script defining Function failed: " + describe_error(*this, r.error()));
+    // Untyped calls find Object's AS3 methods on its prototype, not enumerable.
+    const Object proto = *cx.object_class_object->prototype;
+    for (std::string_view name : {"hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable"}) {
+        const auto index =
+            builtin::native_method_index("Object/http://adobe.com/AS3/2006/builtin::" + std::string(name));
+        if (!index) pennon::panic("Object lacks an AS3 method");
+        const auto method = load_method(cx, builtin_unit, *index, false);
+        if (!method) pennon::panic("Object's AS3 method did not load");
+        const AvmString key = cx.strings.intern_wstr(WStr::from_latin1(name));
+        set_dynamic_property(
+            mc, proto, key,
+            Value::object(as_object(function_from_method(cx, *method, builtin_outer, std::nullopt, ClassObject()))));
+        set_local_property_is_enumerable(mc, proto, key, false);
+    }
+    if (auto r = init_system_classes(*this); !r)
+        pennon::panic("the system classes failed to set up: " + describe_error(*this, r.error()));
 }
 
 Avm2::~Avm2() {

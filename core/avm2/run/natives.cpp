@@ -10,6 +10,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/event_natives.hpp"
+#include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "wstr/utf8.hpp"
 
@@ -302,6 +303,7 @@ constexpr HostMethod kHosts[] = {
     {"String/get length", &string_length},
     {"Array/get length", &array_length},
     {"Array/push", &array_push},
+    {"Array/http://adobe.com/AS3/2006/builtin::push", &array_push},
     {"trace", &trace},
     {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
@@ -331,8 +333,13 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
         classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
         classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
+        for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
+                           builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
+            classes.push_back({v, {nullptr, vector_call_handler(), nullptr}});
         std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
+        const auto more = library_host_methods();
+        hosts.insert(hosts.end(), more.begin(), more.end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;

@@ -1,5 +1,8 @@
 #include "core/avm2/run/object_calls.hpp"
 
+#include "core/avm2/class_registry.hpp"
+#include "wstr/ops.hpp"
+
 #include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
@@ -59,13 +62,39 @@ Error null_receiver_error(Avm2& m, Value v, const Multiname* name) {
 
 Result<ClassObject> class_object_of(Avm2& m, Class cls) {
     if (!cls->class_objects.empty()) return cls->class_objects.front();
-    const Multiname name = Multiname::plain(cls->name.ns, m.cx.strings.intern(cls->name.name));
+    // The library's Vector specialisations carry their display names; their
+    // scripts define them under the library names.
+    WStr defined = cls->name.name.as_wstr();
+    bool library_vector = false;
+    if (cls->is_specialization)
+        for (const VectorSpecialisation& v : vector_specialisations())
+            if (defined == WStr::from_latin1(v.display_name)) {
+                defined = WStr::from_latin1(v.library_name);
+                library_vector = true;
+            }
+    if (cls->is_specialization && !library_vector) {
+        auto vector = class_object_of(m, m.cx.class_defs.vector);
+        if (!vector) return vector;
+        return vector_application(m, *vector, cls->param);
+    }
+    const Multiname name = Multiname::plain(cls->name.ns, m.cx.strings.intern_wstr(defined));
     const auto def = domain_get_defining_script(m.cx.builtin_domain, name);
     if (def) {
         if (auto r = ensure_script_initialized(m, def->second); !r) return fail(std::move(r.error()));
     }
     if (!cls->class_objects.empty()) return cls->class_objects.front();
     return fail(Error::host("class object of a class that was never made"));
+}
+
+Result<ClassObject> vector_application(Avm2& m, ClassObject vector, Class param) {
+    if (vector->applications.empty())
+        // The library's own specialisations are Vector's first applications.
+        for (const auto& [p, spec] : vector->i_class->specializations) {
+            auto made = class_object_of(m, spec);
+            if (!made) return made;
+            vector.write(m.cx.mc()).applications.emplace_back(p, *made);
+        }
+    return parametrize(m.cx, vector, param, vector->class_scope);
 }
 
 VTable value_vtable(Avm2& m, Value v) {

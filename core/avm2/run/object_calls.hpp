@@ -16,6 +16,8 @@ VTable value_vtable(Avm2& m, Value v);
 std::optional<Object> primitive_prototype(Avm2& m, Value v);
 // The class object of a loaded class, running its defining script when needed.
 Result<ClassObject> class_object_of(Avm2& m, Class cls);
+// Vector applied to the parameter (null for `*`), made once.
+Result<ClassObject> vector_application(Avm2& m, ClassObject vector, Class param);
 
 Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pennon_gc::Gc<Multiname> pooled = {});
 Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Value v,
@@ -37,6 +39,8 @@ Result<Value> construct_class(Avm2& m, ClassObject c, FunctionArgs args);
 // Runs the instance initialiser of the class on the receiver.
 Result<void> call_init(Avm2& m, ClassObject c, Value receiver, FunctionArgs args);
 Result<void> run_class_initializer(Avm2& m, ClassObject c);
+// Fills the system-class registry from the loaded library (set-up's last step).
+Result<void> init_system_classes(Avm2& m);
 // Marks and initialises a script on its first use.
 Result<void> ensure_script_initialized(Avm2& m, Script s);
 

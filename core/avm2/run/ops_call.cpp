@@ -2,6 +2,7 @@
 // operand stack and reach the callee as a window.
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/namespace_object.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/vtable.hpp"
 
@@ -21,7 +22,14 @@ Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
         out.name = a.cx().strings.intern(*s);
         out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
     }
-    if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) return fail(Error::host("run-time namespaces in calls"));
+    if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {
+        // The namespace lies below the name.
+        const Value v = *--sp;
+        if (!v.is_object() || v.as_object().kind != ObjectKind::NamespaceObject)
+            return fail(type_error(1034, {WStr::from_latin1("value"), WStr::from_latin1("Namespace")}));
+        out.ns = NamespaceSet::single(namespace_data(v.as_object()).ns);
+        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NS;
+    }
     return out;
 }
 

@@ -365,7 +365,7 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
                 if (!param) return fail(corrupt_error());
             }
             const auto g = ClassObject::from_ptr(static_cast<const ClassObjectData*>(base.as_object().ptr.get()));
-            auto c = parametrize(a.cx(), g, param, g->class_scope);
+            auto c = vector_application(m, g, param);
             if (!c) return fail(std::move(c.error()));
             sp[-1] = Value::object(as_object(*c));
             return {};

@@ -1,6 +1,7 @@
 // Value ops out of line: the general arithmetic (operands that are not both
 // numbers), conversions, comparisons, typeof, returns and domain memory.
 #include <cmath>
+#include <cstring>
 
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/run/ops.hpp"
@@ -323,17 +324,81 @@ Value type_of(Activation& a, Value v) {
 }
 
 Status domain_memory(Activation& a, Value*& sp, const Op& op) {
-    // Domains have no memory bytes yet: every address is out of range, once
-    // a store's value has been converted.
-    const bool store = op.code == OpCode::Sf32 || op.code == OpCode::Sf64 || op.code == OpCode::Si8 ||
-                       op.code == OpCode::Si16 || op.code == OpCode::Si32;
+    size_t width = 0;
+    bool store = false;
+    switch (op.code) {
+        case OpCode::Li8: width = 1; break;
+        case OpCode::Li16: width = 2; break;
+        case OpCode::Li32:
+        case OpCode::Lf32: width = 4; break;
+        case OpCode::Lf64: width = 8; break;
+        case OpCode::Si8: width = 1, store = true; break;
+        case OpCode::Si16: width = 2, store = true; break;
+        case OpCode::Si32:
+        case OpCode::Sf32: width = 4, store = true; break;
+        case OpCode::Sf64: width = 8, store = true; break;
+        default: return fail(corrupt_error());
+    }
+    // The value converts before the range is checked.
+    double number = 0;
+    int32_t bits = 0;
     if (store) {
-        auto v = to_num(a, sp[-2]);
-        if (!v) return fail(std::move(v.error()));
+        if (op.code == OpCode::Sf32 || op.code == OpCode::Sf64) {
+            auto v = to_num(a, sp[-2]);
+            if (!v) return fail(std::move(v.error()));
+            number = *v;
+        } else {
+            auto v = to_i32(a, sp[-2]);
+            if (!v) return fail(std::move(v.error()));
+            bits = *v;
+        }
     }
     auto addr = to_i32(a, sp[-1]);
     if (!addr) return fail(std::move(addr.error()));
-    return fail(Error::make(ErrorClass::RangeError, 1506, {}));
+    const Domain d = a.outer.domain;
+    // In 64 bits: an address near 2^31 plus the width must not wrap.
+    const int64_t at = *addr;
+    if (!d || at < 0 || at + static_cast<int64_t>(width) > static_cast<int64_t>(d->memory.size()))
+        return fail(Error::make(ErrorClass::RangeError, 1506, {}));
+    const size_t i = static_cast<size_t>(at);
+    if (store) {
+        uint8_t* p = d.write(a.cx().mc()).memory.data() + i;
+        uint64_t raw = 0;
+        if (op.code == OpCode::Sf32) {
+            const float f = static_cast<float>(number);
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            raw = u;
+        } else if (op.code == OpCode::Sf64) {
+            std::memcpy(&raw, &number, 8);
+        } else {
+            raw = static_cast<uint32_t>(bits);
+        }
+        for (size_t k = 0; k < width; ++k) p[k] = static_cast<uint8_t>(raw >> (8 * k));  // little-endian
+        sp -= 2;
+        return {};
+    }
+    const uint8_t* p = d->memory.data() + i;
+    uint64_t raw = 0;
+    for (size_t k = 0; k < width; ++k) raw |= uint64_t{p[k]} << (8 * k);
+    switch (op.code) {
+        case OpCode::Li8:
+        case OpCode::Li16: sp[-1] = Value::integer(static_cast<int32_t>(raw)); break;
+        case OpCode::Li32: sp[-1] = Value::integer(static_cast<int32_t>(static_cast<uint32_t>(raw))); break;
+        case OpCode::Lf32: {
+            const uint32_t u = static_cast<uint32_t>(raw);
+            float f;
+            std::memcpy(&f, &u, 4);
+            sp[-1] = Value::number(f);
+            break;
+        }
+        default: {
+            double f;
+            std::memcpy(&f, &raw, 8);
+            sp[-1] = Value::number(f);
+        }
+    }
+    return {};
 }
 
 Value return_void_value(const ClassData* cls) {

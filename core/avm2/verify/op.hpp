@@ -159,6 +159,12 @@ struct Exception {
 struct VerifiedInfo {
     std::vector<Op> code;
     std::vector<Exception> exceptions;
+    // Set by the machine when it keeps the result, so later calls read the
+    // frame's shape here instead of from the body.
+    uint32_t frame_slots = 0;  // max stack + locals
+    uint32_t local_count = 0;
+    bool builtin = false;
+    bool initializer = false;
     void trace(pennon_gc::Tracer& t) const;
 };
 

@@ -36,7 +36,7 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
 
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
-                                                              "Floats"),
+                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps"),
                                             ::testing::Bool()));
 
 }  // namespace

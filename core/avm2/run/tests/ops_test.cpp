@@ -46,6 +46,19 @@ enum : uint8_t {
     kThrow = 0x03,
     kPop = 0x29,
     kNop = 0x02,
+    kLi8 = 0x35,
+    kLi16 = 0x36,
+    kLi32 = 0x37,
+    kLf32 = 0x38,
+    kLf64 = 0x39,
+    kSi8 = 0x3A,
+    kSi16 = 0x3B,
+    kSi32 = 0x3C,
+    kSf32 = 0x3D,
+    kSf64 = 0x3E,
+    kPushDouble = 0x2F,
+    kPushNamespace = 0x31,
+    kCallProperty = 0x46,
 };
 
 struct Root {
@@ -92,6 +105,8 @@ std::string run_body(const Case& c, bool optimize) {
                                cx.object_class_object, {}, FunctionObject());
         if (!r) {
             out = describe_error(m, r.error());
+            if (!r.error().call_stack().empty())
+                out += " (thrown in " + std::to_string(r.error().call_stack().size()) + " calls)";
             return;
         }
         if (r->kind() == Value::Kind::Number && r->as_number() == 0 && std::signbit(r->as_number())) {
@@ -187,8 +202,64 @@ const Case kCases[] = {
          // The throw at 2 lies at the range's end: not caught.
          w.op(kPushByte).u8(9).op(kThrow).op(kNop).op(kReturnValue);
      },
-     "9",
+     "9 (thrown in 1 calls)",
      {abc::Exception{0, 2, 3, {}, {}}}},
+    {"CallWithRunTimeNamespace",
+     [](AbcBuilder& b, CodeWriter& w) {
+         // "abc".AS3::[toUpperCase]() with the namespace pushed at run time.
+         abc::Multiname rt;
+         rt.kind = abc::Multiname::Kind::RTQName;
+         rt.name = abc::Index<abc::String>(b.str("toUpperCase"));
+         const uint32_t name = b.multiname(rt);
+         const uint32_t as3 = b.ns(abc::Namespace::Kind::Namespace, "http://adobe.com/AS3/2006/builtin");
+         w.op(kPushString, b.str("abc")).op(kPushNamespace, as3).op(kCallProperty, name).u30(0).op(kReturnValue);
+     },
+     "String(\"ABC\")"},
+    // Domain memory: 1024 bytes, little-endian, ranges checked in 64 bits.
+    {"DomainMemoryStoresAndLoadsLittleEndian",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, 0x12345678)).op(kPushByte).u8(8).op(kSi32);
+         w.op(kPushByte).u8(8).op(kLi8).op(kPushByte).u8(9).op(kLi16).op(kAdd);   // 0x78 + 0x3456
+         w.op(kPushInt, int_const(b, 1020)).op(kLi32).op(kAdd).op(kReturnValue);  // + 0
+     },
+     "Integer(13518)"},
+    {"DomainMemoryStoresLowBitsAndReadsUnsigned",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, -1)).op(kPushByte).u8(0).op(kSi16);
+         w.op(kPushByte).u8(0).op(kLi16).op(kReturnValue);
+     },
+     "Integer(65535)"},
+    {"DomainMemorySignedWord",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, -5)).op(kPushByte).u8(4).op(kSi32).op(kPushByte).u8(4).op(kLi32).op(kReturnValue);
+     },
+     "Integer(-5)"},
+    {"DomainMemoryDoubles",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(0.1);
+         const uint32_t d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         w.op(kPushDouble, d).op(kPushInt, int_const(b, 1016)).op(kSf64);
+         w.op(kPushDouble, d).op(kPushByte).u8(0).op(kSf32);
+         w.op(kPushInt, int_const(b, 1016)).op(kLf64).op(kPushByte).u8(0).op(kLf32).op(kSubtract).op(kReturnValue);
+     },
+     "Number(-1.4901161138336505e-09)"},
+    {"DomainMemoryLastByte",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushByte).u8(7).op(kPushInt, int_const(b, 1023)).op(kSi8);
+         w.op(kPushInt, int_const(b, 1023)).op(kLi8).op(kReturnValue);
+     },
+     "Integer(7)"},
+    {"DomainMemoryWordPastTheEnd",
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushInt, int_const(b, 1021)).op(kLi32).op(kReturnValue); },
+     "RangeError: Error #1506: The specified range is invalid."},
+    {"DomainMemoryAddressNearTwoToThe31",
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushInt, int_const(b, 2147483647)).op(kLi32).op(kReturnValue); },
+     "RangeError: Error #1506: The specified range is invalid."},
+    {"DomainMemoryNegativeAddress",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushByte).u8(1).op(kPushInt, int_const(b, -1)).op(kSi8).op(kPushByte).u8(0).op(kReturnValue);
+     },
+     "RangeError: Error #1506: The specified range is invalid."},
 };
 
 class Ops : public ::testing::TestWithParam<std::tuple<Case, bool>> {};

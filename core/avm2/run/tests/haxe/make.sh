@@ -2,18 +2,19 @@
 # Compiles the test programs into OUTPUT_DIR: each as a movie (P.swf), and
 # the portable ones run by haxe's interpreter for the expected text
 # (P.expected), or node running the JavaScript build where numbers are
-# printed (haxe's interpreter prints floats its own way). StackOverflow and
+# printed (haxe's interpreter prints floats its own way) and for Vectors
+# (the interpreter cannot sort them). StackOverflow and
 # Timeout only make sense in the movie.
 set -eu
 out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in Ints Classes Closures Exceptions Generics; do
+for prog in Ints Classes Closures Exceptions Generics Maps; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
 done
-for prog in Floats; do
+for prog in Floats Strings Arrays Vectors; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"

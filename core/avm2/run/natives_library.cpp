@@ -1,0 +1,941 @@
+// Host functions of String, Array and Vector methods. Each method is bound
+// under both its public name (dynamic calls) and its AS3 name (typed calls).
+#include "core/avm2/run/natives_library.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/coerce.hpp"
+#include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/vector_object.hpp"
+#include "wstr/ops.hpp"
+#include "wstr/utils.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+
+Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
+
+Value count_value(uint64_t n) {
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Value string_value(Context& cx, WString&& s) { return Value::string(AvmString::make(cx.mc(), std::move(s))); }
+Value string_value(Context& cx, WStr s) { return Value::string(AvmString::make(cx.mc(), s)); }
+
+// The integer an index argument stands for (NaN is 0, infinities stay).
+Result<double> integer_arg(Context& cx, std::span<const Value> args, size_t i, double missing) {
+    if (i >= args.size() || args[i].is_undefined()) return missing;
+    auto d = to_number_full(machine(cx), args[i]);
+    if (!d) return fail(std::move(d.error()));
+    if (std::isnan(*d)) return 0.0;
+    return std::trunc(*d);
+}
+
+// A start or end argument counted from the end when negative, clamped.
+uint64_t relative_index(double d, uint64_t length) {
+    if (d < 0) return d + static_cast<double>(length) < 0 ? 0 : static_cast<uint64_t>(d + static_cast<double>(length));
+    return d > static_cast<double>(length) ? length : static_cast<uint64_t>(d);
+}
+
+// --- String ---
+
+Result<AvmString> receiver_string(Context& cx, Value self) {
+    if (self.is_string()) return self.as_string();
+    return to_string_full(machine(cx), self);
+}
+
+#define RECEIVER_TEXT                                \
+    auto recv = receiver_string(cx, self);           \
+    if (!recv) return fail(std::move(recv.error())); \
+    const WStr s = recv->as_wstr();
+
+Result<AvmString> string_arg(Context& cx, std::span<const Value> args, size_t i) {
+    return to_string_full(machine(cx), arg(args, i));
+}
+
+Result<Value> string_char_at(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto i = integer_arg(cx, args, 0, 0);
+    if (!i) return fail(std::move(i.error()));
+    if (*i < 0 || *i >= s.len()) return Value::string(cx.strings.common().empty());
+    return string_value(cx, s.slice(static_cast<uint32_t>(*i), static_cast<uint32_t>(*i) + 1));
+}
+
+Result<Value> string_char_code_at(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto i = integer_arg(cx, args, 0, 0);
+    if (!i) return fail(std::move(i.error()));
+    if (*i < 0 || *i >= s.len()) return Value::number(std::nan(""));
+    return Value::integer(s.at(static_cast<uint32_t>(*i)));
+}
+
+Result<Value> string_concat(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    WString out = WString::from_wstr(s);
+    for (const Value& v : args) {
+        auto t = to_string_full(machine(cx), v);
+        if (!t) return fail(std::move(t.error()));
+        if (static_cast<uint64_t>(out.len()) + t->len() > WStr::MAX_LEN)
+            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        out.push_str(t->as_wstr());
+    }
+    return string_value(cx, std::move(out));
+}
+
+std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
+    if (needle.len() > hay.len()) return std::nullopt;
+    for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
+        uint32_t k = 0;
+        while (k < needle.len() && hay.at(i + k) == needle.at(k)) ++k;
+        if (k == needle.len()) return i;
+    }
+    return std::nullopt;
+}
+
+Result<Value> string_index_of(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto needle = string_arg(cx, args, 0);
+    if (!needle) return fail(std::move(needle.error()));
+    auto from = integer_arg(cx, args, 1, 0);
+    if (!from) return fail(std::move(from.error()));
+    const double start = std::clamp(*from, 0.0, static_cast<double>(s.len()));
+    const auto at = find_from(s, needle->as_wstr(), static_cast<uint32_t>(start));
+    return Value::integer(at ? static_cast<int32_t>(*at) : -1);
+}
+
+Result<Value> string_last_index_of(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto needle_s = string_arg(cx, args, 0);
+    if (!needle_s) return fail(std::move(needle_s.error()));
+    const WStr needle = needle_s->as_wstr();
+    auto from = integer_arg(cx, args, 1, 2147483647.0);
+    if (!from) return fail(std::move(from.error()));
+    if (needle.len() > s.len()) return Value::integer(-1);
+    const double top = static_cast<double>(s.len() - needle.len());
+    int64_t i = static_cast<int64_t>(std::clamp(*from, 0.0, top));
+    for (; i >= 0; --i) {
+        uint32_t k = 0;
+        while (k < needle.len() && s.at(static_cast<uint32_t>(i) + k) == needle.at(k)) ++k;
+        if (k == needle.len()) return Value::integer(static_cast<int32_t>(i));
+    }
+    return Value::integer(-1);
+}
+
+Result<Value> string_slice(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
+    if (!a) return fail(std::move(a.error()));
+    if (!b) return fail(std::move(b.error()));
+    const uint64_t start = relative_index(*a, s.len()), end = relative_index(*b, s.len());
+    if (end <= start) return Value::string(cx.strings.common().empty());
+    return string_value(cx, s.slice(static_cast<uint32_t>(start), static_cast<uint32_t>(end)));
+}
+
+Result<Value> string_substr(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto a = integer_arg(cx, args, 0, 0), n = integer_arg(cx, args, 1, 2147483647.0);
+    if (!a) return fail(std::move(a.error()));
+    if (!n) return fail(std::move(n.error()));
+    const uint64_t start = relative_index(*a, s.len());
+    const double count = std::clamp(*n, 0.0, static_cast<double>(s.len() - start));
+    return string_value(cx, s.slice(static_cast<uint32_t>(start), static_cast<uint32_t>(start + count)));
+}
+
+Result<Value> string_substring(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
+    if (!a) return fail(std::move(a.error()));
+    if (!b) return fail(std::move(b.error()));
+    const double len = s.len();
+    uint32_t start = static_cast<uint32_t>(std::clamp(*a, 0.0, len));
+    uint32_t end = static_cast<uint32_t>(std::clamp(*b, 0.0, len));
+    if (start > end) std::swap(start, end);
+    return string_value(cx, s.slice(start, end));
+}
+
+template <bool Upper>
+Result<Value> string_case(Context& cx, Value self, std::span<const Value>) {
+    RECEIVER_TEXT
+    WString out = WString::with_capacity(s.len(), s.is_wide());
+    for (uint32_t i = 0; i < s.len(); ++i)
+        out.push(Upper ? pennon_wstr::utils::swf_to_uppercase(s.at(i)) : pennon_wstr::utils::swf_to_lowercase(s.at(i)));
+    return string_value(cx, std::move(out));
+}
+
+Result<Value> string_split(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    uint64_t limit = 0xFFFF'FFFFu;
+    if (args.size() > 1 && !args[1].is_undefined()) {
+        auto l = to_number_full(machine(cx), args[1]);
+        if (!l) return fail(std::move(l.error()));
+        limit = f64_to_u32(*l);
+    }
+    std::vector<Value> parts;
+    if (args.empty() || args[0].is_undefined()) {
+        if (limit > 0) parts.push_back(Value::string(*recv));
+        return Value::object(new_array(machine(cx), std::move(parts)));
+    }
+    if (args[0].is_object() && args[0].as_object().kind == ObjectKind::RegExpObject)
+        return fail(Error::host("String.split by a regular expression is not built yet"));
+    auto delim_s = to_string_full(machine(cx), args[0]);
+    if (!delim_s) return fail(std::move(delim_s.error()));
+    const WStr delim = delim_s->as_wstr();
+    if (delim.is_empty()) {
+        for (uint32_t i = 0; i < s.len() && parts.size() < limit; ++i)
+            parts.push_back(string_value(cx, s.slice(i, i + 1)));
+        return Value::object(new_array(machine(cx), std::move(parts)));
+    }
+    uint32_t at = 0;
+    while (parts.size() < limit) {
+        const auto next = find_from(s, delim, at);
+        if (!next) {
+            parts.push_back(string_value(cx, s.slice(at, s.len())));
+            break;
+        }
+        parts.push_back(string_value(cx, s.slice(at, *next)));
+        at = *next + delim.len();
+    }
+    return Value::object(new_array(machine(cx), std::move(parts)));
+}
+
+Result<Value> string_from_char_code(Context& cx, Value, std::span<const Value> args) {
+    WString out;
+    for (const Value& v : args) {
+        auto d = to_number_full(machine(cx), v);
+        if (!d) return fail(std::move(d.error()));
+        out.push(static_cast<uint16_t>(f64_to_u32(*d)));
+    }
+    return string_value(cx, std::move(out));
+}
+
+Result<Value> string_to_string(Context& cx, Value self, std::span<const Value>) {
+    if (self.is_string()) return self;
+    if (self.is_object() && self.as_object().ptr->instance_class == cx.class_defs.string->c_class())
+        return Value::string(cx.strings.common().empty());
+    return fail(type_error(1004, {WStr::from_latin1("String.prototype.toString")}));
+}
+
+Result<Value> string_locale_compare(Context& cx, Value self, std::span<const Value> args) {
+    RECEIVER_TEXT
+    auto other = string_arg(cx, args, 0);
+    if (!other) return fail(std::move(other.error()));
+    const auto c = pennon_wstr::ops::str_cmp(s, other->as_wstr());
+    return Value::integer(c < 0 ? -1 : (c > 0 ? 1 : 0));
+}
+
+#undef RECEIVER_TEXT
+
+// --- Array ---
+
+bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
+
+// The elements with their holes; #1000 for an array too long to copy.
+Result<std::vector<std::optional<Value>>> array_items(Object o) {
+    const auto storage = array_data(o).array.borrow();
+    if (storage->length() > ArrayStorage::MAX_DENSE) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    std::vector<std::optional<Value>> out;
+    try {
+        out.reserve(storage->length());
+    } catch (const std::bad_alloc&) {
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    }
+    for (uint64_t i = 0; i < storage->length(); ++i) out.push_back(storage->get(i));
+    return out;
+}
+
+#define TRY_ITEMS(var, expr)                               \
+    auto var##_r = (expr);                                 \
+    if (!var##_r) return fail(std::move(var##_r.error())); \
+    auto& var = *var##_r;
+
+Result<std::vector<Value>> array_values(Object o) {
+    TRY_ITEMS(items, array_items(o))
+    std::vector<Value> out;
+    for (const auto& e : items) out.push_back(e.value_or(Value::undefined()));
+    return out;
+}
+
+Result<void> array_replace(Context& cx, Object o, const std::vector<std::optional<Value>>& items) {
+    ArrayStorage fresh;
+    for (uint64_t i = 0; i < items.size(); ++i)
+        if (items[i])
+            if (auto r = fresh.set(i, *items[i]); !r) return r;
+    if (auto r = fresh.set_length(items.size()); !r) return r;
+    *array_data_mut(cx.mc(), o).array.borrow_mut() = std::move(fresh);
+    return {};
+}
+
+#define ARRAY_RECEIVER                              \
+    if (!is_array(self)) return Value::undefined(); \
+    const Object o = self.as_object();
+
+Result<Value> array_set_length(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    auto n = to_number_full(machine(cx), arg(args, 0));
+    if (!n) return fail(std::move(n.error()));
+    if (auto r = array_data_mut(cx.mc(), o).array.borrow_mut()->set_length(f64_to_u32(*n)); !r)
+        return fail(std::move(r.error()));
+    return Value::undefined();
+}
+
+Result<WString> join_values(Context& cx, std::span<const Value> items, WStr sep) {
+    WString out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out.push_str(sep);
+        if (items[i].is_nullish()) continue;
+        auto t = to_string_full(machine(cx), items[i]);
+        if (!t) return fail(std::move(t.error()));
+        if (static_cast<uint64_t>(out.len()) + t->len() + sep.len() > WStr::MAX_LEN)
+            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        out.push_str(t->as_wstr());
+    }
+    return out;
+}
+
+Result<AvmString> separator(Context& cx, std::span<const Value> args) {
+    if (args.empty() || args[0].is_undefined()) return AvmString::new_ascii_static(cx.mc(), ",");
+    return to_string_full(machine(cx), args[0]);
+}
+
+Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    auto sep = separator(cx, args);
+    if (!sep) return fail(std::move(sep.error()));
+    auto items = array_values(o);
+    if (!items) return fail(std::move(items.error()));
+    auto out = join_values(cx, *items, sep->as_wstr());
+    if (!out) return fail(std::move(out.error()));
+    return string_value(cx, std::move(*out));
+}
+
+Result<Value> array_to_string(Context& cx, Value self, std::span<const Value>) { return array_join(cx, self, {}); }
+
+Result<Value> array_pop(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER
+    auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
+    const uint64_t n = storage->length();
+    if (n == 0) return Value::undefined();
+    const Value v = storage->get(n - 1).value_or(Value::undefined());
+    if (auto r = storage->set_length(n - 1); !r) return fail(std::move(r.error()));
+    return v;
+}
+
+Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER
+    TRY_ITEMS(items, array_items(o))
+    if (items.empty()) return Value::undefined();
+    const Value v = items.front().value_or(Value::undefined());
+    items.erase(items.begin());
+    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
+    return v;
+}
+
+Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    TRY_ITEMS(items, array_items(o))
+    items.insert(items.begin(), args.begin(), args.end());
+    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
+    return count_value(items.size());
+}
+
+Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER
+    TRY_ITEMS(items, array_items(o))
+    std::reverse(items.begin(), items.end());
+    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
+    return self;
+}
+
+Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    TRY_ITEMS(items, array_items(o))
+    for (const Value& v : args) {
+        if (is_array(v)) {
+            TRY_ITEMS(more, array_items(v.as_object()))
+            items.insert(items.end(), more.begin(), more.end());
+        } else {
+            items.push_back(v);
+        }
+    }
+    const Object out = new_array(machine(cx), {});
+    if (auto r = array_replace(cx, out, items); !r) return fail(std::move(r.error()));
+    return Value::object(out);
+}
+
+Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    TRY_ITEMS(items, array_items(o))
+    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 4294967295.0);
+    if (!a) return fail(std::move(a.error()));
+    if (!b) return fail(std::move(b.error()));
+    const uint64_t start = relative_index(*a, items.size()), end = relative_index(*b, items.size());
+    std::vector<std::optional<Value>> part;
+    if (end > start) part.assign(items.begin() + start, items.begin() + end);
+    const Object out = new_array(machine(cx), {});
+    if (auto r = array_replace(cx, out, part); !r) return fail(std::move(r.error()));
+    return Value::object(out);
+}
+
+Result<Value> array_splice(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    if (args.empty()) return Value::undefined();
+    TRY_ITEMS(items, array_items(o))
+    auto a = integer_arg(cx, args, 0, 0);
+    if (!a) return fail(std::move(a.error()));
+    const uint64_t start = relative_index(*a, items.size());
+    uint64_t count = items.size() - start;
+    if (args.size() > 1) {
+        auto n = integer_arg(cx, args, 1, 0);
+        if (!n) return fail(std::move(n.error()));
+        count = static_cast<uint64_t>(std::clamp(*n, 0.0, static_cast<double>(count)));
+    }
+    std::vector<std::optional<Value>> removed(items.begin() + start, items.begin() + start + count);
+    items.erase(items.begin() + start, items.begin() + start + count);
+    if (args.size() > 2) items.insert(items.begin() + start, args.begin() + 2, args.end());
+    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
+    const Object out = new_array(machine(cx), {});
+    if (auto r = array_replace(cx, out, removed); !r) return fail(std::move(r.error()));
+    return Value::object(out);
+}
+
+Result<Value> index_of_in(Context& cx, std::span<const Value> items, std::span<const Value> args, bool last) {
+    const Value needle = arg(args, 0);
+    const double n = static_cast<double>(items.size());
+    auto from = integer_arg(cx, args, 1, last ? 2147483647.0 : 0.0);
+    if (!from) return fail(std::move(from.error()));
+    double start = *from < 0 ? *from + n : *from;
+    if (last) {
+        for (double i = std::min(start, n - 1); i >= 0; --i)
+            if (strict_eq(items[static_cast<size_t>(i)], needle)) return Value::integer(static_cast<int32_t>(i));
+    } else {
+        for (double i = std::max(start, 0.0); i < n; ++i)
+            if (strict_eq(items[static_cast<size_t>(i)], needle)) return Value::integer(static_cast<int32_t>(i));
+    }
+    return Value::integer(-1);
+}
+
+template <bool Last>
+Result<Value> array_index_of(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    auto items = array_values(o);
+    if (!items) return fail(std::move(items.error()));
+    return index_of_in(cx, *items, args, Last);
+}
+
+// A merge sort that stops at the first failing comparison and never reads
+// out of bounds, whatever the comparison answers.
+template <class Less>
+Result<void> merge_sort(std::vector<Value>& v, Less&& less) {
+    std::vector<Value> tmp(v.size());
+    for (size_t width = 1; width < v.size(); width *= 2) {
+        for (size_t lo = 0; lo < v.size(); lo += 2 * width) {
+            const size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) {
+                auto b_first = less(v[j], v[i]);
+                if (!b_first) return fail(std::move(b_first.error()));
+                tmp[k++] = *b_first ? v[j++] : v[i++];
+            }
+            while (i < mid) tmp[k++] = v[i++];
+            while (j < hi) tmp[k++] = v[j++];
+        }
+        v.swap(tmp);
+    }
+    return {};
+}
+
+constexpr uint32_t kCaseInsensitive = 1, kDescending = 2, kNumeric = 16;
+
+// Sorts the values by a compare function or by the option flags.
+Result<void> sort_values(Context& cx, std::vector<Value>& values, Value compare, uint32_t options) {
+    Avm2& m = machine(cx);
+    const bool descending = options & kDescending;
+    if (compare.is_object()) {
+        return merge_sort(values, [&](Value a, Value b) -> Result<bool> {
+            const Value pair[] = {a, b};
+            auto r = call_value(m, compare, Value::null(), pair);
+            if (!r) return fail(std::move(r.error()));
+            auto d = to_number_full(m, *r);
+            if (!d) return fail(std::move(d.error()));
+            return descending ? *d > 0 : *d < 0;
+        });
+    }
+    // undefined sorts last either way.
+    return merge_sort(values, [&](Value a, Value b) -> Result<bool> {
+        if (a.is_undefined() || b.is_undefined()) return !a.is_undefined() && b.is_undefined();
+        int c = 0;
+        if (options & kNumeric) {
+            auto x = to_number_full(m, a), y = to_number_full(m, b);
+            if (!x) return fail(std::move(x.error()));
+            if (!y) return fail(std::move(y.error()));
+            c = *x < *y ? -1 : (*x > *y ? 1 : 0);
+        } else {
+            auto x = to_string_full(m, a), y = to_string_full(m, b);
+            if (!x) return fail(std::move(x.error()));
+            if (!y) return fail(std::move(y.error()));
+            const auto o = (options & kCaseInsensitive) ? pennon_wstr::ops::str_cmp_ignore_case(*x, *y)
+                                                        : pennon_wstr::ops::str_cmp(*x, *y);
+            c = o < 0 ? -1 : (o > 0 ? 1 : 0);
+        }
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    Value compare = Value::undefined();
+    uint32_t options = 0;
+    for (const Value& a : args) {
+        if (a.is_object()) {
+            compare = a;
+        } else if (a.is_numeric()) {
+            options = f64_to_u32(a.numeric());
+        }
+    }
+    TRY_ITEMS(items, array_items(o))
+    std::vector<Value> present;
+    size_t holes = 0;
+    for (const auto& e : items) {
+        if (e) {
+            present.push_back(*e);
+        } else {
+            ++holes;
+        }
+    }
+    if (auto r = sort_values(cx, present, compare, options); !r) return fail(std::move(r.error()));
+    std::vector<std::optional<Value>> sorted(present.begin(), present.end());
+    sorted.resize(sorted.size() + holes);
+    if (auto r = array_replace(cx, o, sorted); !r) return fail(std::move(r.error()));
+    return self;
+}
+
+#undef ARRAY_RECEIVER
+#undef TRY_ITEMS
+
+// --- Vector ---
+
+bool is_vector(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::VectorObject; }
+
+Error fixed_error() { return Error::make(ErrorClass::RangeError, 1126, {}); }
+
+// A new vector of the receiver's class around the storage.
+Object vector_like(Context& cx, Object o, std::vector<Value> items) {
+    const auto& d = vector_data(o);
+    VectorStorage storage{std::move(items), d.vector.borrow()->value_type, false};
+    const VectorObject v = VectorObject::make(cx.mc(), std::vector<Value>(d.slots), d.instance_class, d.proto, d.vtable,
+                                              std::move(storage));
+    return Object{ObjectKind::VectorObject, v};
+}
+
+std::vector<Value> vector_values(Object o) { return vector_data(o).vector.borrow()->storage; }
+
+// The value an empty read of the element type gives.
+Value vector_default(Context& cx, Object o) {
+    const Class t = vector_data(o).vector.borrow()->value_type;
+    const auto bt = t ? t->builtin_type : std::nullopt;
+    if (bt == BuiltinType::Int || bt == BuiltinType::Uint) return Value::integer(0);
+    if (bt == BuiltinType::Number) return Value::number(std::nan(""));
+    (void)cx;
+    return t ? Value::null() : Value::undefined();
+}
+
+// Coerces every value to the element type, then replaces the elements.
+Result<void> vector_store(Context& cx, Object o, std::span<const Value> items) {
+    const bool fixed = vector_data(o).vector.borrow()->is_fixed;
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->is_fixed = false;
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage.clear();
+    Result<void> out;
+    for (size_t i = 0; i < items.size() && out; ++i) out = vector_set_element(cx, o, i, items[i]);
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->is_fixed = fixed;
+    return out;
+}
+
+#define VECTOR_RECEIVER                                      \
+    if (!is_vector(self)) return fail(type_error(1034, {})); \
+    const Object o = self.as_object();
+
+Result<Value> vector_init(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    auto n = to_number_full(machine(cx), arg(args, 0));
+    if (!n) return fail(std::move(n.error()));
+    const uint32_t length = f64_to_u32(*n);
+    if (length > (1u << 28)) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    const Class t = vector_data(o).vector.borrow()->value_type;
+    const Value fill = t && t->builtin_type == BuiltinType::Number ? Value::integer(0) : vector_default(cx, o);
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    storage->storage.assign(length, fill);
+    storage->is_fixed = coerce_to_boolean(arg(args, 1));
+    return Value::undefined();
+}
+
+Result<Value> vector_get_length(Context&, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    return count_value(vector_data(o).vector.borrow()->length());
+}
+
+Result<Value> vector_set_length(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    auto n = to_number_full(machine(cx), arg(args, 0));
+    if (!n) return fail(std::move(n.error()));
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    const uint32_t length = f64_to_u32(*n);
+    if (length > (1u << 28)) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    Value fill = vector_default(cx, o);
+    const Class t = vector_data(o).vector.borrow()->value_type;
+    if (t && t->builtin_type == BuiltinType::Number) fill = Value::integer(0);
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage.resize(length, fill);
+    return Value::undefined();
+}
+
+Result<Value> vector_get_fixed(Context&, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    return Value::boolean(vector_data(o).vector.borrow()->is_fixed);
+}
+
+Result<Value> vector_set_fixed(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->is_fixed = coerce_to_boolean(arg(args, 0));
+    return Value::undefined();
+}
+
+Result<Value> vector_push(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    for (const Value& v : args)
+        if (auto r = vector_set_element(cx, o, vector_data(o).vector.borrow()->length(), v); !r)
+            return fail(std::move(r.error()));
+    return count_value(vector_data(o).vector.borrow()->length());
+}
+
+template <bool Front>
+Result<Value> vector_take(Context& cx, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    if (vector_data(o).vector.borrow()->storage.empty()) return vector_default(cx, o);
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    Value v;
+    if (Front) {
+        v = storage->storage.front();
+        storage->storage.erase(storage->storage.begin());
+    } else {
+        v = storage->storage.back();
+        storage->storage.pop_back();
+    }
+    return v;
+}
+
+Result<Value> vector_unshift(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    std::vector<Value> items(args.begin(), args.end());
+    const auto old = vector_values(o);
+    items.insert(items.end(), old.begin(), old.end());
+    if (auto r = vector_store(cx, o, items); !r) return fail(std::move(r.error()));
+    return count_value(items.size());
+}
+
+template <bool Last>
+Result<Value> vector_index_of(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const auto items = vector_values(o);
+    // Numeric elements compare by value whichever form they are stored in.
+    std::vector<Value> normal;
+    for (const Value& v : items) normal.push_back(v.is_numeric() ? Value::number(v.numeric()) : v);
+    Value needle = arg(args, 0);
+    if (needle.is_numeric()) needle = Value::number(needle.numeric());
+    const Value rest[] = {needle, arg(args, 1)};
+    auto r = index_of_in(cx, normal, std::span<const Value>(rest, args.size() > 1 ? 2 : 1), Last);
+    if (!r) return r;
+    return Value::number(r->numeric());
+}
+
+Result<Value> vector_join(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    auto sep = separator(cx, args);
+    if (!sep) return fail(std::move(sep.error()));
+    const auto items = vector_values(o);
+    auto out = join_values(cx, items, sep->as_wstr());
+    if (!out) return fail(std::move(out.error()));
+    return string_value(cx, std::move(*out));
+}
+
+Result<Value> vector_to_string(Context& cx, Value self, std::span<const Value>) { return vector_join(cx, self, {}); }
+
+Result<Value> vector_concat(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    auto items = vector_values(o);
+    for (const Value& v : args) {
+        if (!is_vector(v)) return fail(type_error(1034, {}));
+        const auto more = vector_values(v.as_object());
+        items.insert(items.end(), more.begin(), more.end());
+    }
+    const Object out = vector_like(cx, o, {});
+    if (auto r = vector_store(cx, out, items); !r) return fail(std::move(r.error()));
+    return Value::object(out);
+}
+
+Result<Value> vector_reverse(Context& cx, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    std::reverse(storage->storage.begin(), storage->storage.end());
+    return self;
+}
+
+Result<Value> vector_slice(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const auto items = vector_values(o);
+    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
+    if (!a) return fail(std::move(a.error()));
+    if (!b) return fail(std::move(b.error()));
+    const uint64_t start = relative_index(*a, items.size()), end = relative_index(*b, items.size());
+    std::vector<Value> part;
+    if (end > start) part.assign(items.begin() + start, items.begin() + end);
+    return Value::object(vector_like(cx, o, std::move(part)));
+}
+
+Result<Value> vector_splice(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    auto items = vector_values(o);
+    auto a = integer_arg(cx, args, 0, 0), n = integer_arg(cx, args, 1, 4294967295.0);
+    if (!a) return fail(std::move(a.error()));
+    if (!n) return fail(std::move(n.error()));
+    const uint64_t start = relative_index(*a, items.size());
+    const uint64_t count = static_cast<uint64_t>(std::clamp(*n, 0.0, static_cast<double>(items.size() - start)));
+    const size_t inserted = args.size() > 2 ? args.size() - 2 : 0;
+    if (vector_data(o).vector.borrow()->is_fixed && inserted != count) return fail(fixed_error());
+    std::vector<Value> removed(items.begin() + start, items.begin() + start + count);
+    items.erase(items.begin() + start, items.begin() + start + count);
+    if (inserted) items.insert(items.begin() + start, args.begin() + 2, args.end());
+    if (auto r = vector_store(cx, o, items); !r) return fail(std::move(r.error()));
+    return Value::object(vector_like(cx, o, std::move(removed)));
+}
+
+Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const Value how = arg(args, 0);
+    std::vector<Value> items = vector_values(o);
+    const uint32_t options = how.is_numeric() ? f64_to_u32(how.numeric()) : 0;
+    if (auto r = sort_values(cx, items, how.is_object() ? how : Value::undefined(), options); !r)
+        return fail(std::move(r.error()));
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
+    return self;
+}
+
+#undef VECTOR_RECEIVER
+
+// --- Number, int, uint, Boolean, Dictionary ---
+
+Result<double> receiver_number(Context& cx, Value self) {
+    if (self.is_numeric()) return self.numeric();
+    if (self.is_object() && self.as_object().kind == ObjectKind::ClassObject) return 0.0;  // the prototype
+    return fail(type_error(1004, {WStr::from_latin1("Number.prototype.toString")}));
+}
+
+// The digits of a number in another radix: the integer part exactly, then up
+// to 52 fraction digits while any remain.
+WString radix_text(double d, uint32_t radix) {
+    WString out;
+    if (std::isnan(d)) {
+        out.push_utf8("NaN");
+        return out;
+    }
+    if (std::isinf(d)) {
+        out.push_utf8(d < 0 ? "-Infinity" : "Infinity");
+        return out;
+    }
+    if (d < 0) out.push('-');
+    double whole = std::floor(std::fabs(d)), frac = std::fabs(d) - whole;
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string digits;
+    do {
+        digits.push_back(kDigits[static_cast<int>(std::fmod(whole, radix))]);
+        whole = std::floor(whole / radix);
+    } while (whole > 0);
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push(static_cast<uint16_t>(*it));
+    if (frac > 0) {
+        out.push('.');
+        for (int i = 0; i < 52 && frac > 0; ++i) {
+            frac *= radix;
+            const double digit = std::floor(frac);
+            out.push(static_cast<uint16_t>(kDigits[static_cast<int>(digit)]));
+            frac -= digit;
+        }
+    }
+    return out;
+}
+
+Result<Value> number_to_string_native(Context& cx, Value self, std::span<const Value> args) {
+    auto d = receiver_number(cx, self);
+    if (!d) return fail(std::move(d.error()));
+    double radix = 10;
+    if (!args.empty() && !args[0].is_undefined()) {
+        auto r = to_number_full(machine(cx), args[0]);
+        if (!r) return fail(std::move(r.error()));
+        radix = *r;
+    }
+    if (!(radix >= 2 && radix <= 36) || radix != std::trunc(radix)) {
+        const AvmString text = number_to_string(radix, cx.strings);
+        return fail(Error::make(ErrorClass::RangeError, 1003, {text.as_wstr()}));
+    }
+    if (radix == 10) return Value::string(number_to_string(*d, cx.strings));
+    return string_value(cx, radix_text(*d, static_cast<uint32_t>(radix)));
+}
+
+Result<Value> number_value_of(Context& cx, Value self, std::span<const Value>) {
+    auto d = receiver_number(cx, self);
+    if (!d) return fail(std::move(d.error()));
+    return self.is_numeric() ? self : Value::number(*d);
+}
+
+Result<Value> boolean_to_string(Context& cx, Value self, std::span<const Value>) {
+    const bool b = self.kind() == Value::Kind::Bool && coerce_to_boolean(self);
+    return Value::string(AvmString::new_ascii_static(cx.mc(), b ? "true" : "false"));
+}
+
+Result<Value> boolean_value_of(Context&, Value self, std::span<const Value>) {
+    return Value::boolean(self.kind() == Value::Kind::Bool && coerce_to_boolean(self));
+}
+
+Result<Value> dictionary_init(Context& cx, Value self, std::span<const Value> args) {
+    if (self.is_object() && self.as_object().kind == ObjectKind::DictionaryObject)
+        dictionary_set_weak_keys(cx.mc(), self.as_object(), coerce_to_boolean(arg(args, 0)));
+    return Value::undefined();
+}
+
+// Vector.<T>(value): an array or vector converted element by element.
+Result<Value> vector_call(Context& cx, Value self, std::span<const Value> args) {
+    const Value v = arg(args, 0);
+    if (!self.is_object()) return fail(corrupt_error());
+    std::vector<Value> items;
+    if (is_array(v)) {
+        auto values = array_values(v.as_object());
+        if (!values) return fail(std::move(values.error()));
+        items = std::move(*values);
+    } else if (is_vector(v)) {
+        if (v.as_object().ptr->instance_class ==
+            static_cast<const ClassObjectData*>(self.as_object().ptr.get())->i_class)
+            return v;
+        items = vector_values(v.as_object());
+    } else {
+        return fail(type_error(1034, {}));
+    }
+    auto made = construct_value(machine(cx), self, {});
+    if (!made) return made;
+    if (auto r = vector_store(cx, made->as_object(), items); !r) return fail(std::move(r.error()));
+    return *made;
+}
+
+struct Binding {
+    std::string_view name;
+    NativeMethod host;
+};
+
+// Bound under the public name and the AS3 one.
+constexpr Binding kStringMethods[] = {
+    {"charAt", &string_char_at},
+    {"charCodeAt", &string_char_code_at},
+    {"concat", &string_concat},
+    {"indexOf", &string_index_of},
+    {"lastIndexOf", &string_last_index_of},
+    {"localeCompare", &string_locale_compare},
+    {"slice", &string_slice},
+    {"split", &string_split},
+    {"substr", &string_substr},
+    {"substring", &string_substring},
+    {"toLowerCase", &string_case<false>},
+    {"toUpperCase", &string_case<true>},
+    {"toLocaleLowerCase", &string_case<false>},
+    {"toLocaleUpperCase", &string_case<true>},
+};
+
+constexpr Binding kArrayMethods[] = {
+    {"concat", &array_concat},   {"indexOf", &array_index_of<false>},
+    {"join", &array_join},       {"lastIndexOf", &array_index_of<true>},
+    {"pop", &array_pop},         {"reverse", &array_reverse},
+    {"shift", &array_shift},     {"slice", &array_slice},
+    {"sort", &array_sort},       {"splice", &array_splice},
+    {"unshift", &array_unshift},
+};
+
+constexpr Binding kVectorMethods[] = {
+    {"push", &vector_push},
+    {"pop", &vector_take<false>},
+    {"shift", &vector_take<true>},
+    {"unshift", &vector_unshift},
+    {"indexOf", &vector_index_of<false>},
+    {"lastIndexOf", &vector_index_of<true>},
+    {"join", &vector_join},
+    {"toString", &vector_to_string},
+    {"concat", &vector_concat},
+    {"reverse", &vector_reverse},
+    {"slice", &vector_slice},
+    {"splice", &vector_splice},
+    {"sort", &vector_sort},
+};
+
+constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
+constexpr std::string_view kVectorClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vector$uint",
+                                               "__AS3__.vec::Vector$double", "__AS3__.vec::Vector$object"};
+
+std::vector<HostMethod> make_hosts() {
+    // The names outlive the table: they are kept in one static list.
+    static std::vector<std::string> names;
+    std::vector<std::pair<std::string, NativeMethod>> entries;
+    for (const Binding& b : kStringMethods) {
+        entries.emplace_back("String/" + std::string(b.name), b.host);
+        entries.emplace_back("String/" + std::string(kAs3) + std::string(b.name), b.host);
+    }
+    entries.emplace_back("String/toString", &string_to_string);
+    entries.emplace_back("String/valueOf", &string_to_string);
+    entries.emplace_back("String$/fromCharCode", &string_from_char_code);
+    for (const Binding& b : kArrayMethods) {
+        entries.emplace_back("Array/" + std::string(b.name), b.host);
+        entries.emplace_back("Array/" + std::string(kAs3) + std::string(b.name), b.host);
+    }
+    entries.emplace_back("Array/set length", &array_set_length);
+    entries.emplace_back("Array/toString", &array_to_string);
+    for (std::string_view cls : kVectorClasses) {
+        const std::string c(cls);
+        for (const Binding& b : kVectorMethods)
+            entries.emplace_back(c + "/" + std::string(kAs3) + std::string(b.name), b.host);
+        entries.emplace_back(c + "/private::init", &vector_init);
+        entries.emplace_back(c + "/get length", &vector_get_length);
+        entries.emplace_back(c + "/set length", &vector_set_length);
+        entries.emplace_back(c + "/get fixed", &vector_get_fixed);
+        entries.emplace_back(c + "/set fixed", &vector_set_fixed);
+    }
+    for (std::string_view cls : {"Number", "int", "uint"}) {
+        entries.emplace_back(std::string(cls) + "/toString", &number_to_string_native);
+        entries.emplace_back(std::string(cls) + "/valueOf", &number_value_of);
+    }
+    entries.emplace_back("Boolean/toString", &boolean_to_string);
+    entries.emplace_back("Boolean/valueOf", &boolean_value_of);
+    entries.emplace_back("flash.utils::Dictionary/private::init", &dictionary_init);
+    names.reserve(entries.size());
+    std::vector<HostMethod> out;
+    for (auto& [name, host] : entries) {
+        names.push_back(std::move(name));
+        out.push_back({names.back(), host});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::span<const HostMethod> library_host_methods() {
+    static const std::vector<HostMethod> hosts = make_hosts();
+    return hosts;
+}
+
+NativeCallHandler vector_call_handler() noexcept { return &vector_call; }
+
+}  // namespace pennon_core::avm2
