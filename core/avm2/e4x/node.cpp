@@ -90,9 +90,8 @@ Failure cyclical() { return Failure{1118, {}}; }
 
 // The element nodes of a list that would close a loop when put under self.
 bool list_closes_loop(const Node* self, const ListItems& items) {
-    return std::ranges::any_of(items, [&](const Node* item) {
-        return item->kind == Kind::Element && is_self_or_ancestor(self, item);
-    });
+    return std::ranges::any_of(
+        items, [&](const Node* item) { return item->kind == Kind::Element && is_self_or_ancestor(self, item); });
 }
 
 }  // namespace
@@ -243,9 +242,8 @@ std::vector<Namespace> in_scope_namespaces(const Node& node) {
     for (const Node* n = &node; n && steps <= kMaxTreeHeight; n = n->parent, ++steps) {
         if (n->kind != Kind::Element) continue;
         for (const Namespace& d : n->namespaces) {
-            const bool seen = std::ranges::any_of(result, [&](const Namespace& r) {
-                return d.prefix ? r.prefix == d.prefix : r.uri == d.uri;
-            });
+            const bool seen = std::ranges::any_of(
+                result, [&](const Namespace& r) { return d.prefix ? r.prefix == d.prefix : r.uri == d.uri; });
             if (!seen) result.push_back(d);
         }
     }
@@ -270,12 +268,12 @@ void add_in_scope_namespace(Node* element, const Namespace& ns) {
 
 Text xml_to_string(const Node& node) {
     switch (node.kind) {
-    case Kind::Text:
-    case Kind::CData:
-    case Kind::Attribute: return node.value;
-    case Kind::Comment:
-    case Kind::ProcessingInstruction: return to_xml_string(node, PrettyPrint{});
-    case Kind::Element: break;
+        case Kind::Text:
+        case Kind::CData:
+        case Kind::Attribute: return node.value;
+        case Kind::Comment:
+        case Kind::ProcessingInstruction: return to_xml_string(node, PrettyPrint{});
+        case Kind::Element: break;
     }
     const bool complex = std::ranges::any_of(node.children, [](const Node* c) { return c->kind == Kind::Element; });
     if (complex) return to_xml_string(node, PrettyPrint{});

@@ -56,11 +56,11 @@ private:
 // A property name as E4X matches it.
 struct Name {
     bool attribute = false;
-    std::optional<Text> local;      // absent: any name
-    bool is_qname = false;          // a QName with any local name
-    bool any_namespace = true;      // the single any-namespace
-    bool has_public = true;         // some entry of the set is a public namespace
-    std::vector<Text> uris;         // URIs of the set's entries
+    std::optional<Text> local;  // absent: any name
+    bool is_qname = false;      // a QName with any local name
+    bool any_namespace = true;  // the single any-namespace
+    bool has_public = true;     // some entry of the set is a public namespace
+    std::vector<Text> uris;     // URIs of the set's entries
 };
 
 Name any_name(bool attribute = false);

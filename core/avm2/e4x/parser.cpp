@@ -94,8 +94,7 @@ struct Binding {
 
 class Parser {
 public:
-    Parser(NodePool& pool, const Text& text, const ParseOptions& options)
-        : pool_(pool), s_(text), opt_(options) {}
+    Parser(NodePool& pool, const Text& text, const ParseOptions& options) : pool_(pool), s_(text), opt_(options) {}
 
     std::expected<std::vector<Node*>, Failure> run() {
         while (pos_ < s_.size()) {

@@ -8,10 +8,10 @@ Text escape_element_value(const Text& s) {
     Text out;
     for (char16_t c : s) {
         switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        default: out += c;
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -21,13 +21,13 @@ Text escape_attribute_value(const Text& s) {
     Text out;
     for (char16_t c : s) {
         switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\n': out += u"&#xA;"; break;
-        case u'\r': out += u"&#xD;"; break;
-        case u'\t': out += u"&#x9;"; break;
-        default: out += c;
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'"': out += u"&quot;"; break;
+            case u'\n': out += u"&#xA;"; break;
+            case u'\r': out += u"&#xD;"; break;
+            case u'\t': out += u"&#x9;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -61,14 +61,14 @@ bool write(const Node& node, Text& out, const std::vector<Namespace>& ancestors,
     if (depth > kMaxTreeHeight) return false;
     if (pretty) out.append(pretty->current, u' ');
     switch (node.kind) {
-    case Kind::Text: out += escape_element_value(node.value); return true;
-    case Kind::CData: out += u"<![CDATA[" + node.value + u"]]>"; return true;
-    case Kind::Comment: out += u"<!--" + node.value + u"-->"; return true;
-    case Kind::ProcessingInstruction:
-        out += u"<?" + node.local_name.value_or(Text{}) + u" " + node.value + u"?>";
-        return true;
-    case Kind::Attribute: out += escape_attribute_value(node.value); return true;
-    case Kind::Element: break;
+        case Kind::Text: out += escape_element_value(node.value); return true;
+        case Kind::CData: out += u"<![CDATA[" + node.value + u"]]>"; return true;
+        case Kind::Comment: out += u"<!--" + node.value + u"-->"; return true;
+        case Kind::ProcessingInstruction:
+            out += u"<?" + node.local_name.value_or(Text{}) + u" " + node.value + u"?>";
+            return true;
+        case Kind::Attribute: out += escape_attribute_value(node.value); return true;
+        case Kind::Element: break;
     }
     std::vector<Namespace> decls;
     for (const Namespace& n : in_scope_namespaces(node))
@@ -99,8 +99,8 @@ bool write(const Node& node, Text& out, const std::vector<Namespace>& ancestors,
         return true;
     }
     out += u'>';
-    const bool indented = node.children.size() > 1 ||
-                          (node.children[0]->kind != Kind::Text && node.children[0]->kind != Kind::CData);
+    const bool indented =
+        node.children.size() > 1 || (node.children[0]->kind != Kind::Text && node.children[0]->kind != Kind::CData);
     std::vector<Namespace> inner = ancestors;
     inner.insert(inner.end(), decls.begin(), decls.end());
     for (const Node* c : node.children) {

@@ -66,7 +66,9 @@ std::string xml(const ListItems& items) {
     return out;
 }
 std::string str(const Node* n) { return u8(xml_to_string(*n)); }
-std::string after(Tree& t, const std::optional<Failure>& f) { return f ? "ERR " + std::to_string(f->code) : xml(t.root); }
+std::string after(Tree& t, const std::optional<Failure>& f) {
+    return f ? "ERR " + std::to_string(f->code) : xml(t.root);
+}
 
 const char* kDoc = R"(<a><b id="1">t</b><b id="2"><c>u</c></b><d/></a>)";
 const char* kNs = R"(<a xmlns:p="u" xmlns="w"><p:b p:k="v"><c/></p:b><b/></a>)";
@@ -86,7 +88,8 @@ std::vector<Case> cases() {
         {"print_whole", kDoc, "x.toXMLString()", [](Tree& t) { return xml(t.root); }},
         {"second_b", kDoc, "x.b[1].toXMLString()", [](Tree& t) { return xml(child(t.root, "b")[1]); }},
         {"simple_text", kDoc, "x.b[0].toString()", [](Tree& t) { return str(child(t.root, "b")[0]); }},
-        {"attribute_value", kDoc, "x.b[1].@id.toString()", [](Tree& t) { return str(child(child(t.root, "b")[1], "@id")[0]); }},
+        {"attribute_value", kDoc, "x.b[1].@id.toString()",
+         [](Tree& t) { return str(child(child(t.root, "b")[1], "@id")[0]); }},
         {"empty_element", kDoc, "x.d.toXMLString()", [](Tree& t) { return xml(child(t.root, "d")); }},
         {"complex_to_string", kDoc, "x.toString()", [](Tree& t) { return str(t.root); }},
         {"list_of_b", kDoc, "x.b.toXMLString()", [](Tree& t) { return xml(child(t.root, "b")); }},
@@ -94,16 +97,18 @@ std::vector<Case> cases() {
         {"count_star", kDoc, "x.*.length()", [](Tree& t) { return std::to_string(child(t.root, "*").size()); }},
         {"entities", "<a>x&amp;y &lt;z&gt; &#65;&#x42;</a>", "x.toXMLString()", [](Tree& t) { return xml(t.root); }},
         {"entities_text", "<a>x&amp;y &lt;z&gt;</a>", "x.toString()", [](Tree& t) { return str(t.root); }},
-        {"attribute_escapes", R"(<a v="&quot;q&lt;&amp;&gt;"/>)", "x.toXMLString()", [](Tree& t) { return xml(t.root); },
-         R"(<a v="&quot;q&lt;&amp;>"/>)", "Rhino also escapes the greater-than sign in attribute values"},
+        {"attribute_escapes", R"(<a v="&quot;q&lt;&amp;&gt;"/>)", "x.toXMLString()",
+         [](Tree& t) { return xml(t.root); }, R"(<a v="&quot;q&lt;&amp;>"/>)",
+         "Rhino also escapes the greater-than sign in attribute values"},
         {"trimmed_text", "<a>  w  </a>", "x.toXMLString()", [](Tree& t) { return xml(t.root); }},
-        {"cdata", "<a><![CDATA[ <x> ]]></a>", "x.toString()", [](Tree& t) { return str(t.root); },
-         " <x> ", "Rhino trims CDATA content under ignoreWhitespace"},
+        {"cdata", "<a><![CDATA[ <x> ]]></a>", "x.toString()", [](Tree& t) { return str(t.root); }, " <x> ",
+         "Rhino trims CDATA content under ignoreWhitespace"},
         {"mixed_content", "<a>t1<b/>t2</a>", "x.toXMLString()", [](Tree& t) { return xml(t.root); }},
         {"deep", "<a><b><c><d>e</d></c></b></a>", "x.toXMLString()", [](Tree& t) { return xml(t.root); }},
         {"prefixed", "<a xmlns:p=\"u\"><p:b/></a>", "x.toXMLString()", [](Tree& t) { return xml(t.root); }},
         {"namespaces", kNs, "x.toXMLString()", [](Tree& t) { return xml(t.root); },
-         "<a xmlns:p=\"u\" xmlns=\"w\">\n  <p:b p:k=\"v\">\n    <c/>\n  </p:b>\n  <b/>\n</a>", "Rhino reorders the declarations"},
+         "<a xmlns:p=\"u\" xmlns=\"w\">\n  <p:b p:k=\"v\">\n    <c/>\n  </p:b>\n  <b/>\n</a>",
+         "Rhino reorders the declarations"},
         {"default_ns_child_alone", "<a xmlns=\"u\"><b/></a>", "x.children()[0].toXMLString()",
          [](Tree& t) { return xml(t.root->children[0]); }},
         {"prefixed_child_alone", kNs, "x.children()[0].toXMLString()", [](Tree& t) { return xml(t.root->children[0]); },
@@ -129,14 +134,19 @@ std::vector<Case> cases() {
          [](Tree& t) { return after(t, replace(t.pool, t.root, 1, Text(u"str"))); }},
         {"replace_beyond_end", kDoc, "(x.replace(9, <z/>), x.toXMLString())",
          [](Tree& t) { return after(t, replace(t.pool, t.root, 9, t.one("<z/>"))); },
-         "<a>\n  <b id=\"1\">t</b>\n  <b id=\"2\">\n    <c>u</c>\n  </b>\n  <d/>\n  <z/>\n</a>", "Rhino ignores replace past the end; the standard appends"},
+         "<a>\n  <b id=\"1\">t</b>\n  <b id=\"2\">\n    <c>u</c>\n  </b>\n  <d/>\n  <z/>\n</a>",
+         "Rhino ignores replace past the end; the standard appends"},
         {"delete_index", kDoc, "(delete x.*[0], x.toXMLString())",
-         [](Tree& t) { delete_by_index(t.root, 0); return xml(t.root); }},
+         [](Tree& t) {
+             delete_by_index(t.root, 0);
+             return xml(t.root);
+         }},
         {"set_text_child", kDoc, "(x.b[0].replace(0, 'n'), x.toXMLString())",
          [](Tree& t) { return after(t, replace(t.pool, child(t.root, "b")[0], 0, Text(u"n"))); }},
         {"descendant_c", kDoc, "x..c.toXMLString()", [](Tree& t) { return xml(desc(t.root, local_name(u"c"))); }},
         {"descendant_b", kDoc, "x..b.toXMLString()", [](Tree& t) { return xml(desc(t.root, local_name(u"b"))); }},
-        {"descendant_all", kDoc, "x..*.length()", [](Tree& t) { return std::to_string(desc(t.root, any_name()).size()); }},
+        {"descendant_all", kDoc, "x..*.length()",
+         [](Tree& t) { return std::to_string(desc(t.root, any_name()).size()); }},
         {"descendant_attributes", kDoc, "x..@id.length()",
          [](Tree& t) { return std::to_string(desc(t.root, local_name(u"id", true)).size()); }},
         {"descendant_text", kDoc, "x..c.toString()", [](Tree& t) { return str(desc(t.root, local_name(u"c"))[0]); }},
@@ -149,7 +159,9 @@ std::vector<Case> cases() {
         {"descendant_nested_same_name", "<a><b><b>i</b></b></a>", "x..b.length()",
          [](Tree& t) { return std::to_string(desc(t.root, local_name(u"b")).size()); }},
         {"list_append", kDoc, "(x.appendChild(<L><m/><n/></L>.children()), x.toXMLString())",
-         [](Tree& t) { return after(t, insert(t.pool, t.root, t.root->children.size(), t.fragment("<L><m/><n/></L>"))); }},
+         [](Tree& t) {
+             return after(t, insert(t.pool, t.root, t.root->children.size(), t.fragment("<L><m/><n/></L>")));
+         }},
         {"list_insert_middle", kDoc, "(x.insertChildAfter(x.b[0], <L><m/>t<n/></L>.children()), x.toXMLString())",
          [](Tree& t) { return after(t, insert(t.pool, t.root, 1, t.fragment("<L><m/>t<n/></L>"))); }},
         {"list_prepend", kDoc, "(x.prependChild(<L><m/><n/></L>.children()), x.toXMLString())",
@@ -158,7 +170,8 @@ std::vector<Case> cases() {
          [](Tree& t) { return after(t, replace(t.pool, t.root, 1, t.fragment("<L><m/><n/></L>"))); }},
         {"list_replace_beyond_end", kDoc, "(x.replace(7, <L><m/><n/></L>.children()), x.toXMLString())",
          [](Tree& t) { return after(t, replace(t.pool, t.root, 7, t.fragment("<L><m/><n/></L>"))); },
-         "<a>\n  <b id=\"1\">t</b>\n  <b id=\"2\">\n    <c>u</c>\n  </b>\n  <d/>\n  <m/>\n  <n/>\n</a>", "Rhino ignores replace past the end; the standard appends"},
+         "<a>\n  <b id=\"1\">t</b>\n  <b id=\"2\">\n    <c>u</c>\n  </b>\n  <d/>\n  <m/>\n  <n/>\n</a>",
+         "Rhino ignores replace past the end; the standard appends"},
         {"list_of_texts", "<a/>", "(x.appendChild(<L>p<m/>q</L>.children()), x.toXMLString())",
          [](Tree& t) { return after(t, insert(t.pool, t.root, 0, t.fragment("<L>p<m/>q</L>"))); }},
         {"copy_is_apart", kDoc, "(y = x.copy(), y.appendChild(<k/>), x.toXMLString() + '|' + y.toXMLString())",
@@ -175,7 +188,9 @@ std::vector<std::string> run_rhino(const std::vector<Case>& all) {
     {
         std::ofstream js(path);
         for (const Case& c : all)
-            js << "var x = new XML(" << "'" << c.doc << "'" << "); var y;\n"
+            js << "var x = new XML("
+               << "'" << c.doc << "'"
+               << "); var y;\n"
                << "try { print(String(" << c.js << ")); } catch (e) { print('ERR ' + e); }\nprint('@@');\n";
     }
     std::vector<std::string> out;
