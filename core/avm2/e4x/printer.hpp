@@ -1,0 +1,24 @@
+// The XML text of a node tree.
+#pragma once
+
+#include <optional>
+
+#include "core/avm2/e4x/node.hpp"
+
+namespace pennon_core::avm2::e4x {
+
+// The machine's XML settings that shape the text.
+struct PrettyPrint {
+    bool on = true;
+    int indent = 2;
+};
+
+Text escape_element_value(const Text& s);
+Text escape_attribute_value(const Text& s);
+
+// The text, or absent when the tree is too deep to write (StackOverflowError).
+std::optional<Text> try_to_xml_string(const Node& node, PrettyPrint settings);
+// As above with a too-deep tree written as the empty text.
+Text to_xml_string(const Node& node, PrettyPrint settings);
+
+}  // namespace pennon_core::avm2::e4x
