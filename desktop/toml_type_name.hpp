@@ -1,12 +1,6 @@
 #pragma once
-// Internal: the words the preference readers' warnings use for a TOML value's
-// type.
-#include <string_view>
-
-#include <toml++/toml.h>
+#include "frontend-utils/toml_type_name.hpp"
 
 namespace pennon_desktop {
-
-std::string_view toml_type_name(const toml::node& n);
-
+using pennon_frontend::toml_type_name;
 }  // namespace pennon_desktop

@@ -1,12 +1,14 @@
 // Game controllers through SDL's virtual joysticks: buttons and analogue
 // triggers to the movie's keys with the dead zone, devices announced, the
 // connect-line budget and resting sticks.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 
 #include "core/tests/log_capture.hpp"
+#include "desktop/input/input_line.hpp"
 #include "desktop/input/tests/rig.hpp"
 
 namespace pennon_desktop::input {
@@ -95,6 +97,8 @@ TEST_F(Pads, ButtonsAndTriggersMapToKeysPastTheDeadZone) {
     const auto& held = rig.input.gamepads().held_pads();
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].axes, (std::vector<std::pair<std::string, double>>{{"LeftStickY", -1.0}}));
+    EXPECT_EQ(input_line(rig.input.held_keys(), &rig.input.gamepads(), pennon_platform::now()),
+              fmt::format("Input: no key held; controllers {} (LeftStickY -1.00)", held[0].name));
     const auto info = rig.input.gamepads().describe(SDL_JoystickInstanceID(pad));
     ASSERT_TRUE(info);
     ASSERT_EQ(info->controls.size(), 20u);

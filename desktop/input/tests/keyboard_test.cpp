@@ -1,5 +1,6 @@
 // Keys, text, editing commands, held keys and composition, from SDL events as
 // a loop polls them, to a real player.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "core/tests/log_capture.hpp"
+#include "desktop/input/input_line.hpp"
 #include "desktop/input/keys.hpp"
 #include "desktop/input/tests/rig.hpp"
 #include "platform/clock.hpp"
@@ -138,6 +140,9 @@ TEST_F(Keyboard, HeldKeyAgesOldestFirst) {
     EXPECT_EQ(ages[0].first, "KeyA");
     EXPECT_EQ(ages[0].second, std::chrono::seconds(3));
     EXPECT_EQ(ages[2].second, std::chrono::seconds(1));
+    EXPECT_EQ(input_line(rig.input.held_keys(), nullptr, pennon_platform::now()),
+              fmt::format("Input: keys held KeyA 3.0 s, {} 1.0 s, {} 1.0 s; controllers not read", ages[1].first,
+                          ages[2].first));
 }
 
 TEST_F(Keyboard, CompositionKeepsPressesFromTheMovie) {

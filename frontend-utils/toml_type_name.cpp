@@ -1,6 +1,6 @@
-#include "desktop/toml_type_name.hpp"
+#include "frontend-utils/toml_type_name.hpp"
 
-namespace pennon_desktop {
+namespace pennon_frontend {
 
 std::string_view toml_type_name(const toml::node& n) {
     switch (n.type()) {
@@ -18,4 +18,4 @@ std::string_view toml_type_name(const toml::node& n) {
     return "none";
 }
 
-}  // namespace pennon_desktop
+}  // namespace pennon_frontend

@@ -1,8 +1,8 @@
-#include "desktop/parse_warning.hpp"
+#include "frontend-utils/parse_warning.hpp"
 
 #include <fmt/format.h>
 
-namespace pennon_desktop {
+namespace pennon_frontend {
 
 namespace {
 
@@ -50,4 +50,4 @@ void ParseContext::invalid_toml(std::string_view error) {
     warnings.push_back({ParseWarning::Kind::InvalidToml, std::string(error), {}, {}});
 }
 
-}  // namespace pennon_desktop
+}  // namespace pennon_frontend

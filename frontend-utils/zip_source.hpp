@@ -1,0 +1,37 @@
+#pragma once
+// Internal: a ZIP archive opened once over its file, read one entry at a time.
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+struct zip;
+
+namespace pennon_frontend {
+
+class ZipSource {
+public:
+    // The reader's error text when the file is not a readable archive.
+    static std::expected<std::shared_ptr<ZipSource>, std::string> open_fd(int fd);
+    // The same over bytes in memory (the fuzz target's way in).
+    static std::expected<std::shared_ptr<ZipSource>, std::string> open_bytes(std::vector<std::byte> bytes);
+    ~ZipSource();
+    ZipSource(const ZipSource&) = delete;
+    ZipSource& operator=(const ZipSource&) = delete;
+
+    // The entry of exactly this name, whole; an entry inflating past
+    // `limit` bytes fails with an I/O error instead of growing.
+    std::expected<std::vector<std::byte>, std::error_code> read(std::string_view name, std::size_t limit) const;
+
+private:
+    ZipSource() = default;
+    zip* archive_ = nullptr;
+    std::vector<std::byte> bytes_;
+    mutable std::mutex use_;
+};
+
+}  // namespace pennon_frontend
