@@ -1,15 +1,15 @@
 #include "frontend-utils/bundle.hpp"
 
+#include "frontend-utils/toml_read.hpp"
 #include "frontend-utils/toml_type_name.hpp"
 #include "frontend-utils/zip_source.hpp"
-#include "frontend-utils/toml_read.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fmt/format.h>
+#include <cerrno>
 
 namespace pennon_frontend {
 
@@ -99,14 +99,18 @@ BundleError manifest_error(std::string_view text) { return {BundleError::Kind::M
 
 std::expected<BundleSource, BundleError> find_source(const fs::path& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec) && fs::is_regular_file(path / manifest_name, ec)) return BundleSource::directory(path);
+    if (fs::is_directory(path, ec) && fs::is_regular_file(path / manifest_name, ec))
+        return BundleSource::directory(path);
     if (fs::is_regular_file(path, ec)) {
-        if (path.filename() == manifest_name) return BundleSource::directory(path.parent_path().empty() ? "." : path.parent_path());
+        if (path.filename() == manifest_name)
+            return BundleSource::directory(path.parent_path().empty() ? "." : path.parent_path());
         std::string file = path.filename().string();
         auto dot = file.rfind('.');
         if (dot != std::string::npos && dot != 0 && file.substr(dot + 1) == "pnb") {
             int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return std::unexpected(source_error(fmt::format("IO error opening file: {}", std::error_code(errno, std::generic_category()).message())));
+            if (fd < 0)
+                return std::unexpected(source_error(fmt::format(
+                    "IO error opening file: {}", std::error_code(errno, std::generic_category()).message())));
             auto zip = ZipSource::open_fd(fd);
             if (!zip) return std::unexpected(source_error(fmt::format("Invalid or corrupt archive: {}", zip.error())));
             return BundleSource::zip(std::move(*zip));

@@ -13,7 +13,8 @@ namespace {
 using namespace pennon_core;
 
 template <class T, std::size_t N>
-std::optional<T> pick(ParseContext& cx, const std::string& word, const std::array<std::pair<std::string_view, T>, N>& words) {
+std::optional<T> pick(ParseContext& cx, const std::string& word,
+                      const std::array<std::pair<std::string_view, T>, N>& words) {
     for (const auto& [w, v] : words)
         if (w == word) return v;
     cx.unsupported_value(word);

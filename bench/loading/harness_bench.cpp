@@ -43,15 +43,21 @@ std::vector<std::uint8_t> movie() {
     for (int k = 0; k < kKinds; ++k) {
         swfbuild::ShapeBuilder s(3, static_cast<std::uint16_t>(k + 1));
         s.bounds({-600, 600, -600, 600});
-        const swfbuild::Rgba c{static_cast<std::uint8_t>(40 + k * 20), static_cast<std::uint8_t>(200 - k * 15), 90, 220};
+        const swfbuild::Rgba c{static_cast<std::uint8_t>(40 + k * 20), static_cast<std::uint8_t>(200 - k * 15), 90,
+                               220};
         const swfbuild::Rgba d{30, 60, static_cast<std::uint8_t>(100 + k * 15), 255};
-        auto fill = k % 3 == 0   ? s.fill(swfbuild::Fill::solid(c))
-                    : k % 3 == 1 ? s.fill(swfbuild::Fill::linear({{0, c}, {255, d}}, swfbuild::Matrix::scale(0.04, 0.04)))
-                                 : s.fill(swfbuild::Fill::radial({{0, d}, {255, c}}, swfbuild::Matrix::scale(0.04, 0.04)));
+        auto fill = k % 3 == 0 ? s.fill(swfbuild::Fill::solid(c))
+                    : k % 3 == 1
+                        ? s.fill(swfbuild::Fill::linear({{0, c}, {255, d}}, swfbuild::Matrix::scale(0.04, 0.04)))
+                        : s.fill(swfbuild::Fill::radial({{0, d}, {255, c}}, swfbuild::Matrix::scale(0.04, 0.04)));
         if (k % 2 == 0) {
             s.move_to(-500, -400).fill1(fill).line_to(1000, 0).line_to(0, 800).line_to(-1000, 0).line_to(0, -800);
         } else {
-            s.move_to(500, 0).fill1(fill).curve_to(0, 500, -500, 0).curve_to(-500, 0, 0, -500).curve_to(0, -500, 500, 0)
+            s.move_to(500, 0)
+                .fill1(fill)
+                .curve_to(0, 500, -500, 0)
+                .curve_to(-500, 0, 0, -500)
+                .curve_to(0, -500, 500, 0)
                 .curve_to(500, 0, 0, 500);
         }
         mb.define_shape(s);
@@ -84,7 +90,8 @@ Figures figures(std::vector<double> v) {
 
 int main() {
     setenv("PENNON_RASTER_THREADS", "1", 1);
-    const auto path = std::filesystem::temp_directory_path() / ("pennon_harness_bench_" + std::to_string(::getpid()) + ".swf");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("pennon_harness_bench_" + std::to_string(::getpid()) + ".swf");
     {
         const auto bytes = movie();
         std::ofstream(path, std::ios::binary)
@@ -117,8 +124,7 @@ int main() {
     std::printf("  build (command list)           %7.3f %7.3f\n", b.median, b.mean);
     std::printf("  player work (run + build)      %7.3f %7.3f\n", p.median, p.mean);
     std::printf("  draw (one raster thread)       %7.3f %7.3f\n", d.median, d.mean);
-    std::printf("player work / draw: %.3f (median), %.3f (mean); goal <= 0.2\n", p.median / d.median,
-                p.mean / d.mean);
+    std::printf("player work / draw: %.3f (median), %.3f (mean); goal <= 0.2\n", p.median / d.median, p.mean / d.mean);
     std::printf("frames run: %llu\n", static_cast<unsigned long long>((*h)->frames_run()));
     return 0;
 }

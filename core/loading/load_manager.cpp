@@ -114,10 +114,11 @@ void LoadManager::movie_clip_on_load(pennon_core::UpdateContext& ctx) {
                 if (avm1->broadcaster) {
                     pennon_core::ScriptValue target = pennon_core::Undefined{};
                     if (l->target.base().avm1_object) target = l->target.base().avm1_object;
-                    ctx.root.actions.queue(2, pennon_core::QueuedAction{
-                                                  pennon_core::MethodAction{*avm1->broadcaster, "broadcastMessage",
-                                                                            {std::string("onLoadInit"), target}},
-                                                  avm1->caller.erase(), false, false});
+                    ctx.root.actions.queue(
+                        2, pennon_core::QueuedAction{
+                               pennon_core::MethodAction{
+                                   *avm1->broadcaster, "broadcastMessage", {std::string("onLoadInit"), target}},
+                               avm1->caller.erase(), false, false});
                 }
                 retired.push_back(h);
                 break;

@@ -6,7 +6,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(data), reinterpret_cast<const std::byte*>(data) + size);
+    std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(data),
+                                 reinterpret_cast<const std::byte*>(data) + size);
     auto zip = pennon_frontend::ZipSource::open_bytes(std::move(bytes));
     if (!zip) return 0;
     // Small cap: a fuzz input must not make the reader grow without bound.

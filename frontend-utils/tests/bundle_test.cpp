@@ -12,13 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* manifest = "[bundle]\nname = \"Demo\"\nurl = \"file:///movie.swf\"\n[player]\nquality = \"low\"\n";
+constexpr const char* manifest =
+    "[bundle]\nname = \"Demo\"\nurl = \"file:///movie.swf\"\n[player]\nquality = \"low\"\n";
 
 class BundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               fmt::format("pennon-bundle-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / fmt::format("pennon-bundle-{}-{}", ::getpid(),
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -43,7 +44,9 @@ protected:
         return d ? d : ".";
     }
 
-    static std::string text(const std::vector<std::byte>& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+    static std::string text(const std::vector<std::byte>& b) {
+        return {reinterpret_cast<const char*>(b.data()), b.size()};
+    }
 
     fs::path dir_;
 };
@@ -90,8 +93,8 @@ TEST_F(BundleTest, ZipBundleOpensAndReadsItsMovie) {
 TEST_F(BundleTest, ZipBombsAreRefusedWithoutInflatingThem) {
     // 513 MiB declared honestly is refused before inflating; 16 MiB behind a
     // header claiming one byte stops at its first chunk as a damaged entry.
-    auto pnb = make_zip("bomb.pnb", {std::string("pennon-bundle.toml=") + manifest, "content/honest.swf@zeros:537919488",
-                                     "content/liar.swf@lie:16777216"});
+    auto pnb = make_zip("bomb.pnb", {std::string("pennon-bundle.toml=") + manifest,
+                                     "content/honest.swf@zeros:537919488", "content/liar.swf@lie:16777216"});
     EXPECT_LT(fs::file_size(pnb), 2u << 20);
     auto b = Bundle::from_path(pnb);
     ASSERT_TRUE(b) << b.error().display();

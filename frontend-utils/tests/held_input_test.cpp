@@ -10,8 +10,8 @@ TEST(HeldInput, DurationText) {
         std::chrono::nanoseconds d;
         const char* text;
     } cases[] = {
-        {3400ms, "3.4 s"},       {9960ms, "10.0 s"},       {10s, "10 s"},        {59900ms, "59 s"},
-        {125s, "2 min 5 s"},     {3599s, "59 min 59 s"},   {3600s, "1 h 0 min"}, {3h + 3min + 59s, "3 h 3 min"},
+        {3400ms, "3.4 s"},   {9960ms, "10.0 s"},     {10s, "10 s"},        {59900ms, "59 s"},
+        {125s, "2 min 5 s"}, {3599s, "59 min 59 s"}, {3600s, "1 h 0 min"}, {3h + 3min + 59s, "3 h 3 min"},
         {0ns, "0.0 s"},
     };
     for (const auto& c : cases) EXPECT_EQ(duration_text(c.d), c.text) << c.d.count();

@@ -44,8 +44,7 @@ struct Stage {
     std::unique_ptr<testing::Headless> h;
 };
 
-MovieLoader avm1_load(const DisplayObject& target, std::optional<pennon_gc::GcErased> broadcaster,
-                      LoaderState state) {
+MovieLoader avm1_load(const DisplayObject& target, std::optional<pennon_gc::GcErased> broadcaster, LoaderState state) {
     MovieLoader l{target, Avm1TargetPath::of(target), Avm1LoaderData{target, broadcaster}, {}, {}, state};
     return l;
 }
