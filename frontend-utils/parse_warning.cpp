@@ -2,36 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "base/quoted.hpp"
+
 namespace pennon_frontend {
-
-namespace {
-
-// A quoted string literal, escaped the way string literals are.
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
-                else out.push_back(static_cast<char>(c));
-        }
-    }
-    return out + "\"";
-}
-
-}  // namespace
 
 std::string ParseWarning::display() const {
     switch (kind) {
         case Kind::InvalidToml: return fmt::format("Invalid TOML: {}", path);
         case Kind::UnexpectedType: return fmt::format("Invalid {}: expected {} but found {}", path, expected, found);
-        case Kind::UnsupportedValue: return fmt::format("Invalid {}: unsupported value {}", path, quoted(found));
+        case Kind::UnsupportedValue:
+            return fmt::format("Invalid {}: unsupported value {}", path, pennon::debug_quoted(found));
     }
     return {};
 }
