@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include <SDL2/SDL.h>
@@ -122,7 +123,11 @@ bool DesktopInput::editing(const char* raw, std::int32_t start, std::int32_t len
     }
     ime_.composition().assign(text);
     std::optional<std::pair<std::size_t, std::size_t>> cursor;
-    if (start >= 0) cursor = std::pair{byte_offset(text, start), byte_offset(text, start + std::max(length, 0))};
+    if (start >= 0) {
+        // The caret's end saturates: SDL passes the input method's numbers as they come.
+        const std::int32_t end = start + std::min(std::max(length, 0), INT32_MAX - start);
+        cursor = std::pair{byte_offset(text, start), byte_offset(text, end)};
+    }
     player.handle_event(pe::Ime{pennon_core::ime_event::Preedit{std::string(text), cursor}});
     return true;
 }
