@@ -18,6 +18,8 @@ Status add(Activation& a, Value*& sp);
 Status arith(Activation& a, Value*& sp, const Op& op);
 Status unary(Activation& a, Value*& sp, const Op& op);
 Status convert(Activation& a, Value*& sp, const Op& op);
+// Pops the run-time parts of a name (the name on top, then the namespace).
+Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m);
 // The general comparison of a and b.
 Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y);
 // CompareNumbers and the fused compares: numbers inline, else `compare`.

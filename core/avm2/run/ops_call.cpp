@@ -14,25 +14,6 @@ namespace {
 
 pennon_gc::Gc<Multiname> pooled(const Op& op) { return pennon_gc::Gc<Multiname>::from_ptr(op.ref<Multiname>()); }
 
-Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
-    Multiname out = m;
-    if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) {
-        auto s = to_string_full(a.m, *--sp);
-        if (!s) return fail(std::move(s.error()));
-        out.name = a.cx().strings.intern(*s);
-        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
-    }
-    if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {
-        // The namespace lies below the name.
-        const Value v = *--sp;
-        if (!v.is_object() || v.as_object().kind != ObjectKind::NamespaceObject)
-            return fail(type_error(1034, {WStr::from_latin1("value"), WStr::from_latin1("Namespace")}));
-        out.ns = NamespaceSet::single(namespace_data(v.as_object()).ns);
-        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NS;
-    }
-    return out;
-}
-
 // The activation's scope chain with its local scopes after the outer ones.
 ScopeChain current_scope(Activation& a) {
     std::vector<Scope> local(a.m.scopes.begin() + a.scope_depth, a.m.scopes.end());

@@ -17,26 +17,6 @@ bool lazy(const Multiname& m) {
     return (m.flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME)) != 0;
 }
 
-// Pops the run-time parts of a name (the name on top, then the namespace).
-Result<Multiname> complete(Activation& a, Value*& sp, const Multiname& m) {
-    Multiname out = m;
-    if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) {
-        const Value v = *--sp;
-        auto s = to_string_full(a.m, v);
-        if (!s) return fail(std::move(s.error()));
-        out.name = a.cx().strings.intern(*s);
-        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
-    }
-    if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {
-        const Value v = *--sp;
-        if (!v.is_object() || v.as_object().kind != ObjectKind::NamespaceObject)
-            return fail(type_error(1034, {WStr::from_latin1("value"), WStr::from_latin1("Namespace")}));
-        out.ns = NamespaceSet::single(namespace_data(v.as_object()).ns);
-        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NS;
-    }
-    return out;
-}
-
 // An index name for element access: an Integer from 0 or an exact Number.
 std::optional<uint32_t> index_of(Value v) {
     if (v.kind() == Value::Kind::Integer && v.as_integer() >= 0) return static_cast<uint32_t>(v.as_integer());
@@ -102,7 +82,7 @@ Status get_property(Activation& a, Value*& sp, const Op& op) {
         sp[-1] = *v;
         return {};
     }
-    auto full = complete(a, sp, m);
+    auto full = complete_name(a, sp, m);
     if (!full) return fail(std::move(full.error()));
     auto v = get_property_value(a.m, sp[-1], *full);
     if (!v) return fail(std::move(v.error()));
@@ -125,7 +105,7 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
         const Value recv = *--sp;
         return set_property_value(a.m, recv, m, v, pooled(op));
     }
-    auto full = complete(a, sp, m);
+    auto full = complete_name(a, sp, m);
     if (!full) return fail(std::move(full.error()));
     const Value recv = *--sp;
     return set_property_value(a.m, recv, *full, v);
@@ -133,14 +113,14 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
 
 Status init_property(Activation& a, Value*& sp, const Op& op) {
     const Value v = *--sp;
-    auto full = complete(a, sp, *op.ref<Multiname>());
+    auto full = complete_name(a, sp, *op.ref<Multiname>());
     if (!full) return fail(std::move(full.error()));
     const Value recv = *--sp;
     return init_property_value(a.m, recv, *full, v);
 }
 
 Status delete_property(Activation& a, Value*& sp, const Op& op) {
-    auto full = complete(a, sp, *op.ref<Multiname>());
+    auto full = complete_name(a, sp, *op.ref<Multiname>());
     if (!full) return fail(std::move(full.error()));
     const Value recv = sp[-1];
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
@@ -150,7 +130,7 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status get_super(Activation& a, Value*& sp, const Op& op) {
-    auto full = complete(a, sp, *op.ref<Multiname>());
+    auto full = complete_name(a, sp, *op.ref<Multiname>());
     if (!full) return fail(std::move(full.error()));
     const Value recv = sp[-1];
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
@@ -183,7 +163,7 @@ Status get_super(Activation& a, Value*& sp, const Op& op) {
 
 Status set_super(Activation& a, Value*& sp, const Op& op) {
     const Value v = *--sp;
-    auto full = complete(a, sp, *op.ref<Multiname>());
+    auto full = complete_name(a, sp, *op.ref<Multiname>());
     if (!full) return fail(std::move(full.error()));
     const Value recv = *--sp;
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
@@ -220,7 +200,7 @@ Status find(Activation& a, Value*& sp, const Op& op) {
         *sp++ = Value::object(def->second->global);
         return {};
     }
-    auto full = complete(a, sp, m);
+    auto full = complete_name(a, sp, m);
     if (!full) return fail(std::move(full.error()));
     auto found = find_definition(a, *full);
     if (!found) return fail(std::move(found.error()));
@@ -474,6 +454,25 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
         case OpCode::DxnsLate: --sp; return {};
         default: return fail(Error::host("E4X ops are not built yet"));
     }
+}
+
+Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
+    Multiname out = m;
+    if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) {
+        const Value v = *--sp;
+        auto s = to_string_full(a.m, v);
+        if (!s) return fail(std::move(s.error()));
+        out.name = a.cx().strings.intern(*s);
+        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
+    }
+    if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {
+        const Value v = *--sp;
+        if (!v.is_object() || v.as_object().kind != ObjectKind::NamespaceObject)
+            return fail(type_error(1034, {WStr::from_latin1("value"), WStr::from_latin1("Namespace")}));
+        out.ns = NamespaceSet::single(namespace_data(v.as_object()).ns);
+        out.flags.bits &= ~MultinameFlags::HAS_LAZY_NS;
+    }
+    return out;
 }
 
 }  // namespace pennon_core::avm2::ops
