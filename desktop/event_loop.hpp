@@ -11,9 +11,11 @@
 
 namespace pennon_desktop {
 
-enum class PennonEvent : std::uint8_t { TerminateRequested };
+// PollTask: a main-thread task of a player was woken.
+enum class PennonEvent : std::uint8_t { TerminateRequested, PollTask };
 
-class EventQueue {
+// Made shared (the process's run does), so that proxies can be had from it.
+class EventQueue : public std::enable_shared_from_this<EventQueue> {
 public:
     void post(PennonEvent e);
     // Blocks until an event arrives.

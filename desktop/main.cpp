@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", status.error().display_chain().c_str());
         show_error(fmt::format("{} couldn't go on.\n\n{:#}", product_title, status.error()));
     }
-    return *status;
+    return status ? *status : 1;
 }

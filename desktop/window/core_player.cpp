@@ -67,6 +67,16 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
     return out;
 }
 
+std::unique_ptr<CorePlayer> CorePlayer::from_shared(std::shared_ptr<pennon_core::SharedPlayer> shared,
+                                                    pennon_render_software::SoftwareRenderBackend* renderer,
+                                                    MovieInfo movie) {
+    std::unique_ptr<CorePlayer> out(new CorePlayer());
+    out->shared_ = std::move(shared);
+    out->renderer_ = renderer;
+    out->movie_ = movie;
+    return out;
+}
+
 CorePlayer::~CorePlayer() = default;
 
 void CorePlayer::tick(double dt_ms) {

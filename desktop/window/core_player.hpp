@@ -31,6 +31,11 @@ public:
     // A player of the movie in `bytes`, drawing into a viewport of that size.
     static std::expected<std::unique_ptr<CorePlayer>, pennon::Error> from_bytes(std::span<const std::uint8_t> bytes,
                                                                                 std::string url, Size viewport);
+    // A player the host built, with the CPU renderer whose pictures are shown
+    // and the movie's size and rate from its header.
+    static std::unique_ptr<CorePlayer> from_shared(std::shared_ptr<pennon_core::SharedPlayer> shared,
+                                                   pennon_render_software::SoftwareRenderBackend* renderer,
+                                                   MovieInfo movie);
     ~CorePlayer() override;
 
     void tick(double dt_ms) override;

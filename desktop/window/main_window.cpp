@@ -77,7 +77,8 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     if (w->user_type_ == static_cast<std::uint32_t>(-1))
         return std::unexpected(pennon::Error("The window system has no room for the player's events"));
 
-    auto player = CorePlayer::from_bytes(config.movie, config.url.href(), {1, 1});
+    auto player =
+        config.make_player ? config.make_player() : CorePlayer::from_bytes(config.movie, config.url.href(), {1, 1});
     if (!player) return std::unexpected(player.error());
     w->player_ = std::move(*player);
     const MovieInfo movie = w->player_->movie();

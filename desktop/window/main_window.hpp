@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +37,8 @@ struct WindowConfig {
     pennon_url::Url url;
     const pennon_desktop::GlobalPreferences* prefs = nullptr;  // sizes kept and remembered, rates
     pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
+    // The player host's player; without it the window plays `movie` itself.
+    std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>()> make_player;
 };
 
 // Raised by other threads; acted on by the tick on the main thread, where the

@@ -1,0 +1,173 @@
+#include "desktop/player/active_player.hpp"
+
+#include <filesystem>
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "core/audio/backend.hpp"
+#include "core/backend/fonts.hpp"
+#include "core/backend/ui.hpp"
+#include "core/display/ops.hpp"
+#include "core/external_interface.hpp"
+#include "core/loading/root_load.hpp"
+#include "core/player.hpp"
+#include "core/player_builder.hpp"
+#include "core/render_display/render_frame.hpp"
+#include "desktop/global_preferences.hpp"
+#include "desktop/player/navigator.hpp"
+#include "render/backend.hpp"
+#include "render/software/backend/software_backend.hpp"
+
+namespace pennon_player {
+namespace {
+
+constexpr const char* target = "pennon_desktop::player";
+
+// Keeps the load's outcome for the window; the executor logs the error too.
+pennon::Future<pennon_core::LoadResult> watched(pennon::Future<pennon_core::LoadResult> load,
+                                                std::shared_ptr<RootLoad> root) {
+    pennon_core::LoadResult result = co_await load;
+    root->done = true;
+    if (!result) root->error = result.error().display();
+    co_return result;
+}
+
+void default_fonts(pennon_core::Player& p) {
+    using K = pennon_core::DefaultFont;
+    p.set_default_font(K::Serif, {"Times New Roman", "Tinos", "Liberation Serif", "DejaVu Serif"});
+    p.set_default_font(K::Sans, {"Arial", "Arimo", "Liberation Sans", "DejaVu Sans"});
+    p.set_default_font(K::Typewriter, {"Courier New", "Cousine", "Liberation Mono", "DejaVu Sans Mono"});
+    p.set_default_font(K::JapaneseGothic, {"ヒラギノ角ゴ Pro W3", "Hiragino Kaku Gothic ProN", "Hiragino Sans",
+                                           "MS UI Gothic", "Noto Sans CJK JP", "Arial Unicode MS"});
+    p.set_default_font(K::JapaneseGothicMono, {"Osaka－等幅", "MS Gothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP",
+                                               "Hiragino Kaku Gothic ProN", "Arial Unicode MS"});
+    p.set_default_font(K::JapaneseMincho,
+                       {"ヒラギノ明朝 Pro W3", "Hiragino Mincho ProN", "MS PMincho", "Yu Mincho", "Noto Serif CJK JP",
+                        "Noto Sans CJK JP", "MS UI Gothic", "Arial Unicode MS"});
+}
+
+void apply_settings(pennon_core::PlayerBuilder& b, const LaunchOptions& o) {
+    const auto& p = o.player;
+    auto& s = b.settings();
+    if (p.script_timeout) {
+        const auto ns = p.script_timeout->count();
+        s.max_execution_duration = {static_cast<std::uint64_t>(ns / 1'000'000'000),
+                                    static_cast<std::uint32_t>(ns % 1'000'000'000)};
+    }
+    if (p.spoof_url) s.spoofed_url = s.page_url = p.spoof_url->href();
+    s.forced_align = p.force_align.value_or(false);
+    s.forced_scale_mode = p.force_scale_mode.value_or(false);
+    s.fullscreen = o.fullscreen;
+    if (p.runtime) s.player_runtime = *p.runtime;
+    s.frame_interpolation = o.frame_interpolation;
+    s.avm2_optimizer_enabled = o.avm2_optimizer;
+    s.letterbox = p.letterbox.value_or(pennon_core::Letterbox::On);
+    s.load_behavior = p.load_behavior.value_or(pennon_core::LoadBehavior::Streaming);
+    s.scale_mode = p.scale_mode.value_or(pennon_core::StageScaleMode::ShowAll);
+    s.quality = p.quality.value_or(pennon_core::StageQuality::High);
+    s.align = p.align.value_or(pennon_core::StageAlign{});
+    for (const auto& [button, key] : o.gamepad_button) s.gamepad_button_mapping[button] = pennon_core::KeyCode(key);
+    if (p.version) b.with_player_version(*p.version);
+    b.with_autoplay(true);
+}
+
+std::filesystem::path movie_folder(const pennon_url::Url& url) {
+    if (url.scheme() != "file" || url.has_opaque_path()) return {};
+    return std::filesystem::path(pennon_url::percent_decode(url.path())).parent_path();
+}
+
+}  // namespace
+
+bool wants_external_interface(const LaunchOptions& options, const pennon_url::Url& movie) {
+    if (options.player.mock_external_interface.value_or(false)) return true;
+    const auto& host = movie.host();
+    return host && host->starts_with("swordtide");
+}
+
+std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
+    std::unique_ptr<ActivePlayer> a(new ActivePlayer());
+    a->id_ = next_player_id();
+    a->role_ = args.role;
+    const bool main = args.role == Role::Main;
+    a->volume_ = args.prefs ? (args.prefs->mute() ? 0.0f : args.prefs->preferred_volume()) : 1.0f;
+
+    pennon_core::PlayerBuilder builder;
+    PlayingContent content = detect_content(std::move(args.movie));
+    if (main && args.prefs) remember_recent(*args.prefs, content);
+    a->options_ = effective_options(args.launch, content);
+    const LaunchOptions& o = a->options_;
+    const pennon_url::Url movie_url = content.movie_url();
+
+    std::optional<pennon_frontend::BundleSource> bundle;
+    if (content.bundle) bundle = content.bundle->source;
+    builder.with_navigator(std::make_unique<LocalNavigator>(EventLoopExecutor(args.tasks, a->id_),
+                                                            movie_folder(movie_url), std::move(bundle)));
+
+    RendererSetup view = args.view;
+    view.partial_redraw = o.partial_redraw;
+    MadeRenderer made = args.renderer(view);
+    a->cpu_ = made.cpu;
+    a->renderer_info_ = std::move(made.debug_info);
+    builder.with_renderer(std::move(made.backend));
+
+    const ProviderContext cx{args.proxy, o, content, args.role};
+    if (args.providers.external_interface && wants_external_interface(o, movie_url))
+        if (auto ei = args.providers.external_interface(cx)) builder.with_external_interface_provider(std::move(ei));
+    if (args.providers.fs_commands)
+        if (auto fs = args.providers.fs_commands(cx)) builder.with_fs_command_provider(std::move(fs));
+    if (args.providers.ui) {
+        auto ui = args.providers.ui(cx);
+        if (!ui) pennon::panic("Couldn't create ui backend");
+        builder.with_ui(std::move(ui));
+    }
+    if (o.player.frame_rate) PENNON_INFO(target, "Ignoring the frame rate override: games set their own");
+    apply_settings(builder, o);
+    a->shared_ = builder.build();
+
+    if (main) a->title_ = o.title ? *o.title : fmt::format("{} · The Fraymark Engine", content.name());
+    if (o.title) a->name_ = *o.title;
+    else if (main) a->name_ = content.name();
+    else a->name_ = std::filesystem::path(content.name()).stem().string();
+
+    auto guard = a->lock();
+    pennon_core::Player& p = *a->shared_->player;
+    p.set_display_list(pennon_display::make_display_list_service());
+    p.set_stage_renderer(pennon_render_display::make_stage_renderer());
+    PENNON_INFO(target, "Starting with volume {}", a->volume_);
+    p.audio().set_volume(a->volume_);
+    if (!o.auto_scale) {
+        PENNON_INFO(target, "Lower resolution when slow is off");
+        p.renderer().set_auto_scale(false);
+    }
+    if (o.softer_edges) p.renderer().set_softer_edges(true);
+
+    a->root_ = std::make_shared<RootLoad>();
+    std::weak_ptr<RootLoad> seen = a->root_;
+    auto load = pennon_loading::load_root_movie(
+        a->shared_, pennon_core::Request::get(movie_url.href()), o.player.parameters, [seen](const swf::HeaderExt& h) {
+            auto root = seen.lock();
+            if (!root) return;
+            const auto& r = h.header.stage_size;
+            root->header_seen = true;
+            root->width = static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / 20.0;
+            root->height = static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / 20.0;
+            root->frame_rate = static_cast<std::uint16_t>(h.header.frame_rate.raw) / 256.0;
+        });
+    p.navigator().spawn_future(watched(std::move(load), a->root_));
+    default_fonts(p);
+    return a;
+}
+
+ActivePlayer::~ActivePlayer() {
+    if (cpu_) cpu_->wait();
+}
+
+std::unique_lock<std::mutex> ActivePlayer::lock() {
+    std::unique_lock l(shared_->mutex, std::try_to_lock);
+    if (!l.owns_lock()) pennon::panic("Player lock must be available");
+    return l;
+}
+
+pennon_core::Player& ActivePlayer::player() { return *shared_->player; }
+
+}  // namespace pennon_player
