@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Plays the demo movie in the real window on the X server this runs under
+# (xvfb-run), takes a screenshot of the screen with ImageMagick's `import`
+# once the first frame is shown, and finds the headless harness's picture of
+# the frame on screen among the movie's first frames; then SIGTERM must end
+# the player with status 0.
+# Usage: play_screenshot_test.sh PENNON HARNESS MOVIE
+set -euo pipefail
+pennon="$1" harness="$2" movie="$3"
+work="$(mktemp -d)"
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME"
+export SDL_AUDIODRIVER=dummy
+
+"$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
+
+"$pennon" "$movie" >"$work/log" 2>&1 &
+pid=$!
+# Wait for the player's own word that its first frame is on screen (a hung
+# player ends the test after two minutes).
+for _ in $(seq 1 120000); do
+    grep -q "Startup, since the process started" "$work/log" && break
+    kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended before showing a frame"; exit 1; }
+    sleep 0.001
+done
+grep -q "Startup, since the process started" "$work/log" || { echo "no first frame"; exit 1; }
+
+window="$(xdotool search --sync --onlyvisible --name "demo.swf" | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
+[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
+
+# The frame on screen is one of the first ones; it must match the harness's
+# picture of it to within a few edge pixels.
+best="" best_ae=999999
+for f in "$work"/harness/frame_00[0-4]*.png; do
+    ae="$(compare -metric AE -fuzz 3% "$work/screen.png" "$f" null: 2>&1 || true)"
+    ae="${ae%% *}"
+    if [[ "$ae" =~ ^[0-9]+$ ]] && (( ae < best_ae )); then best_ae=$ae best=$f; fi
+done
+echo "closest harness frame: $(basename "$best"), $best_ae pixels differ"
+(( best_ae <= 120 )) || { echo "the screen doesn't show the movie's frame"; exit 1; }
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+echo "ok"
