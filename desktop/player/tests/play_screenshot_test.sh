@@ -3,17 +3,26 @@
 # (xvfb-run), takes a screenshot of the screen with ImageMagick's `import`
 # once the first frame is shown, and finds the headless harness's picture of
 # the frame on screen among the movie's first frames; then SIGTERM must end
-# the player with status 0.
+# the player with status 0. A movie that can't load ends the run with the
+# load's error text first.
 # Usage: play_screenshot_test.sh PENNON HARNESS MOVIE
 set -euo pipefail
 pennon="$1" harness="$2" movie="$3"
-work="$(mktemp -d)"
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+work="$(mktemp -d)" pid=""
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME"
 export SDL_AUDIODRIVER=dummy
 
 "$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
+
+# A movie that doesn't load ends the run with the load's own text and a
+# non-zero status before any window opens.
+printf 'This is not a movie.' >"$work/broken.swf"
+status=0
+PENNON_CRASH_DIALOG=0 "$pennon" "$work/broken.swf" >"$work/broken.log" 2>&1 || status=$?
+[[ "$status" != 0 ]] || { echo "a broken movie ended with status 0"; exit 1; }
+grep -qx "Invalid SWF: .*" "$work/broken.log" || { cat "$work/broken.log"; echo "no load error text"; exit 1; }
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
 pid=$!
