@@ -9,7 +9,11 @@
 set -euo pipefail
 pennon="$1" harness="$2" movie="$3"
 work="$(mktemp -d)" pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() {
+    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME"
 export SDL_AUDIODRIVER=dummy
@@ -54,5 +58,6 @@ echo "closest harness frame: $(basename "$best"), $best_ae pixels differ"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
+pid=""
 [[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
 echo "ok"
