@@ -6,6 +6,7 @@
 // scripts known to the builtin domain; scripts initialise on first use.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "core/avm2/verify/verify.hpp"
 
 namespace pennon_core::avm2 {
+
+struct XmlState;
 
 // What the native stack guard answers; the guard lives with the player, so
 // whoever owns the machine passes it in. Without one no check fires.
@@ -62,6 +65,8 @@ struct Avm2 {
     TraceSink* trace_sink = nullptr;
     // Listener tables of frame events, the uncaught-error flag, the player seam.
     EventState events;
+    // XML settings and the node pool of every E4X tree (made on first use).
+    std::shared_ptr<XmlState> xml;
 
     // The time limit: checks are counted and the clock read every 10,000.
     MonotonicNow now;

@@ -12,6 +12,7 @@
 #include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_natives.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
@@ -336,10 +337,12 @@ const NativeTables& run_native_tables() {
         for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
                            builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
             classes.push_back({v, {nullptr, vector_call_handler(), nullptr}});
+        classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
         std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
+        hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;

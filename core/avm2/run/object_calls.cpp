@@ -7,6 +7,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/error_makers.hpp"
+#include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/utf8.hpp"
 
@@ -160,6 +161,7 @@ Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pen
                     recv.is_object() ? recv.as_object().ptr->instance_class : primitive_class(m, recv)));
         }
     }
+    if (is_xml_or_list(recv)) return xml_get_property(m, recv.as_object(), name);
     if (recv.is_object()) return get_property_local(cx, recv.as_object(), name);
     if (auto proto = primitive_prototype(m, recv)) {
         if (is_plain_public(name)) {
@@ -195,6 +197,7 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
     if (p && p->kind == Property::Kind::Slot) {
         return set_slot(cx, recv.as_object(), p->id, v);
     }
+    if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
     return set_property(cx, recv.as_object(), name, v);
 }
 
@@ -205,6 +208,7 @@ Result<void> init_property_value(Avm2& m, Value recv, const Multiname& name, Val
     std::optional<Property> p;
     if (vt && !name.is_attribute()) p = get_trait_static(m.cx.mc(), vt, name);
     if (p && p->kind == Property::Kind::Virtual) return set_property_value(m, recv, name, v);
+    if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
     return init_property(m.cx, recv.as_object(), name, v);
 }
 
@@ -215,6 +219,14 @@ Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, Fu
     std::optional<Property> p;
     if (vt && !name.is_attribute()) p = get_trait_static(m.cx.mc(), vt, name, pooled);
     if (p && p->kind == Property::Kind::Method && !lex) return call_method_disp(m, recv, p->id, args);
+    // XML methods are reached by their plain names too.
+    if (!p && vt && is_xml_or_list(recv) && name.name) {
+        const Namespace as3 =
+            Namespace::make_public(m.cx.mc(), atom(m, "http://adobe.com/AS3/2006/builtin"), ApiVersion::VM_INTERNAL);
+        if (auto q = get_trait_static(m.cx.mc(), vt, Multiname::plain(as3, name.name));
+            q && q->kind == Property::Kind::Method)
+            return call_method_disp(m, recv, q->id, args);
+    }
     auto f = get_property_value(m, recv, name, pooled);
     if (!f) {
         // A missing property of a sealed object reads as "not a function".
@@ -312,6 +324,7 @@ Result<void> ensure_script_initialized(Avm2& m, Script s) {
 
 Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     if (!v.is_object()) return v;
+    if (is_xml_or_list(v)) return Value::string(xml_to_string(m, v.as_object()));
     const Namespace pub = public_ns(m);
     const char* order[2] = {hint_string ? "toString" : "valueOf", hint_string ? "valueOf" : "toString"};
     for (const char* n : order) {

@@ -1,8 +1,10 @@
 // Property, super, scope, name-lookup, slot, type and enumeration ops.
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/run/ops.hpp"
+#include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/vtable.hpp"
 
 namespace pennon_core::avm2::ops {
@@ -30,8 +32,24 @@ std::optional<uint32_t> index_of(Value v) {
 
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
+// The class name errors about a value's type give.
+Result<AvmString> class_name_of(Avm2& m, Value v) {
+    if (v.is_object() && v.as_object().ptr->instance_class) return v.as_object().ptr->instance_class->name.name;
+    const char* n = "Object";
+    switch (v.kind()) {
+        case Value::Kind::Integer:
+        case Value::Kind::Number: n = "Number"; break;
+        case Value::Kind::String: n = "String"; break;
+        case Value::Kind::Bool: n = "Boolean"; break;
+        default: break;
+    }
+    return AvmString::new_ascii_static(m.cx.mc(), n);
+}
+
 // Whether a scope entry answers the name.
 bool scope_has(Avm2& m, const Scope& s, const Multiname& name) {
+    if (s.with && s.object.kind == ObjectKind::XmlObject) return xml_has_property(m, s.object, name);
+    if (s.with && s.object.kind == ObjectKind::XmlListObject) return xml_has_property(m, s.object, name);
     if (s.with) return has_property_via_in(s.object, name);
     const VTable vt = s.object.ptr->vtable;
     return vt && get_trait_static(m.cx.mc(), vt, name).has_value();
@@ -124,6 +142,10 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
     if (!full) return fail(std::move(full.error()));
     const Value recv = sp[-1];
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+    if (is_xml_or_list(recv)) {
+        sp[-1] = Value::boolean(xml_delete_property(a.m, recv.as_object(), *full));
+        return {};
+    }
     sp[-1] = Value::boolean(recv.is_object() ? pennon_core::avm2::delete_property(a.cx().mc(), recv.as_object(), *full)
                                              : false);
     return {};
@@ -315,7 +337,10 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
                 Namespace::make_public(a.cx().mc(), a.cx().strings.common().empty(), ApiVersion::AllVersions),
                 a.cx().strings.intern(*s));
             bool has = false;
-            if (obj.is_object()) {
+            if (is_xml_or_list(obj)) {
+                has = xml_has_property(m, obj.as_object(), mn);
+                for (auto p = obj.as_object().ptr->proto; !has && p; p = p->ptr->proto) has = has_own_property(*p, mn);
+            } else if (obj.is_object()) {
                 has = has_property_via_in(obj.as_object(), mn);
             } else {
                 const VTable vt = value_vtable(m, obj);
@@ -350,7 +375,14 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
             sp[-1] = Value::object(as_object(*c));
             return {};
         }
-        case OpCode::CheckFilter: return fail(Error::host("XML filters are not built yet"));
+        case OpCode::CheckFilter: {
+            const Value v = sp[-1];
+            if (is_xml_or_list(v)) return {};
+            auto s = v.is_nullish()
+                         ? Result<AvmString>(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}))
+                         : Result<AvmString>(class_name_of(m, v));
+            return fail(type_error(1123, {s ? s->as_wstr() : WStr::from_latin1("?")}));
+        }
         default: return fail(corrupt_error());
     }
 }
@@ -368,6 +400,12 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
             const int32_t i = idx.kind() == Value::Kind::Integer ? idx.as_integer() : f64_to_i32(idx.numeric());
             if (i < 0 || obj.is_nullish()) {
                 sp[-1] = Value::integer(0);
+                return {};
+            }
+            if (is_xml_or_list(obj)) {
+                const Object o = obj.as_object();
+                const size_t n = o.kind == ObjectKind::XmlObject ? 1 : xml_list_data(o).items.size();
+                sp[-1] = Value::integer(static_cast<size_t>(i) < n ? i + 1 : 0);
                 return {};
             }
             const auto o = start_of(obj);
@@ -388,6 +426,16 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 *sp++ = Value::boolean(false);
                 idx_reg = Value::integer(0);
                 obj_reg = Value::null();
+                return {};
+            }
+            // XML values enumerate their items: an XML value is a list of one.
+            if (is_xml_or_list(obj_reg)) {
+                const Object o = obj_reg.as_object();
+                const size_t n = o.kind == ObjectKind::XmlObject ? 1 : xml_list_data(o).items.size();
+                const bool more = static_cast<size_t>(i) < n;
+                *sp++ = Value::boolean(more);
+                idx_reg = Value::integer(more ? i + 1 : 0);
+                if (!more) obj_reg = Value::null();
                 return {};
             }
             std::optional<Object> cur = start_of(obj_reg);
@@ -419,6 +467,18 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             if (obj.is_nullish()) return fail(null_receiver_error(m, obj, nullptr));
+            if (is_xml_or_list(obj)) {
+                const Object x = obj.as_object();
+                if (op.code == OpCode::NextName) {
+                    sp[-1] = Value::integer(i - 1);
+                } else if (x.kind == ObjectKind::XmlObject) {
+                    sp[-1] = i == 1 ? obj : Value::undefined();
+                } else {
+                    const auto item = xml_list_child(m, x, static_cast<size_t>(i - 1));
+                    sp[-1] = item ? Value::object(*item) : Value::undefined();
+                }
+                return {};
+            }
             const auto o = start_of(obj);
             if (!o) {
                 sp[-1] = Value::undefined();
@@ -450,9 +510,49 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
         case OpCode::PushNamespace:
             *sp++ = Value::object(namespace_object_from_namespace(a.cx(), *op.ref<Namespace>()));
             return {};
-        case OpCode::Dxns: return {};
-        case OpCode::DxnsLate: --sp; return {};
-        default: return fail(Error::host("E4X ops are not built yet"));
+        case OpCode::Dxns:
+            xml_state(a.m).default_namespace =
+                to_text(AvmString(pennon_gc::Gc<pennon_common::avm_string::AvmStringRepr>::from_ptr(
+                    op.ref<pennon_common::avm_string::AvmStringRepr>())));
+            return {};
+        case OpCode::DxnsLate: {
+            auto s = to_string_full(a.m, *--sp);
+            if (!s) return fail(std::move(s.error()));
+            xml_state(a.m).default_namespace = to_text(*s);
+            return {};
+        }
+        case OpCode::EscXAttr:
+        case OpCode::EscXElem: {
+            const Value v = sp[-1];
+            e4x::Text t;
+            if (is_xml_or_list(v) && op.code == OpCode::EscXElem) {
+                auto s = xml_to_xml_string(a.m, v.as_object());
+                if (!s) return fail(std::move(s.error()));
+                t = to_text(*s);
+            } else {
+                auto s = to_string_full(a.m, v);
+                if (!s) return fail(std::move(s.error()));
+                t = op.code == OpCode::EscXElem ? e4x::escape_element_value(to_text(*s))
+                                                : e4x::escape_attribute_value(to_text(*s));
+            }
+            sp[-1] = Value::string(from_text(a.m, t));
+            return {};
+        }
+        case OpCode::GetDescendants: {
+            auto full = complete_name(a, sp, *op.ref<Multiname>());
+            if (!full) return fail(std::move(full.error()));
+            const Value recv = sp[-1];
+            if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+            if (!is_xml_or_list(recv)) {
+                auto s = class_name_of(a.m, recv);
+                return fail(type_error(1016, {s ? s->as_wstr() : WStr::from_latin1("?")}));
+            }
+            auto r = xml_descendants(a.m, recv.as_object(), *full);
+            if (!r) return fail(std::move(r.error()));
+            sp[-1] = *r;
+            return {};
+        }
+        default: return fail(corrupt_error());
     }
 }
 

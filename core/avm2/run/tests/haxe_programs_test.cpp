@@ -21,6 +21,18 @@ std::vector<std::string> expected_lines(const std::string& name) {
     return out;
 }
 
+// A trace of several lines counts as those lines.
+std::vector<std::string> split_lines(const std::vector<std::string>& traces) {
+    std::vector<std::string> out;
+    for (const std::string& t : traces) {
+        size_t start = 0;
+        for (size_t nl; (nl = t.find('\n', start)) != std::string::npos; start = nl + 1)
+            out.push_back(t.substr(start, nl - start));
+        out.push_back(t.substr(start));
+    }
+    return out;
+}
+
 class Programs : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
 
 TEST_P(Programs, PrintWhatTheInterpreterPrints) {
@@ -31,12 +43,43 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
     options.optimize = optimize;
     const avm2_run::Outcome out = avm2_run::run_swf(movie(name), options);
     EXPECT_EQ(out.uncaught, "");
-    EXPECT_EQ(out.lines, expected);
+    EXPECT_EQ(split_lines(out.lines), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
-                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps"),
+                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x"),
                                             ::testing::Bool()));
+
+// Nodes and lists holding the target or an ancestor are refused with #1118
+// before anything changes, the parent chain stays finite, and a list of a
+// sibling goes in.
+TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xCycle"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::string refused = ": 1118 Error #1118: Illegal cyclical loop between nodes., unchanged";
+        const std::vector<std::string> expected = {
+            "root under child" + refused,
+            "list holding root under child" + refused,
+            "list holding root under grandchild" + refused,
+            "list holding parent and sibling" + refused,
+            "list holding the target" + refused,
+            "root under itself" + refused,
+            "list assigned over a child" + refused,
+            "true true",
+            "<a>",
+            "  <b>",
+            "    <c/>",
+            "    <t/>",
+            "  </b>",
+            "  <s/>",
+            "</a>",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
 
 }  // namespace

@@ -22,6 +22,11 @@ done
 # Event dispatch: node's EventTarget gives the target-phase lines.
 haxe $common -main Events -swf "$out/Events.swf"
 node "$here/events.js" > "$out/Events.node"
+# E4X: rhino running the same operations gives the expected text; the cycle
+# program's lines are in the test (rhino has no cycle test on list items).
+haxe $common -main E4x -swf "$out/E4x.swf"
+rhino -f "$here/e4x.js" > "$out/E4x.expected"
+haxe $common -main E4xCycle -swf "$out/E4xCycle.swf"
 for prog in StackOverflow Timeout; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done

@@ -1,0 +1,387 @@
+#include "core/avm2/run/xml_natives.hpp"
+
+#include <string>
+#include <vector>
+
+#include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/e4x/printer.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_object.hpp"
+
+namespace pennon_core::avm2 {
+
+using e4x::Kind;
+using e4x::Node;
+using e4x::Text;
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
+Value str(Avm2& m, const char* s) { return Value::string(AvmString::new_ascii_static(m.cx.mc(), s)); }
+
+Error not_xml() {
+    return Error::make(ErrorClass::TypeError, 1034, {WStr::from_latin1("value"), WStr::from_latin1("XML")});
+}
+
+// Any child or attribute name, in any namespace.
+Multiname any_of(bool attribute) {
+    Multiname n;
+    if (attribute) n.flags.bits |= MultinameFlags::ATTRIBUTE;
+    return n;
+}
+
+// A name argument: "*" or absent is any name; other values by their text.
+Result<Multiname> name_arg(Avm2& m, Value v, bool attribute) {
+    if (v.is_undefined()) return any_of(attribute);
+    auto s = to_string_full(m, v);
+    if (!s) return fail(std::move(s.error()));
+    Multiname n =
+        Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
+                         m.cx.strings.intern(*s));
+    if (to_text(*s) == u"*") n = any_of(false);
+    if (attribute) n.flags.bits |= MultinameFlags::ATTRIBUTE;
+    return n;
+}
+
+// Runs an XML method on each item of a list and joins the lists it gives.
+template <class F>
+Result<Value> over_items(Avm2& m, Object list, F f) {
+    const Object out = new_xml_list(m, {});
+    for (size_t i = 0; i < xml_list_data(list).items.size(); ++i) {
+        auto r = f(*xml_list_child(m, list, i));
+        if (!r) return r;
+        xml_list_append(m, out, *r);
+    }
+    return Value::object(out);
+}
+
+using XmlFn = Result<Value> (*)(Avm2&, Object, std::span<const Value>);
+
+template <XmlFn F>
+Result<Value> on_xml(Context& cx, Value self, std::span<const Value> args) {
+    if (!is_xml(self)) return fail(not_xml());
+    return F(machine(cx), self.as_object(), args);
+}
+
+// The list form: each item in turn, the results joined.
+template <XmlFn F>
+Result<Value> on_list(Context& cx, Value self, std::span<const Value> args) {
+    if (!is_xml_list(self)) return fail(not_xml());
+    Avm2& m = machine(cx);
+    return over_items(m, self.as_object(), [&](Object x) { return F(m, x, args); });
+}
+
+Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
+    if (is_xml(v)) return e4x::InsertValue{xml_node(v.as_object())};
+    if (is_xml_list(v)) {
+        e4x::ListItems items;
+        for (const XmlListItem& it : xml_list_data(v.as_object()).items) items.push_back(it.node);
+        return e4x::InsertValue{std::move(items)};
+    }
+    // Other values become text, markup included.
+    auto t = to_string_full(m, v);
+    if (!t) return fail(std::move(t.error()));
+    return e4x::InsertValue{xml_state(m).nodes.text(to_text(*t))};
+}
+
+Result<Value> insert_child(Avm2& m, Object self, Value v, bool at_end) {
+    Node* node = xml_node(self);
+    auto c = insertable(m, v);
+    if (!c) return fail(std::move(c.error()));
+    if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, *c))
+        return fail(e4x_error(*f));
+    return Value::object(self);
+}
+
+Result<Value> append_child(Avm2& m, Object self, std::span<const Value> args) {
+    return insert_child(m, self, arg(args, 0), true);
+}
+Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
+    return insert_child(m, self, arg(args, 0), false);
+}
+
+Result<Value> attribute(Avm2& m, Object self, std::span<const Value> args) {
+    auto n = name_arg(m, arg(args, 0), true);
+    if (!n) return fail(std::move(n.error()));
+    return xml_get_property(m, self, *n);
+}
+Result<Value> attributes(Avm2& m, Object self, std::span<const Value>) {
+    return xml_get_property(m, self, any_of(true));
+}
+Result<Value> child(Avm2& m, Object self, std::span<const Value> args) {
+    const Value a = arg(args, 0);
+    if (a.kind() == Value::Kind::Integer || a.kind() == Value::Kind::Number) {
+        auto all = xml_get_property(m, self, any_of(false));
+        if (!all) return all;
+        const auto i = a.numeric();
+        const Object l = all->as_object();
+        const Object out = new_xml_list(m, {});
+        if (i >= 0 && i < static_cast<double>(xml_list_data(l).items.size()))
+            xml_list_append(m, out, Value::object(*xml_list_child(m, l, static_cast<size_t>(i))));
+        return Value::object(out);
+    }
+    auto n = name_arg(m, a, false);
+    if (!n) return fail(std::move(n.error()));
+    return xml_get_property(m, self, *n);
+}
+Result<Value> children(Avm2& m, Object self, std::span<const Value>) {
+    return xml_get_property(m, self, any_of(false));
+}
+Result<Value> child_index(Avm2&, Object self, std::span<const Value>) {
+    const Node* n = xml_node(self);
+    if (n->kind == Kind::Attribute) return Value::integer(-1);
+    const auto i = e4x::child_index(*n);
+    return Value::integer(i ? static_cast<int32_t>(*i) : -1);
+}
+Result<Value> copy(Avm2& m, Object self, std::span<const Value>) {
+    auto c = xml_from_value(m, Value::object(self), true);
+    if (!c) return fail(std::move(c.error()));
+    return Value::object(*c);
+}
+Result<Value> descendants(Avm2& m, Object self, std::span<const Value> args) {
+    auto n = name_arg(m, arg(args, 0), false);
+    if (!n) return fail(std::move(n.error()));
+    return xml_descendants(m, self, *n);
+}
+Result<Value> elements(Avm2& m, Object self, std::span<const Value> args) {
+    auto n = name_arg(m, arg(args, 0), false);
+    if (!n) return fail(std::move(n.error()));
+    const e4x::Name name = e4x_name(*n);
+    std::vector<Node*> found;
+    Node* node = xml_node(self);
+    if (node->kind == Kind::Element)
+        for (Node* c : node->children)
+            if (c->kind == Kind::Element && e4x::matches_name(*c, name)) found.push_back(c);
+    return Value::object(new_xml_list(m, found, self, *n));
+}
+Result<Value> text(Avm2& m, Object self, std::span<const Value>) {
+    std::vector<Node*> found;
+    Node* node = xml_node(self);
+    if (node->kind == Kind::Element)
+        for (Node* c : node->children)
+            if (c->kind == Kind::Text || c->kind == Kind::CData) found.push_back(c);
+    return Value::object(new_xml_list(m, found, self, std::nullopt));
+}
+
+bool simple(const Node& n) {
+    if (n.kind == Kind::Comment || n.kind == Kind::ProcessingInstruction) return false;
+    if (n.kind != Kind::Element) return true;
+    for (const Node* c : n.children)
+        if (c->kind == Kind::Element) return false;
+    return true;
+}
+
+Result<Value> has_simple(Context& cx, Value self, std::span<const Value>) {
+    if (is_xml(self)) return Value::boolean(simple(*xml_node(self.as_object())));
+    if (!is_xml_list(self)) return fail(not_xml());
+    const auto& items = xml_list_data(self.as_object()).items;
+    if (items.size() == 1) return Value::boolean(simple(*items[0].node));
+    (void)cx;
+    for (const XmlListItem& it : items)
+        if (it.node->kind == Kind::Element) return Value::boolean(false);
+    return Value::boolean(true);
+}
+Result<Value> has_complex(Context& cx, Value self, std::span<const Value>) {
+    if (is_xml(self)) {
+        const Node* n = xml_node(self.as_object());
+        if (n->kind != Kind::Element) return Value::boolean(false);
+        for (const Node* c : n->children)
+            if (c->kind == Kind::Element) return Value::boolean(true);
+        return Value::boolean(false);
+    }
+    if (!is_xml_list(self)) return fail(not_xml());
+    const auto& items = xml_list_data(self.as_object()).items;
+    if (items.size() == 1) return has_complex(cx, Value::object(*xml_list_child(machine(cx), self.as_object(), 0)), {});
+    for (const XmlListItem& it : items)
+        if (it.node->kind == Kind::Element) return Value::boolean(true);
+    return Value::boolean(false);
+}
+
+Result<Value> length(Context&, Value self, std::span<const Value>) {
+    if (is_xml(self)) return Value::integer(1);
+    if (!is_xml_list(self)) return fail(not_xml());
+    return Value::integer(static_cast<int32_t>(xml_list_data(self.as_object()).items.size()));
+}
+
+Result<Value> local_name(Avm2& m, Object self, std::span<const Value>) {
+    const Node* n = xml_node(self);
+    if (!n->local_name) return Value::null();
+    return Value::string(from_text(m, *n->local_name));
+}
+Result<Value> name(Avm2& m, Object self, std::span<const Value>) {
+    const Node* n = xml_node(self);
+    if (!n->local_name) return Value::null();
+    Text t;
+    if (n->ns && !n->ns->uri.empty()) t = n->ns->uri + u"::";
+    t += *n->local_name;
+    return Value::string(from_text(m, t));
+}
+Result<Value> node_kind(Avm2& m, Object self, std::span<const Value>) {
+    switch (xml_node(self)->kind) {
+        case Kind::Text:
+        case Kind::CData: return str(m, "text");
+        case Kind::Comment: return str(m, "comment");
+        case Kind::ProcessingInstruction: return str(m, "processing-instruction");
+        case Kind::Attribute: return str(m, "attribute");
+        case Kind::Element: return str(m, "element");
+    }
+    return str(m, "element");
+}
+Result<Value> parent(Avm2& m, Object self, std::span<const Value>) {
+    Node* p = xml_node(self)->parent;
+    if (!p) return Value::undefined();
+    return Value::object(new_xml(m, p));
+}
+Result<Value> list_parent(Context& cx, Value self, std::span<const Value>) {
+    if (!is_xml_list(self)) return fail(not_xml());
+    const auto& items = xml_list_data(self.as_object()).items;
+    if (items.empty()) return Value::undefined();
+    Node* p = items[0].node->parent;
+    for (const XmlListItem& it : items)
+        if (it.node->parent != p) return Value::undefined();
+    if (!p) return Value::undefined();
+    return Value::object(new_xml(machine(cx), p));
+}
+Result<Value> set_children(Avm2& m, Object self, std::span<const Value> args) {
+    if (auto r = xml_set_property(m, self, any_of(false), arg(args, 0)); !r) return fail(std::move(r.error()));
+    return Value::object(self);
+}
+
+Result<Value> to_xml_string(Context& cx, Value self, std::span<const Value>) {
+    if (!is_xml_or_list(self)) return fail(not_xml());
+    auto s = xml_to_xml_string(machine(cx), self.as_object());
+    if (!s) return fail(std::move(s.error()));
+    return Value::string(*s);
+}
+Result<Value> to_string(Context& cx, Value self, std::span<const Value>) {
+    if (!is_xml_or_list(self)) return fail(not_xml());
+    return Value::string(xml_to_string(machine(cx), self.as_object()));
+}
+Result<Value> value_of(Context&, Value self, std::span<const Value>) { return self; }
+Result<Value> list_copy(Context& cx, Value self, std::span<const Value>) {
+    if (!is_xml_list(self)) return fail(not_xml());
+    Avm2& m = machine(cx);
+    return over_items(m, self.as_object(), [&](Object x) -> Result<Value> {
+        auto c = xml_from_value(m, Value::object(x), true);
+        if (!c) return fail(std::move(c.error()));
+        return Value::object(*c);
+    });
+}
+
+// The static settings.
+template <bool XmlState::*F>
+Result<Value> get_flag(Context& cx, Value, std::span<const Value>) {
+    return Value::boolean(xml_state(machine(cx)).*F);
+}
+template <bool XmlState::*F>
+Result<Value> set_flag(Context& cx, Value, std::span<const Value> args) {
+    xml_state(machine(cx)).*F = coerce_to_boolean(arg(args, 0));
+    return Value::undefined();
+}
+Result<Value> get_indent(Context& cx, Value, std::span<const Value>) {
+    return Value::integer(xml_state(machine(cx)).pretty_indent);
+}
+Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
+    auto n = to_number_full(machine(cx), arg(args, 0));
+    if (!n) return fail(std::move(n.error()));
+    xml_state(machine(cx)).pretty_indent = f64_to_i32(*n);
+    return Value::undefined();
+}
+
+// XML(v) converts; new XML(v) copies an XML value.
+Result<Value> xml_call(Context& cx, Value, std::span<const Value> args) {
+    auto x = xml_from_value(machine(cx), arg(args, 0), false);
+    if (!x) return fail(std::move(x.error()));
+    return Value::object(*x);
+}
+Result<Value> xml_construct(Context& cx, Value, std::span<const Value> args) {
+    auto x = xml_from_value(machine(cx), arg(args, 0), true);
+    if (!x) return fail(std::move(x.error()));
+    return Value::object(*x);
+}
+Result<Value> xml_list_call(Context& cx, Value, std::span<const Value> args) {
+    auto x = xml_list_from_value(machine(cx), arg(args, 0), false);
+    if (!x) return fail(std::move(x.error()));
+    return Value::object(*x);
+}
+Result<Value> xml_list_construct(Context& cx, Value, std::span<const Value> args) {
+    auto x = xml_list_from_value(machine(cx), arg(args, 0), true);
+    if (!x) return fail(std::move(x.error()));
+    return Value::object(*x);
+}
+
+struct Binding {
+    std::string_view name;
+    NativeMethod xml;
+    NativeMethod list;  // null: XML only
+};
+
+constexpr Binding kMethods[] = {
+    {"appendChild", &on_xml<&append_child>, nullptr},
+    {"prependChild", &on_xml<&prepend_child>, nullptr},
+    {"attribute", &on_xml<&attribute>, &on_list<&attribute>},
+    {"attributes", &on_xml<&attributes>, &on_list<&attributes>},
+    {"child", &on_xml<&child>, &on_list<&child>},
+    {"childIndex", &on_xml<&child_index>, nullptr},
+    {"children", &on_xml<&children>, &on_list<&children>},
+    {"copy", &on_xml<&copy>, &list_copy},
+    {"descendants", &on_xml<&descendants>, &on_list<&descendants>},
+    {"elements", &on_xml<&elements>, &on_list<&elements>},
+    {"hasComplexContent", &has_complex, &has_complex},
+    {"hasSimpleContent", &has_simple, &has_simple},
+    {"length", &length, &length},
+    {"localName", &on_xml<&local_name>, nullptr},
+    {"name", &on_xml<&name>, nullptr},
+    {"nodeKind", &on_xml<&node_kind>, nullptr},
+    {"parent", &on_xml<&parent>, &list_parent},
+    {"setChildren", &on_xml<&set_children>, nullptr},
+    {"text", &on_xml<&text>, &on_list<&text>},
+    {"toXMLString", &to_xml_string, &to_xml_string},
+    {"toString", &to_string, &to_string},
+    {"valueOf", &value_of, &value_of},
+};
+
+constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
+
+std::vector<HostMethod> make_hosts() {
+    static std::vector<std::string> names;
+    std::vector<std::pair<std::string, NativeMethod>> entries;
+    for (const Binding& b : kMethods) {
+        entries.emplace_back("XML/" + std::string(kAs3) + std::string(b.name), b.xml);
+        if (b.list) entries.emplace_back("XMLList/" + std::string(kAs3) + std::string(b.name), b.list);
+    }
+    entries.emplace_back("XML$/get ignoreComments", &get_flag<&XmlState::ignore_comments>);
+    entries.emplace_back("XML$/set ignoreComments", &set_flag<&XmlState::ignore_comments>);
+    entries.emplace_back("XML$/get ignoreProcessingInstructions", &get_flag<&XmlState::ignore_processing_instructions>);
+    entries.emplace_back("XML$/set ignoreProcessingInstructions", &set_flag<&XmlState::ignore_processing_instructions>);
+    entries.emplace_back("XML$/get ignoreWhitespace", &get_flag<&XmlState::ignore_whitespace>);
+    entries.emplace_back("XML$/set ignoreWhitespace", &set_flag<&XmlState::ignore_whitespace>);
+    entries.emplace_back("XML$/get prettyPrinting", &get_flag<&XmlState::pretty_printing>);
+    entries.emplace_back("XML$/set prettyPrinting", &set_flag<&XmlState::pretty_printing>);
+    entries.emplace_back("XML$/get prettyIndent", &get_indent);
+    entries.emplace_back("XML$/set prettyIndent", &set_indent);
+    names.reserve(entries.size());
+    std::vector<HostMethod> out;
+    for (auto& [n, host] : entries) {
+        names.push_back(std::move(n));
+        out.push_back({names.back(), host});
+    }
+    return out;
+}
+
+const HostClass kClasses[] = {
+    {builtin::class_index::XML, {&xml_allocator, &xml_call, &xml_construct}},
+    {builtin::class_index::XMLList, {&xml_list_allocator, &xml_list_call, &xml_list_construct}},
+};
+
+}  // namespace
+
+std::span<const HostMethod> xml_host_methods() {
+    static const std::vector<HostMethod> hosts = make_hosts();
+    return hosts;
+}
+
+std::span<const HostClass> xml_host_classes() { return kClasses; }
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,13 @@
+#pragma once
+// Host functions of the XML and XMLList classes: their methods, the static
+// settings, and the class entries (allocators, conversions, constructors).
+#include <span>
+
+#include "core/avm2/native_tables.hpp"
+
+namespace pennon_core::avm2 {
+
+std::span<const HostMethod> xml_host_methods();
+std::span<const HostClass> xml_host_classes();
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,693 @@
+#include "core/avm2/run/xml_object.hpp"
+
+#include <algorithm>
+
+#include "core/avm2/class_object.hpp"
+#include "core/avm2/e4x/parser.hpp"
+#include "core/avm2/e4x/printer.hpp"
+#include "core/avm2/run/object_calls.hpp"
+
+namespace pennon_core::avm2 {
+
+using e4x::Kind;
+using e4x::Node;
+using e4x::Text;
+
+namespace {
+
+XmlListObjectData& list_mut(Avm2& m, Object o) { return static_cast<XmlListObjectData&>(o.ptr.write(m.cx.mc())); }
+
+WString wstring_of(const Text& t) {
+    return WString::from_wstr(
+        WStr::from_wide(pennon_wstr::Wide(reinterpret_cast<const uint16_t*>(t.data()), t.size())));
+}
+
+// A canonical array index: digits without a leading zero, below 2^32 - 1.
+std::optional<uint32_t> index_of_text(const Text& t) {
+    if (t.empty() || t.size() > 10 || (t.size() > 1 && t[0] == u'0')) return std::nullopt;
+    uint64_t v = 0;
+    for (char16_t c : t) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        v = v * 10 + static_cast<uint64_t>(c - u'0');
+    }
+    if (v >= 0xFFFF'FFFFull) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+// One public namespace with a non-empty URI: a qualified name.
+std::optional<Text> qualified_uri(const Multiname& n) {
+    if (n.ns.is_multiple()) return std::nullopt;
+    const Namespace ns = n.ns.at(0);
+    if (ns.is_any() || ns.kind() != Namespace::Kind::Public || ns.uri().as_wstr().is_empty()) return std::nullopt;
+    return to_text(ns.uri().as_string());
+}
+
+std::optional<uint32_t> index_name(const Multiname& n) {
+    if (!n.name || qualified_uri(n)) return std::nullopt;
+    return index_of_text(to_text(n.name.as_string()));
+}
+
+bool is_name_start(char16_t c) { return c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c > 0x7F; }
+bool is_xml_name(const Text& t) {
+    if (t.empty() || !is_name_start(t[0])) return false;
+    return std::ranges::all_of(
+        t, [](char16_t c) { return is_name_start(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; });
+}
+
+e4x::PrettyPrint pretty(Avm2& m) {
+    const XmlState& s = xml_state(m);
+    return e4x::PrettyPrint{s.pretty_printing, s.pretty_indent};
+}
+
+Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }
+
+bool simple_content(const Node& n) {
+    if (n.kind == Kind::Comment || n.kind == Kind::ProcessingInstruction) return false;
+    if (n.kind != Kind::Element) return true;
+    return std::ranges::none_of(n.children, [](const Node* c) { return c->kind == Kind::Element; });
+}
+
+// The value an assignment stores: a copied node, copied list items or text.
+Result<e4x::InsertValue> assigned_value(Avm2& m, Value v) {
+    XmlState& st = xml_state(m);
+    if (is_xml(v)) {
+        Node* n = xml_node(v.as_object());
+        if (n->kind == Kind::Text || n->kind == Kind::Attribute) return e4x::InsertValue{e4x::xml_to_string(*n)};
+        Node* copy = e4x::deep_copy(st.nodes, n);
+        if (!copy) return fail(stack_overflow());
+        return e4x::InsertValue{copy};
+    }
+    if (is_xml_list(v)) {
+        const auto& items = xml_list_data(v.as_object()).items;
+        if (items.size() == 1 && (items[0].node->kind == Kind::Text || items[0].node->kind == Kind::Attribute))
+            return e4x::InsertValue{e4x::xml_to_string(*items[0].node)};
+        e4x::ListItems copies;
+        for (const XmlListItem& i : items) {
+            Node* c = e4x::deep_copy(st.nodes, i.node);
+            if (!c) return fail(stack_overflow());
+            copies.push_back(c);
+        }
+        return e4x::InsertValue{std::move(copies)};
+    }
+    auto s = to_string_full(m, v);
+    if (!s) return fail(std::move(s.error()));
+    return e4x::InsertValue{to_text(*s)};
+}
+
+Text joined_text(const e4x::InsertValue& c) {
+    if (const auto* t = std::get_if<Text>(&c)) return *t;
+    if (const auto* n = std::get_if<Node*>(&c)) return e4x::xml_to_string(**n);
+    Text out;
+    const auto& items = std::get<e4x::ListItems>(c);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += u' ';
+        out += e4x::xml_to_string(*items[i]);
+    }
+    return out;
+}
+
+Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
+    XmlState& st = xml_state(m);
+    const e4x::Name n = e4x_name(name);
+    if (n.local && !n.attribute && index_of_text(*n.local)) return fail(Error::make(ErrorClass::TypeError, 1087, {}));
+    Node* node = xml_node(o);
+    if (node->kind != Kind::Element) return {};
+    auto c = assigned_value(m, v);
+    if (!c) return fail(std::move(c.error()));
+    const std::optional<Text> uri = qualified_uri(name);
+    if (n.attribute) {
+        const Text s = joined_text(*c);
+        auto removed = e4x::remove_matching_nodes(node->attributes, n);
+        if (removed) {
+            Node* a = removed->second;
+            a->value = s;
+            a->parent = node;
+            node->attributes.insert(node->attributes.begin() + static_cast<std::ptrdiff_t>(removed->first), a);
+            return {};
+        }
+        if (!n.local) return fail(Error::host("Cannot set attribute without a local name"));
+        node->attributes.push_back(st.nodes.attribute(uri, *n.local, s, node));
+        return {};
+    }
+    if (n.local && !is_xml_name(*n.local)) return {};
+    auto removed = e4x::remove_matching_nodes(node->children, n);
+    const bool primitive = std::holds_alternative<Text>(*c) && n.local;
+    size_t i = 0;
+    if (removed) {
+        i = removed->first;
+        e4x::insert_at(node, i, removed->second);
+    } else {
+        i = node->children.size();
+        e4x::insert_at(node, i, st.nodes.make(Kind::Element));
+    }
+    if (!primitive) {
+        if (auto f = e4x::replace(st.nodes, node, i, *c)) return fail(e4x_error(*f));
+        return {};
+    }
+    if (!removed) {
+        Node* e = st.nodes.element(uri ? uri : st.default_namespace, *n.local);
+        if (auto f = e4x::replace(st.nodes, node, i, e)) return fail(e4x_error(*f));
+    }
+    Node* child = node->children[i];
+    for (Node* gc : child->children) gc->parent = nullptr;
+    child->children.clear();
+    const Text& s = std::get<Text>(*c);
+    if (!s.empty())
+        if (auto f = e4x::replace(st.nodes, child, 0, s)) return fail(e4x_error(*f));
+    return {};
+}
+
+Object child_list(Avm2& m, Object o, const Multiname& name) {
+    Node* node = xml_node(o);
+    const e4x::Name n = e4x_name(name);
+    std::vector<Node*> found;
+    if (node->kind == Kind::Element)
+        for (Node* c : n.attribute ? node->attributes : node->children)
+            if (e4x::matches_name(*c, n)) found.push_back(c);
+    Object l = new_xml_list(m, found, o, name);
+    if (!found.empty()) list_mut(m, l).retarget_pending = true;
+    return l;
+}
+
+std::optional<size_t> length_of(Object o) {
+    if (o.kind == ObjectKind::XmlListObject) return xml_list_data(o).items.size();
+    const Node* n = xml_node(o);
+    if (n->kind != Kind::Element) return std::nullopt;
+    return n->children.size();
+}
+
+void reevaluate_target(Avm2& m, Object list) {
+    const XmlListObjectData& d = xml_list_data(list);
+    if (!d.retarget_pending || d.items.empty()) return;
+    Node* last = d.items.back().node;
+    XmlListObjectData& w = list_mut(m, list);
+    if (!last->parent) {
+        w.target_object.reset();
+    } else if (w.target_object && w.target_object->kind == ObjectKind::XmlObject &&
+               xml_node(*w.target_object) != last->parent) {
+        w.target_object = new_xml(m, last->parent);
+    }
+    if (last->kind != Kind::ProcessingInstruction && last->local_name) {
+        Context& cx = m.cx;
+        const Text uri = last->ns ? last->ns->uri : Text{};
+        const Namespace ns =
+            Namespace::make_public(cx.mc(), cx.strings.intern(from_text(m, uri)), ApiVersion::AllVersions);
+        w.target_property = Multiname::plain(ns, cx.strings.intern(from_text(m, *last->local_name)));
+    }
+    w.retarget_pending = false;
+}
+
+std::optional<Object> as_xml_or_list(Value v) {
+    if (is_xml_or_list(v)) return v.as_object();
+    return std::nullopt;
+}
+
+Result<std::optional<Object>> resolve_value(Avm2& m, Object list, uint32_t depth = 0) {
+    if (!xml_list_data(list).items.empty()) return std::optional<Object>(list);
+    reevaluate_target(m, list);
+    const XmlListObjectData& d = xml_list_data(list);
+    if (!d.target_object || !d.target_property || d.target_property->is_attribute() || !d.target_property->name)
+        return std::optional<Object>();
+    if (depth > e4x::kMaxTreeHeight) return fail(stack_overflow());
+    std::optional<Object> base = d.target_object;
+    const Multiname prop = *d.target_property;
+    if (base->kind == ObjectKind::XmlListObject) {
+        auto r = resolve_value(m, *base, depth + 1);
+        if (!r) return r;
+        base = *r;
+        if (!base) return std::optional<Object>();
+    }
+    auto t = xml_get_property(m, *base, prop);
+    if (!t) return fail(std::move(t.error()));
+    if (auto target = as_xml_or_list(*t)) {
+        if (auto len = length_of(*target); len && *len != 0) return std::optional<Object>(target);
+    }
+    if (base->kind == ObjectKind::XmlListObject && xml_list_data(*base).items.size() >= 2)
+        return fail(Error::make(ErrorClass::TypeError, 1089, {}));
+    if (auto r = xml_set_property(m, *base, prop, Value::string(m.cx.strings.common().empty().as_string())); !r)
+        return fail(std::move(r.error()));
+    auto again = xml_get_property(m, *base, prop);
+    if (!again) return fail(std::move(again.error()));
+    return as_xml_or_list(*again);
+}
+
+Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
+    XmlState& st = xml_state(m);
+    reevaluate_target(m, list);
+    std::optional<Object> r;
+    {
+        const XmlListObjectData& d = xml_list_data(list);
+        if (d.target_object) {
+            if (d.target_object->kind == ObjectKind::XmlObject) {
+                r = d.target_object;
+            } else {
+                auto rv = resolve_value(m, *d.target_object);
+                if (!rv) return fail(std::move(rv.error()));
+                if (!*rv) return {};
+                r = *rv;
+            }
+        }
+    }
+    if (i >= xml_list_data(list).items.size()) {
+        if (r && r->kind == ObjectKind::XmlListObject) {
+            if (xml_list_data(*r).items.size() != 1) return {};
+            r = xml_list_child(m, *r, 0);
+        }
+        if (r && xml_node(*r)->kind != Kind::Element) return {};
+        const std::optional<Multiname> t = xml_list_data(list).target_property;
+        Node* y = nullptr;
+        const bool text_value =
+            is_xml(v) && (xml_node(v.as_object())->kind == Kind::Text || xml_node(v.as_object())->kind == Kind::CData ||
+                          xml_node(v.as_object())->kind == Kind::Attribute);
+        if (!t || !t->name || text_value) {
+            y = st.nodes.text(Text{});
+        } else if (t->is_attribute()) {
+            if (!r) return {};
+            auto have = xml_get_property(m, *r, *t);
+            if (!have) return fail(std::move(have.error()));
+            if (is_xml_list(*have) && !xml_list_data(have->as_object()).items.empty()) return {};
+            y = st.nodes.attribute(qualified_uri(*t), to_text(t->name.as_string()), Text{});
+        } else {
+            const std::optional<Text> uri = qualified_uri(*t);
+            y = st.nodes.element(uri ? uri : st.default_namespace, to_text(t->name.as_string()));
+        }
+        if (r) y->parent = xml_node(*r);
+        if (y->kind != Kind::Attribute && r) {
+            Node* rn = xml_node(*r);
+            const auto& items = xml_list_data(list).items;
+            size_t j = rn->children.empty() ? 0 : rn->children.size() - 1;
+            if (!items.empty() && rn->children.size() > 1) {
+                for (size_t k = 0; k + 1 < rn->children.size(); ++k)
+                    if (rn->children[k] == items.back().node) {
+                        j = k;
+                        break;
+                    }
+            }
+            const size_t at = rn->children.empty() ? 0 : j + 1;
+            if (auto f = e4x::insert(st.nodes, rn, at, y)) return fail(e4x_error(*f));
+        }
+        if (is_xml(v)) {
+            const Node* vn = xml_node(v.as_object());
+            if (vn->local_name) y->local_name = vn->local_name;
+            y->ns = vn->ns;
+        }
+        i = static_cast<uint32_t>(xml_list_data(list).items.size());
+        list_mut(m, list).items.push_back(XmlListItem{y, new_xml(m, y)});
+    }
+    Value value = v;
+    if (is_xml(v)) {
+        const Kind k = xml_node(v.as_object())->kind;
+        if (k == Kind::Text || k == Kind::Attribute) value = Value::string(xml_to_string(m, v.as_object()));
+    } else if (is_xml_list(v)) {
+        const auto& items = xml_list_data(v.as_object()).items;
+        if (items.size() == 1 && (items[0].node->kind == Kind::Text || items[0].node->kind == Kind::Attribute))
+            value = Value::string(xml_to_string(m, v.as_object()));
+    } else {
+        auto s = to_string_full(m, v);
+        if (!s) return fail(std::move(s.error()));
+        value = Value::string(*s);
+    }
+    Node* x = xml_list_data(list).items[i].node;
+    if (x->kind == Kind::Attribute) {
+        if (!x->parent) return {};
+        Context& cx = m.cx;
+        Multiname z =
+            Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
+                             cx.strings.intern(from_text(m, *x->local_name)));
+        z.flags.bits |= MultinameFlags::ATTRIBUTE;
+        const Object parent = new_xml(m, x->parent);
+        if (auto p = xml_put(m, parent, z, value); !p) return p;
+        auto got = xml_get_property(m, parent, z);
+        if (!got) return fail(std::move(got.error()));
+        if (is_xml_list(*got) && !xml_list_data(got->as_object()).items.empty())
+            list_mut(m, list).items[i] = xml_list_data(got->as_object()).items[0];
+        return {};
+    }
+    if (is_xml_list(value)) {
+        const std::vector<XmlListItem> c = xml_list_data(value.as_object()).items;
+        e4x::ListItems nodes;
+        for (const XmlListItem& it : c) nodes.push_back(it.node);
+        if (Node* p = x->parent) {
+            if (auto q = e4x::child_index(*x))
+                if (auto f = e4x::replace(st.nodes, p, *q, nodes)) return fail(e4x_error(*f));
+        }
+        auto& items = list_mut(m, list).items;
+        items.erase(items.begin() + i);
+        items.insert(items.begin() + i, c.begin(), c.end());
+        return {};
+    }
+    const bool leafy = x->kind == Kind::Text || x->kind == Kind::CData || x->kind == Kind::Comment ||
+                       x->kind == Kind::ProcessingInstruction;
+    if (is_xml(value) || leafy) {
+        std::optional<Object> placed;
+        if (Node* p = x->parent) {
+            if (auto q = e4x::child_index(*x)) {
+                const e4x::InsertValue iv = is_xml(value) ? e4x::InsertValue{xml_node(value.as_object())}
+                                                          : e4x::InsertValue{to_text(value.as_string())};
+                if (auto f = e4x::replace(st.nodes, p, *q, iv)) return fail(e4x_error(*f));
+                placed = new_xml(m, p->children[*q]);
+            }
+        }
+        if (is_xml(value)) {
+            list_mut(m, list).items[i] = XmlListItem{xml_node(value.as_object()), value.as_object()};
+        } else if (placed) {
+            list_mut(m, list).items[i] = XmlListItem{xml_node(*placed), placed};
+        } else {
+            auto made = xml_from_value(m, value, false);
+            if (!made) return fail(std::move(made.error()));
+            list_mut(m, list).items[i] = XmlListItem{xml_node(*made), *made};
+        }
+        return {};
+    }
+    const auto item = xml_list_child(m, list, i);
+    return xml_put(m, *item, Multiname{}, value);
+}
+
+Result<void> list_put(Avm2& m, Object list, const Multiname& name, Value v) {
+    if (name.name && !name.is_attribute())
+        if (auto i = index_of_text(to_text(name.name.as_string()))) return list_index_put(m, list, *i, v);
+    const size_t n = xml_list_data(list).items.size();
+    if (n >= 2) return fail(Error::make(ErrorClass::TypeError, 1089, {}));
+    if (n == 0) {
+        auto r = resolve_value(m, list);
+        if (!r) return fail(std::move(r.error()));
+        if (!*r) return {};
+        if ((*r)->kind == ObjectKind::XmlObject) {
+            const Node* rn = xml_node(**r);
+            if (rn->kind != Kind::Element || rn->children.size() != 1) return {};
+        } else if (xml_list_data(**r).items.size() != 1) {
+            return {};
+        }
+        xml_list_append(m, list, Value::object(**r));
+    }
+    const auto item = xml_list_child(m, list, 0);
+    if (!item) return {};
+    return xml_put(m, *item, name, v);
+}
+
+}  // namespace
+
+XmlState& xml_state(Avm2& m) {
+    if (!m.xml) m.xml = std::make_shared<XmlState>();
+    return *m.xml;
+}
+
+e4x::Text to_text(AvmString s) {
+    Text t;
+    const WStr w = s.as_wstr();
+    t.reserve(w.len());
+    for (uint16_t u : w) t.push_back(static_cast<char16_t>(u));
+    return t;
+}
+
+AvmString from_text(Avm2& m, const e4x::Text& t) {
+    return AvmString::make(m.cx.mc(),
+                           WStr::from_wide(pennon_wstr::Wide(reinterpret_cast<const uint16_t*>(t.data()), t.size())));
+}
+
+Result<Object> xml_allocator(Context& cx, ClassObject cls) {
+    if (!cx.machine) return fail(Error::host("XML objects need a running machine"));
+    Node* placeholder = xml_state(*cx.machine).nodes.make(Kind::Element);
+    return Object{ObjectKind::XmlObject, pennon_gc::Gc<XmlObjectData>::make(cx.mc(), base_parts(cls), placeholder)};
+}
+
+Result<Object> xml_list_allocator(Context& cx, ClassObject cls) {
+    return Object{ObjectKind::XmlListObject, pennon_gc::Gc<XmlListObjectData>::make(cx.mc(), base_parts(cls))};
+}
+
+bool is_xml(Value v) noexcept { return v.is_object() && v.as_object().kind == ObjectKind::XmlObject; }
+bool is_xml_list(Value v) noexcept { return v.is_object() && v.as_object().kind == ObjectKind::XmlListObject; }
+Node* xml_node(Object o) { return static_cast<const XmlObjectData&>(*o.ptr).node; }
+const XmlListObjectData& xml_list_data(Object o) { return static_cast<const XmlListObjectData&>(*o.ptr); }
+
+Object new_xml(Avm2& m, Node* node) {
+    const ClassObject cls = m.cx.system_classes.get(SystemClass::XML);
+    return Object{ObjectKind::XmlObject, pennon_gc::Gc<XmlObjectData>::make(m.cx.mc(), base_parts(cls), node)};
+}
+
+Object new_xml_list(Avm2& m, const std::vector<Node*>& nodes, std::optional<Object> target,
+                    std::optional<Multiname> property) {
+    const ClassObject cls = m.cx.system_classes.get(SystemClass::XMLList);
+    const auto l = pennon_gc::Gc<XmlListObjectData>::make(m.cx.mc(), base_parts(cls));
+    const Object o{ObjectKind::XmlListObject, l};
+    XmlListObjectData& d = list_mut(m, o);
+    d.items.reserve(nodes.size());
+    for (Node* n : nodes) d.items.push_back(XmlListItem{n, std::nullopt});
+    d.target_object = target;
+    d.target_property = std::move(property);
+    return o;
+}
+
+std::optional<Object> xml_list_child(Avm2& m, Object list, size_t index) {
+    const XmlListObjectData& d = xml_list_data(list);
+    if (index >= d.items.size()) return std::nullopt;
+    if (d.items[index].xml) return d.items[index].xml;
+    const Object x = new_xml(m, d.items[index].node);
+    list_mut(m, list).items[index].xml = x;
+    return x;
+}
+
+void xml_list_append(Avm2& m, Object list, Value v) {
+    if (is_xml(v)) {
+        XmlListObjectData& d = list_mut(m, list);
+        d.items.push_back(XmlListItem{xml_node(v.as_object()), v.as_object()});
+        d.retarget_pending = true;
+    } else if (is_xml_list(v)) {
+        const XmlListObjectData& other = xml_list_data(v.as_object());
+        const std::vector<XmlListItem> items = other.items;
+        const auto target = other.target_object;
+        const auto property = other.target_property;
+        XmlListObjectData& d = list_mut(m, list);
+        d.target_object = target;
+        d.target_property = property;
+        d.items.insert(d.items.end(), items.begin(), items.end());
+        d.retarget_pending = false;
+    }
+}
+
+e4x::Name e4x_name(const Multiname& mn) {
+    e4x::Name n;
+    n.attribute = mn.is_attribute();
+    if (mn.name) {
+        Text local = to_text(mn.name.as_string());
+        // A string name "@x" stands for the attribute x.
+        if (!local.empty() && local[0] == u'@') {
+            n.attribute = true;
+            local.erase(0, 1);
+        }
+        if (local != u"*") n.local = std::move(local);
+    }
+    n.any_namespace = false;
+    n.has_public = false;
+    for (size_t i = 0; i < mn.ns.size(); ++i) {
+        const Namespace ns = mn.ns.at(i);
+        if (ns.is_any()) {
+            n.any_namespace = true;
+            continue;
+        }
+        if (ns.kind() != Namespace::Kind::Public) continue;
+        n.has_public = true;
+        n.uris.push_back(to_text(ns.uri().as_string()));
+    }
+    // An attribute name or the any-name without a namespace reaches every namespace.
+    if (!n.has_public && !n.any_namespace) n.any_namespace = true;
+    return n;
+}
+
+Error e4x_error(const e4x::Failure& f) {
+    std::vector<WString> owned;
+    for (const Text& t : f.args) owned.push_back(wstring_of(t));
+    std::vector<WStr> args;
+    for (const WString& w : owned) args.push_back(w.as_wstr());
+    const ErrorClass cls = f.code == 1023 ? ErrorClass::StackOverflowError : ErrorClass::TypeError;
+    return Error::make(cls, static_cast<uint32_t>(f.code), std::span<const WStr>(args));
+}
+
+Result<Value> xml_get_property(Avm2& m, Object o, const Multiname& name) {
+    if (o.kind == ObjectKind::XmlObject) {
+        if (auto i = index_name(name)) return *i == 0 ? Value::object(o) : Value::undefined();
+        return Value::object(child_list(m, o, name));
+    }
+    if (auto i = index_name(name)) {
+        if (auto x = xml_list_child(m, o, *i)) return Value::object(*x);
+        return Value::undefined();
+    }
+    const Object out = new_xml_list(m, {}, o, name);
+    for (size_t k = 0; k < xml_list_data(o).items.size(); ++k) {
+        const auto x = xml_list_child(m, o, k);
+        if (xml_node(*x)->kind != Kind::Element) continue;
+        const Object part = child_list(m, *x, name);
+        if (!xml_list_data(part).items.empty()) xml_list_append(m, out, Value::object(part));
+    }
+    return Value::object(out);
+}
+
+Result<void> xml_set_property(Avm2& m, Object o, const Multiname& name, Value v) {
+    if (o.kind == ObjectKind::XmlObject) return xml_put(m, o, name, v);
+    return list_put(m, o, name, v);
+}
+
+bool xml_has_property(Avm2&, Object o, const Multiname& name) {
+    const e4x::Name n = e4x_name(name);
+    if (o.kind == ObjectKind::XmlObject) {
+        if (auto i = index_name(name)) return *i == 0;
+        return e4x::has_property(*xml_node(o), n) || has_own_dynamic_property(o, name);
+    }
+    const auto& items = xml_list_data(o).items;
+    if (n.local)
+        if (auto i = index_of_text(*n.local)) return *i < items.size();
+    return std::ranges::any_of(
+        items, [&](const XmlListItem& it) { return it.node->kind == Kind::Element && e4x::has_property(*it.node, n); });
+}
+
+bool xml_delete_property(Avm2& m, Object o, const Multiname& name) {
+    const e4x::Name n = e4x_name(name);
+    if (o.kind == ObjectKind::XmlObject) {
+        if (index_name(name)) return true;
+        Node* node = xml_node(o);
+        if (node->kind != Kind::Element) return true;
+        if (n.attribute) {
+            e4x::remove_matching_nodes(node->attributes, n);
+        } else {
+            std::erase_if(node->children, [&](Node* c) {
+                if (!e4x::matches_name(*c, n)) return false;
+                c->parent = nullptr;
+                return true;
+            });
+        }
+        return true;
+    }
+    if (auto i = index_name(name)) {
+        auto& items = list_mut(m, o).items;
+        if (*i < items.size()) {
+            Node* x = items[*i].node;
+            if (Node* p = x->parent) {
+                auto& from = x->kind == Kind::Attribute ? p->attributes : p->children;
+                std::erase(from, x);
+                x->parent = nullptr;
+            }
+            items.erase(items.begin() + *i);
+        }
+        return true;
+    }
+    for (size_t k = 0; k < xml_list_data(o).items.size(); ++k)
+        if (xml_list_data(o).items[k].node->kind == Kind::Element)
+            xml_delete_property(m, *xml_list_child(m, o, k), name);
+    return true;
+}
+
+Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& name) {
+    const e4x::Name n = e4x_name(name);
+    e4x::ListItems out;
+    if (o.kind == ObjectKind::XmlObject) {
+        if (e4x::descendants(xml_node(o), n, out)) return fail(stack_overflow());
+        const Object l = new_xml_list(m, out);
+        if (!out.empty()) list_mut(m, l).retarget_pending = true;
+        return Value::object(l);
+    }
+    for (const XmlListItem& it : xml_list_data(o).items)
+        if (e4x::descendants(it.node, n, out)) return fail(stack_overflow());
+    return Value::object(new_xml_list(m, out));
+}
+
+AvmString xml_to_string(Avm2& m, Object o) {
+    if (o.kind == ObjectKind::XmlObject) return from_text(m, e4x::xml_to_string(*xml_node(o)));
+    const auto& items = xml_list_data(o).items;
+    const bool simple =
+        items.size() <= 1
+            ? (items.empty() || simple_content(*items[0].node))
+            : std::ranges::none_of(items, [](const XmlListItem& it) { return it.node->kind == Kind::Element; });
+    if (!simple) {
+        auto s = xml_to_xml_string(m, o);
+        return s ? *s : m.cx.strings.common().empty().as_string();
+    }
+    Text out;
+    for (const XmlListItem& it : items)
+        if (it.node->kind != Kind::Comment && it.node->kind != Kind::ProcessingInstruction)
+            out += e4x::xml_to_string(*it.node);
+    return from_text(m, out);
+}
+
+Result<AvmString> xml_to_xml_string(Avm2& m, Object o) {
+    const e4x::PrettyPrint p = pretty(m);
+    if (o.kind == ObjectKind::XmlObject) {
+        auto t = e4x::try_to_xml_string(*xml_node(o), p);
+        if (!t) return fail(stack_overflow());
+        return from_text(m, *t);
+    }
+    Text out;
+    const auto& items = xml_list_data(o).items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto t = e4x::try_to_xml_string(*items[i].node, p);
+        if (!t) return fail(stack_overflow());
+        if (i && p.on) out += u'\n';
+        out += *t;
+    }
+    return from_text(m, out);
+}
+
+namespace {
+
+Result<std::vector<Node*>> parse_value(Avm2& m, Value v) {
+    XmlState& st = xml_state(m);
+    Text text;
+    if (!v.is_nullish()) {
+        auto s = to_string_full(m, v);
+        if (!s) return fail(std::move(s.error()));
+        text = to_text(*s);
+    }
+    e4x::ParseOptions opts;
+    opts.ignore_comments = st.ignore_comments;
+    opts.ignore_processing_instructions = st.ignore_processing_instructions;
+    opts.ignore_white = st.ignore_whitespace;
+    opts.default_namespace = st.default_namespace;
+    auto nodes = e4x::parse(st.nodes, text, opts);
+    if (!nodes) return fail(e4x_error(nodes.error()));
+    return std::move(*nodes);
+}
+
+}  // namespace
+
+Result<Object> xml_from_value(Avm2& m, Value v, bool copy) {
+    XmlState& st = xml_state(m);
+    if (is_xml(v)) {
+        if (!copy) return v.as_object();
+        Node* c = e4x::deep_copy(st.nodes, xml_node(v.as_object()));
+        if (!c) return fail(stack_overflow());
+        return new_xml(m, c);
+    }
+    if (is_xml_list(v)) {
+        if (xml_list_data(v.as_object()).items.size() != 1) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
+        return xml_from_value(m, Value::object(*xml_list_child(m, v.as_object(), 0)), copy);
+    }
+    auto nodes = parse_value(m, v);
+    if (!nodes) return fail(std::move(nodes.error()));
+    if (nodes->empty()) return new_xml(m, st.nodes.text(Text{}));
+    if (nodes->size() > 1) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
+    Node* n = nodes->front();
+    n->parent = nullptr;
+    return new_xml(m, n);
+}
+
+Result<Object> xml_list_from_value(Avm2& m, Value v, bool copy) {
+    if (is_xml_list(v)) {
+        if (!copy) return v.as_object();
+        std::vector<Node*> nodes;
+        for (const XmlListItem& it : xml_list_data(v.as_object()).items) nodes.push_back(it.node);
+        const Object l = new_xml_list(m, {});
+        for (size_t i = 0; i < nodes.size(); ++i)
+            xml_list_append(m, l, Value::object(*xml_list_child(m, v.as_object(), i)));
+        return l;
+    }
+    if (is_xml(v)) {
+        const Object l = new_xml_list(m, {});
+        xml_list_append(m, l, v);
+        return l;
+    }
+    auto nodes = parse_value(m, v);
+    if (!nodes) return fail(std::move(nodes.error()));
+    for (Node* n : *nodes) n->parent = nullptr;
+    return new_xml_list(m, *nodes);
+}
+
+}  // namespace pennon_core::avm2
