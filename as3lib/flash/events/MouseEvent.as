@@ -10,18 +10,46 @@ public class MouseEvent extends Event {
     public static const MOUSE_WHEEL:String = "mouseWheel";
     public static const ROLL_OUT:String = "rollOut";
     public static const ROLL_OVER:String = "rollOver";
-    public function MouseEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = false) {
+    private var _localX:Number;
+    private var _localY:Number;
+    private var _relatedObject:Object;
+    private var _ctrlKey:Boolean;
+    private var _altKey:Boolean;
+    private var _shiftKey:Boolean;
+    private var _buttonDown:Boolean;
+    private var _delta:int;
+    public function MouseEvent(type:String, bubbles:Boolean = true, cancelable:Boolean = false, localX:Number = NaN, localY:Number = NaN, relatedObject:Object = null, ctrlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false, buttonDown:Boolean = false, delta:int = 0) {
         super(type, bubbles, cancelable);
+        this._localX = localX;
+        this._localY = localY;
+        this._relatedObject = relatedObject;
+        this._ctrlKey = ctrlKey;
+        this._altKey = altKey;
+        this._shiftKey = shiftKey;
+        this._buttonDown = buttonDown;
+        this._delta = delta;
     }
-    public native function get localX():Number;
-    public native function get localY():Number;
+    public function get localX():Number { return this._localX; }
+    public function set localX(v:Number):void { this._localX = v; }
+    public function get localY():Number { return this._localY; }
+    public function set localY(v:Number):void { this._localY = v; }
+    public function get relatedObject():Object { return this._relatedObject; }
+    public function set relatedObject(v:Object):void { this._relatedObject = v; }
+    public function get ctrlKey():Boolean { return this._ctrlKey; }
+    public function set ctrlKey(v:Boolean):void { this._ctrlKey = v; }
+    public function get altKey():Boolean { return this._altKey; }
+    public function set altKey(v:Boolean):void { this._altKey = v; }
+    public function get shiftKey():Boolean { return this._shiftKey; }
+    public function set shiftKey(v:Boolean):void { this._shiftKey = v; }
+    public function get buttonDown():Boolean { return this._buttonDown; }
+    public function set buttonDown(v:Boolean):void { this._buttonDown = v; }
+    public function get delta():int { return this._delta; }
+    public function set delta(v:int):void { this._delta = v; }
     public native function get stageX():Number;
     public native function get stageY():Number;
-    public native function get altKey():Boolean;
-    public native function get ctrlKey():Boolean;
-    public native function get shiftKey():Boolean;
-    public native function get buttonDown():Boolean;
-    public native function get delta():int;
     public native function updateAfterEvent():void;
+    override public function clone():Event {
+        return new MouseEvent(this.type, this.bubbles, this.cancelable, this._localX, this._localY, this._relatedObject, this._ctrlKey, this._altKey, this._shiftKey, this._buttonDown, this._delta);
+    }
 }
 }

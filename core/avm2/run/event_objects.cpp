@@ -54,6 +54,22 @@ Object http_status_event(Avm2& m, uint16_t status, bool redirected) {
     return construct_event(m, "HTTPStatusEvent", args);
 }
 
+Object mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object> related, int32_t delta, bool bubbles,
+                   MouseButton button) {
+    EventHost* host = m.events.host;
+    const auto [x, y] = host ? host->local_mouse_position(target) : std::pair<double, double>{0, 0};
+    const auto held = [&](uint8_t code) { return host && host->key_held(code); };
+    const PressListenerRanges* press = m.events.press;
+    const bool button_down =
+        press && press->finger_button_down != 2 ? press->finger_button_down == 1 : held(static_cast<uint8_t>(button));
+    const Value args[11] = {
+        Value::string(type),         Value::boolean(bubbles),  Value::boolean(false),
+        Value::number(x / 20.0),     Value::number(y / 20.0),  related ? Value::object(*related) : Value::null(),
+        Value::boolean(held(17)),    Value::boolean(held(18)), Value::boolean(held(16)),
+        Value::boolean(button_down), Value::integer(delta)};
+    return construct_event(m, "MouseEvent", args);
+}
+
 bool fire_init_and_complete_events(Avm2& m, Object loader_info, LoaderInfoEvents& s) {
     s.expose_content = true;
     if (!s.init_event_fired) {

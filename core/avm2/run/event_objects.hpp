@@ -4,6 +4,7 @@
 // init / complete sequence a LoaderInfo announces its movie with.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/avm2/run/machine.hpp"
@@ -15,6 +16,14 @@ namespace pennon_core::avm2 {
 Object bare_event_of_type(Avm2& m, AvmString type, bool bubbles);
 Object progress_event(Avm2& m, std::string_view type, uint64_t bytes_loaded, uint64_t bytes_total);
 Object http_status_event(Avm2& m, uint16_t status, bool redirected);
+
+enum class MouseButton : uint8_t { Left = 1, Right = 2, Middle = 4 };
+// A MouseEvent for the display object (a StageObject): its local mouse
+// position in pixels, the related object's script object (null when
+// absent), the held modifier keys and whether the button is down (while a
+// touch point dispatches, that point's state).
+Object mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object> related, int32_t delta, bool bubbles,
+                   MouseButton button);
 
 // What the init / complete sequence reads and writes of a LoaderInfo.
 struct LoaderInfoEvents {

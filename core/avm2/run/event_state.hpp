@@ -36,6 +36,11 @@ public:
     virtual std::optional<Object> loader_uncaught_error_events(Object loader);
     virtual std::optional<Object> loader_info_of_loader(Object loader);
     // Whether uncaught errors also go to the trace output, and where.
+    // The player's mouse position in the display object's local space, in
+    // twips, and whether a key code is held (mouse buttons count as keys 1, 2
+    // and 4).
+    virtual std::pair<double, double> local_mouse_position(Object stage_object);
+    virtual bool key_held(uint8_t key_code);
     virtual bool echo_uncaught_errors();
     virtual void trace(std::string_view text);
     virtual void log(pennon::log::Level level, std::string_view text);

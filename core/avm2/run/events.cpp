@@ -120,6 +120,8 @@ std::optional<Object> EventHost::uncaught_error_events(Object) { return std::nul
 std::optional<Object> EventHost::loader_of(Object) { return std::nullopt; }
 std::optional<Object> EventHost::loader_uncaught_error_events(Object) { return std::nullopt; }
 std::optional<Object> EventHost::loader_info_of_loader(Object) { return std::nullopt; }
+std::pair<double, double> EventHost::local_mouse_position(Object) { return {0, 0}; }
+bool EventHost::key_held(uint8_t) { return false; }
 bool EventHost::echo_uncaught_errors() { return false; }
 void EventHost::trace(std::string_view text) { PENNON_INFO("avm_trace", "{}", text); }
 void EventHost::log(pennon::log::Level level, std::string_view text) {
