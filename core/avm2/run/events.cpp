@@ -262,6 +262,18 @@ void broadcast_event(Avm2& m, Object event, Class cls) {
         std::erase_if(l->objects, [&](const auto& e) { return !e.second.upgrade(m.cx.mc()); });
 }
 
+void unload_and_stop(Avm2& m, const std::function<bool(Object)>& in_content) {
+    for (BroadcastList& l : m.events.broadcast) {
+        if (!equals_text(l.type, "enterFrame") && !equals_text(l.type, "frameConstructed") &&
+            !equals_text(l.type, "exitFrame") && !equals_text(l.type, "activate") && !equals_text(l.type, "deactivate"))
+            continue;
+        std::erase_if(l.objects, [&](const auto& e) {
+            const auto g = e.second.upgrade(m.cx.mc());
+            return !g || in_content(Object{e.first, g});
+        });
+    }
+}
+
 std::optional<Object> loader_info_or_running(Avm2& m, std::optional<Object> loader_info) {
     if (loader_info) return loader_info;
     EventHost& h = host(m);

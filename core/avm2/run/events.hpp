@@ -3,6 +3,7 @@
 // object's listeners collected once per phase), the broadcast of frame events
 // to registered objects, and the reporting of errors no script caught: the
 // uncaughtError event up the chain of loaders and a rate-limited log line.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -34,6 +35,9 @@ void dispatch_event_to_target(Avm2& m, Object dispatcher, Object target, Object 
 bool is_broadcast_type(AvmString type) noexcept;
 void register_broadcast(Avm2& m, AvmString type, Object dispatcher);
 void broadcast_event(Avm2& m, Object event, Class cls);
+// Unloading a movie's content takes its objects (those the test names) off
+// the frame-event lists and the activate and deactivate lists.
+void unload_and_stop(Avm2& m, const std::function<bool(Object)>& in_content);
 
 // Errors no script caught, with a text naming what failed. The display
 // object (a StageObject), or the unit of the failing method, finds the

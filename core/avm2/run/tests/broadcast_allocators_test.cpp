@@ -1,7 +1,7 @@
 // Frame-event broadcasts reach registered dispatchers in registration order at
 // the target phase, one registered during a broadcast first hears the next;
 // and the allocators of the runtime classes make their empty payloads or
-// refuse with the errors scripts see.
+// refuse with the errors scripts see. Unloading takes content off the lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +92,39 @@ TEST(Broadcast, RegisteredDispatchersInOrderAtTheTargetPhase) {
                         bare_event_of_type(m, m.cx.strings.intern_wstr(WStr::from_latin1("click")).as_string(), false),
                         dispatcher);
         EXPECT_TRUE(b.heard.empty());
+        g_b = nullptr;
+    });
+}
+
+// Unloading takes the content's dispatchers off the frame-event lists; the
+// others go on hearing, and the render list is not touched.
+TEST(Broadcast, UnloadAndStopTakesTheContentOff) {
+    with_machine([](Avm2& m) {
+        Broadcast b;
+        g_b = &b;
+        b.late = construct(m, "flash.events", "EventDispatcher").as_object();  // no late registration
+        b.listener = native_function(m, &hear);
+        const Multiname add =
+            Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
+                             m.cx.strings.intern_wstr(WStr::from_latin1("addEventListener")));
+        const AvmString enter = m.cx.strings.intern_wstr(WStr::from_latin1("enterFrame")).as_string();
+        const AvmString render = m.cx.strings.intern_wstr(WStr::from_latin1("render")).as_string();
+        for (int i = 0; i < 3; ++i) {
+            const Object d = construct(m, "flash.events", "EventDispatcher").as_object();
+            b.ids.emplace_back(d, i);
+            for (AvmString type : {enter, render}) {
+                const Value args[2] = {Value::string(type), Value::object(b.listener)};
+                ASSERT_TRUE(call_property_value(m, Value::object(d), add, args, false));
+            }
+        }
+        const Object unloaded = b.ids[1].first;
+        unload_and_stop(m, [&](Object o) { return o == unloaded; });
+        const Class dispatcher = builtin(m, "flash.events", "EventDispatcher");
+        broadcast_event(m, bare_event_of_type(m, enter, false), dispatcher);
+        EXPECT_EQ(b.heard, (std::vector<std::string>{"0@2", "2@2"}));
+        b.heard.clear();
+        broadcast_event(m, bare_event_of_type(m, render, false), dispatcher);
+        EXPECT_EQ(b.heard, (std::vector<std::string>{"0@2", "1@2", "2@2"}));
         g_b = nullptr;
     });
 }

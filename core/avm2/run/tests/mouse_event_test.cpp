@@ -76,10 +76,12 @@ TEST(MouseEvent, ArgumentsComeFromThePlayersState) {
         PressListenerRanges press;
         press.finger_button_down = 0;
         m.events.press = &press;
-        EXPECT_FALSE(seen(m, mouse_event(m, text(m, "mouseUp"), target, std::nullopt, 0, true, MouseButton::Left)).down);
+        EXPECT_FALSE(
+            seen(m, mouse_event(m, text(m, "mouseUp"), target, std::nullopt, 0, true, MouseButton::Left)).down);
         press.finger_button_down = 1;
         host.held = {};
-        EXPECT_TRUE(seen(m, mouse_event(m, text(m, "mouseDown"), target, std::nullopt, 0, true, MouseButton::Left)).down);
+        EXPECT_TRUE(
+            seen(m, mouse_event(m, text(m, "mouseDown"), target, std::nullopt, 0, true, MouseButton::Left)).down);
         m.events.press = nullptr;
         m.events.host = nullptr;
     });
