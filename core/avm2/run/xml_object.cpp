@@ -309,7 +309,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
     }
     Node* x = xml_list_data(list).items[i].node;
     if (x->kind == Kind::Attribute) {
-        if (!x->parent) return {};
+        if (!x->parent || !x->local_name) return {};
         Context& cx = m.cx;
         Multiname z =
             Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
