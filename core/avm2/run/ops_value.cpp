@@ -5,6 +5,7 @@
 
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/run/ops.hpp"
+#include "core/avm2/run/xml_object.hpp"
 
 namespace pennon_core::avm2::ops {
 
@@ -44,11 +45,6 @@ Result<double> to_num(Activation& a, Value v) {
     return to_number_full(a.m, v);
 }
 
-bool is_xml(Value v) {
-    return v.is_object() &&
-           (v.as_object().kind == ObjectKind::XmlObject || v.as_object().kind == ObjectKind::XmlListObject);
-}
-
 }  // namespace
 
 Status add(Activation& a, Value*& sp) {
@@ -64,7 +60,15 @@ Status add(Activation& a, Value*& sp) {
         --sp;
         return {};
     }
-    if (is_xml(x) && is_xml(y)) return fail(Error::host("XMLList concatenation is not built yet"));
+    if (is_xml_or_list(x) && is_xml_or_list(y)) {
+        // Two XML values join into a list of the items of both.
+        const Object list = new_xml_list(m, {});
+        xml_list_append(m, list, x);
+        xml_list_append(m, list, y);
+        sp[-2] = Value::object(list);
+        --sp;
+        return {};
+    }
     auto px = to_primitive(m, x, false);
     if (!px) return fail(std::move(px.error()));
     auto py = to_primitive(m, y, false);
@@ -280,6 +284,7 @@ Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y) {
     switch (kind) {
         case CompareKind::StrictEquals: return strict_eq(x, y);
         case CompareKind::Equals: {
+            if (is_xml_or_list(x) || is_xml_or_list(y)) return xml_equals(a.m, x, y);
             // Objects against primitives compare by their primitive values.
             if (x.is_object() != y.is_object() && !x.is_nullish() && !y.is_nullish()) {
                 auto px = to_primitive(a.m, x, false);

@@ -628,6 +628,61 @@ Result<AvmString> xml_to_xml_string(Avm2& m, Object o) {
 
 namespace {
 
+Text uri_of(const Node& n) { return n.ns ? n.ns->uri : Text{}; }
+
+bool nodes_equal(const Node& a, const Node& b, uint32_t depth) {
+    if (depth > e4x::kMaxTreeHeight) return false;
+    if (a.kind != b.kind || a.local_name != b.local_name || uri_of(a) != uri_of(b)) return false;
+    if (a.kind != Kind::Element) return a.value == b.value;
+    if (a.attributes.size() != b.attributes.size() || a.children.size() != b.children.size()) return false;
+    for (const Node* x : a.attributes) {
+        const bool found = std::ranges::any_of(b.attributes, [&](const Node* y) {
+            return x->local_name == y->local_name && uri_of(*x) == uri_of(*y) && x->value == y->value;
+        });
+        if (!found) return false;
+    }
+    for (size_t i = 0; i < a.children.size(); ++i)
+        if (!nodes_equal(*a.children[i], *b.children[i], depth + 1)) return false;
+    return true;
+}
+
+}  // namespace
+
+Result<bool> xml_equals(Avm2& m, Value x, Value y) {
+    if (is_xml_list(x) || is_xml_list(y)) {
+        const Object l = (is_xml_list(x) ? x : y).as_object();
+        const Value other = is_xml_list(x) ? y : x;
+        const size_t n = xml_list_data(l).items.size();
+        if (is_xml_list(other)) {
+            if (xml_list_data(other.as_object()).items.size() != n) return false;
+            for (size_t i = 0; i < n; ++i) {
+                auto r = xml_equals(m, Value::object(*xml_list_child(m, l, i)),
+                                    Value::object(*xml_list_child(m, other.as_object(), i)));
+                if (!r || !*r) return r;
+            }
+            return true;
+        }
+        if (n == 0) return other.is_undefined();
+        if (n == 1) return xml_equals(m, Value::object(*xml_list_child(m, l, 0)), other);
+        return false;
+    }
+    if (is_xml(x) && is_xml(y)) {
+        const Node& a = *xml_node(x.as_object());
+        const Node& b = *xml_node(y.as_object());
+        if (simple_content(a) && simple_content(b)) return e4x::xml_to_string(a) == e4x::xml_to_string(b);
+        return nodes_equal(a, b, 0);
+    }
+    const Value xml = is_xml(x) ? x : y;
+    const Value other = is_xml(x) ? y : x;
+    if (other.is_nullish()) return false;
+    if (!simple_content(*xml_node(xml.as_object()))) return other.is_object() && other.as_object() == xml.as_object();
+    auto s = to_string_full(m, other);
+    if (!s) return fail(std::move(s.error()));
+    return e4x::xml_to_string(*xml_node(xml.as_object())) == to_text(*s);
+}
+
+namespace {
+
 Result<std::vector<Node*>> parse_value(Avm2& m, Value v) {
     XmlState& st = xml_state(m);
     Text text;

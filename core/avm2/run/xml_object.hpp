@@ -83,6 +83,9 @@ bool xml_has_property(Avm2& m, Object o, const Multiname& name);
 bool xml_delete_property(Avm2& m, Object o, const Multiname& name);
 Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& name);
 
+// `==` when either side is an XML value or list.
+Result<bool> xml_equals(Avm2& m, Value x, Value y);
+
 // E4X ToString and toXMLString.
 AvmString xml_to_string(Avm2& m, Object o);
 Result<AvmString> xml_to_xml_string(Avm2& m, Object o);

@@ -78,6 +78,11 @@ class E4x {
         var n = new XML("<n:root xmlns:n='urn:x'><n:leaf>v</n:leaf></n:root>");
         Out.line(n.toXMLString());
         Out.line(s(n.children()[0].localName()));
+        // Equality.
+        var e1:Dynamic = new XML("<a k='1'><b>x</b></a>");
+        var e2:Dynamic = new XML("<a k='1'><b>x</b></a>");
+        var e3:Dynamic = new XML("<a k='2'><b>x</b></a>");
+        Out.line(s(e1 == e2) + " " + s(e1 == e3) + " " + s(e1.b == "x") + " " + s(e1.b == e2.b));
         var parseError = "none";
         try {
             new XML("<a><b></a>");

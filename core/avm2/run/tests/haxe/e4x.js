@@ -58,6 +58,10 @@ print(s(t) + "|" + t.toXMLString());
 var n = new XML("<n:root xmlns:n='urn:x'><n:leaf>v</n:leaf></n:root>");
 print(n.toXMLString());
 print(s(n.children()[0].localName()));
+var e1 = new XML("<a k='1'><b>x</b></a>");
+var e2 = new XML("<a k='1'><b>x</b></a>");
+var e3 = new XML("<a k='2'><b>x</b></a>");
+print(s(e1 == e2) + " " + s(e1 == e3) + " " + s(e1.b == "x") + " " + s(e1.b == e2.b));
 var parseError = "none";
 try { new XML("<a><b></a>"); } catch (e) { parseError = "thrown"; }
 print(parseError);
