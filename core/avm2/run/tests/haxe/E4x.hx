@@ -83,6 +83,8 @@ class E4x {
         var e2:Dynamic = new XML("<a k='1'><b>x</b></a>");
         var e3:Dynamic = new XML("<a k='2'><b>x</b></a>");
         Out.line(s(e1 == e2) + " " + s(e1 == e3) + " " + s(e1.b == "x") + " " + s(e1.b == e2.b));
+        var joined:Dynamic = e1 + e3;
+        Out.line(s(joined.length()) + " " + s(joined[1].attribute("k")));
         var parseError = "none";
         try {
             new XML("<a><b></a>");

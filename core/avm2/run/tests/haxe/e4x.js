@@ -62,6 +62,8 @@ var e1 = new XML("<a k='1'><b>x</b></a>");
 var e2 = new XML("<a k='1'><b>x</b></a>");
 var e3 = new XML("<a k='2'><b>x</b></a>");
 print(s(e1 == e2) + " " + s(e1 == e3) + " " + s(e1.b == "x") + " " + s(e1.b == e2.b));
+var joined = e1 + e3;
+print(s(joined.length()) + " " + s(joined[1].attribute("k")));
 var parseError = "none";
 try { new XML("<a><b></a>"); } catch (e) { parseError = "thrown"; }
 print(parseError);
