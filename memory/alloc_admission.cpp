@@ -445,6 +445,8 @@ void testing::reset() {
 void set_hard_basis(std::uint64_t bytes) noexcept { HARD_BASIS.store(bytes); }
 void set_sheddable(std::uint64_t bytes) noexcept { SHEDDABLE.store(bytes); }
 void note_publish() noexcept { PUBLISHES.fetch_add(1); }
+std::uint64_t guess_admits() noexcept { return GUESS_ADMITS.load(); }
+std::uint64_t guess_most_past() noexcept { return GUESS_MOST_PAST.load(); }
 
 void add_in_flight(std::uint64_t bytes) noexcept { IN_FLIGHT.fetch_add(bytes); }
 

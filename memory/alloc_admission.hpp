@@ -65,6 +65,10 @@ std::uint64_t now_ms();
 // what the refusable caches could give up, bytes. Any thread.
 void set_hard_basis(std::uint64_t bytes) noexcept;
 void set_sheddable(std::uint64_t bytes) noexcept;
+// Admissions decided on a guessed unseen-GPU term, and the most bytes one went
+// past the family's line. Any thread.
+std::uint64_t guess_admits() noexcept;
+std::uint64_t guess_most_past() noexcept;
 // A new memory reading was published: counts it (0 before the first).
 void note_publish() noexcept;
 

@@ -91,6 +91,18 @@ void set_unseen(std::uint64_t bytes) noexcept { UNSEEN.store(bytes); }
 void set_gpu_in_used(bool in_used) noexcept { GPU_IN_USED.store(in_used); }
 void set_moving_wall(bool moving) noexcept { MOVING_WALL.store(moving); }
 void set_level(std::uint8_t level) noexcept { LEVEL.store(level); }
+bool rising() noexcept { return RISING.load(std::memory_order_relaxed); }
+bool physically_short() noexcept { return PHYSICALLY_SHORT.load(std::memory_order_relaxed); }
+void set_rising(bool rising) noexcept { RISING.store(rising); }
+void set_physically_short(bool short_now) noexcept { PHYSICALLY_SHORT.store(short_now); }
+std::optional<std::uint64_t> file() noexcept {
+    const std::uint64_t v = FILE.load(std::memory_order_relaxed);
+    if (v == ~std::uint64_t{0}) return std::nullopt;
+    return v;
+}
+void set_file(std::optional<std::uint64_t> bytes) noexcept {
+    FILE.store(bytes ? std::min(*bytes, ~std::uint64_t{0} - 1) : ~std::uint64_t{0});
+}
 
 }  // namespace pennon_memory::memory_ceiling
 
@@ -145,6 +157,7 @@ namespace pennon_memory::memory_transient {
 std::uint64_t started() noexcept { return STARTED.load(); }
 std::uint64_t ended() noexcept { return ENDED.load(); }
 void start_stretch() noexcept { STARTED.fetch_add(1); }
+std::uint64_t transient() noexcept { return TRANSIENT.load(std::memory_order_relaxed); }
 
 void testing::set_stretches(std::uint64_t started, std::uint64_t ended) noexcept {
     STARTED.store(started);

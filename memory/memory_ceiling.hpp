@@ -27,6 +27,14 @@ void set_unseen(std::uint64_t bytes) noexcept;  // GPU bytes the used figure doe
 void set_gpu_in_used(bool in_used) noexcept;
 void set_moving_wall(bool moving) noexcept;
 void set_level(std::uint8_t level) noexcept;
+// Memory rises fast near the ceiling; the machine's physical memory is short.
+bool rising() noexcept;
+bool physically_short() noexcept;
+void set_rising(bool rising) noexcept;
+void set_physically_short(bool short_now) noexcept;
+// The process's file-backed memory, none until read after the last publication.
+std::optional<std::uint64_t> file() noexcept;
+void set_file(std::optional<std::uint64_t> bytes) noexcept;
 
 struct NeededUnseen {
     std::uint64_t evaluated_at = 0;  // the unseen figure it was worked out at
@@ -91,6 +99,8 @@ std::uint64_t started() noexcept;
 std::uint64_t ended() noexcept;
 // A render starts a stretch (the renderer ends it when the frame is done).
 void start_stretch() noexcept;
+// Bytes of transient allocations counted in the in-use figure.
+std::uint64_t transient() noexcept;
 }  // namespace pennon_memory::memory_transient
 
 namespace pennon_memory::memory_transient::testing {

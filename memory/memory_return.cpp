@@ -439,4 +439,8 @@ void testing::reset() {
     LANE_SAID = 0;
 }
 
+std::uint32_t releases() noexcept { return RELEASES.load(); }
+std::uint64_t given() noexcept { return GIVEN.load(); }
+std::uint32_t lane_ran() noexcept { return LANE_RAN.load(); }
+
 }  // namespace pennon_memory::memory_return

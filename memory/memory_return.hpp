@@ -34,6 +34,12 @@ void give_back_shed(std::string_view reason);
 // entry and a frame has been counted since.
 void lane_frame(bool shed_then_frame);
 
+// The give-back counters: runs started and ended (odd while one runs), bytes
+// given back so far, and runs of the shed lane. Any thread.
+std::uint32_t releases() noexcept;
+std::uint64_t given() noexcept;
+std::uint32_t lane_ran() noexcept;
+
 // One call of the relief function, with its line; false when it is missing.
 bool release(std::string_view reason);
 

@@ -40,6 +40,9 @@ void reset_memory_state() {
     GPU_IN_USED = false;
     MOVING_WALL = false;
     LEVEL = 0;
+    RISING = false;
+    PHYSICALLY_SHORT = false;
+    FILE = ~std::uint64_t{0};
     set_needed_unseen({});
     memory_transient::TRANSIENT = 0;
     memory_transient::STARTED = 0;
