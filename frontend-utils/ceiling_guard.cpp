@@ -177,8 +177,7 @@ void CeilingGuard::publish_with(Instant now, std::uint64_t used, std::uint64_t c
 
     // 6. A fast rise near the ceiling. Without a ceiling nothing is near it.
     const std::uint64_t rise = sub(stable ? effective : total, floor);
-    bool rising = ceiling != 0 && rise >= 100 * MiB &&
-                  add(add(total, std::max(rise, 256 * MiB)), 256 * MiB) >= ceiling;
+    bool rising = ceiling != 0 && rise >= 100 * MiB && add(add(total, std::max(rise, 256 * MiB)), 256 * MiB) >= ceiling;
 
     // 7. The raw level.
     std::uint8_t raw = 0;
@@ -334,8 +333,8 @@ CeilingGuard::Forced CeilingGuard::reserve_step(Instant now, std::uint64_t used,
         } else if (strict.unarmed) {
             // The take-back test.
             const std::uint64_t headroom = sub(ceiling, total);
-            const bool may = headroom >= 96 * MiB ||
-                             (strict.mode == Mode::Strict && lane != strict.peak_lane && add(used, 32 * MiB) <= strict.peak_used);
+            const bool may = headroom >= 96 * MiB || (strict.mode == Mode::Strict && lane != strict.peak_lane &&
+                                                      add(used, 32 * MiB) <= strict.peak_used);
             if (may && retry_due(strict.take_back_at, strict.take_back_doublings, now)) {
                 strict.take_back_at = now;
                 if (arm != nullptr && arm->arm()) {

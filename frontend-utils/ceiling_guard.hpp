@@ -24,14 +24,14 @@ namespace pennon_frontend {
 class MemoryFigures {
 public:
     virtual ~MemoryFigures() = default;
-    virtual std::uint64_t unseen() = 0;     // GPU bytes the used figure can't see
-    virtual std::uint64_t transient() = 0;  // transient allocations in flight
-    virtual std::uint32_t releases() = 0;   // give-backs started and ended, odd while one runs
-    virtual std::uint64_t given() = 0;      // bytes given back to the system so far
-    virtual std::uint32_t lane_ran() = 0;   // runs of the give-back lane
-    virtual std::uint32_t failures() = 0;   // failed allocations so far
-    virtual std::uint32_t let_gos() = 0;    // reserve blocks let go of so far
-    virtual unsigned last_let_go() = 0;     // size class of the block let go of last
+    virtual std::uint64_t unseen() = 0;                        // GPU bytes the used figure can't see
+    virtual std::uint64_t transient() = 0;                     // transient allocations in flight
+    virtual std::uint32_t releases() = 0;                      // give-backs started and ended, odd while one runs
+    virtual std::uint64_t given() = 0;                         // bytes given back to the system so far
+    virtual std::uint32_t lane_ran() = 0;                      // runs of the give-back lane
+    virtual std::uint32_t failures() = 0;                      // failed allocations so far
+    virtual std::uint32_t let_gos() = 0;                       // reserve blocks let go of so far
+    virtual unsigned last_let_go() = 0;                        // size class of the block let go of last
     virtual pennon_memory::alloc_reserve::Arm* reserve() = 0;  // the installed reserve, if any
     virtual void note_alloc_failed() = 0;
     virtual std::string owners_summary() = 0;

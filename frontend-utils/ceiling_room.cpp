@@ -24,8 +24,8 @@ CeilingRoom ceiling_room(std::optional<std::uint64_t> ram, std::optional<std::ui
     out.ram_read = known;
     if (half_less <= cap) {
         out.fallback_ceiling = floor;
-        out.fallback_reason = r0 < 512 * MiB ? "the RAM couldn't be read: taken as a 3 GB phone's"
-                                             : "half the RAM less 600 MB";
+        out.fallback_reason =
+            r0 < 512 * MiB ? "the RAM couldn't be read: taken as a 3 GB phone's" : "half the RAM less 600 MB";
     } else {
         out.fallback_ceiling = cap;
         out.fallback_reason = "0.39 of the RAM: half the RAM less 600 MB would pass it";
