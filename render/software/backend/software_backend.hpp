@@ -90,11 +90,19 @@ public:
     std::vector<engine::PixelRect> take_drawn_regions();
     const engine::SharedFramebuffer& framebuffer() const { return framebuffer_; }
     bool take_panicked() { return std::exchange(panicked_, false); }
+    // Forgets the last drawn frame: the next one is drawn whole.
+    void forget_last_drawn() {
+        last_drawn_.reset();
+        next_whole_ = true;
+    }
+    // Draws on a raster thread (else each frame is drawn inside submit_frame).
+    bool on_raster_thread() const { return worker_.has_value(); }
 
     // --- viewport and settings ---
     pennon_render::ViewportSize viewport_dimensions() const override;
     void set_viewport_dimensions(pennon_render::ViewportSize size) override;
-    void set_resizing(bool resizing) { resizing_ = resizing; }
+    void set_resizing(bool resizing) override { resizing_ = resizing; }
+    void set_partial_redraw(bool on) override { partial_redraw_ = on; }
     void set_quality(pennon_render::StageQuality quality) override { quality_ = quality; }
     std::string debug_info() const override;
     std::string_view name() const override { return "software"; }

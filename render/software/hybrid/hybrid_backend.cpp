@@ -1,0 +1,392 @@
+#include "render/software/hybrid/hybrid_backend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_return.hpp"
+#include "platform/memory.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
+
+namespace pennon_render_software::hybrid {
+
+namespace {
+
+using pennon_platform::Instant;
+using std::chrono::seconds;
+
+constexpr std::string_view kTarget = "pennon_render_software::hybrid";
+constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+constexpr std::string_view kNoGpu = "this build has no GPU renderer";
+
+float ms_between(Instant from, Instant to) {
+    if (to < from) return 0.0f;
+    return std::chrono::duration<float, std::milli>(to - from).count();
+}
+
+std::uint32_t scaled_side(std::uint32_t side, float scale) {
+    const double v = std::round(static_cast<double>(side) * static_cast<double>(scale));  // half away from zero
+    if (!(v >= 1.0)) return 1;
+    if (v >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+// An earlier version left a note that the GPU was slower here; frames are
+// weighed live now, so it goes.
+void delete_slower_note(const std::filesystem::path& cache_folder) {
+    const auto note = cache_folder / "graphics" / "gpu-slower";
+    std::error_code ec;
+    if (std::filesystem::remove(note, ec)) {
+        PENNON_INFO(kTarget,
+                    "Router: deleted the note that the GPU was found slower here, from an earlier version (KX-130): "
+                    "frames are weighed live, every session");
+    }
+}
+
+}  // namespace
+
+bool drawn_whole(std::span<const engine::PixelRect> regions, std::uint32_t width, std::uint32_t height) {
+    // Whole-width bands that together cover every row.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> rows;
+    for (const auto& r : regions) {
+        if (r.x == 0 && r.width >= width) rows.emplace_back(r.y, std::uint64_t{r.y} + r.height);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::uint64_t covered = 0;
+    for (const auto& [from, to] : rows) {
+        if (from > covered) return false;
+        covered = std::max(covered, to);
+    }
+    return covered >= height;
+}
+
+std::pair<std::uint32_t, std::uint32_t> drawn_size(std::uint32_t width, std::uint32_t height, float scale) {
+    if (!(scale < 1.0f)) return {width, height};
+    return {scaled_side(width, scale), scaled_side(height, scale)};
+}
+
+std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_bench(
+    std::uint32_t width, std::uint32_t height, std::optional<std::filesystem::path> cache_folder) {
+    std::unique_ptr<HybridRenderBackend> self(new HybridRenderBackend());
+    self->width_ = std::max<std::uint32_t>(width, 1);
+    self->height_ = std::max<std::uint32_t>(height, 1);
+    // The CPU renderer reads its own switches: the raster thread, the
+    // rasteriser, the trace and partial redraw.
+    self->cpu_ = SoftwareRenderBackend::with_thread(self->width_, self->height_);
+    self->partial_redraw_ = on_unless_zero(env_text("PENNON_PARTIAL_REDRAW"));
+
+    Router& router = self->router_;
+    router.route = parse_route(env_text("PENNON_ROUTE"));
+    router.old = Old::from_env();
+    if (router.old.any()) {
+        PENNON_INFO(kTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", router.old.debug());
+    }
+    router.return_mode = parse_return(env_text("PENNON_ROUTER_RETURN"));
+    if (router.route != Route::Auto) {
+        PENNON_INFO(kTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.route));
+    }
+    if (router.route == Route::Cpu) self->raster_off_ = "PENNON_ROUTE=cpu";
+
+    // The GPU's memory counts as the system's RAM: there is no GPU memory of
+    // our own here.
+    self->memory_is_ram_ = true;
+    self->machine_memory_ = pennon_platform::physical_memory();
+    if (cache_folder) delete_slower_note(*cache_folder);
+    return self;
+}
+
+HybridRenderBackend::~HybridRenderBackend() {
+    if (cpu_) cpu_->wait();
+}
+
+std::optional<std::string> HybridRenderBackend::gpu_ok_for() const {
+    if (raster_off_) return raster_off_;
+    return std::string(kNoGpu);
+}
+
+std::optional<std::string> HybridRenderBackend::make_gpu_side_now() { return std::string(kNoGpu); }
+
+bool HybridRenderBackend::memory_tight_for_frame() const {
+    if (pennon_memory::memory_ceiling::level() != 0 || os_memory_ != OsMemory::Fine) return true;
+    if (!machine_memory_ || *machine_memory_ == 0) return false;
+    const std::uint64_t in_use = BITMAP_BYTES.load(std::memory_order_relaxed);
+    const std::uint64_t share = *machine_memory_ > 6 * GiB ? *machine_memory_ / 12 : *machine_memory_ / 32;
+    return in_use > share;
+}
+
+void HybridRenderBackend::give_back_cpu_pixels(Instant now, bool memory_tight) {
+    const std::uint64_t bytes = BITMAP_BYTES.load(std::memory_order_relaxed);
+    cpu_pixels_peak_ = std::max(cpu_pixels_peak_, bytes);
+    const std::uint64_t moved = bytes > cpu_pixels_last_ ? bytes - cpu_pixels_last_ : cpu_pixels_last_ - bytes;
+    if (moved >= MiB + 1 || !cpu_pixels_changed_) {
+        cpu_pixels_last_ = bytes;
+        cpu_pixels_changed_ = now;
+    }
+    const std::uint64_t margin = std::max(cpu_pixels_peak_ / 4, 32 * MiB);
+    if (cpu_pixels_peak_ >= bytes + margin && memory_tight && now - *cpu_pixels_changed_ >= seconds(2)) {
+        const double less = static_cast<double>(cpu_pixels_peak_ - bytes) / static_cast<double>(MiB);
+        cpu_pixels_peak_ = bytes;
+        PENNON_DEBUG(kTarget, "The CPU side's pixels take {} MB less than lately: giving the memory back", less);
+        pennon_memory::memory_return::give_back("caches were let go of");
+    }
+}
+
+void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandList commands,
+                                       std::vector<pennon_render::BitmapCacheEntry> caches) {
+    // A. Start of the frame.
+    if (meshes_remade_) ++meshes_remade_total_;
+    meshes_remade_ = false;
+    skipped_frame_ = false;
+    kept_commands_.reset();
+    // Below a draw scale of 1 frames would be drawn smaller; nothing here lowers
+    // the scale, so every frame is drawn at window size.
+    const Instant now = pennon_platform::now();
+    frame_started_ = now;
+
+    // B. Loads in flight and the frame interval.
+    if (!router_.first_frame) router_.first_frame = now;
+    if (loads_in_flight_ > 0) {
+        if (!loads_began_) loads_began_ = now;
+    } else {
+        loads_began_.reset();
+    }
+    const auto interval = router_.previous_frame ? now - *router_.previous_frame : pennon_platform::Duration{0};
+    router_.previous_frame = now;
+    // No load stretch opens on the CPU: the allowance only fills.
+    router_.left_out = std::min<pennon_platform::Duration>(router_.left_out + interval, seconds(5));
+
+    // C. Memory.
+    const bool tight = memory_tight_for_frame();
+    give_back_cpu_pixels(now, tight);
+
+    // D. Whole frames.
+    const bool counting = whole_frames_left_ != 0;
+    if (counting) --whole_frames_left_;
+    const bool whole = counting || redraw_whole_;
+    if (whole) {
+        redraw_whole_ = false;
+        cpu_->forget_last_drawn();
+        window_holds_frame_ = false;
+    }
+
+    // F. The work figures, on the CPU side without a pin.
+    last_estimate_.reset();
+    if (router_.side == Side::Cpu && router_.route == Route::Auto) {
+        last_estimate_ = cpu_->estimate(clear, commands, caches);
+    }
+
+    // H. The previous picture of the raster thread.
+    const bool threaded = cpu_->on_raster_thread();
+    if (threaded && (router_.side == Side::Gpu || !whole)) show_drawn();
+
+    // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
+    bool to_gpu = router_.side == Side::Gpu || (router_.route == Route::Gpu && !raster_off_);
+    if (cpu_->take_panicked() && !gpu_ok_for()) to_gpu = true;
+
+    // K. A frame asked of the GPU needs the GPU side, which can't be made here.
+    if (to_gpu && !raster_off_) {
+        if (auto why = make_gpu_side_now()) {
+            PENNON_WARN(kTarget, "Couldn't make the GPU side, drawing on the CPU: {}", *why);
+            raster_off_ = "the GPU side couldn't be made";
+        }
+    }
+    if (router_.side == Side::Gpu) router_.side = Side::Cpu;
+    largest_frame_texture_ = 0;
+
+    // L. A CPU frame.
+    if (frame_unmade_) {
+        frame_unmade_ = false;
+        caches_lost_ = true;
+        return;
+    }
+    drew_on_gpu_ = false;
+    cpu_->submit_frame(clear, std::move(commands), std::move(caches));
+    ++router_.cpu_frames;
+    if (!threaded || whole) show_drawn();
+    scene_changed_ = false;
+}
+
+void HybridRenderBackend::show_drawn() {
+    cpu_->wait();
+    const auto regions = cpu_->take_drawn_regions();
+    if (regions.empty()) return;
+    const auto& frame = cpu_->framebuffer();
+    std::lock_guard lock(frame->lock);
+    const std::uint32_t w = frame->width;
+    const std::uint32_t h = frame->height;
+    std::vector<engine::PixelRect> rects;
+    if (drawn_whole(regions, w, h)) {
+        rects.push_back({0, 0, w, h});
+    } else {
+        rects = regions;
+    }
+    const Instant start = pennon_platform::now();
+    if (picture_hook_) {
+        picture_hook_(frame->pixels, w, h, rects);
+    } else if (leave_window_) {
+        if (not_shown_ != std::numeric_limits<std::uint32_t>::max()) ++not_shown_;
+    } else if (window_target_ != nullptr) {
+        const UploadStats stats =
+            upload_picture(*window_target_, upload_settings_, frame->pixels, w, h, rects, said_format_);
+        uploaded_bytes_ += stats.bytes;
+    }
+    for (const auto& r : rects) shown_pixels_ += std::uint64_t{r.width} * r.height;
+    window_holds_frame_ = false;
+    pending_show_ms_ += ms_between(start, pennon_platform::now());
+}
+
+HybridRenderBackend::Inspect HybridRenderBackend::inspect() const {
+    return Inspect{router_.side,
+                   router_.route,
+                   router_.old,
+                   router_.return_mode,
+                   raster_off_,
+                   drew_on_gpu_,
+                   window_holds_frame_,
+                   whole_frames_left_,
+                   not_shown_,
+                   shown_pixels_,
+                   uploaded_bytes_,
+                   cpu_pixels_peak_,
+                   last_estimate_.has_value()};
+}
+
+// --- the rest of RenderBackend: the CPU side's own ---
+
+pennon_render::ViewportSize HybridRenderBackend::viewport_dimensions() const { return cpu_->viewport_dimensions(); }
+
+void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize size) {
+    const auto before = cpu_->viewport_dimensions();
+    cpu_->set_viewport_dimensions(size);
+    const auto after = cpu_->viewport_dimensions();
+    if (after.width != before.width || after.height != before.height) whole_frames_left_ = 3;
+    width_ = after.width;
+    height_ = after.height;
+}
+
+pennon_render::ShapeHandle HybridRenderBackend::register_shape(const pennon_render::DistilledShape& shape,
+                                                               pennon_render::BitmapSource& bitmaps) {
+    return cpu_->register_shape(shape, bitmaps);
+}
+
+std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::render_offscreen(pennon_render::BitmapHandle target,
+                                                                                 pennon_render::CommandList commands,
+                                                                                 pennon_render::StageQuality quality,
+                                                                                 pennon_render::PixelRegion region) {
+    return cpu_->render_offscreen(std::move(target), std::move(commands), quality, region);
+}
+
+std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
+    pennon_render::BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
+    std::pair<std::uint32_t, std::uint32_t> size, pennon_render::BitmapHandle dest,
+    std::pair<std::uint32_t, std::uint32_t> dest_point, const pennon_render::Filter& filter) {
+    return cpu_->apply_filter(std::move(source), point, size, std::move(dest), dest_point, filter);
+}
+
+std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_empty_texture(
+    std::uint32_t width, std::uint32_t height) {
+    return cpu_->create_empty_texture(width, height);
+}
+
+std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_texture_for_draw(
+    std::uint32_t width, std::uint32_t height) {
+    return cpu_->create_texture_for_draw(width, height);
+}
+
+std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::register_bitmap(
+    pennon_render::Bitmap bitmap) {
+    return cpu_->register_bitmap(std::move(bitmap));
+}
+
+std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::register_text_bitmap(
+    pennon_render::Bitmap bitmap) {
+    return cpu_->register_text_bitmap(std::move(bitmap));
+}
+
+std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::register_bitmap_drawn_only(
+    pennon_render::Bitmap bitmap) {
+    return cpu_->register_bitmap_drawn_only(std::move(bitmap));
+}
+
+std::expected<void, pennon_render::Error> HybridRenderBackend::update_texture(const pennon_render::BitmapHandle& handle,
+                                                                              pennon_render::Bitmap bitmap,
+                                                                              pennon_render::PixelRegion region) {
+    return cpu_->update_texture(handle, std::move(bitmap), region);
+}
+
+std::expected<std::unique_ptr<pennon_render::Context3D>, pennon_render::Error> HybridRenderBackend::create_context3d(
+    pennon_render::Stage3DProfile profile) {
+    return cpu_->create_context3d(profile);
+}
+
+void HybridRenderBackend::set_quality(pennon_render::StageQuality quality) { cpu_->set_quality(quality); }
+
+std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_frame_texture(
+    std::uint32_t width, std::uint32_t height) {
+    largest_frame_texture_ = std::max({largest_frame_texture_, width, height});
+    return cpu_->create_frame_texture(width, height);
+}
+
+std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, pennon_render::Error>
+HybridRenderBackend::compile_pixelbender_shader(std::unique_ptr<pennon_render::PixelBenderShader> shader) {
+    return cpu_->compile_pixelbender_shader(std::move(shader));
+}
+
+std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error>
+HybridRenderBackend::run_pixelbender_shader(const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
+                                            std::span<const pennon_render::PixelBenderShaderArgument* const> args,
+                                            const pennon_render::PixelBenderOutput& output) {
+    return cpu_->run_pixelbender_shader(shader, args, output);
+}
+
+std::expected<void, pennon_render::Error> HybridRenderBackend::resolve_sync_handle(
+    std::unique_ptr<pennon_render::SyncHandle> handle, pennon_render::PixelReadback readback) {
+    return cpu_->resolve_sync_handle(std::move(handle), readback);
+}
+
+void HybridRenderBackend::finish_frame_in_flight() { cpu_->wait(); }
+void HybridRenderBackend::set_resizing(bool resizing) { cpu_->set_resizing(resizing); }
+void HybridRenderBackend::set_loads_in_flight(std::uint32_t loads) { loads_in_flight_ = loads; }
+
+void HybridRenderBackend::set_partial_redraw(bool on) {
+    partial_redraw_ = on;
+    cpu_->set_partial_redraw(on);
+}
+
+void HybridRenderBackend::note_skipped_frame() {
+    skipped_frame_ = true;
+    cpu_->note_skipped_frame();
+    show_drawn();
+}
+
+void HybridRenderBackend::release_unused(bool movie_hidden) { cpu_->release_unused(movie_hidden); }
+bool HybridRenderBackend::is_filter_supported(const pennon_render::Filter& filter) const {
+    return cpu_->is_filter_supported(filter);
+}
+bool HybridRenderBackend::is_short_of_memory() const { return cpu_->is_short_of_memory(); }
+bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
+    return cpu_->draws_same_as_last(commands);
+}
+
+std::string HybridRenderBackend::route_summary() const {
+    return fmt::format("{} frames on the CPU{}", router_.cpu_frames,
+                       raster_off_ ? fmt::format(" ({})", *raster_off_) : std::string());
+}
+
+std::string HybridRenderBackend::debug_info() const {
+    return fmt::format("Renderer: hybrid, frames on the {}\n{}", side_name(router_.side), cpu_->debug_info());
+}
+
+std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report() { return cpu_->take_perf_report(); }
+pennon_render::RedrawStats HybridRenderBackend::take_redraw_stats() { return cpu_->take_redraw_stats(); }
+
+}  // namespace pennon_render_software::hybrid

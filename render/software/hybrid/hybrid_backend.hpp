@@ -1,0 +1,211 @@
+#pragma once
+// The desktop player's render backend. It owns the CPU renderer, which can draw
+// every frame, shows each finished CPU picture in the window (through a picture
+// hook or the window target), and keeps the router's side, pin and switches.
+// This build has no GPU side: a frame asked of the GPU tries to make one, that
+// fails, and the frame and all later ones are drawn on the CPU.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "render/backend.hpp"
+#include "render/software/backend/engine.hpp"
+#include "render/software/backend/software_backend.hpp"
+#include "render/software/hybrid/hybrid_switches.hpp"
+#include "render/software/hybrid/window_upload.hpp"
+
+namespace pennon_render_software::hybrid {
+
+// Called with each finished CPU picture: RGBA words (red in the low byte),
+// width, height and the changed rectangles.
+using PictureHook = std::function<void(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
+                                       std::span<const engine::PixelRect> rects)>;
+
+// The router's state this build keeps: the side, the pin and the switches.
+struct Router {
+    Side side = Side::Cpu;
+    Route route = Route::Auto;
+    Old old;
+    ReturnMode return_mode = ReturnMode::Default;
+    std::optional<pennon_platform::Instant> first_frame;
+    std::optional<pennon_platform::Instant> previous_frame;
+    pennon_platform::Duration left_out{0};  // allowance for frames drawn during loads, at most 5 s
+    std::uint64_t cpu_frames = 0;
+};
+
+// The drawn rectangles cover the whole picture: it was drawn whole.
+bool drawn_whole(std::span<const engine::PixelRect> regions, std::uint32_t width, std::uint32_t height);
+
+// The drawn size for a draw scale: each side rounded half away from zero,
+// at least 1.
+std::pair<std::uint32_t, std::uint32_t> drawn_size(std::uint32_t width, std::uint32_t height, float scale);
+
+class HybridRenderBackend final : public pennon_render::RenderBackend {
+public:
+    // The backend for a viewport of that size, with the cache folder whose
+    // "graphics" folder holds the per-device notes (none: no notes).
+    static std::unique_ptr<HybridRenderBackend> with_raster_thread_bench(
+        std::uint32_t width, std::uint32_t height, std::optional<std::filesystem::path> cache_folder);
+    ~HybridRenderBackend() override;
+
+    // The CPU renderer, for a host that shows its framebuffer itself.
+    SoftwareRenderBackend& cpu() { return *cpu_; }
+    // Each CPU picture goes to the hook instead of the window target.
+    void set_picture_hook(PictureHook hook) { picture_hook_ = std::move(hook); }
+    // The window's target and the presenter's settings for it (none: no target).
+    void set_window_target(WindowTarget* target, UploadSettings settings = {}) {
+        window_target_ = target;
+        upload_settings_ = settings;
+    }
+    // Leave the window's picture alone (CPU pictures are counted, not shown).
+    void set_leave_window(bool leave) { leave_window_ = leave; }
+
+    // Shows the CPU renderer's finished picture, if one is ready.
+    void show_drawn();
+
+    // What the frame path decided, for the host's reports and the tests.
+    struct Inspect {
+        Side side;
+        Route route;
+        Old old;
+        ReturnMode return_mode;
+        std::optional<std::string> raster_off;
+        bool drew_on_gpu;
+        bool window_holds_frame;
+        std::uint8_t whole_frames_left;
+        std::uint32_t not_shown;
+        std::uint64_t shown_pixels;
+        std::uint64_t uploaded_bytes;
+        std::uint64_t cpu_pixels_peak;
+        bool has_estimate;
+    };
+    Inspect inspect() const;
+    // The show time not yet taken by the frame timing, ms.
+    float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
+
+    // --- RenderBackend ---
+    void submit_frame(swf::Color clear, pennon_render::CommandList commands,
+                      std::vector<pennon_render::BitmapCacheEntry> caches) override;
+    pennon_render::ViewportSize viewport_dimensions() const override;
+    void set_viewport_dimensions(pennon_render::ViewportSize size) override;
+    pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& shape,
+                                              pennon_render::BitmapSource& bitmaps) override;
+    std::unique_ptr<pennon_render::SyncHandle> render_offscreen(pennon_render::BitmapHandle target,
+                                                                pennon_render::CommandList commands,
+                                                                pennon_render::StageQuality quality,
+                                                                pennon_render::PixelRegion region) override;
+    std::unique_ptr<pennon_render::SyncHandle> apply_filter(pennon_render::BitmapHandle source,
+                                                            std::pair<std::uint32_t, std::uint32_t> point,
+                                                            std::pair<std::uint32_t, std::uint32_t> size,
+                                                            pennon_render::BitmapHandle dest,
+                                                            std::pair<std::uint32_t, std::uint32_t> dest_point,
+                                                            const pennon_render::Filter& filter) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_empty_texture(
+        std::uint32_t width, std::uint32_t height) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_texture_for_draw(
+        std::uint32_t width, std::uint32_t height) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> register_bitmap(
+        pennon_render::Bitmap bitmap) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> register_text_bitmap(
+        pennon_render::Bitmap bitmap) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> register_bitmap_drawn_only(
+        pennon_render::Bitmap bitmap) override;
+    std::expected<void, pennon_render::Error> update_texture(const pennon_render::BitmapHandle& handle,
+                                                             pennon_render::Bitmap bitmap,
+                                                             pennon_render::PixelRegion region) override;
+    std::expected<std::unique_ptr<pennon_render::Context3D>, pennon_render::Error> create_context3d(
+        pennon_render::Stage3DProfile profile) override;
+    void set_quality(pennon_render::StageQuality quality) override;
+    std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_frame_texture(
+        std::uint32_t width, std::uint32_t height) override;
+    std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, pennon_render::Error> compile_pixelbender_shader(
+        std::unique_ptr<pennon_render::PixelBenderShader> shader) override;
+    std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error> run_pixelbender_shader(
+        const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
+        std::span<const pennon_render::PixelBenderShaderArgument* const> args,
+        const pennon_render::PixelBenderOutput& output) override;
+    std::expected<void, pennon_render::Error> resolve_sync_handle(std::unique_ptr<pennon_render::SyncHandle> handle,
+                                                                  pennon_render::PixelReadback readback) override;
+    void finish_frame_in_flight() override;
+    void set_resizing(bool resizing) override;
+    void set_loads_in_flight(std::uint32_t loads) override;
+    void set_partial_redraw(bool on) override;
+    void note_skipped_frame() override;
+    void release_unused(bool movie_hidden) override;
+    bool is_filter_supported(const pennon_render::Filter& filter) const override;
+    bool is_offscreen_supported() const override { return true; }
+    bool is_short_of_memory() const override;
+    bool keeps_cache_texture(const pennon_render::BitmapHandle&) const override { return false; }
+    bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
+    bool take_dropped_frame() override { return std::exchange(caches_lost_, false); }
+    std::string route_summary() const override;
+    std::string debug_info() const override;
+    std::string_view name() const override { return "hybrid"; }
+    std::optional<pennon_render::PerfReport> take_perf_report() override;
+    pennon_render::RedrawStats take_redraw_stats() override;
+
+private:
+    HybridRenderBackend() = default;
+    // Why the GPU may not draw now, none when it may.
+    std::optional<std::string> gpu_ok_for() const;
+    // Makes the GPU side, or says why it can't be made.
+    std::optional<std::string> make_gpu_side_now();
+    void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
+    bool memory_tight_for_frame() const;
+
+    std::unique_ptr<SoftwareRenderBackend> cpu_;
+    Router router_;
+    std::optional<pennon_render::CommandList> kept_commands_;
+    PictureHook picture_hook_;
+    WindowTarget* window_target_ = nullptr;
+    UploadSettings upload_settings_;
+    bool leave_window_ = false;
+    bool said_format_ = false;
+
+    // Geometry.
+    std::uint32_t width_ = 1;
+    std::uint32_t height_ = 1;
+    float draw_scale_ = 1.0f;
+
+    // Frame clock and memory.
+    pennon_platform::Instant frame_started_{};
+    std::uint64_t meshes_remade_total_ = 0;
+    std::optional<std::uint64_t> machine_memory_;
+    bool memory_is_ram_ = true;
+    bool memory_class_tight_ = false;
+    OsMemory os_memory_ = OsMemory::Fine;
+    std::optional<std::string> raster_off_;
+    std::uint64_t loads_in_flight_ = 0;
+    std::optional<pennon_platform::Instant> loads_began_;
+    std::uint64_t cpu_pixels_peak_ = 0;
+    std::uint64_t cpu_pixels_last_ = 0;
+    std::optional<pennon_platform::Instant> cpu_pixels_changed_;
+    std::optional<Estimate> last_estimate_;
+
+    // Frame flags.
+    bool caches_lost_ = false;
+    bool frame_unmade_ = false;
+    bool window_holds_frame_ = false;
+    bool drew_on_gpu_ = false;
+    bool redraw_whole_ = false;
+    std::uint8_t whole_frames_left_ = 0;
+    bool skipped_frame_ = false;
+    bool meshes_remade_ = false;
+    bool scene_changed_ = false;
+    bool partial_redraw_ = true;
+    std::uint32_t largest_frame_texture_ = 0;
+
+    // Showing.
+    std::uint32_t not_shown_ = 0;
+    std::uint64_t shown_pixels_ = 0;
+    std::uint64_t uploaded_bytes_ = 0;
+    float pending_show_ms_ = 0.0f;
+};
+
+}  // namespace pennon_render_software::hybrid
