@@ -130,8 +130,10 @@ void CorePlayer::mouse_move(double x, double y) {
     shared_->player->handle_event(pennon_core::player_event::MouseMove{x, y});
 }
 
-void CorePlayer::memory_turn(MemoryTurn) {
-    // The library's cache release is not in the core yet; the decision is kept by the schedule.
+void CorePlayer::memory_turn(MemoryTurn turn) {
+    if (turn == MemoryTurn::NotLow) return;
+    auto l = lock(*shared_);
+    release_for(turn, *shared_->player);
 }
 
 std::uint64_t CorePlayer::pictures_drawn() const {

@@ -127,6 +127,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     });
     WindowSchedule& s = *w->schedule_;
     s.players = {w->player_.get()};
+    s.memory().start_ceiling();
     if (config.prefs) {
         s.pacing.max_render_rate = rate_of(config.prefs->max_render_rate());
         w->player_->set_frame_interpolation(config.prefs->frame_interpolation().value_or(false));

@@ -95,6 +95,8 @@ public:
     bool player_needs_render() const;
     // The earliest instant the loop must wake at, if any.
     std::optional<Instant> next_wake() const;
+    // Memory at the tick (the window starts its ceiling there).
+    MemoryWatch& memory() { return memory_; }
 
 private:
     void tick(Instant now);
