@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
+#include "base/log_filter.hpp"
 #include "base/log_writer.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "platform/clock.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/tests/env_var.hpp"
 
 namespace {
@@ -227,6 +231,41 @@ TEST(HybridFrames, RoutePinsAnswerOnTheCpu) {
                       "PENNON_ROUTE: frames go to the Gpu",
                       "Couldn't make the GPU side, drawing on the CPU: this build has no GPU renderer"}));
     }
+}
+
+// CPU pixels well below their peak go back to the system once memory is tight
+// and the figure held still for 2 s.
+TEST(HybridFrames, CpuPixelsFarBelowTheirPeakAreGivenBack) {
+    EnvVar inline_drawing("PENNON_RASTER_THREAD", "0");
+    const auto old_filter = pennon::log::current_filter();
+    pennon::log::set_filter(pennon::log::parse_filter("warn,pennon_render_software::hybrid=debug").filter);
+    const std::uint64_t kept_bytes = pennon_render_software::BITMAP_BYTES.load();
+    pennon_memory::memory_ceiling::set_level(1);
+    constexpr std::uint64_t MiB = 1u << 20;
+    struct Case {
+        std::uint64_t peak;
+        bool given;
+    } cases[] = {{240 * MiB, false}, {300 * MiB, true}};
+    for (const auto& c : cases) {
+        pennon_platform::ManualClock clock;
+        HybridLines lines;
+        auto backend = hy::HybridRenderBackend::with_raster_thread_bench(8, 8, std::nullopt);
+        pennon_render_software::BITMAP_BYTES.store(c.peak);
+        backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(1), {});
+        pennon_render_software::BITMAP_BYTES.store(200 * MiB);
+        clock.advance(std::chrono::milliseconds(100));
+        backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(2), {});
+        EXPECT_TRUE(lines.lines().empty());  // the figure just moved
+        clock.advance(std::chrono::milliseconds(2100));
+        backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(3), {});
+        const std::vector<std::string> said{
+            "The CPU side's pixels take 100 MB less than lately: giving the memory back"};
+        EXPECT_EQ(lines.lines(), c.given ? said : std::vector<std::string>{}) << (c.peak >> 20);
+        EXPECT_EQ(backend->inspect().cpu_pixels_peak, c.given ? 200 * MiB : c.peak);
+    }
+    pennon_memory::memory_ceiling::set_level(0);
+    pennon_render_software::BITMAP_BYTES.store(kept_bytes);
+    pennon::log::set_filter(old_filter);
 }
 
 TEST(HybridFrames, AnOldSlowerNoteIsDeleted) {
