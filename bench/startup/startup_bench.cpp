@@ -29,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 int floor_child() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 400, 300,
-                                     SDL_WINDOW_SHOWN);
+    SDL_Window* w =
+        SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 400, 300, SDL_WINDOW_SHOWN);
     if (!w) return 1;
     SDL_Event e;
     while (SDL_WaitEvent(&e))
@@ -75,8 +75,7 @@ double time_to_line(std::vector<std::string> args, const char* marker, std::stri
         }
     }
     kill(pid, SIGTERM);
-    while (read(fds[0], chunk, sizeof chunk) > 0) {
-    }
+    while (read(fds[0], chunk, sizeof chunk) > 0) {}
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);

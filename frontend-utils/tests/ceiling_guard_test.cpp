@@ -105,6 +105,15 @@ TEST_F(CeilingGuardTest, FirstTurnPublishesTheReadingWithoutALine) {
     EXPECT_TRUE(lines_with("Memory ceiling:").empty());
 }
 
+// Without a ceiling nothing is near it: no level, no rise.
+TEST_F(CeilingGuardTest, NoCeilingNeverSheds) {
+    CeilingGuard guard(figures_);
+    for (int s = 0; s <= 6; ++s) guard.publish_with(at(s * 1000), std::uint64_t(s) * GiB, 0, false, false);
+    EXPECT_EQ(mc::limit(), 0u);
+    EXPECT_EQ(mc::level(), 0);
+    EXPECT_FALSE(mc::rising());
+}
+
 // A sudden rise near the ceiling is published as rising before any level.
 TEST_F(CeilingGuardTest, AJumpNearTheCeilingIsRisingAtLevelZero) {
     struct Case {
