@@ -34,4 +34,10 @@ using RendererMaker = std::function<MadeRenderer(const RendererSetup&)>;
 // exactly "0"; a 0 x 0 view gets a 1 x 1 frame buffer.
 MadeRenderer make_cpu_renderer(const RendererSetup& setup);
 
+// The default: the hybrid renderer, which draws every frame on its CPU side
+// while this build has no GPU renderer. "PENNON_RENDERER=gpu" asks for the
+// all-GPU path, which is not here either, so that player gets the plain CPU
+// renderer.
+MadeRenderer make_renderer(const RendererSetup& setup);
+
 }  // namespace pennon_player
