@@ -32,12 +32,12 @@ const std::array<std::array<Names, 4>, 4> kCjkNames{{
       {"PingFangTC-Regular", "PingFangHK-Regular", "STHeitiTC-Light"}}},
 }};
 
-constexpr std::array kGeneralWindows{"Segoe UI",          "Segoe UI Symbol", "Leelawadee UI", "Nirmala UI",
-                                     "Segoe UI Historic", "Segoe UI Emoji",  "MingLiU-ExtB",  "SimSun-ExtB",
-                                     "Meiryo UI",         "Meiryo",          "Yu Mincho",     "MS Mincho",
-                                     "SimHei",            "DengXian",        "PMingLiU",      "Gulim",
-                                     "Dotum",             "Batang",          "Arial Unicode MS"};
-constexpr std::array kGeneralMac{"Arial Unicode MS",    "Apple Symbols",     "Thonburi",
+constexpr std::array kGeneralWindows{
+    "Segoe UI",       "Segoe UI Symbol", "Leelawadee UI", "Nirmala UI",      "Segoe UI Historic",
+    "Segoe UI Emoji", "MingLiU-ExtB",    "SimSun-ExtB",   "Meiryo UI",       "Meiryo",
+    "Yu Mincho",      "MS Mincho",       "SimHei",        "DengXian",        "PMingLiU",
+    "Gulim",          "Dotum",           "Batang",        "Arial Unicode MS"};
+constexpr std::array kGeneralMac{"Arial Unicode MS",    "Apple Symbols",    "Thonburi",
                                  "Kohinoor Devanagari", "Hiragino Sans TC", "Songti SC"};
 constexpr std::array kGeneralLinux{"Droid Sans Fallback", "DejaVu Sans", "Noto Sans Symbols", "Noto Sans Symbols2"};
 constexpr std::array kGeneralMacPs{"Thonburi",

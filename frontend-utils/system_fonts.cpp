@@ -65,9 +65,9 @@ private:
 }  // namespace
 
 std::expected<pennon_core::FontDefinition, std::string> load_font_from_file(const std::string& path,
-                                                                           const std::string& name,
-                                                                           std::uint32_t index, bool bold,
-                                                                           bool italic) {
+                                                                            const std::string& name,
+                                                                            std::uint32_t index, bool bold,
+                                                                            bool italic) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::unexpected(fmt::format("Couldn't open font file at {}: {}", path, std::strerror(errno)));
     auto data = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
@@ -117,8 +117,9 @@ std::vector<SystemFace> SystemFonts::list_fontconfig_faces() {
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     // fontconfig lists in no fixed order.
-    std::sort(out.begin(), out.end(),
-              [](const SystemFace& a, const SystemFace& b) { return std::tie(a.file, a.index) < std::tie(b.file, b.index); });
+    std::sort(out.begin(), out.end(), [](const SystemFace& a, const SystemFace& b) {
+        return std::tie(a.file, a.index) < std::tie(b.file, b.index);
+    });
     return out;
 }
 
@@ -220,7 +221,7 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
         const bool italic = slant >= FC_SLANT_ITALIC;
         const std::string name = reinterpret_cast<const char*>(fullname);
         const std::pair<std::string, std::uint32_t> key{reinterpret_cast<const char*>(file),
-                                                         static_cast<std::uint32_t>(index)};
+                                                        static_cast<std::uint32_t>(index)};
         if (!registered_fonts_.contains(key)) {
             auto definition = load_font_from_file(key.first, name, key.second, bold, italic);
             if (!definition) {
@@ -250,7 +251,8 @@ void SystemFonts::make_candidates() {
     std::string listed;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!installed[i]) continue;
-        if (std::any_of(candidates_->begin(), candidates_->end(), [&](const auto& c) { return c.first == *installed[i]; }))
+        if (std::any_of(candidates_->begin(), candidates_->end(),
+                        [&](const auto& c) { return c.first == *installed[i]; }))
             continue;
         candidates_->emplace_back(*installed[i], names[i].second);
         listed += fmt::format("{}\"{}\"", listed.empty() ? "" : ", ", *installed[i]);
@@ -284,7 +286,8 @@ std::optional<pennon_core::FontQuery> SystemFonts::load_fallback_font_for_char(c
     for (const auto* cand : order) {
         auto face = best_face(cand->first, query.bold, query.italic);
         if (!face || failed_.contains(*face)) continue;
-        auto loaded = std::find_if(loaded_.begin(), loaded_.end(), [&](const LoadedFace& l) { return l.face == *face; });
+        auto loaded =
+            std::find_if(loaded_.begin(), loaded_.end(), [&](const LoadedFace& l) { return l.face == *face; });
         if (loaded != loaded_.end()) {
             const auto& d = loaded->definition;
             if (face_has_char(*d.data, d.face_index, c)) return answer(cand->first, *face);

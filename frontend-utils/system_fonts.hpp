@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,7 +24,7 @@ struct SystemFace {
     std::string postscript_name;
     std::string file;
     std::uint32_t index = 0;
-    int weight = 400;  // CSS scale
+    int weight = 400;     // CSS scale
     bool italic = false;  // italic or oblique
     int width = 100;      // fontconfig's scale: 100 is normal
 };
@@ -35,9 +35,9 @@ using RegisterFontTaken = std::function<bool(pennon_core::FontDefinition)>;
 // A face file's font definition; "Couldn't open font file at {}: {}" when it
 // can't be read.
 std::expected<pennon_core::FontDefinition, std::string> load_font_from_file(const std::string& path,
-                                                                           const std::string& name,
-                                                                           std::uint32_t index, bool bold,
-                                                                           bool italic);
+                                                                            const std::string& name,
+                                                                            std::uint32_t index, bool bold,
+                                                                            bool italic);
 
 class SystemFonts {
 public:

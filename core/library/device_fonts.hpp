@@ -84,6 +84,6 @@ private:
 // A font that text fields embedding fonts name: a font registered for every
 // movie, else one the movie exports or embeds under the name.
 std::optional<pennon_gc::Gc<Font>> get_embedded_font_by_name(Library& library, const std::string& name, FontType type,
-                                                            bool bold, bool italic, const MovieLibrary* movie);
+                                                             bool bold, bool italic, const MovieLibrary* movie);
 
 }  // namespace pennon_library

@@ -73,7 +73,8 @@ public:
     static pennon_core::FontDefinition definition(std::string name, bool b, bool i) {
         auto faces = pennon_frontend::SystemFonts(pennon_frontend::SystemFonts::list_fontconfig_faces());
         auto face = faces.best_face("DejaVu Sans", false, false);
-        auto d = pennon_frontend::load_font_from_file(faces.faces()[*face].file, name, faces.faces()[*face].index, b, i);
+        auto d =
+            pennon_frontend::load_font_from_file(faces.faces()[*face].file, name, faces.faces()[*face].index, b, i);
         return *d;
     }
 
@@ -121,7 +122,8 @@ TEST_F(DeviceFontsTest, AnExactFontComesFromTheSystemAndAMissingOneIsAskedForOnc
     });
     EXPECT_EQ(ui.loads.size(), 3u);
     EXPECT_EQ(log.starting("Unknown device font").size(), 1u);
-    EXPECT_EQ(log.starting("Unknown device font")[0], "Unknown device font \"No Such Face\" (bold: false, italic: false)");
+    EXPECT_EQ(log.starting("Unknown device font")[0],
+              "Unknown device font \"No Such Face\" (bold: false, italic: false)");
 }
 
 TEST_F(DeviceFontsTest, ExistenceTriesTheStylesInOrderAskingEachOnce) {
@@ -200,8 +202,8 @@ TEST_F(DeviceFontsTest, FallbackFontsSupplyMissingCharactersAndAreRemembered) {
         auto plain = fonts.with_char_fallbacks(set, WString::from_utf8("Hello").as_wstr(), false, false);
         EXPECT_TRUE(plain.fallbacks.empty());
         // Latin-1 letters the font has: nothing to add.
-        EXPECT_TRUE(fonts.with_char_fallbacks(set, WString::from_utf8("caf\u00e9").as_wstr(), false, false)
-                        .fallbacks.empty());
+        EXPECT_TRUE(
+            fonts.with_char_fallbacks(set, WString::from_utf8("caf\u00e9").as_wstr(), false, false).fallbacks.empty());
         EXPECT_TRUE(ui.fallbacks.empty());
 
         auto kana = fonts.with_char_fallbacks(set, WString::from_utf8("x \uff76").as_wstr(), false, false);
