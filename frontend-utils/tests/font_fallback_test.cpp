@@ -24,9 +24,15 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 TEST(DescribeChar, NamesTheScriptAndTheCodePoint) {
     const std::pair<char32_t, const char*> cases[] = {
-        {U'A', "U+0041"},          {0x1F600, "U+1F600"},          {0xFF61, "CJK punctuation (U+FF61)"},
-        {0xFF66, "Kana (U+FF66)"}, {0xFFA0, "CJK punctuation (U+FFA0)"}, {0xAC00, "Hangul (U+AC00)"},
-        {0x4E2D, "Han (U+4E2D)"},  {0x0E01, "Thai (U+0E01)"},     {0x0905, "Indic (U+0905)"},
+        {U'A', "U+0041"},
+        {0x1F600, "U+1F600"},
+        {0xFF61, "CJK punctuation (U+FF61)"},
+        {0xFF66, "Kana (U+FF66)"},
+        {0xFFA0, "CJK punctuation (U+FFA0)"},
+        {0xAC00, "Hangul (U+AC00)"},
+        {0x4E2D, "Han (U+4E2D)"},
+        {0x0E01, "Thai (U+0E01)"},
+        {0x0905, "Indic (U+0905)"},
         {0xE9, "U+00E9"},
     };
     for (auto [c, text] : cases) EXPECT_EQ(describe_char(c), text);
