@@ -28,8 +28,9 @@ std::uint64_t LibraryCaches::release_idle_caches_keeping(std::uint32_t since, co
     return bytes;
 }
 
-pennon_display::ReleasedCaches LibraryCaches::release_left_caches(
-    std::uint32_t since, const std::unordered_set<const CacheSlot*>& in_use, const Keep& keep) {
+pennon_display::ReleasedCaches LibraryCaches::release_left_caches(std::uint32_t since,
+                                                                  const std::unordered_set<const CacheSlot*>& in_use,
+                                                                  const Keep& keep) {
     pennon_display::ReleasedCaches out;
     std::erase_if(slots_, [&](const std::weak_ptr<CacheSlot>& weak) {
         auto slot = weak.lock();

@@ -27,9 +27,8 @@ public:
     std::uint64_t release_idle_caches_keeping(std::uint32_t since, const Keep& keep);
     // Caches of objects that left the display list: slots still used by an
     // object on the list, and those `keep` holds on to, stay.
-    pennon_display::ReleasedCaches release_left_caches(std::uint32_t since,
-                                                       const std::unordered_set<const pennon_display::CacheSlot*>& in_use,
-                                                       const Keep& keep);
+    pennon_display::ReleasedCaches release_left_caches(
+        std::uint32_t since, const std::unordered_set<const pennon_display::CacheSlot*>& in_use, const Keep& keep);
 
 private:
     std::vector<std::weak_ptr<pennon_display::CacheSlot>> slots_;
