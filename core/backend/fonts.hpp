@@ -41,4 +41,8 @@ enum class DefaultFont : std::uint8_t {
     JapaneseMincho = 5,
 };
 
+// Which CJK faces a fallback search tries first: the script the text was
+// seen to be written in (kana: Japanese, Hangul: Korean).
+enum class CjkHint : std::uint8_t { Japanese = 0, Korean = 1, SimplifiedChinese = 2, TraditionalChinese = 3 };
+
 }  // namespace pennon_core

@@ -56,6 +56,16 @@ public:
     virtual GlyphRelease font_glyph_release() = 0;
     // A device font with a glyph for `c`, registered through `reg`.
     virtual std::optional<FontQuery> load_fallback_font_for_char(char32_t c, const RegisterFont& reg) = 0;
+    // The same, knowing the style wanted (`query`'s bold and italic) and the
+    // CJK faces to try first. Hosts that look no further than the character
+    // keep the one above.
+    virtual std::optional<FontQuery> load_fallback_font_for_char(const FontQuery& query, char32_t c,
+                                                                 std::optional<CjkHint> hint, const RegisterFont& reg) {
+        return load_fallback_font_for_char(c, reg);
+    }
+    // Whether the host supplies fallback fonts per character at all; the
+    // library asks nothing of it otherwise.
+    bool supports_char_fallback() { return device_font_query_spare(); }
     // No future: the dialog can't be shown.
     virtual std::optional<FileDialogFuture> display_file_open_dialog(std::vector<FileFilter> filters) = 0;
     virtual std::optional<MultiFileDialogFuture> display_file_open_dialog_multiple(std::vector<FileFilter> filters) = 0;
@@ -85,6 +95,7 @@ public:
     std::vector<FontQuery> sort_device_fonts(const FontQuery&, const RegisterFont&) override { return {}; }
     bool device_font_query_spare() override { return false; }
     GlyphRelease font_glyph_release() override { return GlyphRelease::Level0; }
+    using UiBackend::load_fallback_font_for_char;
     std::optional<FontQuery> load_fallback_font_for_char(char32_t, const RegisterFont&) override {
         return std::nullopt;
     }

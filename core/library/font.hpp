@@ -3,7 +3,9 @@
 // looked up, and its glyph data as the movie holds it. Glyph outlines stay
 // slices of the movie until text needs them.
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +15,14 @@
 
 namespace pennon_library {
 
+struct FontFaceData;
+
 using pennon_common::tag_utils::SharedBytes;
 using pennon_common::tag_utils::SwfSlice;
 
 enum class FontType : std::uint8_t { Embedded, EmbeddedCFF, Device };
+// Where a font's glyphs come from: the movie's tags, or a font file's face.
+enum class GlyphSource : std::uint8_t { Memory, FontFace };
 
 struct FontDescriptor {
     std::string name;  // as registered; serves messages only
@@ -68,6 +74,15 @@ struct Font {
     std::optional<swf::types::SwfFontLayout> layout;
     // DefineFont4: the embedded font file, copied out of the tag.
     SharedBytes font_file;
+    GlyphSource glyph_source = GlyphSource::Memory;
+    // The face of a font read from a font file.
+    std::shared_ptr<const FontFaceData> face;
+
+    // A font of a font file's face; the reader's error text when it holds none.
+    static std::expected<Font, std::string> from_font_file(FontDescriptor descriptor,
+                                                           std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                                           std::uint32_t face_index, FontType type);
+    bool has_glyph_for_char(char32_t c) const;
 
     // DefineFont2/3 read without outlines: glyph bytes become slices of `movie`
     // (empty where they lie outside it); the name is decoded with `encoding`.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/library/device_fonts.hpp"
 #include "core/library/font_map.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/library_tables.hpp"
@@ -20,9 +21,11 @@ struct LibraryData {
     FontMap device_fonts;
     // Registered by ActionScript 3 Font.registerFont for every movie.
     FontMap global_fonts;
+    DeviceFontCaches device_caches;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(device_fonts);
         t.visit(global_fonts);
+        t.visit(device_caches);
     }
 };
 
@@ -53,6 +56,7 @@ public:
                           std::uint16_t id);
 
 private:
+    friend class DeviceFonts;
     pennon_gc::Gc<LibraryData> data();
 
     pennon_gc::Mutation& mc_;

@@ -64,7 +64,10 @@ public:
         if (!stage || stage->kind() != pennon_display::Kind::Stage) return std::nullopt;
         return stage->as<pennon_display::StageRecord>()->background_color;
     }
-    std::size_t release_unused_render_data(pennon_core::UpdateContext&) override { return data_.release_unused(); }
+    std::size_t release_unused_render_data(pennon_core::UpdateContext&) override {
+        const std::size_t meshes = data_.release_unused();
+        return meshes + upkeep_.periodic_release();
+    }
     void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
         upkeep_.after_draw(uc, render_number);
     }

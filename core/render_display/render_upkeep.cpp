@@ -40,8 +40,22 @@ void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t ren
                              released.textures, static_cast<double>(released.bytes) / kMiB);
         }
     }
+    // Short of memory: cache textures not drawn in the last 60 renders go.
+    if (ctx.renderer.is_short_of_memory()) {
+        const auto bytes = caches_.release_idle_caches(render_number >= 60 ? render_number - 60 : 0);
+        if (bytes != 0)
+            PENNON_DEBUG(kTarget, "Short of memory: bitmap caches not drawn lately let go of: {} MB",
+                         static_cast<double>(bytes) / kMiB);
+    }
     tracking_.source_pixels.look(ctx.renderer, render_number, pennon_platform::now());
     tracking_.idle_textures.release(ctx.renderer, render_number);
+}
+
+std::uint32_t RenderUpkeep::periodic_release() {
+    // Nothing is spared: no texture is held through a room join here.
+    const auto released = caches_.release_left_caches(last_sweep_, {}, {});
+    last_sweep_ = tracking_.render_frame;
+    return released.textures;
 }
 
 void RenderUpkeep::frame_started(pennon_core::UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before) {

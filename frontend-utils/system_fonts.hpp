@@ -1,0 +1,88 @@
+#pragma once
+// The system's fonts as the desktop hands them to a player: the font
+// database (fontconfig's list of faces), device fonts by exact name and in
+// fontconfig's ranked order, and per-character fallback faces.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/backend/fonts.hpp"
+#include "frontend-utils/font_fallback.hpp"
+
+namespace pennon_frontend {
+
+// One face of the font database.
+struct SystemFace {
+    std::vector<std::string> families;
+    std::string postscript_name;
+    std::string file;
+    std::uint32_t index = 0;
+    int weight = 400;     // CSS scale
+    bool italic = false;  // italic or oblique
+    int width = 100;      // fontconfig's scale: 100 is normal
+};
+
+// Registration that answers whether the player took the font.
+using RegisterFontTaken = std::function<bool(pennon_core::FontDefinition)>;
+
+// A face file's font definition; "Couldn't open font file at {}: {}" when it
+// can't be read.
+std::expected<pennon_core::FontDefinition, std::string> load_font_from_file(const std::string& path,
+                                                                            const std::string& name,
+                                                                            std::uint32_t index, bool bold,
+                                                                            bool italic);
+
+class SystemFonts {
+public:
+    static constexpr std::size_t kMaxFallbackFaces = 4;
+    static constexpr std::size_t kMaxRememberedMisses = 16384;
+
+    explicit SystemFonts(std::vector<SystemFace> faces, std::array<Cjk, 4> cjk_order = cjk_order_for_language({}));
+    // The faces fontconfig lists; none without fontconfig.
+    static std::vector<SystemFace> list_fontconfig_faces();
+
+    const std::vector<SystemFace>& faces() const { return faces_; }
+    // The face that best serves the family (exact name, any case) in a weight and style.
+    std::optional<std::size_t> best_face(const std::string& family, bool bold, bool italic) const;
+    // Whether a database face has a glyph for the character (its file mapped for the question).
+    bool has_char(std::size_t face, char32_t c) const;
+
+    void load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg);
+    std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& query,
+                                                          const pennon_core::RegisterFont& reg);
+    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(const pennon_core::FontQuery& query, char32_t c,
+                                                                      std::optional<pennon_core::CjkHint> hint,
+                                                                      const RegisterFontTaken& reg);
+
+    std::size_t loaded_fallback_faces() const { return loaded_.size(); }
+
+private:
+    struct LoadedFace {
+        std::string name;
+        std::size_t face;
+        pennon_core::FontDefinition definition;
+    };
+    void make_candidates();
+    std::optional<pennon_core::FontQuery> answer(const std::string& name, std::size_t face) const;
+
+    std::vector<SystemFace> faces_;
+    std::array<Cjk, 4> cjk_order_;
+    std::set<std::pair<std::string, std::uint32_t>> registered_fonts_;
+    // Fallback faces.
+    std::vector<LoadedFace> loaded_;
+    std::set<std::size_t> failed_;
+    std::optional<std::vector<std::pair<std::string, std::optional<Cjk>>>> candidates_;
+    std::set<std::tuple<char32_t, bool, bool>> misses_;
+    std::uint64_t mapped_bytes_ = 0;
+    bool cap_logged_ = false;
+    bool miss_logged_ = false;
+};
+
+}  // namespace pennon_frontend

@@ -1,0 +1,154 @@
+// The fallback search's pieces and the system-font operations, against the
+// fonts every build installs (DejaVu core, Droid Sans Fallback).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/tests/log_capture.hpp"
+#include "frontend-utils/font_fallback.hpp"
+#include "frontend-utils/system_fonts.hpp"
+
+namespace pennon_frontend {
+namespace {
+
+using pennon_core::testing::LogCapture;
+constexpr const char* kTarget = "pennon_desktop::backends::ui";
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DescribeChar, NamesTheScriptAndTheCodePoint) {
+    const std::pair<char32_t, const char*> cases[] = {
+        {U'A', "U+0041"},
+        {0x1F600, "U+1F600"},
+        {0xFF61, "CJK punctuation (U+FF61)"},
+        {0xFF66, "Kana (U+FF66)"},
+        {0xFFA0, "CJK punctuation (U+FFA0)"},
+        {0xAC00, "Hangul (U+AC00)"},
+        {0x4E2D, "Han (U+4E2D)"},
+        {0x0E01, "Thai (U+0E01)"},
+        {0x0905, "Indic (U+0905)"},
+        {0xE9, "U+00E9"},
+    };
+    for (auto [c, text] : cases) EXPECT_EQ(describe_char(c), text);
+}
+
+TEST(CjkOrder, FollowsTheLanguage) {
+    using C = Cjk;
+    struct Case {
+        std::optional<std::string_view> lang, script, region;
+        std::array<Cjk, 4> order;
+    };
+    const std::array<Cjk, 4> start{C::SimplifiedChinese, C::TraditionalChinese, C::Japanese, C::Korean};
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, start},
+        {"ja", std::nullopt, std::nullopt, {C::Japanese, C::SimplifiedChinese, C::TraditionalChinese, C::Korean}},
+        {"ko", std::nullopt, std::nullopt, {C::Korean, C::SimplifiedChinese, C::TraditionalChinese, C::Japanese}},
+        {"zh", "Hant", std::nullopt, {C::TraditionalChinese, C::SimplifiedChinese, C::Japanese, C::Korean}},
+        {"zh", std::nullopt, "TW", {C::TraditionalChinese, C::SimplifiedChinese, C::Japanese, C::Korean}},
+        {"zh", std::nullopt, "MO", {C::TraditionalChinese, C::SimplifiedChinese, C::Japanese, C::Korean}},
+        {"zh", "Hans", "TW", start},
+        {"jpn", std::nullopt, std::nullopt, start},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cjk_order_for_language(c.lang, c.script, c.region), c.order);
+    auto names = tagged_candidate_names(cjk_order_for_language("ko"), NameColumn::LinuxFamily);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], (std::pair<std::string, Cjk>{"Noto Sans CJK KR", Cjk::Korean}));
+}
+
+class SystemFontsTest : public ::testing::Test {
+protected:
+    SystemFontsTest() : fonts(SystemFonts::list_fontconfig_faces()) {}
+    SystemFonts fonts;
+};
+
+TEST_F(SystemFontsTest, AFaceHasTheCharactersOfItsUnicodeMaps) {
+    auto sans = fonts.best_face("DejaVu Sans", false, false);
+    ASSERT_TRUE(sans);
+    EXPECT_TRUE(fonts.has_char(*sans, U'A'));
+    EXPECT_FALSE(fonts.has_char(*sans, U'\u30a2'));
+    auto droid = fonts.best_face("droid sans fallback", false, false);
+    ASSERT_TRUE(droid);
+    EXPECT_TRUE(fonts.has_char(*droid, U'\u30a2'));
+    EXPECT_FALSE(fonts.has_char(fonts.faces().size(), U'A'));
+    const auto bytes = read_file(fonts.faces()[*sans].file);
+    EXPECT_TRUE(face_has_char(bytes, 0, U'A'));
+    EXPECT_FALSE(face_has_char(bytes, 1, U'A'));  // no second face in the file
+    EXPECT_FALSE(face_has_char({}, 0, U'A'));
+}
+
+TEST_F(SystemFontsTest, ExactLoadsMatchAnyCaseAndKeepTheQuerysName) {
+    LogCapture log(kTarget);
+    std::vector<pennon_core::FontDefinition> got;
+    auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
+    fonts.load_device_font({"dejavu serif", true, false}, reg);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "dejavu serif");
+    EXPECT_TRUE(got[0].bold);
+    EXPECT_EQ(log.starting("Device font \"dejavu serif\" matched case-insensitively to \"DejaVu Serif\"").size(), 1u);
+    // Only a regular face: registered as not bold.
+    fonts.load_device_font({"Droid Sans Fallback", true, false}, reg);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[1].bold);
+    fonts.load_device_font({"No Such Family", false, false}, reg);
+    EXPECT_EQ(got.size(), 2u);
+}
+
+TEST_F(SystemFontsTest, SortingRegistersEachFaceOnceButListsItEveryTime) {
+    std::vector<pennon_core::FontDefinition> got;
+    auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
+    auto first = fonts.sort_device_fonts({"DejaVu Sans", false, false}, reg);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].name, "DejaVu Sans");
+    const auto registered = got.size();
+    EXPECT_EQ(registered, first.size());
+    auto second = fonts.sort_device_fonts({"DejaVu Sans", false, false}, reg);
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_EQ(got.size(), registered);
+
+    LogCapture log(kTarget);
+    EXPECT_TRUE(fonts.sort_device_fonts({std::string("Bad\0Name", 8), false, false}, reg).empty());
+    EXPECT_EQ(log.starting("Cannot sort device fonts: Malformed font family").size(), 1u);
+}
+
+TEST_F(SystemFontsTest, AMissingCharacterIsSearchedForOnceAStyle) {
+    LogCapture log(kTarget);
+    int taken = 0;
+    auto reg = [&](pennon_core::FontDefinition) { return ++taken, true; };
+    const char32_t nowhere = 0x10FFFD;
+    EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", false, false}, nowhere, std::nullopt, reg));
+    EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", false, false}, nowhere, std::nullopt, reg));
+    EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", true, false}, nowhere, std::nullopt, reg));
+    EXPECT_EQ(log.starting("Device font fallback: no installed fallback font has U+10FFFD").size(), 1u);
+
+    auto kana = fonts.load_fallback_font_for_char({"x", false, false}, U'\u30a2', pennon_core::CjkHint::Japanese, reg);
+    ASSERT_TRUE(kana);
+    EXPECT_EQ(kana->name, "Droid Sans Fallback");
+    // The loaded face answers again without a second registration.
+    auto han = fonts.load_fallback_font_for_char({"x", false, false}, U'\u4e2d', std::nullopt, reg);
+    ASSERT_TRUE(han);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(fonts.loaded_fallback_faces(), 1u);
+}
+
+TEST_F(SystemFontsTest, ARefusedFaceIsNotTriedAgain) {
+    int asked = 0;
+    auto refuse = [&](pennon_core::FontDefinition) { return ++asked, false; };
+    EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", false, false}, U'\u30a2', std::nullopt, refuse));
+    EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", false, false}, U'\u30a4', std::nullopt, refuse));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(LoadFontFromFile, AMissingFileGivesTheOpenError) {
+    auto r = load_font_from_file("/nonexistent/font.ttf", "X", 0, false, false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("Couldn't open font file at /nonexistent/font.ttf: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace pennon_frontend
