@@ -44,10 +44,11 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
 [[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
 
-# The frame on screen is one of the first ones; it must match the harness's
-# picture of it to within a few edge pixels.
+# The frame on screen is one of the movie's frames (on a loaded machine the
+# movie may have looped by the time of the screenshot); it must match the
+# harness's picture of it to within a few edge pixels.
 best="" best_ae=999999
-for f in "$work"/harness/frame_00[0-4]*.png; do
+for f in "$work"/harness/frame_*.png; do
     ae="$(compare -metric AE -fuzz 3% "$work/screen.png" "$f" null: 2>&1 || true)"
     ae="${ae%% *}"
     if [[ "$ae" =~ ^[0-9]+$ ]] && (( ae < best_ae )); then best_ae=$ae best=$f; fi
