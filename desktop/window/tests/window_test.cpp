@@ -3,6 +3,8 @@
 // remembered on close, and ended by an exit request from another thread.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -90,6 +92,16 @@ TEST_F(Window, OpensFittedToTheMovieAndPresentsIt) {
     EXPECT_EQ(frame->width, 550u);
     EXPECT_EQ(frame->height, 400u);
     EXPECT_EQ(frame->pixels[0], 0xff2828c8u);  // the movie's background, red in the low byte
+    // The picture went to the window's own surface, in the surface's format.
+    ASSERT_EQ(w->presenter_route(), PresentRoute::Surface);
+    SDL_Surface* surface = SDL_GetWindowSurface(w->window());
+    ASSERT_NE(surface, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{549, 399}}) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+        SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], surface->format, &r, &g, &b);
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{200, 40, 40})) << x << "," << y;
+    }
 }
 
 TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
