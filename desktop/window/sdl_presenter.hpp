@@ -23,7 +23,7 @@ enum class PresentRoute : std::uint8_t { Surface, Renderer };
 class SdlPresenter {
 public:
     // The surface route falls back to the renderer when the window has no surface.
-    explicit SdlPresenter(SDL_Window* window, PresentRoute route = PresentRoute::Surface);
+    explicit SdlPresenter(SDL_Window* window, PresentRoute route = PresentRoute::Renderer);
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;

@@ -15,8 +15,8 @@ TEST(PerfLogSwitch, PeriodFromTheEnvironmentValue) {
         std::optional<std::string_view> value;
         std::optional<Duration> period;
     } cases[] = {
-        {" 2.5 ", Duration(2500ms)}, {"1", Duration(1s)}, {"0", std::nullopt},     {"-3", std::nullopt},
-        {"often", std::nullopt},     {"", std::nullopt},  {"nan", std::nullopt},   {"inf", std::nullopt},
+        {" 2.5 ", Duration(2500ms)}, {"1", Duration(1s)},  {"0", std::nullopt},    {"-3", std::nullopt},
+        {"often", std::nullopt},     {"", std::nullopt},   {"nan", std::nullopt},  {"inf", std::nullopt},
         {"1e30", std::nullopt},      {"2s", std::nullopt}, {"\xff", std::nullopt}, {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,8 @@ TEST(PerfLogCallbacks, HundredMillisecondsCountAndLinesAreRationed) {
 }
 
 TEST(PerfLogLine, PercentilesAndPerFrameTimes) {
-    const FrameStats s = frame_stats({40'000, 10'000, 30'000, 20'000}, 2.0, Duration(8ms), Duration(4ms), Duration(2ms));
+    const FrameStats s =
+        frame_stats({40'000, 10'000, 30'000, 20'000}, 2.0, Duration(8ms), Duration(4ms), Duration(2ms));
     EXPECT_EQ(s.p50, 30.0);
     EXPECT_EQ(s.p95, 40.0);
     EXPECT_EQ(s.p99, 40.0);

@@ -17,11 +17,10 @@ TEST(Screens, LogicalSizeOfAMonitor) {
         double w, h, scale;
         Size size;
     } cases[] = {
-        {2560, 1600, 2, {1280, 800}},  // a window at the monitor's scale
+        {2560, 1600, 2, {1280, 800}},   // a window at the monitor's scale
         {2560, 1600, 1, {2560, 1600}},  // a window still at 1 while it moves between displays
         {1001, 3, 2, {501, 2}},         // halves away from zero
-        {std::nan(""), -5, 1, {0, 0}},
-        {1e12, 10, 1, {4294967295u, 10}},
+        {std::nan(""), -5, 1, {0, 0}}, {1e12, 10, 1, {4294967295u, 10}},
     };
     for (const Case& c : cases) EXPECT_EQ(logical_size(c.w, c.h, c.scale), c.size) << c.w << "x" << c.h;
 }

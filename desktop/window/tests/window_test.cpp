@@ -62,8 +62,9 @@ protected:
         ASSERT_TRUE(loaded);
         prefs.emplace(std::move(*loaded));
     }
-    std::unique_ptr<MainWindow> open() {
+    std::unique_ptr<MainWindow> open(PresentRoute route = PresentRoute::Renderer) {
         WindowConfig config{bytes, *pennon_url::Url::parse("file:///tmp/fitted.swf"), &*prefs, &queue};
+        config.present_route = route;
         auto w = MainWindow::open(config);
         EXPECT_TRUE(w) << (w ? "" : w.error().message());
         return w ? std::move(*w) : nullptr;
@@ -82,7 +83,7 @@ protected:
 };
 
 TEST_F(Window, OpensFittedToTheMovieAndPresentsIt) {
-    auto w = open();
+    auto w = open(PresentRoute::Surface);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->inner_size(), (Size{550, 400}));
     EXPECT_EQ(w->asked_size(), (Size{550, 400}));
