@@ -13,6 +13,7 @@
 #include "core/frame/action_queue.hpp"
 #include "core/frame/orphans.hpp"
 #include "core/library_tables.hpp"
+#include "core/player_event.hpp"
 #include "core/player_settings.hpp"
 #include "core/root_clip.hpp"
 #include "core/stage_settings.hpp"
@@ -55,6 +56,8 @@ struct GcRootData {
     LibraryTables library;
     // The host's low-memory notice: the next collection step is a full one.
     bool full_collection_requested = false;
+    // Game controllers that arrived before ActionScript 3 was set up (game_input.hpp).
+    std::vector<GameInputDeviceInfo> game_input_pending;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(root_movie);

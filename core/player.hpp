@@ -223,6 +223,7 @@ private:
     bool input_waits(const PlayerEvent& event);
     bool presses_something_new(const PlayerEvent& event);
     void handle_focus_lost();
+    void game_input_update(FnRef<void(UpdateContext&)> fn);
     PointerFacts pointer_facts();
 
     std::unique_ptr<UiBackend> ui_;

@@ -9,6 +9,7 @@
 #include "core/display_list_service.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/frame/gc_paced_arena.hpp"
+#include "core/game_input.hpp"
 #include "core/gc_root.hpp"
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
@@ -76,6 +77,9 @@ public:
     void stage_frame_start() override {
         const bool smooth = p_.smooth_motion().frame_interpolation;
         with_display([&](DisplayListService& d, UpdateContext& ctx) { d.begin_frame(ctx, smooth); });
+    }
+    void game_input() override {
+        p_.mutate_with_update_context([](UpdateContext& ctx) { game_input::tell_new_inputs(ctx); });
     }
     bool root_is_avm2() override {
         bool as3 = false;

@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/frame/frame_loop.hpp"
+#include "core/game_input.hpp"
 #include "core/gc_root.hpp"
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
@@ -131,10 +132,16 @@ bool Player::handle_event(PlayerEvent event) {
             if constexpr (std::is_same_v<E, pe::Touch>) {
                 handle_touch_event(e);
                 return true;
-            } else if constexpr (std::is_same_v<E, pe::GameInputDeviceAdded> ||
-                                 std::is_same_v<E, pe::GameInputDeviceRemoved> ||
-                                 std::is_same_v<E, pe::GameInputControl>) {
-                // Game-input devices come with their service; taken meanwhile.
+            } else if constexpr (std::is_same_v<E, pe::GameInputDeviceAdded>) {
+                game_input_update([&](UpdateContext& ctx) { game_input::add_device(ctx, e.device); });
+                return true;
+            } else if constexpr (std::is_same_v<E, pe::GameInputDeviceRemoved>) {
+                game_input_update([&](UpdateContext& ctx) { game_input::remove_device(ctx, e.number); });
+                return true;
+            } else if constexpr (std::is_same_v<E, pe::GameInputControl>) {
+                // Scripts read the value when they ask: no update of its own.
+                mutate_with_update_context(
+                    [&](UpdateContext& ctx) { game_input::set_control(ctx, e.device, e.control, e.value); });
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusGained>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 1, 0);
@@ -148,6 +155,15 @@ bool Player::handle_event(PlayerEvent event) {
             }
         },
         event);
+}
+
+// A device's arrival or departure runs scripts: the queued actions, the drag
+// and a collection step follow, as after any update.
+void Player::game_input_update(FnRef<void(UpdateContext&)> fn) {
+    mutate_with_update_context(fn);
+    run_actions();
+    update_drag();
+    collect_garbage();
 }
 
 void Player::handle_focus_lost() {

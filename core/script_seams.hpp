@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/script_value.hpp"
 
@@ -18,6 +19,7 @@ struct SwfSlice;
 namespace pennon_core {
 
 struct UpdateContext;
+struct GameInputDeviceInfo;
 
 class Avm1Side {
 public:
@@ -140,6 +142,29 @@ public:
                                                                  std::string_view /*name*/, const ScriptValue& /*v*/) {
         return {};
     }
+    // Game controllers. The machine keeps the devices' script objects and the
+    // GameInput objects scripts made; the core keeps the descriptions that came
+    // before the machine was set up (core/game_input.hpp).
+    // A device appeared: its script objects are made and "deviceAdded" goes out.
+    virtual void game_input_add_device(UpdateContext& /*ctx*/, const GameInputDeviceInfo& /*device*/) {}
+    // GameInput objects made since the last call hear of the devices present.
+    virtual void game_input_tell_new_inputs(UpdateContext& /*ctx*/) {}
+    // Takes the device out of the machine's list; its script object, when it had one.
+    virtual std::optional<pennon_gc::GcErased> game_input_take_device(UpdateContext& /*ctx*/,
+                                                                      std::uint32_t /*number*/) {
+        return std::nullopt;
+    }
+    // Stores a control's current value when the device has that control.
+    virtual void game_input_set_value(UpdateContext& /*ctx*/, std::uint32_t /*number*/, std::size_t /*control*/,
+                                      double /*value*/) {}
+    // The live GameInput objects, in the order they were made.
+    virtual std::vector<pennon_gc::GcErased> game_inputs(UpdateContext& /*ctx*/) { return {}; }
+    // A Boolean slot of a script object, by index in its class's slot layout.
+    virtual void set_bool_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::uint32_t /*index*/,
+                               bool /*value*/) {}
+    // Builds a GameInputEvent of `type` carrying `device` and dispatches it to `input`.
+    virtual void dispatch_game_input_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*input*/,
+                                           std::string_view /*type*/, pennon_gc::GcErased /*device*/) {}
     // One Stage3D object of the stage's script object; nothing when the
     // machine makes none.
     virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& /*ctx*/,

@@ -3,8 +3,9 @@
 // PENNON_RASTER_THREADS=1), so that all of it is the main thread's CPU time.
 // Each tick: a pointer move and a key press pushed through SDL, the turn that
 // handles them and ticks the player, and the turn that redraws and presents a
-// 550x400 picture through the SDL presenter. The clock is a manual one moved a
-// frame per tick, so nothing waits.
+// 550x400 picture through the SDL presenter, once for each of its routes (the
+// window's surface, SDL's renderer). The clock is a manual one moved a frame
+// per tick, so nothing waits.
 //   loop = the turns' thread CPU time less the render's (Player::render_at:
 //          the stage's command list and the CPU renderer drawing it);
 //   draw = the render's thread CPU time.
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "desktop/window/main_window.hpp"
@@ -71,19 +73,20 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-}  // namespace
+struct Figures {
+    double loop = 0, present = 0, draw = 0;
+    std::uint64_t frames = 0, presents = 0;
+    std::string driver;
+};
 
-int main() {
-    setenv("PENNON_RASTER_THREAD", "0", 1);
-    setenv("PENNON_RASTER_THREADS", "1", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRoute route) {
     pennon_platform::ManualClock clock;
-    const auto bytes = movie();
     pennon_window::WindowConfig config{bytes, *pennon_url::Url::parse("file:///bench.swf"), nullptr, nullptr};
+    config.present_route = route;
     auto opened = pennon_window::MainWindow::open(config);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().message().c_str());
-        return 1;
+        std::exit(1);
     }
     pennon_window::MainWindow& w = **opened;
     const std::uint32_t id = w.window_id();
@@ -117,14 +120,33 @@ int main() {
         draw_ms.push_back(render);
         present_ms.push_back(w.present_cpu_ms() - present_before);
     }
-    const double l = median(loop_ms), d = median(draw_ms), p = median(present_ms);
-    std::printf("550x400, 40 moving gradient shapes, %d ticks measured, one raster thread, SDL video driver %s\n",
-                kMeasured, SDL_GetCurrentVideoDriver());
-    std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", l);
-    std::printf("  of which the present (texture upload, copy, show): %.3f ms\n", p);
-    std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", d);
-    std::printf("loop / draw: %.3f (goal at most 0.1)\n", l / d);
-    std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(counts.frames_run),
-                static_cast<unsigned long long>(counts.presents));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return {median(loop_ms),   median(present_ms), median(draw_ms),
+            counts.frames_run, counts.presents,    driver ? driver : "none"};
+}
+
+}  // namespace
+
+int main() {
+    setenv("PENNON_RASTER_THREAD", "0", 1);
+    setenv("PENNON_RASTER_THREADS", "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto bytes = movie();
+    struct Route {
+        const char* name;
+        pennon_window::PresentRoute route;
+    } routes[] = {{"window surface, changed rows only", pennon_window::PresentRoute::Surface},
+                  {"SDL renderer, streaming texture", pennon_window::PresentRoute::Renderer}};
+    std::printf("550x400, 40 moving gradient shapes, 300 ticks measured per route, one raster thread\n");
+    for (const Route& r : routes) {
+        const Figures f = measure(bytes, r.route);
+        std::printf("\n[%s] SDL video driver %s\n", r.name, f.driver.c_str());
+        std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", f.loop);
+        std::printf("  of which the present: %.3f ms\n", f.present);
+        std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", f.draw);
+        std::printf("loop / draw: %.3f (goal at most 0.1)\n", f.loop / f.draw);
+        std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(f.frames),
+                    static_cast<unsigned long long>(f.presents));
+    }
     return 0;
 }

@@ -233,7 +233,9 @@ struct DisplayObjectBase {
     std::uint32_t render_stamp = 0;
     std::uint32_t attached_serial = 0;
     std::uint32_t child_replaced_serial = 0;
-    std::uint32_t reparented_serial = 0;
+    // The stage's frame_generation when the object was last given a parent:
+    // a press on something placed by the frame that just ran waits for its scripts.
+    std::uint32_t placed_generation = 0;
     std::uint32_t flags = flag::VISIBLE;
     std::uint16_t place_frame = 0;
     // The character the object was made from (0: none).

@@ -142,7 +142,7 @@ void begin_stage_frame(UpdateContext& ctx, bool smooth_motion) {
     s.frame_interpolation = smooth_motion;
     // The capture of transforms for pictures between frames joins with the renderer.
     s.capture_serial = next_picture(s.capture_serial);
-    ++s.frame_count;
+    ++s.frame_generation;
 }
 
 void end_stage_frame(UpdateContext& ctx) {

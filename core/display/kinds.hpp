@@ -56,7 +56,9 @@ struct StageRecord : ContainerRecord {
     // The stage's scale from movie to device twips (its view matrix) and
     // the Smooth Motion bookkeeping the display list reads.
     pennon_render::Matrix view_matrix;
-    std::uint32_t frame_count = 0;
+    // Advanced as each frame begins; objects keep its value from when they
+    // were last given a parent (placed_generation).
+    std::uint32_t frame_generation = 0;
     std::uint32_t capture_serial = 1;
     bool frame_interpolation = false;
     bool in_frame_run = false;

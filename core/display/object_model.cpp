@@ -222,7 +222,7 @@ void set_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<Displa
         return;
     }
     auto stage = stage_record(ctx);
-    if (!old || changed) o.base_mut().reparented_serial = stage ? stage->frame_count : 0;
+    if (!old || changed) o.base_mut().placed_generation = stage ? stage->frame_generation : 0;
     if (stage && stage->frame_interpolation && !stage->in_frame_run && !o.base().interpolation_source) {
         bool qualifies = o.base().is_action_script_3() || o.base().has(flag::AVM1_SCRIPT_CREATED);
         bool button = parent->kind() == Kind::Avm1Button || parent->kind() == Kind::Avm2Button;

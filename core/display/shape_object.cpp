@@ -45,7 +45,7 @@ void clone_base(DisplayObjectBase& to, const DisplayObjectBase& from) {
     to.render_stamp = from.render_stamp;
     to.attached_serial = from.attached_serial;
     to.child_replaced_serial = from.child_replaced_serial;
-    to.reparented_serial = from.reparented_serial;
+    to.placed_generation = from.placed_generation;
     to.flags = from.flags;
     to.place_frame = from.place_frame;
     to.ratio = from.ratio;

@@ -171,6 +171,15 @@ public:
         if (!picked) return std::nullopt;
         return handle_of(ctx, picked->display());
     }
+    std::uint32_t frame_generation(UpdateContext& ctx) override {
+        auto stage = pennon_display::stage_record(ctx);
+        return stage ? stage->frame_generation : 0;
+    }
+    bool placed_in(UpdateContext& ctx, pennon_core::InputTarget target, std::uint32_t generation) override {
+        for (auto o = object_of(ctx, target); o; o = o->base().parent)
+            if (o->base().placed_generation == generation) return true;
+        return false;
+    }
     std::optional<pennon_core::InputTarget> pointer_down(UpdateContext& ctx) override {
         return handle_of(ctx, pennon_display::mouse_state(ctx).pressed);
     }

@@ -105,18 +105,22 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         }
     }
     w->window_ =
-        SDL_CreateWindow("Pennon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(ask.first),
-                         static_cast<int>(ask.second),
+        SDL_CreateWindow("Orvex Games Launcher \u00b7 The Fraymark Engine", SDL_WINDOWPOS_UNDEFINED,
+                         SDL_WINDOWPOS_UNDEFINED, static_cast<int>(ask.first), static_cast<int>(ask.second),
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (maximized ? SDL_WINDOW_MAXIMIZED : 0));
     if (!w->window_)
         return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
+    SDL_SetWindowMinimumSize(w->window_, 320, 200);
+    // No larger than all the monitors together; too small a union (no monitor) means no limit.
+    if (all.w < 33 || all.h < 33) all = SDL_Rect{0, 0, 32767, 32767};
+    SDL_SetWindowMaximumSize(w->window_, all.w, all.h);
     w->asked_size_ = fitted;
     int lw = 0, lh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(w->window_, &lw, &lh);
     SDL_GetWindowSizeInPixels(w->window_, &pw, &ph);
     w->scale_ = lw > 0 ? static_cast<double>(pw) / lw : 1.0;
 
-    w->presenter_ = std::make_unique<SdlPresenter>(w->window_);
+    w->presenter_ = std::make_unique<SdlPresenter>(w->window_, config.present_route);
     pennon_desktop::input::InputOptions input_options;
     input_options.platform = pennon_desktop::input::ime_platform_of(SDL_GetCurrentVideoDriver());
     if (config.prefs) input_options.ime_preference = config.prefs->ime_enabled();
@@ -134,6 +138,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
     }
     w->update_refresh_rate();
+    s.perf = PerfLog::from_env();
     s.summary_at = pennon_platform::now();
     s.on_resize_end = [self] {
         if (self->config_.prefs)
@@ -211,13 +216,27 @@ void MainWindow::update_refresh_rate() {
     if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return;
     display_index_ = index;
     const std::optional<Duration> interval = refresh_of_hz(mode.refresh_rate);
-    if (!interval) return;  // a display that reports no rate leaves the last interval
+    if (!interval) {
+        // A display that reports no rate leaves the last interval.
+        if (!clock_noted_) {
+            clock_noted_ = true;
+            PENNON_INFO(target,
+                        "The display's refresh rate isn't known until the window is shown on one; 60 a second until "
+                        "then");
+            PENNON_INFO(target,
+                        "Display clock: none (the display reports no refresh rate); SWF frames keep the "
+                        "player's own clock");
+        }
+        return;
+    }
     Pacing& p = schedule_->pacing;
     if (p.refresh_known && p.refresh_interval == *interval) return;
     p.refresh_known = true;
     p.refresh_interval = *interval;
-    PENNON_INFO(target, "Display: {} Hz, a refresh every {:.3f} ms", mode.refresh_rate, to_ms(*interval));
+    PENNON_INFO(target, "{}", refresh_rate_line(*interval));
     clock_ = std::make_unique<DisplayClock>(*interval, &flags_.refresh_recheck);
+    if (!std::exchange(clock_noted_, true))
+        PENNON_INFO(target, "Display clock: {} found; SWF frames go on it once it gives times", "the refresh thread");
 }
 
 bool MainWindow::present(bool) {
@@ -326,9 +345,11 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     WindowSchedule& s = *schedule_;
     Instant now = pennon_platform::now();
     int timeout = -1;
+    std::optional<Instant> planned;
     if (redraw_pending_ || exiting_) {
         timeout = 0;
     } else if (auto next = s.next_wake()) {
+        planned = next;
         const Duration d = *next > now ? *next - now : Duration::zero();
         timeout = static_cast<int>(std::min<std::int64_t>((d.count() + 999'999) / 1'000'000, 60'000));
     }
@@ -338,7 +359,12 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     }
     SDL_Event e;
     const bool got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
-    s.perf.start_turn(pennon_platform::now());
+    const Instant woke = pennon_platform::now();
+    // How late the system woke us for the wake-up we planned; only a wait that
+    // ran out counts (an event or a poll is no wake-up of ours).
+    std::optional<Duration> lateness;
+    if (planned && !got && timeout > 0) lateness = woke > *planned ? woke - *planned : Duration::zero();
+    s.perf.start_turn(woke, lateness);
     if (got) {
         handle_event(e);
         while (SDL_PollEvent(&e)) handle_event(e);

@@ -17,6 +17,7 @@
 #include "desktop/window/fitting.hpp"
 #include "desktop/window/remembered_sizes.hpp"
 #include "desktop/window/schedule.hpp"
+#include "desktop/window/screens.hpp"
 #include "desktop/window/sdl_presenter.hpp"
 #include "url/url.hpp"
 
@@ -39,6 +40,9 @@ struct WindowConfig {
     pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
     // The player host's player; without it the window plays `movie` itself.
     std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>()> make_player;
+    // How pictures reach the window. The SDL renderer costs less CPU under
+    // Xvfb than the window surface; the loop bench compares both.
+    PresentRoute present_route = PresentRoute::Renderer;
 };
 
 // Raised by other threads; acted on by the tick on the main thread, where the
@@ -61,6 +65,7 @@ public:
     void close_requested();
 
     SDL_Window* window() const { return window_; }
+    PresentRoute presenter_route() const { return presenter_->route(); }
     std::uint32_t window_id() const;
     WindowSchedule& schedule() { return *schedule_; }
     CorePlayer& player() { return *player_; }
@@ -99,6 +104,8 @@ private:
     std::optional<Size> asked_size_;
     double scale_ = 1;
     int display_index_ = -1;
+    // Whether the display clock's first line (found or none) was written.
+    bool clock_noted_ = false;
     bool redraw_pending_ = false;
     bool exiting_ = false;
     double present_cpu_ms_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "desktop/report_hooks.hpp"
+#include "desktop/reports/facts.hpp"
 
 namespace pennon_window {
 namespace {
@@ -160,7 +162,19 @@ void WindowSchedule::about_to_wait() {
     }
     schedule_present();
     count_late(pennon_platform::now(), std::nullopt);
+    perf.log_stats(pennon_platform::now());
     write_summary(pennon_platform::now());
+}
+
+pennon_desktop::reports::Summary run_facts(const SummaryFigures& f, std::vector<std::uint32_t> frame_us,
+                                           std::string quality) {
+    pennon_desktop::reports::Summary r;
+    r.game_fps = f.seconds > 0 ? static_cast<double>(f.frames) / f.seconds : 0;
+    const FrameStats stats = frame_stats(std::move(frame_us), f.seconds, {}, {}, {});
+    r.frame_ms_median = stats.p50;
+    r.frame_ms_p95 = stats.p95;
+    r.quality = std::move(quality);
+    return r;
 }
 
 void WindowSchedule::write_summary(Instant now) {
@@ -175,6 +189,9 @@ void WindowSchedule::write_summary(Instant now) {
     f.freezes = perf.freezes - freezes_base_;
     f.longest = perf.longest;
     f.longest_cause = perf.longest_cause;
+    f.late_wakes = perf.late_wakes - late_wakes_base_;
+    f.long_callbacks = std::exchange(perf.long_callbacks, 0);
+    f.longest_callback = std::exchange(perf.longest_callback, Duration{});
     f.footprint = read_memory().footprint;
     f.clock_frames = counts.clock_frames - summary_base_.clock_frames;
     f.clock_off_plan = counts.clock_off_plan - summary_base_.clock_off_plan;
@@ -183,7 +200,16 @@ void WindowSchedule::write_summary(Instant now) {
     summary_base_ = counts;
     drawn_base_ = drawn;
     freezes_base_ = perf.freezes;
+    late_wakes_base_ = perf.late_wakes;
     summary_at = now;
+    if (f.footprint) {
+        const std::uint64_t mb = *f.footprint >> 20;
+        auto& peak = pennon_reports::PEAK_MEMORY;
+        for (std::uint64_t was = peak.load(); was < mb && !peak.compare_exchange_weak(was, mb);) {}
+    }
+    pennon_desktop::reports::performance(
+        run_facts(f, summary_frame_us_, players.empty() ? std::string{} : players[0]->quality_name()));
+    summary_frame_us_.clear();
 }
 
 void WindowSchedule::count_late(Instant now, std::optional<Duration> wait) {
@@ -228,11 +254,14 @@ void WindowSchedule::tick(Instant now) {
     std::optional<Instant> planned, wish;
     double planned_rate = 0, wish_rate = 0;
     std::uint32_t main_frames = 0;
+    Duration scripts{};
     for (std::size_t i = 0; i < players.size(); ++i) {
         PacedPlayer& p = *players[i];
         p.set_hints(refresh_ms > 0 ? std::optional(refresh_ms) : std::nullopt,
                     present_ms > 0 ? std::optional(present_ms) : std::nullopt);
+        const Instant ticked = pennon_platform::now();
         p.tick(dt);
+        scripts += since(ticked, pennon_platform::now());
         p.memory_turn(memory);
         if (i == 0) main_frames = p.frames_last_tick();
         const double rate = p.frame_rate();
@@ -276,6 +305,7 @@ void WindowSchedule::tick(Instant now) {
         if (planned_slot_before && pacing.frame_grid->at_or_before(t) != *planned_slot_before) ++counts.clock_off_plan;
     }
     perf.add(Work::Game, since(tick_started, pennon_platform::now()));
+    perf.note_cpu(scripts, {}, {});
     wake_at = wake;
     check_redraw();
 }
@@ -363,15 +393,22 @@ void WindowSchedule::redraw() {
         players[0]->render_at(t);
         rendered = true;
     }
+    const Instant rendered_at = pennon_platform::now();
     const bool presented = surface_.present(rendered);
     const Instant end = pennon_platform::now();
     const Duration drawing = since(start, end);
     perf.add(Work::Drawing, drawing);
+    perf.note_cpu({}, since(start, rendered_at), since(rendered_at, end));
     if (presented) {
         ++counts.presents;
-        if (last_present_at_ && present_intervals.size() < 16'384)
-            present_intervals.push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(
-                std::chrono::duration_cast<std::chrono::microseconds>(start - *last_present_at_).count(), UINT32_MAX)));
+        if (last_present_at_) {
+            const Duration frame = since(*last_present_at_, start);
+            const auto us = static_cast<std::uint32_t>(std::min<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(frame).count(), UINT32_MAX));
+            if (present_intervals.size() < 16'384) present_intervals.push_back(us);
+            if (summary_frame_us_.size() < 16'384) summary_frame_us_.push_back(us);
+            perf.note_frame(frame);
+        }
         last_present_at_ = start;
     }
     if (consulted) d2_ = std::max(d2_, drawing);

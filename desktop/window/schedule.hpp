@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "desktop/report_hooks.hpp"
 #include "desktop/window/memory_tick.hpp"
 #include "desktop/window/pacing.hpp"
 #include "desktop/window/perf_log.hpp"
@@ -36,6 +38,8 @@ public:
     virtual void memory_turn(MemoryTurn turn) = 0;
     // Pictures the renderer was given so far.
     virtual std::uint64_t pictures_drawn() const = 0;
+    // The stage quality's name for the run facts; empty when not known.
+    virtual std::string quality_name() const { return {}; }
 };
 
 // What the schedule needs of the window.
@@ -61,6 +65,10 @@ struct ScheduleCounts {
     Duration late_worst{};
     std::uint32_t clock_frames = 0, clock_off_plan = 0, clock_timer_wakes = 0;
 };
+
+// The run facts of a minute summary: its frame rate and frame times.
+pennon_desktop::reports::Summary run_facts(const SummaryFigures& f, std::vector<std::uint32_t> frame_us,
+                                           std::string quality);
 
 class WindowSchedule {
 public:
@@ -118,6 +126,9 @@ private:
     ScheduleCounts summary_base_;
     std::uint64_t drawn_base_ = 0;
     std::uint32_t freezes_base_ = 0;
+    std::uint32_t late_wakes_base_ = 0;
+    // Frame times since the last summary, in microseconds (for the run facts).
+    std::vector<std::uint32_t> summary_frame_us_;
 };
 
 }  // namespace pennon_window

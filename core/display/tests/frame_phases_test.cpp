@@ -339,7 +339,7 @@ TEST_F(Phases, ThePlayersFrameRunsThemForAnActionScript3Root) {
     h->run([&](UpdateContext& ctx) {
         ctx.root.root_movie = make_movie(ctx.mc, 10, true);
         pictures = stage_record(ctx)->capture_serial;
-        frames = stage_record(ctx)->frame_count;
+        frames = stage_record(ctx)->frame_generation;
         // An orphan with a child waiting to be entered.
         auto o = clip(ctx, "orphan", true);
         orphan_child = clip(ctx, "child");
@@ -356,7 +356,7 @@ TEST_F(Phases, ThePlayersFrameRunsThemForAnActionScript3Root) {
         EXPECT_FALSE(st.in_frame_run);
         EXPECT_TRUE(st.frame_interpolation);
         EXPECT_EQ(st.capture_serial, pictures + 1);
-        EXPECT_EQ(st.frame_count, frames + 1);
+        EXPECT_EQ(st.frame_generation, frames + 1);
         EXPECT_FALSE(orphan_child.base().has(flag::HAS_ENTER_WORK));
     });
     h->player->set_frame_interpolation(false);

@@ -3,6 +3,8 @@
 // remembered on close, and ended by an exit request from another thread.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -60,8 +62,9 @@ protected:
         ASSERT_TRUE(loaded);
         prefs.emplace(std::move(*loaded));
     }
-    std::unique_ptr<MainWindow> open() {
+    std::unique_ptr<MainWindow> open(PresentRoute route = PresentRoute::Renderer) {
         WindowConfig config{bytes, *pennon_url::Url::parse("file:///tmp/fitted.swf"), &*prefs, &queue};
+        config.present_route = route;
         auto w = MainWindow::open(config);
         EXPECT_TRUE(w) << (w ? "" : w.error().message());
         return w ? std::move(*w) : nullptr;
@@ -80,7 +83,7 @@ protected:
 };
 
 TEST_F(Window, OpensFittedToTheMovieAndPresentsIt) {
-    auto w = open();
+    auto w = open(PresentRoute::Surface);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->inner_size(), (Size{550, 400}));
     EXPECT_EQ(w->asked_size(), (Size{550, 400}));
@@ -90,6 +93,16 @@ TEST_F(Window, OpensFittedToTheMovieAndPresentsIt) {
     EXPECT_EQ(frame->width, 550u);
     EXPECT_EQ(frame->height, 400u);
     EXPECT_EQ(frame->pixels[0], 0xff2828c8u);  // the movie's background, red in the low byte
+    // The picture went to the window's own surface, in the surface's format.
+    ASSERT_EQ(w->presenter_route(), PresentRoute::Surface);
+    SDL_Surface* surface = SDL_GetWindowSurface(w->window());
+    ASSERT_NE(surface, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{549, 399}}) {
+        std::uint8_t r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+        SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], surface->format, &r, &g, &b);
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{200, 40, 40})) << x << "," << y;
+    }
 }
 
 TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
