@@ -194,3 +194,13 @@ TEST(RecentTable, AFolderThatIsNotUtf8IsWrittenLossily) {
     EXPECT_EQ(t.entries[1].first, "dir");
     EXPECT_EQ(std::get<std::string>(t.entries[1].second), "/g\xEF\xBF\xBD");
 }
+
+TEST(TomlEdit, AnInlineArrayOfTablesIsAPlainValue) {
+    auto doc = *toml_edit::Document::parse("k = [{ a = 1 }, { a = 2 }] # note\nx = 1\n");
+    EXPECT_FALSE(doc.is_array_of_tables("k"));
+    doc.set("k", toml_edit::Value(std::int64_t{3}));
+    EXPECT_EQ(doc.text(), "k = 3 # note\nx = 1\n");
+    doc.set("k", toml_edit::InlineTable{{{"a", std::int64_t{1}}}});
+    doc.remove("k");
+    EXPECT_EQ(doc.text(), "x = 1\n");
+}
