@@ -236,7 +236,9 @@ void MainWindow::close_requested() {
 void MainWindow::user_event() {
     if (!config_.user_events) return;
     while (auto e = config_.user_events->try_take()) {
-        if (*e == pennon_desktop::PennonEvent::TerminateRequested) exiting_ = true;
+        // A movie's fscommand "quit" ends the player as a terminate request does.
+        if (*e == pennon_desktop::PennonEvent::TerminateRequested || *e == pennon_desktop::PennonEvent::ExitRequested)
+            exiting_ = true;
     }
 }
 

@@ -174,5 +174,14 @@ TEST_F(Window, AnExitRequestFromAnotherThreadEndsTheLoop) {
     EXPECT_FALSE(queue.try_take());
 }
 
+TEST_F(Window, AMovieAskingToQuitEndsTheLoop) {
+    auto w = open();
+    ASSERT_TRUE(w);
+    // The fscommand "quit" of a movie arrives as ExitRequested.
+    queue.post(pennon_desktop::PennonEvent::ExitRequested);
+    for (int i = 0; i < 100 && !w->exiting(); ++i) w->turn();
+    EXPECT_TRUE(w->exiting());
+}
+
 }  // namespace
 }  // namespace pennon_window
