@@ -53,10 +53,10 @@ gboolean show_job(gpointer data) {
     auto* job = static_cast<Job*>(data);
     const DialogSpec& spec = job->spec;
     const bool save = spec.kind == DialogSpec::Kind::Save;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        save ? (spec.title.empty() ? "Save" : spec.title.c_str()) : "Open", nullptr,
-        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(save ? (spec.title.empty() ? "Save" : spec.title.c_str()) : "Open", nullptr,
+                                    save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, spec.kind == DialogSpec::Kind::OpenMultiple);
     if (save) {

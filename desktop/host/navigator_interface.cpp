@@ -133,8 +133,8 @@ std::unique_ptr<NavigatorInterface> make_navigator_interface(const GlobalPrefere
                                                              PathAllowList allow_list,
                                                              FilesystemAccessMode filesystem_access_mode) {
     return std::make_unique<DesktopNavigatorInterface>([prefs = preferences] { return prefs.open_url_mode(); },
-                                                       std::move(poster), std::move(allow_list),
-                                                       filesystem_access_mode, &open_in_browser);
+                                                       std::move(poster), std::move(allow_list), filesystem_access_mode,
+                                                       &open_in_browser);
 }
 
 }  // namespace pennon_desktop::host

@@ -59,7 +59,8 @@ bool PathAllowList::is_path_allowed(const std::filesystem::path& path) const {
     return false;
 }
 
-PathAllowList movie_allow_list(const std::filesystem::path& movie, const std::optional<std::filesystem::path>& opened_from,
+PathAllowList movie_allow_list(const std::filesystem::path& movie,
+                               const std::optional<std::filesystem::path>& opened_from,
                                const std::optional<std::filesystem::path>& home) {
     PathAllowList list;
     auto folder = movie.parent_path();

@@ -35,7 +35,8 @@ bool starts_with_parts(const std::filesystem::path& path, const std::filesystem:
 // The list a local movie starts with: the movie file, the folder the user
 // opened it from, and the movie's folder, except when that folder is "/",
 // the home folder or above it (logged; reads there ask as anywhere else).
-PathAllowList movie_allow_list(const std::filesystem::path& movie, const std::optional<std::filesystem::path>& opened_from,
+PathAllowList movie_allow_list(const std::filesystem::path& movie,
+                               const std::optional<std::filesystem::path>& opened_from,
                                const std::optional<std::filesystem::path>& home);
 
 // $HOME, when set and not empty.

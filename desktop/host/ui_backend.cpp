@@ -80,7 +80,11 @@ bool sdl_confirm(const std::string& title, const std::string& text) {
     };
     SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
     int pressed = -1;
-    return SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        PENNON_WARN(target, "Dialog not available in this build: {}", title);
+        return false;
+    }
+    return pressed == 1;
 }
 
 pennon_core::LanguageId core_language(const LanguageIdentifier& l) {
@@ -163,7 +167,8 @@ std::optional<pennon::Receiver<DialogAnswer>> DesktopUiBackend::start_dialog(Dia
     return std::move(rx);
 }
 
-std::optional<FileDialogFuture> DesktopUiBackend::display_file_open_dialog(std::vector<pennon_core::FileFilter> filters) {
+std::optional<FileDialogFuture> DesktopUiBackend::display_file_open_dialog(
+    std::vector<pennon_core::FileFilter> filters) {
     auto rx = start_dialog({DialogSpec::Kind::Open, dialog_filters(filters), {}, {}});
     if (!rx) return std::nullopt;
     return single(std::move(*rx));

@@ -72,7 +72,8 @@ public:
     }
     bool device_font_query_spare() override { return true; }
     pennon_core::GlyphRelease font_glyph_release() override { return pennon_core::GlyphRelease::Level2; }
-    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(char32_t, const pennon_core::RegisterFont&) override {
+    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(char32_t,
+                                                                      const pennon_core::RegisterFont&) override {
         return std::nullopt;
     }
     std::optional<pennon_core::FileDialogFuture> display_file_open_dialog(

@@ -109,10 +109,9 @@ TEST(PathAllowList, TheMovieFolderIsNotGrantedWhenItIsTheRootOrHoldsHome) {
         bool granted = std::find(entries.begin(), entries.end(), c.movie.parent_path()) != entries.end();
         EXPECT_EQ(granted, c.folder_granted) << c.movie;
         EXPECT_NE(std::find(entries.begin(), entries.end(), c.movie), entries.end());
-        if (c.folder_granted) EXPECT_TRUE(log.lines().empty());
-        else
-            EXPECT_EQ(log.lines(), std::vector<std::string>{"Local files: " + c.movie.parent_path().string() +
-                                                            " isn't granted as the movie's folder; reads there ask"});
+        const std::vector<std::string> refused{"Local files: " + c.movie.parent_path().string() +
+                                               " isn't granted as the movie's folder; reads there ask"};
+        EXPECT_EQ(log.lines(), c.folder_granted ? std::vector<std::string>{} : refused);
     }
 }
 
@@ -166,7 +165,9 @@ TEST(Navigator, AskingWaitsForTheAnswerAndADroppedQuestionRefuses) {
         ASSERT_TRUE(p.is_ready());
         auto r = p.take();
         EXPECT_EQ(r.has_value(), answer == Answer::Allow);
-        if (!r) EXPECT_EQ(r.error(), std::make_error_code(std::errc::permission_denied));
+        if (!r) {
+            EXPECT_EQ(r.error(), std::make_error_code(std::errc::permission_denied));
+        }
     }
 }
 
@@ -253,8 +254,9 @@ TEST(Navigator, OnlyWebAndMailAddressesReachTheSystemOpener) {
         EXPECT_EQ(startup::openable_url(url), openable ? std::optional<std::string>(*openable) : std::nullopt) << url;
     LogLines log;
     startup::open_url("file:///etc/passwd");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "Could not open URL file:///etc/passwd: only http, https and mailto addresses are opened"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{
+                  "Could not open URL file:///etc/passwd: only http, https and mailto addresses are opened"});
 }
 
 TEST(HostMailbox, DialogsNoOneCanShowAreRefused) {

@@ -9,9 +9,9 @@
 
 using namespace pennon_desktop;
 using namespace pennon_desktop::host;
-using pennon_core::external::Value;
 using host_testing::LogLines;
 using host_testing::Loop;
+using pennon_core::external::Value;
 
 namespace {
 
@@ -66,9 +66,15 @@ TEST(PageProviders, ExternalInterfaceCallsThroughThePlayer) {
         {false, "location.reload()", {}, Value{}, "The movie reloads its page: starting it again", true},
         {true, "window.location.Reload", {}, Value{}, unknown + "window.location.Reload"},
         {true, "eval", {Value{std::string("window.location.href")}}, url, ""},
-        {false, "eval", {Value{std::string("window.location.href")}}, Value{},
+        {false,
+         "eval",
+         {Value{std::string("window.location.href")}},
+         Value{},
          eval + "[String(\"window.location.href\")]"},
-        {true, "eval", {Value{std::string("top.location.href")}, Value{1.0}}, Value{},
+        {true,
+         "eval",
+         {Value{std::string("top.location.href")}, Value{1.0}},
+         Value{},
          eval + "[String(\"top.location.href\"), Number(1)]"},
         {true, "eval", {Value{std::string("location.href")}}, Value{}, eval + "[String(\"location.href\")]"},
         {true, "document.location.href.toString", {}, url, ""},
@@ -79,12 +85,11 @@ TEST(PageProviders, ExternalInterfaceCallsThroughThePlayer) {
     for (const auto& c : calls) {
         Loop loop;
         LogLines log;
-        auto side = player_with_providers(
-            loop, c.spoofed ? std::optional(*pennon_url::Url::parse(spoof)) : std::nullopt);
+        auto side =
+            player_with_providers(loop, c.spoofed ? std::optional(*pennon_url::Url::parse(spoof)) : std::nullopt);
         EXPECT_EQ(side.call(c.name, c.args), c.answer) << c.name;
         auto lines = log.lines();
-        if (c.log.empty()) EXPECT_TRUE(lines.empty()) << c.name;
-        else EXPECT_EQ(lines, std::vector<std::string>{c.log}) << c.name;
+        EXPECT_EQ(lines, c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.log}) << c.name;
         auto events = loop.events();
         EXPECT_EQ(events, c.restarts ? std::vector{PennonEvent::RestartMovie} : std::vector<PennonEvent>{}) << c.name;
     }

@@ -1,6 +1,8 @@
 #include "desktop/host/ui_backend.hpp"
 
+#include "desktop/global_preferences.hpp"
 #include "desktop/host/file_selection.hpp"
+#include "desktop/host/navigator_interface.hpp"
 #include "support.hpp"
 
 #include <gtest/gtest.h>
@@ -167,10 +169,12 @@ TEST(UiBackend, UnsupportedVideoOpensByTheMode) {
          "SWF tried to run a script on desktop, but javascript calls are not allowed"},
         {OpenUrlMode::Confirm, "javascript:play()", true, false, false,
          "SWF tried to run a script on desktop, but javascript calls are not allowed"},
-        {OpenUrlMode::Deny, video, true, false, false, "SWF tried to open a website, but opening a website is not allowed"},
+        {OpenUrlMode::Deny, video, true, false, false,
+         "SWF tried to open a website, but opening a website is not allowed"},
         {OpenUrlMode::Allow, video, true, false, true, ""},
         {OpenUrlMode::Confirm, video, true, true, true, ""},
-        {OpenUrlMode::Confirm, video, false, true, false, "SWF tried to open a website, but the user declined the request"},
+        {OpenUrlMode::Confirm, video, false, true, false,
+         "SWF tried to open a website, but the user declined the request"},
     };
     for (const auto& c : cases) {
         Rig s;
@@ -179,7 +183,9 @@ TEST(UiBackend, UnsupportedVideoOpensByTheMode) {
         LogLines log;
         s.make()->display_unsupported_video(c.url);
         EXPECT_EQ(s.confirmed.size(), c.asked ? 1u : 0u) << c.url;
-        if (c.asked) EXPECT_EQ(s.confirmed[0], "Open website?|The SWF file wants to open the website " + video);
+        if (c.asked) {
+            EXPECT_EQ(s.confirmed[0], "Open website?|The SWF file wants to open the website " + video);
+        }
         EXPECT_EQ(s.opened, c.opened ? std::vector{video} : std::vector<std::string>{}) << c.url;
         auto lines = log.lines();
         EXPECT_EQ(lines, c.log.empty() ? std::vector<std::string>{} : std::vector{c.log}) << c.url;
@@ -261,8 +267,9 @@ TEST(FileSelection, NamesTypesAndWrites) {
         std::optional<std::string> type;
     };
     const Case cases[] = {
-        {"a.b.png", "a.b.png", ".png"}, {".hidden", ".hidden", std::nullopt}, {"end.", "end.", "."},
-        {"plain", "plain", std::nullopt}, {"\xff.txt", "", ".txt"},
+        {"a.b.png", "a.b.png", ".png"}, {".hidden", ".hidden", std::nullopt},
+        {"end.", "end.", "."},          {"plain", "plain", std::nullopt},
+        {"\xff.txt", "", ".txt"},
     };
     for (const auto& c : cases) {
         auto s = DesktopFileSelection::read(dir.file(c.name, "x"));
@@ -321,7 +328,7 @@ TEST(GtkDialogs, AShownDialogAnswersWithTheChosenFile) {
 }
 
 // Without a display: logged and cancelled.
-TEST(GtkDialogs, NoDisplayMeansCancel) {
+TEST(GtkDialogsNoDisplay, Cancel) {
     LogLines log;
     auto [tx, rx] = pennon::oneshot<DialogAnswer>();
     gtk_dialogs()->show({DialogSpec::Kind::Save, {}, "a", "b"}, std::move(tx));
@@ -331,4 +338,33 @@ TEST(GtkDialogs, NoDisplayMeansCancel) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(*answer);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Dialog not available in this build: save file"});
+}
+
+// The factories on real preferences, without a display: the confirmation box
+// and the file dialog can't be shown, so both answer no.
+TEST(FactoriesNoDisplay, BackendsDecline) {
+    TempDir dir;
+    Opt opt;
+    opt.config = dir.path();
+    auto prefs = GlobalPreferences::load(opt);
+    ASSERT_TRUE(prefs);
+    Loop loop;
+    auto ui = make_ui_backend(*prefs, loop.poster(), nullptr, process_file_picker(), true);
+    LogLines log;
+    ui->display_unsupported_video("https://video.test/a.flv");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Dialog not available in this build: Open website?",
+                                        "SWF tried to open a website, but the user declined the request"}));
+    auto f = ui->display_file_open_dialog({});
+    ASSERT_TRUE(f);
+    auto r = await(*f);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(*r);
+    EXPECT_TRUE(ui->set_fullscreen(true));
+
+    auto nav = make_navigator_interface(*prefs, loop.poster(), PathAllowList(), FilesystemAccessMode::Deny);
+    auto read = nav->check_file_access(dir.path());
+    auto p = read.poll(pennon::Waker());
+    ASSERT_TRUE(p.is_ready());
+    EXPECT_EQ(p.take().error(), std::make_error_code(std::errc::permission_denied));
 }
