@@ -72,6 +72,11 @@ bool HostPoster::post_page_script(std::string script) const {
                      std::move(script));
 }
 
+std::shared_ptr<HostMailbox> process_mailbox() {
+    static const std::shared_ptr<HostMailbox> mailbox = std::make_shared<HostMailbox>();
+    return mailbox;
+}
+
 void refuse_unshown_dialogs(HostMailbox& mailbox) {
     while (auto d = mailbox.take_dialog())
         PENNON_WARN("pennon_desktop::host", "Dialog not available in this build: {}", describe(*d));

@@ -86,6 +86,9 @@ private:
     std::shared_ptr<HostMailbox> mailbox_;
 };
 
+// The mailbox of the process's players.
+std::shared_ptr<HostMailbox> process_mailbox();
+
 // The main thread's answer to the dialogs waiting where none can be shown:
 // each is logged as "Dialog not available in this build: {}" and dropped,
 // which refuses a question.
