@@ -86,7 +86,7 @@ public:
         // Started with the first dialog: a movie that never asks for a file
         // never connects GTK to the display.
         std::call_once(start_, [this] {
-            std::thread([this] { run(); }).detach();
+            thread_ = std::thread([this] { run(); });
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [&] { return started_; });
         });
@@ -96,6 +96,20 @@ public:
             return;
         }
         g_idle_add(show_job, new Job{std::move(spec), std::move(answer)});
+    }
+
+    // At exit the GTK thread ends before the rest of the process is torn
+    // down under it.
+    ~GtkDialogs() override {
+        if (!thread_.joinable()) return;
+        if (available_)
+            g_idle_add(
+                [](gpointer) -> gboolean {
+                    gtk_main_quit();
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
+        thread_.join();
     }
 
 private:
@@ -111,6 +125,7 @@ private:
     }
 
     std::once_flag start_;
+    std::thread thread_;
     std::mutex mutex_;
     std::condition_variable ready_;
     bool started_ = false;
@@ -120,7 +135,7 @@ private:
 }  // namespace
 
 std::shared_ptr<DialogShower> gtk_dialogs() {
-    // The GTK thread lives as long as the process: GTK can't be started twice.
+    // One GTK thread for the process: GTK can't be started twice.
     static const std::shared_ptr<DialogShower> dialogs = std::make_shared<GtkDialogs>();
     return dialogs;
 }
