@@ -11,8 +11,21 @@
 
 namespace pennon_desktop {
 
-// PollTask: a main-thread task of a player was woken.
-enum class PennonEvent : std::uint8_t { TerminateRequested, PollTask };
+// PollTask: a main-thread task of a player was woken. The rest are asked by
+// a player's host providers (desktop/host); OpenDialog and RunPageScript
+// announce a request whose data waits in the host's mailbox
+// (desktop/host/host_events.hpp).
+enum class PennonEvent : std::uint8_t {
+    TerminateRequested,
+    PollTask,
+    ExitRequested,
+    RestartMovie,
+    EnterFullScreen,
+    ExitFullScreen,
+    MovieLoadFailed,
+    OpenDialog,
+    RunPageScript,
+};
 
 // Made shared (the process's run does), so that proxies can be had from it.
 class EventQueue : public std::enable_shared_from_this<EventQueue> {

@@ -4,6 +4,7 @@
 #include "desktop/cli.hpp"
 #include "desktop/parse_warning.hpp"
 #include "desktop/toml_edit.hpp"
+#include "frontend-utils/document_holder.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -76,13 +77,7 @@ struct SavedGlobalPreferences {
     static SavedGlobalPreferences defaults();
 };
 
-// A settings file's editable document with the values read from it.
-template <typename T>
-struct DocumentHolder {
-    toml_edit::Document document;
-    T values;
-    const std::string& serialize() const { return document.text(); }
-};
+using pennon_frontend::DocumentHolder;
 
 struct ReadPreferences {
     DocumentHolder<SavedGlobalPreferences> holder;

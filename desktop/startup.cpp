@@ -1,6 +1,7 @@
 #include "desktop/startup.hpp"
 
 #include "base/log.hpp"
+#include "url/url.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,8 +73,24 @@ void Startup::note(Milestone m, std::string_view what) {
                  std::chrono::duration<double>(since).count());
 }
 
+std::optional<std::string> openable_url(std::string_view url) {
+    auto parsed = pennon_url::Url::parse(url);
+    if (!parsed) return std::nullopt;
+    const std::string& scheme = parsed->scheme();
+    if (scheme != "http" && scheme != "https" && scheme != "mailto") return std::nullopt;
+    return parsed->href();
+}
+
 void open_url(std::string_view url) {
-    std::string u(url);
+    // The system opener runs whatever handler a scheme or file names: only web
+    // and mail addresses go to it, and only as this parser serialised them.
+    auto openable = openable_url(url);
+    if (!openable) {
+        PENNON_ERROR("pennon_desktop::startup",
+                     "Could not open URL {}: only http, https and mailto addresses are opened", url);
+        return;
+    }
+    std::string u = std::move(*openable);
     char* argv[] = {const_cast<char*>("xdg-open"), u.data(), nullptr};
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);

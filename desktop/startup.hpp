@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pennon_desktop::startup {
@@ -32,7 +33,11 @@ private:
     std::array<std::optional<pennon_platform::Duration>, 4> times_{};
 };
 
-// Opens the address in the default browser; a failure is logged.
+// The text handed to the system opener: the serialised URL when it is an
+// http, https or mailto address; none for anything else.
+std::optional<std::string> openable_url(std::string_view url);
+// Opens the address in the default browser; a failure or a refused address
+// is logged.
 void open_url(std::string_view url);
 
 // Removes the launcher's "starting" file (PENNON_LAUNCHER_STARTING), once per process.

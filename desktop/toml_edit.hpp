@@ -1,57 +1,7 @@
 #pragma once
-// A TOML document edited in place: the text is kept as the user wrote it
-// (comments, blank lines, order, quoting) and each edit splices only the key it
-// sets or removes, at the positions the TOML parser reports.
-#include <cstdint>
-#include <expected>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <variant>
-#include <vector>
+// The in-place TOML editor lives with the front-end utilities.
+#include "frontend-utils/toml_edit.hpp"
 
-namespace pennon_desktop::toml_edit {
-
-struct InlineTable;
-using Value = std::variant<bool, std::int64_t, double, std::string, InlineTable>;
-
-struct InlineTable {
-    std::vector<std::pair<std::string, Value>> entries;
-};
-
-// The text of a value in the editor's default form.
-std::string format_value(const Value& value);
-// A key as written: bare when it can be, else quoted.
-std::string format_key(std::string_view key);
-
-class Document {
-public:
-    Document() = default;
-    // The parser's error text when `text` is not TOML.
-    static std::expected<Document, std::string> parse(std::string text);
-
-    const std::string& text() const { return text_; }
-
-    // A root key: its value replaced where it stands, or a new line after the
-    // last root key (before the first table).
-    void set(std::string_view key, const Value& value);
-    void remove(std::string_view key);
-
-    // Whether the root key holds a table (a section, an inline table or dotted keys).
-    bool is_table(std::string_view key) const;
-    // The keys of a root table, in file order (empty when it isn't a table).
-    std::vector<std::string> keys_of(std::string_view table) const;
-    // A key inside a root table. A missing table, or a key holding anything
-    // else, becomes an inline table holding just this key. A new key goes after
-    // the table's last key.
-    void set_in(std::string_view table, std::string_view key, const Value& value);
-    void remove_in(std::string_view table, std::string_view key);
-    // The root key replaced by an empty section of its own at the end.
-    void make_section(std::string_view key);
-
-private:
-    explicit Document(std::string text) : text_(std::move(text)) {}
-    std::string text_;
-};
-
-}  // namespace pennon_desktop::toml_edit
+namespace pennon_desktop {
+namespace toml_edit = pennon_frontend::toml_edit;
+}  // namespace pennon_desktop

@@ -1,5 +1,6 @@
 #include "frontend-utils/player_options.hpp"
 
+#include "frontend-utils/option_words.hpp"
 #include "frontend-utils/toml_read.hpp"
 #include "frontend-utils/toml_type_name.hpp"
 
@@ -11,6 +12,7 @@ namespace pennon_frontend {
 namespace {
 
 using namespace pennon_core;
+using namespace option_words;
 
 template <class T, std::size_t N>
 std::optional<T> pick(ParseContext& cx, const std::string& word,
@@ -42,53 +44,6 @@ std::optional<bool> get_bool(const toml::table& t, ParseContext& cx, std::string
     cx.pop_key();
     return out;
 }
-
-constexpr std::array<std::pair<std::string_view, StageQuality>, 8> quality_words{{
-    {"low", StageQuality::Low},
-    {"medium", StageQuality::Medium},
-    {"high", StageQuality::High},
-    {"best", StageQuality::Best},
-    {"8x8", StageQuality::High8x8},
-    {"8x8linear", StageQuality::High8x8Linear},
-    {"16x16", StageQuality::High16x16},
-    {"16x16linear", StageQuality::High16x16Linear},
-}};
-
-constexpr std::array<std::pair<std::string_view, std::uint8_t>, 9> align_words{{
-    {"center", 0},
-    {"top", StageAlign::TOP},
-    {"bottom", StageAlign::BOTTOM},
-    {"left", StageAlign::LEFT},
-    {"right", StageAlign::RIGHT},
-    {"top_left", StageAlign::TOP | StageAlign::LEFT},
-    {"top_right", StageAlign::TOP | StageAlign::RIGHT},
-    {"bottom_left", StageAlign::BOTTOM | StageAlign::LEFT},
-    {"bottom_right", StageAlign::BOTTOM | StageAlign::RIGHT},
-}};
-
-constexpr std::array<std::pair<std::string_view, StageScaleMode>, 4> scale_words{{
-    {"exact_fit", StageScaleMode::ExactFit},
-    {"no_border", StageScaleMode::NoBorder},
-    {"no_scale", StageScaleMode::NoScale},
-    {"show_all", StageScaleMode::ShowAll},
-}};
-
-constexpr std::array<std::pair<std::string_view, LoadBehavior>, 3> load_words{{
-    {"streaming", LoadBehavior::Streaming},
-    {"delayed", LoadBehavior::Delayed},
-    {"blocking", LoadBehavior::Blocking},
-}};
-
-constexpr std::array<std::pair<std::string_view, Letterbox>, 3> letterbox_words{{
-    {"off", Letterbox::Off},
-    {"fullscreen", Letterbox::Fullscreen},
-    {"on", Letterbox::On},
-}};
-
-constexpr std::array<std::pair<std::string_view, PlayerRuntime>, 2> runtime_words{{
-    {"flash_player", PlayerRuntime::FlashPlayer},
-    {"air", PlayerRuntime::Air},
-}};
 
 void read_parameters(const toml::table& t, ParseContext& cx, PlayerOptions& o) {
     const toml::node* n = t.get("parameters");

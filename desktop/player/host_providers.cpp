@@ -1,7 +1,30 @@
 #include "desktop/player/host_providers.hpp"
 
+#include "desktop/global_preferences.hpp"
+#include "desktop/host/page_providers.hpp"
+#include "desktop/host/ui_backend.hpp"
+
 namespace pennon_player {
 
-Providers host_providers() { return Providers{}; }
+namespace {
+pennon_desktop::host::HostPoster poster(const ProviderContext& cx) {
+    return pennon_desktop::host::HostPoster(cx.proxy, pennon_desktop::host::process_mailbox());
+}
+}  // namespace
+
+Providers host_providers(const pennon_desktop::GlobalPreferences& prefs) {
+    Providers p;
+    p.ui = [prefs](const ProviderContext& cx) {
+        return pennon_desktop::host::make_ui_backend(
+            prefs, poster(cx), nullptr, pennon_desktop::host::process_file_picker(), cx.role == Role::Main);
+    };
+    p.external_interface = [](const ProviderContext& cx) {
+        return pennon_desktop::host::make_external_interface_provider(poster(cx), cx.options.player.spoof_url);
+    };
+    p.fs_commands = [](const ProviderContext& cx) {
+        return pennon_desktop::host::make_fs_command_provider(poster(cx));
+    };
+    return p;
+}
 
 }  // namespace pennon_player

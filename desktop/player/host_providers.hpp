@@ -3,10 +3,16 @@
 // host's UI backend, ExternalInterface and fscommand providers are chosen.
 #include "desktop/player/active_player.hpp"
 
+namespace pennon_desktop {
+class GlobalPreferences;
+}
+
 namespace pennon_player {
 
-// The providers this build has: the core's null UI, no ExternalInterface
-// provider and the null fscommand provider.
-Providers host_providers();
+// The desktop's UI backend (without a window of its own: full screen is the
+// window's), the ExternalInterface provider with the launch's spoofed page
+// address, and the fscommand provider; their requests with data wait in the
+// process's host mailbox.
+Providers host_providers(const pennon_desktop::GlobalPreferences& prefs);
 
 }  // namespace pennon_player

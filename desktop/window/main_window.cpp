@@ -11,6 +11,7 @@
 #include "core/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
 
 namespace pennon_window {
@@ -255,7 +256,15 @@ void MainWindow::close_requested() {
 void MainWindow::user_event() {
     if (!config_.user_events) return;
     while (auto e = config_.user_events->try_take()) {
-        if (*e == pennon_desktop::PennonEvent::TerminateRequested) exiting_ = true;
+        // A movie's fscommand "quit" ends the player as a terminate request does.
+        if (*e == pennon_desktop::PennonEvent::TerminateRequested || *e == pennon_desktop::PennonEvent::ExitRequested)
+            exiting_ = true;
+        // No dialogs and no side pane in this window yet: a question is refused.
+        if (*e == pennon_desktop::PennonEvent::OpenDialog)
+            pennon_desktop::host::refuse_unshown_dialogs(*pennon_desktop::host::process_mailbox());
+        if (*e == pennon_desktop::PennonEvent::RunPageScript &&
+            pennon_desktop::host::process_mailbox()->take_page_script())
+            PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
     }
 }
 

@@ -36,7 +36,7 @@ std::expected<int, pennon::Error> window_app(const pennon_desktop::GlobalPrefere
     pennon_desktop::startup::Startup startup;
     pennon_desktop::EventLoopProxy proxy(loop.weak_from_this());
     auto tasks = std::make_shared<TaskPool>(proxy);
-    PlayerController::Shared shared{proxy, &prefs, tasks, make_renderer, host_providers()};
+    PlayerController::Shared shared{proxy, &prefs, tasks, make_renderer, host_providers(prefs)};
     PlayerController controller(std::move(shared));
     controller.create(launch_of(prefs), ContentDescriptor{*url, std::nullopt}, RendererSetup{1, 1, true});
     auto alive = [&controller](PlayerId id) { return controller.has_player(id); };

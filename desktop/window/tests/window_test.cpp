@@ -16,6 +16,7 @@
 #include "core/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "desktop/window/main_window.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -185,6 +186,29 @@ TEST_F(Window, AnExitRequestFromAnotherThreadEndsTheLoop) {
     queue.post(pennon_desktop::PennonEvent::TerminateRequested);
     EXPECT_TRUE(queue.try_take());
     EXPECT_FALSE(queue.try_take());
+}
+
+TEST_F(Window, AMovieAskingToQuitEndsTheLoop) {
+    auto w = open();
+    ASSERT_TRUE(w);
+    // The fscommand "quit" of a movie arrives as ExitRequested.
+    queue.post(pennon_desktop::PennonEvent::ExitRequested);
+    for (int i = 0; i < 100 && !w->exiting(); ++i) w->turn();
+    EXPECT_TRUE(w->exiting());
+}
+
+TEST_F(Window, AQuestionNoDialogCanShowIsRefused) {
+    auto w = open();
+    ASSERT_TRUE(w);
+    std::shared_ptr<pennon_desktop::EventQueue> shared(&queue, [](auto*) {});
+    pennon_desktop::host::HostPoster poster(pennon_desktop::EventLoopProxy(shared),
+                                            pennon_desktop::host::process_mailbox());
+    auto [tx, rx] = pennon::oneshot<pennon_desktop::host::Answer>();
+    ASSERT_TRUE(poster.post_dialog(pennon_desktop::host::NetworkAccessRequest{std::move(tx), "chat.test", 80}));
+    w->turn(std::chrono::milliseconds(0));
+    auto answer = rx.poll(pennon::Waker());
+    ASSERT_TRUE(answer.is_ready());
+    EXPECT_FALSE(answer.take().has_value());
 }
 
 }  // namespace

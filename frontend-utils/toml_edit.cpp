@@ -1,4 +1,4 @@
-#include "desktop/toml_edit.hpp"
+#include "frontend-utils/toml_edit.hpp"
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
@@ -7,9 +7,15 @@
 #include <cmath>
 #include <optional>
 
-namespace pennon_desktop::toml_edit {
+namespace pennon_frontend::toml_edit {
 
 namespace {
+
+// An array of tables written as "[[key]]" sections; an inline array of inline
+// tables is a plain value (the two forms can't mix under one key).
+bool is_sections(const toml::array* a) {
+    return a && !a->empty() && a->is_array_of_tables() && !a->front().as_table()->is_inline();
+}
 
 std::optional<toml::table> parse_table(std::string_view text) {
     try {
@@ -83,7 +89,7 @@ std::optional<std::size_t> direct_end(std::string_view text, const Offsets& off,
         if (auto* sub = v.as_table(); sub && !sub->is_inline()) {
             if (starts_with_header(text, off, *sub)) continue;
             e = direct_end(text, off, *sub);
-        } else if (auto* a = v.as_array(); a && a->is_array_of_tables()) {
+        } else if (auto* a = v.as_array(); is_sections(a)) {
             continue;
         } else {
             e = off.at(v.source().end);
@@ -107,7 +113,7 @@ void spans_of(std::string_view text, const Offsets& off, const toml::table& t, S
     for (auto&& [k, v] : t) {
         if (auto* sub = v.as_table(); sub && !sub->is_inline()) {
             spans_of(text, off, *sub, out);
-        } else if (auto* a = v.as_array(); a && a->is_array_of_tables()) {
+        } else if (auto* a = v.as_array(); is_sections(a)) {
             for (auto& e : *a) spans_of(text, off, *e.as_table(), out);
         } else if (!header) {
             // Dotted keys: each on its own line.
@@ -120,7 +126,7 @@ void spans_of(std::string_view text, const Offsets& off, const toml::table& t, S
 Spans spans_of_entry(std::string_view text, const Offsets& off, const toml::key& k, const toml::node& v) {
     Spans spans;
     if (auto* t = v.as_table(); t && !t->is_inline()) spans_of(text, off, *t, spans);
-    else if (auto* a = v.as_array(); a && a->is_array_of_tables())
+    else if (auto* a = v.as_array(); is_sections(a))
         for (auto& e : *a) spans_of(text, off, *e.as_table(), spans);
     else spans.emplace_back(off.line_start(off.at(k.source().begin)), off.next_line(off.at(v.source().end)));
     return spans;
@@ -160,7 +166,7 @@ void first_header(std::string_view text, const Offsets& off, const toml::table& 
             first_header(text, off, sub, first);
         };
         if (auto* sub = v.as_table(); sub && !sub->is_inline()) consider(*sub);
-        if (auto* a = v.as_array(); a && a->is_array_of_tables())
+        if (auto* a = v.as_array(); is_sections(a))
             for (auto& e : *a) consider(*e.as_table());
     }
 }
@@ -239,7 +245,7 @@ void Document::set(std::string_view key, const Value& value) {
     if (auto* node = root->get(key)) {
         // A section or dotted keys can't be replaced in place: drop and re-add.
         auto* array = node->as_array();
-        if ((node->as_table() && !node->as_table()->is_inline()) || (array && array->is_array_of_tables())) {
+        if ((node->as_table() && !node->as_table()->is_inline()) || is_sections(array)) {
             remove(key);
             set(key, value);
             return;
@@ -254,7 +260,7 @@ void Document::set(std::string_view key, const Value& value) {
     first_header(text_, off, *root, first_section);
     for (auto&& [k, v] : *root) {
         if (auto* t = v.as_table(); t && starts_with_header(text_, off, *t)) continue;
-        if (auto* a = v.as_array(); a && a->is_array_of_tables()) continue;
+        if (auto* a = v.as_array(); is_sections(a)) continue;
         std::size_t end = off.at(v.source().end);
         if (auto* t = v.as_table(); t && !t->is_inline()) {
             auto inner = direct_end(text_, off, *t);
@@ -392,4 +398,60 @@ void Document::make_section(std::string_view key) {
     text_ += header;
 }
 
-}  // namespace pennon_desktop::toml_edit
+namespace {
+
+const toml::array* array_of_tables(const toml::table& root, std::string_view key) {
+    auto* node = root.get(key);
+    auto* array = node ? node->as_array() : nullptr;
+    return is_sections(array) ? array : nullptr;
+}
+
+}  // namespace
+
+bool Document::is_array_of_tables(std::string_view key) const {
+    auto root = parse_table(text_);
+    return root && array_of_tables(*root, key);
+}
+
+std::size_t Document::tables_in(std::string_view key) const {
+    auto root = parse_table(text_);
+    auto* array = root ? array_of_tables(*root, key) : nullptr;
+    return array ? array->size() : 0;
+}
+
+void Document::remove_table_at(std::string_view key, std::size_t index) {
+    auto root = parse_table(text_);
+    auto* array = root ? array_of_tables(*root, key) : nullptr;
+    if (!array || index >= array->size()) return;
+    Offsets off(text_);
+    Spans spans;
+    spans_of(text_, off, *(*array)[index].as_table(), spans);
+    if (spans.empty()) return;
+    std::size_t at = std::min_element(spans.begin(), spans.end())->first;
+    erase_spans(text_, std::move(spans));
+    // The blank line that set the table apart goes with it, so that a list
+    // edited again and again doesn't gather blank lines.
+    bool blank_before = at == 0 || (at >= 2 && text_[at - 1] == '\n' && text_[at - 2] == '\n');
+    if (blank_before && at < text_.size() && text_[at] == '\n') text_.erase(at, 1);
+}
+
+void Document::append_table(std::string_view key, const InlineTable& table) {
+    auto root = parse_table(text_);
+    if (!root) return;
+    std::string piece = "[[" + format_key(key) + "]]\n";
+    for (const auto& [k, v] : table.entries) piece += format_key(k) + " = " + format_value(v) + "\n";
+    if (auto* array = array_of_tables(*root, key)) {
+        Offsets off(text_);
+        Spans spans;
+        spans_of(text_, off, *array->back().as_table(), spans);
+        std::size_t at = 0;
+        for (auto& s : spans) at = std::max(at, s.second);
+        if (needs_newline_before(text_, at)) piece.insert(0, "\n");
+        text_.insert(at, piece);
+        return;
+    }
+    if (!text_.empty()) piece.insert(0, text_.back() == '\n' ? "\n" : "\n\n");
+    text_ += piece;
+}
+
+}  // namespace pennon_frontend::toml_edit

@@ -1,0 +1,38 @@
+#pragma once
+// A file the user chose in a dialog, read whole when it was chosen.
+#include "core/backend/file_dialog.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace pennon_desktop::host {
+
+class DesktopFileSelection final : public pennon_core::FileDialogSelection {
+public:
+    // Reads the file's metadata and bytes; what can't be read is logged
+    // ("Error opening file {}: {}" and the rest) and left out.
+    static DesktopFileSelection read(std::filesystem::path path);
+
+    std::optional<std::chrono::system_clock::time_point> creation_time() const override;
+    std::optional<std::chrono::system_clock::time_point> modification_time() const override;
+    std::string file_name() const override;
+    std::optional<std::uint64_t> size() const override;
+    std::optional<std::string> file_type() const override;
+    std::vector<std::uint8_t> contents() const override { return contents_; }
+    // Writes the bytes (a failure is ignored), then reads the file again.
+    void write_and_refresh(const std::vector<std::uint8_t>& bytes) override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    explicit DesktopFileSelection(std::filesystem::path path) : path_(std::move(path)) {}
+    void refresh(bool log);
+
+    std::optional<struct statx> metadata_;
+    std::filesystem::path path_;
+    std::vector<std::uint8_t> contents_;
+};
+
+}  // namespace pennon_desktop::host

@@ -1,0 +1,148 @@
+#include "desktop/host/file_dialogs.hpp"
+
+#include "base/log.hpp"
+
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace pennon_desktop::host {
+
+namespace {
+
+constexpr const char* target = "pennon_desktop::host";
+
+std::mutex hook_mutex;
+std::function<void(void*)> shown_hook;
+
+const char* kind_name(DialogSpec::Kind kind) {
+    switch (kind) {
+        case DialogSpec::Kind::Open: return "open file";
+        case DialogSpec::Kind::OpenMultiple: return "open files";
+        case DialogSpec::Kind::Save: return "save file";
+    }
+    return "file";
+}
+
+struct Job {
+    DialogSpec spec;
+    pennon::Sender<DialogAnswer> answer;
+};
+
+void on_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* job = static_cast<Job*>(data);
+    DialogAnswer answer;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        std::vector<std::filesystem::path> paths;
+        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        for (GSList* f = files; f != nullptr; f = f->next) {
+            paths.emplace_back(static_cast<char*>(f->data));
+            g_free(f->data);
+        }
+        g_slist_free(files);
+        answer = std::move(paths);
+    }
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    std::move(job->answer).send(std::move(answer));
+    delete job;
+}
+
+gboolean show_job(gpointer data) {
+    auto* job = static_cast<Job*>(data);
+    const DialogSpec& spec = job->spec;
+    const bool save = spec.kind == DialogSpec::Kind::Save;
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(save ? (spec.title.empty() ? "Save" : spec.title.c_str()) : "Open", nullptr,
+                                    save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, spec.kind == DialogSpec::Kind::OpenMultiple);
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!spec.file_name.empty()) gtk_file_chooser_set_current_name(chooser, spec.file_name.c_str());
+    }
+    for (const auto& f : spec.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.description.c_str());
+        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+    }
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), job);
+    gtk_widget_show(dialog);
+    std::function<void(void*)> hook;
+    {
+        std::lock_guard lock(hook_mutex);
+        hook = shown_hook;
+    }
+    if (hook) hook(dialog);
+    return G_SOURCE_REMOVE;
+}
+
+class GtkDialogs final : public DialogShower {
+public:
+    void show(DialogSpec spec, pennon::Sender<DialogAnswer> answer) override {
+        // Started with the first dialog: a movie that never asks for a file
+        // never connects GTK to the display.
+        std::call_once(start_, [this] {
+            thread_ = std::thread([this] { run(); });
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return started_; });
+        });
+        if (!available_) {
+            PENNON_WARN(target, "Dialog not available in this build: {}", kind_name(spec.kind));
+            std::move(answer).send(std::nullopt);
+            return;
+        }
+        g_idle_add(show_job, new Job{std::move(spec), std::move(answer)});
+    }
+
+    // At exit the GTK thread ends before the rest of the process is torn
+    // down under it.
+    ~GtkDialogs() override {
+        if (!thread_.joinable()) return;
+        if (available_)
+            g_idle_add(
+                [](gpointer) -> gboolean {
+                    gtk_main_quit();
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
+        thread_.join();
+    }
+
+private:
+    void run() {
+        bool ok = gtk_init_check(nullptr, nullptr);
+        {
+            std::lock_guard lock(mutex_);
+            available_ = ok;
+            started_ = true;
+        }
+        ready_.notify_all();
+        if (ok) gtk_main();
+    }
+
+    std::once_flag start_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool started_ = false;
+    bool available_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<DialogShower> gtk_dialogs() {
+    // One GTK thread for the process: GTK can't be started twice.
+    static const std::shared_ptr<DialogShower> dialogs = std::make_shared<GtkDialogs>();
+    return dialogs;
+}
+
+void set_gtk_dialog_shown_hook(std::function<void(void*)> hook) {
+    std::lock_guard lock(hook_mutex);
+    shown_hook = std::move(hook);
+}
+
+}  // namespace pennon_desktop::host

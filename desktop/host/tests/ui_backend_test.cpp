@@ -1,0 +1,370 @@
+#include "desktop/host/ui_backend.hpp"
+
+#include "desktop/global_preferences.hpp"
+#include "desktop/host/file_selection.hpp"
+#include "desktop/host/navigator_interface.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <fstream>
+
+#include "testlib/wait/eventually.hpp"
+
+using namespace pennon_desktop;
+using namespace pennon_desktop::host;
+using host_testing::LogLines;
+using host_testing::Loop;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeClipboard final : public Clipboard {
+public:
+    std::optional<std::string> held;
+    std::optional<std::string> text() override { return held; }
+    void set_text(const std::string& t) override { held = t; }
+};
+
+// Answers each dialog with the queued answer; may open another dialog while it starts one.
+class FakeShower final : public DialogShower {
+public:
+    std::vector<DialogSpec> shown;
+    std::deque<DialogAnswer> answers;
+    std::function<void()> while_starting;
+    void show(DialogSpec spec, pennon::Sender<DialogAnswer> answer) override {
+        shown.push_back(std::move(spec));
+        if (while_starting) while_starting();
+        if (answers.empty()) return;  // the sender is dropped: cancelled
+        std::move(answer).send(std::move(answers.front()));
+        answers.pop_front();
+    }
+};
+
+struct Rig {
+    Loop loop;
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeShower> shower = std::make_shared<FakeShower>();
+    OpenUrlMode mode = OpenUrlMode::Confirm;
+    bool press_ok = false;
+    std::vector<std::string> confirmed, opened;
+    std::vector<bool> fullscreen;
+    std::unique_ptr<DesktopUiBackend> make(bool main = true) {
+        UiBackendParts parts;
+        parts.open_url_mode = [this] { return mode; };
+        parts.language = [] { return pennon_core::LanguageId{"sr", "Latn", "RS", {}}; };
+        parts.clipboard = clipboard;
+        parts.set_fullscreen = [this](bool on) { fullscreen.push_back(on); };
+        parts.confirm = [this](const std::string& title, const std::string& text) {
+            confirmed.push_back(title + "|" + text);
+            return press_ok;
+        };
+        parts.open_url = [this](const pennon_url::Url& u) { opened.push_back(u.href()); };
+        parts.file_picker = std::make_shared<FilePickerData>();
+        parts.file_picker->shower = shower;
+        parts.is_main_player = main;
+        return std::make_unique<DesktopUiBackend>(loop.poster(), std::move(parts));
+    }
+};
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/pennon-ui-XXXXXX";
+        path_ = fs::path(::mkdtemp(tmpl));
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    fs::path file(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name) << text;
+        return path_ / name;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Polls until the future is ready (the files are read on a thread of their own).
+template <class T>
+T await(pennon::Future<T>& f) {
+    std::optional<T> out;
+    EXPECT_TRUE(pennon_testlib::eventually([&] {
+        auto p = f.poll(pennon::Waker());
+        if (p.is_ready()) out.emplace(p.take());
+        return out.has_value();
+    }));
+    return std::move(*out);
+}
+
+std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+TEST(UiBackend, MessagesArePostedAsDialogs) {
+    Rig s;
+    auto ui = s.make();
+    ui->message("");
+    EXPECT_EQ(s.loop.events(), std::vector{PennonEvent::OpenDialog});
+    auto d = s.loop.mailbox->take_dialog();
+    ASSERT_TRUE(d);
+    const auto& m = std::get<MessageRequest>(*d);
+    EXPECT_FALSE(m.title.message_id);
+    EXPECT_EQ(m.title.text, "Orvex Games Launcher \u00b7 The Fraymark Engine");
+    EXPECT_EQ(m.text.text, "");
+
+    for (bool main : {true, false}) {
+        Rig t;
+        t.make(main)->display_root_movie_download_failed_message(true, "404");
+        auto expected = main ? std::vector{PennonEvent::MovieLoadFailed, PennonEvent::OpenDialog}
+                             : std::vector{PennonEvent::OpenDialog};
+        EXPECT_EQ(t.loop.events(), expected);
+        auto failed = t.loop.mailbox->take_dialog();
+        ASSERT_TRUE(failed);
+        const auto& f = std::get<MessageRequest>(*failed);
+        EXPECT_TRUE(f.title.message_id && f.text.message_id);
+        EXPECT_EQ(f.title.text, "message-dialog-root-movie-load-error-title");
+        EXPECT_EQ(f.text.text, "message-dialog-root-movie-load-error-description");
+    }
+}
+
+TEST(UiBackend, PointerClipboardFullScreenAndLanguage) {
+    Rig s;
+    auto ui = s.make();
+    EXPECT_TRUE(ui->mouse_visible());
+    ui->set_mouse_visible(false);
+    EXPECT_FALSE(ui->mouse_visible());
+    ui->set_mouse_cursor(pennon_core::MouseCursor::Hand);
+    EXPECT_EQ(ui->mouse_cursor(), pennon_core::MouseCursor::Hand);
+
+    EXPECT_EQ(ui->clipboard_content(), "");
+    EXPECT_FALSE(ui->clipboard_available());
+    ui->set_clipboard_content("");
+    EXPECT_EQ(ui->clipboard_content(), "");
+    EXPECT_FALSE(ui->clipboard_available());  // an empty text isn't offered
+    ui->set_clipboard_content("copied");
+    EXPECT_TRUE(ui->clipboard_available());
+    EXPECT_EQ(ui->clipboard_content(), "copied");
+
+    EXPECT_TRUE(ui->set_fullscreen(true));
+    EXPECT_TRUE(ui->set_fullscreen(false));
+    EXPECT_EQ(s.fullscreen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ui->language(), (pennon_core::LanguageId{"sr", "Latn", "RS", {}}));
+    EXPECT_TRUE(ui->device_font_query_spare());
+    EXPECT_EQ(ui->font_glyph_release(), pennon_core::GlyphRelease::Level2);
+}
+
+TEST(UiBackend, UnsupportedVideoOpensByTheMode) {
+    const std::string video = "https://video.test/clip.flv";
+    struct Case {
+        OpenUrlMode mode;
+        std::string url;
+        bool ok;
+        bool asked, opened;
+        std::string log;
+    };
+    const Case cases[] = {
+        {OpenUrlMode::Allow, "javascript:play()", true, false, false,
+         "SWF tried to run a script on desktop, but javascript calls are not allowed"},
+        {OpenUrlMode::Confirm, "javascript:play()", true, false, false,
+         "SWF tried to run a script on desktop, but javascript calls are not allowed"},
+        {OpenUrlMode::Deny, video, true, false, false,
+         "SWF tried to open a website, but opening a website is not allowed"},
+        {OpenUrlMode::Allow, video, true, false, true, ""},
+        {OpenUrlMode::Confirm, video, true, true, true, ""},
+        {OpenUrlMode::Confirm, video, false, true, false,
+         "SWF tried to open a website, but the user declined the request"},
+    };
+    for (const auto& c : cases) {
+        Rig s;
+        s.mode = c.mode;
+        s.press_ok = c.ok;
+        LogLines log;
+        s.make()->display_unsupported_video(c.url);
+        EXPECT_EQ(s.confirmed.size(), c.asked ? 1u : 0u) << c.url;
+        if (c.asked) {
+            EXPECT_EQ(s.confirmed[0], "Open website?|The SWF file wants to open the website " + video);
+        }
+        EXPECT_EQ(s.opened, c.opened ? std::vector{video} : std::vector<std::string>{}) << c.url;
+        auto lines = log.lines();
+        EXPECT_EQ(lines, c.log.empty() ? std::vector<std::string>{} : std::vector{c.log}) << c.url;
+    }
+}
+
+TEST(FileDialogs, ChosenFilesArriveRead) {
+    TempDir dir;
+    auto a = dir.file("save.sol.txt", "first");
+    auto b = dir.file("b", "second");
+    Rig s;
+    auto ui = s.make();
+    s.shower->answers.push_back(std::vector{a});
+    auto f = ui->display_file_open_dialog({{"Text", "*.txt;*.sol", std::nullopt}, {"Any", "*.*", std::nullopt}});
+    ASSERT_TRUE(f);
+    ASSERT_EQ(s.shower->shown.size(), 1u);
+    const auto& spec = s.shower->shown[0];
+    EXPECT_EQ(spec.kind, DialogSpec::Kind::Open);
+    ASSERT_EQ(spec.filters.size(), 2u);
+    EXPECT_EQ(spec.filters[0].extensions, (std::vector<std::string>{"txt", "sol"}));
+    auto r = await(*f);
+    ASSERT_TRUE(r && *r);
+    const auto& sel = **r;
+    EXPECT_EQ(sel->file_name(), "save.sol.txt");
+    EXPECT_EQ(sel->file_type(), ".txt");
+    EXPECT_EQ(sel->size(), 5u);
+    EXPECT_EQ(text_of(sel->contents()), "first");
+    EXPECT_TRUE(sel->modification_time());
+
+    s.shower->answers.push_back(std::vector{b, a});
+    auto m = ui->display_file_open_dialog_multiple({});
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(s.shower->shown.back().filters.empty());
+    auto many = await(*m);
+    ASSERT_TRUE(many);
+    ASSERT_EQ(many->size(), 2u);
+    EXPECT_EQ(text_of((*many)[0]->contents()), "second");
+    EXPECT_EQ((*many)[0]->file_type(), std::nullopt);
+    EXPECT_EQ(text_of((*many)[1]->contents()), "first");
+}
+
+TEST(FileDialogs, CancelledDialogsGiveNothing) {
+    Rig s;
+    auto ui = s.make();
+    auto f = ui->display_file_open_dialog({});
+    auto r = await(*f);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(*r);
+    s.shower->answers.push_back(std::nullopt);
+    auto m = ui->display_file_open_dialog_multiple({});
+    auto many = await(*m);
+    ASSERT_TRUE(many);
+    EXPECT_TRUE(many->empty());
+}
+
+TEST(FileDialogs, ADialogAskedForWhileOneIsStartingIsRefused) {
+    Rig s;
+    auto ui = s.make();
+    std::optional<bool> inner_refused;
+    s.shower->while_starting = [&] {
+        if (!inner_refused) inner_refused = !ui->display_file_open_dialog({}).has_value();
+    };
+    auto f = ui->display_file_save_dialog("save.txt", "Save your game");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(inner_refused, true);
+    EXPECT_EQ(s.shower->shown.size(), 1u);
+    EXPECT_EQ(s.shower->shown[0].file_name, "save.txt");
+    EXPECT_EQ(s.shower->shown[0].title, "Save your game");
+    // Once the first one has started, the next opens.
+    s.shower->while_starting = nullptr;
+    EXPECT_TRUE(ui->display_file_open_dialog({}));
+}
+
+TEST(FileSelection, NamesTypesAndWrites) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        std::string file_name;
+        std::optional<std::string> type;
+    };
+    const Case cases[] = {
+        {"a.b.png", "a.b.png", ".png"}, {".hidden", ".hidden", std::nullopt},
+        {"end.", "end.", "."},          {"plain", "plain", std::nullopt},
+        {"\xff.txt", "", ".txt"},
+    };
+    for (const auto& c : cases) {
+        auto s = DesktopFileSelection::read(dir.file(c.name, "x"));
+        EXPECT_EQ(s.file_name(), c.file_name) << c.name;
+        EXPECT_EQ(s.file_type(), c.type) << c.name;
+    }
+    LogLines log;
+    auto save = DesktopFileSelection::read(dir.path() / "new.sav");
+    EXPECT_EQ(save.size(), std::nullopt);
+    EXPECT_TRUE(save.contents().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Error opening file " + (dir.path() / "new.sav").string() + ": ", 0), 0u);
+    save.write_and_refresh({'o', 'k'});
+    EXPECT_EQ(save.size(), 2u);
+    EXPECT_EQ(text_of(save.contents()), "ok");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// Under a virtual display: the GTK dialog is shown and answered.
+TEST(GtkDialogs, AShownDialogAnswersWithTheChosenFile) {
+    TempDir dir;
+    auto a = dir.file("pick.txt", "picked");
+    static fs::path wanted;
+    wanted = a;
+    // The chooser takes an answer only once its folder has loaded and the file
+    // is selected: the user's click is made when the selection shows it.
+    set_gtk_dialog_shown_hook([](void* dialog) {
+        gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), wanted.c_str());
+        g_timeout_add(
+            10,
+            [](gpointer d) -> gboolean {
+                auto* chooser = GTK_FILE_CHOOSER(d);
+                gchar* selected = gtk_file_chooser_get_filename(chooser);
+                bool ready = selected != nullptr && wanted == selected;
+                g_free(selected);
+                if (!ready) {
+                    gtk_file_chooser_select_filename(chooser, wanted.c_str());
+                    return G_SOURCE_CONTINUE;
+                }
+                gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+                return G_SOURCE_REMOVE;
+            },
+            dialog);
+    });
+    auto [tx, rx] = pennon::oneshot<DialogAnswer>();
+    gtk_dialogs()->show({DialogSpec::Kind::Open, {{"Text", {"txt"}}}, {}, {}}, std::move(tx));
+    std::optional<std::expected<DialogAnswer, pennon::Canceled>> got;
+    ASSERT_TRUE(pennon_testlib::eventually([&] {
+        auto p = rx.poll(pennon::Waker());
+        if (p.is_ready()) got.emplace(p.take());
+        return got.has_value();
+    }));
+    set_gtk_dialog_shown_hook(nullptr);
+    ASSERT_TRUE(*got && **got);
+    EXPECT_EQ(***got, std::vector<fs::path>{a});
+}
+
+// Without a display: logged and cancelled.
+TEST(GtkDialogsNoDisplay, Cancel) {
+    LogLines log;
+    auto [tx, rx] = pennon::oneshot<DialogAnswer>();
+    gtk_dialogs()->show({DialogSpec::Kind::Save, {}, "a", "b"}, std::move(tx));
+    auto p = rx.poll(pennon::Waker());
+    ASSERT_TRUE(p.is_ready());
+    auto answer = p.take();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(*answer);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Dialog not available in this build: save file"});
+}
+
+// The factories on real preferences, without a display: the confirmation box
+// and the file dialog can't be shown, so both answer no.
+TEST(FactoriesNoDisplay, BackendsDecline) {
+    TempDir dir;
+    Opt opt;
+    opt.config = dir.path();
+    auto prefs = GlobalPreferences::load(opt);
+    ASSERT_TRUE(prefs);
+    Loop loop;
+    auto ui = make_ui_backend(*prefs, loop.poster(), nullptr, process_file_picker(), true);
+    LogLines log;
+    ui->display_unsupported_video("https://video.test/a.flv");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Dialog not available in this build: Open website?",
+                                        "SWF tried to open a website, but the user declined the request"}));
+    auto f = ui->display_file_open_dialog({});
+    ASSERT_TRUE(f);
+    auto r = await(*f);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(*r);
+    EXPECT_TRUE(ui->set_fullscreen(true));
+
+    auto nav = make_navigator_interface(*prefs, loop.poster(), PathAllowList(), FilesystemAccessMode::Deny);
+    auto read = nav->check_file_access(dir.path());
+    auto p = read.poll(pennon::Waker());
+    ASSERT_TRUE(p.is_ready());
+    EXPECT_EQ(p.take().error(), std::make_error_code(std::errc::permission_denied));
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The desktop's user interface for one player: pointer state, clipboard,
+// full screen, message dialogs (posted to the main thread), the language,
+// unsupported video opened in the browser, and native file dialogs.
+#include "core/backend/ui.hpp"
+#include "desktop/cli.hpp"
+#include "desktop/host/file_dialogs.hpp"
+#include "desktop/host/host_events.hpp"
+
+#include "url/url.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace pennon_desktop {
+class GlobalPreferences;
+}
+
+namespace pennon_desktop::host {
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // None when the clipboard holds no text or can't be read.
+    virtual std::optional<std::string> text() = 0;
+    virtual void set_text(const std::string& text) = 0;
+};
+
+// The SDL clipboard (empty until SDL's video is up).
+std::shared_ptr<Clipboard> sdl_clipboard();
+
+struct UiBackendParts {
+    std::function<OpenUrlMode()> open_url_mode;
+    std::function<pennon_core::LanguageId()> language;
+    std::shared_ptr<Clipboard> clipboard;
+    // Borderless full screen on or off; empty when there is no window.
+    std::function<void(bool)> set_fullscreen;
+    // A modal OK/Cancel box; true for OK.
+    std::function<bool(const std::string& title, const std::string& text)> confirm;
+    std::function<void(const pennon_url::Url&)> open_url;
+    std::shared_ptr<FilePickerData> file_picker;
+    bool is_main_player = true;
+};
+
+class DesktopUiBackend final : public pennon_core::UiBackend {
+public:
+    DesktopUiBackend(HostPoster poster, UiBackendParts parts) : poster_(std::move(poster)), parts_(std::move(parts)) {}
+
+    bool mouse_visible() const override { return mouse_visible_; }
+    void set_mouse_visible(bool visible) override { mouse_visible_ = visible; }
+    void set_mouse_cursor(pennon_core::MouseCursor cursor) override { cursor_ = cursor; }
+    pennon_core::MouseCursor mouse_cursor() const { return cursor_; }
+    std::string clipboard_content() override;
+    bool clipboard_available() override;
+    void set_clipboard_content(std::string content) override;
+    std::expected<void, std::string> set_fullscreen(bool on) override;
+    void display_root_movie_download_failed_message(bool from_loader, std::string error) override;
+    void message(const std::string& text) override;
+    void open_virtual_keyboard() override {}
+    void close_virtual_keyboard() override {}
+    pennon_core::LanguageId language() const override;
+    void display_unsupported_video(std::string url) override;
+    // Device and fallback fonts are not looked up here yet.
+    void load_device_font(const pennon_core::FontQuery&, const pennon_core::RegisterFont&) override {}
+    bool installed_font_check() override { return false; }
+    std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery&,
+                                                          const pennon_core::RegisterFont&) override {
+        return {};
+    }
+    bool device_font_query_spare() override { return true; }
+    pennon_core::GlyphRelease font_glyph_release() override { return pennon_core::GlyphRelease::Level2; }
+    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(char32_t,
+                                                                      const pennon_core::RegisterFont&) override {
+        return std::nullopt;
+    }
+    std::optional<pennon_core::FileDialogFuture> display_file_open_dialog(
+        std::vector<pennon_core::FileFilter> filters) override;
+    std::optional<pennon_core::MultiFileDialogFuture> display_file_open_dialog_multiple(
+        std::vector<pennon_core::FileFilter> filters) override;
+    std::optional<pennon_core::FileDialogFuture> display_file_save_dialog(std::string file_name,
+                                                                          std::string title) override;
+    void close_file_dialog() override {}
+
+private:
+    // Sets the opening flag, starts the dialog, clears the flag; none when
+    // another dialog was being opened.
+    std::optional<pennon::Receiver<DialogAnswer>> start_dialog(DialogSpec spec);
+
+    HostPoster poster_;
+    UiBackendParts parts_;
+    bool mouse_visible_ = true;
+    pennon_core::MouseCursor cursor_ = pennon_core::MouseCursor::Arrow;
+};
+
+// The title of the desktop's message dialogs.
+inline constexpr const char* message_title = "Orvex Games Launcher \u00b7 The Fraymark Engine";
+
+// A player's UI backend on the process's window, clipboard, GTK dialogs and
+// browser opener. `window` may be null (no full screen then).
+std::unique_ptr<pennon_core::UiBackend> make_ui_backend(const GlobalPreferences& preferences, HostPoster poster,
+                                                        SDL_Window* window, std::shared_ptr<FilePickerData> file_picker,
+                                                        bool is_main_player);
+
+// The file picker data of the process: the GTK dialogs and one opening flag.
+std::shared_ptr<FilePickerData> process_file_picker();
+
+}  // namespace pennon_desktop::host
