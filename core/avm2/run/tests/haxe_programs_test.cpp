@@ -3,7 +3,10 @@
 // for the program printing numbers), with the optimiser on and off.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,9 +49,41 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
     EXPECT_EQ(split_lines(out.lines), expected);
 }
 
+// Dates run in the zone their expected text was made in.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (old_) setenv("TZ", old_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(DatePrograms, PrintWhatNodePrintsInTheSameZone) {
+    const ZoneScope zone("America/New_York");
+    const std::vector<std::string> expected = expected_lines("Dates");
+    ASSERT_FALSE(expected.empty());
+    for (const bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Dates"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(out.lines, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
-                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x"),
+                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
+                                                              "Bytes"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
