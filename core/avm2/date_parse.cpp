@@ -43,10 +43,8 @@ std::optional<int> month_of(const Word& w) {
 std::vector<Word> split(const Word& w, char16_t sep) {
     std::vector<Word> parts(1);
     for (char16_t c : w) {
-        if (c == sep)
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
+        if (c == sep) parts.emplace_back();
+        else parts.back().push_back(c);
     }
     return parts;
 }
@@ -221,7 +219,13 @@ std::optional<double> parse_date_text(WStr text, const DateZone& local) noexcept
         w.clear();
     }
     if (!p.year || !p.month || !p.day) return std::nullopt;
-    DateAdjustment adj{p.year, p.month, p.day, p.hour.value_or(0), p.minute.value_or(0), p.second.value_or(0), 0,
+    DateAdjustment adj{p.year,
+                       p.month,
+                       p.day,
+                       p.hour.value_or(0),
+                       p.minute.value_or(0),
+                       p.second.value_or(0),
+                       0,
                        p.zone ? DateZone{*p.zone, nullptr} : local};
     const auto base = DateAdjustment{0, 0, 1, 0, 0, 0, 0, adj.zone}.calculate(DateTime{});
     if (!base) return std::nullopt;

@@ -43,9 +43,9 @@ int32_t one_hour_rule(std::optional<int32_t> found, int32_t standard) {
 class HostDateZone final : public DateZoneRules {
 public:
     DateTime now() override {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         const int64_t per_day = int64_t{86'400} * 1'000'000'000;
         int64_t days = ns / per_day, rest = ns % per_day;
         if (rest < 0) rest += per_day, --days;

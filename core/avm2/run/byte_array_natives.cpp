@@ -55,13 +55,13 @@ Value text_value(Context& cx, std::span<const uint8_t> b) {
     return Value::string(AvmString::make(cx.mc(), WString::from_utf8_bytes(pennon_wstr::Bytes(b.data(), b.size()))));
 }
 
-#define STORAGE                                  \
-    auto o = receiver(self);                     \
-    if (!o) return fail(std::move(o.error()));   \
+#define STORAGE                                \
+    auto o = receiver(self);                   \
+    if (!o) return fail(std::move(o.error())); \
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
 
-#define READ_OR_FAIL(var, expr)                                          \
-    auto var = (expr);                                                   \
+#define READ_OR_FAIL(var, expr) \
+    auto var = (expr);          \
     if (!var) return fail(byte_array_error_to_avm(var.error()));
 
 Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
@@ -105,12 +105,9 @@ Result<Value> set_endian(Context& cx, Value self, std::span<const Value> args) {
     auto s = utf8_arg(cx, args, 0);
     if (!s) return fail(std::move(s.error()));
     STORAGE
-    if (*s == "bigEndian")
-        st->set_endian(Endian::Big);
-    else if (*s == "littleEndian")
-        st->set_endian(Endian::Little);
-    else
-        return fail(Error::make(ErrorClass::ArgumentError, 2008, {WStr::from_latin1("endian")}));
+    if (*s == "bigEndian") st->set_endian(Endian::Big);
+    else if (*s == "littleEndian") st->set_endian(Endian::Little);
+    else return fail(Error::make(ErrorClass::ArgumentError, 2008, {WStr::from_latin1("endian")}));
     return Value::undefined();
 }
 
@@ -196,12 +193,9 @@ Result<Value> write_fixed(Context& cx, Value self, std::span<const Value> args) 
         if (!n) return fail(std::move(n.error()));
         STORAGE
         const auto u = static_cast<uint32_t>(*n);
-        if (F == Fixed::I8)
-            r = st->write_u8(static_cast<uint8_t>(u));
-        else if (F == Fixed::I16)
-            r = st->write_u16(static_cast<uint16_t>(u));
-        else
-            r = st->write_u32(u);
+        if (F == Fixed::I8) r = st->write_u8(static_cast<uint8_t>(u));
+        else if (F == Fixed::I16) r = st->write_u16(static_cast<uint16_t>(u));
+        else r = st->write_u32(u);
     }
     if (!r) return fail(std::move(r.error()));
     return Value::undefined();

@@ -18,8 +18,7 @@ namespace pennon_core::avm2 {
 namespace {
 
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 Avm2& machine(Context& cx) { return *cx.machine; }
 
@@ -29,13 +28,10 @@ DateZoneRules& rules(Context& cx) {
 
 DateZone local_zone(Context& cx) { return DateZone{0, &rules(cx)}; }
 
-Value time_or_nan(const std::optional<DateTime>& dt) {
-    return Value::number(dt ? time_value(*dt) : std::nan(""));
-}
+Value time_or_nan(const std::optional<DateTime>& dt) { return Value::number(dt ? time_value(*dt) : std::nan("")); }
 
 Result<Object> receiver(Value self) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::DateObject)
-        return fail(type_error(1034, {}));
+    if (!self.is_object() || self.as_object().kind != ObjectKind::DateObject) return fail(type_error(1034, {}));
     return self.as_object();
 }
 
@@ -233,9 +229,8 @@ Result<Value> date_call(Context& cx, Value, std::span<const Value>) {
     const DateTime now = rules(cx).now();
     const int32_t off = zone_offset_at(local_zone(cx), now);
     const DateParts p = break_down(now, off);
-    const std::string out =
-        fmt::format("{} {} {} {:02}:{:02}:{:02} GMT{} {}", kWeekdays[p.weekday], kMonths[p.month], p.day, p.hour,
-                    p.minute, p.second, offset_text(off), year_text(p.year));
+    const std::string out = fmt::format("{} {} {} {:02}:{:02}:{:02} GMT{} {}", kWeekdays[p.weekday], kMonths[p.month],
+                                        p.day, p.hour, p.minute, p.second, offset_text(off), year_text(p.year));
     return Value::string(AvmString::make(cx.mc(), WString::from_utf8(out)));
 }
 
