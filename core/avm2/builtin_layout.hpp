@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 70;
-inline constexpr uint32_t kScriptCount = 87;
+inline constexpr uint32_t kClassCount = 74;
+inline constexpr uint32_t kScriptCount = 91;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -21,73 +21,77 @@ inline constexpr ClassLayout kClasses[] = {
     {"Object", 0, 2},
     {"XML", 1, 3},
     {"int", 2, 4},
-    {"Math", 3, 5},
-    {"uint", 4, 6},
-    {"flash.display::Graphics", 5, 7},
-    {"Array", 6, 8},
-    {"Class", 7, 9},
-    {"Error", 8, 10},
-    {"SecurityError", 9, 11},
-    {"QName", 10, 12},
-    {"flash.display::IBitmapDrawable", 11, 13},
-    {"flash.display::BitmapData", 12, 14},
-    {"RangeError", 13, 17},
-    {"flash.events::IEventDispatcher", 14, 19},
-    {"flash.geom::Point", 15, 20},
-    {"flash.events::EventDispatcher", 16, 22},
-    {"flash.display::DisplayObject", 17, 23},
-    {"flash.display::InteractiveObject", 18, 24},
-    {"flash.events::Event", 19, 25},
-    {"flash.events::TextEvent", 20, 26},
-    {"flash.events::ErrorEvent", 21, 27},
-    {"flash.events::SecurityErrorEvent", 22, 28},
-    {"flash.events::ProgressEvent", 23, 29},
-    {"ArgumentError", 24, 30},
-    {"flash.display::Shape", 25, 32},
-    {"flash.display::DisplayObjectContainer", 26, 33},
-    {"flash.display::Stage", 27, 34},
-    {"flash.utils::Dictionary", 28, 36},
-    {"UninitializedError", 29, 37},
-    {"flash.events::MouseEvent", 30, 39},
-    {"ReferenceError", 31, 40},
-    {"Function", 32, 41},
-    {"flash.errors::IOError", 33, 42},
-    {"flash.errors::EOFError", 34, 43},
-    {"SyntaxError", 35, 45},
-    {"Boolean", 36, 46},
-    {"flash.errors::IllegalOperationError", 37, 47},
-    {"__AS3__.vec::Vector$int", 38, 48},
-    {"flash.events::TimerEvent", 39, 49},
-    {"flash.events::KeyboardEvent", 40, 50},
-    {"flash.display::LoaderInfo", 41, 51},
-    {"flash.display::Bitmap", 42, 52},
-    {"Number", 43, 53},
-    {"flash.utils::Timer", 44, 54},
-    {"flash.geom::ColorTransform", 45, 55},
-    {"String", 46, 56},
-    {"TypeError", 47, 57},
-    {"flash.display::Loader", 48, 58},
-    {"EvalError", 49, 59},
-    {"flash.events::HTTPStatusEvent", 50, 60},
-    {"flash.display::Sprite", 51, 61},
-    {"flash.errors::StackOverflowError", 52, 62},
-    {"flash.errors::ScriptTimeoutError", 53, 63},
-    {"XMLList", 54, 66},
-    {"__AS3__.vec::Vector$double", 55, 67},
-    {"Namespace", 56, 68},
-    {"__AS3__.vec::Vector", 57, 71},
-    {"flash.display::MovieClip", 58, 72},
-    {"flash.events::IOErrorEvent", 59, 73},
-    {"__AS3__.vec::Vector$uint", 60, 75},
-    {"flash.events::FocusEvent", 61, 76},
-    {"DefinitionError", 62, 77},
-    {"__AS3__.vec::Vector$object", 63, 78},
-    {"flash.geom::Rectangle", 64, 80},
-    {"VerifyError", 65, 82},
-    {"flash.geom::Matrix", 66, 83},
-    {"URIError", 67, 84},
-    {"flash.events::UncaughtErrorEvents", 68, 85},
-    {"flash.events::UncaughtErrorEvent", 69, 86},
+    {"Date", 3, 5},
+    {"Math", 4, 6},
+    {"uint", 5, 7},
+    {"flash.display::Graphics", 6, 8},
+    {"Array", 7, 9},
+    {"Class", 8, 10},
+    {"Error", 9, 11},
+    {"SecurityError", 10, 12},
+    {"QName", 11, 13},
+    {"flash.display::IBitmapDrawable", 12, 14},
+    {"flash.display::BitmapData", 13, 15},
+    {"RangeError", 14, 18},
+    {"flash.events::IEventDispatcher", 15, 20},
+    {"flash.geom::Point", 16, 21},
+    {"flash.events::EventDispatcher", 17, 23},
+    {"flash.display::DisplayObject", 18, 24},
+    {"flash.display::InteractiveObject", 19, 25},
+    {"flash.events::Event", 20, 26},
+    {"flash.events::TextEvent", 21, 27},
+    {"flash.events::ErrorEvent", 22, 28},
+    {"flash.events::SecurityErrorEvent", 23, 29},
+    {"flash.events::ProgressEvent", 24, 30},
+    {"ArgumentError", 25, 31},
+    {"flash.display::Shape", 26, 33},
+    {"flash.display::DisplayObjectContainer", 27, 34},
+    {"flash.display::Stage", 28, 35},
+    {"flash.utils::Endian", 29, 36},
+    {"flash.utils::Dictionary", 30, 38},
+    {"UninitializedError", 31, 39},
+    {"flash.events::MouseEvent", 32, 41},
+    {"ReferenceError", 33, 42},
+    {"Function", 34, 43},
+    {"flash.errors::IOError", 35, 44},
+    {"flash.errors::EOFError", 36, 45},
+    {"SyntaxError", 37, 47},
+    {"Boolean", 38, 48},
+    {"flash.errors::IllegalOperationError", 39, 49},
+    {"__AS3__.vec::Vector$int", 40, 50},
+    {"flash.events::TimerEvent", 41, 51},
+    {"flash.events::KeyboardEvent", 42, 52},
+    {"flash.display::LoaderInfo", 43, 53},
+    {"flash.display::Bitmap", 44, 54},
+    {"flash.utils::ByteArray", 45, 55},
+    {"Number", 46, 56},
+    {"flash.utils::Timer", 47, 57},
+    {"flash.geom::ColorTransform", 48, 58},
+    {"String", 49, 59},
+    {"TypeError", 50, 60},
+    {"flash.display::Loader", 51, 61},
+    {"flash.utils::CompressionAlgorithm", 52, 62},
+    {"EvalError", 53, 63},
+    {"flash.events::HTTPStatusEvent", 54, 64},
+    {"flash.display::Sprite", 55, 65},
+    {"flash.errors::StackOverflowError", 56, 66},
+    {"flash.errors::ScriptTimeoutError", 57, 67},
+    {"XMLList", 58, 70},
+    {"__AS3__.vec::Vector$double", 59, 71},
+    {"Namespace", 60, 72},
+    {"__AS3__.vec::Vector", 61, 75},
+    {"flash.display::MovieClip", 62, 76},
+    {"flash.events::IOErrorEvent", 63, 77},
+    {"__AS3__.vec::Vector$uint", 64, 79},
+    {"flash.events::FocusEvent", 65, 80},
+    {"DefinitionError", 66, 81},
+    {"__AS3__.vec::Vector$object", 67, 82},
+    {"flash.geom::Rectangle", 68, 84},
+    {"VerifyError", 69, 86},
+    {"flash.geom::Matrix", 70, 87},
+    {"URIError", 71, 88},
+    {"flash.events::UncaughtErrorEvents", 72, 89},
+    {"flash.events::UncaughtErrorEvent", 73, 90},
 };
 
 struct DefinitionLayout {
@@ -102,88 +106,92 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"Object", 2},
     {"XML", 3},
     {"int", 4},
-    {"Math", 5},
-    {"uint", 6},
-    {"flash.display::Graphics", 7},
-    {"Array", 8},
-    {"Class", 9},
-    {"Error", 10},
-    {"SecurityError", 11},
-    {"QName", 12},
-    {"flash.display::IBitmapDrawable", 13},
-    {"flash.display::BitmapData", 14},
-    {"isNaN", 15},
-    {"trace", 16},
-    {"RangeError", 17},
-    {"Infinity", 18},
-    {"flash.events::IEventDispatcher", 19},
-    {"flash.geom::Point", 20},
-    {"decodeURI", 21},
-    {"flash.events::EventDispatcher", 22},
-    {"flash.display::DisplayObject", 23},
-    {"flash.display::InteractiveObject", 24},
-    {"flash.events::Event", 25},
-    {"flash.events::TextEvent", 26},
-    {"flash.events::ErrorEvent", 27},
-    {"flash.events::SecurityErrorEvent", 28},
-    {"flash.events::ProgressEvent", 29},
-    {"ArgumentError", 30},
-    {"decodeURIComponent", 31},
-    {"flash.display::Shape", 32},
-    {"flash.display::DisplayObjectContainer", 33},
-    {"flash.display::Stage", 34},
-    {"isXMLName", 35},
-    {"flash.utils::Dictionary", 36},
-    {"UninitializedError", 37},
-    {"parseInt", 38},
-    {"flash.events::MouseEvent", 39},
-    {"ReferenceError", 40},
-    {"Function", 41},
-    {"flash.errors::IOError", 42},
-    {"flash.errors::EOFError", 43},
-    {"encodeURI", 44},
-    {"SyntaxError", 45},
-    {"Boolean", 46},
-    {"flash.errors::IllegalOperationError", 47},
-    {"__AS3__.vec::Vector$int", 48},
-    {"flash.events::TimerEvent", 49},
-    {"flash.events::KeyboardEvent", 50},
-    {"flash.display::LoaderInfo", 51},
-    {"flash.display::Bitmap", 52},
-    {"Number", 53},
-    {"flash.utils::Timer", 54},
-    {"flash.geom::ColorTransform", 55},
-    {"String", 56},
-    {"TypeError", 57},
-    {"flash.display::Loader", 58},
-    {"EvalError", 59},
-    {"flash.events::HTTPStatusEvent", 60},
-    {"flash.display::Sprite", 61},
-    {"flash.errors::StackOverflowError", 62},
-    {"flash.errors::ScriptTimeoutError", 63},
-    {"flash.utils::getTimer", 64},
-    {"escape", 65},
-    {"XMLList", 66},
-    {"__AS3__.vec::Vector$double", 67},
-    {"Namespace", 68},
-    {"undefined", 69},
-    {"parseFloat", 70},
-    {"__AS3__.vec::Vector", 71},
-    {"flash.display::MovieClip", 72},
-    {"flash.events::IOErrorEvent", 73},
-    {"encodeURIComponent", 74},
-    {"__AS3__.vec::Vector$uint", 75},
-    {"flash.events::FocusEvent", 76},
-    {"DefinitionError", 77},
-    {"__AS3__.vec::Vector$object", 78},
-    {"isFinite", 79},
-    {"flash.geom::Rectangle", 80},
-    {"unescape", 81},
-    {"VerifyError", 82},
-    {"flash.geom::Matrix", 83},
-    {"URIError", 84},
-    {"flash.events::UncaughtErrorEvents", 85},
-    {"flash.events::UncaughtErrorEvent", 86},
+    {"Date", 5},
+    {"Math", 6},
+    {"uint", 7},
+    {"flash.display::Graphics", 8},
+    {"Array", 9},
+    {"Class", 10},
+    {"Error", 11},
+    {"SecurityError", 12},
+    {"QName", 13},
+    {"flash.display::IBitmapDrawable", 14},
+    {"flash.display::BitmapData", 15},
+    {"isNaN", 16},
+    {"trace", 17},
+    {"RangeError", 18},
+    {"Infinity", 19},
+    {"flash.events::IEventDispatcher", 20},
+    {"flash.geom::Point", 21},
+    {"decodeURI", 22},
+    {"flash.events::EventDispatcher", 23},
+    {"flash.display::DisplayObject", 24},
+    {"flash.display::InteractiveObject", 25},
+    {"flash.events::Event", 26},
+    {"flash.events::TextEvent", 27},
+    {"flash.events::ErrorEvent", 28},
+    {"flash.events::SecurityErrorEvent", 29},
+    {"flash.events::ProgressEvent", 30},
+    {"ArgumentError", 31},
+    {"decodeURIComponent", 32},
+    {"flash.display::Shape", 33},
+    {"flash.display::DisplayObjectContainer", 34},
+    {"flash.display::Stage", 35},
+    {"flash.utils::Endian", 36},
+    {"isXMLName", 37},
+    {"flash.utils::Dictionary", 38},
+    {"UninitializedError", 39},
+    {"parseInt", 40},
+    {"flash.events::MouseEvent", 41},
+    {"ReferenceError", 42},
+    {"Function", 43},
+    {"flash.errors::IOError", 44},
+    {"flash.errors::EOFError", 45},
+    {"encodeURI", 46},
+    {"SyntaxError", 47},
+    {"Boolean", 48},
+    {"flash.errors::IllegalOperationError", 49},
+    {"__AS3__.vec::Vector$int", 50},
+    {"flash.events::TimerEvent", 51},
+    {"flash.events::KeyboardEvent", 52},
+    {"flash.display::LoaderInfo", 53},
+    {"flash.display::Bitmap", 54},
+    {"flash.utils::ByteArray", 55},
+    {"Number", 56},
+    {"flash.utils::Timer", 57},
+    {"flash.geom::ColorTransform", 58},
+    {"String", 59},
+    {"TypeError", 60},
+    {"flash.display::Loader", 61},
+    {"flash.utils::CompressionAlgorithm", 62},
+    {"EvalError", 63},
+    {"flash.events::HTTPStatusEvent", 64},
+    {"flash.display::Sprite", 65},
+    {"flash.errors::StackOverflowError", 66},
+    {"flash.errors::ScriptTimeoutError", 67},
+    {"flash.utils::getTimer", 68},
+    {"escape", 69},
+    {"XMLList", 70},
+    {"__AS3__.vec::Vector$double", 71},
+    {"Namespace", 72},
+    {"undefined", 73},
+    {"parseFloat", 74},
+    {"__AS3__.vec::Vector", 75},
+    {"flash.display::MovieClip", 76},
+    {"flash.events::IOErrorEvent", 77},
+    {"encodeURIComponent", 78},
+    {"__AS3__.vec::Vector$uint", 79},
+    {"flash.events::FocusEvent", 80},
+    {"DefinitionError", 81},
+    {"__AS3__.vec::Vector$object", 82},
+    {"isFinite", 83},
+    {"flash.geom::Rectangle", 84},
+    {"unescape", 85},
+    {"VerifyError", 86},
+    {"flash.geom::Matrix", 87},
+    {"URIError", 88},
+    {"flash.events::UncaughtErrorEvents", 89},
+    {"flash.events::UncaughtErrorEvent", 90},
 };
 
 // Class indices by name.
@@ -191,73 +199,77 @@ namespace class_index {
 inline constexpr uint32_t Object = 0;
 inline constexpr uint32_t XML = 1;
 inline constexpr uint32_t int_ = 2;
-inline constexpr uint32_t Math = 3;
-inline constexpr uint32_t uint_ = 4;
-inline constexpr uint32_t flash_display_Graphics = 5;
-inline constexpr uint32_t Array = 6;
-inline constexpr uint32_t Class = 7;
-inline constexpr uint32_t Error = 8;
-inline constexpr uint32_t SecurityError = 9;
-inline constexpr uint32_t QName = 10;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 11;
-inline constexpr uint32_t flash_display_BitmapData = 12;
-inline constexpr uint32_t RangeError = 13;
-inline constexpr uint32_t flash_events_IEventDispatcher = 14;
-inline constexpr uint32_t flash_geom_Point = 15;
-inline constexpr uint32_t flash_events_EventDispatcher = 16;
-inline constexpr uint32_t flash_display_DisplayObject = 17;
-inline constexpr uint32_t flash_display_InteractiveObject = 18;
-inline constexpr uint32_t flash_events_Event = 19;
-inline constexpr uint32_t flash_events_TextEvent = 20;
-inline constexpr uint32_t flash_events_ErrorEvent = 21;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 22;
-inline constexpr uint32_t flash_events_ProgressEvent = 23;
-inline constexpr uint32_t ArgumentError = 24;
-inline constexpr uint32_t flash_display_Shape = 25;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 26;
-inline constexpr uint32_t flash_display_Stage = 27;
-inline constexpr uint32_t flash_utils_Dictionary = 28;
-inline constexpr uint32_t UninitializedError = 29;
-inline constexpr uint32_t flash_events_MouseEvent = 30;
-inline constexpr uint32_t ReferenceError = 31;
-inline constexpr uint32_t Function = 32;
-inline constexpr uint32_t flash_errors_IOError = 33;
-inline constexpr uint32_t flash_errors_EOFError = 34;
-inline constexpr uint32_t SyntaxError = 35;
-inline constexpr uint32_t Boolean = 36;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 37;
-inline constexpr uint32_t AS3_vec_Vector_int = 38;
-inline constexpr uint32_t flash_events_TimerEvent = 39;
-inline constexpr uint32_t flash_events_KeyboardEvent = 40;
-inline constexpr uint32_t flash_display_LoaderInfo = 41;
-inline constexpr uint32_t flash_display_Bitmap = 42;
-inline constexpr uint32_t Number = 43;
-inline constexpr uint32_t flash_utils_Timer = 44;
-inline constexpr uint32_t flash_geom_ColorTransform = 45;
-inline constexpr uint32_t String = 46;
-inline constexpr uint32_t TypeError = 47;
-inline constexpr uint32_t flash_display_Loader = 48;
-inline constexpr uint32_t EvalError = 49;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 50;
-inline constexpr uint32_t flash_display_Sprite = 51;
-inline constexpr uint32_t flash_errors_StackOverflowError = 52;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 53;
-inline constexpr uint32_t XMLList = 54;
-inline constexpr uint32_t AS3_vec_Vector_double = 55;
-inline constexpr uint32_t Namespace = 56;
-inline constexpr uint32_t AS3_vec_Vector = 57;
-inline constexpr uint32_t flash_display_MovieClip = 58;
-inline constexpr uint32_t flash_events_IOErrorEvent = 59;
-inline constexpr uint32_t AS3_vec_Vector_uint = 60;
-inline constexpr uint32_t flash_events_FocusEvent = 61;
-inline constexpr uint32_t DefinitionError = 62;
-inline constexpr uint32_t AS3_vec_Vector_object = 63;
-inline constexpr uint32_t flash_geom_Rectangle = 64;
-inline constexpr uint32_t VerifyError = 65;
-inline constexpr uint32_t flash_geom_Matrix = 66;
-inline constexpr uint32_t URIError = 67;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 68;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 69;
+inline constexpr uint32_t Date = 3;
+inline constexpr uint32_t Math = 4;
+inline constexpr uint32_t uint_ = 5;
+inline constexpr uint32_t flash_display_Graphics = 6;
+inline constexpr uint32_t Array = 7;
+inline constexpr uint32_t Class = 8;
+inline constexpr uint32_t Error = 9;
+inline constexpr uint32_t SecurityError = 10;
+inline constexpr uint32_t QName = 11;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 12;
+inline constexpr uint32_t flash_display_BitmapData = 13;
+inline constexpr uint32_t RangeError = 14;
+inline constexpr uint32_t flash_events_IEventDispatcher = 15;
+inline constexpr uint32_t flash_geom_Point = 16;
+inline constexpr uint32_t flash_events_EventDispatcher = 17;
+inline constexpr uint32_t flash_display_DisplayObject = 18;
+inline constexpr uint32_t flash_display_InteractiveObject = 19;
+inline constexpr uint32_t flash_events_Event = 20;
+inline constexpr uint32_t flash_events_TextEvent = 21;
+inline constexpr uint32_t flash_events_ErrorEvent = 22;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 23;
+inline constexpr uint32_t flash_events_ProgressEvent = 24;
+inline constexpr uint32_t ArgumentError = 25;
+inline constexpr uint32_t flash_display_Shape = 26;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 27;
+inline constexpr uint32_t flash_display_Stage = 28;
+inline constexpr uint32_t flash_utils_Endian = 29;
+inline constexpr uint32_t flash_utils_Dictionary = 30;
+inline constexpr uint32_t UninitializedError = 31;
+inline constexpr uint32_t flash_events_MouseEvent = 32;
+inline constexpr uint32_t ReferenceError = 33;
+inline constexpr uint32_t Function = 34;
+inline constexpr uint32_t flash_errors_IOError = 35;
+inline constexpr uint32_t flash_errors_EOFError = 36;
+inline constexpr uint32_t SyntaxError = 37;
+inline constexpr uint32_t Boolean = 38;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 39;
+inline constexpr uint32_t AS3_vec_Vector_int = 40;
+inline constexpr uint32_t flash_events_TimerEvent = 41;
+inline constexpr uint32_t flash_events_KeyboardEvent = 42;
+inline constexpr uint32_t flash_display_LoaderInfo = 43;
+inline constexpr uint32_t flash_display_Bitmap = 44;
+inline constexpr uint32_t flash_utils_ByteArray = 45;
+inline constexpr uint32_t Number = 46;
+inline constexpr uint32_t flash_utils_Timer = 47;
+inline constexpr uint32_t flash_geom_ColorTransform = 48;
+inline constexpr uint32_t String = 49;
+inline constexpr uint32_t TypeError = 50;
+inline constexpr uint32_t flash_display_Loader = 51;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 52;
+inline constexpr uint32_t EvalError = 53;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 54;
+inline constexpr uint32_t flash_display_Sprite = 55;
+inline constexpr uint32_t flash_errors_StackOverflowError = 56;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 57;
+inline constexpr uint32_t XMLList = 58;
+inline constexpr uint32_t AS3_vec_Vector_double = 59;
+inline constexpr uint32_t Namespace = 60;
+inline constexpr uint32_t AS3_vec_Vector = 61;
+inline constexpr uint32_t flash_display_MovieClip = 62;
+inline constexpr uint32_t flash_events_IOErrorEvent = 63;
+inline constexpr uint32_t AS3_vec_Vector_uint = 64;
+inline constexpr uint32_t flash_events_FocusEvent = 65;
+inline constexpr uint32_t DefinitionError = 66;
+inline constexpr uint32_t AS3_vec_Vector_object = 67;
+inline constexpr uint32_t flash_geom_Rectangle = 68;
+inline constexpr uint32_t VerifyError = 69;
+inline constexpr uint32_t flash_geom_Matrix = 70;
+inline constexpr uint32_t URIError = 71;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 72;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 73;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

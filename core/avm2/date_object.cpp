@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/date_zone.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -93,8 +94,12 @@ DateParts break_down(const DateTime& dt, int32_t offset_seconds) noexcept {
     return p;
 }
 
+int32_t zone_offset_at(const DateZone& zone, const DateTime& dt) noexcept {
+    return zone.rules ? zone.rules->offset_at_utc(instant_seconds(dt)) : zone.offset_seconds;
+}
+
 std::optional<DateTime> DateAdjustment::calculate(const DateTime& current) const noexcept {
-    const DateParts now = break_down(current, zone.offset_seconds);
+    const DateParts now = break_down(current, zone_offset_at(zone, current));
     int64_t c[7] = {now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond};
     const std::optional<double>* given[7] = {&year, &month, &day, &hour, &minute, &second, &millisecond};
     for (int i = 0; i < 7; ++i) {
@@ -124,7 +129,11 @@ std::optional<DateTime> DateAdjustment::calculate(const DateTime& current) const
     const i128 local_ms = static_cast<i128>(first) * kSecondsPerDay * 1000 + sum_ms;
     // The local date-time must be in range, then the instant after the offset.
     if (!from_total_ms(local_ms)) return std::nullopt;
-    return from_total_ms(local_ms - static_cast<i128>(zone.offset_seconds) * 1000);
+    const i128 per_second = 1000;
+    const i128 local_seconds = local_ms >= 0 ? local_ms / per_second : (local_ms - 999) / per_second;
+    const int32_t offset =
+        zone.rules ? zone.rules->offset_at_local(static_cast<int64_t>(local_seconds)) : zone.offset_seconds;
+    return from_total_ms(local_ms - static_cast<i128>(offset) * 1000);
 }
 
 double date_utc(double year, double month, double day, double hour, double minute, double second,

@@ -41,11 +41,19 @@ struct DateParts {
 };
 DateParts break_down(const DateTime& dt, int32_t offset_seconds) noexcept;
 
-// The zone of an adjustment: UTC, or a fixed offset (seconds east). The
-// host's zone rules come with the locale backend.
+class DateZoneRules;
+
+// The zone of an adjustment: UTC, a fixed offset (seconds east), or the
+// local zone's rules.
 struct DateZone {
     int32_t offset_seconds = 0;
+    DateZoneRules* rules = nullptr;
 };
+
+// Seconds since the epoch (floor).
+inline int64_t instant_seconds(const DateTime& dt) noexcept { return dt.days * 86'400 + dt.seconds; }
+// The offset of the zone at an instant.
+int32_t zone_offset_at(const DateZone& zone, const DateTime& dt) noexcept;
 
 struct DateAdjustment {
     std::optional<double> year, month, day, hour, minute, second, millisecond;

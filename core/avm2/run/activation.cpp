@@ -5,6 +5,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/verify/op.hpp"
+#include "core/common/phase_timer.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
@@ -83,6 +84,8 @@ Value varargs_object(Avm2& mach, Method m, const Value* params, FunctionArgs arg
     std::vector<Value> all(params, params + p);
     for (size_t i = p; i < args.size(); ++i) all.push_back(args[i]);
     const bool rest = (m->abc_flags & kNeedRest) != 0;
+    // The arguments object holds what was passed, not the defaults.
+    if (!rest && args.size() < p) all.resize(args.size());
     std::vector<Value> items = rest ? std::vector<Value>(all.begin() + static_cast<ptrdiff_t>(p), all.end()) : all;
     const Object array = new_array(mach, std::move(items));
     if (!rest && callee) {
@@ -133,7 +136,8 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
     env.association_code = is_initializer(method) ? 1 : 0;
     env.optimize = m.optimize;
     env.swf_version = cx.swf_version;
-    auto info = verify::verify_method(env, method);
+    auto info = pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::MethodPrepare,
+                                                  [&] { return verify::verify_method(env, method); });
     if (!info) return fail(std::move(info.error()));
     // A nested call of the same method may have stored its result first.
     if (!method->verified) {

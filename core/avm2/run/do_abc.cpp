@@ -4,15 +4,19 @@
 #include <string>
 
 #include "core/avm2/error_makers.hpp"
+#include "core/common/phase_timer.hpp"
 #include "swf/avm2/read.hpp"
 
 namespace pennon_core::avm2 {
 
-Result<std::optional<Script>> do_abc(Avm2& m, std::span<const uint8_t> bytes, std::optional<AvmString> name,
-                                     uint32_t flags, Domain domain) {
+namespace {
+
+Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, std::optional<AvmString> name,
+                                       uint32_t flags, Domain domain) {
     Context& cx = m.cx;
     swf::avm2::read::Reader reader(bytes);
-    auto parsed = reader.read();
+    auto parsed =
+        pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::AbcParse, [&] { return reader.read(); });
     if (!parsed) {
         if (const auto* oob = parsed.error().get<swf::error::AbcParseError::MethodInfoOutOfBounds>())
             return fail(make_error_1027(oob->method_index.value, oob->method_count));
@@ -34,6 +38,14 @@ Result<std::optional<Script>> do_abc(Avm2& m, std::span<const uint8_t> bytes, st
     }
     if (flags & kDoAbcLazyInitialize) return std::optional<Script>();
     return std::optional<Script>(last);
+}
+
+}  // namespace
+
+Result<std::optional<Script>> do_abc(Avm2& m, std::span<const uint8_t> bytes, std::optional<AvmString> name,
+                                     uint32_t flags, Domain domain) {
+    return pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::AbcLoad,
+                                             [&] { return load_abc(m, bytes, name, flags, domain); });
 }
 
 }  // namespace pennon_core::avm2

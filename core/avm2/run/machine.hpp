@@ -41,6 +41,8 @@ public:
     virtual void line(std::string_view text) = 0;
 };
 
+class DateZoneRules;
+
 // The clock of the time limit; tests replace it.
 using MonotonicNow = std::chrono::nanoseconds (*)();
 
@@ -63,6 +65,8 @@ struct Avm2 {
 
     NativeStackCheck* stack_check = nullptr;
     TraceSink* trace_sink = nullptr;
+    // Date's clock and local zone; the host's when not set.
+    DateZoneRules* date_zone = nullptr;
     // Listener tables of frame events, the uncaught-error flag, the player seam.
     EventState events;
     // XML settings and the node pool of every E4X tree (made on first use).

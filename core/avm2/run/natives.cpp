@@ -8,7 +8,11 @@
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/date_object.hpp"
 #include "core/avm2/number_parse.hpp"
+#include "core/avm2/run/byte_array_natives.hpp"
+#include "core/avm2/run/date_natives.hpp"
 #include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -338,7 +342,11 @@ const NativeTables& run_native_tables() {
                            builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
             classes.push_back({v, {nullptr, vector_call_handler(), nullptr}});
         classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
+        classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
+        classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
         std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
+        for (const auto extra : {date_host_methods(), byte_array_host_methods()})
+            hosts.insert(hosts.end(), extra.begin(), extra.end());
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());

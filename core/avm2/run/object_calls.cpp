@@ -1,5 +1,7 @@
 #include "core/avm2/run/object_calls.hpp"
 
+#include "core/common/phase_timer.hpp"
+
 #include "core/avm2/class_registry.hpp"
 #include "wstr/ops.hpp"
 
@@ -317,7 +319,9 @@ Result<void> ensure_script_initialized(Avm2& m, Script s) {
     std::optional<LastRoom> hold;
     if (s->unit && s->unit->builtin) hold.emplace(m.stack);
     const ScopeChain outer{s->domain, {}};
-    auto r = exec_method(m, s->init, outer, Value::object(s->global), m.cx.object_class_object, {}, FunctionObject());
+    auto r = pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::ScriptInit, [&] {
+        return exec_method(m, s->init, outer, Value::object(s->global), m.cx.object_class_object, {}, FunctionObject());
+    });
     if (!r) return fail(std::move(r.error()));
     return {};
 }
@@ -394,8 +398,9 @@ Value error_to_value(Avm2& m, Error& e) {
         case Error::State::Raised: break;
     }
     const std::string_view cls_name = error_class_name(e.error_class());
-    const bool in_flash =
-        e.error_class() == ErrorClass::StackOverflowError || e.error_class() == ErrorClass::ScriptTimeoutError;
+    const ErrorClass k = e.error_class();
+    const bool in_flash = k == ErrorClass::StackOverflowError || k == ErrorClass::ScriptTimeoutError ||
+                          k == ErrorClass::IOError || k == ErrorClass::EOFError;
     const Namespace ns = Namespace::make_public(
         m.cx.mc(), in_flash ? atom(m, "flash.errors") : m.cx.strings.common().empty(), ApiVersion::AllVersions);
     const Class c = domain_get_class(m.cx, m.cx.builtin_domain, Multiname::plain(ns, atom(m, cls_name)));

@@ -3,11 +3,15 @@
 // for the program printing numbers), with the optimiser on and off.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/common/phase_timer.hpp"
 #include "harness.hpp"
 
 namespace {
@@ -46,9 +50,83 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
     EXPECT_EQ(split_lines(out.lines), expected);
 }
 
+// Dates run in the zone their expected text was made in.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (old_) setenv("TZ", old_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(DatePrograms, PrintWhatNodePrintsInTheSameZone) {
+    const ZoneScope zone("America/New_York");
+    const std::vector<std::string> expected = expected_lines("Dates");
+    ASSERT_FALSE(expected.empty());
+    for (const bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Dates"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(out.lines, expected);
+    }
+}
+
+// The AS3 text forms in the same zone, as the format table writes them.
+TEST(DatePrograms, TextFormsAndParse) {
+    const ZoneScope zone("America/New_York");
+    const std::vector<std::string> expected = {
+        "Wed Dec 31 1969",
+        "19:00:00 GMT-0500",
+        "Wed Dec 31 1969 07:00:00 PM",
+        "07:00:00 PM",
+        "Thu Jan 1 00:00:00 1970 UTC",
+        "Sun Jul 4 2021",
+        "09:05:07 GMT-0400",
+        "Sun Jul 4 2021 09:05:07 AM",
+        "09:05:07 AM",
+        "Sun Jul 4 13:05:07 2021 UTC",
+        "true",
+        "true",
+        "Sat Jan 1 00:00:00 5 UTC",
+        "Sat Jan 1 00:00:00 +10000 UTC",
+        "Invalid Date",
+        "261817",  // no clip at 8.64e15
+        "999",     // floor division below the epoch
+        "946684800000",
+        "1999",  // two-digit years in the constructor
+        "2",     // setMonth(1) on 31 March 2000 carries the day
+        "NaN",   // an explicit undefined component
+    };
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("DateTexts"), {});
+    EXPECT_EQ(out.uncaught, "");
+    EXPECT_EQ(out.lines, expected);
+}
+
+// Loading, verifying and initialising scripts add to this thread's phase
+// totals.
+TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
+    namespace pt = pennon_common::phase_timer;
+    pt::reset();
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("Ints"), {});
+    EXPECT_EQ(out.uncaught, "");
+    for (const pt::Phase p : {pt::Phase::AbcLoad, pt::Phase::AbcParse, pt::Phase::MethodPrepare, pt::Phase::ScriptInit})
+        EXPECT_GT(pt::total(p).count, 0u) << static_cast<int>(p);
+}
+
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
-                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x"),
+                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
+                                                              "Bytes"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118

@@ -46,8 +46,9 @@ TEST(SystemClasses, SetUpFillsTheEntriesOfLibraryClasses) {
         EXPECT_EQ(entry(SystemClass::TypeError)->i_class->name.name.as_wstr(), WStr::from_latin1("TypeError"));
         EXPECT_EQ(entry(SystemClass::flash_display_MovieClip)->i_class->name.name.as_wstr(),
                   WStr::from_latin1("MovieClip"));
-        // The library has no Date class yet: its entry stays Object.
-        EXPECT_EQ(entry(SystemClass::Date), cx.object_class_object);
+        EXPECT_EQ(entry(SystemClass::Date)->i_class->name.name.as_wstr(), WStr::from_latin1("Date"));
+        EXPECT_EQ(entry(SystemClass::flash_utils_ByteArray)->i_class->name.name.as_wstr(),
+                  WStr::from_latin1("ByteArray"));
     });
 }
 

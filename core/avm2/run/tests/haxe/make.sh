@@ -10,7 +10,7 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in Ints Classes Closures Exceptions Generics Maps; do
+for prog in Ints Classes Closures Exceptions Generics Maps Bytes; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
 done
@@ -19,6 +19,10 @@ for prog in Floats Strings Arrays Vectors; do
     haxe -cp "$here" -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
 done
+# Dates in a zone with daylight saving; the test sets the same zone.
+haxe $common -main Dates -swf "$out/Dates.swf"
+haxe -cp "$here" -main Dates -js "$out/Dates.js"
+TZ=America/New_York node "$out/Dates.js" > "$out/Dates.expected"
 # Event dispatch: node's EventTarget gives the target-phase lines.
 haxe $common -main Events -swf "$out/Events.swf"
 node "$here/events.js" > "$out/Events.node"
@@ -27,6 +31,6 @@ node "$here/events.js" > "$out/Events.node"
 haxe $common -main E4x -swf "$out/E4x.swf"
 rhino -f "$here/e4x.js" > "$out/E4x.expected"
 haxe $common -main E4xCycle -swf "$out/E4xCycle.swf"
-for prog in StackOverflow Timeout; do
+for prog in StackOverflow Timeout DateTexts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done

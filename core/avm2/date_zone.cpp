@@ -1,0 +1,73 @@
+#include "core/avm2/date_zone.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <optional>
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+std::optional<int32_t> host_offset_at(int64_t utc_seconds) {
+    if (utc_seconds < std::numeric_limits<std::time_t>::min() || utc_seconds > std::numeric_limits<std::time_t>::max())
+        return std::nullopt;
+    const auto t = static_cast<std::time_t>(utc_seconds);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return std::nullopt;
+    return static_cast<int32_t>(local.tm_gmtoff);
+}
+
+// The smaller of the offsets at January 1 and July 1 of this year: daylight
+// saving only adds, and the seasons differ in the two hemispheres.
+int32_t standard_offset() {
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    std::tm jan{};
+    jan.tm_year = local.tm_year;
+    jan.tm_mday = 1;
+    std::tm jul = jan;
+    jul.tm_mon = 6;
+    const auto a = host_offset_at(timegm(&jan)), b = host_offset_at(timegm(&jul));
+    if (!a || !b) return static_cast<int32_t>(local.tm_gmtoff);
+    return std::min(*a, *b);
+}
+
+int32_t one_hour_rule(std::optional<int32_t> found, int32_t standard) {
+    return found && *found - standard == 3600 ? *found : standard;
+}
+
+class HostDateZone final : public DateZoneRules {
+public:
+    DateTime now() override {
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        const int64_t per_day = int64_t{86'400} * 1'000'000'000;
+        int64_t days = ns / per_day, rest = ns % per_day;
+        if (rest < 0) rest += per_day, --days;
+        return DateTime{days, static_cast<uint32_t>(rest / 1'000'000'000), static_cast<uint32_t>(rest % 1'000'000'000)};
+    }
+    int32_t offset_at_utc(int64_t utc_seconds) override {
+        return one_hour_rule(host_offset_at(utc_seconds), standard_offset());
+    }
+    int32_t offset_at_local(int64_t local) override {
+        const int32_t s = standard_offset();
+        // Read with the standard offset, then once more with what that gave:
+        // the skipped hour and the repeated one both resolve to standard time.
+        const int32_t o1 = one_hour_rule(host_offset_at(local - s), s);
+        return one_hour_rule(host_offset_at(local - o1), s);
+    }
+};
+
+}  // namespace
+
+DateZoneRules& host_date_zone() {
+    static HostDateZone zone;
+    return zone;
+}
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,13 @@
+#pragma once
+// Host functions of Date.
+#include <span>
+
+#include "core/avm2/native_tables.hpp"
+
+namespace pennon_core::avm2 {
+
+std::span<const HostMethod> date_host_methods() noexcept;
+// Date(...) without new: the current time as text.
+NativeCallHandler date_call_handler() noexcept;
+
+}  // namespace pennon_core::avm2
