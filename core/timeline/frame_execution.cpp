@@ -10,6 +10,7 @@
 #include "core/gc_root.hpp"
 #include "core/timeline/clip_events.hpp"
 #include "core/timeline/goto.hpp"
+#include "core/timeline/redefinition.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -145,7 +146,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                                                              clip.erase()});
                     }
                     break;
-                default: break;
+                default: pass_definition_tag(ctx, clip, body, code); break;
             }
             if (!res) return std::unexpected(res.error());
             return swf::tag_utils::ControlFlow::Continue;
