@@ -53,6 +53,9 @@ struct GcRootData {
     OrphanManager orphans;
     // The movies' character libraries and the class symbols (core/library).
     LibraryTables library;
+    // Movie loads into display objects (core/loading's LoadManager), made on
+    // first use.
+    pennon_gc::GcErased load_manager;
     // The host's low-memory notice: the next collection step is a full one.
     bool full_collection_requested = false;
 
@@ -68,6 +71,7 @@ struct GcRootData {
         t.visit(actions);
         t.visit(orphans);
         t.visit(library);
+        t.visit(load_manager);
     }
 };
 

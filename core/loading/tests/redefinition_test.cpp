@@ -35,7 +35,9 @@ std::vector<std::uint8_t> pixel_body(std::uint16_t id, Rgba c) {
     return w.take();
 }
 
-std::vector<std::uint8_t> u16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+std::vector<std::uint8_t> u16(std::uint16_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 
 constexpr std::uint16_t kBitmap = 5, kShape = 1;
 constexpr std::uint16_t kFree = 3, kLossless2 = 36;
