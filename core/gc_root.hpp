@@ -54,6 +54,9 @@ struct GcRootData {
     OrphanManager orphans;
     // The movies' character libraries and the class symbols (core/library).
     LibraryTables library;
+    // Movie loads into display objects (core/loading's LoadManager), made on
+    // first use.
+    pennon_gc::GcErased load_manager;
     // The host's low-memory notice: the next collection step is a full one.
     bool full_collection_requested = false;
     // Game controllers that arrived before ActionScript 3 was set up (game_input.hpp).
@@ -71,6 +74,7 @@ struct GcRootData {
         t.visit(actions);
         t.visit(orphans);
         t.visit(library);
+        t.visit(load_manager);
     }
 };
 

@@ -49,7 +49,8 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
                           input_,
                           simulated_clock_ms_,
                           notifications_.get(),
-                          display_.get()};
+                          display_.get(),
+                          loads_.get()};
         fn(ctx);
     });
     // A NaN rate never equals itself, so it always counts as changed.

@@ -18,6 +18,7 @@
 #include "core/display_list_service.hpp"
 #include "core/input_manager.hpp"
 #include "core/input_service.hpp"
+#include "core/load_service.hpp"
 #include "core/player_event.hpp"
 #include "core/player_settings.hpp"
 #include "core/script_seams.hpp"
@@ -134,6 +135,8 @@ public:
     // the unload list.
     void set_display_list(std::unique_ptr<DisplayListService> display) { display_ = std::move(display); }
     DisplayListService* display_list() const noexcept { return display_.get(); }
+    void set_load_service(std::unique_ptr<LoadService> loads) { loads_ = std::move(loads); }
+    LoadService* load_service() const noexcept { return loads_.get(); }
 
     // The one door to the host's navigator: the compatibility rules see the
     // request's URL before, and the response's final URL after (under the
@@ -239,6 +242,7 @@ private:
     std::unique_ptr<Avm2Side> avm2_;
     std::unique_ptr<PlayerArena> arena_;
     std::unique_ptr<DisplayListService> display_;
+    std::unique_ptr<LoadService> loads_;
     std::unique_ptr<PlayerFrame> frame_;
     std::unique_ptr<StageRenderer> stage_renderer_;
     std::unique_ptr<PlayerRenderState> render_;

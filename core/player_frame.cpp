@@ -101,6 +101,10 @@ public:
         });
     }
     void run_actions() override { p_.run_actions(); }
+    void movie_clip_on_load() override {
+        if (auto* loads = p_.load_service())
+            p_.mutate_with_update_context([&](UpdateContext& ctx) { loads->movie_clip_on_load(ctx); });
+    }
     void update_sounds() override {
         p_.mutate_with_update_context([](UpdateContext& ctx) {
             auto ended = ctx.root.audio_manager.update_sounds(ctx.audio, ctx.sound_owners());

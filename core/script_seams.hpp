@@ -131,6 +131,11 @@ public:
     // Broadcasts a frame event ("enterFrame", "frameConstructed", "exitFrame")
     // to the objects listening for it.
     virtual void broadcast_frame_event(UpdateContext& /*ctx*/, std::string_view /*event*/) {}
+    // A LoaderInfo's "init" once and its "complete" once its content has
+    // loaded; true once "complete" has gone out.
+    virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {
+        return false;
+    }
     // Builds and dispatches `event` to the script object of `target`.
     virtual ScriptEventResult dispatch_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*script_object*/,
                                              pennon_gc::GcErased /*target*/, const ScriptEvent& /*event*/) {

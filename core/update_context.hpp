@@ -50,6 +50,7 @@ class NavigatorBackend;
 class Player;
 struct SharedPlayer;
 class DisplayListService;
+class LoadService;
 class SoundOwners;
 class StubCollection;
 class InputManager;
@@ -85,6 +86,8 @@ struct UpdateContext {
     pennon::ChannelSender<PlayerNotification>* notifications;
     // None until the host gives the player its display list.
     DisplayListService* display_list;
+    // None until the root movie's load gives the player its load manager.
+    LoadService* loads = nullptr;
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;

@@ -12,7 +12,7 @@ constexpr std::array<std::string_view, 95> kNames = {
     "End",                           // 0
     "ShowFrame",                     // 1
     "DefineShape",                   // 2
-    "",                              // 3
+    "FreeCharacter",                 // 3
     "PlaceObject",                   // 4
     "RemoveObject",                  // 5
     "DefineBits",                    // 6

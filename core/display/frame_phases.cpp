@@ -2,6 +2,7 @@
 
 #include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
+#include "core/load_service.hpp"
 #include "core/script_seams.hpp"
 #include "core/update_context.hpp"
 
@@ -52,6 +53,10 @@ bool DisplayPhases::take_enter_mark(GcErased child) {
 
 bool DisplayPhases::has_construct_mark(GcErased child) {
     return (obj(child).base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) != 0;
+}
+
+void DisplayPhases::run_exit_frame_loads() {
+    if (ctx_.loads) ctx_.loads->run_exit_frame(ctx_);
 }
 
 void DisplayPhases::enter_frame(GcErased o) { pennon_display::enter_frame(ctx_, obj(o)); }

@@ -42,8 +42,8 @@ public:
     std::optional<GcErased> pop_local_script_clip() override;
     void run_local_frame_scripts(GcErased clip) override;
     void clear_local_script_queue() override;
-    // Loaders and Stage3D join with their subsystems.
-    void run_exit_frame_loads() override {}
+    void run_exit_frame_loads() override;
+    // Stage3D joins with its subsystem.
     void update_stage3d() override {}
     void bump_picture_counter() override;
     bool goto_runs_next_frame(GcErased clip) override;

@@ -159,6 +159,12 @@ bool TessellationCache::drop_if_remaking() {
     return true;
 }
 
+void TessellationCache::clear() {
+    for (auto& e : entries_) e = Entry{};
+    count_ = 0;
+    retessellations_ = 0;
+}
+
 const pennon_render::ShapeHandle& TessellationCache::touch_entry(std::size_t index, std::uint32_t now) {
     if (index >= count_) pennon::panic("tessellation cache entry exists");
     if (index + 1 != count_) {

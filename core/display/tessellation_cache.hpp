@@ -73,6 +73,8 @@ public:
     bool strokes_off(std::uint32_t now, float scale) const;
     // Empties the cache when any mesh has to be registered again.
     bool drop_if_remaking();
+    // Drops every mesh: what the meshes were made from changed.
+    void clear();
     const pennon_render::ShapeHandle& touch_entry(std::size_t index, std::uint32_t now);
     // The release pass: meshes neither inserted nor used since the last pass go;
     // the number that went.

@@ -1,5 +1,6 @@
 #include "core/library/movie_library.hpp"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -101,6 +102,36 @@ bool MovieLibrary::register_character(std::uint16_t id, Character character) {
     return true;
 }
 
+void MovieLibrary::free_character(std::uint16_t id) {
+    if (std::find(freed_.begin(), freed_.end(), id) == freed_.end()) freed_.push_back(id);
+}
+
+bool MovieLibrary::register_definition(std::uint16_t id, std::uint64_t tag_start, Character character) {
+    auto it = std::find(freed_.begin(), freed_.end(), id);
+    if (it == freed_.end()) return register_character(id, std::move(character));
+    freed_.erase(it);
+    auto current = characters_.find(id);
+    if (current == characters_.end()) return register_character(id, std::move(character));
+    // Later frames' definitions wait for playback; the library keeps showing
+    // the id's current one until then.
+    auto& r = redefined_.try_emplace(id, Redefined{current->second, {}}).first->second;
+    r.later.emplace_back(tag_start, std::move(character));
+    return true;
+}
+
+bool MovieLibrary::show_definition(std::uint16_t id, std::uint64_t tag_start) {
+    auto r = redefined_.find(id);
+    if (r == redefined_.end()) return false;
+    auto& d = r->second;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < d.later.size(); ++i)
+        if (d.later[i].first == tag_start) chosen = i + 1;
+    if (chosen == d.shown) return false;
+    d.shown = chosen;
+    characters_.at(id) = chosen ? d.later[chosen - 1].second : d.first;
+    return true;
+}
+
 void MovieLibrary::register_export(std::uint16_t id, const WString& name) {
     if (!characters_.contains(id)) {
         PENNON_ERROR(kTarget, "Tried to register export '{}' for a non-existent character {}", utf8(name), id);
@@ -150,6 +181,10 @@ void MovieLibrary::set_jpeg_tables(std::span<const std::uint8_t> data) {
 void MovieLibrary::trace(pennon_gc::Tracer& t) const {
     t.visit(movie_);
     for (const auto& [id, c] : characters_) t.visit(c);
+    for (const auto& [id, r] : redefined_) {
+        t.visit(r.first);
+        for (const auto& [at, c] : r.later) t.visit(c);
+    }
     t.visit(fonts_);
     t.visit(avm2_domain_);
 }

@@ -42,6 +42,23 @@ public:
     // False, with an error line, when the id is taken: the first definition
     // of an id wins. A font also enters the movie's font map.
     bool register_character(std::uint16_t id, Character character);
+    // FreeCharacter read ahead of playback: the id's next definition does not
+    // collide but replaces the character from the frame that defines it.
+    void free_character(std::uint16_t id);
+    // `register_character`, unless the id was freed: then the definition is
+    // kept for when playback reaches its tag (`tag_start`, the body's offset
+    // in the movie's data). False when refused.
+    bool register_definition(std::uint16_t id, std::uint64_t tag_start, Character character);
+    // Playback reached the definition of `id` at `tag_start`: a redefined id
+    // takes the character defined there (the first one for its first tag).
+    // True when the id's character changed.
+    bool show_definition(std::uint16_t id, std::uint64_t tag_start);
+    bool has_redefinitions() const noexcept { return !redefined_.empty(); }
+    template <class F>
+    void for_each_character(F&& f) const {
+        for (const auto& [id, c] : characters_) f(id, c);
+    }
+
     // An ExportAssets name; refused (logged) for an id not registered yet.
     // A name already exported, in any case, keeps its spelling and place and
     // takes the new id.
@@ -73,6 +90,13 @@ public:
 private:
     SwfMovie movie_;
     std::unordered_map<std::uint16_t, Character> characters_;
+    struct Redefined {
+        Character first;
+        std::vector<std::pair<std::uint64_t, Character>> later;
+        std::size_t shown = 0;  // 0: `first`, else `later[shown - 1]`
+    };
+    std::unordered_map<std::uint16_t, Redefined> redefined_;
+    std::vector<std::uint16_t> freed_;
     std::vector<std::pair<WString, std::uint16_t>> exports_;
     std::map<WString, std::size_t, CaseInsensitiveLess> export_index_;
     std::unordered_map<WString, std::uint16_t> imported_names_;

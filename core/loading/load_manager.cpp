@@ -3,7 +3,10 @@
 #include <limits>
 
 #include "base/panic.hpp"
+#include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
+#include "core/script_seams.hpp"
+#include "core/timeline/movie_clip.hpp"
 #include "core/update_context.hpp"
 
 namespace pennon_loading {
@@ -127,6 +130,34 @@ void LoadManager::movie_clip_on_load(pennon_core::UpdateContext& ctx) {
         }
     }
     for (const auto& h : retired) remove(h);
+}
+
+namespace {
+
+// An initialised movie clip whose ActionScript 3 construction did not fail.
+bool takes_load_events(const DisplayObject& o) {
+    if (o.kind() != pennon_display::Kind::MovieClip) return false;
+    const auto* d = pennon_timeline::clip_data(o);
+    return d && d->has(pennon_timeline::clip_flag::INITIALIZED) &&
+           !d->has(pennon_timeline::clip_flag::CONSTRUCTOR_FAILED);
+}
+
+}  // namespace
+
+void LoadManager::run_exit_frame(pennon_core::UpdateContext& ctx) {
+    // The root movie may not have come through a loader.
+    if (auto root = pennon_display::root_clip_timeline(ctx); root && takes_load_events(*root)) {
+        auto stage = pennon_display::stage_record(ctx);
+        if (stage && stage->loader_info) ctx.avm2.fire_init_and_complete_events(ctx, *stage->loader_info);
+    }
+    for (const auto& h : handles()) {
+        const MovieLoader* l = get(h);
+        if (!l || !takes_load_events(l->target)) continue;
+        const auto* avm2 = std::get_if<Avm2LoaderData>(&l->vm_data);
+        if (!avm2) continue;
+        // Scripts run here may add or remove loads: look the record up again after.
+        if (ctx.avm2.fire_init_and_complete_events(ctx, avm2->loader_info)) remove(h);
+    }
 }
 
 void LoadManager::trace(pennon_gc::Tracer& t) const {

@@ -86,6 +86,10 @@ public:
     // loads queue their loader's "onLoadInit" broadcast (highest slot first)
     // and are retired with every failed load.
     void movie_clip_on_load(pennon_core::UpdateContext& ctx);
+    // Last in the ActionScript 3 exit phase: the root movie's LoaderInfo and
+    // each loaded clip's hear "init" and "complete"; a load whose "complete"
+    // went out is retired.
+    void run_exit_frame(pennon_core::UpdateContext& ctx);
 
     void trace(pennon_gc::Tracer& t) const;
 

@@ -1,4 +1,5 @@
 #include "core/loading/root_load.hpp"
+#include "core/loading/player_loads.hpp"
 
 #include <mutex>
 
@@ -77,6 +78,8 @@ pennon::Future<LoadResult> load_root_movie(std::shared_ptr<pennon_core::SharedPl
     std::expected<void, LoadError> installed;
     {
         std::lock_guard lock(player->mutex);
+        // The frame runs the load manager's duties from the root movie on.
+        if (!player->player->load_service()) player->player->set_load_service(make_load_service());
         player->player->mutate_with_update_context(
             [&](pennon_core::UpdateContext& ctx) { installed = install_root_movie(ctx, std::move(*movie)); });
     }

@@ -10,6 +10,8 @@
 #include "core/gc_root.hpp"
 #include "core/timeline/clip_events.hpp"
 #include "core/timeline/goto.hpp"
+#include "core/timeline/redefinition.hpp"
+#include "core/timeline/timeline_sounds.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -66,11 +68,6 @@ void ClipData::run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) {
     pennon_timeline::run_frame_avm1(ctx, clip);
 }
 
-void stop_stream_sound(UpdateContext&, const DisplayObject&) {
-    // Stream sound starts with the audio manager's timeline streams; a clip
-    // without one has nothing to stop.
-}
-
 void run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) {
     if (is_as3(clip)) return;
     auto& d = clip_data_mut(clip);
@@ -120,7 +117,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                          : queue_remove_object(clip, body, version, offset_of(body));
         return place ? place_object(ctx, clip, body, version) : remove_object(ctx, clip, body, version);
     };
-    (void)run_sounds;
+    const std::uint64_t frame_start = d.next_frame_offset;
     (void)swf::tag_utils::decode_tags(
         r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t) -> swf::tag_utils::HandlerResult {
             using swf::TagCode;
@@ -134,6 +131,12 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                 case TagCode::RemoveObject: res = display(body, 1, false); break;
                 case TagCode::RemoveObject2: res = display(body, 2, false); break;
                 case TagCode::SetBackgroundColor: res = set_background_color(ctx, body); break;
+                case TagCode::StartSound:
+                    if (run_sounds) res = start_sound(ctx, clip, body);
+                    break;
+                case TagCode::SoundStreamBlock:
+                    if (run_sounds) start_stream_sound(ctx, clip, frame_start);
+                    break;
                 case TagCode::DoAction:
                     if (as3_header) {
                         PENNON_WARN(kTarget, "DoAction tag in AVM2 movie");
@@ -145,7 +148,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                                                              clip.erase()});
                     }
                     break;
-                default: break;
+                default: pass_definition_tag(ctx, clip, body, code); break;
             }
             if (!res) return std::unexpected(res.error());
             return swf::tag_utils::ControlFlow::Continue;
@@ -156,6 +159,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
     drain_queued_removals(ctx, clip);
     auto& after = clip_data_mut(clip);
     after.next_frame_offset = offset_of(r);
+    forget_ended_stream(ctx, clip);
     if (new_frame) after.current_frame = *new_frame;
     after.due_script_frame = after.current_frame;
     if (after.last_script_frame != after.current_frame) after.last_script_frame.reset();

@@ -12,6 +12,7 @@
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/redefinition.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
@@ -280,7 +281,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
                     case swf::TagCode::PlaceObject4: return place(body, 4);
                     case swf::TagCode::RemoveObject: return remove(body, 1);
                     case swf::TagCode::RemoveObject2: return remove(body, 2);
-                    default: return swf::tag_utils::ControlFlow::Continue;
+                    default: pass_definition_tag(ctx, clip, body, code); return swf::tag_utils::ControlFlow::Continue;
                 }
             });
         if (auto res = run_abc_and_symbol_tags(ctx, clip, static_cast<std::uint16_t>(walked - 1)); !res)

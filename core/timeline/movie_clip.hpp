@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/audio/handle.hpp"
 #include "core/common/swf_movie.hpp"
 #include "core/display/ops.hpp"
 #include "core/timeline/queued_tags.hpp"
@@ -124,6 +125,8 @@ public:
     std::uint16_t due_script_frame = 0;
     std::optional<PendingGoto> pending_goto;
     std::uint16_t current_frame = 0;
+    // The stream sound this timeline plays.
+    std::optional<pennon_core::backend::audio::SoundInstanceHandle> stream_sound;
     std::uint8_t flags = 0;
     std::uint32_t handled_events = 0;
     bool owes_frame_script = false;

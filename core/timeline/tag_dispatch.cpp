@@ -8,6 +8,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_tags.hpp"
+#include "core/timeline/redefinition.hpp"
 #include "core/timeline/tag_dispatch_define.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
@@ -49,6 +50,7 @@ TagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
 }
 
 TagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
+    if (step.define) step.define->tag_start = definition_offset(step.shared.swf, body);
     if (auto defined = dispatch_define_tag(step, body, code)) return *defined;
     switch (code) {
         case TagCode::End: step.shared.end_reached = true; return TagFlow::Stop;
@@ -57,6 +59,12 @@ TagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::
             if (step.shared.preloading_frame != 0xFFFF) ++step.shared.preloading_frame;
             return TagFlow::Charge;
         case TagCode::DefineSprite: return preload_define_sprite(step, body);
+        case TagCode::FreeCharacter: {
+            auto id = body.read_u16();
+            if (!id) return std::unexpected(Error::invalid_swf(id.error()));
+            if (step.define) step.define->library.write(step.define->ctx.mc).free_character(*id);
+            return TagFlow::Charge;
+        }
         default: return dispatch_frame_tag(step, body, code);
     }
 }

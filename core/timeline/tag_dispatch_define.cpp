@@ -52,7 +52,7 @@ std::string decode_utf8(std::span<const std::uint8_t> bytes, pennon_common::tag_
 }
 
 bool register_character(DefineTarget& t, std::uint16_t id, pennon_display::Character c) {
-    return t.library.write(t.ctx.mc).register_character(id, std::move(c));
+    return t.library.write(t.ctx.mc).register_definition(id, t.tag_start, std::move(c));
 }
 
 // Templates carry their id, which instances copy with the base.

@@ -25,7 +25,7 @@ struct Seen {
 };
 
 TEST(TagCode, KnownAndUnknownCodes) {
-    std::set<int> unknown = {3,  16, 25, 27, 29, 30, 31, 38, 42, 44, 47, 49, 50,
+    std::set<int> unknown = {16, 25, 27, 29, 30, 31, 38, 42, 44, 47, 49, 50,
                              51, 52, 53, 54, 55, 67, 68, 79, 80, 81, 85, 92};
     int known = 0;
     for (int code = 0; code < 1024; ++code) {
@@ -37,7 +37,8 @@ TEST(TagCode, KnownAndUnknownCodes) {
             EXPECT_EQ(static_cast<int>(*tag), code);
         }
     }
-    EXPECT_EQ(known, 70);
+    EXPECT_EQ(known, 71);
+    EXPECT_EQ(swf::tag_name(3), "FreeCharacter");
     EXPECT_EQ(swf::tag_name(83), "DefineShape4");
     EXPECT_EQ(swf::tag_name(86), "DefineSceneAndFrameLabelData");
     EXPECT_EQ(swf::tag_name(1000), "Unknown(1000)");

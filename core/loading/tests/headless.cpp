@@ -10,12 +10,9 @@
 #include "core/display/ops.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/gc_root.hpp"
-#include "core/library/library.hpp"
-#include "core/library/movie_library.hpp"
 #include "core/loading/root_load.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/render_display/render_data.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/stage_renderer.hpp"
 #include "core/timeline/movie_clip.hpp"
@@ -26,7 +23,6 @@
 namespace pennon_loading::testing {
 namespace {
 
-namespace pr = pennon_render;
 namespace rd = pennon_render_display;
 using pennon_core::UpdateContext;
 
@@ -38,60 +34,6 @@ public:
 
 private:
     std::shared_ptr<std::string> said_;
-};
-
-// The root movie's library bitmaps, for bitmap fills.
-class RootLibraryBitmaps final : public pr::BitmapSource {
-public:
-    explicit RootLibraryBitmaps(UpdateContext& ctx) : ctx_(ctx) {}
-    std::optional<pr::BitmapExtent> bitmap_size(std::uint16_t id) override {
-        const auto* b = find(id);
-        if (!b) return std::nullopt;
-        return pr::BitmapExtent{(*b)->compressed->width(), (*b)->compressed->height()};
-    }
-    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::RenderBackend& backend) override {
-        const auto* b = find(id);
-        if (!b) return std::nullopt;
-        auto handle = (*b)->bitmap_handle(backend);
-        if (!handle) return std::nullopt;
-        return *handle;
-    }
-
-private:
-    const pennon_gc::Gc<pennon_display::BitmapCharacter>* find(std::uint16_t id) {
-        auto library = pennon_library::Library(ctx_).library_for_movie(ctx_.root.root_movie);
-        const auto* c = library ? (*library)->character_by_id(id) : nullptr;
-        return c ? std::get_if<pennon_gc::Gc<pennon_display::BitmapCharacter>>(c) : nullptr;
-    }
-    UpdateContext& ctx_;
-};
-
-// The display list's stage drawing, with the root library's bitmaps.
-class HarnessStageRenderer final : public pennon_core::StageRenderer {
-public:
-    void draw_stage(UpdateContext& uc, pennon_core::StagePicture& picture) override {
-        auto stage = pennon_display::stage_of(uc);
-        if (!stage) return;
-        RootLibraryBitmaps bitmaps(uc);
-        rd::FrameInput input;
-        input.clock_ms = picture.time_ms;
-        input.render_number = picture.render_number;
-        input.second_started = picture.new_second;
-        input.render_data = &data_;
-        input.bitmaps = &bitmaps;
-        if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
-            input.view_bounds = vb;
-        picture.commands = rd::build_frame(*stage, uc.renderer, input);
-    }
-    std::optional<swf::Color> background(UpdateContext& uc) override {
-        auto stage = pennon_display::stage_of(uc);
-        if (!stage || stage->kind() != pennon_display::Kind::Stage) return std::nullopt;
-        return stage->as<pennon_display::StageRecord>()->background_color;
-    }
-    std::size_t release_unused_render_data(UpdateContext&) override { return data_.release_unused(); }
-
-private:
-    rd::RenderData data_;
 };
 
 }  // namespace
@@ -107,10 +49,11 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     builder.with_renderer(std::move(backend));
     builder.with_ui(std::make_unique<RecordingUi>(said));
     builder.settings().load_behavior = options.behavior;
+    if (options.avm2) builder.with_avm2(options.avm2());
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());
-    player.set_stage_renderer(std::make_unique<HarnessStageRenderer>());
+    player.set_stage_renderer(rd::make_stage_renderer());
 
     std::error_code ec;
     auto absolute = std::filesystem::absolute(options.movie, ec);

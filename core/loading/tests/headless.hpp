@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/player_settings.hpp"
 
 namespace pennon_core {
+class Avm2Side;
 class Player;
 struct SharedPlayer;
 }  // namespace pennon_core
@@ -31,6 +33,8 @@ struct HeadlessOptions {
     pennon_core::LoadBehavior behavior = pennon_core::LoadBehavior::Streaming;
     // The viewport; the movie's own size when absent.
     std::optional<std::uint32_t> width, height;
+    // The ActionScript 3 side; the null one when absent.
+    std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2;
 };
 
 // Time spent in one frame: running it (timeline, display list), building

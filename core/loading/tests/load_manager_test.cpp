@@ -1,13 +1,17 @@
 // The load manager's slot map and its frame duty over ActionScript 1/2 loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/display/ops.hpp"
 #include "core/gc_root.hpp"
 #include "core/loading/load_manager.hpp"
+#include "core/loading/player_loads.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "core/null_script_seams.hpp"
 #include "core/player.hpp"
 #include "core/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -19,8 +23,9 @@ namespace fs = std::filesystem;
 
 // A player with a root clip to stand in for load targets and callers.
 struct Stage {
-    Stage() {
-        swfbuild::MovieBuilder mb(8);
+    explicit Stage(std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2 = {}) {
+        swfbuild::MovieBuilder mb(avm2 ? 10 : 8);
+        if (avm2) mb.file_attributes(0x08);  // ActionScript 3
         mb.stage(20, 20).show_frame();
         const auto bytes = mb.build();
         path = fs::temp_directory_path() / ("pennon_load_manager_" + std::to_string(::getpid()) + ".swf");
@@ -28,7 +33,10 @@ struct Stage {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         testing::HeadlessOptions o;
         o.movie = path;
-        h = std::move(*testing::Headless::open(o));
+        o.avm2 = std::move(avm2);
+        auto opened = testing::Headless::open(o);
+        if (!opened) ADD_FAILURE() << opened.error();
+        h = std::move(*opened);
         h->step();
     }
     ~Stage() { fs::remove(path); }
@@ -106,6 +114,69 @@ TEST(LoadManager, FinishedLoadsBroadcastOnLoadInitHighestSlotFirst) {
         }
         EXPECT_EQ(order, (std::vector<pennon_gc::GcErased>{second, first}));
         (void)loaded2;
+    });
+}
+
+// The player's own manager: the frame of an ActionScript 1/2 root retires
+// finished and failed loads; a waiting one stays, its objects kept alive
+// through collections.
+TEST(LoadManager, ThePlayersFrameRetiresFinishedLoads) {
+    Stage s;
+    LoaderHandle waiting, failed, loaded;
+    s.run([&](pennon_core::UpdateContext& ctx, const DisplayObject& root) {
+        auto m = load_manager(ctx);
+        waiting = m.write(ctx.mc).add_loader(avm1_load(root, std::nullopt, LoaderState::Waiting));
+        failed = m.write(ctx.mc).add_loader(avm1_load(root, std::nullopt, LoaderState::Failed));
+        loaded = m.write(ctx.mc).add_loader(avm1_load(root, std::nullopt, LoaderState::Loaded));
+    });
+    for (int i = 0; i < 3; ++i) {
+        s.h->step();
+        s.h->player().collect_garbage();
+    }
+    s.run([&](pennon_core::UpdateContext& ctx, const DisplayObject& root) {
+        auto m = load_manager(ctx);
+        EXPECT_EQ(m->handles(), (std::vector<LoaderHandle>{waiting}));
+        EXPECT_EQ(m->get(waiting)->target, root);
+    });
+}
+
+// The ActionScript 3 side hears "init" and "complete" for each loaded clip's
+// LoaderInfo once per frame, at the exit phase; its answer retires the load.
+class LoaderInfoEvents final : public pennon_core::NullAvm2Side {
+public:
+    explicit LoaderInfoEvents(std::vector<pennon_gc::GcErased>& heard) : heard_(heard) {}
+    bool set_up_globals(pennon_core::UpdateContext&) override { return true; }
+    bool fire_init_and_complete_events(pennon_core::UpdateContext&, pennon_gc::GcErased info) override {
+        heard_.push_back(info);
+        // "complete" goes out at the second call.
+        return std::count(heard_.begin(), heard_.end(), info) >= 2;
+    }
+
+private:
+    std::vector<pennon_gc::GcErased>& heard_;
+};
+
+TEST(LoadManager, TheExitPhaseFiresLoaderInfoEventsAndRetiresCompleteLoads) {
+    std::vector<pennon_gc::GcErased> heard;
+    Stage s([&] { return std::make_unique<LoaderInfoEvents>(heard); });
+    pennon_gc::GcErased info;
+    LoaderHandle as3, avm1;
+    heard.clear();
+    s.run([&](pennon_core::UpdateContext& ctx, const DisplayObject& root) {
+        info = pennon_display::stage_of(ctx)->erase();  // any arena object stands in
+        auto m = load_manager(ctx);
+        as3 = m.write(ctx.mc).add_loader(MovieLoader{
+            root, std::nullopt, Avm2LoaderData{std::nullopt, info, info, std::nullopt}, {}, {}, LoaderState::Loaded});
+        avm1 = m.write(ctx.mc).add_loader(avm1_load(root, std::nullopt, LoaderState::Waiting));
+    });
+    s.h->step();
+    EXPECT_EQ(heard, (std::vector<pennon_gc::GcErased>{info}));
+    s.h->step();
+    EXPECT_EQ(heard.size(), 2u);
+    s.h->step();
+    EXPECT_EQ(heard.size(), 2u) << "retired after complete";
+    s.run([&](pennon_core::UpdateContext& ctx, const DisplayObject&) {
+        EXPECT_EQ(load_manager(ctx)->handles(), (std::vector<LoaderHandle>{avm1}));
     });
 }
 

@@ -141,8 +141,7 @@ void compare_with_ffmpeg(int frames) {
 TEST(RootLoad, FfmpegsMoviesFirstFrameMatchesFfmpegsDecode) { compare_with_ffmpeg(1); }
 
 // The muxer frees its bitmap's id (FreeCharacter) after every frame and
-// defines it again with the next JPEG; the library keeps an id's first
-// definition, so later frames still show the first picture.
-TEST(RootLoad, DISABLED_EveryFrameOfFfmpegsMovieMatchesFfmpegsDecode) { compare_with_ffmpeg(5); }
+// defines it again with the next JPEG, which each frame shows.
+TEST(RootLoad, EveryFrameOfFfmpegsMovieMatchesFfmpegsDecode) { compare_with_ffmpeg(5); }
 
 }  // namespace
