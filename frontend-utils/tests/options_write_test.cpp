@@ -2,7 +2,7 @@
 
 #include "frontend-utils/parse_warning.hpp"
 #include "frontend-utils/recents.hpp"
-#include "log_lines.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
@@ -151,7 +151,7 @@ TEST(WritePlayerOptions, ExistingKeysKeepTheirPlaceAndParametersMoveToTheEnd) {
 }
 
 TEST(ArrayOfTables, AMissingOrWrongKeyIsRecreatedWithAWarning) {
-    pennon_frontend::testing::LogLines log("pennon_frontend::recents");
+    pennon::testing::LogLines log("pennon_frontend::recents");
     auto doc = *toml_edit::Document::parse("recent = \"oops\"\nlimit = 3\n");
     auto array = get_or_create_array_of_tables(doc, "recent");
     EXPECT_EQ(array.size(), 0u);
@@ -164,7 +164,7 @@ TEST(ArrayOfTables, AMissingOrWrongKeyIsRecreatedWithAWarning) {
 }
 
 TEST(ArrayOfTables, AnExistingArrayIsChangedInPlaceWithoutAWarning) {
-    pennon_frontend::testing::LogLines log("pennon_frontend::recents");
+    pennon::testing::LogLines log("pennon_frontend::recents");
     auto doc = *toml_edit::Document::parse(
         "limit = 3\n\n[[recent]]\nurl = \"file:///a.swf\"\nname = \"a.swf\"\n\n"
         "[[recent]]\nurl = \"file:///b.swf\" # b\nname = \"b.swf\"\n\n[other]\nx = 1\n");

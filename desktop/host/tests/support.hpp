@@ -3,11 +3,9 @@
 // lines of the host's target.
 #include "desktop/host/host_events.hpp"
 
-#include "base/log.hpp"
-#include "base/log_writer.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,30 +22,10 @@ struct Loop {
     }
 };
 
-class LogLines {
-public:
-    LogLines() : writer_(std::make_shared<Writer>()) {
-        pennon::log::flush();
-        pennon::log::add_writer(writer_);
-    }
-    ~LogLines() { pennon::log::remove_writer(writer_); }
-    std::vector<std::string> lines() {
-        pennon::log::flush();
-        std::lock_guard lock(writer_->mutex);
-        return writer_->lines;
-    }
-
-private:
-    struct Writer : pennon::log::Writer {
-        void write(const pennon::log::Record& r) override {
-            if (r.target != "pennon_desktop::host" && r.target != "pennon_desktop::startup") return;
-            std::lock_guard lock(mutex);
-            lines.emplace_back(r.message);
-        }
-        std::mutex mutex;
-        std::vector<std::string> lines;
-    };
-    std::shared_ptr<Writer> writer_;
+// The log lines of the host's targets.
+struct LogLines : pennon::testing::LogLines {
+    LogLines()
+        : pennon::testing::LogLines(std::vector<std::string>{"pennon_desktop::host", "pennon_desktop::startup"}) {}
 };
 
 }  // namespace pennon_desktop::host::host_testing

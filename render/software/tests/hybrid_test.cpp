@@ -18,6 +18,7 @@
 #include "platform/clock.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/tests/env_var.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace {
 
@@ -27,30 +28,8 @@ using pennon_render_software::engine::PixelRect;
 using pennon_render_software::testing::EnvVar;
 
 // The hybrid's log lines while alive.
-class HybridLines {
-public:
-    HybridLines() : writer_(std::make_shared<Writer>()) {
-        pennon::log::flush();
-        pennon::log::add_writer(writer_);
-    }
-    ~HybridLines() { pennon::log::remove_writer(writer_); }
-    std::vector<std::string> lines() {
-        pennon::log::flush();
-        std::lock_guard lock(writer_->mutex);
-        return writer_->lines;
-    }
-
-private:
-    struct Writer : pennon::log::Writer {
-        void write(const pennon::log::Record& r) override {
-            if (r.target != "pennon_render_software::hybrid") return;
-            std::lock_guard lock(mutex);
-            lines.emplace_back(r.message);
-        }
-        std::mutex mutex;
-        std::vector<std::string> lines;
-    };
-    std::shared_ptr<Writer> writer_;
+struct HybridLines : pennon::testing::LogLines {
+    HybridLines() : pennon::testing::LogLines("pennon_render_software::hybrid") {}
 };
 
 TEST(HybridSwitches, ValuesAsTheSwitchesRead) {
