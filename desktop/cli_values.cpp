@@ -1,5 +1,7 @@
 #include "desktop/cli_values.hpp"
 
+#include "frontend-utils/option_words.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -101,18 +103,7 @@ std::expected<pennon_url::Url, std::string> parse_movie_file_or_url(std::string_
 }
 
 std::expected<StageAlign, std::string> parse_align(std::string_view text) {
-    static constexpr std::pair<std::string_view, std::uint8_t> names[] = {
-        {"top", StageAlign::TOP},
-        {"bottom", StageAlign::BOTTOM},
-        {"left", StageAlign::LEFT},
-        {"right", StageAlign::RIGHT},
-        {"top_left", StageAlign::TOP | StageAlign::LEFT},
-        {"top_right", StageAlign::TOP | StageAlign::RIGHT},
-        {"bottom_left", StageAlign::BOTTOM | StageAlign::LEFT},
-        {"bottom_right", StageAlign::BOTTOM | StageAlign::RIGHT},
-        {"center", 0},
-    };
-    for (const auto& [name, bits] : names)
+    for (const auto& [name, bits] : pennon_frontend::option_words::align_words)
         if (name == text) return StageAlign{bits};
     return std::unexpected(std::string("Invalid stage alignment"));
 }
