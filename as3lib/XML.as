@@ -23,6 +23,40 @@ public final dynamic class XML {
     AS3 native function toXMLString():String;
     AS3 native function toString():String;
     AS3 native function valueOf():XML;
+    AS3 native function addNamespace(ns:*):XML;
+    AS3 native function comments():XMLList;
+    AS3 native function contains(value:*):Boolean;
+    AS3 native function inScopeNamespaces():Array;
+    AS3 native function insertChildAfter(child1:*, child2:*):*;
+    AS3 native function insertChildBefore(child1:*, child2:*):*;
+    AS3 function namespace(...rest):* {
+        return rest.length > 0 ? namespace_internal_impl(true, rest[0]) : namespace_internal_impl(false);
+    }
+    AS3 native function namespace_internal_impl(hasPrefix:Boolean, prefix:String = null):*;
+    AS3 native function namespaceDeclarations():Array;
+    AS3 native function normalize():XML;
+    AS3 native function processingInstructions(name:* = "*"):XMLList;
+    AS3 native function removeNamespace(ns:*):XML;
+    AS3 native function replace(propertyName:*, value:*):XML;
+    AS3 native function setLocalName(name:*):void;
+    AS3 native function setName(name:*):void;
+    AS3 native function setNamespace(ns:*):void;
+    public static function settings():Object {
+        return {ignoreComments: XML.ignoreComments, ignoreProcessingInstructions: XML.ignoreProcessingInstructions,
+            ignoreWhitespace: XML.ignoreWhitespace, prettyIndent: XML.prettyIndent, prettyPrinting: XML.prettyPrinting};
+    }
+    public static function setSettings(o:Object = null):void {
+        if (o == null) o = defaultSettings();
+        if ("ignoreComments" in o) XML.ignoreComments = o.ignoreComments;
+        if ("ignoreProcessingInstructions" in o) XML.ignoreProcessingInstructions = o.ignoreProcessingInstructions;
+        if ("ignoreWhitespace" in o) XML.ignoreWhitespace = o.ignoreWhitespace;
+        if ("prettyIndent" in o) XML.prettyIndent = o.prettyIndent;
+        if ("prettyPrinting" in o) XML.prettyPrinting = o.prettyPrinting;
+    }
+    public static function defaultSettings():Object {
+        return {ignoreComments: true, ignoreProcessingInstructions: true, ignoreWhitespace: true, prettyIndent: 2,
+            prettyPrinting: true};
+    }
     public static native function get ignoreComments():Boolean;
     public static native function set ignoreComments(v:Boolean):void;
     public static native function get ignoreProcessingInstructions():Boolean;

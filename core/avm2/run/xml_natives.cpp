@@ -5,7 +5,9 @@
 
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/e4x/printer.hpp"
+#include "core/avm2/run/name_natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_methods_more.hpp"
 #include "core/avm2/run/xml_object.hpp"
 
 namespace pennon_core::avm2 {
@@ -209,14 +211,6 @@ Result<Value> local_name(Avm2& m, Object self, std::span<const Value>) {
     if (!n->local_name) return Value::null();
     return Value::string(from_text(m, *n->local_name));
 }
-Result<Value> name(Avm2& m, Object self, std::span<const Value>) {
-    const Node* n = xml_node(self);
-    if (!n->local_name) return Value::null();
-    Text t;
-    if (n->ns && !n->ns->uri.empty()) t = n->ns->uri + u"::";
-    t += *n->local_name;
-    return Value::string(from_text(m, t));
-}
 Result<Value> node_kind(Avm2& m, Object self, std::span<const Value>) {
     switch (xml_node(self)->kind) {
         case Kind::Text:
@@ -332,7 +326,6 @@ constexpr Binding kMethods[] = {
     {"hasSimpleContent", &has_simple, &has_simple},
     {"length", &length, &length},
     {"localName", &on_xml<&local_name>, nullptr},
-    {"name", &on_xml<&name>, nullptr},
     {"nodeKind", &on_xml<&node_kind>, nullptr},
     {"parent", &on_xml<&parent>, &list_parent},
     {"setChildren", &on_xml<&set_children>, nullptr},
@@ -361,6 +354,8 @@ std::vector<HostMethod> make_hosts() {
     entries.emplace_back("XML$/set prettyPrinting", &set_flag<&XmlState::pretty_printing>);
     entries.emplace_back("XML$/get prettyIndent", &get_indent);
     entries.emplace_back("XML$/set prettyIndent", &set_indent);
+    for (const auto more : {xml_more_host_methods(), name_host_methods()})
+        for (const HostMethod& h : more) entries.emplace_back(std::string(h.name), h.host);
     names.reserve(entries.size());
     std::vector<HostMethod> out;
     for (auto& [n, host] : entries) {
@@ -382,6 +377,13 @@ std::span<const HostMethod> xml_host_methods() {
     return hosts;
 }
 
-std::span<const HostClass> xml_host_classes() { return kClasses; }
+std::span<const HostClass> xml_host_classes() {
+    static const std::vector<HostClass> classes = [] {
+        std::vector<HostClass> all(std::begin(kClasses), std::end(kClasses));
+        all.insert(all.end(), name_host_classes().begin(), name_host_classes().end());
+        return all;
+    }();
+    return classes;
+}
 
 }  // namespace pennon_core::avm2

@@ -31,6 +31,11 @@ node "$here/events.js" > "$out/Events.node"
 haxe $common -main E4x -swf "$out/E4x.swf"
 rhino -f "$here/e4x.js" > "$out/E4x.expected"
 haxe $common -main E4xCycle -swf "$out/E4xCycle.swf"
+# The further E4X methods: rhino gives the lines it agrees on, and its own
+# lines for the cases where it differs.
+haxe $common -main E4xMore -swf "$out/E4xMore.swf"
+rhino -f "$here/e4x_more.js" > "$out/E4xMore.expected"
+rhino -f "$here/e4x_more_rhino.js" > "$out/E4xMore.rhino"
 for prog in StackOverflow Timeout DateTexts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done

@@ -1,0 +1,76 @@
+// The further XML methods, Namespace and QName objects and the settings
+// functions, compiled by haxe (haxe/E4xMore.hx): the lines before "--" equal
+// what rhino's E4X prints for the same operations (haxe/e4x_more.js); the
+// lines after it are the cases where the behaviour built here differs from
+// rhino, held in the table below together with what rhino gives
+// (haxe/e4x_more_rhino.js), so a change on either side shows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+
+namespace {
+
+std::string path(const std::string& file) { return std::string(AVM2_RUN_PROGRAMS) + "/" + file; }
+
+std::vector<std::string> file_lines(const std::string& file) {
+    std::ifstream in(path(file));
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+struct Differs {
+    const char* what;
+    const char* ours;
+    const char* rhino;  // null: rhino cannot run the case
+};
+
+const Differs kDiffers[] = {
+    {"inScopeNamespaces with no declarations: one empty namespace", "1 []", "0"},
+    {"insertChildAfter with a child1 that is not a child: undefined", "undefined", "true"},
+    {"setLocalName with a space: #1117", "thrown", nullptr},
+    {"addNamespace appends the declaration", "<q:t xmlns:q=\"urn:q\" xmlns:w=\"urn:w\"/>",
+     "<q:t xmlns:w=\"urn:w\" xmlns:q=\"urn:q\"/>"},
+    {"replace with a name that matches nothing changes nothing", "<r>\n  <i/>\n</r>", "<r>\n  <i/>\n  <n/>\n</r>"},
+    {"a Namespace prefix that is no XML name is dropped", "undefined", ""},
+};
+
+TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {
+    const std::vector<std::string> agreed = file_lines("E4xMore.expected");
+    ASSERT_FALSE(agreed.empty());
+    std::vector<std::string> ours_after = {"--"}, rhino_after;
+    for (const Differs& d : kDiffers) {
+        for (const std::string& l : split(d.ours)) ours_after.push_back(l);
+        if (d.rhino)
+            for (const std::string& l : split(d.rhino)) rhino_after.push_back(l);
+    }
+    EXPECT_EQ(file_lines("E4xMore.rhino"), rhino_after);
+    for (const bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(path("E4xMore.swf"), options);
+        EXPECT_EQ(out.uncaught, "");
+        std::vector<std::string> lines;
+        for (const std::string& t : out.lines)
+            for (const std::string& l : split(t)) lines.push_back(l);
+        const std::vector<std::string> before(lines.begin(), lines.begin() + std::min(lines.size(), agreed.size()));
+        const std::vector<std::string> after(lines.begin() + std::min(lines.size(), agreed.size()), lines.end());
+        EXPECT_EQ(before, agreed) << "optimize " << optimize;
+        EXPECT_EQ(after, ours_after) << "optimize " << optimize;
+    }
+}
+
+}  // namespace

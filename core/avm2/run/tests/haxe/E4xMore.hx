@@ -1,0 +1,127 @@
+// Names, namespaces, inserting beside children, replacing, normalising,
+// comments, processing instructions, `contains`, the one-item list methods,
+// Namespace and QName objects and the settings functions; rhino's E4X
+// running e4x_more.js prints the same lines up to "--". The lines after it
+// are where the behaviour built here differs from rhino's (the test holds
+// both).
+import flash.utils.Namespace;
+import flash.utils.QName;
+import flash.xml.XML;
+import flash.xml.XMLList;
+
+class E4xMore {
+    static function s(v:Dynamic):String {
+        return untyped __global__["String"](v);
+    }
+
+    static function main() {
+        XML.ignoreComments = false;
+        XML.ignoreProcessingInstructions = false;
+        var x = new XML("<a xmlns:p='urn:p' p:k='1'><p:b>t</p:b><!--c1--><?go fast?><c>u</c><!--c2--></a>");
+        Out.line(s(x.comments().length()) + " " + x.comments()[1].toXMLString());
+        Out.line(s(x.processingInstructions().length()) + " " + s(x.processingInstructions("go").length()) + " "
+            + s(x.processingInstructions("no").length()));
+        XML.ignoreComments = true;
+        XML.ignoreProcessingInstructions = true;
+        var b:Dynamic = x.children()[0].name();
+        Out.line(s(x.name()) + " " + s(b) + " " + s(b.localName) + " " + s(b.uri));
+        var dx:Dynamic = x;
+        Out.line(s(x.namespace("p")) + " " + s(x.namespace("p").prefix) + " " + s(dx.namespace("zz")));
+        Out.line(s(x.children()[0].namespace()) + " " + s(x.children()[0].namespace().prefix));
+        var c = x.elements("c")[0];
+        Out.line(s(x.inScopeNamespaces().length) + " " + s(x.inScopeNamespaces()[0].prefix) + " "
+            + s(c.inScopeNamespaces().length));
+        Out.line(s(x.namespaceDeclarations().length) + " " + s(c.namespaceDeclarations().length));
+        var r0 = new XML("<r/>");
+        var y = new XML("<r><a/><b/><c/></r>");
+        y.insertChildAfter(y.elements("a")[0], new XML("<a2/>"));
+        y.insertChildBefore(y.elements("c")[0], new XML("<b2/>"));
+        y.insertChildAfter(null, new XML("<first/>"));
+        y.insertChildBefore(null, new XML("<last/>"));
+        Out.line(y.toXMLString());
+        var notChild = y.insertChildAfter(new XML("<z/>"), new XML("<q/>"));
+        Out.line(s(y.children().length()));
+        var r = new XML("<r><i>1</i><j/><i>2</i><i>3</i></r>");
+        r.replace("i", new XML("<k/>"));
+        Out.line(r.toXMLString());
+        r.replace(0, new XML("<first/>"));
+        Out.line(r.toXMLString());
+        r.replace("*", new XML("<all/>"));
+        Out.line(r.toXMLString());
+        var m = new XML("<m><a/>x</m>");
+        m.elements("a")[0].setLocalName("renamed");
+        m.setName("top");
+        Out.line(m.toXMLString());
+        var t = new XML("<t/>");
+        t.setNamespace(new Namespace("q", "urn:q"));
+        Out.line(t.toXMLString());
+        t.addNamespace(new Namespace("w", "urn:w"));
+        var withW = t.toXMLString();
+        t.removeNamespace(new Namespace("w", "urn:w"));
+        Out.line(t.toXMLString());
+        var u = new XML("<u xmlns:v='urn:v'><v:in/><plain/></u>");
+        u.removeNamespace(new Namespace("v", "urn:v"));
+        Out.line(u.toXMLString());
+        var nz = new XML("<n>a</n>");
+        nz.appendChild("b");
+        nz.appendChild("");
+        Out.line(s(nz.children().length()));
+        nz.normalize();
+        Out.line(s(nz.children().length()) + " " + s(nz));
+        var c1 = new XML("<a x='1' y='2'><b/></a>");
+        Out.line(s(c1.contains(new XML("<a y='2' x='1'><b/></a>"))) + " " + s(c1.contains(new XML("<a x='1'><b/></a>")))
+            + " " + s(c1.contains("<a/>")));
+        var l = new XMLList("<a>1</a><b>2</b>");
+        Out.line(s(l.contains(new XML("<b>2</b>"))) + " " + s(l.contains(new XML("<b>3</b>"))));
+        var one = new XMLList("<only>1</only>");
+        Out.line(s(one.name()) + " " + one.nodeKind() + " " + s(one.childIndex()));
+        var many = "none";
+        try {
+            l.name();
+        } catch (e:Dynamic) {
+            many = "thrown";
+        }
+        Out.line(many);
+        var q = new QName("urn:q", "n");
+        Out.line(s(q) + " " + q.uri + " " + q.localName);
+        var qa = new QName("*");
+        Out.line(qa.localName + " " + s(qa.uri));
+        Out.line(s(new QName(null, "a").uri) + " |" + s(new QName("a")));
+        var ns = new Namespace("p", "urn:p");
+        Out.line(s(ns) + " " + ns.prefix + " " + ns.uri);
+        var ns1 = new Namespace("x");
+        Out.line(s(ns1.prefix) + " " + ns1.uri);
+        Out.line("[" + s(new Namespace("").prefix) + "]");
+        var illegal = "none";
+        try {
+            new Namespace("p", "");
+        } catch (e:Dynamic) {
+            illegal = "thrown";
+        }
+        Out.line(illegal);
+        var st:Dynamic = XML.settings();
+        Out.line(s(st.ignoreComments) + " " + s(st.prettyIndent) + " " + s(st.prettyPrinting));
+        XML.setSettings({prettyIndent: 4});
+        Out.line(s(XML.prettyIndent) + " " + s(XML.ignoreWhitespace));
+        XML.setSettings();
+        Out.line(s(XML.prettyIndent));
+        var ds:Dynamic = XML.defaultSettings();
+        Out.line(s(ds.prettyIndent) + " " + s(ds.ignoreWhitespace));
+        // Where rhino differs.
+        Out.line("--");
+        Out.line(s(r0.inScopeNamespaces().length) + " [" + s(r0.inScopeNamespaces()[0].prefix) + "]");
+        Out.line(s(notChild));
+        var bad = "none";
+        try {
+            m.setLocalName("has space");
+        } catch (e:Dynamic) {
+            bad = "thrown";
+        }
+        Out.line(bad);
+        Out.line(withW);
+        var rn = new XML("<r><i/></r>");
+        rn.replace("none", new XML("<n/>"));
+        Out.line(rn.toXMLString());
+        Out.line(s(new Namespace("1a", "u").prefix));
+    }
+}
