@@ -7,6 +7,7 @@
 #include "base/panic.hpp"
 #include "core/avm2/number_format.hpp"
 #include "core/avm2/number_parse.hpp"
+#include "core/avm2/qname_object.hpp"
 #include "core/common/common_strings.hpp"
 #include "core/common/string_context.hpp"
 
@@ -155,7 +156,10 @@ bool abstract_eq(Value a, Value b, const ConvertContext& cx) noexcept {
             if (b.is_numeric()) return abstract_eq(as_number(a), b, cx);
             break;
         case Kind::Object:
-            if (b.is_object()) return a.as_object() == b.as_object();
+            if (b.is_object()) {
+                if (const auto names = name_objects_equal(a.as_object(), b.as_object())) return *names;
+                return a.as_object() == b.as_object();
+            }
             if (b.is_nullish()) return false;
             needs_calls();
     }

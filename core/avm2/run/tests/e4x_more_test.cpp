@@ -46,6 +46,13 @@ const Differs kDiffers[] = {
      "<q:t xmlns:w=\"urn:w\" xmlns:q=\"urn:q\"/>"},
     {"replace with a name that matches nothing changes nothing", "<r>\n  <i/>\n</r>", "<r>\n  <i/>\n  <n/>\n</r>"},
     {"a Namespace prefix that is no XML name is dropped", "undefined", ""},
+    {"Namespace with an undefined prefix and an empty URI: #1098", "thrown", "none"},
+    {"declarations are written after the attributes", "<h z:k=\"v\" xmlns:z=\"urn:z\"/>",
+     "<h xmlns:z=\"urn:z\" z:k=\"v\"/>"},
+    {"QName with a QName namespace takes its URI", "urn:y::n", "urn:y::m::n"},
+    {"setName into a namespace: a default declaration", "<g a=\"1\" xmlns=\"urn:n\">\n  <f/>\n  text\n</g>",
+     "<e4x_0:g xmlns:e4x_0=\"urn:n\" a=\"1\">\n  <f/>\n  text\n</e4x_0:g>"},
+    {"namespace() of a text node is null", "null", ""},
 };
 
 TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {

@@ -14,6 +14,10 @@ class E4xMore {
         return untyped __global__["String"](v);
     }
 
+    static function eq(a:Dynamic, b:Dynamic):Bool {
+        return a == b;
+    }
+
     static function main() {
         XML.ignoreComments = false;
         XML.ignoreProcessingInstructions = false;
@@ -107,6 +111,39 @@ class E4xMore {
         Out.line(s(XML.prettyIndent));
         var ds:Dynamic = XML.defaultSettings();
         Out.line(s(ds.prettyIndent) + " " + s(ds.ignoreWhitespace));
+        // Equality of names, the constructors' argument rules, names of
+        // attributes, renaming into a namespace, the one-item list forms.
+        Out.line(s(eq(new QName("urn:a", "x"), new QName("urn:a", "x"))) + " "
+            + s(eq(new QName("urn:a", "x"), new QName("urn:b", "x"))) + " " + s(eq(new QName(null, "x"), new QName(null, "x")))
+            + " " + s(eq(new QName(null, "x"), new QName("", "x"))));
+        Out.line(s(eq(new Namespace("a", "urn:a"), new Namespace("b", "urn:a"))) + " "
+            + s(eq(new Namespace("urn:a"), new Namespace("urn:b"))));
+        Out.line("[" + s(new Namespace("", "").prefix) + "] " + s(new Namespace("p", "u").prefix));
+        var qq = new QName("urn:a", "x");
+        var called:Dynamic = untyped __global__["QName"](qq);
+        Out.line(s(called == qq) + " " + s(eq(new QName(qq), qq)));
+        Out.line(s(new Namespace(new QName("urn:z", "n")).uri) + " " + s(new Namespace(new QName("urn:z", "n")).prefix));
+        Out.line(s(new QName(new Namespace("p", "urn:p"), "n")));
+        var e = new XML("<e a='1'><f/>text</e>");
+        var an:Dynamic = e.attribute("a").name();
+        Out.line(s(an) + " " + s(an.localName));
+        var at = new XML("<h k='v'/>");
+        at.attribute("k").setNamespace(new Namespace("z", "urn:z"));
+        var atText = at.toXMLString();
+        XML.ignoreComments = false;
+        XML.ignoreProcessingInstructions = false;
+        var lc = new XMLList("<a><!--x--><?p q?></a><b><!--y--></b>");
+        Out.line(s(lc.comments().length()) + " " + s(lc.processingInstructions().length()));
+        XML.ignoreComments = true;
+        XML.ignoreProcessingInstructions = true;
+        var one = new XMLList("<k xmlns:r='urn:r'><r:c/></k>");
+        Out.line(s(one.namespace("r")) + " " + s(one.namespace()) + "|" + s(one.inScopeNamespaces().length) + " "
+            + s(one.namespaceDeclarations().length));
+        one.appendChild(new XML("<d/>"));
+        one.setChildren(new XML("<only/>"));
+        Out.line(one.toXMLString());
+        one.setName("kk");
+        Out.line(s(one.localName()));
         // Where rhino differs.
         Out.line("--");
         Out.line(s(r0.inScopeNamespaces().length) + " [" + s(r0.inScopeNamespaces()[0].prefix) + "]");
@@ -123,5 +160,18 @@ class E4xMore {
         rn.replace("none", new XML("<n/>"));
         Out.line(rn.toXMLString());
         Out.line(s(new Namespace("1a", "u").prefix));
+        var und = "none";
+        try {
+            new Namespace(untyped __global__["undefined"], "");
+        } catch (e:Dynamic) {
+            und = "thrown";
+        }
+        Out.line(und);
+        Out.line(atText);
+        Out.line(s(new QName(new QName("urn:y", "m"), "n")));
+        e.setName(new QName("urn:n", "g"));
+        Out.line(e.toXMLString());
+        var tn:Dynamic = new XML("<w>text</w>").children()[0];
+        Out.line(s(tn.namespace()));
     }
 }

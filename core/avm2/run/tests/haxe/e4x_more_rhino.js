@@ -13,3 +13,14 @@ var rn = new XML("<r><i/></r>");
 rn.replace("none", new XML("<n/>"));
 print(rn.toXMLString());
 print(s(new Namespace("1a", "u").prefix));
+var und = "none";
+try { new Namespace(undefined, ""); } catch (e) { und = "thrown"; }
+print(und);
+var at = new XML("<h k='v'/>");
+at.@k.setNamespace(new Namespace("z", "urn:z"));
+print(at.toXMLString());
+print(s(new QName(new QName("urn:y", "m"), "n")));
+var e = new XML("<e a='1'><f/>text</e>");
+e.setName(new QName("urn:n", "g"));
+print(e.toXMLString());
+print(s(new XML("<w>text</w>").children()[0].namespace()));
