@@ -188,7 +188,9 @@ Result<Value> normalize(Avm2&, Object self, std::span<const Value>) {
 
 Result<Value> insert_near(Avm2& m, Object self, std::span<const Value> args, bool after) {
     Node* node = xml_node(self);
-    auto v = insertable(m, arg(args, 1));
+    auto escaped = maybe_escape_child(m, arg(args, 1));
+    if (!escaped) return escaped;
+    auto v = insertable(m, *escaped);
     if (!v) return fail(std::move(v.error()));
     if (node->kind != Kind::Element) return Value::undefined();
     const Value c1 = arg(args, 0);
@@ -229,6 +231,11 @@ Result<e4x::InsertValue> replacement(Avm2& m, Value v) {
             items.push_back(c);
         }
         return e4x::InsertValue{std::move(items)};
+    }
+    if (m.cx.swf_version < 10) {
+        auto x = xml_from_value(m, v, true);
+        if (!x) return fail(std::move(x.error()));
+        return e4x::InsertValue{xml_node(*x)};
     }
     return insertable(m, v);
 }
@@ -483,6 +490,21 @@ const HostMethod kHosts[] = {
 #undef AS3
 
 }  // namespace
+
+Result<Value> maybe_escape_child(Avm2& m, Value v) {
+    if (m.cx.swf_version >= 10) {
+        if (m.cx.swf_version >= 21 && is_xml(v)) {
+            Node* n = xml_node(v.as_object());
+            if (n->parent)
+                if (const auto i = e4x::child_index(*n)) e4x::delete_by_index(n->parent, *i);
+        }
+        return v;
+    }
+    if (is_xml_or_list(v)) return v;
+    auto x = xml_from_value(m, v, true);
+    if (!x) return fail(std::move(x.error()));
+    return Value::object(*x);
+}
 
 std::span<const HostMethod> xml_more_host_methods() { return kHosts; }
 

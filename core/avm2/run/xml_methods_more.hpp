@@ -5,8 +5,14 @@
 #include <span>
 
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/machine.hpp"
 
 namespace pennon_core::avm2 {
+
+// A value about to be inserted as a child: from SWF 21 on an XML node leaves
+// its old parent first; before SWF 10 a value that is not XML is read as
+// XML text, so markup in a string becomes nodes.
+Result<Value> maybe_escape_child(Avm2& m, Value v);
 
 std::span<const HostMethod> xml_more_host_methods();
 

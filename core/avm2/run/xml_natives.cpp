@@ -89,7 +89,9 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
 
 Result<Value> insert_child(Avm2& m, Object self, Value v, bool at_end) {
     Node* node = xml_node(self);
-    auto c = insertable(m, v);
+    auto escaped = maybe_escape_child(m, v);
+    if (!escaped) return escaped;
+    auto c = insertable(m, *escaped);
     if (!c) return fail(std::move(c.error()));
     if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, *c))
         return fail(e4x_error(*f));

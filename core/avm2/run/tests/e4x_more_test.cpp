@@ -80,4 +80,23 @@ TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {
     }
 }
 
+// A string inserted before SWF 10 is read as XML text; from SWF 21 a node
+// that has a parent leaves it when it is inserted elsewhere.
+TEST(E4xMore, InsertedValuesByTheMoviesVersion) {
+    struct Row {
+        const char* movie;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"E4xVersions9.swf", {"<a><k/><b/></a>", "<r><j/></r>", "<from><m/></from> <to><m/></to>"}},
+        {"E4xVersions10.swf", {"<a><k/>&lt;b/&gt;</a>", "<r>&lt;j/&gt;</r>", "<from><m/></from> <to><m/></to>"}},
+        {"E4xVersions11.8.swf", {"<a><k/>&lt;b/&gt;</a>", "<r>&lt;j/&gt;</r>", "<from/> <to><m/></to>"}},
+    };
+    for (const Row& r : rows) {
+        const avm2_run::Outcome out = avm2_run::run_swf(path(r.movie), {});
+        EXPECT_EQ(out.uncaught, "") << r.movie;
+        EXPECT_EQ(out.lines, r.lines) << r.movie;
+    }
+}
+
 }  // namespace

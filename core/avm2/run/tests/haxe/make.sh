@@ -36,6 +36,10 @@ haxe $common -main E4xCycle -swf "$out/E4xCycle.swf"
 haxe $common -main E4xMore -swf "$out/E4xMore.swf"
 rhino -f "$here/e4x_more.js" > "$out/E4xMore.expected"
 rhino -f "$here/e4x_more_rhino.js" > "$out/E4xMore.rhino"
+# Inserted values by the movie's SWF version (haxe's 11.8 writes SWF 21).
+for v in 9 10 11.8; do
+    haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
+done
 for prog in StackOverflow Timeout DateTexts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
