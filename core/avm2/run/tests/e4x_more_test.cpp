@@ -53,6 +53,8 @@ const Differs kDiffers[] = {
     {"setName into a namespace: a default declaration", "<g a=\"1\" xmlns=\"urn:n\">\n  <f/>\n  text\n</g>",
      "<e4x_0:g xmlns:e4x_0=\"urn:n\" a=\"1\">\n  <f/>\n  text\n</e4x_0:g>"},
     {"namespace() of a text node is null", "null", ""},
+    {"normalize on a list merges its text items and detaches the rest", "1 2", "2 3"},
+    {"normalize merges CDATA into the text before it", "<c>xy</c>\n<c/>", "<c>\n  x\n  <![CDATA[y]]>\n</c>\n<c/>"},
 };
 
 TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {

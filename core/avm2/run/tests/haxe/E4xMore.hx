@@ -144,6 +144,8 @@ class E4xMore {
         Out.line(one.toXMLString());
         one.setName("kk");
         Out.line(s(one.localName()));
+        var xn = new XML("<x xmlns:null='urn:null'/>");
+        Out.line(s(xn.namespace(null)));
         // Where rhino differs.
         Out.line("--");
         Out.line(s(r0.inScopeNamespaces().length) + " [" + s(r0.inScopeNamespaces()[0].prefix) + "]");
@@ -173,5 +175,12 @@ class E4xMore {
         Out.line(e.toXMLString());
         var tn:Dynamic = new XML("<w>text</w>").children()[0];
         Out.line(s(tn.namespace()));
+        var p = new XML("<p>a<q/>b</p>");
+        var tl = p.text();
+        tl.normalize();
+        Out.line(s(tl.length()) + " " + s(p.children().length()));
+        var nl = new XML("<p><c>x<![CDATA[y]]></c><c> </c></p>").children();
+        nl.normalize();
+        Out.line(nl.toXMLString());
     }
 }

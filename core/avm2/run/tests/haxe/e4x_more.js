@@ -99,3 +99,5 @@ one.setChildren(new XML("<only/>"));
 print(one.toXMLString());
 one.setName("kk");
 print(s(one.localName()));
+var xn = new XML("<x xmlns:null='urn:null'/>");
+print(s(xn.namespace(null)));
