@@ -3,6 +3,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/namespace_object.hpp"
+#include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/vtable.hpp"
@@ -560,6 +561,14 @@ Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
     Multiname out = m;
     if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) {
         const Value v = *--sp;
+        // A QName names itself, whatever namespace was pushed with it.
+        if (is_qname_object(v)) {
+            if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) --sp;
+            Multiname q = qname_data(v.as_object()).name;
+            if (m.is_attribute()) q.flags.bits |= MultinameFlags::ATTRIBUTE;
+            q.lookup_cache = 0;
+            return q;
+        }
         auto s = to_string_full(a.m, v);
         if (!s) return fail(std::move(s.error()));
         out.name = a.cx().strings.intern(*s);

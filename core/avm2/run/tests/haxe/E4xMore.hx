@@ -146,6 +146,10 @@ class E4xMore {
         Out.line(s(one.localName()));
         var xn = new XML("<x xmlns:null='urn:null'/>");
         Out.line(s(xn.namespace(null)));
+        var byQName:Dynamic = untyped dx[new QName("urn:p", "b")];
+        Out.line(s(byQName.length()) + " " + s(byQName));
+        var attrByQName:Dynamic = untyped dx[new QName("urn:p", "k")];
+        Out.line(s(attrByQName.length()));
         // Where rhino differs.
         Out.line("--");
         Out.line(s(r0.inScopeNamespaces().length) + " [" + s(r0.inScopeNamespaces()[0].prefix) + "]");

@@ -101,3 +101,6 @@ one.setName("kk");
 print(s(one.localName()));
 var xn = new XML("<x xmlns:null='urn:null'/>");
 print(s(xn.namespace(null)));
+var byQName = x[new QName("urn:p", "b")];
+print(s(byQName.length()) + " " + s(byQName));
+print(s(x[new QName("urn:p", "k")].length()));
