@@ -106,6 +106,15 @@ Value namespaces_array(Avm2& m, const std::vector<e4x::Namespace>& list) {
     return Value::object(new_array(m, std::move(out)));
 }
 
+// A list of an XML value's children of one kind, bound to the value and
+// retargeted from its last item when it has items.
+Value child_list(Avm2& m, Object self, std::vector<Node*> found) {
+    const bool some = !found.empty();
+    const Object l = new_xml_list(m, found, self, std::nullopt);
+    if (some) static_cast<XmlListObjectData&>(l.ptr.write(m.cx.mc())).retarget_pending = true;
+    return Value::object(l);
+}
+
 // The XML methods.
 
 Result<Value> add_namespace(Avm2& m, Object self, std::span<const Value> args) {
@@ -116,15 +125,14 @@ Result<Value> add_namespace(Avm2& m, Object self, std::span<const Value> args) {
 }
 
 Result<Value> comments(Avm2& m, Object self, std::span<const Value>) {
-    return Value::object(new_xml_list(m, children_of_kind(xml_node(self), Kind::Comment), self, std::nullopt));
+    return child_list(m, self, children_of_kind(xml_node(self), Kind::Comment));
 }
 
 Result<Value> processing_instructions(Avm2& m, Object self, std::span<const Value> args) {
     auto n = name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]);
     if (!n) return fail(std::move(n.error()));
     const e4x::Name name = e4x_name(*n);
-    return Value::object(
-        new_xml_list(m, children_of_kind(xml_node(self), Kind::ProcessingInstruction, &name), self, std::nullopt));
+    return child_list(m, self, children_of_kind(xml_node(self), Kind::ProcessingInstruction, &name));
 }
 
 Result<Value> contains(Avm2&, Object self, std::span<const Value> args) {
