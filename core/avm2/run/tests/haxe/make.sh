@@ -31,6 +31,7 @@ node "$here/events.js" > "$out/Events.node"
 haxe $common -main E4x -swf "$out/E4x.swf"
 rhino -f "$here/e4x.js" > "$out/E4x.expected"
 haxe $common -main E4xCycle -swf "$out/E4xCycle.swf"
+haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
 for prog in StackOverflow Timeout DateTexts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
