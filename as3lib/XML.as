@@ -17,6 +17,8 @@ public final dynamic class XML {
     AS3 native function localName():Object;
     AS3 native function name():Object;
     AS3 native function nodeKind():String;
+    AS3 native function notification():Function;
+    AS3 native function setNotification(f:Function):*;
     AS3 native function parent():*;
     AS3 native function setChildren(value:*):XML;
     AS3 native function text():XMLList;

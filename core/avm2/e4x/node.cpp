@@ -6,10 +6,45 @@
 
 namespace pennon_core::avm2::e4x {
 
+void Node::trace(pennon_gc::Tracer& t) const {
+    if (parent) t.visit(pennon_gc::Gc<Node>::from_ptr(parent));
+    for (const Node* a : attributes) t.visit(pennon_gc::Gc<Node>::from_ptr(a));
+    for (const Node* c : children) t.visit(pennon_gc::Gc<Node>::from_ptr(c));
+    if (notification) t.visit(notification->function);
+}
+
+void set_parent(Node* node, Node* parent) {
+    node->barrier();
+    node->parent = parent;
+}
+
+void append_attribute(Node* element, Node* attribute) {
+    element->barrier();
+    element->attributes.push_back(attribute);
+    set_parent(attribute, element);
+}
+
+void set_notification(Node* node, std::optional<Notification> notification) {
+    node->barrier();
+    node->notification = notification;
+}
+
+NodePool::NodePool()
+    : own_(std::make_unique<pennon_gc::ArenaCore>()),
+      own_mc_(std::make_unique<pennon_gc::Mutation>(*own_)),
+      mc_(own_mc_.get()) {}
+
+NodePool::~NodePool() = default;
+
 Node* NodePool::make(Kind kind) {
-    nodes_.push_back(std::make_unique<Node>());
-    nodes_.back()->kind = kind;
-    return nodes_.back().get();
+    Node* n = const_cast<Node*>(mc_->alloc<Node>().get());
+    n->kind = kind;
+    n->arena = &mc_->core();
+    // Born already traced when the collector is past its final marking: the
+    // stores that fill the node in this entry must be traced again.
+    n->barrier();
+    ++made_;
+    return n;
 }
 
 Node* NodePool::text(Text value, Node* parent) {
@@ -98,7 +133,8 @@ bool list_closes_loop(const Node* self, const ListItems& items) {
 
 void insert_at(Node* self, std::size_t index, Node* node) {
     if (self->kind != Kind::Element) return;
-    node->parent = self;
+    set_parent(node, self);
+    self->barrier();
     self->children.insert(self->children.begin() + static_cast<std::ptrdiff_t>(index), node);
 }
 
@@ -121,7 +157,8 @@ std::optional<Failure> insert(NodePool& pool, Node* self, std::size_t index, con
 std::optional<Failure> replace(NodePool& pool, Node* self, std::size_t index, const InsertValue& value) {
     if (self->kind != Kind::Element) return std::nullopt;
     auto put = [&](Node* node) {
-        node->parent = self;
+        set_parent(node, self);
+        self->barrier();
         if (index < self->children.size()) {
             self->children[index]->parent = nullptr;
             self->children[index] = node;

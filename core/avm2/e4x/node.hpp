@@ -1,15 +1,18 @@
 // E4X node trees: nodes, names and the tree operations shared by XML and
-// XMLList. Nodes live in a `NodePool` that owns them; handles are plain
-// pointers compared by identity.
+// XMLList. Nodes are objects of the garbage-collected arena, made through a
+// `NodePool`; handles are plain pointers compared by identity. A node keeps
+// what it links to (parent, attributes, children, notification function)
+// alive; a tree nothing reaches is collected.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "gc/gc.hpp"
 
 namespace pennon_core::avm2::e4x {
 
@@ -24,6 +27,17 @@ struct Namespace {
 // In nodeKind order.
 enum class Kind : std::uint8_t { Text, CData, Comment, ProcessingInstruction, Attribute, Element };
 
+// A function object installed by setNotification: the object's handle and
+// its object kind, kept apart from the machine's object type.
+struct Notification {
+    pennon_gc::GcErased function;
+    std::uint8_t object_kind = 0;
+};
+
+// Every store of a node handle into a node (its parent, attributes or
+// children) or of a notification goes through the operations below, or calls
+// `barrier()` on that node first, so that an incremental collection that
+// already traced the node traces it again.
 struct Node {
     std::optional<Namespace> ns;
     std::optional<Text> local_name;
@@ -33,24 +47,53 @@ struct Node {
     std::vector<Node*> children;
     std::vector<Namespace> namespaces;  // declarations made on this element
     Node* parent = nullptr;
-    bool has_notification = false;
+    std::optional<Notification> notification;
+    pennon_gc::ArenaCore* arena = nullptr;  // the arena the node lives in
+
+    void barrier() const noexcept {
+        if (arena) arena->backward_barrier(pennon_gc::GcHeader::of(this));
+    }
+    void trace(pennon_gc::Tracer& t) const;
 };
+
+// Stores with the write barrier.
+void set_parent(Node* node, Node* parent);
+void append_attribute(Node* element, Node* attribute);
+void set_notification(Node* node, std::optional<Notification> notification);
 
 // The tree's height limit. The parser refuses deeper nesting and the
 // recursive walks stop there (stack overflow); an upward walk longer than it
 // can only be a circular parent chain.
 inline constexpr std::uint32_t kMaxTreeHeight = 4096;
 
+// Makes nodes in an arena. A pool made from a mutation context puts them in
+// that arena, where the collector frees those nothing reaches; a pool made
+// without one (tools, parser tests) has a private arena that is never
+// collected and frees every node when the pool ends.
 class NodePool {
 public:
+    NodePool();
+    explicit NodePool(pennon_gc::Mutation& mc) : mc_(&mc) {}
+    ~NodePool();
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+
     Node* make(Kind kind);
     Node* text(Text value, Node* parent = nullptr);
     Node* element(std::optional<Text> uri, Text local_name, Node* parent = nullptr);
     Node* attribute(std::optional<Text> uri, Text local_name, Text value, Node* parent = nullptr);
-    std::size_t size() const { return nodes_.size(); }
+    // Nodes made through this pool (not how many are still alive).
+    std::size_t size() const { return made_; }
+    // The mutation context of the current arena entry; a pool kept across
+    // entries is pointed at the new one.
+    pennon_gc::Mutation& mc() const { return *mc_; }
+    void set_mc(pennon_gc::Mutation& mc) { mc_ = &mc; }
 
 private:
-    std::deque<std::unique_ptr<Node>> nodes_;
+    std::unique_ptr<pennon_gc::ArenaCore> own_;
+    std::unique_ptr<pennon_gc::Mutation> own_mc_;
+    pennon_gc::Mutation* mc_ = nullptr;
+    std::size_t made_ = 0;
 };
 
 // A property name as E4X matches it.

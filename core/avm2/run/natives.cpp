@@ -17,6 +17,7 @@
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_natives.hpp"
+#include "core/avm2/run/xml_notification.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
@@ -351,6 +352,7 @@ const NativeTables& run_native_tables() {
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());
+        hosts.insert(hosts.end(), xml_notification_host_methods().begin(), xml_notification_host_methods().end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;

@@ -6,6 +6,7 @@
 #include "core/avm2/e4x/parser.hpp"
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_notification.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -120,13 +121,18 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
         auto removed = e4x::remove_matching_nodes(node->attributes, n);
         if (removed) {
             Node* a = removed->second;
+            const Text previous = a->value;
             a->value = s;
-            a->parent = node;
+            e4x::set_parent(a, node);
+            node->barrier();
             node->attributes.insert(node->attributes.begin() + static_cast<std::ptrdiff_t>(removed->first), a);
+            if (a->local_name)
+                xml_trigger_notification(m, o, XmlNotification::AttributeChanged, *a->local_name, previous);
             return {};
         }
         if (!n.local) return fail(Error::host("Cannot set attribute without a local name"));
-        node->attributes.push_back(st.nodes.attribute(uri, *n.local, s, node));
+        e4x::append_attribute(node, st.nodes.attribute(uri, *n.local, s));
+        xml_trigger_notification(m, o, XmlNotification::AttributeAdded, *n.local, s);
         return {};
     }
     if (n.local && !is_xml_name(*n.local)) return {};
@@ -271,7 +277,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             const std::optional<Text> uri = qualified_uri(*t);
             y = st.nodes.element(uri ? uri : st.default_namespace, to_text(t->name.as_string()));
         }
-        if (r) y->parent = xml_node(*r);
+        if (r) e4x::set_parent(y, xml_node(*r));
         if (y->kind != Kind::Attribute && r) {
             Node* rn = xml_node(*r);
             const auto& items = xml_list_data(list).items;
@@ -388,7 +394,8 @@ Result<void> list_put(Avm2& m, Object list, const Multiname& name, Value v) {
 }  // namespace
 
 XmlState& xml_state(Avm2& m) {
-    if (!m.xml) m.xml = std::make_shared<XmlState>();
+    if (!m.xml) m.xml = std::make_shared<XmlState>(m.cx.mc());
+    m.xml->nodes.set_mc(m.cx.mc());
     return *m.xml;
 }
 

@@ -14,8 +14,9 @@
 
 namespace pennon_core::avm2 {
 
-// The machine's XML settings and the node pool every tree lives in.
+// The machine's XML settings and the pool that makes nodes in the arena.
 struct XmlState {
+    explicit XmlState(pennon_gc::Mutation& mc) : nodes(mc) {}
     e4x::NodePool nodes;
     bool ignore_comments = true;
     bool ignore_processing_instructions = true;
@@ -23,6 +24,7 @@ struct XmlState {
     bool pretty_printing = true;
     int pretty_indent = 2;
     std::optional<e4x::Text> default_namespace;  // set by `default xml namespace`
+    bool set_notification_used = false;          // its stub line is written once
 };
 XmlState& xml_state(Avm2& m);
 
@@ -30,13 +32,19 @@ struct XmlObjectData : ScriptObjectData {
     XmlObjectData(BaseParts b, e4x::Node* n)
         : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable), node(n) {}
     e4x::Node* node;
-    void trace(pennon_gc::Tracer& t) const { ScriptObjectData::trace(t); }
+    void trace(pennon_gc::Tracer& t) const {
+        ScriptObjectData::trace(t);
+        t.visit(pennon_gc::Gc<e4x::Node>::from_ptr(node));
+    }
 };
 
 struct XmlListItem {
     e4x::Node* node = nullptr;
     std::optional<Object> xml;  // made the first time the item is handed out
-    void trace(pennon_gc::Tracer& t) const { t.visit(xml); }
+    void trace(pennon_gc::Tracer& t) const {
+        if (node) t.visit(pennon_gc::Gc<e4x::Node>::from_ptr(node));
+        t.visit(xml);
+    }
 };
 
 struct XmlListObjectData : ScriptObjectData {

@@ -214,10 +214,10 @@ TEST(E4xTree, NodeOperations) {
     (void)descendants(a, any_name(), elems);
     EXPECT_EQ(elems.size(), 4u);
 
-    a->has_notification = true;
+    set_notification(a, Notification{pennon_gc::Gc<Node>::from_ptr(pool.make(Kind::Text)).erase(), 0});
     Node* copy = deep_copy(pool, a);
     EXPECT_EQ(copy->parent, nullptr);
-    EXPECT_FALSE(copy->has_notification);
+    EXPECT_FALSE(copy->notification);
     EXPECT_EQ(copy->children[3]->parent, copy);
     EXPECT_EQ(to_xml_string(*copy, {}), to_xml_string(*a, {}));
 

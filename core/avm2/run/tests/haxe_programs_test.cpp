@@ -3,6 +3,7 @@
 // for the program printing numbers), with the optimiser on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -157,6 +158,44 @@ TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
             "</a>",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
+// Attribute changes call the functions set on the changed node and on each
+// ancestor, nearest first, with (current node, command, changed node, name,
+// old value or new value); a throwing function neither stops the change nor
+// the walk; element assignment, appending and copies send nothing. The
+// unimplemented-API line is written once for five calls.
+TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNotify"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "none: true",
+            "stored: true",
+            "root attributeChanged current=root target=b value=k detail=1",
+            "root attributeAdded current=root target=b value=n detail=new",
+            "b attributeChanged current=b target=b value=k detail=2",
+            "root attributeChanged current=root target=b value=k detail=2",
+            "b attributeChanged current=b target=b value=k detail=3",
+            "a throws",
+            "root attributeChanged current=root target=b value=k detail=3",
+            "k=4",
+            "copy: true",
+            "root attributeChanged current=root target=b value=k detail=4",
+            "<root>",
+            "  <a>",
+            "    <b k=\"5\" n=\"new\">",
+            "      <c>text</c>",
+            "    </b>",
+            "  </a>",
+            "  <z/>",
+            "</root>",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+        EXPECT_EQ(std::count(out.log.begin(), out.log.end(), "Encountered stub: AVM2 XML.setNotification()"), 1);
     }
 }
 

@@ -40,6 +40,7 @@ rhino -f "$here/e4x_more_rhino.js" > "$out/E4xMore.rhino"
 for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
+haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
 for prog in StackOverflow Timeout DateTexts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done

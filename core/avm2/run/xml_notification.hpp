@@ -1,0 +1,28 @@
+#pragma once
+// Notification functions on XML nodes: setNotification and notification, and
+// the calls made to them when an attribute is added or changed or a node is
+// renamed.
+#include <cstdint>
+#include <span>
+
+#include "core/avm2/e4x/node.hpp"
+#include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/value.hpp"
+
+namespace pennon_core::avm2 {
+
+// The command passed as the second argument; in this order.
+enum class XmlNotification : uint8_t { AttributeAdded, AttributeChanged, NameSet };
+
+// Calls the function installed on the node of `target` and then on each of its
+// ancestors that has one, with (an XML object for that node, the command,
+// target, value, detail). Results and errors of the calls are dropped.
+void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, Value value, Value detail);
+void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, const e4x::Text& value,
+                              const e4x::Text& detail);
+
+// XML's notification and setNotification.
+std::span<const HostMethod> xml_notification_host_methods();
+
+}  // namespace pennon_core::avm2
