@@ -165,6 +165,13 @@ struct VerifiedInfo {
     uint32_t local_count = 0;
     bool builtin = false;
     bool initializer = false;
+    // The common entry: exactly the declared parameters passed, no rest or
+    // arguments object. Each parameter's kind that passes unchanged
+    // (kAnyKind: every value), else kSlowKind: the full coercion decides.
+    static constexpr uint8_t kAnyKind = 0xFF;
+    static constexpr uint8_t kSlowKind = 0xFE;
+    bool plain_entry = false;
+    std::vector<uint8_t> param_kinds;
     void trace(pennon_gc::Tracer& t) const;
 };
 
