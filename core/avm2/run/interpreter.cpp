@@ -211,6 +211,18 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 PENNON_OUT(ops::arith(act, tsp, *ip));
                 PENNON_NEXT;
             }
+            PENNON_CASE(AddIntI): {
+                const uint32_t k = ip->a;
+                if (sp[-1].kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(sp[-1].as_integer());
+                    sp[-1] = Value::integer(static_cast<int32_t>(ip->f0 ? x - k : x + k));
+                    PENNON_NEXT;
+                }
+                *sp++ = Value::integer(static_cast<int32_t>(k));
+                const Op pair = Op::make(ip->f0 ? OpCode::SubtractI : OpCode::AddI);
+                PENNON_OUT(ops::arith(act, tsp, pair));
+                PENNON_NEXT;
+            }
             PENNON_CASE(Multiply):
             PENNON_CASE(MultiplyByInt):
             PENNON_CASE(MultiplyByDouble):
@@ -501,6 +513,15 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 if (!s->initialized) [[unlikely]]
                     PENNON_OUT(ops::get_script_global(act, tsp, *ip));
                 else *sp++ = Value::object(s->global);
+                PENNON_NEXT;
+            }
+            PENNON_CASE(GetScriptGlobalSlot): {
+                const Script s = Script::from_ptr(ip->ref<ScriptData>());
+                if (!s->initialized) [[unlikely]] {
+                    PENNON_OUT(ops::get_script_global(act, tsp, *ip));
+                    --sp;
+                }
+                *sp++ = s->global.ptr->slots[ip->a];
                 PENNON_NEXT;
             }
             PENNON_CASE(Call):
