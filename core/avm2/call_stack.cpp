@@ -4,9 +4,6 @@
 
 namespace pennon_core::avm2 {
 
-void CallStack::pop() {
-    if (methods_.empty()) pennon::panic("call stack popped when empty");
-    methods_.pop_back();
-}
+void CallStack::popped_when_empty() { pennon::panic("call stack popped when empty"); }
 
 }  // namespace pennon_core::avm2

@@ -24,7 +24,11 @@ public:
         methods_.push_back(m);
         return starts_run;
     }
-    void pop();
+    void pop() {
+        if (methods_.empty()) [[unlikely]]
+            popped_when_empty();
+        methods_.pop_back();
+    }
 
     bool empty() const noexcept { return methods_.empty(); }
     uint32_t depth() const noexcept { return static_cast<uint32_t>(methods_.size()); }
@@ -37,6 +41,7 @@ public:
     void trace(pennon_gc::Tracer& t) const { t.visit(methods_); }
 
 private:
+    [[noreturn]] static void popped_when_empty();
     std::vector<Method> methods_;
 };
 

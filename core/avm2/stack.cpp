@@ -46,10 +46,7 @@ std::optional<FrameWindow> Stack::get_frame_in_last_room(uint32_t slots) {
     return place_below(slots, kValueStackCapacity);
 }
 
-void Stack::release(FrameWindow frame) {
-    if (frame.end() != length_) pennon::panic("value stack frame released out of order");
-    length_ = frame.first;
-}
+void Stack::released_out_of_order() { pennon::panic("value stack frame released out of order"); }
 
 Error Stack::value_stack_overflow() const {
     const bool catchable = capacity() - length_ >= kCatchableFreeSlots;

@@ -56,7 +56,11 @@ public:
     // A frame in the last slots, only while host work holds the last room.
     std::optional<FrameWindow> get_frame_in_last_room(uint32_t slots);
     // Frames go in reverse order of placement.
-    void release(FrameWindow frame);
+    void release(FrameWindow frame) {
+        if (frame.end() != length_) [[unlikely]]
+            released_out_of_order();
+        length_ = frame.first;
+    }
 
     // The error of a full stack: catchable #1023 while enough slots are
     // free, else a host error script cannot catch.
@@ -81,6 +85,7 @@ public:
     void trace(pennon_gc::Tracer& t) const;
 
 private:
+    [[noreturn]] static void released_out_of_order();
     // Places [length, length + slots) when it ends at or below `limit`.
     std::optional<FrameWindow> place_below(uint32_t slots, uint32_t limit) noexcept;
 

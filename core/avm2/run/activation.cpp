@@ -56,6 +56,20 @@ Result<Value> coerce_param(Avm2& mach, Class cls, Value v) {
     return coerce_value_to_type(mach, v, cls);
 }
 
+// The kind a parameter of class `cls` takes unchanged, as coerce_param passes it.
+uint8_t exact_param_kind(Class cls) {
+    using verify::VerifiedInfo;
+    if (!cls) return VerifiedInfo::kAnyKind;
+    if (!cls->builtin_type) return VerifiedInfo::kSlowKind;
+    switch (*cls->builtin_type) {
+        case BuiltinType::Int: return static_cast<uint8_t>(Value::Kind::Integer);
+        case BuiltinType::Number: return static_cast<uint8_t>(Value::Kind::Number);
+        case BuiltinType::Boolean: return static_cast<uint8_t>(Value::Kind::Bool);
+        case BuiltinType::String: return static_cast<uint8_t>(Value::Kind::String);
+        default: return VerifiedInfo::kSlowKind;
+    }
+}
+
 // Writes the declared parameters from `out` on: given, converted, or defaults.
 Result<void> coerce_and_setup_arguments(Avm2& mach, Method m, FunctionArgs args, Value* out) {
     const size_t p = m->params.size();
@@ -146,6 +160,11 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
         info->local_count = body.num_locals;
         info->builtin = is_builtin(method);
         info->initializer = is_initializer(method);
+        info->plain_entry = !(method->abc_flags & (kNeedArguments | kNeedRest)) && !method->unchecked &&
+                            method->params.size() + 1 <= info->local_count;
+        for (size_t i = 0; i < method->params.size(); ++i)
+            info->param_kinds.push_back(
+                exact_param_kind(i < method->param_classes.size() ? method->param_classes[i] : Class()));
         const auto stored = pennon_gc::Gc<verify::VerifiedInfo>::make(cx.mc(), std::move(*info));
         method.write(cx.mc()).verified = stored.erase();
     }
@@ -154,10 +173,23 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
 
 namespace {
 
+// Copies the arguments of a plain entry when each passes unchanged.
+bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args, Value* out) noexcept {
+    if (!info.plain_entry || args.size() != info.param_kinds.size()) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value v = args[i];
+        const uint8_t k = info.param_kinds[i];
+        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(v.kind())) return false;
+        out[i] = v;
+    }
+    return true;
+}
+
 // The part of a call after its frame is placed and its ops are known.
-Result<Value> enter_frame(Avm2& m, Method method, const verify::VerifiedInfo& info, FrameWindow frame,
-                          const ScopeChain& outer, Value receiver, ClassObject bound_super, FunctionArgs args,
-                          FunctionObject callee) {
+[[gnu::always_inline]] inline Result<Value> enter_frame(Avm2& m, Method method, const verify::VerifiedInfo& info,
+                                                        FrameWindow frame, const ScopeChain& outer, Value receiver,
+                                                        ClassObject bound_super, FunctionArgs args,
+                                                        FunctionObject callee) {
     FrameGuard guard{m, frame, static_cast<uint32_t>(m.scopes.size())};
     Activation act{m,
                    outer,
@@ -169,11 +201,13 @@ Result<Value> enter_frame(Avm2& m, Method method, const verify::VerifiedInfo& in
                    static_cast<uint32_t>(m.scopes.size()),
                    info.initializer};
     act.regs[0] = receiver;
-    if (!method->params.empty() || !args.empty()) {
+    if (copy_exact_arguments(info, args, act.regs + 1)) [[likely]] {
+        // Nothing to convert and no rest or arguments object.
+    } else if (!method->params.empty() || !args.empty()) {
         if (method->params.size() + 1 > info.local_count) return fail(make_corrupt_error());
         if (auto r = coerce_and_setup_arguments(m, method, args, act.regs + 1); !r) return fail(std::move(r.error()));
     }
-    if (method->abc_flags & (kNeedArguments | kNeedRest)) [[unlikely]] {
+    if (!info.plain_entry && (method->abc_flags & (kNeedArguments | kNeedRest))) [[unlikely]] {
         const size_t slot = method->params.size() + 1;
         if (slot >= info.local_count) return fail(make_corrupt_error());
         act.regs[slot] = varargs_object(m, method, act.regs + 1, args, callee);

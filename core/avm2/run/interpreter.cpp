@@ -44,7 +44,16 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
     Value* const base = regs + act.register_count;
     Value* sp = base;
     uint32_t pc = 0;
+    const Op* ip = code;
     std::optional<Error> err;
+
+    // Each handler jumps to the next op's handler itself: one indirect
+    // branch per handler predicts far better than the switch's shared one.
+    static constexpr const void* kHandlers[] = {
+#define PENNON_VERIFY_X(name, ref) &&L_##name,
+        PENNON_VERIFY_OPS(PENNON_VERIFY_X)
+#undef PENNON_VERIFY_X
+    };
 
 #define PENNON_CHECK(expr)                          \
     do {                                            \
@@ -54,45 +63,66 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             goto on_error;                          \
         }                                           \
     } while (0)
+// Out-of-line ops move a copy of `sp`, so the loop's own stays in a register.
+#define PENNON_OUT(expr)                            \
+    do {                                            \
+        Value* tsp = sp;                            \
+        auto&& check_ = (expr);                     \
+        sp = tsp;                                   \
+        if (!check_) [[unlikely]] {                 \
+            err.emplace(std::move(check_.error())); \
+            goto on_error;                          \
+        }                                           \
+    } while (0)
+#define PENNON_CASE(name) \
+    case OpCode::name:    \
+        L_##name
+#define PENNON_NEXT                        \
+    do {                                   \
+        ip = code + ++pc;                  \
+        goto* kHandlers[size_t(ip->code)]; \
+    } while (0)
 #define PENNON_BRANCH(target)                              \
     do {                                                   \
         const uint32_t t_ = static_cast<uint32_t>(target); \
         if (t_ <= pc) PENNON_CHECK(m.time_check());        \
         pc = t_;                                           \
-        goto next_op;                                      \
+        ip = code + pc;                                    \
+        goto* kHandlers[size_t(ip->code)];                 \
     } while (0)
 
     for (;;) {
     next_op : {
-        const Op& op = code[pc];
-        switch (op.code) {
-            case OpCode::Nop:
-            case OpCode::Bkpt:
-            case OpCode::BkptLine:
-            case OpCode::CoerceA:
-            case OpCode::Debug:
-            case OpCode::DebugFile:
-            case OpCode::DebugLine:
-            case OpCode::Timestamp: break;
+        ip = code + pc;
+        switch (ip->code) {
+            // clang-format off
+            PENNON_CASE(Nop):
+            PENNON_CASE(Bkpt):
+            PENNON_CASE(BkptLine):
+            PENNON_CASE(CoerceA):
+            PENNON_CASE(Debug):
+            PENNON_CASE(DebugFile):
+            PENNON_CASE(DebugLine):
+            PENNON_CASE(Timestamp): PENNON_NEXT;
 
-            case OpCode::Dup:
+            PENNON_CASE(Dup):
                 *sp = sp[-1];
                 ++sp;
-                break;
-            case OpCode::Pop: --sp; break;
-            case OpCode::Swap: std::swap(sp[-1], sp[-2]); break;
-            case OpCode::GetLocal: *sp++ = regs[op.a]; break;
-            case OpCode::GetLocalPair:
-                sp[0] = regs[op.a];
-                sp[1] = regs[op.b_lo()];
+                PENNON_NEXT;
+            PENNON_CASE(Pop): --sp; PENNON_NEXT;
+            PENNON_CASE(Swap): std::swap(sp[-1], sp[-2]); PENNON_NEXT;
+            PENNON_CASE(GetLocal): *sp++ = regs[ip->a]; PENNON_NEXT;
+            PENNON_CASE(GetLocalPair):
+                sp[0] = regs[ip->a];
+                sp[1] = regs[ip->b_lo()];
                 sp += 2;
-                break;
-            case OpCode::SetLocal: regs[op.a] = *--sp; break;
-            case OpCode::StoreLocal: regs[op.a] = sp[-1]; break;
-            case OpCode::Kill: regs[op.a] = Value::undefined(); break;
-            case OpCode::IncLocalI:
-            case OpCode::DecLocalI: {
-                const Value v = regs[op.a];
+                PENNON_NEXT;
+            PENNON_CASE(SetLocal): regs[ip->a] = *--sp; PENNON_NEXT;
+            PENNON_CASE(StoreLocal): regs[ip->a] = sp[-1]; PENNON_NEXT;
+            PENNON_CASE(Kill): regs[ip->a] = Value::undefined(); PENNON_NEXT;
+            PENNON_CASE(IncLocalI):
+            PENNON_CASE(DecLocalI): {
+                const Value v = regs[ip->a];
                 int32_t i;
                 if (v.kind() == Value::Kind::Integer) {
                     i = v.as_integer();
@@ -101,33 +131,33 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     PENNON_CHECK(n);
                     i = f64_to_i32(*n);
                 }
-                const uint32_t u = static_cast<uint32_t>(i) + (op.code == OpCode::IncLocalI ? 1u : ~0u);
-                regs[op.a] = Value::integer(static_cast<int32_t>(u));
-                break;
+                const uint32_t u = static_cast<uint32_t>(i) + (ip->code == OpCode::IncLocalI ? 1u : ~0u);
+                regs[ip->a] = Value::integer(static_cast<int32_t>(u));
+                PENNON_NEXT;
             }
-            case OpCode::IncLocal:
-            case OpCode::DecLocal: {
-                auto n = to_number_full(m, regs[op.a]);
+            PENNON_CASE(IncLocal):
+            PENNON_CASE(DecLocal): {
+                auto n = to_number_full(m, regs[ip->a]);
                 PENNON_CHECK(n);
-                regs[op.a] = Value::number(*n + (op.code == OpCode::IncLocal ? 1.0 : -1.0));
-                break;
+                regs[ip->a] = Value::number(*n + (ip->code == OpCode::IncLocal ? 1.0 : -1.0));
+                PENNON_NEXT;
             }
 
-            case OpCode::PushInt: *sp++ = Value::integer(op.i32()); break;
-            case OpCode::PushUint:
-                *sp++ = op.a < 0x8000'0000u ? Value::integer(static_cast<int32_t>(op.a)) : Value::number(op.a);
-                break;
-            case OpCode::PushDouble: *sp++ = Value::number(op.f64()); break;
-            case OpCode::PushString:
+            PENNON_CASE(PushInt): *sp++ = Value::integer(ip->i32()); PENNON_NEXT;
+            PENNON_CASE(PushUint):
+                *sp++ = ip->a < 0x8000'0000u ? Value::integer(static_cast<int32_t>(ip->a)) : Value::number(ip->a);
+                PENNON_NEXT;
+            PENNON_CASE(PushDouble): *sp++ = Value::number(ip->f64()); PENNON_NEXT;
+            PENNON_CASE(PushString):
                 *sp++ = Value::string(AvmString(pennon_gc::Gc<pennon_common::avm_string::AvmStringRepr>::from_ptr(
-                    op.ref<pennon_common::avm_string::AvmStringRepr>())));
-                break;
-            case OpCode::PushTrue: *sp++ = Value::boolean(true); break;
-            case OpCode::PushFalse: *sp++ = Value::boolean(false); break;
-            case OpCode::PushNull: *sp++ = Value::null(); break;
-            case OpCode::PushUndefined: *sp++ = Value::undefined(); break;
+                    ip->ref<pennon_common::avm_string::AvmStringRepr>())));
+                PENNON_NEXT;
+            PENNON_CASE(PushTrue): *sp++ = Value::boolean(true); PENNON_NEXT;
+            PENNON_CASE(PushFalse): *sp++ = Value::boolean(false); PENNON_NEXT;
+            PENNON_CASE(PushNull): *sp++ = Value::null(); PENNON_NEXT;
+            PENNON_CASE(PushUndefined): *sp++ = Value::undefined(); PENNON_NEXT;
 
-            case OpCode::Add: {
+            PENNON_CASE(Add): {
                 const Value a = sp[-2], b = sp[-1];
                 if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
                     int32_t r;
@@ -137,17 +167,17 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         sp[-2] = Value::number(double(a.as_integer()) + double(b.as_integer()));
                     }
                     --sp;
-                    break;
+                    PENNON_NEXT;
                 }
                 if (a.is_numeric() && b.is_numeric()) {
                     sp[-2] = Value::number(a.numeric() + b.numeric());
                     --sp;
-                    break;
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::add(act, sp));
-                break;
+                PENNON_OUT(ops::add(act, tsp));
+                PENNON_NEXT;
             }
-            case OpCode::Subtract: {
+            PENNON_CASE(Subtract): {
                 const Value a = sp[-2], b = sp[-1];
                 if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
                     int32_t r;
@@ -157,46 +187,58 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         sp[-2] = Value::number(double(a.as_integer()) - double(b.as_integer()));
                     }
                     --sp;
-                    break;
+                    PENNON_NEXT;
                 }
                 if (a.is_numeric() && b.is_numeric()) {
                     sp[-2] = Value::number(a.numeric() - b.numeric());
                     --sp;
-                    break;
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::arith(act, sp, op));
-                break;
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
             }
-            case OpCode::AddI:
-            case OpCode::SubtractI:
-            case OpCode::MultiplyI: {
+            PENNON_CASE(AddI):
+            PENNON_CASE(SubtractI):
+            PENNON_CASE(MultiplyI): {
                 const Value a = sp[-2], b = sp[-1];
                 if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
                     const uint32_t x = static_cast<uint32_t>(a.as_integer()), y = static_cast<uint32_t>(b.as_integer());
-                    const uint32_t r = op.code == OpCode::AddI ? x + y : op.code == OpCode::SubtractI ? x - y : x * y;
+                    const uint32_t r = ip->code == OpCode::AddI ? x + y : ip->code == OpCode::SubtractI ? x - y : x * y;
                     sp[-2] = Value::integer(static_cast<int32_t>(r));
                     --sp;
-                    break;
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::arith(act, sp, op));
-                break;
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
             }
-            case OpCode::Multiply:
-            case OpCode::MultiplyByInt:
-            case OpCode::MultiplyByDouble:
-            case OpCode::Divide:
-            case OpCode::Modulo: PENNON_CHECK(ops::arith(act, sp, op)); break;
-            case OpCode::BitAnd:
-            case OpCode::BitOr:
-            case OpCode::BitXor:
-            case OpCode::LShift:
-            case OpCode::RShift:
-            case OpCode::URShift: {
+            PENNON_CASE(AddIntI): {
+                const uint32_t k = ip->a;
+                if (sp[-1].kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(sp[-1].as_integer());
+                    sp[-1] = Value::integer(static_cast<int32_t>(ip->f0 ? x - k : x + k));
+                    PENNON_NEXT;
+                }
+                *sp++ = Value::integer(static_cast<int32_t>(k));
+                const Op pair = Op::make(ip->f0 ? OpCode::SubtractI : OpCode::AddI);
+                PENNON_OUT(ops::arith(act, tsp, pair));
+                PENNON_NEXT;
+            }
+            PENNON_CASE(Multiply):
+            PENNON_CASE(MultiplyByInt):
+            PENNON_CASE(MultiplyByDouble):
+            PENNON_CASE(Divide):
+            PENNON_CASE(Modulo): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(BitAnd):
+            PENNON_CASE(BitOr):
+            PENNON_CASE(BitXor):
+            PENNON_CASE(LShift):
+            PENNON_CASE(RShift):
+            PENNON_CASE(URShift): {
                 const Value a = sp[-2], b = sp[-1];
                 if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
                     const int32_t x = a.as_integer();
                     const uint32_t y = static_cast<uint32_t>(b.as_integer());
-                    switch (op.code) {
+                    switch (ip->code) {
                         case OpCode::BitAnd: sp[-2] = Value::integer(x & static_cast<int32_t>(y)); break;
                         case OpCode::BitOr: sp[-2] = Value::integer(x | static_cast<int32_t>(y)); break;
                         case OpCode::BitXor: sp[-2] = Value::integer(x ^ static_cast<int32_t>(y)); break;
@@ -210,137 +252,137 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         }
                     }
                     --sp;
-                    break;
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::arith(act, sp, op));
-                break;
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
             }
-            case OpCode::IncrementI:
-            case OpCode::DecrementI:
+            PENNON_CASE(IncrementI):
+            PENNON_CASE(DecrementI):
                 if (sp[-1].kind() == Value::Kind::Integer) {
                     const uint32_t u =
-                        static_cast<uint32_t>(sp[-1].as_integer()) + (op.code == OpCode::IncrementI ? 1u : ~0u);
+                        static_cast<uint32_t>(sp[-1].as_integer()) + (ip->code == OpCode::IncrementI ? 1u : ~0u);
                     sp[-1] = Value::integer(static_cast<int32_t>(u));
-                    break;
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::unary(act, sp, op));
-                break;
-            case OpCode::Increment:
-            case OpCode::Decrement:
+                PENNON_OUT(ops::unary(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(Increment):
+            PENNON_CASE(Decrement):
                 if (sp[-1].is_numeric()) {
-                    sp[-1] = normalised(sp[-1].numeric() + (op.code == OpCode::Increment ? 1.0 : -1.0));
-                    break;
+                    sp[-1] = normalised(sp[-1].numeric() + (ip->code == OpCode::Increment ? 1.0 : -1.0));
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::unary(act, sp, op));
-                break;
-            case OpCode::Negate:
-            case OpCode::NegateI:
-            case OpCode::BitNot:
-            case OpCode::Sxi1:
-            case OpCode::Sxi8:
-            case OpCode::Sxi16: PENNON_CHECK(ops::unary(act, sp, op)); break;
+                PENNON_OUT(ops::unary(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(Negate):
+            PENNON_CASE(NegateI):
+            PENNON_CASE(BitNot):
+            PENNON_CASE(Sxi1):
+            PENNON_CASE(Sxi8):
+            PENNON_CASE(Sxi16): PENNON_OUT(ops::unary(act, tsp, *ip)); PENNON_NEXT;
 
-            case OpCode::CoerceB: sp[-1] = Value::boolean(truthy(sp[-1])); break;
-            case OpCode::Not: sp[-1] = Value::boolean(!truthy(sp[-1])); break;
-            case OpCode::CoerceI:
-                if (sp[-1].kind() == Value::Kind::Integer) break;
-                PENNON_CHECK(ops::convert(act, sp, op));
-                break;
-            case OpCode::CoerceD:
-                if (sp[-1].kind() == Value::Kind::Number) break;
+            PENNON_CASE(CoerceB): sp[-1] = Value::boolean(truthy(sp[-1])); PENNON_NEXT;
+            PENNON_CASE(Not): sp[-1] = Value::boolean(!truthy(sp[-1])); PENNON_NEXT;
+            PENNON_CASE(CoerceI):
+                if (sp[-1].kind() == Value::Kind::Integer) PENNON_NEXT;
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(CoerceD):
+                if (sp[-1].kind() == Value::Kind::Number) PENNON_NEXT;
                 if (sp[-1].kind() == Value::Kind::Integer) {
                     sp[-1] = Value::number(sp[-1].as_integer());
-                    break;
+                    PENNON_NEXT;
                 }
-                PENNON_CHECK(ops::convert(act, sp, op));
-                break;
-            case OpCode::CoerceU:
-            case OpCode::CoerceS:
-            case OpCode::CoerceO:
-            case OpCode::ConvertO:
-            case OpCode::ConvertS:
-            case OpCode::Coerce:
-            case OpCode::CoerceSwapPop:
-            case OpCode::CoerceBSwapPop:
-            case OpCode::CoerceDSwapPop:
-            case OpCode::CoerceISwapPop:
-            case OpCode::CoerceUSwapPop:
-            case OpCode::ConvertSSwapPop: PENNON_CHECK(ops::convert(act, sp, op)); break;
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(CoerceU):
+            PENNON_CASE(CoerceS):
+            PENNON_CASE(CoerceO):
+            PENNON_CASE(ConvertO):
+            PENNON_CASE(ConvertS):
+            PENNON_CASE(Coerce):
+            PENNON_CASE(CoerceSwapPop):
+            PENNON_CASE(CoerceBSwapPop):
+            PENNON_CASE(CoerceDSwapPop):
+            PENNON_CASE(CoerceISwapPop):
+            PENNON_CASE(CoerceUSwapPop):
+            PENNON_CASE(ConvertSSwapPop): PENNON_OUT(ops::convert(act, tsp, *ip)); PENNON_NEXT;
 
-            case OpCode::Equals:
-            case OpCode::StrictEquals:
-            case OpCode::LessThan:
-            case OpCode::LessEquals:
-            case OpCode::GreaterThan:
-            case OpCode::GreaterEquals: {
+            PENNON_CASE(Equals):
+            PENNON_CASE(StrictEquals):
+            PENNON_CASE(LessThan):
+            PENNON_CASE(LessEquals):
+            PENNON_CASE(GreaterThan):
+            PENNON_CASE(GreaterEquals): {
                 static constexpr CompareKind kinds[] = {CompareKind::Equals,      CompareKind::StrictEquals,
                                                         CompareKind::LessThan,    CompareKind::LessEquals,
                                                         CompareKind::GreaterThan, CompareKind::GreaterEquals};
-                const int k = op.code == OpCode::Equals         ? 0
-                              : op.code == OpCode::StrictEquals ? 1
-                              : op.code == OpCode::LessThan     ? 2
-                              : op.code == OpCode::LessEquals   ? 3
-                              : op.code == OpCode::GreaterThan  ? 4
+                const int k = ip->code == OpCode::Equals         ? 0
+                              : ip->code == OpCode::StrictEquals ? 1
+                              : ip->code == OpCode::LessThan     ? 2
+                              : ip->code == OpCode::LessEquals   ? 3
+                              : ip->code == OpCode::GreaterThan  ? 4
                                                                 : 5;
                 auto r = ops::compare(act, kinds[k], sp[-2], sp[-1]);
                 PENNON_CHECK(r);
                 sp[-2] = Value::boolean(*r);
                 --sp;
-                break;
+                PENNON_NEXT;
             }
-            case OpCode::CompareNumbers: {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(op.f0), op.f1, sp[-2], sp[-1]);
+            PENNON_CASE(CompareNumbers): {
+                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, sp[-2], sp[-1]);
                 PENNON_CHECK(r);
                 sp[-2] = Value::boolean(*r);
                 --sp;
-                break;
+                PENNON_NEXT;
             }
-            case OpCode::CompareLocalInt: {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(op.f0), op.f1, regs[op.a],
-                                              Value::integer(static_cast<int32_t>(op.b_lo())));
+            PENNON_CASE(CompareLocalInt): {
+                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a],
+                                              Value::integer(static_cast<int32_t>(ip->b_lo())));
                 PENNON_CHECK(r);
                 *sp++ = Value::boolean(*r);
-                break;
+                PENNON_NEXT;
             }
-            case OpCode::TypeOf: sp[-1] = ops::type_of(act, sp[-1]); break;
+            PENNON_CASE(TypeOf): sp[-1] = ops::type_of(act, sp[-1]); PENNON_NEXT;
 
-            case OpCode::Jump: PENNON_BRANCH(op.b);
-            case OpCode::PopJump: --sp; PENNON_BRANCH(op.b);
-            case OpCode::IfTrue:
-                if (truthy(*--sp)) PENNON_BRANCH(op.b);
-                break;
-            case OpCode::IfFalse:
-                if (!truthy(*--sp)) PENNON_BRANCH(op.b);
-                break;
-            case OpCode::IfOrPop:
-                if (truthy(sp[-1]) == (op.f2 != 0)) {
-                    pc = static_cast<uint32_t>(op.b);
+            PENNON_CASE(Jump): PENNON_BRANCH(ip->b);
+            PENNON_CASE(PopJump): --sp; PENNON_BRANCH(ip->b);
+            PENNON_CASE(IfTrue):
+                if (truthy(*--sp)) PENNON_BRANCH(ip->b);
+                PENNON_NEXT;
+            PENNON_CASE(IfFalse):
+                if (!truthy(*--sp)) PENNON_BRANCH(ip->b);
+                PENNON_NEXT;
+            PENNON_CASE(IfOrPop):
+                if (truthy(sp[-1]) == (ip->f2 != 0)) {
+                    pc = static_cast<uint32_t>(ip->b);
                     goto next_op;
                 }
                 --sp;
-                break;
-            case OpCode::IfCompare: {
+                PENNON_NEXT;
+            PENNON_CASE(IfCompare): {
                 sp -= 2;
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(op.f0), op.f1, sp[0], sp[1]);
+                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, sp[0], sp[1]);
                 PENNON_CHECK(r);
-                if (*r == (op.f2 != 0)) PENNON_BRANCH(op.b);
-                break;
+                if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b);
+                PENNON_NEXT;
             }
-            case OpCode::IfCompareLocalInt: {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(op.f0), true, regs[op.a],
-                                              Value::integer(static_cast<int32_t>(op.b_lo())));
+            PENNON_CASE(IfCompareLocalInt): {
+                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), true, regs[ip->a],
+                                              Value::integer(static_cast<int32_t>(ip->b_lo())));
                 PENNON_CHECK(r);
-                if (*r == (op.f2 != 0)) PENNON_BRANCH(op.b_hi());
-                break;
+                if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
+                PENNON_NEXT;
             }
-            case OpCode::IfCompareLocals: {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(op.f0), op.f1, regs[op.a], regs[op.b_lo()]);
+            PENNON_CASE(IfCompareLocals): {
+                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a], regs[ip->b_lo()]);
                 PENNON_CHECK(r);
-                if (*r == (op.f2 != 0)) PENNON_BRANCH(op.b_hi());
-                break;
+                if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
+                PENNON_NEXT;
             }
-            case OpCode::LookupSwitch: {
-                const auto& sw = *op.ref<verify::LookupSwitchData>();
+            PENNON_CASE(LookupSwitch): {
+                const auto& sw = *ip->ref<verify::LookupSwitchData>();
                 const Value v = *--sp;
                 const int32_t i = v.kind() == Value::Kind::Integer  ? v.as_integer()
                                   : v.kind() == Value::Kind::Number ? f64_to_i32(v.as_number())
@@ -350,17 +392,17 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 PENNON_BRANCH(target);
             }
 
-            case OpCode::ReturnValue: {
+            PENNON_CASE(ReturnValue): {
                 Value v = sp[-1];
-                if (const ClassData* c = op.ref<ClassData>()) {
+                if (const ClassData* c = ip->ref<ClassData>()) {
                     auto r = coerce_value_to_type(m, v, Class::from_ptr(c));
                     PENNON_CHECK(r);
                     v = *r;
                 }
                 return v;
             }
-            case OpCode::ReturnVoid: return ops::return_void_value(op.ref<ClassData>());
-            case OpCode::Throw: {
+            PENNON_CASE(ReturnVoid): return ops::return_void_value(ip->ref<ClassData>());
+            PENNON_CASE(Throw): {
                 const Value v = *--sp;
                 if (v.is_object() && v.as_object().kind == ObjectKind::ErrorObject) {
                     err.emplace(Error::from_error_object(v));
@@ -372,125 +414,135 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 goto on_error;
             }
 
-            case OpCode::GetSlot: {
+            PENNON_CASE(GetSlot): {
                 const Value r = sp[-1];
                 if (!r.is_object()) [[unlikely]] {
                     err.emplace(null_receiver_error(m, r, nullptr));
                     goto on_error;
                 }
-                sp[-1] = r.as_object().ptr->slots[op.b];
-                break;
+                sp[-1] = r.as_object().ptr->slots[ip->b];
+                PENNON_NEXT;
             }
-            case OpCode::GetLocalSlot: {
-                const Value r = regs[op.a];
+            PENNON_CASE(GetLocalSlot): {
+                const Value r = regs[ip->a];
                 if (!r.is_object()) [[unlikely]] {
                     err.emplace(null_receiver_error(m, r, nullptr));
                     goto on_error;
                 }
-                *sp++ = r.as_object().ptr->slots[op.b];
-                break;
+                *sp++ = r.as_object().ptr->slots[ip->b];
+                PENNON_NEXT;
             }
-            case OpCode::SetSlot:
-            case OpCode::SetSlotCoerceI:
-            case OpCode::SetSlotNoCoerce:
-            case OpCode::SetGlobalSlot: PENNON_CHECK(ops::slot_op(act, sp, op)); break;
+            PENNON_CASE(SetSlot):
+            PENNON_CASE(SetSlotCoerceI):
+            PENNON_CASE(SetSlotNoCoerce):
+            PENNON_CASE(SetGlobalSlot): PENNON_OUT(ops::slot_op(act, tsp, *ip)); PENNON_NEXT;
 
-            case OpCode::GetScopeObject: *sp++ = Value::object(m.scopes[act.scope_depth + op.b].object); break;
-            case OpCode::GetOuterScope: *sp++ = Value::object((*act.outer.scopes)[op.b].object); break;
-            case OpCode::PushScope: PENNON_CHECK(ops::push_scope(act, sp, false)); break;
-            case OpCode::PushWith: PENNON_CHECK(ops::push_scope(act, sp, true)); break;
-            case OpCode::PopScope:
+            PENNON_CASE(GetScopeObject): *sp++ = Value::object(m.scopes[act.scope_depth + ip->b].object); PENNON_NEXT;
+            PENNON_CASE(GetOuterScope): *sp++ = Value::object((*act.outer.scopes)[ip->b].object); PENNON_NEXT;
+            PENNON_CASE(PushScope): PENNON_OUT(ops::push_scope(act, tsp, false)); PENNON_NEXT;
+            PENNON_CASE(PushWith): PENNON_OUT(ops::push_scope(act, tsp, true)); PENNON_NEXT;
+            PENNON_CASE(PopScope):
                 if (m.scopes.size() > act.scope_depth) m.scopes.pop_back();
-                break;
+                PENNON_NEXT;
 
-            case OpCode::GetProperty:
-            case OpCode::GetPropertyDynamic:
-            case OpCode::GetPropertyLate: PENNON_CHECK(ops::get_property(act, sp, op)); break;
-            case OpCode::SetProperty:
-            case OpCode::SetPropertyDynamic:
-            case OpCode::SetPropertyLate: PENNON_CHECK(ops::set_property(act, sp, op)); break;
-            case OpCode::InitProperty: PENNON_CHECK(ops::init_property(act, sp, op)); break;
-            case OpCode::DeleteProperty: PENNON_CHECK(ops::delete_property(act, sp, op)); break;
-            case OpCode::GetSuper: PENNON_CHECK(ops::get_super(act, sp, op)); break;
-            case OpCode::SetSuper: PENNON_CHECK(ops::set_super(act, sp, op)); break;
-            case OpCode::FindDef:
-            case OpCode::FindProperty:
-            case OpCode::FindPropStrict: PENNON_CHECK(ops::find(act, sp, op)); break;
-            case OpCode::AsType:
-            case OpCode::AsTypeLate:
-            case OpCode::IsType:
-            case OpCode::IsTypeLate:
-            case OpCode::InstanceOf:
-            case OpCode::In:
-            case OpCode::ApplyType:
-            case OpCode::CheckFilter: PENNON_CHECK(ops::type_op(act, sp, op)); break;
-            case OpCode::HasNext:
-            case OpCode::HasNext2:
-            case OpCode::NextName:
-            case OpCode::NextValue: PENNON_CHECK(ops::enumerate(act, sp, op)); break;
-            case OpCode::Lf32:
-            case OpCode::Lf64:
-            case OpCode::Li8:
-            case OpCode::Li16:
-            case OpCode::Li32:
-            case OpCode::Sf32:
-            case OpCode::Sf64:
-            case OpCode::Si8:
-            case OpCode::Si16:
-            case OpCode::Si32: PENNON_CHECK(ops::domain_memory(act, sp, op)); break;
-            case OpCode::PushNamespace:
-            case OpCode::Dxns:
-            case OpCode::DxnsLate:
-            case OpCode::EscXAttr:
-            case OpCode::EscXElem:
-            case OpCode::GetDescendants: PENNON_CHECK(ops::misc(act, sp, op)); break;
+            PENNON_CASE(GetProperty):
+            PENNON_CASE(GetPropertyDynamic):
+            PENNON_CASE(GetPropertyLate): PENNON_OUT(ops::get_property(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(SetProperty):
+            PENNON_CASE(SetPropertyDynamic):
+            PENNON_CASE(SetPropertyLate): PENNON_OUT(ops::set_property(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(InitProperty): PENNON_OUT(ops::init_property(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(DeleteProperty): PENNON_OUT(ops::delete_property(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(GetSuper): PENNON_OUT(ops::get_super(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(SetSuper): PENNON_OUT(ops::set_super(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(FindDef):
+            PENNON_CASE(FindProperty):
+            PENNON_CASE(FindPropStrict): PENNON_OUT(ops::find(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(AsType):
+            PENNON_CASE(AsTypeLate):
+            PENNON_CASE(IsType):
+            PENNON_CASE(IsTypeLate):
+            PENNON_CASE(InstanceOf):
+            PENNON_CASE(In):
+            PENNON_CASE(ApplyType):
+            PENNON_CASE(CheckFilter): PENNON_OUT(ops::type_op(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(HasNext):
+            PENNON_CASE(HasNext2):
+            PENNON_CASE(NextName):
+            PENNON_CASE(NextValue): PENNON_OUT(ops::enumerate(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(Lf32):
+            PENNON_CASE(Lf64):
+            PENNON_CASE(Li8):
+            PENNON_CASE(Li16):
+            PENNON_CASE(Li32):
+            PENNON_CASE(Sf32):
+            PENNON_CASE(Sf64):
+            PENNON_CASE(Si8):
+            PENNON_CASE(Si16):
+            PENNON_CASE(Si32): PENNON_OUT(ops::domain_memory(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(PushNamespace):
+            PENNON_CASE(Dxns):
+            PENNON_CASE(DxnsLate):
+            PENNON_CASE(EscXAttr):
+            PENNON_CASE(EscXElem):
+            PENNON_CASE(GetDescendants): PENNON_OUT(ops::misc(act, tsp, *ip)); PENNON_NEXT;
 
-            case OpCode::CallMethod: {
+            PENNON_CASE(CallMethod): {
                 // A bytecode method of an object's vtable, called straight.
-                Value* const args = sp - op.a;
+                Value* const args = sp - ip->a;
                 const Value recv = args[-1];
                 if (recv.is_object()) {
                     const VTable vt = recv.as_object().ptr->vtable;
-                    if (vt && static_cast<uint32_t>(op.b) < vt->method_count()) {
-                        const BoundMethod& b = vt->method(static_cast<uint32_t>(op.b));
+                    if (vt && static_cast<uint32_t>(ip->b) < vt->method_count()) {
+                        const BoundMethod& b = vt->method(static_cast<uint32_t>(ip->b));
                         if (!b.method->is_native && b.scope) {
                             auto r = exec_bytecode(m, b.method, *b.scope, recv, b.super_object,
-                                                   FunctionArgs(args, op.a), FunctionObject());
+                                                   FunctionArgs(args, ip->a), FunctionObject());
                             sp = args - 1;
                             PENNON_CHECK(r);
-                            if (op.f0) *sp++ = *r;
-                            break;
+                            if (ip->f0) *sp++ = *r;
+                            PENNON_NEXT;
                         }
                     }
                 }
-                PENNON_CHECK(ops::call(act, sp, op));
-                break;
+                PENNON_OUT(ops::call(act, tsp, *ip));
+                PENNON_NEXT;
             }
-            case OpCode::GetScriptGlobal: {
-                const Script s = Script::from_ptr(op.ref<ScriptData>());
+            PENNON_CASE(GetScriptGlobal): {
+                const Script s = Script::from_ptr(ip->ref<ScriptData>());
                 if (!s->initialized) [[unlikely]]
-                    PENNON_CHECK(ops::get_script_global(act, sp, op));
+                    PENNON_OUT(ops::get_script_global(act, tsp, *ip));
                 else *sp++ = Value::object(s->global);
-                break;
+                PENNON_NEXT;
             }
-            case OpCode::Call:
-            case OpCode::CallNative:
-            case OpCode::CallNativeWithDefaults:
-            case OpCode::CallProperty:
-            case OpCode::CallPropLex:
-            case OpCode::CallPropVoid:
-            case OpCode::CallStatic:
-            case OpCode::CallSuper: PENNON_CHECK(ops::call(act, sp, op)); break;
-            case OpCode::Construct:
-            case OpCode::ConstructProp:
-            case OpCode::ConstructSlot:
-            case OpCode::ConstructSuper: PENNON_CHECK(ops::construct(act, sp, op)); break;
-            case OpCode::NewObject:
-            case OpCode::NewArray:
-            case OpCode::NewActivation:
-            case OpCode::NewCatch:
-            case OpCode::NewFunction:
-            case OpCode::NewClass: PENNON_CHECK(ops::create(act, sp, op)); break;
+            PENNON_CASE(GetScriptGlobalSlot): {
+                const Script s = Script::from_ptr(ip->ref<ScriptData>());
+                if (!s->initialized) [[unlikely]] {
+                    PENNON_OUT(ops::get_script_global(act, tsp, *ip));
+                    --sp;
+                }
+                *sp++ = s->global.ptr->slots[ip->a];
+                PENNON_NEXT;
+            }
+            PENNON_CASE(Call):
+            PENNON_CASE(CallNative):
+            PENNON_CASE(CallNativeWithDefaults):
+            PENNON_CASE(CallProperty):
+            PENNON_CASE(CallPropLex):
+            PENNON_CASE(CallPropVoid):
+            PENNON_CASE(CallStatic):
+            PENNON_CASE(CallSuper): PENNON_OUT(ops::call(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(Construct):
+            PENNON_CASE(ConstructProp):
+            PENNON_CASE(ConstructSlot):
+            PENNON_CASE(ConstructSuper): PENNON_OUT(ops::construct(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(NewObject):
+            PENNON_CASE(NewArray):
+            PENNON_CASE(NewActivation):
+            PENNON_CASE(NewCatch):
+            PENNON_CASE(NewFunction):
+            PENNON_CASE(NewClass): PENNON_OUT(ops::create(act, tsp, *ip)); PENNON_NEXT;
+            // clang-format on
         }
         ++pc;
         continue;
@@ -515,6 +567,9 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
     }
     }
 #undef PENNON_CHECK
+#undef PENNON_OUT
+#undef PENNON_CASE
+#undef PENNON_NEXT
 #undef PENNON_BRANCH
 }
 

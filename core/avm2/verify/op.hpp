@@ -20,7 +20,7 @@ namespace pennon_core::avm2::verify {
 // clang-format off
 // Every op with the kind of arena reference its 64-bit word holds.
 #define PENNON_VERIFY_OPS(X) \
-    X(Add, None) X(AddI, None) X(ApplyType, None) X(AsType, Class) X(AsTypeLate, None) \
+    X(Add, None) X(AddI, None) X(AddIntI, None) X(ApplyType, None) X(AsType, Class) X(AsTypeLate, None) \
     X(BitAnd, None) X(BitNot, None) X(BitOr, None) X(BitXor, None) X(Bkpt, None) X(BkptLine, None) \
     X(Call, None) X(CallMethod, None) X(CallNative, None) X(CallNativeWithDefaults, NativeDefaults) \
     X(CallProperty, Multiname) X(CallPropLex, Multiname) X(CallPropVoid, Multiname) X(CallStatic, Method) \
@@ -35,7 +35,8 @@ namespace pennon_core::avm2::verify {
     X(FindDef, Multiname) X(FindProperty, Multiname) X(FindPropStrict, Multiname) \
     X(GetDescendants, Multiname) X(GetLocal, None) X(GetLocalPair, None) X(GetLocalSlot, None) \
     X(GetOuterScope, None) X(GetProperty, Multiname) X(GetPropertyDynamic, Multiname) \
-    X(GetPropertyLate, Multiname) X(GetScopeObject, None) X(GetScriptGlobal, Script) X(GetSlot, None) \
+    X(GetPropertyLate, Multiname) X(GetScopeObject, None) X(GetScriptGlobal, Script) \
+    X(GetScriptGlobalSlot, Script) X(GetSlot, None) \
     X(GetSuper, Multiname) X(GreaterEquals, None) X(GreaterThan, None) X(HasNext, None) X(HasNext2, None) \
     X(IfCompare, None) X(IfCompareLocalInt, None) X(IfCompareLocals, None) X(IfFalse, None) X(IfOrPop, None) \
     X(IfTrue, None) X(In, None) X(IncLocal, None) X(IncLocalI, None) X(Increment, None) X(IncrementI, None) \
@@ -81,6 +82,8 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // - a: register, count, argument count, line, i32/u32 constant;
 // - b: reference (see op_ref), target, index, f64 bits, disp id, native
 //   function; b_lo/b_hi for the second register, constant and 32-bit target.
+// AddIntI adds the constant in a (f0: subtracts it) as AddI or SubtractI
+// would; GetScriptGlobalSlot reads slot a of the script global in b.
 struct Op {
     OpCode code = OpCode::Nop;
     uint8_t f0 = 0, f1 = 0, f2 = 0;
@@ -165,6 +168,13 @@ struct VerifiedInfo {
     uint32_t local_count = 0;
     bool builtin = false;
     bool initializer = false;
+    // The common entry: exactly the declared parameters passed, no rest or
+    // arguments object. Each parameter's kind that passes unchanged
+    // (kAnyKind: every value), else kSlowKind: the full coercion decides.
+    static constexpr uint8_t kAnyKind = 0xFF;
+    static constexpr uint8_t kSlowKind = 0xFE;
+    bool plain_entry = false;
+    std::vector<uint8_t> param_kinds;
     void trace(pennon_gc::Tracer& t) const;
 };
 

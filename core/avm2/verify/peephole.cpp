@@ -122,6 +122,10 @@ void pair_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& ta
             } else if (p.code == OpCode::SetLocal && c.code == OpCode::GetLocal && p.a == c.a) {
                 p = nop();
                 c = Op::make(OpCode::StoreLocal, c.a);
+            } else if (p.code == OpCode::GetScriptGlobal && c.code == OpCode::GetSlot && c.b < (uint64_t{1} << 32)) {
+                const uint64_t script = p.b;
+                p = nop();
+                c = Op::make(OpCode::GetScriptGlobalSlot, static_cast<uint32_t>(c.b), script);
             } else if (p.code == OpCode::GetLocal && c.code == OpCode::GetSlot && c.b < (uint64_t{1} << 32)) {
                 const uint32_t r = p.a;
                 p = nop();
@@ -179,7 +183,14 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
                     fired = true;
                 }
             }
-            if (!fired && c.code == OpCode::Multiply && b.code == OpCode::PushDouble) {
+            if (!fired && (c.code == OpCode::AddI || c.code == OpCode::SubtractI) && b.code == OpCode::PushInt) {
+                const uint32_t v = b.a;
+                const bool subtract = c.code == OpCode::SubtractI;
+                b = nop();
+                c = Op::make(OpCode::AddIntI, v);
+                c.f0 = subtract;
+                fired = true;
+            } else if (!fired && c.code == OpCode::Multiply && b.code == OpCode::PushDouble) {
                 const uint64_t bits = b.b;
                 b = nop();
                 c = Op::make(OpCode::MultiplyByDouble, 0, bits);

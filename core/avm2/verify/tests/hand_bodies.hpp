@@ -36,6 +36,8 @@ enum : uint8_t {
     kSetLocal = 0x63,
     kGetSlot = 0x6C,
     kAdd = 0xA0,
+    kSubtract = 0xA1,
+    kConvertI = 0x73,
     kLabel = 0x09,
     kSetLocal2 = 0xD6,
 };

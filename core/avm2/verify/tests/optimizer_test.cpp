@@ -52,6 +52,13 @@ const Shape kShapes[] = {
          return b;
      },
      "IfCompareLocalInt ReturnVoid ReturnVoid", "GetLocal PushInt LessThan IfTrue ReturnVoid ReturnVoid"},
+    {"int register minus a constant, kept an int",
+     [](avm2_test::AbcBuilder& ab) {
+         Body b{CodeWriter().op(kGetLocal1).op(kPushByte).u8(3).op(kSubtract).op(kConvertI).op(kReturnValue).take()};
+         b.params = {ab.qname("int")};
+         return b;
+     },
+     "GetLocal AddIntI ReturnValue", "GetLocal PushInt Subtract CoerceI ReturnValue"},
     {"push then pop", [](auto&) { return Body{CodeWriter().op(kPushTrue).op(kPop).op(kReturnVoid).take()}; },
      "ReturnVoid", "ReturnVoid"},
     {"branch on a known true",
