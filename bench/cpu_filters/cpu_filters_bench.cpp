@@ -4,9 +4,13 @@
 // channel, 8 x 8, one pass), written without any care for speed beyond -O3.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +67,23 @@ bool setup(benchmark::State& state, Level& level) {
     return true;
 }
 
+// Nanoseconds each thread of the process has run so far (schedstat).
+std::map<int, double> thread_run_ns() {
+    std::map<int, double> out;
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) return out;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/schedstat");
+        double ns = 0;
+        if (f >> ns) out[std::atoi(e->d_name)] = ns;
+    }
+    closedir(dir);
+    return out;
+}
+
+// Counters: cpu_ms = CPU time of all threads per step, busiest_ms = that of the
+// thread that ran longest (a step far above it waited for a CPU).
 template <class F>
 void run(benchmark::State& state, F&& step) {
     Level level;
@@ -70,13 +91,29 @@ void run(benchmark::State& state, F&& step) {
     std::vector<std::uint8_t> px = picture();
     // Once before the clock runs: the first call fills the scratch pool.
     step(BitmapView{px.data(), px.size(), W, H}, level);
+    std::map<int, double> ran;
     for (auto _ : state) {
         state.PauseTiming();
         px = picture();
+        const auto before = thread_run_ns();
         state.ResumeTiming();
         step(BitmapView{px.data(), px.size(), W, H}, level);
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        for (const auto& [tid, ns] : thread_run_ns()) {
+            const auto b = before.find(tid);
+            if (b != before.end()) ran[tid] += ns - b->second;
+        }
+        state.ResumeTiming();
     }
+    double busiest = 0, all = 0;
+    for (const auto& [tid, ns] : ran) {
+        busiest = std::max(busiest, ns);
+        all += ns;
+    }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["busiest_ms"] = busiest * 1e-6 / n;
+    state.counters["cpu_ms"] = all * 1e-6 / n;
     state.SetItemsProcessed(state.iterations() * W * H);
 }
 

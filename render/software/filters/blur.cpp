@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 
 #include "render/software/backend/scratch.hpp"
 #include "render/software/filters/blur_simd.hpp"
@@ -334,6 +335,87 @@ void blur_planes_at(Level level, std::vector<float>& plane, std::uint32_t width,
         }
         if (ry > 1.0f) vertical_strips(level, plane, w, h, ry, e);
     }
+}
+
+namespace {
+
+// The last pass down over column strips, in blocks of rows blurred into a
+// buffer that stays in cache and handed to `done`; the plane is only read.
+void vertical_blocks(Level level, const std::vector<float>& plane, std::size_t row_len, std::size_t height, float ry,
+                     std::size_t extra, const std::function<void(const PlaneBlock&)>& done) {
+    const BoxParams box = box_params(ry);
+    std::size_t strip = std::min<std::size_t>(row_len, 256);
+    if (extra > 0) strip = std::min(strip, std::max<std::size_t>(32, (ceil_div(row_len, 4 * (extra + 1)) + 7) / 8 * 8));
+    if (strip == 0 || height == 0) return;
+    run_tasks(ceil_div(row_len, strip), extra, [&](std::size_t k) {
+        constexpr std::size_t kBlock = 64;
+        const std::size_t c = k * strip, s = std::min(strip, row_len - c);
+        std::vector<float> block(kBlock * s);
+        std::span<const float> from(plane.data() + c, plane.size() - c);
+        for (std::size_t y = 0; y < height; y += kBlock) {
+            const std::size_t n = std::min(kBlock, height - y);
+            blur_simd::columns(level, from, row_len, std::span<float>(block).first(n * s), s, height, y, box);
+            done(PlaneBlock{y, c, n, s, s, block.data()});
+        }
+    });
+}
+
+}  // namespace
+
+void blur_plane_to(Level level, std::vector<float>& plane, std::uint32_t width, std::uint32_t height,
+                   std::uint8_t passes, float rx, float ry, std::size_t extra,
+                   const std::function<void(std::size_t, std::span<float>)>& fill,
+                   const std::function<void(const PlaneBlock&)>& done) {
+    const std::size_t w = width, h = height;
+    if (w == 0 || h == 0) return;
+    const std::size_t hb = band_rows(h, extra);
+    auto whole_rows = [&](std::size_t bi, std::span<float> band) {
+        return PlaneBlock{bi * hb, 0, band.size() / w, w, w, band.data()};
+    };
+    const bool reduced =
+        passes != 0 && (axis_reduction(rx, passes).factor > 1 || axis_reduction(ry, passes).factor > 1);
+    const bool blurs = passes != 0 && (rx > 1.0f || ry > 1.0f);
+    std::span<float> all(plane.data(), w * h);
+    if (reduced || !blurs) {
+        each_on_bands(all, hb * w, extra, [&](std::size_t bi, std::span<float> band) {
+            fill(bi * hb, band);
+            if (!reduced) done(whole_rows(bi, band));
+        });
+        if (!reduced) return;
+        blur_reduced_at(level, plane, width, height, passes, rx, ry, extra);
+        each_on_bands(all, hb * w, extra, [&](std::size_t bi, std::span<float> band) { done(whole_rows(bi, band)); });
+        return;
+    }
+    const bool across = rx > 1.0f;
+    if (!(ry > 1.0f)) {
+        // Rows never mix: every pass across runs in the band that filled them.
+        each_on_bands(all, hb * w, extra, [&](std::size_t bi, std::span<float> band) {
+            fill(bi * hb, band);
+            for (std::uint8_t pass = 0; pass < passes; ++pass) row_step(level, 1, band, w, rx);
+            done(whole_rows(bi, band));
+        });
+        return;
+    }
+    each_on_bands(all, hb * w, extra, [&](std::size_t bi, std::span<float> band) {
+        fill(bi * hb, band);
+        if (across) row_step(level, 1, band, w, rx);
+    });
+    if (passes > 1) {
+        // Each pass down but the last goes into the other plane in bands of
+        // whole rows, and the next pass across runs on those rows at once.
+        scratch::Held<float> held(scratch::planes(w * h));  // written whole by every pass down
+        std::vector<float>& t = *held;
+        const BoxParams box = box_params(ry);
+        const std::size_t vb = vertical_rows(h, extra + 1, box);
+        for (std::uint8_t pass = 0; pass + 1 < passes; ++pass) {
+            each_on_bands(std::span<float>(t.data(), w * h), vb * w, extra, [&](std::size_t i, std::span<float> band) {
+                blur_simd::columns(level, plane, w, band, w, h, i * vb, box);
+                if (across) row_step(level, 1, band, w, rx);
+            });
+            std::swap(plane, t);
+        }
+    }
+    vertical_blocks(level, plane, w, h, ry, extra, done);
 }
 
 namespace {

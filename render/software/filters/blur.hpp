@@ -1,7 +1,9 @@
 #pragma once
 // The box blurs of the CPU filters: the scalar box routines, the plane blurs at
 // full and reduced resolution, and the Blur filter itself.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,6 +55,24 @@ void blur_planes_full_at(Level level, std::span<std::vector<float>> planes, std:
 // One plane in place; reduced resolution for large boxes.
 void blur_planes_at(Level level, std::vector<float>& plane, std::uint32_t width, std::uint32_t height,
                     std::uint8_t passes, float rx, float ry);
+
+// Finished rows of a plane blurred by blur_plane_to: `rows` rows of `width`
+// floats, `stride` apart, the first at row `y` and column `x` of the plane.
+struct PlaneBlock {
+    std::size_t y = 0, x = 0, rows = 0, width = 0, stride = 0;
+    float* data = nullptr;
+};
+
+// One plane blurred as blur_planes_at blurs it, on `extra` extra threads, with
+// the steps before and after it run inside its own bands: `fill(y, rows)` writes
+// whole rows from row y before any blurring, and `done` gets every block of
+// finished rows once (at full resolution they come from the last pass down and
+// are not written back to the plane, which `done` must not write: other blocks
+// are still read from it).
+void blur_plane_to(Level level, std::vector<float>& plane, std::uint32_t width, std::uint32_t height,
+                   std::uint8_t passes, float rx, float ry, std::size_t extra,
+                   const std::function<void(std::size_t, std::span<float>)>& fill,
+                   const std::function<void(const PlaneBlock&)>& done);
 
 // The single-plane reduced-resolution blur.
 void blur_reduced_at(Level level, std::vector<float>& plane, std::uint32_t width, std::uint32_t height,

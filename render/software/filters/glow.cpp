@@ -69,6 +69,20 @@ void compose_px(const float* c, float k, int mode, std::uint8_t* p, float m) {
 
 std::uint32_t sub0(std::uint64_t a, std::uint64_t b) { return static_cast<std::uint32_t>(a > b ? a - b : 0); }
 
+// The box that holds drawn pixels after the step: an outer glow draws over
+// its whole region.
+DrawnBox finish_box(DrawnBox box, bool inner, std::size_t x0, std::size_t y0, std::size_t w, std::size_t h) {
+    if (inner) return box;
+    if (w == 0) return box;
+    const auto rx1 = static_cast<std::uint32_t>(x0 + w), ry1 = static_cast<std::uint32_t>(y0 + h);
+    if (!(box.left < box.right)) {
+        return DrawnBox{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), rx1, ry1};
+    }
+    return DrawnBox{std::min(box.left, static_cast<std::uint32_t>(x0)),
+                    std::min(box.top, static_cast<std::uint32_t>(y0)), std::max(box.right, rx1),
+                    std::max(box.bottom, ry1)};
+}
+
 }  // namespace
 
 std::pair<float, float> shadow_offset(std::int32_t angle, std::int32_t distance) {
@@ -114,19 +128,6 @@ DrawnBox glow_at(const BitmapView& bitmap, const GlowParams& params, std::option
     const std::size_t e = extra.count();
     const std::size_t rows_per_band = band_rows(h, e);
 
-    // Every float is written from the bitmap's alpha first: a kept plane needs no clearing.
-    scratch::Held<float> held(scratch::planes(w * h));
-    std::vector<float>& plane = *held;
-    each_on_bands(std::span<float>(plane), rows_per_band * w, e, [&](std::size_t bi, std::span<float> band) {
-        for (std::size_t j = 0; j * w < band.size(); ++j) {
-            const std::size_t y = y0 + bi * rows_per_band + j;
-            blur_simd::alpha_in(level, bitmap.pixels + (y * stride + x0) * 4, w, band.data() + j * w);
-        }
-    });
-    blur_planes_at(level, plane, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), p, bx, by);
-    each_on_bands(std::span<float>(plane), rows_per_band * w, e,
-                  [&](std::size_t, std::span<float> band) { blur_simd::over_255(level, band.data(), band.size()); });
-
     struct Entry {
         std::int32_t index;
         float frac;
@@ -170,57 +171,79 @@ DrawnBox glow_at(const BitmapView& bitmap, const GlowParams& params, std::option
     } else {
         mode = (knockout || !composite) ? blur_simd::InnerPlain : blur_simd::InnerComposite;
     }
+    // Columns [a, b) of region row j composed with their mask values.
+    auto compose_run = [&](std::size_t j, std::size_t a, std::size_t b, const float* mask) {
+        std::uint8_t* px = bitmap.pixels + ((y0 + j) * stride + x0 + a) * 4;
+        const std::size_t n = b - a;
+        const std::size_t done = blur_simd::compose(level, color, k, mode, px, mask, n);
+        for (std::size_t i = done; i < n; ++i) compose_px(color, k, mode, px + i * 4, mask[i]);
+    };
+
+    // Every float is written from the bitmap's alpha first: a kept plane needs no clearing.
+    scratch::Held<float> held(scratch::planes(w * h));
+    std::vector<float>& plane = *held;
+    auto fill = [&](std::size_t first, std::span<float> band) {
+        for (std::size_t j = 0; j * w < band.size(); ++j) {
+            blur_simd::alpha_in(level, bitmap.pixels + ((y0 + first + j) * stride + x0) * 4, w, band.data() + j * w);
+        }
+    };
+    // The mask's finished rows are scaled to 0..1 where they are made. Without an
+    // offset each pixel reads its own place, so they are composed there too;
+    // otherwise they go to a plane of their own for the shifted reads below.
+    scratch::Held<float> shifted;
+    if (!no_offset) shifted = scratch::Held<float>(scratch::planes(w * h));  // written whole by `done`
+    auto done = [&](const PlaneBlock& b) {
+        for (std::size_t r = 0; r < b.rows; ++r) {
+            float* m = b.data + r * b.stride;
+            const std::size_t j = b.y + r;
+            if (!no_offset) {
+                blur_simd::over_255(level, m, b.width);
+                std::copy_n(m, b.width, shifted->data() + j * w + b.x);
+                continue;
+            }
+            const std::size_t a = std::max(b.x, c0), e2 = std::min(b.x + b.width, c1);
+            if (j < r0 || j >= r1 || a >= e2) continue;
+            blur_simd::over_255(level, m + (a - b.x), e2 - a);
+            compose_run(j, a, e2, m + (a - b.x));
+        }
+    };
+    blur_plane_to(level, plane, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), p, bx, by, e, fill, done);
+    if (no_offset) return finish_box(box, inner, x0, y0, w, h);
 
     const std::size_t row_bytes = stride * 4;
     std::span<std::uint8_t> bytes(bitmap.pixels + y0 * row_bytes, h * row_bytes);
-    each_on_bands(bytes, rows_per_band * row_bytes, e, [&](std::size_t bi, std::span<std::uint8_t> band) {
+    each_on_bands(bytes, rows_per_band * row_bytes, e, [&](std::size_t bi, std::span<std::uint8_t>) {
         std::vector<float> fa, fb2, fc, fd, mixed;
         auto fetch = [&](std::vector<float>& out, std::int64_t row, std::int64_t delta) {
             out.assign(w, 0.0f);
             if (row < 0 || row >= static_cast<std::int64_t>(h)) return;
-            const float* src = plane.data() + static_cast<std::size_t>(row) * w;
+            const float* src = shifted->data() + static_cast<std::size_t>(row) * w;
             for (std::size_t i = 0; i < w; ++i) {
                 const std::int64_t c = static_cast<std::int64_t>(cols[i].index) + delta;
                 if (c >= 0 && c < static_cast<std::int64_t>(w)) out[i] = src[c];
             }
         };
-        for (std::size_t j0 = 0; j0 * row_bytes < band.size(); ++j0) {
-            const std::size_t j = bi * rows_per_band + j0;
+        const std::size_t end = std::min(h, (bi + 1) * rows_per_band);
+        for (std::size_t j = bi * rows_per_band; j < end; ++j) {
             if (j < r0 || j >= r1 || c0 >= c1) continue;
             const float* mask;
-            if (no_offset) {
-                mask = plane.data() + j * w;
+            const Entry re = rows[j];
+            fetch(fa, re.index, 0);
+            if (re.frac == 0.0f && whole_cols) {
+                mask = fa.data();
             } else {
-                const Entry re = rows[j];
-                fetch(fa, re.index, 0);
-                if (re.frac == 0.0f && whole_cols) {
-                    mask = fa.data();
-                } else {
-                    fetch(fb2, re.index, 1);
-                    fetch(fc, static_cast<std::int64_t>(re.index) + 1, 0);
-                    fetch(fd, static_cast<std::int64_t>(re.index) + 1, 1);
-                    mixed.resize(w);
-                    blur_simd::lerp_row(level, fa.data(), fb2.data(), fc.data(), fd.data(), col_fracs.data(), re.frac,
-                                        mixed.data(), w);
-                    mask = mixed.data();
-                }
+                fetch(fb2, re.index, 1);
+                fetch(fc, static_cast<std::int64_t>(re.index) + 1, 0);
+                fetch(fd, static_cast<std::int64_t>(re.index) + 1, 1);
+                mixed.resize(w);
+                blur_simd::lerp_row(level, fa.data(), fb2.data(), fc.data(), fd.data(), col_fracs.data(), re.frac,
+                                    mixed.data(), w);
+                mask = mixed.data();
             }
-            std::uint8_t* px = band.data() + j0 * row_bytes + (x0 + c0) * 4;
-            const std::size_t n = c1 - c0;
-            const std::size_t done = blur_simd::compose(level, color, k, mode, px, mask + c0, n);
-            for (std::size_t i = done; i < n; ++i) compose_px(color, k, mode, px + i * 4, mask[c0 + i]);
+            compose_run(j, c0, c1, mask + c0);
         }
     });
-
-    if (inner) return box;
-    if (w == 0) return box;
-    const auto rx1 = static_cast<std::uint32_t>(x0 + w), ry1 = static_cast<std::uint32_t>(y0 + h);
-    if (!(box.left < box.right)) {
-        return DrawnBox{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), rx1, ry1};
-    }
-    return DrawnBox{std::min(box.left, static_cast<std::uint32_t>(x0)),
-                    std::min(box.top, static_cast<std::uint32_t>(y0)), std::max(box.right, rx1),
-                    std::max(box.bottom, ry1)};
+    return finish_box(box, inner, x0, y0, w, h);
 }
 
 }  // namespace pennon_render_software::filters

@@ -2,10 +2,12 @@
 // it reports, and identical bytes across levels and thread counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "render/software/filters/blur.hpp"
 #include "render/software/filters/glow.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
@@ -46,6 +48,52 @@ TEST(Glow, EveryFlagCombinationIdenticalAcrossLevelsAndThreads) {
                             << "flags " << int(flags) << " level " << int(level) << " threads " << threads;
                         ASSERT_EQ(box, first_box);
                     }
+                }
+                unsetenv("PENNON_FILTER_THREADS");
+            }
+        }
+    }
+}
+
+// A white plain glow at full strength draws the blurred alpha itself in every
+// channel: moved by a whole offset, it must be the alpha plane blurred on its
+// own and shifted. The picture is taller than a block of the pass down.
+TEST(Glow, PlainWhiteGlowIsTheBlurredAlphaShifted) {
+    const std::uint32_t w = 300, h = 260, m = 50;
+    const std::uint32_t sw = w - 2 * m, sh = h - 2 * m;
+    const auto inner_px = shape_pixels(sw, sh, 23, 0.4);
+    std::vector<std::uint8_t> src(static_cast<std::size_t>(w) * h * 4, 0);
+    for (std::uint32_t y = 0; y < sh; ++y)
+        std::copy_n(inner_px.data() + static_cast<std::size_t>(y) * sw * 4, sw * 4,
+                    src.data() + ((static_cast<std::size_t>(y) + m) * w + m) * 4);
+    struct Offset {
+        int dx, dy;
+    } offsets[] = {{0, 0}, {4, -3}, {-6, 0}, {0, 7}};
+    for (std::uint8_t passes = 1; passes <= 3; ++passes) {
+        // Odd whole widths: the blur reaches exactly as far as the glow pads.
+        std::vector<float> blurred(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < blurred.size(); ++i) blurred[i] = src[i * 4 + 3];
+        blur_planes_at(Level::None, blurred, w, h, passes, 9.0f, 5.0f);
+        for (const auto& off : offsets) {
+            std::vector<std::uint8_t> want(src.size(), 0);
+            for (std::uint32_t y = 0; y < h; ++y) {
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    const int sx = static_cast<int>(x) - off.dx, sy = static_cast<int>(y) - off.dy;
+                    if (sx < 0 || sy < 0 || sx >= static_cast<int>(w) || sy >= static_cast<int>(h)) continue;
+                    const float v = blurred[static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)];
+                    for (int c = 0; c < 4; ++c)
+                        want[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>(v);
+                }
+            }
+            const GlowParams g{{255, 255, 255, 255}, 9 << 16, 5 << 16, 256, passes};
+            for (const char* threads : {"1", "4"}) {
+                setenv("PENNON_FILTER_THREADS", threads, 1);
+                for (Level level : levels()) {
+                    auto px = src;
+                    (void)glow_at(view_of(px, w, h), g, std::nullopt, static_cast<float>(off.dx),
+                                  static_cast<float>(off.dy), level);
+                    ASSERT_EQ(px, want) << "passes " << int(passes) << " offset " << off.dx << "," << off.dy
+                                        << " level " << int(level) << " threads " << threads;
                 }
                 unsetenv("PENNON_FILTER_THREADS");
             }
