@@ -4,6 +4,8 @@
 #include "render/software/strip/sdraw.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 #include <memory>
 
@@ -194,34 +196,33 @@ std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const CommandList> sha
             start = end;
         }
     }
-    std::vector<Part> parts;
-    parts.reserve(nbands);
+    std::vector<Part> parts(nbands);
     for (std::size_t j = 0; j < nbands; ++j) {
         const Rect& b = bands[j];
-        Part part;
+        Part& part = parts[j];
         const bool empty = b.is_empty();
         part.rect.x = saturating_u32(std::max(b.x_min, 0));
         part.rect.y = saturating_u32(std::max(b.y_min, 0));
         part.rect.width = empty ? 0 : saturating_u32(std::int64_t{b.x_max} - b.x_min);
         part.rect.height = empty ? 0 : saturating_u32(std::int64_t{b.y_max} - b.y_min);
-        Picks picks;
-        picks.from = shared;
-        bool skipped_run = false;  // skipped commands after an included one in a run
-        bool last_in_run = false;
-        bool any = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!(masks[i] & (1u << j))) {
-                if (any && last_in_run) skipped_run = true;
-                continue;
-            }
-            if (linked && skipped_run) picks.at.push_back(Picks::RUN_BREAK);
-            skipped_run = false;
-            picks.at.push_back(static_cast<std::uint32_t>(i));
-            any = true;
-            last_in_run = linked && ((*links)[i] & 2);
+        part.picks.emplace();
+        part.picks->from = shared;
+    }
+    // One walk over the commands, each visiting only its own bands. A run
+    // breaks in a band that skipped commands after one of the run it drew.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::array<std::size_t, 8> previous;
+    previous.fill(kNone);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (unsigned m = masks[i]; m != 0; m &= m - 1) {
+            const auto j = static_cast<std::size_t>(std::countr_zero(m));
+            if (j >= nbands) break;
+            auto& at = parts[j].picks->at;
+            const std::size_t p = previous[j];
+            if (linked && p != kNone && p + 1 < i && ((*links)[p] & 2)) at.push_back(Picks::RUN_BREAK);
+            at.push_back(static_cast<std::uint32_t>(i));
+            previous[j] = i;
         }
-        part.picks = std::move(picks);
-        parts.push_back(std::move(part));
     }
     return parts;
 }
