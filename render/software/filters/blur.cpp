@@ -368,7 +368,9 @@ void blur_plane_to(Level level, std::vector<float>& plane, std::uint32_t width, 
                    const std::function<void(const PlaneBlock&)>& done) {
     const std::size_t w = width, h = height;
     if (w == 0 || h == 0) return;
-    const std::size_t hb = band_rows(h, extra);
+    // Bands of whole groups of eight rows: the kernels across take rows eight
+    // (or four) at a time and the rest one by one, far slower.
+    const std::size_t hb = extra == 0 ? h : (band_rows(h, extra) + 7) / 8 * 8;
     auto whole_rows = [&](std::size_t bi, std::span<float> band) {
         return PlaneBlock{bi * hb, 0, band.size() / w, w, w, band.data()};
     };
@@ -406,7 +408,7 @@ void blur_plane_to(Level level, std::vector<float>& plane, std::uint32_t width, 
         scratch::Held<float> held(scratch::planes(w * h));  // written whole by every pass down
         std::vector<float>& t = *held;
         const BoxParams box = box_params(ry);
-        const std::size_t vb = vertical_rows(h, extra + 1, box);
+        const std::size_t vb = (vertical_rows(h, extra + 1, box) + 7) / 8 * 8;
         for (std::uint8_t pass = 0; pass + 1 < passes; ++pass) {
             each_on_bands(std::span<float>(t.data(), w * h), vb * w, extra, [&](std::size_t i, std::span<float> band) {
                 blur_simd::columns(level, plane, w, band, w, h, i * vb, box);
