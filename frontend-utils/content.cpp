@@ -53,6 +53,11 @@ const pennon_url::Url& PlayingContent::url() const {
     return std::visit([](const auto& c) -> const pennon_url::Url& { return c.url; }, v_);
 }
 
+const pennon_url::Url& PlayingContent::movie_url() const {
+    if (const auto* b = std::get_if<PlayingBundle>(&v_)) return b->bundle.information.url;
+    return std::get<PlayingMovie>(v_).url;
+}
+
 const std::optional<std::filesystem::path>& PlayingContent::dir() const {
     return std::visit([](const auto& c) -> const std::optional<std::filesystem::path>& { return c.dir; }, v_);
 }

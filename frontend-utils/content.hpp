@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop is asked to open and what a player plays: a movie by its
 // URL (and the folder it was chosen from), or a bundle opened from its path.
+// The desktop player and the host share these types.
 #include "frontend-utils/bundle.hpp"
 #include "url/url.hpp"
 
@@ -39,8 +40,15 @@ public:
     const pennon_url::Url& url() const;
     const std::optional<std::filesystem::path>& dir() const;
     const Bundle* bundle() const {
-        return std::get_if<PlayingBundle>(&v_) ? &std::get<PlayingBundle>(v_).bundle : nullptr;
+        const auto* b = std::get_if<PlayingBundle>(&v_);
+        return b ? &b->bundle : nullptr;
     }
+    Bundle* bundle() {
+        auto* b = std::get_if<PlayingBundle>(&v_);
+        return b ? &b->bundle : nullptr;
+    }
+    // What the root load fetches: the URL itself, or a bundle's manifest URL.
+    const pennon_url::Url& movie_url() const;
     // The name the recents record: a bundle's manifest name, else the last
     // part of the URL's path decoded (the whole URL for one without a
     // hierarchical path); undecoded when the decoding isn't UTF-8.

@@ -3,8 +3,9 @@
 // PENNON_RASTER_THREADS=1), so that all of it is the main thread's CPU time.
 // Each tick: a pointer move and a key press pushed through SDL, the turn that
 // handles them and ticks the player, and the turn that redraws and presents a
-// 550x400 picture through the SDL presenter, once for each of its routes (the
-// window's surface, SDL's renderer). The clock is a manual one moved a frame
+// 550x400 picture through the SDL presenter, once on the route it chooses for
+// the display (under Xvfb the window's surface through MIT-SHM) and once on
+// SDL's renderer. The clock is a manual one moved a frame
 // per tick, so nothing waits.
 //   loop = the turns' thread CPU time less the render's (Player::render_at:
 //          the stage's command list and the CPU renderer drawing it);
@@ -74,7 +75,7 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    double loop = 0, present = 0, draw = 0;
+    double loop = 0, present = 0, draw = 0, tick = 0;
     std::uint64_t frames = 0, presents = 0;
     std::string driver;
 };
@@ -93,7 +94,7 @@ Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRo
     auto& counts = w.schedule().counts;
 
     constexpr int kWarm = 30, kMeasured = 300;
-    std::vector<double> loop_ms, draw_ms, present_ms;
+    std::vector<double> loop_ms, draw_ms, present_ms, tick_ms;
     for (int t = 0; t < kWarm + kMeasured; ++t) {
         SDL_Event move{};
         move.type = SDL_MOUSEMOTION;
@@ -110,6 +111,7 @@ Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRo
         const auto presents = counts.presents;
         const double render_before = w.player().render_cpu_ms();
         const double present_before = w.present_cpu_ms();
+        const double tick_before = w.player().tick_cpu_ms();
         const double t0 = thread_ms();
         // The tick's turn, then the redraw's turn.
         for (int turns = 0; turns < 4 && counts.presents == presents; ++turns) w.turn(std::chrono::milliseconds(0));
@@ -119,15 +121,18 @@ Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRo
         loop_ms.push_back(total - render);
         draw_ms.push_back(render);
         present_ms.push_back(w.present_cpu_ms() - present_before);
+        tick_ms.push_back(w.player().tick_cpu_ms() - tick_before);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    return {median(loop_ms),   median(present_ms), median(draw_ms),
+    return {median(loop_ms),   median(present_ms), median(draw_ms),         median(tick_ms),
             counts.frames_run, counts.presents,    driver ? driver : "none"};
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument picks one route: "auto" or "renderer" (for profiling).
+    const std::string only = argc > 1 ? argv[1] : "";
     setenv("PENNON_RASTER_THREAD", "0", 1);
     setenv("PENNON_RASTER_THREADS", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -135,14 +140,16 @@ int main() {
     struct Route {
         const char* name;
         pennon_window::PresentRoute route;
-    } routes[] = {{"window surface, changed rows only", pennon_window::PresentRoute::Surface},
+    } routes[] = {{"default route (chosen for the display)", pennon_window::PresentRoute::Auto},
                   {"SDL renderer, streaming texture", pennon_window::PresentRoute::Renderer}};
     std::printf("550x400, 40 moving gradient shapes, 300 ticks measured per route, one raster thread\n");
     for (const Route& r : routes) {
+        if (!only.empty() && only != (r.route == pennon_window::PresentRoute::Auto ? "auto" : "renderer")) continue;
         const Figures f = measure(bytes, r.route);
         std::printf("\n[%s] SDL video driver %s\n", r.name, f.driver.c_str());
         std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", f.loop);
         std::printf("  of which the present: %.3f ms\n", f.present);
+        std::printf("  of which the player's tick (the movie's frame): %.3f ms\n", f.tick);
         std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", f.draw);
         std::printf("loop / draw: %.3f (goal at most 0.1)\n", f.loop / f.draw);
         std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(f.frames),

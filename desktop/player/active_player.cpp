@@ -99,7 +99,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     const pennon_url::Url movie_url = content.movie_url();
 
     std::optional<pennon_frontend::BundleSource> bundle;
-    if (content.bundle) bundle = content.bundle->source;
+    if (const auto* b = content.bundle()) bundle = b->source;
     builder.with_navigator(std::make_unique<LocalNavigator>(EventLoopExecutor(args.tasks, a->id_),
                                                             movie_folder(movie_url), std::move(bundle)));
 

@@ -25,20 +25,10 @@ bool same_folder(const std::optional<std::string>& a, const std::optional<std::s
 
 }  // namespace
 
-std::string PlayingContent::name() const {
-    if (bundle) return bundle->information.name;
-    const std::string path = pennon_url::percent_decode(descriptor.url.path());
-    const auto slash = path.find_last_of('/');
-    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    return last.empty() ? descriptor.url.href() : last;
-}
-
-pennon_url::Url PlayingContent::movie_url() const { return bundle ? bundle->information.url : descriptor.url; }
-
 PlayingContent detect_content(ContentDescriptor descriptor) {
-    PlayingContent content{std::move(descriptor), std::nullopt};
-    const auto& url = content.descriptor.url;
-    if (url.scheme() != "file" || url.has_opaque_path()) return content;
+    const auto& url = descriptor.url;
+    auto movie = [&] { return PlayingContent(pennon_frontend::PlayingMovie{descriptor.url, descriptor.dir}); };
+    if (url.scheme() != "file" || url.has_opaque_path()) return movie();
     const std::filesystem::path path(pennon_url::percent_decode(url.path()));
     auto opened = pennon_frontend::Bundle::from_path(path);
     if (opened) {
@@ -47,8 +37,7 @@ PlayingContent detect_content(ContentDescriptor descriptor) {
             PENNON_WARN(target, "Opening bundle at {} with warnings", pennon::debug_quoted(path.string()));
             for (const auto& w : opened->warnings) PENNON_WARN(target, "{}", w.display());
         }
-        content.bundle = std::move(*opened);
-        return content;
+        return PlayingContent(pennon_frontend::PlayingBundle{descriptor.url, descriptor.dir, std::move(*opened)});
     }
     using Kind = pennon_frontend::BundleError::Kind;
     const auto& e = opened.error();
@@ -56,14 +45,14 @@ PlayingContent detect_content(ContentDescriptor descriptor) {
         e.kind == Kind::DoesNotExist || (e.kind == Kind::Source && e.inner == pennon_frontend::unknown_bundle_source);
     if (!not_a_bundle)
         PENNON_ERROR(target, "Couldn't open bundle at {}: {}", pennon::debug_quoted(path.string()), e.display());
-    return content;
+    return movie();
 }
 
 LaunchOptions effective_options(const LaunchOptions& launch, const PlayingContent& content) {
-    if (!content.bundle) return launch;
+    if (!content.bundle()) return launch;
     LaunchOptions o = launch;
     auto& p = o.player;
-    const auto& b = content.bundle->information.player;
+    const auto& b = content.bundle()->information.player;
     fill(p.script_timeout, b.script_timeout);
     fill(p.base_url, b.base_url);
     fill(p.quality, b.quality);
@@ -116,7 +105,9 @@ std::string recents_text(const std::vector<pennon_desktop::Bookmark>& list) {
 
 void remember_recent(const pennon_desktop::GlobalPreferences& prefs, const PlayingContent& content) {
     const auto limit = prefs.recent_limit();
-    pennon_desktop::Bookmark entry{content.descriptor.url, content.descriptor.dir, content.name()};
+    std::optional<std::string> dir;
+    if (content.dir()) dir = content.dir()->string();
+    pennon_desktop::Bookmark entry{content.url(), std::move(dir), content.name()};
     auto written = prefs.write_recents([&](pennon_desktop::DocumentHolder<pennon_desktop::BookmarkList>& holder) {
         if (!push_recent(holder.values, std::move(entry), limit)) return;
         // The recents file is the program's own: it is written whole from the list.

@@ -9,6 +9,7 @@
 
 #include "desktop/player/launch_options.hpp"
 #include "frontend-utils/bundle.hpp"
+#include "frontend-utils/content.hpp"
 #include "url/url.hpp"
 
 namespace pennon_desktop {
@@ -18,20 +19,10 @@ class GlobalPreferences;
 
 namespace pennon_player {
 
-struct ContentDescriptor {
-    pennon_url::Url url;
-    std::optional<std::string> dir;
-};
-
-struct PlayingContent {
-    ContentDescriptor descriptor;
-    std::optional<pennon_frontend::Bundle> bundle;
-
-    // The bundle's name, or the movie file's name.
-    std::string name() const;
-    // What the root load fetches: the manifest's URL for a bundle.
-    pennon_url::Url movie_url() const;
-};
+// One content type for the whole desktop: what the host opens and what the
+// player plays.
+using ContentDescriptor = pennon_frontend::ContentDescriptor;
+using PlayingContent = pennon_frontend::PlayingContent;
 
 // Opens a "file:" URL as a bundle when it is one; anything else plays as a
 // plain movie. What is not a bundle is silent; a broken bundle is logged.

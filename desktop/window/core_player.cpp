@@ -81,7 +81,9 @@ CorePlayer::~CorePlayer() = default;
 
 void CorePlayer::tick(double dt_ms) {
     auto l = lock(*shared_);
+    const double t0 = thread_cpu_ms();
     shared_->player->tick(dt_ms);
+    tick_cpu_ms_ += thread_cpu_ms() - t0;
     frames_last_tick_ = shared_->player->frame_loop().last_tick_frames;
     if (frames_last_tick_ > 0) frame_drawn_ = false;
 }

@@ -49,6 +49,8 @@ public:
     std::uint32_t frames_last_tick() const override { return frames_last_tick_; }
     // The thread CPU time spent in renders so far, for the performance figures.
     double render_cpu_ms() const { return render_cpu_ms_; }
+    // The thread's CPU time in the player's ticks (the movie's frames and scripts).
+    double tick_cpu_ms() const { return tick_cpu_ms_; }
     void add_screen_hold(double ms) override;
     void mouse_move(double x, double y) override;
     void memory_turn(MemoryTurn turn) override;
@@ -69,6 +71,7 @@ private:
     bool frame_drawn_ = true;
     std::uint32_t frames_last_tick_ = 0;
     double render_cpu_ms_ = 0;
+    double tick_cpu_ms_ = 0;
 };
 
 }  // namespace pennon_window

@@ -242,7 +242,7 @@ void MainWindow::update_refresh_rate() {
 
 bool MainWindow::present(bool) {
     const double t0 = thread_cpu_ms();
-    const bool shown = presenter_->present({&player_->renderer()}, panes_, inner_size().first);
+    const bool shown = presenter_->present(player_->renderer(), panes_, inner_size().first);
     present_cpu_ms_ += thread_cpu_ms() - t0;
     return shown;
 }
@@ -305,6 +305,7 @@ void MainWindow::window_event(const SDL_Event& e) {
                 s.pacing.window_occluded = hidden;
                 if (clock_) clock_->set_shown(!hidden && !s.pacing.window_zero_size);
             }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) presenter_->resend_all();
             if (!hidden) request_redraw();
             break;
         }

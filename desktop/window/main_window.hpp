@@ -40,9 +40,9 @@ struct WindowConfig {
     pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
     // The player host's player; without it the window plays `movie` itself.
     std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>()> make_player;
-    // How pictures reach the window. The SDL renderer costs less CPU under
-    // Xvfb than the window surface; the loop bench compares both.
-    PresentRoute present_route = PresentRoute::Renderer;
+    // How pictures reach the window: by default the window's surface where
+    // no hardware renderer exists, else SDL's accelerated renderer.
+    PresentRoute present_route = PresentRoute::Auto;
 };
 
 // Raised by other threads; acted on by the tick on the main thread, where the

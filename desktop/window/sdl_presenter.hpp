@@ -1,29 +1,32 @@
 #pragma once
 // The stand-in for the GPU device set and the GUI. Two routes: an SDL renderer
 // with one streaming texture per player, updated from the CPU renderer's
-// framebuffer and copied into its pane; or the window's own surface, into
-// which the changed rows of each framebuffer are converted and only those
-// rows sent to the window system (no GPU or GL step at all).
+// framebuffer and copied into its pane; or the window's own surface (MIT-SHM
+// under X), into which the changed rows of each framebuffer are converted and
+// only those rows sent to the window system (no GPU or GL step at all). The
+// route is chosen once (present_choice) and logged in one line.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "desktop/window/fitting.hpp"
+#include "desktop/window/present_choice.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 namespace pennon_render_software {
 class SoftwareRenderBackend;
 }
 
 namespace pennon_window {
 
-enum class PresentRoute : std::uint8_t { Surface, Renderer };
-
 class SdlPresenter {
 public:
     // The surface route falls back to the renderer when the window has no surface.
-    explicit SdlPresenter(SDL_Window* window, PresentRoute route = PresentRoute::Renderer);
+    explicit SdlPresenter(SDL_Window* window, PresentRoute route = PresentRoute::Auto);
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
@@ -31,26 +34,42 @@ public:
     bool ok() const { return renderer_ != nullptr || surface_route_; }
     PresentRoute route() const { return surface_route_ ? PresentRoute::Surface : PresentRoute::Renderer; }
     // One picture: every player's last frame in its pane, then shown.
-    bool present(const std::vector<pennon_render_software::SoftwareRenderBackend*>& players, const Panes& panes,
+    bool present(std::span<pennon_render_software::SoftwareRenderBackend* const> players, const Panes& panes,
                  std::uint32_t window_width);
+    bool present(pennon_render_software::SoftwareRenderBackend& main, const Panes& panes, std::uint32_t window_width) {
+        pennon_render_software::SoftwareRenderBackend* const one[] = {&main};
+        return present(one, panes, window_width);
+    }
+    // The window system lost what the window showed (an expose): the next
+    // present sends everything again.
+    void resend_all() { surface_w_ = -1; }
 
 private:
     struct Slot {
         SDL_Texture* texture = nullptr;
         std::uint32_t width = 0, height = 0;
-        // Surface route: the pixels last sent, to find the rows that changed.
-        std::vector<std::uint32_t> shown;
         int x = -1;
     };
-    bool present_surface(const std::vector<pennon_render_software::SoftwareRenderBackend*>& players, const Panes& panes,
+    bool use_surface();
+    bool present_surface(std::span<pennon_render_software::SoftwareRenderBackend* const> players, const Panes& panes,
                          std::uint32_t window_width);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool surface_route_ = false;
-    // The surface's size when last cleared; a new surface is cleared whole once.
+    // The surface as last written: its rows hold what the window shows, so a
+    // row is sent only when its new pixels differ from them. A new surface is
+    // cleared and sent whole once.
+    const SDL_Surface* surface_ = nullptr;
     int surface_w_ = -1, surface_h_ = -1;
     std::vector<Slot> slots_;
+    std::vector<SDL_Rect> sent_;
 };
+
+// Premultiplied RGBA words (red in the low byte) to a surface's 32-bit words,
+// red and blue swapped when `swap_red_blue`; what is left of the alpha is over
+// black, as the window shows it. Writes only when the row differs; answers
+// whether it did.
+bool convert_row_if_changed(const std::uint32_t* src, std::uint32_t* dst, std::size_t n, bool swap_red_blue);
 
 }  // namespace pennon_window

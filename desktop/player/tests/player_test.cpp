@@ -167,7 +167,7 @@ TEST_F(PlayerStart, ABrokenBundlePlaysAsAPlainMovieAndAFolderWithoutManifestIsNo
     write(dir_ / "bad.pnb", "not a zip");
     for (const char* name : {"plain", "bad.pnb"}) {
         auto content = detect_content(ContentDescriptor{file_url(dir_ / name), std::nullopt});
-        EXPECT_FALSE(content.bundle) << name;
+        EXPECT_FALSE(content.bundle()) << name;
         EXPECT_EQ(content.movie_url().href(), file_url(dir_ / name).href());
     }
 }
@@ -217,9 +217,9 @@ TEST(LaunchOptions, FromTheCommandLine) {
 }
 
 TEST(Bundles, BundleOptionsFillWhatTheLaunchLeftUnsetAndParametersComeFirst) {
-    PlayingContent content{ContentDescriptor{*pennon_url::Url::parse("file:///b"), std::nullopt},
-                           pennon_frontend::Bundle{}};
-    auto& bp = content.bundle->information.player;
+    PlayingContent content(
+        pennon_frontend::PlayingBundle{*pennon_url::Url::parse("file:///b"), std::nullopt, pennon_frontend::Bundle{}});
+    auto& bp = content.bundle()->information.player;
     bp.parameters = {{"a", "1"}};
     bp.quality = pennon_core::StageQuality::Low;
     bp.force_align = true;

@@ -1,0 +1,128 @@
+// The presenter's route choice and its row conversion; under Xvfb, the
+// window's default route.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <random>
+
+#include "desktop/window/main_window.hpp"
+#include "desktop/window/present_choice.hpp"
+#include "desktop/window/sdl_presenter.hpp"
+#include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace pennon_window {
+namespace {
+
+TEST(PresentChoice, SoftwareOpenGlOrNoDirectRenderingTakesTheSurface) {
+    struct Case {
+        PresentRoute asked;
+        DisplayFacts facts;
+        PresentRoute route;
+        bool check_gl;
+        const char* why;
+    } cases[] = {
+        {PresentRoute::Auto,
+         {"x11", false, false, {}},
+         PresentRoute::Surface,
+         false,
+         "the X server has no direct rendering (no DRI2, DRI3 or NV-GLX)"},
+        {PresentRoute::Auto, {"x11", true, false, {}}, PresentRoute::Renderer, true, "hardware rendering may be there"},
+        {PresentRoute::Auto,
+         {"wayland", {}, false, {}},
+         PresentRoute::Renderer,
+         true,
+         "hardware rendering may be there"},
+        {PresentRoute::Auto, {"x11", true, true, {}}, PresentRoute::Surface, false, "LIBGL_ALWAYS_SOFTWARE is set"},
+        {PresentRoute::Auto,
+         {"x11", false, false, "software"},
+         PresentRoute::Renderer,
+         false,
+         "SDL_RENDER_DRIVER is software"},
+        {PresentRoute::Renderer, {"x11", false, false, {}}, PresentRoute::Renderer, false, "asked for"},
+        {PresentRoute::Surface, {"x11", true, false, {}}, PresentRoute::Surface, false, "asked for"},
+    };
+    for (const Case& c : cases) {
+        const RouteChoice got = choose_route(c.asked, c.facts);
+        EXPECT_EQ(got.route, c.route) << c.why;
+        EXPECT_EQ(got.check_gl, c.check_gl) << c.why;
+        EXPECT_EQ(got.why, c.why);
+    }
+}
+
+TEST(PresentChoice, KnowsTheRasterisersOnTheCpu) {
+    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa DRI Intel(R) Software Rasterizer",
+                             "Gallium 0.4 on SWR", "Mesa X11 swrast"})
+        EXPECT_TRUE(software_gl(name)) << name;
+    for (const char* name : {"NVIDIA GeForce RTX 3060/PCIe/SSE2", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
+                             "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})
+        EXPECT_FALSE(software_gl(name)) << name;
+}
+
+TEST(PresentRows, ConvertsLikeThePlainFormulaAndSaysWhetherTheRowChanged) {
+    std::mt19937 random(7);
+    for (bool swap : {false, true}) {
+        for (std::size_t n : {0u, 1u, 7u, 550u, 1031u}) {
+            std::vector<std::uint32_t> src(n), dst(n);
+            for (auto& v : src) v = random();
+            for (auto& v : dst) v = random();
+            std::vector<std::uint32_t> want(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t v = src[i];
+                want[i] = swap ? (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu) : v;
+            }
+            EXPECT_EQ(convert_row_if_changed(src.data(), dst.data(), n, swap), want != dst);
+            EXPECT_EQ(dst, want);
+            // The same row again: nothing changed; one pixel of it: changed.
+            EXPECT_FALSE(convert_row_if_changed(src.data(), dst.data(), n, swap));
+            if (n == 0) continue;
+            src[n / 2] ^= 0x00010000u;
+            EXPECT_TRUE(convert_row_if_changed(src.data(), dst.data(), n, swap));
+        }
+    }
+}
+
+std::vector<std::uint8_t> movie_550x400() {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage_rect({0, 11000, 0, 8000}).frame_rate(30);
+    mb.background({30, 140, 220, 255});
+    mb.show_frame();
+    return mb.build();
+}
+
+// Xvfb has no direct rendering: the window takes its own surface without
+// making any renderer, says so once, and shows the movie there.
+TEST(PresentWindow, UnderXvfbTheDefaultRouteIsTheWindowsSurface) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    pennon::testing::LogLines logs("pennon_desktop::gui::controller");
+    const auto bytes = movie_550x400();
+    WindowConfig config{bytes, *pennon_url::Url::parse("file:///tmp/present.swf"), nullptr, nullptr};
+    auto opened = MainWindow::open(config);
+    ASSERT_TRUE(opened) << opened.error().message();
+    MainWindow& w = **opened;
+    EXPECT_EQ(w.presenter_route(), PresentRoute::Surface);
+    EXPECT_EQ(SDL_GetRenderer(w.window()), nullptr);
+    const auto lines = logs.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("Presenting through"); }),
+              1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Presenting through the window's surface: the X server has no direct rendering (no DRI2, "
+                        "DRI3 or NV-GLX)"),
+              lines.end());
+    for (int i = 0; i < 200 && w.schedule().counts.presents < 2; ++i) w.turn(std::chrono::milliseconds(50));
+    ASSERT_GE(w.schedule().counts.presents, 2u);
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window());
+    ASSERT_NE(surface, nullptr);
+    std::uint8_t r = 0, g = 0, b = 0;
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + 399 * surface->pitch;
+    SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[549], surface->format, &r, &g, &b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{30, 140, 220}));
+}
+
+}  // namespace
+}  // namespace pennon_window
