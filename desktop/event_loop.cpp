@@ -2,10 +2,10 @@
 
 namespace pennon_desktop {
 
-void EventQueue::post(PennonEvent e) {
+void EventQueue::post(PennonEvent e, std::uint64_t value) {
     {
         std::lock_guard lock(mutex_);
-        events_.push_back(e);
+        events_.push_back({e, value});
         if (waker_) waker_();
     }
     ready_.notify_one();
@@ -14,15 +14,21 @@ void EventQueue::post(PennonEvent e) {
 PennonEvent EventQueue::wait() {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return !events_.empty(); });
-    PennonEvent e = events_.front();
+    PennonEvent e = events_.front().kind;
     events_.pop_front();
     return e;
 }
 
 std::optional<PennonEvent> EventQueue::try_take() {
+    auto e = try_take_event();
+    if (!e) return std::nullopt;
+    return e->kind;
+}
+
+std::optional<UserEvent> EventQueue::try_take_event() {
     std::lock_guard lock(mutex_);
     if (events_.empty()) return std::nullopt;
-    PennonEvent e = events_.front();
+    UserEvent e = events_.front();
     events_.pop_front();
     return e;
 }
@@ -32,10 +38,10 @@ void EventQueue::set_waker(std::function<void()> waker) {
     waker_ = std::move(waker);
 }
 
-bool EventLoopProxy::send_event(PennonEvent e) const {
+bool EventLoopProxy::send_event(PennonEvent e, std::uint64_t value) const {
     auto q = queue_.lock();
     if (!q) return false;
-    q->post(e);
+    q->post(e, value);
     return true;
 }
 

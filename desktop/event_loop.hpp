@@ -3,6 +3,7 @@
 // through a proxy, handled on the main thread. A proxy whose loop is gone drops
 // its events.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,8 +13,8 @@
 namespace pennon_desktop {
 
 // PollTask: a main-thread task of a player was woken. The rest are asked by
-// a player's host providers (desktop/host); OpenDialog and RunPageScript
-// announce a request whose data waits in the host's mailbox
+// a player's host providers (desktop/host) or the window's menus; OpenDialog
+// and RunPageScript announce a request whose data waits in the host's mailbox
 // (desktop/host/host_events.hpp).
 enum class PennonEvent : std::uint8_t {
     TerminateRequested,
@@ -25,16 +26,30 @@ enum class PennonEvent : std::uint8_t {
     MovieLoadFailed,
     OpenDialog,
     RunPageScript,
+    CloseMovie,
+    // The three switches carry on (1) or off (0); the menu item its index.
+    SetSmoothMotion,
+    SetLowerResolution,
+    SetSofterEdges,
+    RunContextMenuItem,
+};
+
+// An event with its small payload (a switch's 0 or 1, or an index).
+struct UserEvent {
+    PennonEvent kind;
+    std::uint64_t value = 0;
 };
 
 // Made shared (the process's run does), so that proxies can be had from it.
 class EventQueue : public std::enable_shared_from_this<EventQueue> {
 public:
-    void post(PennonEvent e);
+    void post(PennonEvent e, std::uint64_t value = 0);
     // Blocks until an event arrives.
     PennonEvent wait();
     // The next event, if one is queued; never blocks.
     std::optional<PennonEvent> try_take();
+    // The same with its payload.
+    std::optional<UserEvent> try_take_event();
     // Called (under the queue's lock) after each post, so that a window loop
     // waiting on its own events wakes; none clears it.
     void set_waker(std::function<void()> waker);
@@ -42,7 +57,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<PennonEvent> events_;
+    std::deque<UserEvent> events_;
     std::function<void()> waker_;
 };
 
@@ -50,7 +65,7 @@ class EventLoopProxy {
 public:
     explicit EventLoopProxy(std::weak_ptr<EventQueue> queue) : queue_(std::move(queue)) {}
     // False when the loop is gone.
-    bool send_event(PennonEvent e) const;
+    bool send_event(PennonEvent e, std::uint64_t value = 0) const;
 
 private:
     std::weak_ptr<EventQueue> queue_;

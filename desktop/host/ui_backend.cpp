@@ -198,22 +198,47 @@ std::shared_ptr<FilePickerData> process_file_picker() {
     return picker;
 }
 
-std::unique_ptr<pennon_core::UiBackend> make_ui_backend(const GlobalPreferences& preferences, HostPoster poster,
-                                                        SDL_Window* window, std::shared_ptr<FilePickerData> file_picker,
-                                                        bool is_main_player) {
+namespace {
+
+std::unique_ptr<pennon_core::UiBackend> make_with(const GlobalPreferences& preferences, HostPoster poster,
+                                                  std::function<void(bool)> set_fullscreen,
+                                                  std::shared_ptr<FilePickerData> file_picker, bool is_main_player) {
     UiBackendParts parts;
     parts.open_url_mode = [prefs = preferences] { return prefs.open_url_mode(); };
     parts.language = [prefs = preferences] { return core_language(prefs.language()); };
     parts.clipboard = sdl_clipboard();
-    if (window != nullptr)
-        parts.set_fullscreen = [window](bool on) {
-            (void)SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        };
+    parts.set_fullscreen = std::move(set_fullscreen);
     parts.confirm = &sdl_confirm;
     parts.open_url = &open_in_browser;
     parts.file_picker = std::move(file_picker);
     parts.is_main_player = is_main_player;
     return std::make_unique<DesktopUiBackend>(std::move(poster), std::move(parts));
+}
+
+void fullscreen_of(SDL_Window* window, bool on) {
+    (void)SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+}  // namespace
+
+std::unique_ptr<pennon_core::UiBackend> make_ui_backend(const GlobalPreferences& preferences, HostPoster poster,
+                                                        SDL_Window* window, std::shared_ptr<FilePickerData> file_picker,
+                                                        bool is_main_player) {
+    std::function<void(bool)> fullscreen;
+    if (window != nullptr) fullscreen = [window](bool on) { fullscreen_of(window, on); };
+    return make_with(preferences, std::move(poster), std::move(fullscreen), std::move(file_picker), is_main_player);
+}
+
+std::unique_ptr<pennon_core::UiBackend> make_ui_backend(const GlobalPreferences& preferences, HostPoster poster,
+                                                        std::shared_ptr<WindowSlot> window,
+                                                        std::shared_ptr<FilePickerData> file_picker,
+                                                        bool is_main_player) {
+    std::function<void(bool)> fullscreen;
+    if (window)
+        fullscreen = [window](bool on) {
+            if (window->window != nullptr) fullscreen_of(window->window, on);
+        };
+    return make_with(preferences, std::move(poster), std::move(fullscreen), std::move(file_picker), is_main_player);
 }
 
 }  // namespace pennon_desktop::host

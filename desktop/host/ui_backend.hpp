@@ -104,6 +104,17 @@ std::unique_ptr<pennon_core::UiBackend> make_ui_backend(const GlobalPreferences&
                                                         SDL_Window* window, std::shared_ptr<FilePickerData> file_picker,
                                                         bool is_main_player);
 
+// The player window for players made before it: filled once the window
+// exists and emptied before it goes. Main thread only.
+struct WindowSlot {
+    SDL_Window* window = nullptr;
+};
+// The same, with full screen on the window the slot holds when asked.
+std::unique_ptr<pennon_core::UiBackend> make_ui_backend(const GlobalPreferences& preferences, HostPoster poster,
+                                                        std::shared_ptr<WindowSlot> window,
+                                                        std::shared_ptr<FilePickerData> file_picker,
+                                                        bool is_main_player);
+
 // The file picker data of the process: the GTK dialogs and one opening flag.
 std::shared_ptr<FilePickerData> process_file_picker();
 

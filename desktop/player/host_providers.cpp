@@ -12,11 +12,12 @@ pennon_desktop::host::HostPoster poster(const ProviderContext& cx) {
 }
 }  // namespace
 
-Providers host_providers(const pennon_desktop::GlobalPreferences& prefs) {
+Providers host_providers(const pennon_desktop::GlobalPreferences& prefs,
+                         std::shared_ptr<pennon_desktop::host::WindowSlot> window) {
     Providers p;
-    p.ui = [prefs](const ProviderContext& cx) {
+    p.ui = [prefs, window](const ProviderContext& cx) {
         return pennon_desktop::host::make_ui_backend(
-            prefs, poster(cx), nullptr, pennon_desktop::host::process_file_picker(), cx.role == Role::Main);
+            prefs, poster(cx), window, pennon_desktop::host::process_file_picker(), cx.role == Role::Main);
     };
     p.external_interface = [](const ProviderContext& cx) {
         return pennon_desktop::host::make_external_interface_provider(poster(cx), cx.options.player.spoof_url);

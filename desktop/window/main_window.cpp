@@ -12,7 +12,10 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/host_events.hpp"
+#include "desktop/host/ui_backend.hpp"
 #include "desktop/input/desktop_input.hpp"
+#include "desktop/preferences.hpp"
+#include "desktop/window/window_ops.hpp"
 
 namespace pennon_window {
 namespace {
@@ -70,6 +73,43 @@ double thread_cpu_ms() {
 
 MainWindow::MainWindow(const WindowConfig& config) : config_(config) {}
 
+namespace {
+
+constexpr const char* plain_title = "Orvex Games Launcher \u00b7 The Fraymark Engine";
+
+// The bounding box of every display; too small a box (no display) means no limit.
+SDL_Rect all_displays() {
+    SDL_Rect all{0, 0, 0, 0};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0) SDL_UnionRect(&all, &b, &all);
+    }
+    return all;
+}
+
+}  // namespace
+
+FitInput MainWindow::fit_input(SizeF movie) const {
+    FitInput in;
+    in.movie = movie;
+    in.scale = scale_;
+    in.width = config_.width;
+    in.height = config_.height;
+    const int index = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 32 && usable.h > 32)
+        in.work_area = SizeF{static_cast<double>(usable.w), static_cast<double>(usable.h)};
+    if (window_) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
+            in.frame =
+                SizeF{static_cast<double>(std::max(left + right, 0)), static_cast<double>(std::max(top + bottom, 0))};
+    }
+    const SDL_Rect all = all_displays();
+    if (all.w > 32 && all.h > 32) in.largest = {static_cast<std::uint32_t>(all.w), static_cast<std::uint32_t>(all.h)};
+    return in;
+}
+
 std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const WindowConfig& config) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
         return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));
@@ -81,38 +121,30 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     auto player =
         config.make_player ? config.make_player() : CorePlayer::from_bytes(config.movie, config.url.href(), {1, 1});
     if (!player) return std::unexpected(player.error());
-    w->player_ = std::move(*player);
-    const MovieInfo movie = w->player_->movie();
+    const MovieInfo movie = (*player)->movie();
 
-    FitInput in;
-    in.movie = SizeF{movie.width, movie.height};
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 32 && usable.h > 32)
-        in.work_area = SizeF{static_cast<double>(usable.w), static_cast<double>(usable.h)};
-    SDL_Rect all{0, 0, 0, 0};
-    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-        SDL_Rect b;
-        if (SDL_GetDisplayBounds(i, &b) == 0) SDL_UnionRect(&all, &b, &all);
-    }
-    if (all.w > 32 && all.h > 32) in.largest = {static_cast<std::uint32_t>(all.w), static_cast<std::uint32_t>(all.h)};
+    const FitInput in = w->fit_input(SizeF{movie.width, movie.height});
     const Size fitted = fitted_size(in);
     Size ask = fitted;
     bool maximized = false;
-    if (config.prefs) {
+    // A movie area given on the command line wins over the size kept from an earlier run.
+    if (config.prefs && !config.width && !config.height) {
         if (auto kept = config.prefs->window_size(config.url)) {
-            maximized = kept->maximized;
+            maximized = kept->maximized && !config.fullscreen;
             if (kept->size)
                 if (auto k = kept_size_ask(*kept->size, kept->maximized, in)) ask = *k;
         }
     }
-    w->window_ =
-        SDL_CreateWindow("Orvex Games Launcher \u00b7 The Fraymark Engine", SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, static_cast<int>(ask.first), static_cast<int>(ask.second),
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (maximized ? SDL_WINDOW_MAXIMIZED : 0));
+    // Made hidden: shown once it has its size.
+    w->window_ = SDL_CreateWindow(plain_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  static_cast<int>(ask.first), static_cast<int>(ask.second),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!w->window_)
         return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
+    if (config.resources) set_icon(w->window_, *config.resources);
+    if (config.window_slot) config.window_slot->window = w->window_;
     SDL_SetWindowMinimumSize(w->window_, 320, 200);
-    // No larger than all the monitors together; too small a union (no monitor) means no limit.
+    SDL_Rect all = all_displays();
     if (all.w < 33 || all.h < 33) all = SDL_Rect{0, 0, 32767, 32767};
     SDL_SetWindowMaximumSize(w->window_, all.w, all.h);
     w->asked_size_ = fitted;
@@ -131,11 +163,14 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         return self->clock_ ? self->clock_->reading() : std::nullopt;
     });
     WindowSchedule& s = *w->schedule_;
-    s.players = {w->player_.get()};
+    w->set_player(std::move(*player));
     s.memory().start_ceiling();
     if (config.prefs) {
         s.pacing.max_render_rate = rate_of(config.prefs->max_render_rate());
-        w->player_->set_frame_interpolation(config.prefs->frame_interpolation().value_or(false));
+        const pennon_desktop::SavedChoice saved = config.prefs->reload_saved_choice();
+        w->auto_scale_ = saved.auto_scale;
+        w->softer_edges_ = saved.softer_edges;
+        w->player_->set_frame_interpolation(saved.frame_interpolation.value_or(false));
         remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
     }
     w->update_refresh_rate();
@@ -155,8 +190,12 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
                     asked.first, asked.second, inner.first, inner.second);
         self->fit_viewports(inner);
     };
+    w->windowed_size_ = Size{static_cast<std::uint32_t>(std::max(lw, 0)), static_cast<std::uint32_t>(std::max(lh, 0))};
+    if (config.fullscreen) SDL_SetWindowFullscreen(w->window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(w->window_);
+    if (maximized) SDL_MaximizeWindow(w->window_);
     const Size inner = w->inner_size();
-    if (inner == ask) {
+    if (inner == ask || config.fullscreen || maximized) {
         w->fit_viewports(inner);
         s.pacing.movie_start = {StartKind::Started, {}};
     } else {
@@ -174,10 +213,58 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     return w;
 }
 
+void MainWindow::set_player(std::unique_ptr<CorePlayer> player) {
+    player_ = std::move(player);
+    schedule_->players.clear();
+    if (player_) schedule_->players.push_back(player_.get());
+}
+
+bool MainWindow::fit_window(bool use_kept) {
+    const MovieInfo& m = player_->movie();
+    const FitInput in = fit_input(SizeF{m.width, m.height});
+    const Size fitted = fitted_size(in);
+    Size ask = fitted;
+    if (use_kept && config_.prefs && !config_.width && !config_.height)
+        if (auto kept = config_.prefs->window_size(config_.url); kept && kept->size)
+            if (auto k = kept_size_ask(*kept->size, kept->maximized, in)) ask = *k;
+    const Size before = inner_size();
+    asked_size_ = fitted;
+    if (ask != before) {
+        SDL_SetWindowSize(window_, static_cast<int>(ask.first), static_cast<int>(ask.second));
+        if (inner_size() == before) {
+            PENNON_WARN(target, "Unable to resize window");
+            return true;
+        }
+    }
+    return inner_size() == ask;
+}
+
+void MainWindow::movie_sized(std::unique_ptr<CorePlayer> player) {
+    WindowSchedule& s = *schedule_;
+    set_player(std::move(player));
+    const MovieInfo movie = player_->movie();
+    if (config_.prefs) player_->set_frame_interpolation(config_.prefs->frame_interpolation().value_or(false));
+    const std::uint32_t f = SDL_GetWindowFlags(window_);
+    // The user's own size, a maximized window or full screen is left alone.
+    const bool resized_by_user = asked_size_ && inner_size() != *asked_size_;
+    const bool fit = !resized_by_user && (f & SDL_WINDOW_MAXIMIZED) == 0 && (f & SDL_WINDOW_FULLSCREEN) == 0;
+    fit_state_ = FitState::Settled;
+    if (fit && !fit_window(false)) {
+        s.pacing.movie_start = {StartKind::SizingUntil, pennon_platform::now() + std::chrono::milliseconds(500)};
+    } else {
+        s.pacing.movie_start = {StartKind::Started, {}};
+    }
+    fit_viewports(inner_size());
+    if (config_.prefs)
+        remember_movie_sizes(*config_.prefs, config_.url, SizeF{movie.width, movie.height}, std::nullopt);
+    request_redraw();
+}
+
 MainWindow::~MainWindow() {
     // The GUI's side first, then the players with their backends, then the
     // display clock and the window itself.
     if (config_.user_events) config_.user_events->set_waker(nullptr);
+    if (config_.window_slot) config_.window_slot->window = nullptr;
     if (input_) input_->at_exit();
     presenter_.reset();
     schedule_.reset();
@@ -202,9 +289,10 @@ WindowState MainWindow::state() const {
 }
 
 void MainWindow::fit_viewports(Size inner) {
-    const MovieInfo& m = player_->movie();
-    panes_ = layout_panes(inner.first, inner.second, 0, SizeF{m.width, m.height}, std::nullopt);
-    player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
+    std::optional<SizeF> movie;
+    if (player_) movie = SizeF{player_->movie().width, player_->movie().height};
+    panes_ = layout_panes(inner.first, inner.second, 0, movie, std::nullopt);
+    if (player_) player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
     if (input_)
         input_->set_layout({static_cast<double>(inner.first), static_cast<double>(inner.second), scale_, 0,
                             pennon_desktop::input::PaneLayout{panes_.main->start, panes_.main->end, panes_.main->width,
@@ -242,7 +330,9 @@ void MainWindow::update_refresh_rate() {
 
 bool MainWindow::present(bool) {
     const double t0 = thread_cpu_ms();
-    const bool shown = presenter_->present(player_->renderer(), panes_, inner_size().first);
+    std::vector<pennon_render_software::SoftwareRenderBackend*> shown_players;
+    if (player_) shown_players.push_back(&player_->renderer());
+    const bool shown = presenter_->present(shown_players, panes_, inner_size().first);
     present_cpu_ms_ += thread_cpu_ms() - t0;
     return shown;
 }
@@ -255,17 +345,132 @@ void MainWindow::close_requested() {
 
 void MainWindow::user_event() {
     if (!config_.user_events) return;
-    while (auto e = config_.user_events->try_take()) {
-        // A movie's fscommand "quit" ends the player as a terminate request does.
-        if (*e == pennon_desktop::PennonEvent::TerminateRequested || *e == pennon_desktop::PennonEvent::ExitRequested)
-            exiting_ = true;
-        // No dialogs and no side pane in this window yet: a question is refused.
-        if (*e == pennon_desktop::PennonEvent::OpenDialog)
-            pennon_desktop::host::refuse_unshown_dialogs(*pennon_desktop::host::process_mailbox());
-        if (*e == pennon_desktop::PennonEvent::RunPageScript &&
-            pennon_desktop::host::process_mailbox()->take_page_script())
-            PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
+    while (auto e = config_.user_events->try_take_event()) {
+        user_event(*e);
+        // Nothing more is acted on once the loop is ending; the rest is drained by the caller.
+        if (exiting_) return;
     }
+}
+
+void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
+    using pennon_desktop::PennonEvent;
+    namespace host = pennon_desktop::host;
+    WindowSchedule& s = *schedule_;
+    auto locked = [this] {
+        std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
+        if (!lock.owns_lock()) pennon::panic("Player lock must be available");
+        return lock;
+    };
+    switch (e.kind) {
+        // A movie's fscommand "quit" ends the player as a terminate request does.
+        case PennonEvent::TerminateRequested:
+        case PennonEvent::ExitRequested: exiting_ = true; break;
+        // The task pool keeps the woken tasks; the caller runs them after the turn.
+        case PennonEvent::PollTask: break;
+        case PennonEvent::MovieLoadFailed:
+            if (fit_state_ == FitState::Waiting) {
+                fit_state_ = FitState::LoadFailed;
+                request_redraw();
+            }
+            break;
+        case PennonEvent::RestartMovie:
+            if (!config_.host.restart) break;
+            // The old player goes first: the new one comes with its size.
+            set_player(nullptr);
+            if (!config_.host.restart()) {
+                s.pacing.movie_start = {StartKind::NoMovie, {}};
+                break;
+            }
+            fit_state_ = FitState::Waiting;
+            s.pacing.movie_start = {StartKind::Requested, {}};
+            s.pending_move.reset();
+            request_redraw();
+            break;
+        case PennonEvent::CloseMovie:
+            set_player(nullptr);
+            if (config_.host.close) config_.host.close();
+            SDL_SetWindowTitle(window_, plain_title);
+            fit_state_ = FitState::Settled;
+            s.pacing.movie_start = {StartKind::NoMovie, {}};
+            s.pending_move.reset();
+            fit_viewports(inner_size());
+            request_redraw();
+            break;
+        case PennonEvent::EnterFullScreen:
+        case PennonEvent::ExitFullScreen:
+            // The player decides (a movie may not allow it) and asks its host's
+            // window; the resize that follows fits the viewport.
+            if (player_) {
+                auto lock = locked();
+                player_->shared().player->set_fullscreen(e.kind == PennonEvent::EnterFullScreen);
+            }
+            break;
+        case PennonEvent::RunContextMenuItem:
+            if (player_) {
+                auto lock = locked();
+                player_->shared().player->run_context_menu_callback(static_cast<std::size_t>(e.value));
+                player_->shared().player->clear_custom_menu_items();
+            }
+            break;
+        case PennonEvent::SetSmoothMotion:
+        case PennonEvent::SetLowerResolution:
+        case PennonEvent::SetSofterEdges: set_switch(e); break;
+        // No dialogs and no side pane in this window yet: a question is refused.
+        case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
+        case PennonEvent::RunPageScript:
+            s.send_mouse_move();
+            if (host::process_mailbox()->take_page_script())
+                PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
+            break;
+    }
+}
+
+void MainWindow::set_switch(const pennon_desktop::UserEvent& e) {
+    using pennon_desktop::PennonEvent;
+    const bool on = e.value != 0;
+    std::vector<pennon_core::SharedPlayer*> players;
+    if (player_) players.push_back(&player_->shared());
+    const char* failed = "";
+    std::function<void(pennon_desktop::PreferencesWriter&)> edit;
+    if (e.kind == PennonEvent::SetSmoothMotion) {
+        if (player_) player_->set_frame_interpolation(on);
+        failed = "Couldn't save smooth motion: {}";
+        edit = [on](pennon_desktop::PreferencesWriter& w) { w.set_frame_interpolation(on); };
+    } else if (e.kind == PennonEvent::SetLowerResolution) {
+        auto_scale_ = on;
+        apply_auto_scale(players, on, "setting");
+        failed = "Couldn't save the lower resolution setting: {}";
+        edit = [on](pennon_desktop::PreferencesWriter& w) { w.set_auto_scale(on); };
+    } else {
+        softer_edges_ = on;
+        apply_softer_edges(players, on, "setting");
+        failed = "Couldn't save the softer edges setting: {}";
+        edit = [on](pennon_desktop::PreferencesWriter& w) { w.set_softer_edges(on); };
+    }
+    if (config_.prefs)
+        if (auto saved = config_.prefs->write_preferences(edit); !saved)
+            PENNON_WARN(target, fmt::runtime(failed), saved.error().display_chain());
+    schedule_->check_redraw();
+}
+
+void MainWindow::track_fullscreen() {
+    const std::uint32_t f = SDL_GetWindowFlags(window_);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Size now{static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
+    if ((f & SDL_WINDOW_FULLSCREEN) != 0) {
+        was_fullscreen_ = true;
+        return;
+    }
+    if (std::exchange(was_fullscreen_, false)) {
+        // Left full screen: where no window manager gives the old size back, ask for it.
+        if (windowed_size_ && now != *windowed_size_)
+            SDL_SetWindowSize(window_, static_cast<int>(windowed_size_->first),
+                              static_cast<int>(windowed_size_->second));
+        return;
+    }
+    if ((f & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0 && now.first > 0 && now.second > 0)
+        windowed_size_ = now;
 }
 
 void MainWindow::window_event(const SDL_Event& e) {
@@ -273,6 +478,7 @@ void MainWindow::window_event(const SDL_Event& e) {
     const Instant now = pennon_platform::now();
     switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            track_fullscreen();
             const Size inner = inner_size();
             const bool zero = inner.first == 0 && inner.second == 0;
             s.pacing.window_zero_size = zero;
@@ -314,6 +520,7 @@ void MainWindow::window_event(const SDL_Event& e) {
 }
 
 bool MainWindow::to_player(const SDL_Event& e) {
+    if (!player_) return false;
     std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
     if (!lock.owns_lock()) pennon::panic("Player lock must be available");
     return input_->on_event(e, *player_->shared().player);
@@ -384,7 +591,7 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         s.redraw();
     }
     if (flags_.refresh_recheck.exchange(false)) update_refresh_rate();
-    if (s.pacing.movie_start.kind == StartKind::Started) {
+    if (s.pacing.movie_start.kind == StartKind::Started && player_) {
         std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
         if (!lock.owns_lock()) pennon::panic("Player lock must be available");
         input_->at_tick(player_->shared().player.get(), pennon_platform::now());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,12 +27,25 @@ union SDL_Event;
 namespace pennon_desktop {
 class GlobalPreferences;
 class EventQueue;
+struct UserEvent;
 namespace input {
 class DesktopInput;
+}
+namespace host {
+struct WindowSlot;
 }
 }  // namespace pennon_desktop
 
 namespace pennon_window {
+
+// What the window asks of the application that builds its players.
+struct MovieHost {
+    // Starts the last movie again (its new player comes through
+    // `MainWindow::movie_sized`); false when no movie was started.
+    std::function<bool()> restart;
+    // Lets go of every player.
+    std::function<void()> close;
+};
 
 struct WindowConfig {
     std::span<const std::uint8_t> movie;
@@ -43,7 +57,18 @@ struct WindowConfig {
     // How pictures reach the window: by default the window's surface where
     // no hardware renderer exists, else SDL's accelerated renderer.
     PresentRoute present_route = PresentRoute::Auto;
+    // The command line's full-screen switch and movie area.
+    bool fullscreen = false;
+    std::optional<double> width, height;
+    // Filled with the window while it exists, for players made before it.
+    std::shared_ptr<pennon_desktop::host::WindowSlot> window_slot;
+    MovieHost host;
+    // Where the application's icon is looked for; none: no icon.
+    std::optional<std::filesystem::path> resources;
 };
+
+// Whether the window waits for its movie's size to fit itself.
+enum class FitState : std::uint8_t { Waiting, LoadFailed, Settled };
 
 // Raised by other threads; acted on by the tick on the main thread, where the
 // window and audio queries of SDL may be made.
@@ -69,6 +94,14 @@ public:
     std::uint32_t window_id() const;
     WindowSchedule& schedule() { return *schedule_; }
     CorePlayer& player() { return *player_; }
+    bool has_player() const { return player_ != nullptr; }
+    FitState fit_state() const { return fit_state_; }
+    // The movie's new player once its size is known: the window is fitted to
+    // it unless the user sized the window, and the movie starts.
+    void movie_sized(std::unique_ptr<CorePlayer> player);
+    // The switches of the renderers and of smooth motion, as last set.
+    bool lower_resolution() const { return auto_scale_; }
+    bool softer_edges() const { return softer_edges_; }
     const Panes& panes() const { return panes_; }
     std::optional<Size> asked_size() const { return asked_size_; }
     Size inner_size() const;
@@ -84,9 +117,16 @@ private:
     void request_redraw() override { redraw_pending_ = true; }
     bool present(bool main_rendered) override;
     void fit_viewports(Size inner);
+    FitInput fit_input(SizeF movie) const;
     void update_refresh_rate();
+    void track_fullscreen();
     void window_event(const SDL_Event& e);
     void user_event();
+    void user_event(const pennon_desktop::UserEvent& e);
+    void set_player(std::unique_ptr<CorePlayer> player);
+    // Asks the window for the movie's fitted size; true when it has it now.
+    bool fit_window(bool use_kept);
+    void set_switch(const pennon_desktop::UserEvent& e);
     // An input event to the main player; true when the player may want a picture.
     bool to_player(const SDL_Event& e);
     WindowState state() const;
@@ -109,6 +149,11 @@ private:
     bool redraw_pending_ = false;
     bool exiting_ = false;
     double present_cpu_ms_ = 0;
+    FitState fit_state_ = FitState::Settled;
+    // The logical size out of full screen, given back when full screen ends.
+    std::optional<Size> windowed_size_;
+    bool was_fullscreen_ = false;
+    bool auto_scale_ = true, softer_edges_ = false;
 };
 
 }  // namespace pennon_window

@@ -1,0 +1,270 @@
+// The window acting on the process's user events, with the players built as
+// the application builds them (a movie file on disk, the player controller,
+// the task pool): full screen, restart, a restart whose movie is gone, the
+// three switches, and events that come after the loop has ended. Runs under
+// xvfb-run with SDL's dummy sound; every wait is on the window's own events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/player.hpp"
+#include "desktop/event_loop.hpp"
+#include "desktop/global_preferences.hpp"
+#include "desktop/host/host_events.hpp"
+#include "desktop/player/controller.hpp"
+#include "desktop/window/main_window.hpp"
+#include "desktop/window/window_ops.hpp"
+#include "desktop/window/window_session.hpp"
+#include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace pennon_window {
+namespace {
+
+namespace fs = std::filesystem;
+using pennon_desktop::PennonEvent;
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        char pattern[] = "/tmp/pennon-events-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_movie(const fs::path& p, std::int32_t width, std::int32_t height) {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage_rect({0, width * 20, 0, height * 20}).frame_rate(30);
+    mb.background({40, 160, 40, 255});
+    mb.show_frame();
+    const auto bytes = mb.build();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The size a window had when it was first shown, seen as SDL sends the event.
+struct FirstShown {
+    std::optional<Size> size;
+    int shown_events = 0;
+    static int watch(void* self, SDL_Event* e) {
+        auto* me = static_cast<FirstShown*>(self);
+        if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SHOWN) {
+            ++me->shown_events;
+            if (SDL_Window* w = SDL_GetWindowFromID(e->window.windowID); w && !me->size) {
+                int x = 0, y = 0;
+                SDL_GetWindowSize(w, &x, &y);
+                me->size = Size{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+            }
+        }
+        return 0;
+    }
+};
+
+class UserEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("PENNON_CRASH_DIALOG", "0", 1);
+        ASSERT_NE(::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        movie = home.path / "movie.swf";
+        write_movie(movie, 550, 400);
+        pennon_desktop::Opt opt;
+        opt.config = home.path;
+        opt.movie = *pennon_url::Url::parse("file://" + movie.string());
+        auto loaded = pennon_desktop::GlobalPreferences::load(opt);
+        ASSERT_TRUE(loaded);
+        prefs.emplace(std::move(*loaded));
+    }
+    std::unique_ptr<WindowSession> start() {
+        auto s = WindowSession::start(*prefs, *queue);
+        EXPECT_TRUE(s) << (s ? "" : s.error().message());
+        return s ? std::move(*s) : nullptr;
+    }
+    // Turns until `done`, each waiting at most 50 ms for the window system's events.
+    template <typename F>
+    bool turn_until(WindowSession& s, F done) {
+        for (int i = 0; i < 200 && !done(); ++i) s.turn(std::chrono::milliseconds(50));
+        return done();
+    }
+    Size viewport(MainWindow& w) {
+        std::lock_guard lock(w.player().shared().mutex);
+        const auto v = w.player().shared().player->renderer().viewport_dimensions();
+        return {v.width, v.height};
+    }
+
+    Folder home;
+    fs::path movie;
+    std::optional<pennon_desktop::GlobalPreferences> prefs;
+    std::shared_ptr<pennon_desktop::EventQueue> queue = std::make_shared<pennon_desktop::EventQueue>();
+};
+
+TEST_F(UserEvents, TheWindowIsShownOnlyOnceItHasTheMoviesSize) {
+    FirstShown seen;
+    SDL_AddEventWatch(&FirstShown::watch, &seen);
+    auto s = start();
+    SDL_DelEventWatch(&FirstShown::watch, &seen);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(seen.shown_events, 1);
+    EXPECT_EQ(seen.size, (Size{550, 400}));
+    EXPECT_NE(SDL_GetWindowFlags(s->window().window()) & SDL_WINDOW_SHOWN, 0u);
+}
+
+TEST_F(UserEvents, FullScreenFitsTheViewportToTheScreenAndLeavingItFitsItBack) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+
+    queue->post(PennonEvent::EnterFullScreen);
+    ASSERT_TRUE(
+        turn_until(*s, [&] { return w.panes().main && w.panes().main->width == static_cast<std::uint32_t>(screen.w); }))
+        << w.inner_size().first << "x" << w.inner_size().second;
+    EXPECT_NE(SDL_GetWindowFlags(w.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(viewport(w), (Size{static_cast<std::uint32_t>(screen.w), static_cast<std::uint32_t>(screen.h)}));
+    {
+        std::lock_guard lock(w.player().shared().mutex);
+        EXPECT_TRUE(w.player().shared().player->is_fullscreen());
+    }
+
+    queue->post(PennonEvent::ExitFullScreen);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.panes().main && w.panes().main->width == 550; }))
+        << w.inner_size().first << "x" << w.inner_size().second << " flags " << SDL_GetWindowFlags(w.window());
+    EXPECT_EQ(SDL_GetWindowFlags(w.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(viewport(w), (Size{550, 400}));
+    std::lock_guard lock(w.player().shared().mutex);
+    EXPECT_FALSE(w.player().shared().player->is_fullscreen());
+}
+
+TEST_F(UserEvents, ARestartLoadsTheMovieAgainAndFitsTheWindowToIt) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
+    const auto before = s->controller().current_player()->id();
+    // The file changed on disk: the restart reads it anew.
+    write_movie(movie, 400, 300);
+    queue->post(PennonEvent::RestartMovie);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().movie().width == 400; }));
+    EXPECT_NE(s->controller().current_player()->id(), before);
+    EXPECT_EQ(w.fit_state(), FitState::Settled);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{400, 300}; }));
+    ASSERT_TRUE(turn_until(*s, [&] { return viewport(w) == Size{400, 300}; }));
+    const std::uint64_t drawn = w.player().pictures_drawn();
+    EXPECT_TRUE(turn_until(*s, [&] { return w.player().pictures_drawn() > drawn; }));
+}
+
+TEST_F(UserEvents, ARestartWhoseMovieIsGoneStopsWaitingAndSaysWhy) {
+    pennon::testing::LogLines host("pennon_desktop::host");
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    fs::remove(movie);
+    const std::uint64_t presents = w.schedule().counts.presents;
+    queue->post(PennonEvent::RestartMovie);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.fit_state() == FitState::LoadFailed; }));
+    EXPECT_FALSE(w.has_player());
+    const auto lines = host.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Dialog not available in this build") != std::string::npos &&
+               l.find("root-movie-load-error") != std::string::npos;
+    })) << (lines.empty() ? "" : lines.back());
+    // The window stopped waiting: it showed a picture without a movie, and goes on to exit.
+    EXPECT_GT(w.schedule().counts.presents, presents);
+    EXPECT_EQ(w.schedule().pacing.movie_start.kind, StartKind::Requested);
+    queue->post(PennonEvent::ExitRequested);
+    EXPECT_TRUE(turn_until(*s, [&] { return s->exiting(); }));
+}
+
+TEST_F(UserEvents, TheSwitchesReachTheRenderersAndAreSaved) {
+    pennon::testing::LogLines app("pennon_desktop::app");
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    struct Case {
+        PennonEvent kind;
+        std::uint64_t on;
+        const char* saved;
+        const char* line;  // empty: none
+    } cases[] = {
+        {PennonEvent::SetLowerResolution, 0, "auto_scale = false", "Lower resolution when slow is off (setting)"},
+        {PennonEvent::SetLowerResolution, 1, "auto_scale = true", "Lower resolution when slow is on (setting)"},
+        {PennonEvent::SetSofterEdges, 1, "softer_edges = true", ""},
+        {PennonEvent::SetSofterEdges, 0, "softer_edges = false", "Softer edges (faster) is off (setting)"},
+        {PennonEvent::SetSmoothMotion, 1, "frame_interpolation = true", ""},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = app.lines().size();
+        queue->post(c.kind, c.on);
+        s->turn(std::chrono::milliseconds(50));
+        ASSERT_TRUE(turn_until(*s, [&] {
+            return read_file(home.path / "preferences.toml").find(c.saved) != std::string::npos;
+        })) << c.saved;
+        auto lines = app.lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+        const bool said = std::find(lines.begin(), lines.end(), std::string(c.line)) != lines.end();
+        EXPECT_EQ(said, *c.line != 0) << c.saved;
+    }
+    EXPECT_TRUE(w.lower_resolution());
+    EXPECT_FALSE(w.softer_edges());
+}
+
+TEST_F(UserEvents, QuestionsAskedAfterTheLoopEndedAreRefusedOnTheMainThread) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    queue->post(PennonEvent::TerminateRequested);
+    ASSERT_TRUE(turn_until(*s, [&] { return s->exiting(); }));
+    // A backend asks while the loop is ending: only queued, never acted on by the window.
+    pennon_desktop::host::HostPoster poster(pennon_desktop::EventLoopProxy(queue),
+                                            pennon_desktop::host::process_mailbox());
+    auto [tx, rx] = pennon::oneshot<pennon_desktop::host::Answer>();
+    ASSERT_TRUE(poster.post_dialog(pennon_desktop::host::NetworkAccessRequest{std::move(tx), "chat.test", 80}));
+    queue->post(PennonEvent::EnterFullScreen);
+    EXPECT_FALSE(rx.poll(pennon::Waker()).is_ready());
+    s.reset();
+    auto answer = rx.poll(pennon::Waker());
+    ASSERT_TRUE(answer.is_ready());
+    EXPECT_FALSE(answer.take().has_value());
+    EXPECT_FALSE(queue->try_take());
+}
+
+TEST_F(UserEvents, TheIconIsTakenFromTheResourceFolderWhenThere) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    SDL_Window* window = s->window().window();
+    Folder empty;
+    EXPECT_FALSE(set_icon(window, empty.path));
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(icon, nullptr);
+    SDL_FillRect(icon, nullptr, SDL_MapRGB(icon->format, 10, 200, 30));
+    ASSERT_EQ(SDL_SaveBMP(icon, (home.path / icon_file).c_str()), 0);
+    SDL_FreeSurface(icon);
+    ASSERT_TRUE(set_icon(window, home.path));
+    // The X server holds it as the window's icon property: width, height, then pixels.
+    SDL_SetWindowTitle(window, "icon-test-window");
+    const std::string cmd = "xprop -id $(xdotool search --name '^icon-test-window$' | head -n 1) _NET_WM_ICON";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+    EXPECT_NE(out.find("Icon (16 x 16)"), std::string::npos) << out.substr(0, 200);
+}
+
+}  // namespace
+}  // namespace pennon_window

@@ -1,0 +1,149 @@
+#include "desktop/window/window_session.hpp"
+
+#include <SDL.h>
+
+#include "base/log.hpp"
+#include "desktop/event_loop.hpp"
+#include "desktop/global_preferences.hpp"
+#include "desktop/host/host_events.hpp"
+#include "desktop/host/ui_backend.hpp"
+#include "desktop/player/controller.hpp"
+#include "desktop/player/host_providers.hpp"
+#include "desktop/player/startup_line.hpp"
+#include "desktop/window/main_window.hpp"
+#include "desktop/window/window_ops.hpp"
+
+namespace pennon_window {
+namespace {
+
+using namespace pennon_player;
+constexpr const char* target = "pennon_desktop::app";
+
+LaunchOptions launch_of(const pennon_desktop::GlobalPreferences& prefs) {
+    LaunchOptions launch = LaunchOptions::from(prefs);
+    const auto& cli = prefs.cli();
+    for (std::size_t i = 0; i < cli.companions.size(); ++i) {
+        std::optional<std::string> name;
+        if (i < cli.companion_names.size()) name = cli.companion_names[i];
+        launch.companions.push_back({cli.companions[i], name});
+    }
+    return launch;
+}
+
+constexpr RendererSetup view{1, 1, true};
+
+std::unique_ptr<CorePlayer> core_of(ActivePlayer& main) {
+    const RootLoad& root = main.root_load();
+    return CorePlayer::from_shared(main.shared(), main.cpu_renderer(),
+                                   MovieInfo{root.width, root.height, root.frame_rate});
+}
+
+}  // namespace
+
+WindowSession::WindowSession(const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop)
+    : prefs_(prefs), loop_(loop) {}
+
+std::expected<std::unique_ptr<WindowSession>, pennon::Error> WindowSession::start(
+    const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop) {
+    const auto& url = prefs.cli().movie;
+    if (!url) return std::unexpected(pennon::Error("No movie to play"));
+    std::unique_ptr<WindowSession> s(new WindowSession(prefs, loop));
+    pennon_desktop::EventLoopProxy proxy(loop.weak_from_this());
+    s->tasks_ = std::make_shared<TaskPool>(proxy);
+    s->slot_ = std::make_shared<pennon_desktop::host::WindowSlot>();
+    PlayerController::Shared shared{proxy, &prefs, s->tasks_, make_renderer, host_providers(prefs, s->slot_)};
+    s->controller_ = std::make_unique<PlayerController>(std::move(shared));
+    s->launch_ = launch_of(prefs);
+    s->content_ = ContentDescriptor{*url, std::nullopt};
+    s->controller_->create(s->launch_, *s->content_, view);
+    PlayerController& controller = *s->controller_;
+    auto alive = [&controller](PlayerId id) { return controller.has_player(id); };
+
+    ActivePlayer& main = *controller.current_player();
+    // Local loads finish within their first polls; the window is fitted to the movie.
+    while (!main.root_load().done && s->tasks_->run_scheduled(alive) > 0) {}
+    const RootLoad& root = main.root_load();
+    if (root.error) return std::unexpected(pennon::Error(*root.error));
+    if (!root.header_seen || !root.done)
+        return std::unexpected(pennon::Error(fmt::format("The movie \"{}\" didn't load", url->href())));
+    s->startup_.note(pennon_desktop::startup::Milestone::MovieLoaded, "movie loaded");
+
+    WindowConfig config;
+    config.url = *url;
+    config.prefs = &prefs;
+    config.user_events = &loop;
+    config.make_player = [&main]() -> std::expected<std::unique_ptr<CorePlayer>, pennon::Error> {
+        return core_of(main);
+    };
+    config.fullscreen = s->launch_.fullscreen;
+    config.width = prefs.cli().width;
+    config.height = prefs.cli().height;
+    config.window_slot = s->slot_;
+    config.resources = resource_folder();
+    WindowSession* self = s.get();
+    config.host.restart = [self] { return self->restart(); };
+    config.host.close = [self] { self->controller_->close(); };
+    auto window = MainWindow::open(config);
+    if (!window) return std::unexpected(window.error());
+    s->window_ = std::move(*window);
+    s->startup_.note(pennon_desktop::startup::Milestone::GraphicsReady, "graphics ready");
+    if (!main.title().empty()) SDL_SetWindowTitle(s->window_->window(), main.title().c_str());
+    s->startup_.note(pennon_desktop::startup::Milestone::WindowShown, "window shown");
+    return s;
+}
+
+bool WindowSession::restart() {
+    if (!content_) return false;
+    // The same launch again, through the same construction as the first.
+    controller_->create(launch_, *content_, view);
+    return true;
+}
+
+void WindowSession::watch_movie() {
+    if (window_->fit_state() != FitState::Waiting) return;
+    ActivePlayer* main = controller_->current_player();
+    if (!main || !main->root_load().header_seen) return;
+    window_->movie_sized(core_of(*main));
+    if (!main->title().empty()) SDL_SetWindowTitle(window_->window(), main->title().c_str());
+}
+
+void WindowSession::turn(std::optional<Duration> max_wait) {
+    window_->turn(max_wait);
+    PlayerController& controller = *controller_;
+    tasks_->run_scheduled([&controller](PlayerId id) { return controller.has_player(id); });
+    watch_movie();
+    if (!first_frame_ && window_->has_player() && window_->player().pictures_drawn() > 0) {
+        first_frame_ = true;
+        startup_.note(pennon_desktop::startup::Milestone::FirstFrame, "first frame");
+        PENNON_INFO("pennon_desktop::startup", "{}",
+                    startup_line(startup_, pennon_desktop::startup::play_pressed_before()));
+    }
+}
+
+bool WindowSession::exiting() const { return window_->exiting(); }
+
+WindowSession::~WindowSession() {
+    // The window goes (its waker with it) before the late events are looked at.
+    window_.reset();
+    // Events posted while the loop was ending are drained here, on the main thread:
+    // questions get their refusal, the rest is dropped.
+    namespace host = pennon_desktop::host;
+    while (auto late = loop_.try_take()) {
+        switch (*late) {
+            case pennon_desktop::PennonEvent::TerminateRequested:
+            case pennon_desktop::PennonEvent::ExitRequested:
+                PENNON_DEBUG(target, "An exit request came after the loop had ended; nothing more to do");
+                break;
+            case pennon_desktop::PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
+            case pennon_desktop::PennonEvent::RunPageScript: (void)host::process_mailbox()->take_page_script(); break;
+            default: break;
+        }
+    }
+    if (tasks_) {
+        tasks_->run_scheduled([](PlayerId) { return false; });
+        tasks_->drop_parked();
+    }
+    if (controller_) controller_->close();
+}
+
+}  // namespace pennon_window

@@ -1,0 +1,64 @@
+#pragma once
+// The movie given on the command line played in the main window: the player
+// controller builds its players (again when the movie restarts), the root
+// movie loads through the main-thread task pool, the window is fitted to it,
+// and each turn of the window is followed by the woken tasks. When it ends,
+// the window goes first and late events are drained on the main thread.
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+
+#include "base/error.hpp"
+#include "desktop/player/content.hpp"
+#include "desktop/player/launch_options.hpp"
+#include "desktop/startup.hpp"
+#include "desktop/window/schedule.hpp"
+
+namespace pennon_desktop {
+class GlobalPreferences;
+class EventQueue;
+namespace host {
+struct WindowSlot;
+}
+}  // namespace pennon_desktop
+namespace pennon_player {
+class PlayerController;
+class TaskPool;
+}  // namespace pennon_player
+
+namespace pennon_window {
+
+class MainWindow;
+
+class WindowSession {
+public:
+    // Loads the movie and opens the window fitted to it; a load error gives its text.
+    static std::expected<std::unique_ptr<WindowSession>, pennon::Error> start(
+        const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop);
+    ~WindowSession();
+
+    // One turn of the window (at most `max_wait` of waiting), then the woken tasks.
+    void turn(std::optional<Duration> max_wait = std::nullopt);
+    bool exiting() const;
+    MainWindow& window() { return *window_; }
+    pennon_player::PlayerController& controller() { return *controller_; }
+
+private:
+    WindowSession(const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop);
+    bool restart();
+    void watch_movie();
+
+    const pennon_desktop::GlobalPreferences& prefs_;
+    pennon_desktop::EventQueue& loop_;
+    pennon_desktop::startup::Startup startup_;
+    std::shared_ptr<pennon_player::TaskPool> tasks_;
+    std::shared_ptr<pennon_desktop::host::WindowSlot> slot_;
+    std::unique_ptr<pennon_player::PlayerController> controller_;
+    pennon_player::LaunchOptions launch_;
+    std::optional<pennon_player::ContentDescriptor> content_;
+    std::unique_ptr<MainWindow> window_;
+    bool first_frame_ = false;
+};
+
+}  // namespace pennon_window
