@@ -199,7 +199,11 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         w->fit_viewports(inner);
         s.pacing.movie_start = {StartKind::Started, {}};
     } else {
-        s.pacing.movie_start = {StartKind::SizingUntil, pennon_platform::now() + std::chrono::milliseconds(500)};
+        // Not sized at once: the size comes later, or is asked once more when
+        // the system opens the window at another.
+        const Instant deadline = pennon_platform::now() + std::chrono::milliseconds(500);
+        s.pacing.movie_start = {StartKind::SizingUntil, deadline};
+        w->startup_request_ = StartupRequest{ask, deadline};
     }
     if (config.user_events) {
         const std::uint32_t type = w->user_type_;
@@ -473,6 +477,23 @@ void MainWindow::track_fullscreen() {
         windowed_size_ = now;
 }
 
+void MainWindow::check_startup_size(Size got) {
+    if (!startup_request_) return;
+    if (pennon_platform::now() > startup_request_->deadline) {
+        startup_request_.reset();
+        return;
+    }
+    const Size asked = startup_request_->size;
+    const std::uint32_t f = SDL_GetWindowFlags(window_);
+    if (got.first == 0 || got.second == 0 || got == asked || (f & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0)
+        return;
+    startup_request_.reset();
+    PENNON_INFO(target, "Window: asked for {}x{} again, as the system opened it at {}x{}", asked.first, asked.second,
+                got.first, got.second);
+    SDL_SetWindowSize(window_, static_cast<int>(std::lround(asked.first / scale_)),
+                      static_cast<int>(std::lround(asked.second / scale_)));
+}
+
 void MainWindow::window_event(const SDL_Event& e) {
     WindowSchedule& s = *schedule_;
     const Instant now = pennon_platform::now();
@@ -480,6 +501,7 @@ void MainWindow::window_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             track_fullscreen();
             const Size inner = inner_size();
+            check_startup_size(inner);
             const bool zero = inner.first == 0 && inner.second == 0;
             s.pacing.window_zero_size = zero;
             if (clock_) clock_->set_shown(!zero && !s.pacing.window_occluded);

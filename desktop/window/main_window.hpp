@@ -120,6 +120,7 @@ private:
     FitInput fit_input(SizeF movie) const;
     void update_refresh_rate();
     void track_fullscreen();
+    void check_startup_size(Size now_size);
     void window_event(const SDL_Event& e);
     void user_event();
     void user_event(const pennon_desktop::UserEvent& e);
@@ -152,6 +153,13 @@ private:
     FitState fit_state_ = FitState::Settled;
     // The logical size out of full screen, given back when full screen ends.
     std::optional<Size> windowed_size_;
+    // The size asked when the window was made, asked once more when the
+    // system opens it at another size before the deadline.
+    struct StartupRequest {
+        Size size;
+        Instant deadline;
+    };
+    std::optional<StartupRequest> startup_request_;
     bool was_fullscreen_ = false;
     bool auto_scale_ = true, softer_edges_ = false;
 };

@@ -81,7 +81,9 @@ protected:
         ASSERT_NE(::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         movie = home.path / "movie.swf";
         write_movie(movie, 550, 400);
-        pennon_desktop::Opt opt;
+        load_prefs({});
+    }
+    void load_prefs(pennon_desktop::Opt opt) {
         opt.config = home.path;
         opt.movie = *pennon_url::Url::parse("file://" + movie.string());
         auto loaded = pennon_desktop::GlobalPreferences::load(opt);
@@ -148,6 +150,53 @@ TEST_F(UserEvents, FullScreenFitsTheViewportToTheScreenAndLeavingItFitsItBack) {
     EXPECT_EQ(viewport(w), (Size{550, 400}));
     std::lock_guard lock(w.player().shared().mutex);
     EXPECT_FALSE(w.player().shared().player->is_fullscreen());
+}
+
+TEST_F(UserEvents, TheCommandLineSizesAndFullScreenWinOverTheKeptSize) {
+    std::ofstream(home.path / "preferences.toml") << "[window_sizes]\n\"file://" << movie.string()
+                                                  << "\" = { width = 800.0, height = 500.0, maximized = true }\n";
+    SDL_Rect screen;
+    struct Case {
+        std::optional<double> width;
+        bool fullscreen;
+    } cases[] = {{1000.0, false}, {std::nullopt, true}};
+    for (const Case& c : cases) {
+        pennon_desktop::Opt opt;
+        opt.width = c.width;
+        opt.fullscreen = c.fullscreen;
+        load_prefs(opt);
+        auto s = start();
+        ASSERT_TRUE(s);
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+        MainWindow& w = s->window();
+        const std::uint32_t flags = SDL_GetWindowFlags(w.window());
+        EXPECT_EQ(flags & SDL_WINDOW_MAXIMIZED, 0u);
+        if (c.fullscreen) {
+            EXPECT_NE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            EXPECT_TRUE(turn_until(*s, [&] { return w.panes().main->width == static_cast<std::uint32_t>(screen.w); }));
+        } else {
+            // 1000 wide keeps the movie's shape: 400 × 1000 / 550 = 727.
+            EXPECT_EQ(w.inner_size(), (Size{1000, 727}));
+            EXPECT_EQ(w.panes().main->width, 1000u);
+        }
+    }
+}
+
+TEST_F(UserEvents, ClosingTheMovieLeavesAnEmptyWindowThatARestartFillsAgain) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.player().pictures_drawn() > 0; }));
+    const std::uint64_t presents = w.schedule().counts.presents;
+    queue->post(PennonEvent::CloseMovie);
+    ASSERT_TRUE(turn_until(*s, [&] { return !w.has_player(); }));
+    EXPECT_TRUE(s->controller().players().empty());
+    EXPECT_STREQ(SDL_GetWindowTitle(w.window()), "Orvex Games Launcher \u00b7 The Fraymark Engine");
+    EXPECT_GT(w.schedule().counts.presents, presents);  // the empty window was shown
+    // The last movie start is kept: a restart plays it again.
+    queue->post(PennonEvent::RestartMovie);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().pictures_drawn() > 0; }));
+    EXPECT_EQ(s->controller().players().size(), 1u);
 }
 
 TEST_F(UserEvents, ARestartLoadsTheMovieAgainAndFitsTheWindowToIt) {
