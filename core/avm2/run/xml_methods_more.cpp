@@ -1,6 +1,7 @@
 #include "core/avm2/run/xml_methods_more.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/e4x/compare.hpp"
@@ -8,6 +9,7 @@
 #include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/name_natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_notification.hpp"
 #include "core/avm2/run/xml_object.hpp"
 
 namespace pennon_core::avm2 {
@@ -289,7 +291,8 @@ Result<Value> set_local_name(Avm2& m, Object self, std::span<const Value> args) 
         local = to_text(*s);
     }
     if (!e4x::is_xml_name(local)) return fail(invalid_name(m, local));
-    node->local_name = std::move(local);
+    std::optional<Text> old = std::exchange(node->local_name, local);
+    if (old) xml_trigger_notification(m, self, XmlNotification::NameSet, local, *old);
     return Value::undefined();
 }
 
@@ -314,6 +317,7 @@ Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
         ns = e4x::Namespace{to_text(q.ns.at(0).uri().as_string()), std::nullopt};
     node->ns = std::move(ns);
     node->local_name = local;
+    xml_trigger_notification(m, self, XmlNotification::NameSet, Value::object(*qo), Value::string(from_text(m, local)));
     return Value::undefined();
 }
 

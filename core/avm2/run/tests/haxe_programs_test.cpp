@@ -185,13 +185,15 @@ TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
             "k=4",
             "copy: true",
             "root attributeChanged current=root target=b value=k detail=4",
+            "root nameSet current=root target=y value=y detail=z",
+            "root nameSet current=root target=w value=w detail=w",
             "<root>",
             "  <a>",
             "    <b k=\"5\" n=\"new\">",
             "      <c>text</c>",
             "    </b>",
             "  </a>",
-            "  <z/>",
+            "  <w/>",
             "</root>",
         };
         EXPECT_EQ(split_lines(out.lines), expected);

@@ -44,6 +44,11 @@ class E4xNotify {
         b.setNotification(null);
         a.setNotification(null);
         Reflect.setField(b, "@k", "5");
+        // Renaming sends "nameSet": the old local name as detail for a new
+        // local name, the new local name for a whole new name.
+        var z:Dynamic = d.z[0];
+        z.setLocalName("y");
+        z.setName("w");
         Out.line(x.toXMLString());
     }
 }
