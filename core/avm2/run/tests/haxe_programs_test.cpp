@@ -263,6 +263,8 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
             "amf0 cycle: 1023",
             "byte array: 0C054142 2 0 AB",
             "vector: 0D050000000001FFFFFFFE 2 -2",
+            "nested 100: read 301",
+            "nested 2000: 1023 0",
             "read: 5 2 A 5",
         };
         EXPECT_EQ(split_lines(out.lines), expected);

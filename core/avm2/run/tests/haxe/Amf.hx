@@ -67,6 +67,22 @@ class Amf {
         v.push(-2);
         var vb:flash.Vector<Int> = roundTrip(v, 3);
         Out.line("vector: " + bytes(v, 3) + " " + vb.length + " " + vb[1]);
+        for (levels in [100, 2000]) {
+            var nested = new ByteArray();
+            for (i in 0...levels) {
+                nested.writeByte(9);
+                nested.writeByte(3);
+                nested.writeByte(1);
+            }
+            nested.writeByte(1);
+            nested.position = 0;
+            try {
+                nested.readObject();
+                Out.line("nested " + levels + ": read " + nested.position);
+            } catch (err:flash.errors.Error) {
+                Out.line("nested " + levels + ": " + err.errorID + " " + nested.position);
+            }
+        }
         var src = new ByteArray();
         src.writeByte(4);
         src.writeByte(5);
