@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 74;
-inline constexpr uint32_t kScriptCount = 91;
+inline constexpr uint32_t kClassCount = 75;
+inline constexpr uint32_t kScriptCount = 92;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -73,25 +73,26 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.utils::CompressionAlgorithm", 52, 62},
     {"EvalError", 53, 63},
     {"flash.events::HTTPStatusEvent", 54, 64},
-    {"flash.display::Sprite", 55, 65},
-    {"flash.errors::StackOverflowError", 56, 66},
-    {"flash.errors::ScriptTimeoutError", 57, 67},
-    {"XMLList", 58, 70},
-    {"__AS3__.vec::Vector$double", 59, 71},
-    {"Namespace", 60, 72},
-    {"__AS3__.vec::Vector", 61, 75},
-    {"flash.display::MovieClip", 62, 76},
-    {"flash.events::IOErrorEvent", 63, 77},
-    {"__AS3__.vec::Vector$uint", 64, 79},
-    {"flash.events::FocusEvent", 65, 80},
-    {"DefinitionError", 66, 81},
-    {"__AS3__.vec::Vector$object", 67, 82},
-    {"flash.geom::Rectangle", 68, 84},
-    {"VerifyError", 69, 86},
-    {"flash.geom::Matrix", 70, 87},
-    {"URIError", 71, 88},
-    {"flash.events::UncaughtErrorEvents", 72, 89},
-    {"flash.events::UncaughtErrorEvent", 73, 90},
+    {"flash.system::ApplicationDomain", 55, 65},
+    {"flash.display::Sprite", 56, 66},
+    {"flash.errors::StackOverflowError", 57, 67},
+    {"flash.errors::ScriptTimeoutError", 58, 68},
+    {"XMLList", 59, 71},
+    {"__AS3__.vec::Vector$double", 60, 72},
+    {"Namespace", 61, 73},
+    {"__AS3__.vec::Vector", 62, 76},
+    {"flash.display::MovieClip", 63, 77},
+    {"flash.events::IOErrorEvent", 64, 78},
+    {"__AS3__.vec::Vector$uint", 65, 80},
+    {"flash.events::FocusEvent", 66, 81},
+    {"DefinitionError", 67, 82},
+    {"__AS3__.vec::Vector$object", 68, 83},
+    {"flash.geom::Rectangle", 69, 85},
+    {"VerifyError", 70, 87},
+    {"flash.geom::Matrix", 71, 88},
+    {"URIError", 72, 89},
+    {"flash.events::UncaughtErrorEvents", 73, 90},
+    {"flash.events::UncaughtErrorEvent", 74, 91},
 };
 
 struct DefinitionLayout {
@@ -166,32 +167,33 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.utils::CompressionAlgorithm", 62},
     {"EvalError", 63},
     {"flash.events::HTTPStatusEvent", 64},
-    {"flash.display::Sprite", 65},
-    {"flash.errors::StackOverflowError", 66},
-    {"flash.errors::ScriptTimeoutError", 67},
-    {"flash.utils::getTimer", 68},
-    {"escape", 69},
-    {"XMLList", 70},
-    {"__AS3__.vec::Vector$double", 71},
-    {"Namespace", 72},
-    {"undefined", 73},
-    {"parseFloat", 74},
-    {"__AS3__.vec::Vector", 75},
-    {"flash.display::MovieClip", 76},
-    {"flash.events::IOErrorEvent", 77},
-    {"encodeURIComponent", 78},
-    {"__AS3__.vec::Vector$uint", 79},
-    {"flash.events::FocusEvent", 80},
-    {"DefinitionError", 81},
-    {"__AS3__.vec::Vector$object", 82},
-    {"isFinite", 83},
-    {"flash.geom::Rectangle", 84},
-    {"unescape", 85},
-    {"VerifyError", 86},
-    {"flash.geom::Matrix", 87},
-    {"URIError", 88},
-    {"flash.events::UncaughtErrorEvents", 89},
-    {"flash.events::UncaughtErrorEvent", 90},
+    {"flash.system::ApplicationDomain", 65},
+    {"flash.display::Sprite", 66},
+    {"flash.errors::StackOverflowError", 67},
+    {"flash.errors::ScriptTimeoutError", 68},
+    {"flash.utils::getTimer", 69},
+    {"escape", 70},
+    {"XMLList", 71},
+    {"__AS3__.vec::Vector$double", 72},
+    {"Namespace", 73},
+    {"undefined", 74},
+    {"parseFloat", 75},
+    {"__AS3__.vec::Vector", 76},
+    {"flash.display::MovieClip", 77},
+    {"flash.events::IOErrorEvent", 78},
+    {"encodeURIComponent", 79},
+    {"__AS3__.vec::Vector$uint", 80},
+    {"flash.events::FocusEvent", 81},
+    {"DefinitionError", 82},
+    {"__AS3__.vec::Vector$object", 83},
+    {"isFinite", 84},
+    {"flash.geom::Rectangle", 85},
+    {"unescape", 86},
+    {"VerifyError", 87},
+    {"flash.geom::Matrix", 88},
+    {"URIError", 89},
+    {"flash.events::UncaughtErrorEvents", 90},
+    {"flash.events::UncaughtErrorEvent", 91},
 };
 
 // Class indices by name.
@@ -251,25 +253,26 @@ inline constexpr uint32_t flash_display_Loader = 51;
 inline constexpr uint32_t flash_utils_CompressionAlgorithm = 52;
 inline constexpr uint32_t EvalError = 53;
 inline constexpr uint32_t flash_events_HTTPStatusEvent = 54;
-inline constexpr uint32_t flash_display_Sprite = 55;
-inline constexpr uint32_t flash_errors_StackOverflowError = 56;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 57;
-inline constexpr uint32_t XMLList = 58;
-inline constexpr uint32_t AS3_vec_Vector_double = 59;
-inline constexpr uint32_t Namespace = 60;
-inline constexpr uint32_t AS3_vec_Vector = 61;
-inline constexpr uint32_t flash_display_MovieClip = 62;
-inline constexpr uint32_t flash_events_IOErrorEvent = 63;
-inline constexpr uint32_t AS3_vec_Vector_uint = 64;
-inline constexpr uint32_t flash_events_FocusEvent = 65;
-inline constexpr uint32_t DefinitionError = 66;
-inline constexpr uint32_t AS3_vec_Vector_object = 67;
-inline constexpr uint32_t flash_geom_Rectangle = 68;
-inline constexpr uint32_t VerifyError = 69;
-inline constexpr uint32_t flash_geom_Matrix = 70;
-inline constexpr uint32_t URIError = 71;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 72;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 73;
+inline constexpr uint32_t flash_system_ApplicationDomain = 55;
+inline constexpr uint32_t flash_display_Sprite = 56;
+inline constexpr uint32_t flash_errors_StackOverflowError = 57;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 58;
+inline constexpr uint32_t XMLList = 59;
+inline constexpr uint32_t AS3_vec_Vector_double = 60;
+inline constexpr uint32_t Namespace = 61;
+inline constexpr uint32_t AS3_vec_Vector = 62;
+inline constexpr uint32_t flash_display_MovieClip = 63;
+inline constexpr uint32_t flash_events_IOErrorEvent = 64;
+inline constexpr uint32_t AS3_vec_Vector_uint = 65;
+inline constexpr uint32_t flash_events_FocusEvent = 66;
+inline constexpr uint32_t DefinitionError = 67;
+inline constexpr uint32_t AS3_vec_Vector_object = 68;
+inline constexpr uint32_t flash_geom_Rectangle = 69;
+inline constexpr uint32_t VerifyError = 70;
+inline constexpr uint32_t flash_geom_Matrix = 71;
+inline constexpr uint32_t URIError = 72;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 73;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 74;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

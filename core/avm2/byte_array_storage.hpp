@@ -34,6 +34,8 @@ public:
     static std::optional<ByteArrayStorage> from_bytes(std::span<const uint8_t> bytes, ObjectEncoding encoding);
 
     std::span<const uint8_t> bytes() const noexcept { return buf_.span(); }
+    // In-place stores that keep the length (domain memory).
+    std::span<uint8_t> bytes_mut() noexcept { return buf_.span(); }
     size_t length() const noexcept { return buf_.size(); }
     uint64_t position() const noexcept { return position_; }
     void set_position(uint64_t p) noexcept { position_ = p; }

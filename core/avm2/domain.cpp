@@ -1,6 +1,7 @@
 #include "core/avm2/domain.hpp"
 
 #include "base/panic.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 
 namespace pennon_core::avm2 {
@@ -43,9 +44,21 @@ const std::pair<Namespace, V>* match(const PropertyMap<V>& map, const Multiname&
 Domain movie_domain(Mutation& mc, Domain parent) {
     DomainData d;
     d.parent = parent;
+    // A refused kilobyte leaves an empty memory: every access is then out of range.
+    (void)d.default_memory.set_length(kDomainMemoryMinimum);
     const Domain out = Domain::make(mc, std::move(d));
     if (parent) parent.write(mc).children.push_back(out.downgrade());
     return out;
+}
+
+std::span<const uint8_t> domain_memory(Domain d) {
+    if (d->memory) return byte_array_data(*d->memory).storage.borrow()->bytes();
+    return d->default_memory.bytes();
+}
+
+std::span<uint8_t> domain_memory_mut(Mutation& mc, Domain d) {
+    if (d->memory) return byte_array_data_mut(mc, *d->memory).storage.borrow_mut()->bytes_mut();
+    return d.write(mc).default_memory.bytes_mut();
 }
 
 Class domain_get_class_inner(Domain d, const Multiname& name) {

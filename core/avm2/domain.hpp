@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include <span>
+
+#include "core/avm2/byte_array_storage.hpp"
 #include "core/avm2/class.hpp"
 #include "core/avm2/property_map.hpp"
 
@@ -22,20 +25,29 @@ struct DomainData {
     PropertyMap<Script> definitions;
     PropertyMap<Class> classes;
     Domain parent;
-    // The bytes the domain-memory ops read and write: 1024 zero bytes from
-    // the start (a ByteArray object's once the library has that class).
-    std::vector<uint8_t> memory = std::vector<uint8_t>(kDomainMemoryMinimum);
+    // The memory the domain starts with: 1024 zero bytes. Scripts never see
+    // it as an object (the domainMemory getter answers null for it).
+    ByteArrayStorage default_memory;
+    // The ByteArray installed by the domainMemory setter: the object itself,
+    // so later changes of its length are seen here.
+    std::optional<Object> memory;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(children);
         definitions.trace(t);
         classes.trace(t);
         t.visit(parent);
+        t.visit(memory);
     }
 };
 
 // A new empty domain under `parent` (none for the builtin domain).
 Domain movie_domain(pennon_gc::Mutation& mc, Domain parent);
+
+// The bytes the domain-memory ops address: the installed ByteArray's, else
+// the default memory's. Valid until the next change of either buffer.
+std::span<const uint8_t> domain_memory(Domain d);
+std::span<uint8_t> domain_memory_mut(pennon_gc::Mutation& mc, Domain d);
 
 // The class of a static name, applying a type parameter; null when missing.
 Class domain_get_class(Context& cx, Domain d, const Multiname& name);

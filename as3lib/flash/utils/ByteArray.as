@@ -45,5 +45,16 @@ public class ByteArray {
         this.uncompress("deflate");
     }
     public native function toString():String;
+    public native function readObject():*;
+    public native function writeObject(object:*):void;
+    public native function atomicCompareAndSwapIntAt(byteIndex:int, expectedValue:int, newValue:int):int;
+    public native function atomicCompareAndSwapLength(expectedLength:int, newLength:int):int;
+    private var _shareable:Boolean = false;
+    public function get shareable():Boolean {
+        return this._shareable;
+    }
+    public function set shareable(value:Boolean):void {
+        this._shareable = value;
+    }
 }
 }

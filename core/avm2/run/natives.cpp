@@ -12,12 +12,15 @@
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
+#include "core/avm2/run/byte_array_object_natives.hpp"
 #include "core/avm2/run/date_natives.hpp"
+#include "core/avm2/run/domain_natives.hpp"
 #include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_natives.hpp"
 #include "core/avm2/run/xml_notification.hpp"
+#include "core/avm2/service_allocators.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
@@ -346,7 +349,10 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
         std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
-        for (const auto extra : {date_host_methods(), byte_array_host_methods()})
+        classes.push_back(
+            {builtin::class_index::flash_system_ApplicationDomain, {&application_domain_allocator, nullptr, nullptr}});
+        for (const auto extra :
+             {date_host_methods(), byte_array_host_methods(), domain_host_methods(), byte_array_object_host_methods()})
             hosts.insert(hosts.end(), extra.begin(), extra.end());
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         const auto more = library_host_methods();

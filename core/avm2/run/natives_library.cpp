@@ -610,9 +610,11 @@ Result<Value> vector_set_fixed(Context& cx, Value self, std::span<const Value> a
 Result<Value> vector_push(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
-    for (const Value& v : args)
-        if (auto r = vector_set_element(cx, o, vector_data(o).vector.borrow()->length(), v); !r)
-            return fail(std::move(r.error()));
+    for (const Value& v : args) {
+        // The length's borrow must end before the store borrows to change.
+        const size_t at = vector_data(o).vector.borrow()->length();
+        if (auto r = vector_set_element(cx, o, at, v); !r) return fail(std::move(r.error()));
+    }
     return count_value(vector_data(o).vector.borrow()->length());
 }
 

@@ -363,11 +363,11 @@ Status domain_memory(Activation& a, Value*& sp, const Op& op) {
     const Domain d = a.outer.domain;
     // In 64 bits: an address near 2^31 plus the width must not wrap.
     const int64_t at = *addr;
-    if (!d || at < 0 || at + static_cast<int64_t>(width) > static_cast<int64_t>(d->memory.size()))
+    if (!d || at < 0 || at + static_cast<int64_t>(width) > static_cast<int64_t>(domain_memory(d).size()))
         return fail(Error::make(ErrorClass::RangeError, 1506, {}));
     const size_t i = static_cast<size_t>(at);
     if (store) {
-        uint8_t* p = d.write(a.cx().mc()).memory.data() + i;
+        uint8_t* p = domain_memory_mut(a.cx().mc(), d).data() + i;
         uint64_t raw = 0;
         if (op.code == OpCode::Sf32) {
             const float f = static_cast<float>(number);
@@ -383,7 +383,7 @@ Status domain_memory(Activation& a, Value*& sp, const Op& op) {
         sp -= 2;
         return {};
     }
-    const uint8_t* p = d->memory.data() + i;
+    const uint8_t* p = domain_memory(d).data() + i;
     uint64_t raw = 0;
     for (size_t k = 0; k < width; ++k) raw |= uint64_t{p[k]} << (8 * k);
     switch (op.code) {

@@ -127,7 +127,7 @@ TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes"),
+                                                              "Bytes", "Memory"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
@@ -198,6 +198,78 @@ TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
         };
         EXPECT_EQ(split_lines(out.lines), expected);
         EXPECT_EQ(std::count(out.log.begin(), out.log.end(), "Encountered stub: AVM2 XML.setNotification()"), 1);
+    }
+}
+
+// The domainMemory property, domains and definitions, and the byte array's
+// compare-and-swap members and `shareable`.
+TEST(ApplicationDomain, MemoryDomainsAndDefinitions) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("DomainApi"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "minimum: 1024",
+            "default memory: true",
+            "1023 bytes: Error 1504 true",
+            "1024 bytes: ok true true",
+            "null: true",
+            "current: true",
+            "parent of new: true",
+            "parent of child: true true true",
+            "has: true true true true true false false",
+            "child has: true false",
+            "get: true true true true false",
+            "get missing: ReferenceError 1065 TypeError 2007",
+            "names: true true false",
+            "swap int: 7 9 9 ArgumentError 2004 RangeError 2006",
+            "swap length: 8 16 16 16",
+            "shareable: false true true",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
+// writeObject's bytes, checked by hand against the two encodings' rules:
+// AMF3 integers in 29 bits (-1 as FF FF FF FF), 2^28 as a double, 5.0 as
+// an integer and -0 as a double, strings with their length shifted left
+// and the inline bit, the dense part of an array after an empty name, an
+// anonymous dynamic object (traits 0B, empty class name), byte arrays and
+// int vectors with the inline bit; AMF0 numbers, an ECMA array with index
+// names and the object end 00 00 09.
+TEST(Amf, WriteObjectBytesAndRoundTrips) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Amf"), options);
+        EXPECT_EQ(out.uncaught, "Error: Invalid object");
+        const std::vector<std::string> expected = {
+            "amf3 ints: 0405 04BFFFFFFF 0541B0000000000000 04FFFFFFFF",
+            "amf3 numbers: 0405 053FE0000000000000 058000000000000000",
+            "amf3 others: 01 03 02 060768C3A9",
+            "amf3 array: 090501040A0414",
+            "amf3 object: 0A0B010361040101",
+            "amf3 round trip: 3 3 x true null 1.25",
+            "amf3 shared: 7 7 false",
+            "amf3 date: true 2020 1 29 12",
+            "amf3 cycle: 1023",
+            "amf0 ints: 004014000000000000 0041AFFFFFFE000000 0041B0000000000000 00BFF0000000000000",
+            "amf0 numbers: 004014000000000000 003FE0000000000000 008000000000000000",
+            "amf0 others: 05 0101 0100 02000368C3A9",
+            "amf0 array: 0800000002000130004024000000000000000131004034000000000000000009",
+            "amf0 object: 03000161003FF0000000000000000009",
+            "amf0 round trip: 3 3 x true null 1.25",
+            "amf0 shared: 7 7 false",
+            "amf0 date: true 2020 1 29 12",
+            "amf0 cycle: 1023",
+            "byte array: 0C054142 2 0 AB",
+            "vector: 0D050000000001FFFFFFFE 2 -2",
+            "nested 100: read 301",
+            "nested 2000: 1023 0",
+            "read: 5 2 A 5",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
     }
 }
 

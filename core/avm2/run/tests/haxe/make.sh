@@ -10,7 +10,7 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in Ints Classes Closures Exceptions Generics Maps Bytes; do
+for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
 done
@@ -41,6 +41,8 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
-for prog in StackOverflow Timeout DateTexts; do
+for prog in StackOverflow Timeout DateTexts Amf; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
+# The byte array's compare-and-swap members need a later player version.
+haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"

@@ -1,0 +1,501 @@
+#include "core/avm2/run/amf_values.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "base/log.hpp"
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/date_object.hpp"
+#include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_object.hpp"
+#include "core/avm2/vector_object.hpp"
+#include "lso/amf0/read.hpp"
+#include "lso/amf0/write.hpp"
+#include "lso/amf3/read.hpp"
+#include "lso/amf3/write.hpp"
+#include "lso/amf_guard.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace amf = lso_codec;
+
+namespace {
+
+// Every value is charged this estimate; a write past the cap is refused
+// rather than allowed to exhaust memory.
+constexpr uint64_t kValueCharge = 96;
+constexpr uint64_t kChargeCap = uint64_t{1} << 30;
+
+enum class Refusal : uint8_t { None, TooDeep, TooBig };
+
+void log_refused(std::string_view what, std::string_view why) {
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        PENNON_ERROR("pennon_core::amf_guard", "AMF: {} refused: {} (further refusals logged at debug level)", what,
+                     why);
+    } else {
+        PENNON_DEBUG("pennon_core::amf_guard", "AMF: {} refused: {}", what, why);
+    }
+}
+
+Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }
+
+std::string utf8_of(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
+
+Namespace public_ns(Avm2& m) {
+    return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+}
+
+Multiname public_name(Avm2& m, WStr name) { return Multiname::plain(public_ns(m), m.cx.strings.intern_wstr(name)); }
+
+// --- AS3 to AMF ---
+
+struct Writer {
+    Avm2& m;
+    bool amf3;
+    size_t depth_limit = lso_codec::amf_guard::default_budget();
+    size_t open_depth = 0;
+    uint64_t charged = 0;
+    Refusal refusal = Refusal::None;
+    // Objects written so far, with the charge their subtree caused.
+    std::unordered_map<const void*, std::pair<amf::Shared, uint64_t>> written;
+
+    Result<void> charge(uint64_t n) {
+        charged = charged + n < charged ? UINT64_MAX : charged + n;
+        if (charged > kChargeCap) return refuse(Refusal::TooBig);
+        return {};
+    }
+    Result<void> refuse(Refusal r) {
+        refusal = r;
+        return fail(Error::host(r == Refusal::TooDeep ? "AMF nesting too deep" : "AMF write too large"));
+    }
+
+    static bool integer_valued(double n, int32_t& out) {
+        const int32_t i = f64_to_i32(std::isnan(n) ? 0.0 : std::trunc(std::clamp(n, -2147483648.0, 2147483647.0)));
+        if (std::bit_cast<uint64_t>(static_cast<double>(i)) != std::bit_cast<uint64_t>(n)) return false;
+        out = i;
+        return true;
+    }
+
+    amf::Shared integer(int32_t i) {
+        if (amf3 && i >= -(1 << 28) && i < (1 << 28)) return amf::make(amf::val::Integer{i});
+        return amf::make(amf::val::Number{static_cast<double>(i)});
+    }
+
+    Result<amf::Shared> value(Value v) {
+        uint64_t extra = v.kind() == Value::Kind::String ? v.as_string().len() : 0;
+        if (auto r = charge(kValueCharge + extra); !r) return fail(std::move(r.error()));
+        switch (v.kind()) {
+            case Value::Kind::Undefined: return amf::make(amf::val::Undefined{});
+            case Value::Kind::Null: return amf::make(amf::val::Null{});
+            case Value::Kind::Bool: return amf::make(amf::val::Bool{v.as_bool()});
+            case Value::Kind::Integer: return integer(v.as_integer());
+            case Value::Kind::Number: {
+                int32_t i;
+                if (integer_valued(v.as_number(), i)) return integer(i);
+                return amf::make(amf::val::Number{v.as_number()});
+            }
+            case Value::Kind::String: return amf::make(amf::val::String{utf8_of(v.as_string().as_wstr())});
+            case Value::Kind::Object: break;
+        }
+        const Object o = v.as_object();
+        switch (o.kind) {
+            case ObjectKind::FunctionObject:
+            case ObjectKind::StageObject: return amf::make(amf::val::Undefined{});
+            case ObjectKind::DateObject: {
+                const auto& dt = date_data(o).date_time;
+                return amf::make(amf::val::Date{dt ? time_value(*dt) : std::nan(""), std::nullopt});
+            }
+            case ObjectKind::ByteArrayObject: {
+                const auto st = byte_array_data(o).storage.borrow();
+                const auto b = st->bytes();
+                if (auto r = charge(b.size()); !r) return fail(std::move(r.error()));
+                return amf::make(amf::val::ByteArray{std::vector<uint8_t>(b.begin(), b.end())});
+            }
+            case ObjectKind::XmlObject: {
+                auto s = xml_to_xml_string(m, o);
+                if (!s) return fail(std::move(s.error()));
+                std::string text = utf8_of(s->as_wstr());
+                if (auto r = charge(text.size()); !r) return fail(std::move(r.error()));
+                return amf::make(amf::val::XML{std::move(text), true});
+            }
+            default: break;
+        }
+        if (o.kind == ObjectKind::VectorObject) {
+            const Class t = vector_data(o).vector.borrow()->value_type;
+            const auto& d = m.cx.class_defs;
+            if (t && (t == d.int_ || t == d.uint_ || t == d.number)) return typed_vector(o, t);
+        }
+        if (open_depth >= depth_limit) {
+            auto r = refuse(Refusal::TooDeep);
+            return fail(std::move(r.error()));
+        }
+        ++open_depth;
+        auto r = container(o);
+        --open_depth;
+        return r;
+    }
+
+    Result<amf::Shared> typed_vector(Object o, Class t) {
+        const std::vector<Value> items = vector_data(o).vector.borrow()->storage;
+        const bool fixed = vector_data(o).vector.borrow()->is_fixed;
+        if (auto r = charge(8 * uint64_t{items.size()}); !r) return fail(std::move(r.error()));
+        const auto& d = m.cx.class_defs;
+        if (t == d.int_) {
+            amf::val::VectorInt out{{}, fixed};
+            for (const Value& e : items) out.values.push_back(f64_to_i32(e.numeric()));
+            return amf::make(std::move(out));
+        }
+        if (t == d.uint_) {
+            amf::val::VectorUInt out{{}, fixed};
+            for (const Value& e : items) out.values.push_back(f64_to_u32(e.numeric()));
+            return amf::make(std::move(out));
+        }
+        amf::val::VectorDouble out{{}, fixed};
+        for (const Value& e : items) out.values.push_back(e.numeric());
+        return amf::make(std::move(out));
+    }
+
+    // A value inside a container: objects met again share their node.
+    Result<amf::Shared> member(Value v) {
+        if (!v.is_object()) return value(v);
+        const void* key = v.as_object().ptr.get();
+        if (auto it = written.find(key); it != written.end()) {
+            if (auto r = charge(it->second.second); !r) return fail(std::move(r.error()));
+            return it->second.first;
+        }
+        const uint64_t before = charged;
+        auto node = value(v);
+        if (!node) return fail(std::move(node.error()));
+        written.emplace(key, std::pair{*node, charged - before});
+        return *node;
+    }
+
+    Result<void> element(std::vector<amf::Element>& out, WStr name, Value v) {
+        std::string n = utf8_of(name);
+        if (auto r = charge(n.size()); !r) return fail(std::move(r.error()));
+        auto node = member(v);
+        if (!node) return fail(std::move(node.error()));
+        out.push_back(amf::Element{std::move(n), *node});
+        return {};
+    }
+
+    // Trait properties (slots, and accessors with both halves) sorted by
+    // name when `statics` is given, then the object's own enumeration.
+    Result<void> properties(Object o, std::vector<amf::Element>& out, std::vector<amf::SharedStr>* statics) {
+        if (statics && o.ptr->vtable) {
+            auto props = public_properties(m.cx.mc(), o.ptr->vtable);
+            std::stable_sort(props.begin(), props.end(), [](const PublicProperty& a, const PublicProperty& b) {
+                const WStr x = a.name.as_wstr(), y = b.name.as_wstr();
+                for (uint32_t i = 0; i < std::min(x.len(), y.len()); ++i)
+                    if (x.at(i) != y.at(i)) return x.at(i) < y.at(i);
+                return x.len() < y.len();
+            });
+            for (const PublicProperty& p : props) {
+                const bool wanted = p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot ||
+                                    (p.prop.kind == Property::Kind::Virtual && p.prop.get && p.prop.set);
+                if (!wanted) continue;
+                auto v = get_property_value(m, Value::object(o), public_name(m, p.name.as_wstr()));
+                if (!v) return fail(std::move(v.error()));
+                if (auto r = element(out, p.name.as_wstr(), *v); !r) return fail(std::move(r.error()));
+                statics->push_back(out.back().name);
+            }
+        }
+        for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
+            const Value name = get_enumerant_name(o, i);
+            auto v = get_enumerant_value(m.cx, o, i);
+            if (!v) return fail(std::move(v.error()));
+            if (v->is_object() && v->as_object().kind == ObjectKind::FunctionObject) continue;
+            auto s = to_string_full(m, name);
+            if (!s) return fail(std::move(s.error()));
+            if (auto r = element(out, s->as_wstr(), *v); !r) return fail(std::move(r.error()));
+        }
+        return {};
+    }
+
+    Result<amf::Shared> container(Object o) {
+        if (o.kind == ObjectKind::VectorObject) {
+            const VectorStorage copy = *vector_data(o).vector.borrow();
+            amf::val::VectorObject out{amf::ObjectId::INVALID, {}, "", copy.is_fixed};
+            for (const Value& e : copy.storage) {
+                auto node = value(e);
+                if (!node) return fail(std::move(node.error()));
+                out.values.push_back(*node);
+            }
+            return amf::make(std::move(out));
+        }
+        if (o.kind == ObjectKind::ArrayObject) {
+            std::vector<amf::Element> elements;
+            if (auto r = properties(o, elements, nullptr); !r) return fail(std::move(r.error()));
+            amf::val::ECMAArray out{
+                amf::ObjectId::INVALID, {}, {}, static_cast<uint32_t>(array_data(o).array.borrow()->length())};
+            if (!amf3) {
+                out.associative = std::move(elements);
+                return amf::make(std::move(out));
+            }
+            uint64_t p = 0;
+            for (auto& e : elements) {
+                if (e.name.view() == std::to_string(p)) out.dense.push_back(e.value);
+                else out.associative.push_back(std::move(e));
+                ++p;
+            }
+            return amf::make(std::move(out));
+        }
+        if (o.kind == ObjectKind::DictionaryObject) {
+            amf::val::Dictionary out{amf::ObjectId::INVALID, {}, dictionary_data(o).weak_keys};
+            for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
+                auto key = member(dictionary_get_enumerant_name(m.cx.mc(), o, i));
+                if (!key) return fail(std::move(key.error()));
+                auto v = member(dictionary_get_enumerant_value(o, i));
+                if (!v) return fail(std::move(v.error()));
+                out.entries.emplace_back(*key, *v);
+            }
+            return amf::make(std::move(out));
+        }
+        std::vector<amf::Element> elements;
+        std::vector<amf::SharedStr> statics;
+        if (auto r = properties(o, elements, &statics); !r) return fail(std::move(r.error()));
+        if (!amf3) return amf::make(amf::val::Object{amf::ObjectId::INVALID, std::move(elements), nullptr});
+        std::erase_if(elements, [](const amf::Element& e) { return e.name.empty(); });
+        auto def = std::make_shared<amf::ClassDefinition>();
+        def->name = "";
+        const Class cls = o.ptr->instance_class;
+        if (!cls || !cls->is_sealed()) def->attributes.set(amf::Attribute::Dynamic);
+        def->static_properties = std::move(statics);
+        return amf::make(amf::val::Object{amf::ObjectId::INVALID, std::move(elements), std::move(def)});
+    }
+};
+
+// --- AMF to AS3 ---
+
+struct Reader {
+    Avm2& m;
+    std::map<amf::ObjectId, Object> table;
+    size_t depth = 0;
+
+    Result<Value> typed_vector(Class t, std::vector<Value> items, bool fixed) {
+        auto cls = vector_application(m, m.cx.system_classes.get(SystemClass::Vector), t);
+        if (!cls) return fail(std::move(cls.error()));
+        return Value::object(vector_from_storage(m.cx, *cls, VectorStorage{std::move(items), t, fixed}));
+    }
+
+    static bool array_index(std::string_view name, uint32_t& out) {
+        if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return false;
+        uint64_t n = 0;
+        for (char c : name) {
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (n >= 0xFFFF'FFFFu) return false;
+        out = static_cast<uint32_t>(n);
+        return true;
+    }
+
+    Value string(std::string_view s) { return Value::string(AvmString::new_utf8(m.cx.mc(), s)); }
+
+    Result<Value> value(const amf::Value& node) {
+        if (++depth > lso_codec::MAX_NESTING + 8) return fail(stack_overflow());
+        auto r = value_inner(node);
+        --depth;
+        return r;
+    }
+
+    Result<Value> list(const std::vector<amf::Shared>& nodes, std::vector<Value>& out) {
+        for (const auto& n : nodes) {
+            auto v = value(*n);
+            if (!v) return fail(std::move(v.error()));
+            out.push_back(*v);
+        }
+        return Value::undefined();
+    }
+
+    Result<Value> value_inner(const amf::Value& node) {
+        const auto& d = m.cx.class_defs;
+        if (auto* n = node.get<amf::val::Number>()) return Value::number(n->value);
+        if (auto* n = node.get<amf::val::Integer>()) return Value::integer(n->value);
+        if (auto* n = node.get<amf::val::Bool>()) return Value::boolean(n->value);
+        if (auto* n = node.get<amf::val::String>()) return string(n->value.view());
+        if (node.is<amf::val::Null>()) return Value::null();
+        if (node.is<amf::val::Undefined>() || node.is<amf::val::Unsupported>()) return Value::undefined();
+        if (auto* n = node.get<amf::val::AMF3>()) return n->value ? value(*n->value) : Value::undefined();
+        if (auto* n = node.get<amf::val::Date>()) {
+            const Value arg = Value::number(n->time);
+            return construct_class(m, m.cx.system_classes.get(SystemClass::Date), {&arg, 1});
+        }
+        if (auto* n = node.get<amf::val::XML>()) {
+            const Value arg = string(n->content.view());
+            return construct_class(m, m.cx.system_classes.get(SystemClass::XML), {&arg, 1});
+        }
+        if (auto* n = node.get<amf::val::ByteArray>()) {
+            auto st = ByteArrayStorage::from_bytes(n->bytes, static_cast<ObjectEncoding>(m.cx.default_object_encoding));
+            if (!st) return fail(Error::make(ErrorClass::Error, 1000, {}));
+            const ClassObject cls = m.cx.system_classes.get(SystemClass::flash_utils_ByteArray);
+            return Value::object(byte_array_from_storage(m.cx, cls, std::move(*st)));
+        }
+        if (auto* n = node.get<amf::val::VectorInt>()) {
+            std::vector<Value> items;
+            for (int32_t x : n->values) items.push_back(Value::integer(x));
+            return typed_vector(d.int_, std::move(items), n->fixed_length);
+        }
+        if (auto* n = node.get<amf::val::VectorUInt>()) {
+            std::vector<Value> items;
+            for (uint32_t x : n->values)
+                items.push_back(x < 0x8000'0000u ? Value::integer(static_cast<int32_t>(x))
+                                                 : Value::number(static_cast<double>(x)));
+            return typed_vector(d.uint_, std::move(items), n->fixed_length);
+        }
+        if (auto* n = node.get<amf::val::VectorDouble>()) {
+            std::vector<Value> items;
+            for (double x : n->values) items.push_back(Value::number(x));
+            return typed_vector(d.number, std::move(items), n->fixed_length);
+        }
+        if (auto* n = node.get<amf::val::Object>()) {
+            auto o = construct_class(m, m.cx.system_classes.object, {});
+            if (!o) return fail(std::move(o.error()));
+            table[n->id] = o->as_object();
+            for (const auto& e : n->elements) {
+                auto v = value(*e.value);
+                if (!v) return fail(std::move(v.error()));
+                const WString name = WString::from_utf8(e.name.view());
+                if (auto r = set_property_value(m, *o, public_name(m, name.as_wstr()), *v); !r)
+                    PENNON_WARN("avm2", "Ignoring error deserializing AMF property for field {:?}: {}", e.name.str(),
+                                describe_error(m, r.error()));
+            }
+            return *o;
+        }
+        if (auto* n = node.get<amf::val::ECMAArray>()) {
+            const Object a = new_array(m, {});
+            table[n->id] = a;
+            std::vector<Value> dense;
+            if (auto r = list(n->dense, dense); !r) return fail(std::move(r.error()));
+            for (uint32_t i = 0; i < dense.size(); ++i)
+                if (auto r = array_set_index_property(m.cx.mc(), a, i, dense[i]); !r) return fail(std::move(r.error()));
+            for (const auto& e : n->associative) {
+                auto v = value(*e.value);
+                if (!v) return fail(std::move(v.error()));
+                uint32_t index;
+                if (array_index(e.name.view(), index)) {
+                    if (auto r = array_set_index_property(m.cx.mc(), a, index, *v); !r)
+                        return fail(std::move(r.error()));
+                } else {
+                    const WString name = WString::from_utf8(e.name.view());
+                    set_dynamic_property(m.cx.mc(), a, AvmString::make(m.cx.mc(), name.as_wstr()), *v);
+                }
+            }
+            return Value::object(a);
+        }
+        if (auto* n = node.get<amf::val::StrictArray>()) {
+            const Object a = new_array(m, {});
+            table[n->id] = a;
+            std::vector<Value> items;
+            if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
+            for (uint32_t i = 0; i < items.size(); ++i)
+                if (auto r = array_set_index_property(m.cx.mc(), a, i, items[i]); !r) return fail(std::move(r.error()));
+            return Value::object(a);
+        }
+        if (auto* n = node.get<amf::val::VectorObject>()) {
+            auto v = typed_vector(d.object, {}, n->fixed_length);
+            if (!v) return fail(std::move(v.error()));
+            const Object o = v->as_object();
+            table[n->id] = o;
+            std::vector<Value> items;
+            if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
+            for (Value& x : items)
+                if (x.is_undefined()) x = Value::null();
+            vector_data_mut(m.cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
+            return *v;
+        }
+        if (auto* n = node.get<amf::val::Dictionary>()) {
+            const Value weak = Value::boolean(n->weak_keys);
+            auto dict = construct_class(m, m.cx.system_classes.get(SystemClass::flash_utils_Dictionary), {&weak, 1});
+            if (!dict) return fail(std::move(dict.error()));
+            if (!dict->is_object() || dict->as_object().kind != ObjectKind::DictionaryObject)
+                return fail(type_error(1034, {}));
+            const Object o = dict->as_object();
+            table[n->id] = o;
+            for (const auto& [k, val] : n->entries) {
+                auto key = value(*k);
+                if (!key) return fail(std::move(key.error()));
+                auto v = value(*val);
+                if (!v) return fail(std::move(v.error()));
+                if (key->is_object()) {
+                    dictionary_set_property_by_object(m.cx.mc(), o, key->as_object(), *v);
+                } else {
+                    auto s = to_string_full(m, *key);
+                    if (!s) return fail(std::move(s.error()));
+                    set_dynamic_property(m.cx.mc(), o, *s, *v);
+                }
+            }
+            return *dict;
+        }
+        if (auto* n = node.get<amf::val::Amf3ObjectReference>()) {
+            if (auto it = table.find(n->id); it != table.end()) return Value::object(it->second);
+            PENNON_ERROR("avm2", "AMF3 deserializer got an object reference {} to an object we've not seen yet",
+                         n->id.value);
+            return Value::undefined();
+        }
+        PENNON_ERROR("avm2", "Deserialization not yet implemented for {}", amf::to_string(node));
+        return Value::undefined();
+    }
+};
+
+}  // namespace
+
+Result<std::vector<uint8_t>> amf_write_value_bytes(Avm2& m, Value v, ObjectEncoding encoding, std::string_view label) {
+    Writer w{m, encoding != ObjectEncoding::Amf0};
+    auto node = w.value(v);
+    if (!node) {
+        if (w.refusal == Refusal::TooDeep) {
+            log_refused(label, "the value nests too deep");
+            return fail(stack_overflow());
+        }
+        if (w.refusal == Refusal::TooBig) {
+            log_refused(label, "the write needs more memory than is left");
+            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        }
+        return fail(std::move(node.error()));
+    }
+    w.written.clear();
+    std::vector<uint8_t> out;
+    const auto written =
+        w.amf3 ? amf::amf3::AMF3Encoder().write_value(out, **node) : amf::amf0::write_value(out, **node);
+    if (!written) return fail(Error::host("Failed to serialize object"));
+    return out;
+}
+
+Result<AmfRead> amf_read_value(Avm2& m, std::span<const uint8_t> bytes, ObjectEncoding encoding,
+                               std::string_view label) {
+    const bool amf3 = encoding != ObjectEncoding::Amf0;
+    amf::Bytes in(bytes.data(), bytes.size());
+    {
+        // The scan also stops at truncated data: only a walk that a budget
+        // without limit finishes is a refusal for depth.
+        amf::Bytes probe = in;
+        if (!amf::amf_guard::Scan().value(probe, amf3)) {
+            amf::Bytes again = in;
+            if (amf::amf_guard::Scan(SIZE_MAX / 2).value(again, amf3)) {
+                log_refused(label, "the value nests too deep");
+                return fail(stack_overflow());
+            }
+        }
+    }
+    amf::Parsed<amf::Shared> parsed =
+        amf3 ? amf::amf3::AMF3Decoder().parse_single_element(in) : amf::amf0::AMF0Decoder().parse_single_element(in);
+    if (!parsed) return fail(Error::host("Error: Invalid object"));
+    const size_t taken = bytes.size() - parsed->first.size();
+    Reader r{m, {}, 0};
+    auto v = r.value(*parsed->second);
+    if (!v) return fail(std::move(v.error()));
+    return AmfRead{*v, taken};
+}
+
+}  // namespace pennon_core::avm2

@@ -1,0 +1,115 @@
+#include "core/avm2/run/byte_array_object_natives.hpp"
+
+#include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/run/amf_values.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+
+namespace pennon_core::avm2 {
+
+namespace {
+
+Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
+
+Result<Object> receiver(Value self) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ByteArrayObject) return fail(type_error(1034, {}));
+    return self.as_object();
+}
+
+Result<int32_t> i32_arg(Context& cx, std::span<const Value> args, size_t i) {
+    auto n = to_number_full(*cx.machine, arg(args, i));
+    if (!n) return fail(std::move(n.error()));
+    return f64_to_i32(*n);
+}
+
+Result<Value> read_object(Context& cx, Value self, std::span<const Value>) {
+    auto o = receiver(self);
+    if (!o) return fail(std::move(o.error()));
+    std::vector<uint8_t> rest;
+    ObjectEncoding encoding;
+    uint64_t position;
+    {
+        const auto st = byte_array_data(*o).storage.borrow();
+        position = st->position();
+        if (position > st->length()) return fail(byte_array_error_to_avm(ByteArrayError::EndOfFile));
+        const auto b = st->bytes().subspan(static_cast<size_t>(position));
+        rest.assign(b.begin(), b.end());
+        encoding = st->object_encoding();
+    }
+    // Decoding may run constructors, which may touch this very byte array.
+    auto r = amf_read_value(*cx.machine, rest, encoding, "ByteArray.readObject");
+    if (!r) return fail(std::move(r.error()));
+    byte_array_data_mut(cx.mc(), *o).storage.borrow_mut()->set_position(position + r->taken);
+    return r->value;
+}
+
+Result<Value> write_object(Context& cx, Value self, std::span<const Value> args) {
+    auto o = receiver(self);
+    if (!o) return fail(std::move(o.error()));
+    const auto encoding = byte_array_data(*o).storage.borrow()->object_encoding();
+    auto bytes = amf_write_value_bytes(*cx.machine, arg(args, 0), encoding, "ByteArray.writeObject");
+    if (!bytes) return fail(std::move(bytes.error()));
+    auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+    if (auto w = st->write_bytes(*bytes); !w) return fail(std::move(w.error()));
+    return Value::undefined();
+}
+
+// The int at a 4-aligned index in memory order (little-endian, as the
+// domain-memory ops read it); swapped for the new one when it equals the
+// expected one. The previous int either way.
+Result<Value> swap_int_at(Context& cx, Value self, std::span<const Value> args) {
+    auto index = i32_arg(cx, args, 0);
+    if (!index) return fail(std::move(index.error()));
+    auto expected = i32_arg(cx, args, 1);
+    if (!expected) return fail(std::move(expected.error()));
+    auto replacement = i32_arg(cx, args, 2);
+    if (!replacement) return fail(std::move(replacement.error()));
+    auto o = receiver(self);
+    if (!o) return fail(std::move(o.error()));
+    if (*index < 0 || *index % 4 != 0) return fail(Error::make(ErrorClass::ArgumentError, 2004, {}));
+    auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+    const uint64_t at = static_cast<uint64_t>(*index);
+    if (at + 4 > st->length()) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
+    const auto bytes = st->bytes_mut().subspan(static_cast<size_t>(at), 4);
+    uint32_t old = 0;
+    for (size_t k = 0; k < 4; ++k) old |= uint32_t{bytes[k]} << (8 * k);
+    if (static_cast<int32_t>(old) == *expected) {
+        const auto u = static_cast<uint32_t>(*replacement);
+        for (size_t k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>(u >> (8 * k));
+    }
+    return Value::integer(static_cast<int32_t>(old));
+}
+
+// The previous length; the length becomes the new one when it was the
+// expected one.
+Result<Value> swap_length(Context& cx, Value self, std::span<const Value> args) {
+    auto expected = i32_arg(cx, args, 0);
+    if (!expected) return fail(std::move(expected.error()));
+    auto replacement = i32_arg(cx, args, 1);
+    if (!replacement) return fail(std::move(replacement.error()));
+    auto o = receiver(self);
+    if (!o) return fail(std::move(o.error()));
+    if (*replacement < 0) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
+    auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+    const uint64_t old = st->length();
+    if (old == static_cast<uint64_t>(static_cast<uint32_t>(*expected)))
+        if (auto r = st->set_length(static_cast<uint64_t>(*replacement)); !r) return fail(std::move(r.error()));
+    return Value::integer(static_cast<int32_t>(old));
+}
+
+#define BA "flash.utils::ByteArray/"
+
+constexpr HostMethod kHosts[] = {
+    {BA "readObject", &read_object},
+    {BA "writeObject", &write_object},
+    {BA "atomicCompareAndSwapIntAt", &swap_int_at},
+    {BA "atomicCompareAndSwapLength", &swap_length},
+};
+
+#undef BA
+
+}  // namespace
+
+std::span<const HostMethod> byte_array_object_host_methods() noexcept { return kHosts; }
+
+}  // namespace pennon_core::avm2
