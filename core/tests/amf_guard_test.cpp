@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/log_capture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core::amf_guard {
 namespace {
@@ -155,7 +155,7 @@ TEST(AmfGuard, BudgetFromTheThreadsStack) {
 }
 
 TEST(AmfGuard, OneErrorLineForAllRefusals) {
-    pennon_core::testing::LogCapture log("pennon_core::amf_guard");
+    pennon::testing::LogLines log("pennon_core::amf_guard");
     Bytes data = nested_amf3_arrays(2000);
     for (int i = 0; i < 2; ++i) {
         Scan scan(data, 1024);

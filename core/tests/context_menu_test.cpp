@@ -8,7 +8,7 @@
 #include "core/input_service.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -46,7 +46,7 @@ TEST(CoreTexts, EveryLocaleWithTextsTranslatesAllTwelve) {
                                    "hr-HR", "hu-HU", "id-ID", "it-IT", "ja-JP", "ko-KR", "nb-NO", "nl-NL", "pl-PL",
                                    "pt-BR", "pt-PT", "ro-RO", "ru-RU", "sk-SK", "sl-SI", "sr-CS", "sr-SP", "sv-SE",
                                    "th-TH", "tr-TR", "tt-RU", "uk-UA", "vi-VN", "zh-CN", "zh-TW"};
-    testing::LogCapture log("pennon_core::i18n");
+    pennon::testing::LogLines log("pennon_core::i18n");
     for (const char* l : locales) {
         std::set<std::string> texts;
         for (const char* id : kIds) {
@@ -60,7 +60,7 @@ TEST(CoreTexts, EveryLocaleWithTextsTranslatesAllTwelve) {
 }
 
 TEST(CoreTexts, UnknownIdGivesTheIdAndOneError) {
-    testing::LogCapture log("pennon_core::i18n");
+    pennon::testing::LogLines log("pennon_core::i18n");
     EXPECT_EQ(i18n::core_text(i18n::parse_language("de-DE"), "context-menu-fly"), "context-menu-fly");
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Unknown core text id 'context-menu-fly'"});
 }

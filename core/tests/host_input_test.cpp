@@ -13,10 +13,10 @@
 #include "core/input_intake.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/update_context.hpp"
 #include "fmt/format.h"
 #include "platform/clock.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -118,7 +118,7 @@ TEST(HostInput, ClickCountsByTimeAndDistance) {
 }
 
 TEST(HostInput, FocusLostReleasesHeldKeys) {
-    testing::LogCapture log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player");
     Rig rig;
     rig.p.handle_event(pe::KeyDown{KeyDescriptor{CharacterKey{U'a'}, KeyLocation::Standard, PhysicalKey::KeyA}});
     rig.p.handle_event(pe::KeyDown{KeyDescriptor{NamedKey::Shift, KeyLocation::Left, PhysicalKey::ShiftLeft}});
@@ -353,7 +353,7 @@ TEST(TouchInput, FlingGlidesAndAMousePressStopsIt) {
 }
 
 TEST(TouchInput, TapBesideATargetMovesOntoIt) {
-    testing::LogCapture log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player");
     pennon_platform::ManualClock clock;
     Rig rig;
     // A press target from x >= 102: the first ring (2.4 px at 0 degrees) reaches it.

@@ -2,7 +2,7 @@
 
 #include "core/input_manager.hpp"
 #include "core/key_codes.hpp"
-#include "core/tests/log_capture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -139,7 +139,7 @@ TEST(InputManager, ClickCountingByTimeAndDistance) {
 }
 
 TEST(InputManager, FocusLossReleasesEveryHeldKey) {
-    testing::LogCapture log("pennon_core::input");
+    pennon::testing::LogLines log("pennon_core::input");
     InputManager input;
     input.process(pe::KeyDown{key(U'a', P::KeyA)});
     input.process(pe::KeyDown{key(U'b', P::KeyB)});

@@ -5,11 +5,11 @@
 #include "base/channel.hpp"
 #include "core/gc_root.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/tests/recording_backends.hpp"
 #include "core/update_context.hpp"
 #include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 #include "video/backend.hpp"
 
 namespace pennon_core {
@@ -101,7 +101,7 @@ TEST(PlayerServices, StageSettingsOfTheBuilderAreApplied) {
 }
 
 TEST(PlayerServices, TheOptimizerWarningOncePerPlayerBuilt) {
-    testing::LogCapture log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player");
     for (int i = 0; i < 2; ++i) {
         PlayerBuilder builder;
         builder.settings().avm2_optimizer_enabled = false;
@@ -165,7 +165,7 @@ TEST(PlayerServices, NotificationsGoToTheHostsChannelOrAreDropped) {
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, ready);
 
-    testing::LogCapture log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player");
     { auto gone = std::move(rx); }
     shared->player->mutate_with_update_context(
         [&](UpdateContext& ctx) { ctx.send_notification(player_notification::ImeNotReady{}); });

@@ -3,10 +3,10 @@
 #include "core/gc_root.hpp"
 #include "core/null_script_seams.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/update_context.hpp"
 #include "gc/gc.hpp"
 #include "swf/container.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -126,7 +126,7 @@ namespace {
 
 // Without a level-0 clip every due AVM1 timer says so and stays scheduled.
 TEST(Player, AVM1TimersWithoutARootStayScheduled) {
-    testing::LogCapture log("pennon_core::timer");
+    pennon::testing::LogLines log("pennon_core::timer");
     auto shared = PlayerBuilder{}.build();
     Player& p = *shared->player;
     p.mutate_with_update_context(

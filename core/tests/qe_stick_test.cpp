@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "core/tests/log_capture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -24,7 +24,7 @@ QeStick armed_stick() {
 
 TEST(QeStick, ArmsForTheGamesHostsOnlyAndSaysSoOnce) {
     pennon_platform::ManualClock clock;
-    testing::LogCapture log("pennon_core::qe_stick");
+    pennon::testing::LogLines log("pennon_core::qe_stick");
     QeStick qe;
     qe.follow_movie(&kMovieA, "https://elsewhere.example/a.swf", kHosts);
     EXPECT_FALSE(qe.armed());

@@ -8,10 +8,10 @@
 #include "core/null_script_seams.hpp"
 #include "core/player_builder.hpp"
 #include "core/root_movie.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/tests/recording_backends.hpp"
 #include "core/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -40,7 +40,7 @@ TEST(RootMovie, InstalledWithItsOwnValues) {
         {11000, 8000, 200, std::nullopt, "Loaded SWF version 8, resolution 550x400 @ 200 FPS", 200},
     };
     for (const Case& c : cases) {
-        testing::LogCapture log("pennon_core::player");
+        pennon::testing::LogLines log("pennon_core::player");
         swfbuild::MovieBuilder mb(8);
         mb.stage_rect({0, c.x_max_twips, 0, c.y_max_twips}).frame_rate(c.header_fps);
         mb.show_frame();
@@ -62,7 +62,7 @@ TEST(RootMovie, ActionScript3MoviesAreRefusedUntilTheirMachineExists) {
     std::ifstream in(std::string(CORE_FIXTURES) + "/assets_cws.swf", std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    testing::LogCapture log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player");
     auto shared = PlayerBuilder{}.with_movie(movie_from(bytes, "file:///assets_cws.swf")).build();
     Player& p = *shared->player;
     EXPECT_EQ(p.frame_rate(), 12.0);  // the placeholder's rate stays

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/tests/log_capture.hpp"
 #include "platform/clock.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace sg = pennon_core::stack_guard;
 
@@ -45,7 +45,7 @@ Seen run_on_thread(std::size_t stack_size) {
 }
 
 TEST(StackGuard, LinesOnAnEightMebibyteThread) {
-    pennon_core::testing::LogCapture log("pennon_core::stack_guard");
+    pennon::testing::LogLines log("pennon_core::stack_guard");
     Seen s = run_on_thread(8 << 20);
     ASSERT_NE(s.first.bottom, 0u);
     EXPECT_LT(s.first.bottom, s.position);
@@ -76,7 +76,7 @@ TEST(StackGuard, LinesOnAnEightMebibyteThread) {
 }
 
 TEST(StackGuard, OffOnAQuarterMebibyteThread) {
-    pennon_core::testing::LogCapture log("pennon_core::stack_guard");
+    pennon::testing::LogLines log("pennon_core::stack_guard");
     Seen s = run_on_thread(256 << 10);
     EXPECT_EQ(s.first.soft, 0u);
     EXPECT_EQ(s.first.hard, 0u);
@@ -137,7 +137,7 @@ TEST(StackGuard, NestedLoweringRestoresEachLevel) {
 }
 
 TEST(StackGuard, OverflowLinesAreRateLimitedPerKind) {
-    pennon_core::testing::LogCapture log("pennon_core::stack_guard");
+    pennon::testing::LogLines log("pennon_core::stack_guard");
     pennon_platform::ManualClock clock;
     auto count_before = log.lines().size();
     for (int i = 0; i < 20; ++i) {

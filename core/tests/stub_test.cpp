@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/update_context.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -29,7 +29,7 @@ TEST(Stubs, DisplayTexts) {
 }
 
 TEST(Stubs, FirstEncounterOfEachIsLogged) {
-    testing::LogCapture log("pennon_core::stub");
+    pennon::testing::LogLines log("pennon_core::stub");
     auto shared = PlayerBuilder{}.build();
     shared->player->mutate_with_update_context([](UpdateContext& ctx) {
         for (int i = 0; i < 1000; ++i) ctx.stubs.encounter(Stub::avm2_getter("flash.display.Stage", "nativeWindow"));

@@ -4,7 +4,7 @@
 
 #include "core/compatibility_rules.hpp"
 #include "core/orvex_hosts.hpp"
-#include "core/tests/log_capture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -71,7 +71,7 @@ TEST(CompatibilityRules, ALaterSetSeesTheRewrittenHostAndLogsName) {
         {"move", {{"old.test", "new.ads.test", std::nullopt, RuleStage::Request, 1}}, {}},
         {"ads", {}, {{"*.ads.test", 1}}},
     });
-    testing::LogCapture log("pennon_core::compatibility_rules");
+    pennon::testing::LogLines log("pennon_core::compatibility_rules");
     EXPECT_EQ(rules.block_or_rewrite_swf_url("http://old.test/m.swf", RuleStage::Request, kMovie),
               (UrlRuleResult{url_rule::Blocked{"http://old.test/m.swf", "*.ads.test"}}));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Rewriting swf url due to compatibility ruleset 'move'",
@@ -81,7 +81,7 @@ TEST(CompatibilityRules, ALaterSetSeesTheRewrittenHostAndLogsName) {
 TEST(CompatibilityRules, RewritesThatCannotBeMadeKeepTheOldPart) {
     CompatibilityRules rules({{"bad host", {{"a.test", "b/c", std::nullopt, RuleStage::Request, 1}}, {}},
                               {"bad scheme", {{"a.test", "d.test", "mailto", RuleStage::Request, 1}}, {}}});
-    testing::LogCapture log("pennon_core::compatibility_rules");
+    pennon::testing::LogLines log("pennon_core::compatibility_rules");
     // The second set still moves the host; the special scheme can't become "mailto".
     EXPECT_EQ(rules.block_or_rewrite_swf_url("http://a.test/x", RuleStage::Request, kMovie),
               (UrlRuleResult{url_rule::Rewritten{"http://d.test/x"}}));
@@ -92,7 +92,7 @@ TEST(CompatibilityRules, RewritesThatCannotBeMadeKeepTheOldPart) {
 }
 
 TEST(CompatibilityRules, UnparsableUrlsWarnUnlessMerelyRelative) {
-    testing::LogCapture log("pennon_core::compatibility_rules");
+    pennon::testing::LogLines log("pennon_core::compatibility_rules");
     CompatibilityRules rules = desktop_like_rules();
     EXPECT_EQ(rules.block_or_rewrite_swf_url("movie.swf", RuleStage::Request, kMovie),
               (UrlRuleResult{url_rule::Unchanged{}}));

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/log_capture.hpp"
 #include "frontend-utils/font_fallback.hpp"
 #include "frontend-utils/system_fonts.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_frontend {
 namespace {
 
-using pennon_core::testing::LogCapture;
+using pennon::testing::LogLines;
 constexpr const char* kTarget = "pennon_desktop::backends::ui";
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
@@ -83,7 +83,7 @@ TEST_F(SystemFontsTest, AFaceHasTheCharactersOfItsUnicodeMaps) {
 }
 
 TEST_F(SystemFontsTest, ExactLoadsMatchAnyCaseAndKeepTheQuerysName) {
-    LogCapture log(kTarget);
+    LogLines log(kTarget);
     std::vector<pennon_core::FontDefinition> got;
     auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
     fonts.load_device_font({"dejavu serif", true, false}, reg);
@@ -111,13 +111,13 @@ TEST_F(SystemFontsTest, SortingRegistersEachFaceOnceButListsItEveryTime) {
     EXPECT_EQ(second.size(), first.size());
     EXPECT_EQ(got.size(), registered);
 
-    LogCapture log(kTarget);
+    LogLines log(kTarget);
     EXPECT_TRUE(fonts.sort_device_fonts({std::string("Bad\0Name", 8), false, false}, reg).empty());
     EXPECT_EQ(log.starting("Cannot sort device fonts: Malformed font family").size(), 1u);
 }
 
 TEST_F(SystemFontsTest, AMissingCharacterIsSearchedForOnceAStyle) {
-    LogCapture log(kTarget);
+    LogLines log(kTarget);
     int taken = 0;
     auto reg = [&](pennon_core::FontDefinition) { return ++taken, true; };
     const char32_t nowhere = 0x10FFFD;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap/filter_ops.hpp"
-#include "core/tests/log_capture.hpp"
 #include "fake_renderer.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_bitmap {
 namespace {
@@ -54,7 +54,7 @@ TEST(ApplyFilter, RendererThatDrawsNothingWarnsEachTime) {
     SupportingRenderer r;
     auto src = *BitmapData::try_new(2, 2, true, 0xFF102030);
     auto dst = *BitmapData::try_new(2, 2, true, 0x80FFFFFF);
-    pennon_core::testing::LogCapture log("bitmap");
+    pennon::testing::LogLines log("bitmap");
     apply_filter(r, dst, src, {0, 0, 2, 2}, 0, 0, swap_red_blue());
     apply_filter(r, dst, src, {0, 0, 2, 2}, 0, 0, swap_red_blue());
     const auto lines = log.lines();

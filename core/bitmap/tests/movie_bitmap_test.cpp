@@ -4,15 +4,15 @@
 
 #include "core/bitmap/bitmap_render.hpp"
 #include "core/bitmap/pixel_ops.hpp"
-#include "core/tests/log_capture.hpp"
 #include "fake_renderer.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_bitmap {
 namespace {
 
+using pennon::testing::LogLines;
 using pennon_bitmap_test::FakeSync;
 using pennon_bitmap_test::RecordingRenderer;
-using pennon_core::testing::LogCapture;
 using pennon_render::Error;
 using pennon_render::ErrorKind;
 namespace admission = pennon_memory::admission;
@@ -120,7 +120,7 @@ TEST(MovieBitmaps, FrameDrawLogsItsRefusalOnceThenDrawsWhenMemoryAllows) {
 TEST(MovieBitmaps, RefusalThatCannotWaitInvalidates) {
     auto src = std::make_shared<FakeSource>(5, 3, kHalfRed, FakeSource::AlwaysRefused);
     auto bd = BitmapData::from_source(src, true);
-    LogCapture log("bitmap");
+    LogLines log("bitmap");
     RecordingRenderer r;
     EXPECT_EQ(get_pixel32(r, bd, 1, 1), 0u);
     EXPECT_TRUE(bd->disposed());
@@ -147,7 +147,7 @@ TEST(MovieBitmaps, UndecodableBecomesTransparentBlack) {
         auto bd = BitmapData::from_source(src, std::nullopt);
         bd->release_source_pixels(1'000'000);
         src->mode = c.mode;
-        LogCapture log("bitmap");
+        LogLines log("bitmap");
         RecordingRenderer r;
         EXPECT_EQ(get_pixel32(r, bd, 0, 0), 0u);
         EXPECT_FALSE(bd->disposed());

@@ -8,9 +8,9 @@
 #include "core/bitmap/pixel_ops.hpp"
 #include "core/display/bitmap_object.hpp"
 #include "core/display/video_object.hpp"
-#include "core/tests/log_capture.hpp"
 #include "fixture.hpp"
 #include "render/backend.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_display {
 namespace {
@@ -163,7 +163,7 @@ TEST(VideoObject, OmittedFramesRepeatThePicture) {
         RecordingVideo backend;
         pennon_render::NullRenderer r({1, 1, 1.0});
         auto video = make_swf_video(ctx.mc, make_movie(ctx.mc, 8, false), stream_of(6, {0, 3}));
-        pennon_core::testing::LogCapture log("pennon_display::video");
+        pennon::testing::LogLines log("pennon_display::video");
         instantiate_video_stream(video, {backend, r});
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].find("Got error when seeking to video frame 0: "), std::string::npos);
@@ -204,7 +204,7 @@ TEST(VideoObject, PreloadRecordsRangesWithinTheMovie) {
         auto video = make_swf_video(ctx.mc, movie, source);
         const auto data = movie->bytes();
         ASSERT_GE(data.size(), 10u);
-        pennon_core::testing::LogCapture log("pennon_display::video");
+        pennon::testing::LogLines log("pennon_display::video");
         preload_swf_frame(video, {1, 2, data.subspan(4, 6)});
         preload_swf_frame(video, {1, 2, data.subspan(2, 3)});
         const std::uint8_t elsewhere[4] = {};

@@ -7,7 +7,7 @@
 
 #include "core/display/drawing.hpp"
 #include "core/display/tests/fixture.hpp"
-#include "core/tests/log_capture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_display {
 namespace {
@@ -278,7 +278,7 @@ TEST(Drawing, BitmapIdsCountEveryFillAndStopBeforeWrapping) {
 
     for (std::size_t i = 2; i < Drawing::kMaxBitmaps; ++i) d.add_bitmap({bitmap, 1, 1});
     EXPECT_EQ(d.bitmaps().size(), 65536u);
-    pennon_core::testing::LogCapture log("pennon_display::drawing", pennon_core::testing::LogCapture::AllLevels);
+    pennon::testing::LogLines log("pennon_display::drawing", pennon::testing::LogLines::AllLevels);
     EXPECT_FALSE(d.add_bitmap({bitmap, 32, 32})) << "id 65536 would name bitmap 0";
     EXPECT_EQ(d.bitmaps().size(), 65536u);
     EXPECT_EQ(d.bitmap_size(0)->width, 16u);

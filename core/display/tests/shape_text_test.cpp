@@ -11,16 +11,16 @@
 #include "core/display/shape_object.hpp"
 #include "core/display/static_text.hpp"
 #include "core/display/tests/fixture.hpp"
-#include "core/tests/log_capture.hpp"
 #include "swf/tag_utils.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_display {
 namespace {
 
+using pennon::testing::LogLines;
 using pennon_common::tag_utils::SwfMovieData;
 using pennon_common::tag_utils::SwfSlice;
-using pennon_core::testing::LogCapture;
 using namespace testing;
 
 struct Defined {
@@ -136,7 +136,7 @@ TEST(ShapeTags, ABodyThatNoLongerParsesGivesAnEmptyShape) {
     Harness h;
     h.run([&](UpdateContext& ctx) {
         auto g = make_graphic(ctx.mc, SwfMovie::make(ctx.mc, std::move(data)), *shared);
-        LogCapture log("pennon_display::shape", LogCapture::AllLevels);
+        LogLines log("pennon_display::shape", LogLines::AllLevels);
         EXPECT_FALSE(hit_test_shape(ctx, g, pt(100, 900), 0));
         EXPECT_EQ(log.starting("Shape no longer parses: ").size(), 1u);
         const auto& shape = (*shared)->shape.get();
@@ -196,7 +196,7 @@ TEST(Shapes, ReplacingTheDefinitionTakesOnlyTheRightKind) {
         auto movie = make_movie(ctx.mc, 8, false);
         auto next_shape = make_graphic(ctx.mc, movie, rect_shape(0, 0, 50, 50));
         auto next_text = make_static_text(ctx.mc, movie, std::make_shared<TextShared>());
-        LogCapture log("pennon_display::shape", LogCapture::AllLevels);
+        LogLines log("pennon_display::shape", LogLines::AllLevels);
         struct Case {
             DisplayObject obj;
             std::optional<DisplayObject> entry;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame/tests/log_lines.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -118,7 +118,7 @@ TEST(FrameLoop, ANonFiniteOrNegativeRateRunsOneFramePerTickAndStaysBounded) {
 
 TEST(FrameLoop, FrameRateLineIsWrittenOnceAndAgainWhenTheRefreshChanges) {
     pennon_platform::ManualClock clock;
-    testing::LogLines log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player", pennon::testing::LogLines::AllLevels);
     FrameLoop loop;
     loop.set_refresh_interval(16.7);
     Services s;

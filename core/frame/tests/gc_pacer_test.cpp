@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "core/frame/tests/log_lines.hpp"
 #include "core/frame/tests/pacer_support.hpp"
 #include "memory/memory_return.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -99,7 +99,7 @@ TEST(GcPacer, AStepWithNothingToDoDoesNoWorkAndClearsTheFrameFlag) {
 TEST(GcPacer, WallCollectionsBackOffWhileTheyFreeLittle) {
     pennon_platform::ManualClock clock;
     testing::QuietGiveBacks quiet(clock);
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     auto arena = make_arena();
     testing::grow_chain(arena, 10'000);
     Services s;
@@ -160,7 +160,7 @@ TEST(GcPacer, LowMemoryRunsAFullCollectionAndSkipsThePacing) {
 
 TEST(GcPacer, LongPassLines) {
     pennon_platform::ManualClock clock;
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     GcPacer pacer;
     using P = pennon_gc::CollectionPhase;
     pacer.note_pass("debt chunk", P::Marking, P::Marked, 3900us, 0, 5);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/frame/tests/log_lines.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -59,7 +59,7 @@ TEST(Preload, NoProgressWhenTheRootCompletesOrWasComplete) {
 TEST(Preload, ScaledBytesAndLoaders) {
     EXPECT_EQ(progress_bytes_loaded({25, 100, 4'000'000'000u}), 1'000'000'000u);
     EXPECT_EQ(progress_bytes_loaded({0, 0, 10}), 0u);
-    testing::LogLines log("pennon_core::player");
+    pennon::testing::LogLines log("pennon_core::player", pennon::testing::LogLines::AllLevels);
     Fake f;
     f.root = false;
     f.loaders = {std::expected<bool, std::string>(true), std::nullopt,

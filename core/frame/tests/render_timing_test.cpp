@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/frame/gc_pacer.hpp"
-#include "core/frame/tests/log_lines.hpp"
 #include "memory/memory_owners.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -52,7 +52,7 @@ TEST(RenderTiming, SlowSecondsAndTheSampleWindow) {
 
 TEST(RenderTiming, SelfReportEveryThirtySeconds) {
     pennon_platform::ManualClock clock;
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     GcPacer p;
     pennon_memory::frame_room::FrameRoom room;
     Report r;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/frame/gc_pacer.hpp"
-#include "core/frame/tests/log_lines.hpp"
 #include "core/frame/tests/pacer_support.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -41,7 +41,7 @@ TEST(SceneWatch, ASecondBurstCountsOnlyFourSecondsAfterTheBoostStarted) {
 }
 
 TEST(SceneWatch, HoldByTheRoomUnderTheCeiling) {
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     SceneWatch w;
     w.scene_at = pennon_platform::now();
     EXPECT_EQ(w.hold(CeilingRoom{300 * MiB, 1024 * MiB}, false), kHoldOff);
@@ -78,7 +78,7 @@ TEST(SceneWatch, TheOldSceneCountsAsCollectedAfterTheSecondCycleWhenOneWasRunnin
 
 TEST(SceneWatch, BoostWaitsForTheLoadsUpToTheCap) {
     pennon_platform::ManualClock clock;
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     SceneWatch w;
     const auto t = pennon_platform::now();
     w.look(t, 0, true);
@@ -97,7 +97,7 @@ TEST(SceneWatch, BoostWaitsForTheLoadsUpToTheCap) {
 TEST(SceneWatch, AnEpisodeThroughThePacer) {
     pennon_platform::ManualClock clock;
     testing::QuietGiveBacks quiet(clock);
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     auto arena = pennon_gc::Arena<testing::Root>([](pennon_gc::Mutation&) { return testing::Root{}; });
     testing::grow_chain(arena, 5000);
     testing::TimedArena timed(arena, clock, 0.25);

@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "core/frame/gc_paced_arena.hpp"
-#include "core/frame/tests/log_lines.hpp"
 #include "gc/arena.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(WeakTablesTest, ALibraryThatRefersToItsMovieDiesWithIt) {
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
         auto kept = mc.alloc<Movie>();
         root.held.push_back(kept.erase());
@@ -130,7 +130,7 @@ TEST_F(WeakTablesTest, DictionariesLoseDeadObjectKeysOnly) {
 }
 
 TEST_F(WeakTablesTest, ADeadSoundOwnerAloneStillWritesTheLine) {
-    testing::LogLines log("pennon_core::gc");
+    pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
         auto m = mc.alloc<Movie>();
         root.held.push_back(m.erase());

@@ -12,18 +12,18 @@
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/update_context.hpp"
 #include "frontend-utils/system_fonts.hpp"
 #include "gc/arena.hpp"
+#include "testlib/logs/log_lines.hpp"
 #include "wstr/common.hpp"
 
 namespace pennon_library {
 namespace {
 
+using pennon::testing::LogLines;
 using pennon_core::DefaultFont;
 using pennon_core::UpdateContext;
-using pennon_core::testing::LogCapture;
 using pennon_wstr::WString;
 
 // The system's fonts behind the UI backend's font slots, with a record of
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(DeviceFontsTest, AnExactFontComesFromTheSystemAndAMissingOneIsAskedForOnce) {
     SystemFontsUi ui;
-    LogCapture log("pennon_core::library");
+    LogLines log("pennon_core::library");
     run(ui, [&](UpdateContext&, Library&, DeviceFonts& fonts) {
         auto sans = fonts.get_or_load_exact_device_font(device("DejaVu Sans"));
         ASSERT_TRUE(sans);

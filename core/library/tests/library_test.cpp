@@ -12,15 +12,15 @@
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_library {
 namespace {
 
+using pennon::testing::LogLines;
 using pennon_core::UpdateContext;
-using pennon_core::testing::LogCapture;
 namespace ch = pennon_display::character;
 
 class LibraryTest : public ::testing::Test {
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(LibraryTest, TheFirstDefinitionOfAnIdWins) {
-    LogCapture log("pennon_core::library");
+    LogLines log("pennon_core::library");
     run([&](UpdateContext& ctx) {
         auto lib = root_library(ctx);
         auto first = graphic(ctx, lib->movie());
@@ -67,7 +67,7 @@ TEST_F(LibraryTest, TheFirstDefinitionOfAnIdWins) {
 }
 
 TEST_F(LibraryTest, ExportsCompareInAnyCaseAndKeepTheirFirstSpelling) {
-    LogCapture log("pennon_core::library");
+    LogLines log("pennon_core::library");
     run([&](UpdateContext& ctx) {
         auto lib = root_library(ctx);
         auto& l = lib.write(ctx.mc);
@@ -94,7 +94,7 @@ TEST_F(LibraryTest, ExportsCompareInAnyCaseAndKeepTheirFirstSpelling) {
 }
 
 TEST_F(LibraryTest, SoundsFontsAndBinaryDataMakeNoInstanceSilently) {
-    LogCapture log("pennon_core::library");
+    LogLines log("pennon_core::library");
     run([&](UpdateContext& ctx) {
         auto lib = root_library(ctx);
         auto& l = lib.write(ctx.mc);
@@ -108,7 +108,7 @@ TEST_F(LibraryTest, SoundsFontsAndBinaryDataMakeNoInstanceSilently) {
 }
 
 TEST_F(LibraryTest, JpegTablesTakeTheFirstNonEmptyTag) {
-    LogCapture log("pennon_core::library");
+    LogLines log("pennon_core::library");
     run([&](UpdateContext& ctx) {
         auto& l = root_library(ctx).write(ctx.mc);
         l.set_jpeg_tables({});
@@ -170,7 +170,7 @@ TEST_F(LibraryTest, FontLookupFallsBackThroughTheOtherStylesInOrder) {
 }
 
 TEST_F(LibraryTest, ALibraryGoesWithItsMovie) {
-    LogCapture log("pennon_core::library", LogCapture::AllLevels);
+    LogLines log("pennon_core::library", LogLines::AllLevels);
     run([&](UpdateContext& ctx) {
         root_library(ctx);
         auto gone = SwfMovie::make(ctx.mc, pennon_common::tag_utils::SwfMovieData::empty(10, std::nullopt));

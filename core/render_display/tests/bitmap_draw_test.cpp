@@ -8,9 +8,9 @@
 #include "core/display/bitmap_object.hpp"
 #include "core/render_display/bitmap_draw.hpp"
 #include "core/render_display/filtered_draw.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace {
 
@@ -251,8 +251,7 @@ TEST(FilteredDraw, LargeObjectsFilteredOnlyWhereTheyLand) {
     displace.scale_x = displace.scale_y = 4;
     const Case cases[] = {
         {"blur", blur(4), true}, {"blur again", blur(4), true}, {"displacement map", pr::Filter{displace}, false}};
-    pennon_core::testing::LogCapture log("pennon_render_display::filtered_draw",
-                                         pennon_core::testing::LogCapture::AllLevels);
+    pennon::testing::LogLines log("pennon_render_display::filtered_draw", pennon::testing::LogLines::AllLevels);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingRenderer r;

@@ -14,14 +14,14 @@
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/render_display/render_kinds.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "swf/read.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace {
 
-using pennon_core::testing::LogCapture;
+using pennon::testing::LogLines;
 using pennon_display::DisplayObject;
 using pennon_timeline::testing::TimelinePlayer;
 namespace pr = pennon_render;
@@ -83,7 +83,7 @@ TEST(RenderKinds, ShapeMeshesAreMadePerDrawingScaleAndShared) {
     TimelinePlayer player(mb);
     player.tick();
     ScaleRenderer renderer;
-    LogCapture log("pennon_core::display_object::graphic", LogCapture::AllLevels);
+    LogLines log("pennon_core::display_object::graphic", LogLines::AllLevels);
     struct Step {
         float scale;
         std::size_t registered;
@@ -247,7 +247,7 @@ TEST(RenderKinds, VideoFramesStretchOverTheDisplaySizeAndNeverDivideByZero) {
 
 TEST(RenderKinds, AMissingVideoFrameIsSaidOncePerVideoUntilItHasOne) {
     pr::NullRenderer renderer({100, 100});
-    LogCapture log("pennon_core::display_object::video");
+    LogLines log("pennon_core::display_object::video");
     rd::VideoDrawState first, second;
     const rd::VideoFrame frame{std::make_shared<pr::NullBitmapHandle>(), 8, 8};
     auto draw = [&](rd::VideoDrawState& state, std::optional<rd::VideoFrame> f, bool expects = true) {

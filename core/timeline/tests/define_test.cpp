@@ -16,7 +16,6 @@
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
@@ -25,12 +24,13 @@
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using pennon_core::testing::LogCapture;
+using pennon::testing::LogLines;
 using pennon_library::MovieLibrary;
 namespace ch = pennon_display::character;
 
@@ -211,7 +211,7 @@ TEST(Definitions, DamagedTagsLogThePartTextAndRegisterNothing) {
     for (const auto& c : cases) {
         swfbuild::TagStream tags;
         tags.raw(c.code, c.body).show_frame().end();
-        LogCapture log("pennon_core::tag_utils");
+        LogLines log("pennon_core::tag_utils");
         Defined d(tags);
         if (c.line) {
             EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.what;
@@ -227,7 +227,7 @@ TEST(Definitions, FontLanguageSixFailsAndFiveNamesTheFont) {
     for (std::uint8_t language : {5, 6}) {
         swfbuild::TagStream tags;
         tags.raw(91, font_4(3, "Base", 0)).raw(62, font_info_2(3, "Alias", language)).end();
-        LogCapture log("pennon_core::tag_utils");
+        LogLines log("pennon_core::tag_utils");
         Defined d(tags);
         constexpr auto cff = pennon_library::FontType::EmbeddedCFF;
         EXPECT_TRUE(d.font("base", false, false, cff));
@@ -250,8 +250,8 @@ TEST(Definitions, JpegTablesJoinTheImageOfDefineBits) {
     tags.raw(21, Body{}.u16(2).bytes(jpeg).b);
     tags.raw(6, Body{}.u16(3).bytes(Bytes{0xFF, 0xD8, 0x00}).b);
     tags.end();
-    LogCapture lib_log("pennon_core::library");
-    LogCapture tag_log("pennon_core::tag_utils");
+    LogLines lib_log("pennon_core::library");
+    LogLines tag_log("pennon_core::tag_utils");
     Defined d(tags);
     EXPECT_EQ(lib_log.lines(), std::vector<std::string>{"SWF contains multiple JPEGTables tags"});
     for (std::uint16_t id : {1, 2}) {
@@ -345,7 +345,7 @@ TEST(Definitions, ShapesMorphsSoundsVideosAndBinaryData) {
     tags.raw(60, Body{}.u16(5).u16(10).u16(32).u16(24).u8(0).u8(2).b);
     tags.raw(87, Body{}.u16(6).u32(0).str("payload").b);
     tags.end();
-    LogCapture log("pennon_core::tag_utils");
+    LogLines log("pennon_core::tag_utils");
     Defined d(tags);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("Error running definition tag: DefineShape, got Couldn't read SWF: ", 0), 0u);
@@ -597,8 +597,8 @@ TEST(Definitions, ModifierTagsChangeTheirCharacterOrSayWhyNot) {
         swfbuild::TagStream tags;
         c.tags(tags);
         tags.show_frame().end();
-        LogCapture modify("pennon_core::display_object::movie_clip");
-        LogCapture failed("pennon_core::tag_utils");
+        LogLines modify("pennon_core::display_object::movie_clip");
+        LogLines failed("pennon_core::tag_utils");
         Defined d(tags, 10, c.as3);
         auto lines = modify.lines();
         for (auto& l : failed.lines()) lines.push_back(l);

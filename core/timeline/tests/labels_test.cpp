@@ -1,7 +1,7 @@
 // Frame labels and scenes: case rules of each machine, duplicates, scenes of
 // one tag, frame ranges, and clamped scene offsets.
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/tests/harness.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline::testing {
 namespace {
@@ -13,7 +13,7 @@ std::optional<std::uint16_t> label(TimelinePlayer& p, std::string_view s) {
 }
 
 TEST(Labels, Avm1LabelsIgnoreAsciiCaseAndTheFirstOfADuplicateWins) {
-    pennon_core::testing::LogCapture log("pennon_timeline::preload");
+    pennon::testing::LogLines log("pennon_timeline::preload");
     swfbuild::MovieBuilder mb(8);
     mb.frame_label("Intro").show_frame();
     mb.frame_label("INTRO").show_frame();

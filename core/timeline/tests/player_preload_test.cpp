@@ -7,10 +7,10 @@
 
 #include "core/frame/frame_run.hpp"
 #include "core/null_script_seams.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/clip_preload.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "platform/clock.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -108,7 +108,7 @@ TEST(PlayerPreload, InitActionsRunAtOnceUnlessTheMachineHalted) {
 }
 
 TEST(PlayerPreload, InitActionsOfAnActionScript3MovieOnlyWarn) {
-    pennon_core::testing::LogCapture log("pennon_timeline::preload");
+    pennon::testing::LogLines log("pennon_timeline::preload");
     auto side = std::make_unique<InitRecorder>();
     auto runs = side->runs;
     swfbuild::MovieBuilder mb(10);

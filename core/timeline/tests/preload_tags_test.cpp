@@ -13,7 +13,6 @@
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/define_target.hpp"
 #include "core/timeline/exports_imports.hpp"
 #include "core/timeline/movie_clip.hpp"
@@ -22,13 +21,14 @@
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_timeline {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using pennon_core::testing::LogCapture;
+using pennon::testing::LogLines;
 
 namespace code {
 constexpr std::uint16_t JpegTables = 8, SoundStreamHead = 18, SoundStreamBlock = 19, FrameLabel = 43, ExportAssets = 56,
@@ -151,7 +151,7 @@ TEST(PreloadTags, FrameLabelsAreLoweredOnlyOutsideActionScript3) {
 }
 
 TEST(PreloadTags, DuplicatedLabelKeepsTheFirstFrameAndWarnsOnce) {
-    LogCapture log("pennon_timeline::preload");
+    LogLines log("pennon_timeline::preload");
     swfbuild::TagStream tags;
     tags.show_frame().frame_label("a").show_frame().show_frame().show_frame().frame_label("a").show_frame().end();
     Movie m(tags);
@@ -217,7 +217,7 @@ TEST(PreloadTags, AbcIsFiledUnderItsFrameOnlyInActionScript3) {
     EXPECT_EQ(m.root->abc_by_frame.at(0).abc[0].second.len(), 4u);
     EXPECT_EQ(m.root->abc_by_frame.at(2).abc[0].first, 72);
 
-    LogCapture log("pennon_timeline::preload");
+    LogLines log("pennon_timeline::preload");
     Movie avm1(tags, false);
     avm1.preload();
     EXPECT_TRUE(avm1.root->abc_by_frame.empty());
@@ -239,7 +239,7 @@ TEST(PreloadTags, SymbolClassKeepsWhatWasReadBeforeAShortfall) {
 }
 
 TEST(PreloadTags, ExportNamesAClipDefinitionButNotAShape) {
-    LogCapture log("pennon_timeline::preload");
+    LogLines log("pennon_timeline::preload");
     swfbuild::TagStream tags;
     sprite(tags, 5);
     swfbuild::ShapeBuilder s(1, 6);
@@ -310,7 +310,7 @@ TEST(PreloadTags, ImportStopsPreloadUntilTheLoaderIsDone) {
 }
 
 TEST(PreloadTags, ImportsThatLoadNothing) {
-    LogCapture log("pennon_timeline::imports");
+    LogLines log("pennon_timeline::imports");
     FakeLoader loader;
     // Empty URL: nothing recorded, no load; ImportAssets (v1) with count 0 still loads.
     swfbuild::TagStream empty_url;
@@ -346,7 +346,7 @@ TEST(PreloadTags, ImportsThatLoadNothing) {
 // A imports B, B imports A back: the second import is refused, and B
 // completes; chains of importers stop at eight movies.
 TEST(PreloadTags, ImportCyclesAndLongChainsAreRefused) {
-    LogCapture log("pennon_timeline::imports");
+    LogLines log("pennon_timeline::imports");
     FakeLoader loader;
     swfbuild::TagStream a_tags;
     a_tags.raw(code::ImportAssets, imports("b.swf", {{40, "Btn"}}).b).show_frame().end();
@@ -406,7 +406,7 @@ TEST(PreloadTags, ImportedMovieTakesTheImportersExportsUnlessItHasTheId) {
 }
 
 TEST(PreloadTags, InitActionsOfAMovieImportedByActionScript3OnlyWarn) {
-    LogCapture log("pennon_timeline::preload");
+    LogLines log("pennon_timeline::preload");
     swfbuild::TagStream tags;
     tags.do_init_action(3, Bytes{0x07, 0x00}).show_frame().end();
     Movie m(tags);
@@ -419,7 +419,7 @@ TEST(PreloadTags, InitActionsOfAMovieImportedByActionScript3OnlyWarn) {
 }
 
 TEST(PreloadTags, SecondJpegTablesOnlyWarns) {
-    LogCapture log("pennon_core::library");
+    LogLines log("pennon_core::library");
     swfbuild::TagStream tags;
     tags.raw(code::JpegTables, Bytes{})
         .raw(code::JpegTables, Bytes{0xFF, 0xD8, 0xFF, 0xD9})
@@ -452,7 +452,7 @@ TEST(PreloadTags, SilentShortHeaderAdpcmBlockMutesTheStream) {
     };
     for (const Case& c : {Case{"first silent", 0, false, true}, Case{"silent 16th", 15, false, true},
                           Case{"silent 17th never examined", 16, false, false}, Case{"long header", 0, true, false}}) {
-        LogCapture log("pennon_timeline::preload");
+        LogLines log("pennon_timeline::preload");
         swfbuild::TagStream tags;
         tags.raw(code::SoundStreamHead, adpcm_head().b);
         for (std::size_t i = 0; i < c.loud_blocks; ++i) tags.raw(code::SoundStreamBlock, loud);

@@ -11,7 +11,6 @@
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
@@ -19,6 +18,7 @@
 #include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -182,7 +182,7 @@ TEST(Preload, UnfinishedSpriteIsResumedFirstOnTheNextCall) {
 }
 
 TEST(Preload, SpriteIdDefinedTwiceIsDroppedAndTheSliceEnds) {
-    pennon_core::testing::LogCapture log("pennon_core::library");
+    pennon::testing::LogLines log("pennon_core::library");
     swfbuild::TagStream first, second;
     first.show_frame();
     second.show_frame().show_frame();
@@ -200,7 +200,7 @@ TEST(Preload, SpriteIdDefinedTwiceIsDroppedAndTheSliceEnds) {
 }
 
 TEST(Preload, SpriteNestedDeeperThan32IsATagError) {
-    pennon_core::testing::LogCapture log("pennon_core::tag_utils");
+    pennon::testing::LogLines log("pennon_core::tag_utils");
     // Sprite i holds sprite i + 1; sprite 33 lies 33 levels below the root.
     swfbuild::TagStream inner;
     inner.show_frame();

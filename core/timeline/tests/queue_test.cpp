@@ -2,8 +2,8 @@
 // warning, and the order in which it is drained.
 #include <gtest/gtest.h>
 
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/tests/harness.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline::testing {
 namespace {
@@ -57,7 +57,7 @@ TEST(QueuedTags, Transitions) {
 }
 
 TEST(QueuedTags, ASecondPlacementAtOneDepthIsIgnoredWithAWarning) {
-    pennon_core::testing::LogCapture log("pennon_timeline::queue");
+    pennon::testing::LogLines log("pennon_timeline::queue");
     QueuedTagList list;
     list.queue_add(QueuedTag{{P, 2}, 10});
     list.queue_add(QueuedTag{{P, 3}, 40});

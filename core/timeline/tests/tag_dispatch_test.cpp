@@ -10,7 +10,6 @@
 #include "core/library/library.hpp"
 #include "core/player.hpp"
 #include "core/player_builder.hpp"
-#include "core/tests/log_capture.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
@@ -18,6 +17,7 @@
 #include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -51,7 +51,7 @@ bool preload_with_library(MovieClipShared& root, const pennon_common::tag_utils:
 }
 
 TEST(TagDispatch, UnknownCodesAreSkippedUnchargedAndKnownOnesCharged) {
-    pennon_core::testing::LogCapture log("pennon_core::tag_utils");
+    pennon::testing::LogLines log("pennon_core::tag_utils");
     swfbuild::TagStream tags;
     tags.raw(92, Bytes(100, 1)).raw(93, Bytes(100, 1)).show_frame().end();
     pennon_common::tag_utils::SwfMovieData movie;
@@ -95,7 +95,7 @@ TEST(TagDispatch, DamagedTagsAndStreams) {
         {"half a header ends the timeline", odd, 2, {}},
     };
     for (const auto& c : cases) {
-        pennon_core::testing::LogCapture log("pennon_core::tag_utils");
+        pennon::testing::LogLines log("pennon_core::tag_utils");
         pennon_common::tag_utils::SwfMovieData movie;
         auto root = root_of(c.tags, movie);
         auto budget = ExecutionBudget::unlimited();

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/tests/log_capture.hpp"
 #include "desktop/input/input_line.hpp"
 #include "desktop/input/tests/rig.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_desktop::input {
 namespace {
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(Pads, ButtonsAndTriggersMapToKeysPastTheDeadZone) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig({{G::South, 32}, {G::RightTrigger2, 90}});
     SDL_Joystick* pad = attach();
     tick(rig, 0ms);
@@ -113,7 +113,7 @@ TEST_F(Pads, ButtonsAndTriggersMapToKeysPastTheDeadZone) {
 }
 
 TEST_F(Pads, NothingIsAnnouncedBeforeAPlayerAndStrangersAreNotedOnce) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     attach();
     SDL_Event e;
@@ -135,7 +135,7 @@ TEST_F(Pads, NothingIsAnnouncedBeforeAPlayerAndStrangersAreNotedOnce) {
 }
 
 TEST_F(Pads, ConnectLinesAreBudgeted) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     int t = 0;
     for (int i = 0; i < 15; ++i) {  // 30 connects and disconnects within the minute
@@ -155,7 +155,7 @@ TEST_F(Pads, ConnectLinesAreBudgeted) {
 }
 
 TEST_F(Pads, AStickRestingOffCentreIsLoggedOnce) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     SDL_Joystick* pad = attach();
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, static_cast<Sint16>(0.6 * 32767));

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/tests/log_capture.hpp"
 #include "desktop/input/input_line.hpp"
 #include "desktop/input/keys.hpp"
 #include "desktop/input/tests/rig.hpp"
 #include "platform/clock.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_desktop::input {
 namespace {
@@ -146,7 +146,7 @@ TEST_F(Keyboard, HeldKeyAgesOldestFirst) {
 }
 
 TEST_F(Keyboard, CompositionKeepsPressesFromTheMovie) {
-    pennon_core::testing::LogCapture log("pennon_desktop::ime");
+    pennon::testing::LogLines log("pennon_desktop::ime");
     Rig rig({}, InputOptions{ImePlatform::LinuxX11, true, {}});
     rig.input.on_notification(
         pennon_core::player_notification::ImeReady{pennon_core::player_notification::ImePurpose::Standard, {}},
@@ -175,7 +175,7 @@ TEST_F(Keyboard, CompositionKeepsPressesFromTheMovie) {
 }
 
 TEST_F(Keyboard, InputMethodDecision) {
-    pennon_core::testing::LogCapture log("pennon_desktop::ime");
+    pennon::testing::LogLines log("pennon_desktop::ime");
     const pennon_core::player_notification::CursorArea area{};
     DesktopIme x11(ImePlatform::LinuxX11);
     EXPECT_FALSE(x11.ready(std::nullopt, false, area));

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "core/input_intake.hpp"
-#include "core/tests/log_capture.hpp"
 #include "desktop/input/tests/rig.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_desktop::input {
 namespace {
@@ -86,7 +86,7 @@ TEST(Pointer, ButtonsAndWheelReachThePlayerInMovieCoordinates) {
 }
 
 TEST(Pointer, UnhandledRightPressOpensAndClosesTheMenuAndInputGoesOn) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     rig.recorder->handled = false;
     EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 20, 30)));
@@ -109,7 +109,7 @@ TEST(Pointer, UnhandledRightPressOpensAndClosesTheMenuAndInputGoesOn) {
 }
 
 TEST(Pointer, SavedSmoothMotionIsAppliedOnChangeOnly) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     rig.recorder->handled = false;
     std::optional<bool> saved = false;
@@ -133,7 +133,7 @@ SDL_Event finger_event(std::uint32_t type, SDL_FingerID id, float x, float y) {
 }
 
 TEST(Pointer, FingersAreFollowedFromDownToUp) {
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     rig.input.set_layout({1000, 800, 1, 0, PaneLayout{0, 1, 500, 400}});
     EXPECT_FALSE(rig.send(finger_event(SDL_FINGERUP, 9, 0.5f, 0.5f)));  // never went down

@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "core/tests/log_capture.hpp"
 #include "desktop/input/tests/rig.hpp"
 #include "fmt/format.h"
+#include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
 namespace pennon_desktop::input {
@@ -28,7 +28,7 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
     ASSERT_NE(window, nullptr) << SDL_GetError();
     SDL_StartTextInput();
 
-    pennon_core::testing::LogCapture log("pennon_desktop::app");
+    pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;
     rig.recorder->handled = false;  // the movie takes no right press: the menu opens
     rig.input.set_layout({550, 400, 1, 0, PaneLayout{0, 1, 550, 400}});
