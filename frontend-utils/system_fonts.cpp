@@ -13,6 +13,10 @@
 #include <memory>
 #include <span>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "base/log.hpp"
 
 namespace pennon_frontend {
@@ -28,9 +32,19 @@ std::string lower(std::string s) {
 
 double megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1'000'000.0; }
 
+FcConfig* load_fontconfig() {
+#if defined(__SANITIZE_ADDRESS__)
+    // fontconfig 2.14 drops a few hundred bytes of its own while reading its
+    // configuration (a lone FcInit shows it too); the leak checker skips what
+    // this one call allocates, and still sees every pattern and set we make.
+    __lsan::ScopedDisabler fontconfig_own_leak;
+#endif
+    return FcInit() == FcTrue ? FcConfigGetCurrent() : nullptr;
+}
+
 // fontconfig answers from the configuration it loads once per process.
 FcConfig* fontconfig() {
-    static FcConfig* config = FcInit() == FcTrue ? FcConfigGetCurrent() : nullptr;
+    static FcConfig* config = load_fontconfig();
     return config;
 }
 
