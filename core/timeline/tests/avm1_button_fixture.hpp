@@ -71,6 +71,8 @@ struct Harness {
 
     // `ui`: the host's UI backend, the null one when none.
     explicit Harness(std::unique_ptr<pennon_core::UiBackend> ui = nullptr);
+    // The buttons hold `characters` as their source: the cycle is cut here.
+    ~Harness() { characters->buttons.clear(); }
     template <class F>
     void run(F&& fn) {
         player->mutate_with_update_context([&](UpdateContext& ctx) { fn(ctx); });
