@@ -103,13 +103,14 @@ bool MovieLibrary::register_character(std::uint16_t id, Character character) {
 }
 
 void MovieLibrary::free_character(std::uint16_t id) {
-    if (std::find(freed_.begin(), freed_.end(), id) == freed_.end()) freed_.push_back(id);
+    // One bit per id: a movie may free and redefine thousands of ids.
+    if (freed_.empty()) freed_.resize(std::size_t{1} << 16);
+    freed_[id] = true;
 }
 
 bool MovieLibrary::register_definition(std::uint16_t id, std::uint64_t tag_start, Character character) {
-    auto it = std::find(freed_.begin(), freed_.end(), id);
-    if (it == freed_.end()) return register_character(id, std::move(character));
-    freed_.erase(it);
+    if (freed_.empty() || !freed_[id]) return register_character(id, std::move(character));
+    freed_[id] = false;
     auto current = characters_.find(id);
     if (current == characters_.end()) return register_character(id, std::move(character));
     // Later frames' definitions wait for playback; the library keeps showing

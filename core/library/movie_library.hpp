@@ -96,7 +96,7 @@ private:
         std::size_t shown = 0;  // 0: `first`, else `later[shown - 1]`
     };
     std::unordered_map<std::uint16_t, Redefined> redefined_;
-    std::vector<std::uint16_t> freed_;
+    std::vector<bool> freed_;  // by id; empty until the movie frees one
     std::vector<std::pair<WString, std::uint16_t>> exports_;
     std::map<WString, std::size_t, CaseInsensitiveLess> export_index_;
     std::unordered_map<WString, std::uint16_t> imported_names_;
