@@ -22,6 +22,7 @@
 #include "desktop/window/window_ops.hpp"
 #include "desktop/window/window_session.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_window {
@@ -30,21 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using pennon_desktop::PennonEvent;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char pattern[] = "/tmp/pennon-events-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~Folder() { fs::remove_all(path); }
+struct Folder : testlib::TempFolder {
+    Folder() : TempFolder("events") {}
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testlib::read_file;
 
 void write_movie(const fs::path& p, std::int32_t width, std::int32_t height) {
     swfbuild::MovieBuilder mb(8);

@@ -21,27 +21,18 @@
 #include "desktop/window/main_window.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace pennon_window {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char pattern[] = "/tmp/pennon-window-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~Folder() { fs::remove_all(path); }
+struct Folder : testlib::TempFolder {
+    Folder() : TempFolder("window") {}
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testlib::read_file;
 
 std::vector<std::uint8_t> movie_550x400() {
     swfbuild::MovieBuilder mb(8);
