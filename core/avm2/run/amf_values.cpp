@@ -21,6 +21,7 @@
 #include "lso/amf3/read.hpp"
 #include "lso/amf3/write.hpp"
 #include "lso/amf_guard.hpp"
+#include "platform/stack_left.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
@@ -28,6 +29,13 @@ namespace pennon_core::avm2 {
 namespace amf = lso_codec;
 
 namespace {
+
+// Each level of a write or read takes several frames, and sanitizer builds
+// make them several KiB each: nesting stops while this much stack is left,
+// whatever the depth budget says (a cycle meets the budget only at its end).
+constexpr size_t kMinFreeStack = 256 * 1024;
+
+bool stack_short() { return pennon_platform::stack_left() < kMinFreeStack; }
 
 // Every value is charged this estimate; a write past the cap is refused
 // rather than allowed to exhaust memory.
@@ -135,7 +143,7 @@ struct Writer {
             const auto& d = m.cx.class_defs;
             if (t && (t == d.int_ || t == d.uint_ || t == d.number)) return typed_vector(o, t);
         }
-        if (open_depth >= depth_limit) {
+        if (open_depth >= depth_limit || stack_short()) {
             auto r = refuse(Refusal::TooDeep);
             return fail(std::move(r.error()));
         }
@@ -303,7 +311,8 @@ struct Reader {
     Value string(std::string_view s) { return Value::string(AvmString::new_utf8(m.cx.mc(), s)); }
 
     Result<Value> value(const amf::Value& node) {
-        if (++depth > lso_codec::MAX_NESTING + 8) return fail(stack_overflow());
+        if (depth >= lso_codec::MAX_NESTING + 8 || stack_short()) return fail(stack_overflow());
+        ++depth;
         auto r = value_inner(node);
         --depth;
         return r;
