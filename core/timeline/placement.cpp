@@ -12,6 +12,10 @@
 #include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace pennon_timeline {
 namespace {
 
@@ -20,10 +24,20 @@ constexpr const char* kTarget = "pennon_timeline::place";
 // First frames run inside placements; a sprite that places itself (or a
 // pair that place each other) would otherwise never come back.
 thread_local std::uint32_t nesting = 0;
+// The movie and character of each clip whose first frame is running, outermost first.
+thread_local std::vector<std::pair<const void*, std::uint16_t>> first_frames;
 
 struct Nest {
-    Nest() { ++nesting; }
-    ~Nest() { --nesting; }
+    Nest(const void* movie, std::uint16_t id) {
+        ++nesting;
+        first_frames.emplace_back(movie, id);
+    }
+    ~Nest() {
+        --nesting;
+        first_frames.pop_back();
+    }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
 };
 
 TagError invalid_place() { return TagError::invalid_swf(swf::Error::invalid_data("Invalid PlaceObject type")); }
@@ -44,6 +58,17 @@ pennon_wstr::WString decode_name(const DisplayObject& clip, swf::SwfStr name) {
     auto decoded = pennon_core::decode_swf_str(name.bytes(), clip.base().movie->encoding);
     if (auto* w = std::get_if<pennon_wstr::WStr>(&decoded)) return pennon_wstr::WString::from_wstr(*w);
     return std::get<pennon_wstr::WString>(std::move(decoded));
+}
+
+// Clips placed inside first frames that repeat the character of one of their
+// ancestors, since the outermost placement. Authoring tools never nest a
+// sprite in itself; a file that does so twice in one frame doubles the work
+// at every level, so such repeats have a budget of their own.
+thread_local std::uint32_t repeats = 0;
+constexpr std::uint32_t kMaxRepeats = 4 * kMaxFirstFrameNesting;
+
+bool repeats_an_ancestor(const void* movie, std::uint16_t id) {
+    return std::find(first_frames.begin(), first_frames.end(), std::pair{movie, id}) != first_frames.end();
 }
 
 }  // namespace
@@ -124,8 +149,10 @@ TagResult remove_object(UpdateContext& ctx, const DisplayObject& clip, swf::read
 std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t id,
                                                std::int32_t depth, const swf::types::PlaceObject& place) {
     const auto* container = pennon_display::container_of(clip);
+    if (nesting == 0) repeats = 0;
     bool too_deep = nesting >= kMaxFirstFrameNesting ||
-                    pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position());
+                    pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position()) ||
+                    (repeats_an_ancestor(clip.base().movie.operator->(), id) && ++repeats > kMaxRepeats);
     if (container->child_at_depth(depth) || too_deep) {
         ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
         return std::nullopt;
@@ -152,7 +179,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
     }
     if (place.clip_depth) child->base_mut().clip_depth = *place.clip_depth;
     if (child->kind() == Kind::MovieClip && place.clip_actions) build_clip_event_handlers(*child, *place.clip_actions);
-    Nest nest;
+    Nest nest(clip.base().movie.operator->(), id);
     pennon_display::post_instantiation(ctx, *child, pennon_display::Instantiator::Timeline);
     pennon_display::enter_frame(ctx, *child);
     if (child->kind() == Kind::MovieClip && !is_as3(clip)) run_frame_avm1(ctx, *child);

@@ -42,6 +42,31 @@ TEST_P(SelfPlacing, ASpriteThatPlacesItselfIsRefusedPastTheNestingLimit) {
 INSTANTIATE_TEST_SUITE_P(BothMachines, SelfPlacing, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ActionScript3" : "Avm1"; });
 
+// Clips in the tree below `clip`.
+int clips_below(const DisplayObject& clip) {
+    int n = 0;
+    if (const auto* c = pennon_display::container_of(clip))
+        for (const auto& child : c->render_list_ref()) n += 1 + clips_below(child);
+    return n;
+}
+
+// Placing itself at two depths doubles the clips at every level: the repeats
+// have a budget, so the first frame ends (it would make 2^256 clips).
+TEST(SelfPlacing, ASpriteThatPlacesItselfTwiceEndsWithinItsBudget) {
+    swfbuild::MovieBuilder mb(8);
+    swfbuild::TagStream self;
+    self.place(place(1, 2)).place(place(2, 2)).show_frame();
+    mb.define_sprite(2, self);
+    mb.place(place(1, 2)).show_frame();
+    TimelinePlayer p(mb);
+    p.tick();
+    int clips = 0;
+    p.run([&](UpdateContext&) { clips = clips_below(p.root()); });
+    EXPECT_GT(clips, static_cast<int>(kMaxFirstFrameNesting));
+    EXPECT_LE(clips, 1 + 4 * static_cast<int>(kMaxFirstFrameNesting));
+    EXPECT_EQ(first_frame_nesting(), 0u);
+}
+
 TEST(SelfPlacing, APairThatPlacesEachOtherIsRefusedToo) {
     swfbuild::MovieBuilder mb(8);
     swfbuild::TagStream a, b;
