@@ -9,6 +9,7 @@
 #include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/name_natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_native_call.hpp"
 #include "core/avm2/run/xml_notification.hpp"
 #include "core/avm2/run/xml_object.hpp"
 
@@ -23,9 +24,7 @@ namespace {
 Avm2& machine(Context& cx) { return *cx.machine; }
 Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
-Error not_xml() {
-    return Error::make(ErrorClass::TypeError, 1034, {WStr::from_latin1("value"), WStr::from_latin1("XML")});
-}
+using xml_call::not_xml;
 Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }
 
 bool texty(Kind k) { return k == Kind::Text || k == Kind::CData; }
@@ -354,13 +353,8 @@ Result<Value> remove_namespace(Avm2& m, Object self, std::span<const Value> args
     return Value::object(self);
 }
 
-using XmlFn = Result<Value> (*)(Avm2&, Object, std::span<const Value>);
-
-template <XmlFn F>
-Result<Value> on_xml(Context& cx, Value self, std::span<const Value> args) {
-    if (!is_xml(self)) return fail(not_xml());
-    return F(machine(cx), self.as_object(), args);
-}
+using xml_call::on_xml;
+using xml_call::XmlFn;
 
 // The list forms.
 

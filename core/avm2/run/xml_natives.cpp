@@ -8,6 +8,7 @@
 #include "core/avm2/run/name_natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_methods_more.hpp"
+#include "core/avm2/run/xml_native_call.hpp"
 #include "core/avm2/run/xml_object.hpp"
 
 namespace pennon_core::avm2 {
@@ -22,9 +23,7 @@ Avm2& machine(Context& cx) { return *cx.machine; }
 Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 Value str(Avm2& m, const char* s) { return Value::string(AvmString::new_ascii_static(m.cx.mc(), s)); }
 
-Error not_xml() {
-    return Error::make(ErrorClass::TypeError, 1034, {WStr::from_latin1("value"), WStr::from_latin1("XML")});
-}
+using xml_call::not_xml;
 
 // Any child or attribute name, in any namespace.
 Multiname any_of(bool attribute) {
@@ -58,13 +57,8 @@ Result<Value> over_items(Avm2& m, Object list, F f) {
     return Value::object(out);
 }
 
-using XmlFn = Result<Value> (*)(Avm2&, Object, std::span<const Value>);
-
-template <XmlFn F>
-Result<Value> on_xml(Context& cx, Value self, std::span<const Value> args) {
-    if (!is_xml(self)) return fail(not_xml());
-    return F(machine(cx), self.as_object(), args);
-}
+using xml_call::on_xml;
+using xml_call::XmlFn;
 
 // The list form: each item in turn, the results joined.
 template <XmlFn F>
