@@ -8,6 +8,10 @@
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #   SECONDS_PER_TARGET defaults to $PENNON_FUZZ_SECONDS or 10; targets run
 #   $PENNON_FUZZ_JOBS at a time (default: the processor count, at most 3).
+#   $PENNON_FUZZ_SEED fixes the mutator's seed (default: a new one each run).
+#   With a fixed seed a run walks the same inputs in the same order, so a
+#   shorter run checks a prefix of a longer one: a gate that passed here
+#   passes again on the same code.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-${PENNON_FUZZ_SECONDS:-10}}"
@@ -31,6 +35,7 @@ run_target() {
     rm -rf "$work"
     mkdir -p "$work/seeds" "$work/findings"
     local args=(--fuzz="$seconds" --crash-dir="$work/findings")
+    [[ -n "${PENNON_FUZZ_SEED:-}" ]] && args+=(--seed="$PENNON_FUZZ_SEED")
     [[ -n "$dict" ]] && args+=(--dict="$dict")
     [[ -n "$seeds" ]] && $seeds "$work/seeds"
     [[ -n "$corpus" && -d "$corpus" ]] && args+=("$corpus")
@@ -43,6 +48,7 @@ run_target() {
     fi
 }
 export -f run_target
+export PENNON_FUZZ_SEED="${PENNON_FUZZ_SEED:-}"
 
 start=$SECONDS
 status=0

@@ -297,7 +297,8 @@ int fuzz(const Options& opt, std::vector<Input> seeds) {
     input.reserve(opt.max_len);
     double elapsed = 0;
     for (;;) {
-        if ((runs & 63) == 0) {
+        // The clock every run: some targets take a fifth of a second a run.
+        {
             auto now = std::chrono::steady_clock::now();
             elapsed = std::chrono::duration<double>(now - start).count();
             if (elapsed >= opt.seconds) break;

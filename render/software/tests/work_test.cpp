@@ -260,6 +260,9 @@ TEST_F(WorkTest, AHelperWaitingForATokenSleeps) {
     });
     // Fifty waits of 1 ms each (nothing comes back to cut them short): a helper
     // that spins never waits, one whose waits return at once takes no time.
+    // Counted from its first wait, so the thread's start-up is not in the sum.
+    const std::uint64_t first = budget::waits_begun();
+    ASSERT_TRUE(eventually([&] { return budget::waits_begun() > first; }));
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t waits = budget::waits_begun();
     const std::int64_t before = cpu_ns(helper.native_handle());
