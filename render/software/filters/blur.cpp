@@ -1,9 +1,11 @@
 #include "render/software/filters/blur.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "render/software/backend/scratch.hpp"
 #include "render/software/filters/blur_simd.hpp"
@@ -360,6 +362,89 @@ void vertical_blocks(Level level, const std::vector<float>& plane, std::size_t r
     });
 }
 
+// One pass across and down in a single band task (no barrier between the
+// directions): each band fills and blurs across the rows the pass down reads
+// for it (its own and radius + 1 more on each side, rounded to whole groups of
+// eight) in a buffer of its own, then blurs down from there. Rows near a band
+// edge that the neighbour also fills go to `done` only once both bands have
+// filled them, from whichever band gets there second: `done` may write what
+// `fill` reads.
+void one_pass_bands(Level level, std::vector<float>& plane, std::size_t w, std::size_t h, float rx, float ry,
+                    std::size_t extra, const std::function<void(std::size_t, std::span<float>)>& fill,
+                    const std::function<void(const PlaneBlock&)>& done) {
+    const BoxParams box = box_params(ry);
+    const std::size_t halo = static_cast<std::size_t>(std::max<std::int64_t>(box.radius, 0)) + 1;
+    // Bands tall enough that only neighbours share rows and that a band's rows
+    // shared upward and downward never meet.
+    std::size_t hb = h;
+    if (extra > 0) hb = std::max(band_rows(h, extra), 2 * halo + 16);
+    hb = std::min(h, (hb + 7) / 8 * 8);
+    const std::size_t bands = ceil_div(h, hb);
+    struct Range {
+        std::size_t lo, hi;
+    };
+    std::vector<Range> reads(bands);
+    for (std::size_t i = 0; i < bands; ++i) {
+        const std::size_t y0 = i * hb, y1 = std::min(h, y0 + hb);
+        std::size_t lo = y0 > halo ? y0 - halo : 0, hi = std::min(h, y1 + halo);
+        const std::size_t n = std::min(h, (hi - lo + 7) / 8 * 8);
+        hi = std::min(h, lo + n);
+        lo = hi - n;
+        reads[i] = {lo, hi};
+    }
+    // Edge e joins bands e and e + 1: rows [a, b) are filled by both.
+    const std::size_t edge_rows = bands > 1 ? 2 * (halo + 7) : 0;
+    scratch::Held<float> held_edges;
+    if (bands > 1) held_edges = scratch::Held<float>(scratch::planes((bands - 1) * edge_rows * w));
+    std::vector<Range> shared(bands > 1 ? bands - 1 : 0);
+    for (std::size_t e = 0; e + 1 < bands; ++e) {
+        shared[e] = {std::max(e * hb, reads[e + 1].lo), std::min(std::min(h, (e + 2) * hb), reads[e].hi)};
+    }
+    std::unique_ptr<std::atomic<int>[]> arrived(new std::atomic<int>[bands]);
+    for (std::size_t e = 0; e < bands; ++e) arrived[e].store(0, std::memory_order_relaxed);
+    const bool across = rx > 1.0f;
+    run_tasks(bands, extra, [&](std::size_t i) {
+        const std::size_t y0 = i * hb, y1 = std::min(h, y0 + hb);
+        const Range r = reads[i];
+        scratch::Held<float> own;
+        std::span<float> rows;
+        if (bands == 1) {
+            rows = std::span<float>(plane.data(), w * h);
+        } else {
+            own = scratch::Held<float>(scratch::planes((r.hi - r.lo) * w));
+            rows = std::span<float>(own->data(), (r.hi - r.lo) * w);
+        }
+        fill(r.lo, rows);
+        if (across) row_step(level, 1, rows, w, rx);
+        // Rows [top, bottom) are this band's alone.
+        const std::size_t top = i > 0 ? shared[i - 1].hi : y0;
+        const std::size_t bottom = i + 1 < bands ? shared[i].lo : y1;
+        constexpr std::size_t kStrip = 256;
+        std::vector<float> block(std::min(kStrip, w) * (y1 - y0));
+        for (std::size_t c = 0; c < w; c += kStrip) {
+            const std::size_t s = std::min(kStrip, w - c);
+            blur_simd::columns(level, std::span<const float>(rows.data() + c, rows.size() - c), w,
+                               std::span<float>(block).first((y1 - y0) * s), s, r.hi - r.lo, y0 - r.lo, box);
+            auto keep = [&](std::size_t e, std::size_t from, std::size_t to) {
+                float* dst = held_edges->data() + e * edge_rows * w;
+                for (std::size_t y = from; y < to; ++y)
+                    std::copy_n(block.data() + (y - y0) * s, s, dst + (y - shared[e].lo) * w + c);
+            };
+            if (i > 0) keep(i - 1, y0, top);
+            if (i + 1 < bands) keep(i, bottom, y1);
+            if (top < bottom) done(PlaneBlock{top, c, bottom - top, s, s, block.data() + (top - y0) * s});
+        }
+        // The second band at an edge hands its rows on; both have filled them.
+        auto arrive = [&](std::size_t e) {
+            if (arrived[e].fetch_add(1, std::memory_order_acq_rel) != 1) return;
+            const Range sh = shared[e];
+            if (sh.lo < sh.hi) done(PlaneBlock{sh.lo, 0, sh.hi - sh.lo, w, w, held_edges->data() + e * edge_rows * w});
+        };
+        if (i > 0) arrive(i - 1);
+        if (i + 1 < bands) arrive(i);
+    });
+}
+
 }  // namespace
 
 void blur_plane_to(Level level, std::vector<float>& plane, std::uint32_t width, std::uint32_t height,
@@ -396,6 +481,10 @@ void blur_plane_to(Level level, std::vector<float>& plane, std::uint32_t width, 
             for (std::uint8_t pass = 0; pass < passes; ++pass) row_step(level, 1, band, w, rx);
             done(whole_rows(bi, band));
         });
+        return;
+    }
+    if (passes == 1) {
+        one_pass_bands(level, plane, w, h, rx, ry, extra, fill, done);
         return;
     }
     each_on_bands(all, hb * w, extra, [&](std::size_t bi, std::span<float> band) {
