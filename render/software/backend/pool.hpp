@@ -36,7 +36,8 @@ public:
     void work() noexcept;
 
     // Blocks until every band has finished, then raises the first exception a
-    // band threw, on this thread.
+    // band threw, on this thread. Spins a little first: the last bands of a
+    // short job usually end sooner than a sleeping thread wakes.
     void wait();
 
 private:
@@ -44,7 +45,7 @@ private:
     std::atomic<std::size_t> next_{0};
     std::mutex lock_;
     std::condition_variable done_;
-    std::size_t finished_ = 0;
+    std::atomic<std::size_t> finished_{0};
     std::exception_ptr fault_;
     const std::function<void(std::size_t)> run_;
 };
@@ -86,6 +87,8 @@ private:
     std::mutex queue_lock_;
     std::condition_variable offered_;
     std::deque<Queued> queue_;
+    std::atomic<std::size_t> waiting_{0};  // entries in queue_, read without the lock
+    std::size_t sleeping_ = 0;             // threads waiting on offered_, under queue_lock_
     std::mutex spawning_;
     std::size_t started_ = 0;
     bool failed_ = false;
