@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "render/software/filters/blur.hpp"
@@ -97,6 +98,53 @@ TEST(Glow, PlainWhiteGlowIsTheBlurredAlphaShifted) {
                 }
                 unsetenv("PENNON_FILTER_THREADS");
             }
+        }
+    }
+}
+
+// One pass runs in bands that each blur their own rows and the rows around
+// them; rows next to a band edge are composed once, after both bands read
+// them. Heights that leave a short last band, a wide box and every thread
+// count: a plain white glow must be the alpha blurred alone, and a composite
+// glow (composed twice it would differ) the same bytes at every thread count.
+TEST(Glow, OnePassBandsAtEveryThreadCount) {
+    struct Case {
+        std::uint32_t w, h, bx, by;  // odd whole widths: the blur reaches as far as the glow pads
+    } cases[] = {{300, 219, 9, 5}, {260, 333, 5, 31}, {512, 131, 3, 3}};
+    for (const Case& c : cases) {
+        auto src = shape_pixels(c.w, c.h, c.w + c.h, 0.5);
+        // Corner pixels: the region is the whole bitmap, large enough for threads.
+        at(src, c.w, 0, 0)[3] = 9;
+        at(src, c.w, c.w - 1, c.h - 1)[3] = 200;
+        std::vector<float> blurred(static_cast<std::size_t>(c.w) * c.h);
+        for (std::size_t i = 0; i < blurred.size(); ++i) blurred[i] = src[i * 4 + 3];
+        blur_planes_at(Level::None, blurred, c.w, c.h, 1, static_cast<float>(c.bx), static_cast<float>(c.by));
+        std::vector<std::uint8_t> want(src.size());
+        for (std::size_t i = 0; i < blurred.size(); ++i)
+            std::fill_n(want.data() + i * 4, 4, static_cast<std::uint8_t>(blurred[i]));
+        const GlowParams white{
+            {255, 255, 255, 255}, static_cast<std::int32_t>(c.bx << 16), static_cast<std::int32_t>(c.by << 16), 256, 1};
+        const GlowParams mixed{{200, 100, 50, 180},
+                               static_cast<std::int32_t>(c.bx << 16) + 0x8000,
+                               static_cast<std::int32_t>(c.by << 16) + 0x4000,
+                               400,
+                               0x20 | 1};
+        std::vector<std::uint8_t> mixed_first;
+        for (int threads = 1; threads <= 7; ++threads) {
+            setenv("PENNON_FILTER_THREADS", std::to_string(threads).c_str(), 1);
+            for (Level level : levels()) {
+                auto px = src;
+                (void)glow_at(view_of(px, c.w, c.h), white, std::nullopt, 0, 0, level);
+                ASSERT_EQ(px, want) << c.w << "x" << c.h << " level " << int(level) << " threads " << threads;
+                px = src;
+                (void)glow_at(view_of(px, c.w, c.h), mixed, std::nullopt, 0, 0, level);
+                if (mixed_first.empty()) {
+                    mixed_first = px;
+                    EXPECT_NE(px, src);
+                }
+                ASSERT_EQ(px, mixed_first) << c.w << "x" << c.h << " level " << int(level) << " threads " << threads;
+            }
+            unsetenv("PENNON_FILTER_THREADS");
         }
     }
 }
