@@ -392,14 +392,16 @@ void one_pass_bands(Level level, std::vector<float>& plane, std::size_t w, std::
         lo = hi - n;
         reads[i] = {lo, hi};
     }
-    // Edge e joins bands e and e + 1: rows [a, b) are filled by both.
-    const std::size_t edge_rows = bands > 1 ? 2 * (halo + 7) : 0;
-    scratch::Held<float> held_edges;
-    if (bands > 1) held_edges = scratch::Held<float>(scratch::planes((bands - 1) * edge_rows * w));
+    // Edge e joins bands e and e + 1: rows [lo, hi) are filled by both, and
+    // their finished rows wait at `at[e]` in the edge plane.
     std::vector<Range> shared(bands > 1 ? bands - 1 : 0);
-    for (std::size_t e = 0; e + 1 < bands; ++e) {
+    std::vector<std::size_t> at(shared.size() + 1, 0);
+    for (std::size_t e = 0; e < shared.size(); ++e) {
         shared[e] = {std::max(e * hb, reads[e + 1].lo), std::min(std::min(h, (e + 2) * hb), reads[e].hi)};
+        at[e + 1] = at[e] + (shared[e].hi - shared[e].lo) * w;
     }
+    scratch::Held<float> held_edges;
+    if (at.back() > 0) held_edges = scratch::Held<float>(scratch::planes(at.back()));
     std::unique_ptr<std::atomic<int>[]> arrived(new std::atomic<int>[bands]);
     for (std::size_t e = 0; e < bands; ++e) arrived[e].store(0, std::memory_order_relaxed);
     const bool across = rx > 1.0f;
@@ -419,26 +421,31 @@ void one_pass_bands(Level level, std::vector<float>& plane, std::size_t w, std::
         // Rows [top, bottom) are this band's alone.
         const std::size_t top = i > 0 ? shared[i - 1].hi : y0;
         const std::size_t bottom = i + 1 < bands ? shared[i].lo : y1;
-        constexpr std::size_t kStrip = 256;
-        std::vector<float> block(std::min(kStrip, w) * (y1 - y0));
+        // Column strips blurred down in blocks of rows that stay in cache.
+        constexpr std::size_t kStrip = 256, kBlock = 64;
+        std::vector<float> block(std::min(kStrip, w) * std::min(kBlock, y1 - y0));
         for (std::size_t c = 0; c < w; c += kStrip) {
             const std::size_t s = std::min(kStrip, w - c);
-            blur_simd::columns(level, std::span<const float>(rows.data() + c, rows.size() - c), w,
-                               std::span<float>(block).first((y1 - y0) * s), s, r.hi - r.lo, y0 - r.lo, box);
-            auto keep = [&](std::size_t e, std::size_t from, std::size_t to) {
-                float* dst = held_edges->data() + e * edge_rows * w;
-                for (std::size_t y = from; y < to; ++y)
-                    std::copy_n(block.data() + (y - y0) * s, s, dst + (y - shared[e].lo) * w + c);
-            };
-            if (i > 0) keep(i - 1, y0, top);
-            if (i + 1 < bands) keep(i, bottom, y1);
-            if (top < bottom) done(PlaneBlock{top, c, bottom - top, s, s, block.data() + (top - y0) * s});
+            const std::span<const float> from(rows.data() + c, rows.size() - c);
+            for (std::size_t y = y0; y < y1; y += kBlock) {
+                const std::size_t n = std::min(kBlock, y1 - y);
+                blur_simd::columns(level, from, w, std::span<float>(block).first(n * s), s, r.hi - r.lo, y - r.lo, box);
+                auto keep = [&](std::size_t e, std::size_t a, std::size_t b) {
+                    float* dst = held_edges->data() + at[e];
+                    for (std::size_t k = a; k < b; ++k)
+                        std::copy_n(block.data() + (k - y) * s, s, dst + (k - shared[e].lo) * w + c);
+                };
+                if (i > 0) keep(i - 1, y, std::min(y + n, top));
+                if (i + 1 < bands) keep(i, std::max(y, bottom), y + n);
+                const std::size_t a = std::max(y, top), b = std::min(y + n, bottom);
+                if (a < b) done(PlaneBlock{a, c, b - a, s, s, block.data() + (a - y) * s});
+            }
         }
         // The second band at an edge hands its rows on; both have filled them.
         auto arrive = [&](std::size_t e) {
             if (arrived[e].fetch_add(1, std::memory_order_acq_rel) != 1) return;
             const Range sh = shared[e];
-            if (sh.lo < sh.hi) done(PlaneBlock{sh.lo, 0, sh.hi - sh.lo, w, w, held_edges->data() + e * edge_rows * w});
+            if (sh.lo < sh.hi) done(PlaneBlock{sh.lo, 0, sh.hi - sh.lo, w, w, held_edges->data() + at[e]});
         };
         if (i > 0) arrive(i - 1);
         if (i + 1 < bands) arrive(i);
