@@ -158,6 +158,8 @@ private:
     std::optional<Entries> entries(std::span<const Command> commands, std::size_t& position,
                                    std::optional<Marker> awaited, const std::optional<Rect>& clip, bool top) {
         Entries out;
+        // The frame's own list takes one entry a command unless masks nest in it.
+        if (top && !awaited && position == 0) out.reserve(commands.size());
         while (position < commands.size()) {
             const Command& c = commands[position];
             switch (c.index()) {

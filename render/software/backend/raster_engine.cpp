@@ -77,6 +77,16 @@ public:
         return ok;
     }
 
+    bool draw_picked(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                     std::uint32_t height, CommandList commands, const Picks& picks, std::span<std::uint8_t> target,
+                     std::size_t stride, const std::optional<Box>& clear, Warned& warned,
+                     std::optional<Box>& box) override {
+        const bool ok = detail::draw_recorded(front_, front_.warned, settings, x, y, width, height, std::move(commands),
+                                              target, stride, clear, box, &picks);
+        for (const auto& name : front_.warned) warned.insert(detail::interned(name));
+        return ok;
+    }
+
     std::optional<std::vector<std::string>> draw_small_entry(BitmapCacheEntry entry, Warned& warned,
                                                              const Settings& settings) override {
         auto names = engine::draw_small_entry(front_, front_.warned, std::move(entry), settings.quality);
@@ -152,6 +162,14 @@ public:
         if (!raster_.strata_) return false;
         return detail::draw_recorded(*raster_.strata_, raster_.warned_, settings, x, y, width, height,
                                      std::move(commands), target, stride, clear, box);
+    }
+
+    bool draw_picked(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                     std::uint32_t height, CommandList commands, const Picks& picks, std::span<std::uint8_t> target,
+                     std::size_t stride, const std::optional<Box>& clear, Warned&, std::optional<Box>& box) override {
+        if (!raster_.strata_) return false;
+        return detail::draw_recorded(*raster_.strata_, raster_.warned_, settings, x, y, width, height,
+                                     std::move(commands), target, stride, clear, box, &picks);
     }
 
     std::optional<std::vector<std::string>> draw_small_entry(BitmapCacheEntry entry, Warned&,

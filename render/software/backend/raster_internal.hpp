@@ -35,7 +35,7 @@ std::optional<strata::ClearRect> clipped(const strata_cpu::RenderContext& ctx, s
 // Whether a clear colour paints anything.
 inline bool paints(swf::Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0; }
 
-// Records `commands` for the rectangle (x, y, width, height) of the target and
+// Records `commands` (then `picks`, by reference) for the rectangle (x, y, width, height) of the target and
 // rasterises them into `target` (height rows of width × 4 bytes, `stride`
 // bytes apart, 0 meaning width × 4). Pixels of `clear`
 // (whole target when none) outside the new drawing end transparent; `box`
@@ -44,7 +44,7 @@ inline bool paints(swf::Color c) { return c.r != 0 || c.g != 0 || c.b != 0 || c.
 bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Settings& settings, std::uint32_t x,
                    std::uint32_t y, std::uint32_t width, std::uint32_t height, pennon_render::CommandList commands,
                    std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
-                   std::optional<Box>& box);
+                   std::optional<Box>& box, const Picks* picks = nullptr);
 
 // A cache entry drawn whole by the strip rasterizer into the bitmap's own
 // pixels (reused when it has them, only what was drawn before cleared), with

@@ -56,10 +56,19 @@ std::optional<strata::ClearRect> clipped(const strata_cpu::RenderContext& ctx, s
     return r;
 }
 
+namespace {
+strata::PickedCommands picked(const Picks* picks) {
+    static_assert(Picks::RUN_BREAK == strata::PickedCommands::RUN_BREAK_AT);
+    static_assert(Picks::PART_HEAD == strata::PickedCommands::PART_HEAD_AT);
+    if (!picks || !picks->from) return {};
+    return strata::PickedCommands{picks->from.get(), picks->at};
+}
+}  // namespace
+
 bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Settings& settings, std::uint32_t x,
                    std::uint32_t y, std::uint32_t width, std::uint32_t height, CommandList commands,
                    std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
-                   std::optional<Box>& box) {
+                   std::optional<Box>& box, const Picks* picks) {
     box.reset();
     if (width == 0 || height == 0 || width > MAX_STRIP_SIDE || height > MAX_STRIP_SIDE) return false;
     if (testing::FAIL_BAND_DRAWS.load() > 0 && testing::FAIL_BAND_DRAWS.fetch_sub(1) > 0)
@@ -73,7 +82,7 @@ bool draw_recorded(strata::Strata& front, std::set<std::string>& names, const Se
     const auto w16 = static_cast<std::uint16_t>(width), h16 = static_cast<std::uint16_t>(height);
     auto ctx = front.record_tracked(w16, h16, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), std::nullopt,
                                     unpacked(settings.background), settings.quality, context == stages::Context::Cache,
-                                    std::move(commands), names, true);
+                                    std::move(commands), names, true, picked(picks));
     const auto area = clipped(ctx, width, height, paints(unpacked(settings.background)));
     if (area) box = Box{area->x0, area->y0, area->x1, area->y1};
     const strata::ClearRect stale =
@@ -138,8 +147,10 @@ PartsDrawn Raster::render_parts(std::vector<Part> parts, std::uint32_t backgroun
             }
             scratch::Held<std::uint8_t> held(std::move(*buffer));
             std::optional<Box> box;
-            if (detail::draw_recorded(*strata_, warned_, settings, r.x, r.y, r.width, r.height, take_commands(part),
-                                      *held, 0, std::nullopt, box)) {
+            const std::optional<Picks> picks = std::exchange(part.picks, std::nullopt);
+            if (detail::draw_recorded(*strata_, warned_, settings, r.x, r.y, r.width, r.height,
+                                      std::move(part.commands), *held, 0, std::nullopt, box,
+                                      picks ? &*picks : nullptr)) {
                 out.drawn.push_back(DrawnPart{r, held.release()});
             } else {
                 out.drawn.push_back(DrawnPart{r, std::nullopt});

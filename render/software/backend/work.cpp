@@ -128,16 +128,19 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
     if (auto* part = std::get_if<task::Part>(&task)) {
         if (part->width > MAX_SIDE || part->height > MAX_SIDE) return;  // slot stays empty
         auto surface = part_surface(part->width, part->height);
-        pennon_render::CommandList commands = take_commands(std::move(part->commands), std::move(part->picks));
         if (!surface || drawer == nullptr) {
             std::lock_guard guard(undrawn_lock_);
-            undrawn_.emplace_back(i, std::move(commands));
+            undrawn_.emplace_back(i, take_commands(std::move(part->commands), std::move(part->picks)));
             return;
         }
         std::optional<Box> box;
-        if (!drawer->draw(settings_, part->x, part->y, part->width, part->height, std::move(commands), **surface, 0,
-                          std::nullopt, warned, box))
-            return;  // the buffer goes back to the pool
+        const bool drawn =
+            part->picks
+                ? drawer->draw_picked(settings_, part->x, part->y, part->width, part->height, std::move(part->commands),
+                                      *part->picks, **surface, 0, std::nullopt, warned, box)
+                : drawer->draw(settings_, part->x, part->y, part->width, part->height, std::move(part->commands),
+                               **surface, 0, std::nullopt, warned, box);
+        if (!drawn) return;  // the buffer goes back to the pool
         std::lock_guard guard(surfaces_[i].lock);
         surfaces_[i].value.emplace(DrawnSurface{surface->release(), part->width, part->height});
     } else if (auto* band = std::get_if<task::Band>(&task)) {
@@ -162,9 +165,12 @@ void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
         const std::size_t need = into->height == 0 ? 0 : (into->height - std::size_t{1}) * stride + row;
         if (into->buffer == nullptr || into->length < need) return;
         std::optional<Box> box;
-        const bool ok = drawer->draw(settings_, into->x, into->y, into->width, into->height,
-                                     take_commands(std::move(into->commands), std::move(into->picks)),
-                                     std::span<std::uint8_t>(into->buffer, need), stride, into->clear, warned, box);
+        const std::span<std::uint8_t> target(into->buffer, need);
+        const bool ok = into->picks ? drawer->draw_picked(settings_, into->x, into->y, into->width, into->height,
+                                                          std::move(into->commands), *into->picks, target, stride,
+                                                          into->clear, warned, box)
+                                    : drawer->draw(settings_, into->x, into->y, into->width, into->height,
+                                                   std::move(into->commands), target, stride, into->clear, warned, box);
         BoxSlot out;
         if (ok && box) {
             Box b = *box;

@@ -58,7 +58,7 @@ namespace task {
 struct Part {
     std::uint32_t x = 0, y = 0, width = 0, height = 0;
     pennon_render::CommandList commands;
-    std::optional<Picks> picks;  // cloned by the thread that draws the part
+    std::optional<Picks> picks;  // drawn by reference by the thread that draws the part
 };
 // A small cache drawn beside bigger ones.
 struct Beside {
@@ -84,7 +84,7 @@ struct PartInto {
     std::optional<Box> clear;  // old drawing that must end clear outside the new
     pennon_render::CommandList commands;
     std::size_t stride = 0;
-    std::optional<Picks> picks;  // cloned by the thread that draws the part
+    std::optional<Picks> picks;  // drawn by reference by the thread that draws the part
 };
 }  // namespace task
 
@@ -102,6 +102,16 @@ public:
     virtual bool draw(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                       std::uint32_t height, pennon_render::CommandList commands, std::span<std::uint8_t> target,
                       std::size_t stride, const std::optional<Box>& clear, Warned& warned, std::optional<Box>& box) = 0;
+
+    // As draw, with `picks` of a shared list drawn after `commands`. Drawers
+    // that can draw the picks by reference do so; others get them copied.
+    virtual bool draw_picked(const Settings& settings, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                             std::uint32_t height, pennon_render::CommandList commands, const Picks& picks,
+                             std::span<std::uint8_t> target, std::size_t stride, const std::optional<Box>& clear,
+                             Warned& warned, std::optional<Box>& box) {
+        return draw(settings, x, y, width, height, take_commands(std::move(commands), picks), target, stride, clear,
+                    warned, box);
+    }
 
     // Draws one small cache entry whole into its bitmap; the names of the
     // filters it didn't apply, or none when it failed.

@@ -94,6 +94,8 @@ public:
                        pennon_render::PixelSnapping snapping, pennon_render::PixelRegion region) override;
     void render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) override;
     void render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) override;
+    // render_shape without taking a share of the handle.
+    void draw_shape(const pennon_render::ShapeHandle& shape, const pennon_render::Transform& transform);
     void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask_list) override;
     void draw_rect(swf::Color color, const pennon_render::Matrix& matrix) override;
     void draw_line(swf::Color color, const pennon_render::Matrix& matrix) override;
@@ -191,5 +193,10 @@ bool thin_outline(ThinStroker& t, std::span<const PathEl> els, float w, std::uin
 bool all_black_commands(const pennon_render::CommandList& commands);
 // The run key of a shape under a colour transform, given the previous key.
 std::uint64_t shape_run(std::uint64_t previous, const ShapeData& shape, const swf::ColorTransform& ct);
+
+// Draws the commands of `from` at the indices `at` onto `handler` as if a
+// copy of them were executed, without copying them (nested lists excepted);
+// the two marker indices draw the empty marker blends.
+void replay_picked(SDraw& handler, const pennon_render::CommandList& from, std::span<const std::uint32_t> at);
 
 }  // namespace pennon_render_software::strata

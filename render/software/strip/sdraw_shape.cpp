@@ -314,7 +314,9 @@ strip_cache::Ticket SDraw::kept(std::uint64_t shape, std::uint32_t item_key, con
     return strip_cache::kept(lookup, shape, item_key, matrix, SCRATCH.strips, SCRATCH.alphas);
 }
 
-void SDraw::render_shape(pr::ShapeHandle handle, const pr::Transform& transform) {
+void SDraw::render_shape(pr::ShapeHandle handle, const pr::Transform& transform) { draw_shape(handle, transform); }
+
+void SDraw::draw_shape(const pr::ShapeHandle& handle, const pr::Transform& transform) {
     const ShapeData* shape = shape_data_of(handle);
     if (!shape) pennon::panic("Shape handle must be a software shape");
     if (stages::skips() == "shapes") return;

@@ -95,6 +95,16 @@ struct ClearRect {
     std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// Commands of a list that several drawings share, drawn by reference after a
+// drawing's own commands: indices into `from`, or one of the two markers (the
+// empty blends that break a run and that open a part).
+struct PickedCommands {
+    static constexpr std::uint32_t RUN_BREAK_AT = 0xFFFFFFFFu;
+    static constexpr std::uint32_t PART_HEAD_AT = 0xFFFFFFFEu;
+    const pennon_render::CommandList* from = nullptr;
+    std::span<const std::uint32_t> at;
+};
+
 struct Strata {
     std::set<std::string> warned;
     strata_cpu::RenderSettings settings;
@@ -102,13 +112,14 @@ struct Strata {
     // Sets the depth-cell width once per process, detects the SIMD level.
     static Strata new_();
 
-    // Records a command list into a fresh context through the SDraw handler.
+    // Records a command list, then the picked commands, into a fresh context
+    // through the SDraw handler.
     strata_cpu::RenderContext record_tracked(std::uint16_t width, std::uint16_t height, std::int32_t origin_x,
                                              std::int32_t origin_y,
                                              const std::optional<pennon_render::BitmapHandle>& background_bitmap,
                                              std::optional<swf::Color> background_color, std::uint8_t quality,
                                              bool transparent_target, pennon_render::CommandList commands,
-                                             std::set<std::string>& warned, bool track);
+                                             std::set<std::string>& warned, bool track, PickedCommands picked = {});
 
     // Records without tracking and cuts into rows; none for sizes over 65535.
     std::optional<strata_cpu::Rows> record_rows_at(std::uint32_t width, std::uint32_t height, std::int32_t origin_x,

@@ -29,7 +29,7 @@ strata_cpu::RenderContext Strata::record_tracked(std::uint16_t width, std::uint1
                                                  const std::optional<pennon_render::BitmapHandle>& background_bitmap,
                                                  std::optional<swf::Color> background_color, std::uint8_t quality,
                                                  bool transparent_target, pennon_render::CommandList commands,
-                                                 std::set<std::string>& warned_set, bool track) {
+                                                 std::set<std::string>& warned_set, bool track, PickedCommands picked) {
     const FrameFlag frame(!background_bitmap && !transparent_target);
     auto ctx = strata_cpu::RenderContext::new_with(width, height, settings.threads, settings.level);
     ctx.dispatcher->set_origin(origin_x, origin_y);
@@ -73,6 +73,7 @@ strata_cpu::RenderContext Strata::record_tracked(std::uint16_t width, std::uint1
     setup.strip_class = transparent_target ? 2 : 0;
     SDraw handler(std::move(ctx), setup);
     std::move(commands).execute(handler);
+    if (picked.from) replay_picked(handler, *picked.from, picked.at);
     handler.close_pending_layer();
 
     strip_cache::flush_whole();
