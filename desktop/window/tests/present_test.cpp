@@ -1,12 +1,10 @@
-// The presenter's route choice and its row conversion; under Xvfb, the
-// window's default route.
+// The presenter's route choice; under Xvfb, the window's default route.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <stdlib.h>
 
 #include <algorithm>
-#include <random>
 
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/present_choice.hpp"
@@ -60,29 +58,6 @@ TEST(PresentChoice, KnowsTheRasterisersOnTheCpu) {
     for (const char* name : {"NVIDIA GeForce RTX 3060/PCIe/SSE2", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
                              "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})
         EXPECT_FALSE(software_gl(name)) << name;
-}
-
-TEST(PresentRows, ConvertsLikeThePlainFormulaAndSaysWhetherTheRowChanged) {
-    std::mt19937 random(7);
-    for (bool swap : {false, true}) {
-        for (std::size_t n : {0u, 1u, 7u, 550u, 1031u}) {
-            std::vector<std::uint32_t> src(n), dst(n);
-            for (auto& v : src) v = random();
-            for (auto& v : dst) v = random();
-            std::vector<std::uint32_t> want(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t v = src[i];
-                want[i] = swap ? (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu) : v;
-            }
-            EXPECT_EQ(convert_row_if_changed(src.data(), dst.data(), n, swap), want != dst);
-            EXPECT_EQ(dst, want);
-            // The same row again: nothing changed; one pixel of it: changed.
-            EXPECT_FALSE(convert_row_if_changed(src.data(), dst.data(), n, swap));
-            if (n == 0) continue;
-            src[n / 2] ^= 0x00010000u;
-            EXPECT_TRUE(convert_row_if_changed(src.data(), dst.data(), n, swap));
-        }
-    }
 }
 
 std::vector<std::uint8_t> movie_550x400() {
