@@ -1,10 +1,12 @@
 #include "desktop/window/memory_tick.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/log.hpp"
 #include "core/player.hpp"
 #include "core/stage_renderer.hpp"
+#include "desktop/window/footprint_reader.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
@@ -76,7 +78,8 @@ pennon_frontend::CeilingRoom start_room_settings() {
 
 void MemoryWatch::start_ceiling() {
     start_ceiling(std::make_unique<CeilingTurn>(
-        start_room_settings(), [] { return pennon_platform::process_footprint(); },
+        start_room_settings(),
+        [reader = std::make_shared<FootprintReader>()] { return reader->read(pennon_platform::now()); },
         [] { return pennon_platform::available_memory(); }));
 }
 

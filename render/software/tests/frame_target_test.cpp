@@ -52,7 +52,7 @@ TEST(FrameTarget, HoldsEveryFrameAndNotesOnlyTheDrawnRectangles) {
     const EnvVar count("PENNON_RASTER_THREADS", "1");
     for (bool inline_drawing : {false, true})
         for (bool swap : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (inline_drawing ? "inline" : "raster thread") << " swap " << swap);
+            SCOPED_TRACE(::testing::Message() << (inline_drawing ? "inline" : "raster thread") << " swap " << swap);
             const EnvVar where("PENNON_RASTER_THREAD", inline_drawing ? "0" : "1");
             auto backend = SoftwareRenderBackend::with_thread(W, H);
             std::vector<std::uint32_t> pixels(std::size_t{W + PAD} * H, kSentinel);
@@ -70,7 +70,7 @@ TEST(FrameTarget, HoldsEveryFrameAndNotesOnlyTheDrawnRectangles) {
                 SCOPED_TRACE(i);
                 backend->submit_frame(swf::Color{10, 90, 160, 255}, frame(i), {});
                 backend->wait();
-                const auto& fb = *backend->framebuffer();
+                auto& fb = *backend->framebuffer();
                 std::lock_guard lock(fb.lock);
                 ASSERT_EQ(fb.width, W);
                 for (std::uint32_t y = 0; y < H; ++y) {
@@ -85,8 +85,12 @@ TEST(FrameTarget, HoldsEveryFrameAndNotesOnlyTheDrawnRectangles) {
                     area += std::uint64_t{r.width} * r.height;
                 }
                 // The first frame whole; then only around the moved rectangle.
-                if (i == 0) EXPECT_EQ(area, std::uint64_t{W} * H);
-                else EXPECT_GT(area, 0u), EXPECT_LT(area, std::uint64_t{W} * H / 4);
+                if (i == 0) {
+                    EXPECT_EQ(area, std::uint64_t{W} * H);
+                } else {
+                    EXPECT_GT(area, 0u);
+                    EXPECT_LT(area, std::uint64_t{W} * H / 4);
+                }
                 target->written.clear();
             }
             // Let go of: the next frame leaves the caller's pixels alone.
