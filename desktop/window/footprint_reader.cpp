@@ -1,6 +1,5 @@
 #include "desktop/window/footprint_reader.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -8,7 +7,6 @@
 
 #include "platform/memory_footprint.hpp"
 #include "platform/proc_field.hpp"
-#include "platform/read_file.hpp"
 
 namespace pennon_window {
 
@@ -39,31 +37,18 @@ std::optional<std::uint64_t> parse_statm_anon(std::string_view statm, std::uint6
     return pages * page_size;
 }
 
-FootprintReader::~FootprintReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-std::optional<std::uint64_t> FootprintReader::read_anon() {
-    if (!opened_) {
-        opened_ = true;
-        fd_ = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-        const long page = ::sysconf(_SC_PAGESIZE);
-        if (page > 0) page_size_ = static_cast<std::uint64_t>(page);
-    }
-    if (fd_ < 0) return std::nullopt;
-    char buffer[128];
-    const ssize_t n = ::pread(fd_, buffer, sizeof buffer, 0);
-    if (n <= 0) return std::nullopt;
-    return parse_statm_anon(std::string_view(buffer, static_cast<std::size_t>(n)), page_size_);
-}
-
 std::optional<std::uint64_t> FootprintReader::read(pennon_platform::Instant now) {
-    const auto anon = read_anon();
+    if (page_size_ == 0) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        page_size_ = page > 0 ? static_cast<std::uint64_t>(page) : 4096;
+    }
+    const auto statm = statm_.read();
+    const auto anon = statm ? parse_statm_anon(*statm, page_size_) : std::nullopt;
     if (!anon) return pennon_platform::process_footprint();
     if (!swap_read_at_ || now - *swap_read_at_ >= kSwapEvery || now < *swap_read_at_) {
         swap_read_at_ = now;
         // Kernels without swap accounting leave VmSwap out: count it as 0.
-        const auto status = pennon_platform::read_small_file("/proc/self/status");
+        const auto status = status_.read();
         swap_ = status ? pennon_platform::proc_field_bytes(*status, "VmSwap").value_or(0) : 0;
     }
     return *anon > std::numeric_limits<std::uint64_t>::max() - swap_ ? std::numeric_limits<std::uint64_t>::max()

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "desktop/window/kept_proc_file.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_window {
@@ -18,11 +19,6 @@ std::optional<std::uint64_t> parse_statm_anon(std::string_view statm, std::uint6
 
 class FootprintReader {
 public:
-    FootprintReader() = default;
-    ~FootprintReader();
-    FootprintReader(const FootprintReader&) = delete;
-    FootprintReader& operator=(const FootprintReader&) = delete;
-
     // The footprint; none when the system won't say. Falls back to the status
     // file alone when statm can't be read.
     std::optional<std::uint64_t> read(pennon_platform::Instant now);
@@ -30,11 +26,9 @@ public:
     static constexpr std::chrono::seconds kSwapEvery{1};
 
 private:
-    std::optional<std::uint64_t> read_anon();
-
-    int fd_ = -1;
-    bool opened_ = false;
-    std::uint64_t page_size_ = 4096;
+    KeptProcFile statm_{"/proc/self/statm"};
+    KeptProcFile status_{"/proc/self/status"};
+    std::uint64_t page_size_ = 0;
     std::optional<pennon_platform::Instant> swap_read_at_;
     std::uint64_t swap_ = 0;
 };
