@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "desktop/window/footprint_reader.hpp"
+#include "desktop/window/kept_proc_file.hpp"
 #include "platform/memory_footprint.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace pennon_window {
 namespace {
@@ -48,6 +52,29 @@ TEST(FootprintReader, AgreesWithTheStatusFileAndFollowsGrowth) {
     EXPECT_LT(*after > *status_after ? *after - *status_after : *status_after - *after, 4 * kMiB);
     volatile char keep = block[kGrow - 1];
     (void)keep;
+}
+
+// Each read is the file as of now, from the start, whatever its length.
+TEST(KeptProcFile, ReadsTheFileAgainFromTheStart) {
+    testlib::TempFolder folder("kept_proc");
+    const auto path = folder.path / "figures";
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::trunc) << text; };
+    write("first");
+    KeptProcFile file(path.string());
+    EXPECT_EQ(file.read(), "first");
+    const std::string big(10000, 'x');  // past the first buffer
+    write(big);
+    EXPECT_EQ(file.read(), big);
+    write("");
+    EXPECT_EQ(file.read(), "");
+    KeptProcFile missing((folder.path / "none").string());
+    EXPECT_EQ(missing.read(), std::nullopt);
+    KeptProcFile meminfo("/proc/meminfo");
+    for (int i = 0; i < 2; ++i) {
+        const auto text = meminfo.read();
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->starts_with("MemTotal:")) << *text;
+    }
 }
 
 }  // namespace
