@@ -8,8 +8,12 @@
 // SDL's renderer. The clock is a manual one moved a frame
 // per tick, so nothing waits.
 //   loop = the turns' thread CPU time less the render's (Player::render_at:
-//          the stage's command list and the CPU renderer drawing it);
+//          the stage's command list and the CPU renderer drawing it, with
+//          its writing of the drawn rectangles into the window's surface);
 //   draw = the render's thread CPU time.
+// Loop and draw come from a pass that times the render only; the present and
+// the player's tick from a second pass that also times those (four more
+// system calls a tick, so its loop is a little higher).
 // Run under xvfb-run: xvfb-run -a build/release/bench/window/window_loop_bench
 #include <SDL.h>
 #include <time.h>
@@ -80,10 +84,12 @@ struct Figures {
     std::string driver;
 };
 
-Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRoute route) {
+Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRoute route,
+                pennon_window::CpuFigures figures) {
     pennon_platform::ManualClock clock;
     pennon_window::WindowConfig config{bytes, *pennon_url::Url::parse("file:///bench.swf"), nullptr, nullptr};
     config.present_route = route;
+    config.cpu_figures = figures;
     auto opened = pennon_window::MainWindow::open(config);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().message().c_str());
@@ -145,13 +151,14 @@ int main(int argc, char** argv) {
     std::printf("550x400, 40 moving gradient shapes, 300 ticks measured per route, one raster thread\n");
     for (const Route& r : routes) {
         if (!only.empty() && only != (r.route == pennon_window::PresentRoute::Auto ? "auto" : "renderer")) continue;
-        const Figures f = measure(bytes, r.route);
-        std::printf("\n[%s] SDL video driver %s\n", r.name, f.driver.c_str());
+        const Figures f = measure(bytes, r.route, pennon_window::CpuFigures::Render);
+        const Figures parts = measure(bytes, r.route, pennon_window::CpuFigures::All);
+        std::printf("\n[%s] SDL video driver %s (second pass %s)\n", r.name, f.driver.c_str(), parts.driver.c_str());
         std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", f.loop);
-        std::printf("  of which the present: %.3f ms\n", f.present);
-        std::printf("  of which the player's tick (the movie's frame): %.3f ms\n", f.tick);
+        std::printf("  of which the present: %.3f ms (second pass, loop there %.3f ms)\n", parts.present, parts.loop);
+        std::printf("  of which the player's tick (the movie's frame): %.3f ms (second pass)\n", parts.tick);
         std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", f.draw);
-        std::printf("loop / draw: %.3f (goal at most 0.1)\n", f.loop / f.draw);
+        std::printf("loop / draw: %.3f (goal at most 0.1); loop + draw %.3f ms\n", f.loop / f.draw, f.loop + f.draw);
         std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(f.frames),
                     static_cast<unsigned long long>(f.presents));
     }

@@ -81,9 +81,10 @@ CorePlayer::~CorePlayer() = default;
 
 void CorePlayer::tick(double dt_ms) {
     auto l = lock(*shared_);
-    const double t0 = thread_cpu_ms();
+    const bool timed = cpu_figures_ == CpuFigures::All;
+    const double t0 = timed ? thread_cpu_ms() : 0;
     shared_->player->tick(dt_ms);
-    tick_cpu_ms_ += thread_cpu_ms() - t0;
+    if (timed) tick_cpu_ms_ += thread_cpu_ms() - t0;
     frames_last_tick_ = shared_->player->frame_loop().last_tick_frames;
     if (frames_last_tick_ > 0) frame_drawn_ = false;
 }
@@ -110,10 +111,11 @@ bool CorePlayer::wants_in_between() const {
 
 void CorePlayer::render_at(double ahead_ms) {
     auto l = lock(*shared_);
-    const double t0 = thread_cpu_ms();
+    const bool timed = cpu_figures_ != CpuFigures::None;
+    const double t0 = timed ? thread_cpu_ms() : 0;
     shared_->player->render_at(ahead_ms);
     renderer_->wait();
-    render_cpu_ms_ += thread_cpu_ms() - t0;
+    if (timed) render_cpu_ms_ += thread_cpu_ms() - t0;
     frame_drawn_ = true;
 }
 

@@ -21,6 +21,11 @@ class SoftwareRenderBackend;
 
 namespace pennon_window {
 
+// Which thread CPU times the window keeps (each costs two system calls a
+// turn): none in the player, the render's for the bench's figures, or also
+// the player's tick and the present for its breakdown.
+enum class CpuFigures : std::uint8_t { None, Render, All };
+
 struct MovieInfo {
     double width = 0, height = 0;  // movie pixels
     double frame_rate = 0;
@@ -47,6 +52,7 @@ public:
     void render_at(double ahead_ms) override;
     void set_hints(std::optional<double> refresh_ms, std::optional<double> present_ms) override;
     std::uint32_t frames_last_tick() const override { return frames_last_tick_; }
+    void set_cpu_figures(CpuFigures figures) { cpu_figures_ = figures; }
     // The thread CPU time spent in renders so far, for the performance figures.
     double render_cpu_ms() const { return render_cpu_ms_; }
     // The thread's CPU time in the player's ticks (the movie's frames and scripts).
@@ -72,6 +78,7 @@ private:
     std::uint32_t frames_last_tick_ = 0;
     double render_cpu_ms_ = 0;
     double tick_cpu_ms_ = 0;
+    CpuFigures cpu_figures_ = CpuFigures::None;
 };
 
 }  // namespace pennon_window

@@ -219,6 +219,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
 
 void MainWindow::set_player(std::unique_ptr<CorePlayer> player) {
     player_ = std::move(player);
+    if (player_) player_->set_cpu_figures(config_.cpu_figures);
     schedule_->players.clear();
     if (player_) schedule_->players.push_back(player_.get());
 }
@@ -333,11 +334,11 @@ void MainWindow::update_refresh_rate() {
 }
 
 bool MainWindow::present(bool) {
-    const double t0 = thread_cpu_ms();
-    std::vector<pennon_render_software::SoftwareRenderBackend*> shown_players;
-    if (player_) shown_players.push_back(&player_->renderer());
-    const bool shown = presenter_->present(shown_players, panes_, inner_size().first);
-    present_cpu_ms_ += thread_cpu_ms() - t0;
+    const bool timed = config_.cpu_figures == CpuFigures::All;
+    const double t0 = timed ? thread_cpu_ms() : 0;
+    pennon_render_software::SoftwareRenderBackend* const main[] = {player_ ? &player_->renderer() : nullptr};
+    const bool shown = presenter_->present(std::span(main, player_ ? 1 : 0), panes_, inner_size().first);
+    if (timed) present_cpu_ms_ += thread_cpu_ms() - t0;
     return shown;
 }
 

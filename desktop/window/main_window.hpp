@@ -65,6 +65,8 @@ struct WindowConfig {
     MovieHost host;
     // Where the application's icon is looked for; none: no icon.
     std::optional<std::filesystem::path> resources;
+    // Thread CPU times kept for the bench (none in the player).
+    CpuFigures cpu_figures = CpuFigures::None;
 };
 
 // Whether the window waits for its movie's size to fit itself.

@@ -1,10 +1,13 @@
 #include "desktop/window/memory_tick.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/log.hpp"
 #include "core/player.hpp"
 #include "core/stage_renderer.hpp"
+#include "desktop/window/footprint_reader.hpp"
+#include "desktop/window/kept_proc_file.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
@@ -76,8 +79,13 @@ pennon_frontend::CeilingRoom start_room_settings() {
 
 void MemoryWatch::start_ceiling() {
     start_ceiling(std::make_unique<CeilingTurn>(
-        start_room_settings(), [] { return pennon_platform::process_footprint(); },
-        [] { return pennon_platform::available_memory(); }));
+        start_room_settings(),
+        [reader = std::make_shared<FootprintReader>()] { return reader->read(pennon_platform::now()); },
+        [meminfo = std::make_shared<KeptProcFile>("/proc/meminfo")]() -> std::optional<std::uint64_t> {
+            const auto text = meminfo->read();
+            if (!text) return pennon_platform::available_memory();
+            return pennon_platform::parse_meminfo_available(*text);
+        }));
 }
 
 MemoryTurn MemoryWatch::decide(const MemoryReading& r) {

@@ -9,9 +9,12 @@
 
 #include "base/log.hpp"
 #include "desktop/window/x_display.hpp"
+#include "render/software/backend/frame_target.hpp"
 #include "render/software/backend/software_backend.hpp"
 
 namespace pennon_window {
+
+namespace engine = pennon_render_software::engine;
 
 namespace {
 
@@ -47,25 +50,6 @@ std::string renderer_line(SDL_Renderer* renderer, const std::string& gl) {
 
 }  // namespace
 
-bool convert_row_if_changed(const std::uint32_t* src, std::uint32_t* dst, std::size_t n, bool swap_red_blue) {
-    // One pass that always writes: simple enough for the compiler to vectorise.
-    std::uint32_t diff = 0;
-    if (swap_red_blue) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t v = src[i];
-            const std::uint32_t w = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
-            diff |= w ^ dst[i];
-            dst[i] = w;
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            diff |= src[i] ^ dst[i];
-            dst[i] = src[i];
-        }
-    }
-    return diff != 0;
-}
-
 SdlPresenter::SdlPresenter(SDL_Window* window, PresentRoute asked) : window_(window) {
     const RouteChoice choice = choose_route(asked, facts_of(window));
     if (choice.route == PresentRoute::Surface) {
@@ -99,6 +83,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, PresentRoute asked) : window_(win
 }
 
 SdlPresenter::~SdlPresenter() {
+    release_targets({});
     for (Slot& s : slots_)
         if (s.texture) SDL_DestroyTexture(s.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -116,8 +101,37 @@ bool SdlPresenter::use_surface() {
     return surface_route_;
 }
 
+void SdlPresenter::release_targets(std::span<pennon_render_software::SoftwareRenderBackend* const> keep) {
+    auto kept = [&](const engine::SharedFramebuffer& frame) {
+        return std::any_of(keep.begin(), keep.end(), [&](auto* p) { return p->framebuffer() == frame; });
+    };
+    for (std::size_t i = 0; i < targeted_.size();) {
+        if (kept(targeted_[i])) {
+            ++i;
+            continue;
+        }
+        {
+            std::lock_guard lock(targeted_[i]->lock);
+            engine::set_frame_target_locked(*targeted_[i], nullptr);
+        }
+        targeted_[i] = std::move(targeted_.back());
+        targeted_.pop_back();
+    }
+}
+
 bool SdlPresenter::present_surface(std::span<pennon_render_software::SoftwareRenderBackend* const> players,
                                    const Panes& panes, std::uint32_t window_width) {
+    // Frames no longer shown here stop writing into the surface.
+    release_targets(players);
+    // Each shown frame stays locked through the present: its raster thread
+    // writes the surface only under that lock, and SDL may replace the surface.
+    locks_.clear();
+    for (auto* p : players) locks_.emplace_back(p->framebuffer()->lock);
+    struct Unlock {
+        std::vector<std::unique_lock<std::mutex>>& locks;
+        ~Unlock() { locks.clear(); }
+    } unlock{locks_};
+
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -126,14 +140,13 @@ bool SdlPresenter::present_surface(std::span<pennon_render_software::SoftwareRen
         return i == 1 && panes.side ? panes.side : panes.main;
     };
     // A new surface or a pane that moved or changed size: black outside the
-    // panes, everything sent again.
+    // panes, everything written and sent again.
     bool whole = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
     for (std::size_t i = 0; i < players.size() && !whole; ++i) {
-        const auto& frame = players[i]->framebuffer();
-        std::lock_guard lock(frame->lock);
+        const engine::Framebuffer& frame = *players[i]->framebuffer();
         const int x0 = pane_of(i) ? static_cast<int>(pane_of(i)->start * window_width) : -1;
         const Slot& slot = slots_[i];
-        whole = slot.width != frame->width || slot.height != frame->height || slot.x != x0;
+        whole = slot.width != frame.width || slot.height != frame.height || slot.x != x0;
     }
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -146,38 +159,46 @@ bool SdlPresenter::present_surface(std::span<pennon_render_software::SoftwareRen
     for (std::size_t i = 0; i < players.size(); ++i) {
         const std::optional<Pane>& pane = pane_of(i);
         Slot& slot = slots_[i];
-        if (!pane) {
-            slot.x = -1;
+        engine::Framebuffer& frame = *players[i]->framebuffer();
+        const int x0 = pane ? static_cast<int>(pane->start * window_width) : 0;
+        const int w = std::min(static_cast<int>(frame.width), surface->w - x0);
+        const int h = std::min(static_cast<int>(frame.height), surface->h);
+        if (!pane || w <= 0 || h <= 0) {
+            slot.x = pane ? x0 : -1;
+            if (frame.target) engine::set_frame_target_locked(frame, nullptr);
             continue;
         }
-        const int x0 = static_cast<int>(pane->start * window_width);
-        const auto& frame = players[i]->framebuffer();
-        std::lock_guard lock(frame->lock);
         if (whole) {
-            slot.width = frame->width;
-            slot.height = frame->height;
+            slot.width = frame.width;
+            slot.height = frame.height;
             slot.x = x0;
         }
-        const int w = std::min(static_cast<int>(frame->width), surface->w - x0);
-        const int h = std::min(static_cast<int>(frame->height), surface->h);
-        if (w <= 0 || h <= 0) continue;
-        const std::size_t row_words = frame->width;
-        // Only rows that differ from what the surface holds are sent.
-        int first = -1, last = -1;
-        for (int y = 0; y < h; ++y) {
-            const std::uint32_t* src = frame->pixels.data() + y * row_words;
-            auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * surface->pitch) +
-                        x0;
-            if (!convert_row_if_changed(src, dst, static_cast<std::size_t>(w), swap)) continue;
-            if (first < 0) first = y;
-            last = y;
+        engine::FrameTarget place;
+        place.pixels = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(x0) * 4;
+        place.stride = static_cast<std::size_t>(surface->pitch);
+        place.width = static_cast<std::uint32_t>(w);
+        place.height = static_cast<std::uint32_t>(h);
+        place.swap_red_blue = swap;
+        if (whole || !frame.target || !frame.target->same_place(place)) {
+            // The whole frame once; from then on the raster thread writes what it draws.
+            auto target = frame.target ? frame.target : std::make_shared<engine::FrameTarget>();
+            place.written = std::move(target->written);
+            *target = std::move(place);
+            engine::set_frame_target_locked(frame, std::move(target));
+            if (std::find(targeted_.begin(), targeted_.end(), players[i]->framebuffer()) == targeted_.end())
+                targeted_.push_back(players[i]->framebuffer());
+            sent_.push_back(SDL_Rect{x0, 0, w, h});
+            continue;
         }
-        if (first >= 0) sent_.push_back(SDL_Rect{x0, first, w, last - first + 1});
+        // Only what was drawn since the last present is sent.
+        for (const engine::PixelRect& r : frame.target->written)
+            sent_.push_back(SDL_Rect{x0 + static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                                     static_cast<int>(r.height)});
+        frame.target->written.clear();
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) return SDL_UpdateWindowSurface(window_) == 0;
-    // Nothing changed: the window already shows this picture.
+    // Nothing drawn: the window already shows this picture.
     if (sent_.empty()) return true;
     return SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) == 0;
 }

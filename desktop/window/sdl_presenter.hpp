@@ -2,10 +2,13 @@
 // The stand-in for the GPU device set and the GUI. Two routes: an SDL renderer
 // with one streaming texture per player, updated from the CPU renderer's
 // framebuffer and copied into its pane; or the window's own surface (MIT-SHM
-// under X), into which the changed rows of each framebuffer are converted and
-// only those rows sent to the window system (no GPU or GL step at all). The
-// route is chosen once (present_choice) and logged in one line.
+// under X), which each CPU renderer writes into as it draws, in the surface's
+// pixel format (a frame target), so that a present only sends the rectangles
+// drawn since the last one (no GPU or GL step, no copy here). The route is
+// chosen once (present_choice) and logged in one line.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -19,7 +22,11 @@ struct SDL_Surface;
 struct SDL_Rect;
 namespace pennon_render_software {
 class SoftwareRenderBackend;
-}
+namespace engine {
+struct Framebuffer;
+using SharedFramebuffer = std::shared_ptr<Framebuffer>;
+}  // namespace engine
+}  // namespace pennon_render_software
 
 namespace pennon_window {
 
@@ -51,6 +58,7 @@ private:
         int x = -1;
     };
     bool use_surface();
+    void release_targets(std::span<pennon_render_software::SoftwareRenderBackend* const> keep);
     bool present_surface(std::span<pennon_render_software::SoftwareRenderBackend* const> players, const Panes& panes,
                          std::uint32_t window_width);
 
@@ -64,12 +72,10 @@ private:
     int surface_w_ = -1, surface_h_ = -1;
     std::vector<Slot> slots_;
     std::vector<SDL_Rect> sent_;
+    // Framebuffers that write into the surface as they are drawn; released
+    // when no longer shown and before the surface goes.
+    std::vector<pennon_render_software::engine::SharedFramebuffer> targeted_;
+    std::vector<std::unique_lock<std::mutex>> locks_;
 };
-
-// Premultiplied RGBA words (red in the low byte) to a surface's 32-bit words,
-// red and blue swapped when `swap_red_blue`; what is left of the alpha is over
-// black, as the window shows it. Writes only when the row differs; answers
-// whether it did.
-bool convert_row_if_changed(const std::uint32_t* src, std::uint32_t* dst, std::size_t n, bool swap_red_blue);
 
 }  // namespace pennon_window

@@ -1,16 +1,17 @@
-// The presenter's route choice and its row conversion; under Xvfb, the
-// window's default route.
+// The presenter's route choice; under Xvfb, the window's default route.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <stdlib.h>
 
 #include <algorithm>
-#include <random>
+#include <array>
+#include <mutex>
 
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/present_choice.hpp"
 #include "desktop/window/sdl_presenter.hpp"
+#include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -62,29 +63,6 @@ TEST(PresentChoice, KnowsTheRasterisersOnTheCpu) {
         EXPECT_FALSE(software_gl(name)) << name;
 }
 
-TEST(PresentRows, ConvertsLikeThePlainFormulaAndSaysWhetherTheRowChanged) {
-    std::mt19937 random(7);
-    for (bool swap : {false, true}) {
-        for (std::size_t n : {0u, 1u, 7u, 550u, 1031u}) {
-            std::vector<std::uint32_t> src(n), dst(n);
-            for (auto& v : src) v = random();
-            for (auto& v : dst) v = random();
-            std::vector<std::uint32_t> want(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t v = src[i];
-                want[i] = swap ? (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu) : v;
-            }
-            EXPECT_EQ(convert_row_if_changed(src.data(), dst.data(), n, swap), want != dst);
-            EXPECT_EQ(dst, want);
-            // The same row again: nothing changed; one pixel of it: changed.
-            EXPECT_FALSE(convert_row_if_changed(src.data(), dst.data(), n, swap));
-            if (n == 0) continue;
-            src[n / 2] ^= 0x00010000u;
-            EXPECT_TRUE(convert_row_if_changed(src.data(), dst.data(), n, swap));
-        }
-    }
-}
-
 std::vector<std::uint8_t> movie_550x400() {
     swfbuild::MovieBuilder mb(8);
     mb.stage_rect({0, 11000, 0, 8000}).frame_rate(30);
@@ -122,6 +100,70 @@ TEST(PresentWindow, UnderXvfbTheDefaultRouteIsTheWindowsSurface) {
     const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + 399 * surface->pitch;
     SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[549], surface->format, &r, &g, &b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{30, 140, 220}));
+}
+
+// A square crossing the stage, one place a frame: 30 frames.
+std::vector<std::uint8_t> moving_square() {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(550, 400).frame_rate(30);
+    mb.background({30, 140, 220, 255});
+    swfbuild::ShapeBuilder square(3, 1);
+    square.bounds({0, 1200, 0, 1200});
+    const auto fill = square.fill(swfbuild::Fill::solid({250, 40, 20, 255}));
+    square.move_to(0, 0).fill1(fill).line_to(1200, 0).line_to(0, 1200).line_to(-1200, 0).line_to(0, -1200);
+    mb.define_shape(square);
+    for (int f = 0; f < 30; ++f) {
+        swfbuild::Place p;
+        p.depth = 1;
+        if (f == 0) p.id = 1;
+        else p.move = true;
+        p.matrix = swfbuild::Matrix::translate(20 * (10 + 15 * f), 20 * (20 + 10 * f));
+        mb.place(p);
+        mb.show_frame();
+    }
+    return mb.build();
+}
+
+// The raster thread writes what it draws into the surface under the frame's
+// lock: after every present the surface holds the frame, red and blue in the
+// surface's places, while the square moves (partial redraws).
+TEST(PresentWindow, TheSurfaceHoldsEachFrameAsDrawn) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    const auto bytes = moving_square();
+    WindowConfig config{bytes, *pennon_url::Url::parse("file:///tmp/moving.swf"), nullptr, nullptr};
+    auto opened = MainWindow::open(config);
+    ASSERT_TRUE(opened) << opened.error().message();
+    MainWindow& w = **opened;
+    ASSERT_EQ(w.presenter_route(), PresentRoute::Surface);
+    std::uint64_t checked = 0;
+    for (int i = 0; i < 400 && checked < 12; ++i) {
+        const auto presents = w.schedule().counts.presents;
+        w.turn(std::chrono::milliseconds(50));
+        if (w.schedule().counts.presents == presents) continue;
+        SDL_Surface* surface = SDL_GetWindowSurface(w.window());
+        ASSERT_NE(surface, nullptr);
+        auto& frame = *w.player().renderer().framebuffer();
+        std::lock_guard lock(frame.lock);
+        ASSERT_EQ(frame.width, 550u);
+        ASSERT_EQ(frame.height, 400u);
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     y * surface->pitch);
+            for (std::uint32_t x = 0; x < frame.width; ++x) {
+                const std::uint32_t v = frame.pixels[y * frame.width + x];
+                std::uint8_t r = 0, g = 0, b = 0;
+                SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+                ASSERT_EQ((std::array<int, 3>{r, g, b}),
+                          (std::array<int, 3>{static_cast<int>(v & 0xff), static_cast<int>(v >> 8 & 0xff),
+                                              static_cast<int>(v >> 16 & 0xff)}))
+                    << x << "," << y << " present " << w.schedule().counts.presents;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 12u);
+    EXPECT_GE(w.schedule().counts.frames_run, 8u);  // the square moved between them
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ struct Done {
     bool refused = false;       // memory was refused: some drawing was left undone
 };
 
+struct FrameTarget;
+
 // The frame the backend shows: premultiplied RGBA8 pixels as 32-bit words (red in
 // the low byte), rows top to bottom. Shared between the backend, the raster
 // thread that draws into it and whoever shows it; every access takes the lock.
@@ -135,6 +137,8 @@ struct Framebuffer {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(1, 0);  // width × height words
     std::uint32_t width = 1;
     std::uint32_t height = 1;
+    // Where drawn rectangles are also written, in the shower's pixel format (frame_target.hpp).
+    std::shared_ptr<FrameTarget> target;
 };
 using SharedFramebuffer = std::shared_ptr<Framebuffer>;
 

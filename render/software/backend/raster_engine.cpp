@@ -14,6 +14,7 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "render/software/backend/cpus.hpp"
+#include "render/software/backend/frame_target.hpp"
 #include "render/software/backend/pool.hpp"
 #include "render/software/backend/raster_internal.hpp"
 #include "render/software/backend/scratch.hpp"
@@ -253,6 +254,7 @@ Done Raster::execute(Job job, std::chrono::steady_clock::time_point) {
         const stages::ContextScope frame(stages::Context::Frame);
         refused = !draw_frame(std::move(job.plan), job.width, job.height, job.background, job.quality, done.drawn);
     }
+    write_drawn_to_target(*frame_, done.drawn);
     (void)strata::end_frame();
     if (refused) {
         (void)admission::note_alloc_failed();
