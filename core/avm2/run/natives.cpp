@@ -366,4 +366,18 @@ const NativeTables& run_native_tables() {
 
 NativeMethod object_initializer() noexcept { return &object_init; }
 
+NativeMethod object_prototype_to_string() noexcept {
+    return [](Context& cx, Value self, std::span<const Value>) -> Result<Value> {
+        if (self.is_object() || self.is_nullish()) return object_to_string(cx, Value::undefined(), {&self, 1});
+        const char* name = self.kind() == Value::Kind::Bool ? "[object Boolean]"
+                           : self.is_string()               ? "[object String]"
+                                                            : "[object Number]";
+        return Value::string(AvmString::new_ascii_static(cx.mc(), name));
+    };
+}
+
+NativeMethod object_prototype_value_of() noexcept {
+    return [](Context&, Value self, std::span<const Value>) -> Result<Value> { return self; };
+}
+
 }  // namespace pennon_core::avm2

@@ -350,7 +350,10 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     }
     if (v.as_object().kind == ObjectKind::FunctionObject)
         return Value::string(AvmString::new_ascii_static(m.cx.mc(), "function Function() {}"));
-    return Value::string(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}));
+    // Neither method gave a primitive (both removed or not functions).
+    const WStr cls = v.as_object().ptr->instance_class ? v.as_object().ptr->instance_class->name.name.as_wstr()
+                                                       : WStr::from_latin1("Object");
+    return fail(type_error(1050, {cls}));
 }
 
 Result<AvmString> to_string_full(Avm2& m, Value v) {

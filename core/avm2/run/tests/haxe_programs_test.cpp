@@ -237,7 +237,11 @@ TEST(ApplicationDomain, MemoryDomainsAndDefinitions) {
 // and the inline bit, the dense part of an array after an empty name, an
 // anonymous dynamic object (traits 0B, empty class name), byte arrays and
 // int vectors with the inline bit; AMF0 numbers, an ECMA array with index
-// names and the object end 00 00 09.
+// names and the object end 00 00 09. An object met again is a reference: in
+// AMF3 0A and its index shifted left (0A 00 for the object itself), in AMF0
+// 07 and its 16-bit number among the objects and arrays begun so far; shared
+// objects and cycles read back as one object, also from an array's named part
+// (written before its dense part), Vectors and Dictionaries.
 TEST(Amf, WriteObjectBytesAndRoundTrips) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
@@ -251,19 +255,27 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
             "amf3 array: 090501040A0414",
             "amf3 object: 0A0B010361040101",
             "amf3 round trip: 3 3 x true null 1.25",
-            "amf3 shared: 7 7 false",
+            "amf3 shared: 7 7 true",
             "amf3 date: true 2020 1 29 12",
-            "amf3 cycle: 1023",
+            "amf3 cycle: 0A0B01056D650A0001",
+            "amf3 cycle back: true true",
+            "amf3 array shared: true true 1",
+            "amf3 ring: a true true true",
             "amf0 ints: 004014000000000000 0041AFFFFFFE000000 0041B0000000000000 00BFF0000000000000",
             "amf0 numbers: 004014000000000000 003FE0000000000000 008000000000000000",
             "amf0 others: 05 0101 0100 02000368C3A9",
             "amf0 array: 0800000002000130004024000000000000000131004034000000000000000009",
             "amf0 object: 03000161003FF0000000000000000009",
             "amf0 round trip: 3 3 x true null 1.25",
-            "amf0 shared: 7 7 false",
+            "amf0 shared: 7 7 true",
             "amf0 date: true 2020 1 29 12",
-            "amf0 cycle: 1023",
+            "amf0 cycle: 0300026D65070000000009",
+            "amf0 cycle back: true true",
+            "amf0 array shared: true true 1",
+            "amf0 ring: a true true true",
             "byte array: 0C054142 2 0 AB",
+            "vector shared: true true",
+            "dictionary shared: true true",
             "vector: 0D050000000001FFFFFFFE 2 -2",
             "nested 100: read 301",
             "nested 2000: 1023 0",
