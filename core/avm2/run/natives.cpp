@@ -102,13 +102,34 @@ Result<Value> function_call_method(Context& cx, Value self, std::span<const Valu
 }
 
 Result<Value> function_apply(Context& cx, Value self, std::span<const Value> args) {
+    Avm2& m = machine(cx);
     const Value recv = args.empty() ? Value::null() : args[0];
+    const Value list_value = args.size() > 1 ? args[1] : Value::undefined();
     std::vector<Value> list;
-    if (args.size() > 1 && args[1].is_object() && args[1].as_object().kind == ObjectKind::ArrayObject) {
-        const auto& storage = array_data(args[1].as_object()).array.borrow();
-        for (uint64_t i = 0; i < storage->length(); ++i) list.push_back(storage->get(i).value_or(Value::undefined()));
+    if (!list_value.is_nullish()) {
+        if (!list_value.is_object() || list_value.as_object().kind != ObjectKind::ArrayObject)
+            return fail(type_error(1116, {}));
+        const Object a = list_value.as_object();
+        const uint64_t n = array_data(a).array.borrow()->length();
+        // The arguments go on the value stack: a list longer than its free
+        // room overflows it before anything is copied (a sparse array's
+        // length may be 2^32 - 1).
+        if (n > m.stack.capacity() - m.stack.length()) return fail(m.stack.value_stack_overflow());
+        list.reserve(n);
+        const Namespace pub = Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (auto v = array_get_index_property(a, i)) {
+                list.push_back(*v);
+                continue;
+            }
+            // A hole reads through the prototype chain.
+            const auto name = cx.strings.intern_wstr(WString::from_utf8(std::to_string(i)));
+            auto v = get_property_value(m, list_value, Multiname::plain(pub, name));
+            if (!v) return fail(std::move(v.error()));
+            list.push_back(*v);
+        }
     }
-    return call_value(machine(cx), self, recv, list);
+    return call_value(m, self, recv, list);
 }
 
 Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {

@@ -351,9 +351,10 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     if (v.as_object().kind == ObjectKind::FunctionObject)
         return Value::string(AvmString::new_ascii_static(m.cx.mc(), "function Function() {}"));
     // Neither method gave a primitive (both removed or not functions).
-    const WStr cls = v.as_object().ptr->instance_class ? v.as_object().ptr->instance_class->name.name.as_wstr()
-                                                       : WStr::from_latin1("Object");
-    return fail(type_error(1050, {cls}));
+    const Class cls = v.as_object().ptr->instance_class;
+    const AvmString name =
+        cls ? cls->name.to_qualified_name(m.cx.mc()) : AvmString::new_ascii_static(m.cx.mc(), "Object");
+    return fail(type_error(1050, {name.as_wstr()}));
 }
 
 Result<AvmString> to_string_full(Avm2& m, Value v) {

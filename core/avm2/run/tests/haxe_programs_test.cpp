@@ -285,4 +285,43 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
     }
 }
 
+// Plain objects convert through Object's prototype (and fail with #1050 when
+// nothing gives a primitive); every error class's text starts with its name;
+// Function.apply reads holes through Array's prototype, refuses lists that
+// are no Array with #1116 and overflows the value stack with #1023 for a
+// sparse list of 2^31 - 1 before copying anything; a Vector's length past its
+// bound is #1000 and the Vector stays usable.
+TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Faults"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "plain: [object Object] true [object Object]",
+            "no primitive: 1050 TypeError: Error #1050: Cannot convert Object to primitive.",
+            "made: Error: m | Error: m",
+            "made: TypeError: m | TypeError: m",
+            "made: RangeError: m | RangeError: m",
+            "made: ArgumentError: m | ArgumentError: m",
+            "made: ReferenceError: m | ReferenceError: m",
+            "made: SecurityError: m | SecurityError: m",
+            "made: IOError: m | IOError: m",
+            "made: EOFError: m | EOFError: m",
+            "made: IllegalOperationError: m | IllegalOperationError: m",
+            "made: Error | Error",
+            "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
+            "(accessing field: x)",
+            "message: Error #1116: second argument to Function.prototype.apply must be an array.",
+            "apply holed: f x from prototype z",
+            "apply sparse: 1023 StackOverflowError: Error #1023: Stack overflow occurred.",
+            "apply vector: 1116 TypeError: Error #1116: second argument to Function.prototype.apply must be an array.",
+            "apply null: 1063 ArgumentError: Error #1063: Argument count mismatch on Faults$/f(). Expected 3, got 0.",
+            "vector huge: 1000 Error: Error #1000: The system is out of memory.",
+            "vector after: 1",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
-for prog in StackOverflow Timeout DateTexts Amf; do
+for prog in StackOverflow Timeout DateTexts Amf Faults Growth; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.
