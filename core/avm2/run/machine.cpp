@@ -25,6 +25,8 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
     builtin_unit = load.unit;
     builtin_outer = load.outer;
     cx.machine = this;
+    // Error objects copy the running methods from here.
+    cx.call_stack = &calls;
     // Object's initialiser runs natively.
     MethodData& init = cx.object_class->instance_init.write(mc);
     init.is_native = true;
@@ -93,6 +95,7 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
 
 Avm2::~Avm2() {
     if (cx.machine == this) cx.machine = nullptr;
+    if (cx.call_stack == &calls) cx.call_stack = nullptr;
 }
 
 Result<void> Avm2::time_check_slow() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
@@ -180,7 +181,18 @@ Result<Value> object_to_string(Context& cx, Value, std::span<const Value> args) 
     return Value::string(AvmString::make(cx.mc(), std::move(out)));
 }
 
-Result<Value> error_stack_trace(Context&, Value, std::span<const Value>) { return Value::null(); }
+// Only debugger players, and players and movies after version 17, give
+// scripts stack traces.
+Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
+    const bool available = cx.debugger_player || (cx.player_version > 17 && cx.swf_version > 17);
+    if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
+    auto text = to_string_full(machine(cx), self);
+    if (!text) return fail(std::move(text.error()));
+    WString out = WString::from_wstr(text->as_wstr());
+    const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
+    out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
+    return Value::string(AvmString::make(cx.mc(), std::move(out)));
+}
 
 Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args) {
     const int32_t code = args.empty() || !args[0].is_numeric() ? 0 : static_cast<int32_t>(args[0].numeric());

@@ -1,5 +1,7 @@
 #include "core/avm2/run/object_calls.hpp"
 
+#include "core/avm2/allocators.hpp"
+
 #include "core/common/phase_timer.hpp"
 
 #include "core/avm2/class_registry.hpp"
@@ -426,8 +428,14 @@ std::string describe_error(Avm2& m, Error& e) {
     if (e.state() == Error::State::Raised) return e.text();
     const Value v = e.value();
     auto s = to_string_full(m, v);
-    if (!s) return "error";
-    return pennon_wstr::WStrToUtf8(s->as_wstr()).to_utf8_lossy().into_string();
+    if (!s) return "<failed to display AVM error>";
+    // Then the methods kept with the error, innermost first.
+    WString out = WString::from_wstr(s->as_wstr());
+    if (e.state() == Error::State::Object && v.is_object() && v.as_object().kind == ObjectKind::ErrorObject)
+        out.push_str(
+            display_methods(m.cx.mc(), static_cast<const ErrorObjectData&>(*v.as_object().ptr).call_stack).as_wstr());
+    else out.push_str(display_methods(m.cx.mc(), e.call_stack()).as_wstr());
+    return pennon_wstr::WStrToUtf8(out.as_wstr()).to_utf8_lossy().into_string();
 }
 
 }  // namespace pennon_core::avm2

@@ -313,6 +313,7 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",
             "message: Error #1116: second argument to Function.prototype.apply must be an array.",
+            "stack trace: null",
             "apply holed: f x from prototype z",
             "apply sparse: 1023 StackOverflowError: Error #1023: Stack overflow occurred.",
             "apply vector: 1116 TypeError: Error #1116: second argument to Function.prototype.apply must be an array.",
@@ -321,6 +322,31 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "vector after: 1",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
+// A movie after version 17 gets stack traces: the error's text, then the
+// methods running when the error object was made, innermost first, named as
+// class$/static, class/method or class for a constructor; at most the
+// innermost 64 (a trace 101 calls deep has 65 lines); an error the machine
+// raised names the method that caught it.
+TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("StackTrace"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> lines = split_lines(out.lines);
+        ASSERT_GE(lines.size(), 12u);
+        const std::vector<std::string> first(lines.begin(), lines.begin() + 4);
+        EXPECT_EQ(first, (std::vector<std::string>{"TypeError: deep", "\tat StackTrace$/inner()",
+                                                   "\tat StackTrace$/middle()", "\tat StackTrace$/main()"}));
+        const auto constructed = std::find(lines.begin() + 1, lines.end(), "TypeError: deep");
+        ASSERT_LT(constructed + 4, lines.end());
+        EXPECT_EQ(constructed[3], "\tat StackTrace()");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "65 \tat StackTrace$/inner() \tat StackTrace$/recurse()"),
+                  lines.end());
+        EXPECT_EQ(lines.back(), "5 \tat StackTrace$/main()");
     }
 }
 

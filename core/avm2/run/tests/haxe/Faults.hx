@@ -39,6 +39,8 @@ class Faults {
             return o.x;
         });
         Out.line("message: " + flash.errors.Error.getErrorMessage(1116));
+        // Movies of version 17 and before get no stack traces.
+        Out.line("stack trace: " + new flash.errors.Error("m").getStackTrace());
         // Function.apply: holes read through Array's prototype; a list longer
         // than the value stack overflows it before anything is copied.
         var holed:Array<Dynamic> = [];

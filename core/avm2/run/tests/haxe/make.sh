@@ -46,3 +46,5 @@ for prog in StackOverflow Timeout DateTexts Amf Faults Growth; do
 done
 # The byte array's compare-and-swap members need a later player version.
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"
+# Stack traces are given to movies after version 17.
+haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main StackTrace -swf "$out/StackTrace.swf"
