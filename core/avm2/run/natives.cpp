@@ -30,8 +30,6 @@ namespace {
 
 Avm2& machine(Context& cx) { return *cx.machine; }
 
-AvmString text(Context& cx, std::string_view s) { return cx.strings.intern_wstr(WStr::from_latin1(s)); }
-
 Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
     Avm2& m = machine(cx);
     WString line;
@@ -196,9 +194,11 @@ Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>)
 
 Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args) {
     const int32_t code = args.empty() || !args[0].is_numeric() ? 0 : static_cast<int32_t>(args[0].numeric());
-    WString t = error_message(static_cast<uint32_t>(code), {});
-    (void)text;
-    return Value::string(AvmString::make(cx.mc(), std::move(t)));
+    // The template as it stands: throwError fills its placeholders.
+    std::string t = "Error #" + std::to_string(code);
+    if (code >= 0)
+        if (const auto raw = raw_error_message(static_cast<uint32_t>(code))) t += ": " + std::string(*raw);
+    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(t)));
 }
 
 // The primitive classes convert when called or constructed.

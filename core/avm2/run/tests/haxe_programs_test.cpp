@@ -287,6 +287,7 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
 
 // Plain objects convert through Object's prototype (and fail with #1050 when
 // nothing gives a primitive); every error class's text starts with its name;
+// Error.throwError fills the table's message from its arguments;
 // Function.apply reads holes through Array's prototype, refuses lists that
 // are no Array with #1116 and overflows the value stack with #1023 for a
 // sparse list of 2^31 - 1 before copying anything; a Vector's length past its
@@ -312,7 +313,9 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "made: Error | Error",
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",
-            "message: Error #1116: second argument to Function.prototype.apply must be an array.",
+            "message: Error #1116: second argument to Function.prototype.apply must be an array. | Error #1034: Type "
+            "Coercion failed: cannot convert %1 to %2. | Error #-1 | Error #1036",
+            "throwError: 1034 TypeError: Error #1034: Type Coercion failed: cannot convert a to .",
             "stack trace: null",
             "apply holed: f x from prototype z",
             "apply sparse: 1023 StackOverflowError: Error #1023: Stack overflow occurred.",

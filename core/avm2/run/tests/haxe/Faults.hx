@@ -38,7 +38,9 @@ class Faults {
             var o:Dynamic = null;
             return o.x;
         });
-        Out.line("message: " + flash.errors.Error.getErrorMessage(1116));
+        Out.line("message: " + flash.errors.Error.getErrorMessage(1116) + " | " + flash.errors.Error.getErrorMessage(1034)
+            + " | " + flash.errors.Error.getErrorMessage(-1) + " | " + flash.errors.Error.getErrorMessage(1036));
+        report("throwError", function() return flash.errors.Error.throwError(flash.errors.TypeError, 1034, "a"));
         // Movies of version 17 and before get no stack traces.
         Out.line("stack trace: " + new flash.errors.Error("m").getStackTrace());
         // Function.apply: holes read through Array's prototype; a list longer
