@@ -12,7 +12,27 @@ public dynamic class Error {
     }
     public native function getStackTrace():String;
     public static native function getErrorMessage(index:int):String;
-    public static native function throwError(type:Class, index:uint, ...rest):*;
+    // Throws the error of class `type` with the table's message for `index`,
+    // "%1".."%6" filled from `rest` (other placeholders left empty).
+    public static function throwError(type:Class, index:uint, ...rest):* {
+        var template:String = getErrorMessage(index);
+        var message:String = "";
+        var i:int = 0;
+        while (i < template.length) {
+            var c:String = template.AS3::charAt(i);
+            if (c == "%" && i + 1 < template.length) {
+                var d:int = template.AS3::charCodeAt(i + 1) - 48;
+                if (d >= 0 && d <= 9) {
+                    if (d >= 1 && d <= 6 && d - 1 < rest.length) message += String(rest[d - 1]);
+                    i += 2;
+                    continue;
+                }
+            }
+            message += c;
+            i++;
+        }
+        throw new type(message, index);
+    }
     public static const length:int = 1;
 
     // On the prototype, not a trait: subclasses declare their own toString

@@ -1,5 +1,7 @@
 #include "core/avm2/allocators.hpp"
 
+#include <algorithm>
+
 #include "base/panic.hpp"
 
 namespace pennon_core::avm2 {
@@ -20,7 +22,11 @@ Result<Object> scriptobject_allocator(Context& cx, ClassObject cls) {
 
 Result<Object> error_allocator(Context& cx, ClassObject cls) {
     std::vector<Method> stack;
-    if (cx.call_stack) stack.assign(cx.call_stack->methods().begin(), cx.call_stack->methods().end());
+    // The innermost 64 entries at most, outermost first.
+    if (cx.call_stack) {
+        const auto all = cx.call_stack->methods();
+        stack.assign(all.end() - std::min<size_t>(all.size(), kErrorStackEntries), all.end());
+    }
     const auto e = pennon_gc::Gc<ErrorObjectData>::make(cx.mc(), base_parts(cls), std::move(stack));
     return Object{ObjectKind::ErrorObject, e};
 }

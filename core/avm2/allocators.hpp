@@ -24,7 +24,8 @@ BaseParts base_parts(ClassObject cls);
 
 Result<Object> scriptobject_allocator(Context& cx, ClassObject cls);
 
-// An error object keeps the methods that ran when it was made.
+// An error object keeps the innermost methods that ran when it was made.
+inline constexpr size_t kErrorStackEntries = 64;
 struct ErrorObjectData : ScriptObjectData {
     ErrorObjectData(BaseParts b, std::vector<Method> stack)
         : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable), call_stack(std::move(stack)) {}

@@ -187,7 +187,6 @@ constexpr NativeMethod kNatives[] = {
     {288, "Class/get prototype"},
     {293, "Error/getStackTrace"},
     {294, "Error$/getErrorMessage"},
-    {295, "Error$/throwError"},
     {303, "QName/get localName"},
     {304, "QName/get uri"},
     {305, "QName/toString"},

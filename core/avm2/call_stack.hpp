@@ -48,6 +48,10 @@ private:
 // Appends the stack-trace name of a method: its class and trait, or what
 // the ABC file calls it, and "()".
 void display_function(pennon_gc::Mutation& mc, pennon_wstr::WString& out, Method method);
+// The stack-trace lines of methods listed outermost first: innermost first,
+// each a line break, a tab, "at " and the name ("global$init()" for a
+// script's initialiser).
+pennon_wstr::WString display_methods(pennon_gc::Mutation& mc, std::span<const Method> methods);
 
 // Pops on every exit of the scope that pushed.
 class CallStackEntry {

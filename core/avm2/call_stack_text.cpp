@@ -71,9 +71,11 @@ void display_function(pennon_gc::Mutation& mc, WString& out, Method method) {
     out.push_utf8("()");
 }
 
-WString CallStack::display(pennon_gc::Mutation& mc) const {
+WString CallStack::display(pennon_gc::Mutation& mc) const { return display_methods(mc, methods_); }
+
+WString display_methods(pennon_gc::Mutation& mc, std::span<const Method> methods) {
     WString out;
-    for (auto it = methods_.rbegin(); it != methods_.rend(); ++it) {
+    for (auto it = methods.rbegin(); it != methods.rend(); ++it) {
         out.push_utf8("\n\tat ");
         const Class c = (*it)->bound_class;
         if (c && c->instance_init == *it && c->builtin_type == BuiltinType::ScriptGlobal)

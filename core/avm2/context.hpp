@@ -26,6 +26,10 @@ struct Context {
     ApiVersion root_version = ApiVersion::AllVersions;
     PlayerRuntime runtime = PlayerRuntime::FlashPlayer;
     uint8_t swf_version = 10;  // of the root movie
+    // The player version reported, and whether it runs as a debugger
+    // player (both decide whether stack traces are given to scripts).
+    uint8_t player_version = 32;
+    bool debugger_player = false;
     // ByteArray.defaultObjectEncoding: 0 (AMF0) or 3 (AMF3).
     uint8_t default_object_encoding = 3;
     // The methods running now, when a script runs (error objects copy it).

@@ -1,6 +1,8 @@
 #include "core/avm2/vector_object.hpp"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
@@ -63,7 +65,13 @@ Result<void> vector_set_element(Context& cx, Object o, uint64_t index, Value v) 
         return {};
     }
     if (index == length && !storage->is_fixed) {
-        storage->storage.push_back(stored);
+        try {
+            storage->storage.push_back(stored);
+        } catch (const std::bad_alloc&) {
+            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        } catch (const std::length_error&) {
+            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        }
         return {};
     }
     return fail(range_error_1125(cx, static_cast<double>(index), length));

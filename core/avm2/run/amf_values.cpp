@@ -74,8 +74,12 @@ struct Writer {
     size_t open_depth = 0;
     uint64_t charged = 0;
     Refusal refusal = Refusal::None;
-    // Objects written so far, with the charge their subtree caused.
-    std::unordered_map<const void*, std::pair<amf::Shared, uint64_t>> written;
+    // Containers met so far (finished or still open), by their number: the
+    // AMF3 object id, or the AMF0 reference number (objects and arrays in
+    // the order they begin). A container met again is written as a
+    // reference, so shared objects and cycles read back as themselves.
+    std::unordered_map<const void*, int64_t> seen;
+    int64_t next_number = 0;
 
     Result<void> charge(uint64_t n) {
         charged = charged + n < charged ? UINT64_MAX : charged + n;
@@ -143,14 +147,30 @@ struct Writer {
             const auto& d = m.cx.class_defs;
             if (t && (t == d.int_ || t == d.uint_ || t == d.number)) return typed_vector(o, t);
         }
+        // AMF0 has no form for these: their contents are not converted, so
+        // they take no reference numbers the bytes do not carry.
+        if (!amf3 && (o.kind == ObjectKind::VectorObject || o.kind == ObjectKind::DictionaryObject))
+            return amf::make(amf::val::Unsupported{});
         if (open_depth >= depth_limit || stack_short()) {
             auto r = refuse(Refusal::TooDeep);
             return fail(std::move(r.error()));
         }
+        const auto [at, fresh] = seen.try_emplace(o.ptr.get(), next_number);
+        if (fresh) ++next_number;
         ++open_depth;
-        auto r = container(o);
+        auto r = container(o, amf::ObjectId{at->second});
         --open_depth;
         return r;
+    }
+
+    // The reference to a container met before, when the encoding can carry
+    // it (AMF0 numbers have 16 bits).
+    std::optional<amf::Shared> reference_to(Object o) {
+        const auto it = seen.find(o.ptr.get());
+        if (it == seen.end()) return std::nullopt;
+        if (amf3) return amf::make(amf::val::Amf3ObjectReference{amf::ObjectId{it->second}});
+        if (it->second > 0xFFFF) return std::nullopt;
+        return amf::make(amf::val::Reference{amf::Reference{static_cast<uint16_t>(it->second)}});
     }
 
     Result<amf::Shared> typed_vector(Object o, Class t) {
@@ -173,19 +193,14 @@ struct Writer {
         return amf::make(std::move(out));
     }
 
-    // A value inside a container: objects met again share their node.
+    // A value inside a container: a container met before becomes a reference.
     Result<amf::Shared> member(Value v) {
-        if (!v.is_object()) return value(v);
-        const void* key = v.as_object().ptr.get();
-        if (auto it = written.find(key); it != written.end()) {
-            if (auto r = charge(it->second.second); !r) return fail(std::move(r.error()));
-            return it->second.first;
-        }
-        const uint64_t before = charged;
-        auto node = value(v);
-        if (!node) return fail(std::move(node.error()));
-        written.emplace(key, std::pair{*node, charged - before});
-        return *node;
+        if (v.is_object())
+            if (auto ref = reference_to(v.as_object())) {
+                if (auto r = charge(kValueCharge); !r) return fail(std::move(r.error()));
+                return *ref;
+            }
+        return value(v);
     }
 
     Result<void> element(std::vector<amf::Element>& out, WStr name, Value v) {
@@ -218,6 +233,18 @@ struct Writer {
                 statics->push_back(out.back().name);
             }
         }
+        std::vector<std::pair<AvmString, Value>> entries;
+        if (auto r = dynamic_entries(o, entries); !r) return fail(std::move(r.error()));
+        for (const auto& [name, v] : entries) {
+            // An AMF3 object has no form for an empty name: dropped unconverted.
+            if (amf3 && statics && name.len() == 0) continue;
+            if (auto r = element(out, name.as_wstr(), v); !r) return fail(std::move(r.error()));
+        }
+        return {};
+    }
+
+    // The object's own enumeration, names as strings, functions left out.
+    Result<void> dynamic_entries(Object o, std::vector<std::pair<AvmString, Value>>& out) {
         for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
             const Value name = get_enumerant_name(o, i);
             auto v = get_enumerant_value(m.cx, o, i);
@@ -225,41 +252,47 @@ struct Writer {
             if (v->is_object() && v->as_object().kind == ObjectKind::FunctionObject) continue;
             auto s = to_string_full(m, name);
             if (!s) return fail(std::move(s.error()));
-            if (auto r = element(out, s->as_wstr(), *v); !r) return fail(std::move(r.error()));
+            out.emplace_back(*s, *v);
         }
         return {};
     }
 
-    Result<amf::Shared> container(Object o) {
+    Result<amf::Shared> container(Object o, amf::ObjectId id) {
         if (o.kind == ObjectKind::VectorObject) {
             const VectorStorage copy = *vector_data(o).vector.borrow();
-            amf::val::VectorObject out{amf::ObjectId::INVALID, {}, "", copy.is_fixed};
+            amf::val::VectorObject out{id, {}, "", copy.is_fixed};
             for (const Value& e : copy.storage) {
-                auto node = value(e);
+                auto node = member(e);
                 if (!node) return fail(std::move(node.error()));
                 out.values.push_back(*node);
             }
             return amf::make(std::move(out));
         }
         if (o.kind == ObjectKind::ArrayObject) {
-            std::vector<amf::Element> elements;
-            if (auto r = properties(o, elements, nullptr); !r) return fail(std::move(r.error()));
-            amf::val::ECMAArray out{
-                amf::ObjectId::INVALID, {}, {}, static_cast<uint32_t>(array_data(o).array.borrow()->length())};
-            if (!amf3) {
-                out.associative = std::move(elements);
-                return amf::make(std::move(out));
-            }
-            uint64_t p = 0;
-            for (auto& e : elements) {
-                if (e.name.view() == std::to_string(p)) out.dense.push_back(e.value);
-                else out.associative.push_back(std::move(e));
-                ++p;
-            }
+            std::vector<std::pair<AvmString, Value>> entries;
+            if (auto r = dynamic_entries(o, entries); !r) return fail(std::move(r.error()));
+            amf::val::ECMAArray out{id, {}, {}, static_cast<uint32_t>(array_data(o).array.borrow()->length())};
+            // AMF3 splits the elements by position: a name equal to its
+            // position is dense. The named part is written first, so it is
+            // converted first: a reference then always points backwards.
+            std::vector<bool> dense(entries.size(), false);
+            if (amf3)
+                for (size_t p = 0; p < entries.size(); ++p)
+                    dense[p] = utf8_of(entries[p].first.as_wstr()) == std::to_string(p);
+            for (size_t p = 0; p < entries.size(); ++p)
+                if (!dense[p])
+                    if (auto r = element(out.associative, entries[p].first.as_wstr(), entries[p].second); !r)
+                        return fail(std::move(r.error()));
+            std::vector<amf::Element> dense_part;
+            for (size_t p = 0; p < entries.size(); ++p)
+                if (dense[p])
+                    if (auto r = element(dense_part, entries[p].first.as_wstr(), entries[p].second); !r)
+                        return fail(std::move(r.error()));
+            for (auto& e : dense_part) out.dense.push_back(std::move(e.value));
             return amf::make(std::move(out));
         }
         if (o.kind == ObjectKind::DictionaryObject) {
-            amf::val::Dictionary out{amf::ObjectId::INVALID, {}, dictionary_data(o).weak_keys};
+            amf::val::Dictionary out{id, {}, dictionary_data(o).weak_keys};
             for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
                 auto key = member(dictionary_get_enumerant_name(m.cx.mc(), o, i));
                 if (!key) return fail(std::move(key.error()));
@@ -272,14 +305,13 @@ struct Writer {
         std::vector<amf::Element> elements;
         std::vector<amf::SharedStr> statics;
         if (auto r = properties(o, elements, &statics); !r) return fail(std::move(r.error()));
-        if (!amf3) return amf::make(amf::val::Object{amf::ObjectId::INVALID, std::move(elements), nullptr});
-        std::erase_if(elements, [](const amf::Element& e) { return e.name.empty(); });
+        if (!amf3) return amf::make(amf::val::Object{id, std::move(elements), nullptr});
         auto def = std::make_shared<amf::ClassDefinition>();
         def->name = "";
         const Class cls = o.ptr->instance_class;
         if (!cls || !cls->is_sealed()) def->attributes.set(amf::Attribute::Dynamic);
         def->static_properties = std::move(statics);
-        return amf::make(amf::val::Object{amf::ObjectId::INVALID, std::move(elements), std::move(def)});
+        return amf::make(amf::val::Object{id, std::move(elements), std::move(def)});
     }
 };
 
@@ -287,8 +319,18 @@ struct Writer {
 
 struct Reader {
     Avm2& m;
+    bool amf0 = false;
     std::map<amf::ObjectId, Object> table;
+    // AMF0 references number the objects and arrays of the AMF0 data in the
+    // order they begin (values inside an AMF3 wrapper take no number).
+    std::vector<Object> amf0_table;
+    uint32_t in_amf3 = 0;
     size_t depth = 0;
+
+    void enter(amf::ObjectId id, Object o) {
+        table[id] = o;
+        if (amf0 && in_amf3 == 0) amf0_table.push_back(o);
+    }
 
     Result<Value> typed_vector(Class t, std::vector<Value> items, bool fixed) {
         auto cls = vector_application(m, m.cx.system_classes.get(SystemClass::Vector), t);
@@ -335,7 +377,13 @@ struct Reader {
         if (auto* n = node.get<amf::val::String>()) return string(n->value.view());
         if (node.is<amf::val::Null>()) return Value::null();
         if (node.is<amf::val::Undefined>() || node.is<amf::val::Unsupported>()) return Value::undefined();
-        if (auto* n = node.get<amf::val::AMF3>()) return n->value ? value(*n->value) : Value::undefined();
+        if (auto* n = node.get<amf::val::AMF3>()) {
+            if (!n->value) return Value::undefined();
+            ++in_amf3;
+            auto r = value(*n->value);
+            --in_amf3;
+            return r;
+        }
         if (auto* n = node.get<amf::val::Date>()) {
             const Value arg = Value::number(n->time);
             return construct_class(m, m.cx.system_classes.get(SystemClass::Date), {&arg, 1});
@@ -370,7 +418,7 @@ struct Reader {
         if (auto* n = node.get<amf::val::Object>()) {
             auto o = construct_class(m, m.cx.system_classes.object, {});
             if (!o) return fail(std::move(o.error()));
-            table[n->id] = o->as_object();
+            enter(n->id, o->as_object());
             for (const auto& e : n->elements) {
                 auto v = value(*e.value);
                 if (!v) return fail(std::move(v.error()));
@@ -383,28 +431,35 @@ struct Reader {
         }
         if (auto* n = node.get<amf::val::ECMAArray>()) {
             const Object a = new_array(m, {});
-            table[n->id] = a;
+            enter(n->id, a);
+            // Converted in the order of the bytes (AMF3 puts the named part
+            // first), so references point at objects already made.
+            std::vector<Value> named;
+            for (const auto& e : n->associative) {
+                auto v = value(*e.value);
+                if (!v) return fail(std::move(v.error()));
+                named.push_back(*v);
+            }
             std::vector<Value> dense;
             if (auto r = list(n->dense, dense); !r) return fail(std::move(r.error()));
             for (uint32_t i = 0; i < dense.size(); ++i)
                 if (auto r = array_set_index_property(m.cx.mc(), a, i, dense[i]); !r) return fail(std::move(r.error()));
-            for (const auto& e : n->associative) {
-                auto v = value(*e.value);
-                if (!v) return fail(std::move(v.error()));
+            for (size_t k = 0; k < named.size(); ++k) {
+                const auto& e = n->associative[k];
                 uint32_t index;
                 if (array_index(e.name.view(), index)) {
-                    if (auto r = array_set_index_property(m.cx.mc(), a, index, *v); !r)
+                    if (auto r = array_set_index_property(m.cx.mc(), a, index, named[k]); !r)
                         return fail(std::move(r.error()));
                 } else {
                     const WString name = WString::from_utf8(e.name.view());
-                    set_dynamic_property(m.cx.mc(), a, AvmString::make(m.cx.mc(), name.as_wstr()), *v);
+                    set_dynamic_property(m.cx.mc(), a, AvmString::make(m.cx.mc(), name.as_wstr()), named[k]);
                 }
             }
             return Value::object(a);
         }
         if (auto* n = node.get<amf::val::StrictArray>()) {
             const Object a = new_array(m, {});
-            table[n->id] = a;
+            enter(n->id, a);
             std::vector<Value> items;
             if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
             for (uint32_t i = 0; i < items.size(); ++i)
@@ -415,7 +470,7 @@ struct Reader {
             auto v = typed_vector(d.object, {}, n->fixed_length);
             if (!v) return fail(std::move(v.error()));
             const Object o = v->as_object();
-            table[n->id] = o;
+            enter(n->id, o);
             std::vector<Value> items;
             if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
             for (Value& x : items)
@@ -430,7 +485,7 @@ struct Reader {
             if (!dict->is_object() || dict->as_object().kind != ObjectKind::DictionaryObject)
                 return fail(type_error(1034, {}));
             const Object o = dict->as_object();
-            table[n->id] = o;
+            enter(n->id, o);
             for (const auto& [k, val] : n->entries) {
                 auto key = value(*k);
                 if (!key) return fail(std::move(key.error()));
@@ -450,6 +505,12 @@ struct Reader {
             if (auto it = table.find(n->id); it != table.end()) return Value::object(it->second);
             PENNON_ERROR("avm2", "AMF3 deserializer got an object reference {} to an object we've not seen yet",
                          n->id.value);
+            return Value::undefined();
+        }
+        if (auto* n = node.get<amf::val::Reference>()) {
+            if (n->value.value < amf0_table.size()) return Value::object(amf0_table[n->value.value]);
+            PENNON_ERROR("avm2", "AMF0 deserializer got a reference {} to an object we've not seen yet",
+                         n->value.value);
             return Value::undefined();
         }
         PENNON_ERROR("avm2", "Deserialization not yet implemented for {}", amf::to_string(node));
@@ -473,7 +534,7 @@ Result<std::vector<uint8_t>> amf_write_value_bytes(Avm2& m, Value v, ObjectEncod
         }
         return fail(std::move(node.error()));
     }
-    w.written.clear();
+    w.seen.clear();
     std::vector<uint8_t> out;
     const auto written =
         w.amf3 ? amf::amf3::AMF3Encoder().write_value(out, **node) : amf::amf0::write_value(out, **node);
@@ -501,7 +562,7 @@ Result<AmfRead> amf_read_value(Avm2& m, std::span<const uint8_t> bytes, ObjectEn
         amf3 ? amf::amf3::AMF3Decoder().parse_single_element(in) : amf::amf0::AMF0Decoder().parse_single_element(in);
     if (!parsed) return fail(Error::host("Error: Invalid object"));
     const size_t taken = bytes.size() - parsed->first.size();
-    Reader r{m, {}, 0};
+    Reader r{m, !amf3};
     auto v = r.value(*parsed->second);
     if (!v) return fail(std::move(v.error()));
     return AmfRead{*v, taken};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
@@ -28,8 +29,6 @@ namespace pennon_core::avm2 {
 namespace {
 
 Avm2& machine(Context& cx) { return *cx.machine; }
-
-AvmString text(Context& cx, std::string_view s) { return cx.strings.intern_wstr(WStr::from_latin1(s)); }
 
 Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
     Avm2& m = machine(cx);
@@ -102,13 +101,34 @@ Result<Value> function_call_method(Context& cx, Value self, std::span<const Valu
 }
 
 Result<Value> function_apply(Context& cx, Value self, std::span<const Value> args) {
+    Avm2& m = machine(cx);
     const Value recv = args.empty() ? Value::null() : args[0];
+    const Value list_value = args.size() > 1 ? args[1] : Value::undefined();
     std::vector<Value> list;
-    if (args.size() > 1 && args[1].is_object() && args[1].as_object().kind == ObjectKind::ArrayObject) {
-        const auto& storage = array_data(args[1].as_object()).array.borrow();
-        for (uint64_t i = 0; i < storage->length(); ++i) list.push_back(storage->get(i).value_or(Value::undefined()));
+    if (!list_value.is_nullish()) {
+        if (!list_value.is_object() || list_value.as_object().kind != ObjectKind::ArrayObject)
+            return fail(type_error(1116, {}));
+        const Object a = list_value.as_object();
+        const uint64_t n = array_data(a).array.borrow()->length();
+        // The arguments go on the value stack: a list longer than its free
+        // room overflows it before anything is copied (a sparse array's
+        // length may be 2^32 - 1).
+        if (n > m.stack.capacity() - m.stack.length()) return fail(m.stack.value_stack_overflow());
+        list.reserve(n);
+        const Namespace pub = Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (auto v = array_get_index_property(a, i)) {
+                list.push_back(*v);
+                continue;
+            }
+            // A hole reads through the prototype chain.
+            const auto name = cx.strings.intern_wstr(WString::from_utf8(std::to_string(i)));
+            auto v = get_property_value(m, list_value, Multiname::plain(pub, name));
+            if (!v) return fail(std::move(v.error()));
+            list.push_back(*v);
+        }
     }
-    return call_value(machine(cx), self, recv, list);
+    return call_value(m, self, recv, list);
 }
 
 Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
@@ -159,13 +179,26 @@ Result<Value> object_to_string(Context& cx, Value, std::span<const Value> args) 
     return Value::string(AvmString::make(cx.mc(), std::move(out)));
 }
 
-Result<Value> error_stack_trace(Context&, Value, std::span<const Value>) { return Value::null(); }
+// Only debugger players, and players and movies after version 17, give
+// scripts stack traces.
+Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
+    const bool available = cx.debugger_player || (cx.player_version > 17 && cx.swf_version > 17);
+    if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
+    auto text = to_string_full(machine(cx), self);
+    if (!text) return fail(std::move(text.error()));
+    WString out = WString::from_wstr(text->as_wstr());
+    const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
+    out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
+    return Value::string(AvmString::make(cx.mc(), std::move(out)));
+}
 
 Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args) {
     const int32_t code = args.empty() || !args[0].is_numeric() ? 0 : static_cast<int32_t>(args[0].numeric());
-    WString t = error_message(static_cast<uint32_t>(code), {});
-    (void)text;
-    return Value::string(AvmString::make(cx.mc(), std::move(t)));
+    // The template as it stands: throwError fills its placeholders.
+    std::string t = "Error #" + std::to_string(code);
+    if (code >= 0)
+        if (const auto raw = raw_error_message(static_cast<uint32_t>(code))) t += ": " + std::string(*raw);
+    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(t)));
 }
 
 // The primitive classes convert when called or constructed.
@@ -365,5 +398,19 @@ const NativeTables& run_native_tables() {
 }
 
 NativeMethod object_initializer() noexcept { return &object_init; }
+
+NativeMethod object_prototype_to_string() noexcept {
+    return [](Context& cx, Value self, std::span<const Value>) -> Result<Value> {
+        if (self.is_object() || self.is_nullish()) return object_to_string(cx, Value::undefined(), {&self, 1});
+        const char* name = self.kind() == Value::Kind::Bool ? "[object Boolean]"
+                           : self.is_string()               ? "[object String]"
+                                                            : "[object Number]";
+        return Value::string(AvmString::new_ascii_static(cx.mc(), name));
+    };
+}
+
+NativeMethod object_prototype_value_of() noexcept {
+    return [](Context&, Value self, std::span<const Value>) -> Result<Value> { return self; };
+}
 
 }  // namespace pennon_core::avm2

@@ -13,6 +13,7 @@
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
+#include "memory/alloc_admission.hpp"
 #include "wstr/ops.hpp"
 #include "wstr/utils.hpp"
 
@@ -559,6 +560,30 @@ Result<void> vector_store(Context& cx, Object o, std::span<const Value> items) {
     return out;
 }
 
+// Growth the allocator cannot serve is #1000 for the script, never an
+// exception out of the machine.
+template <NativeMethod F>
+Result<Value> memory_guarded(Context& cx, Value self, std::span<const Value> args) {
+    try {
+        return F(cx, self, args);
+    } catch (const std::bad_alloc&) {
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    } catch (const std::length_error&) {
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    }
+}
+
+// A resize to `length` elements: large growth asks memory admission first.
+Result<void> admit_vector_length(Object o, uint32_t length) {
+    const uint64_t now = vector_data(o).vector.borrow()->length();
+    if (length <= now) return {};
+    const uint64_t bytes = uint64_t{length} * sizeof(Value);
+    if (bytes >= (uint64_t{1} << 20) && !pennon_memory::alloc_admission::admits_weighed(
+                                            bytes, pennon_memory::alloc_admission::Kind::Needed, "a Vector's elements"))
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    return {};
+}
+
 #define VECTOR_RECEIVER                                      \
     if (!is_vector(self)) return fail(type_error(1034, {})); \
     const Object o = self.as_object();
@@ -569,6 +594,7 @@ Result<Value> vector_init(Context& cx, Value self, std::span<const Value> args) 
     if (!n) return fail(std::move(n.error()));
     const uint32_t length = f64_to_u32(*n);
     if (length > (1u << 28)) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    if (auto r = admit_vector_length(o, length); !r) return fail(std::move(r.error()));
     const Class t = vector_data(o).vector.borrow()->value_type;
     const Value fill = t && t->builtin_type == BuiltinType::Number ? Value::integer(0) : vector_default(cx, o);
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
@@ -589,6 +615,7 @@ Result<Value> vector_set_length(Context& cx, Value self, std::span<const Value> 
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     const uint32_t length = f64_to_u32(*n);
     if (length > (1u << 28)) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    if (auto r = admit_vector_length(o, length); !r) return fail(std::move(r.error()));
     Value fill = vector_default(cx, o);
     const Class t = vector_data(o).vector.borrow()->value_type;
     if (t && t->builtin_type == BuiltinType::Number) fill = Value::integer(0);
@@ -869,19 +896,19 @@ constexpr Binding kArrayMethods[] = {
 };
 
 constexpr Binding kVectorMethods[] = {
-    {"push", &vector_push},
-    {"pop", &vector_take<false>},
-    {"shift", &vector_take<true>},
-    {"unshift", &vector_unshift},
-    {"indexOf", &vector_index_of<false>},
-    {"lastIndexOf", &vector_index_of<true>},
-    {"join", &vector_join},
-    {"toString", &vector_to_string},
-    {"concat", &vector_concat},
-    {"reverse", &vector_reverse},
-    {"slice", &vector_slice},
-    {"splice", &vector_splice},
-    {"sort", &vector_sort},
+    {"push", &memory_guarded<&vector_push>},
+    {"pop", &memory_guarded<&vector_take<false>>},
+    {"shift", &memory_guarded<&vector_take<true>>},
+    {"unshift", &memory_guarded<&vector_unshift>},
+    {"indexOf", &memory_guarded<&vector_index_of<false>>},
+    {"lastIndexOf", &memory_guarded<&vector_index_of<true>>},
+    {"join", &memory_guarded<&vector_join>},
+    {"toString", &memory_guarded<&vector_to_string>},
+    {"concat", &memory_guarded<&vector_concat>},
+    {"reverse", &memory_guarded<&vector_reverse>},
+    {"slice", &memory_guarded<&vector_slice>},
+    {"splice", &memory_guarded<&vector_splice>},
+    {"sort", &memory_guarded<&vector_sort>},
 };
 
 constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
@@ -909,9 +936,9 @@ std::vector<HostMethod> make_hosts() {
         const std::string c(cls);
         for (const Binding& b : kVectorMethods)
             entries.emplace_back(c + "/" + std::string(kAs3) + std::string(b.name), b.host);
-        entries.emplace_back(c + "/private::init", &vector_init);
+        entries.emplace_back(c + "/private::init", &memory_guarded<&vector_init>);
         entries.emplace_back(c + "/get length", &vector_get_length);
-        entries.emplace_back(c + "/set length", &vector_set_length);
+        entries.emplace_back(c + "/set length", &memory_guarded<&vector_set_length>);
         entries.emplace_back(c + "/get fixed", &vector_get_fixed);
         entries.emplace_back(c + "/set fixed", &vector_set_fixed);
     }

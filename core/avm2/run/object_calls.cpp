@@ -1,5 +1,7 @@
 #include "core/avm2/run/object_calls.hpp"
 
+#include "core/avm2/allocators.hpp"
+
 #include "core/common/phase_timer.hpp"
 
 #include "core/avm2/class_registry.hpp"
@@ -350,7 +352,11 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     }
     if (v.as_object().kind == ObjectKind::FunctionObject)
         return Value::string(AvmString::new_ascii_static(m.cx.mc(), "function Function() {}"));
-    return Value::string(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}));
+    // Neither method gave a primitive (both removed or not functions).
+    const Class cls = v.as_object().ptr->instance_class;
+    const AvmString name =
+        cls ? cls->name.to_qualified_name(m.cx.mc()) : AvmString::new_ascii_static(m.cx.mc(), "Object");
+    return fail(type_error(1050, {name.as_wstr()}));
 }
 
 Result<AvmString> to_string_full(Avm2& m, Value v) {
@@ -422,8 +428,14 @@ std::string describe_error(Avm2& m, Error& e) {
     if (e.state() == Error::State::Raised) return e.text();
     const Value v = e.value();
     auto s = to_string_full(m, v);
-    if (!s) return "error";
-    return pennon_wstr::WStrToUtf8(s->as_wstr()).to_utf8_lossy().into_string();
+    if (!s) return "<failed to display AVM error>";
+    // Then the methods kept with the error, innermost first.
+    WString out = WString::from_wstr(s->as_wstr());
+    if (e.state() == Error::State::Object && v.is_object() && v.as_object().kind == ObjectKind::ErrorObject)
+        out.push_str(
+            display_methods(m.cx.mc(), static_cast<const ErrorObjectData&>(*v.as_object().ptr).call_stack).as_wstr());
+    else out.push_str(display_methods(m.cx.mc(), e.call_stack()).as_wstr());
+    return pennon_wstr::WStrToUtf8(out.as_wstr()).to_utf8_lossy().into_string();
 }
 
 }  // namespace pennon_core::avm2

@@ -237,7 +237,11 @@ TEST(ApplicationDomain, MemoryDomainsAndDefinitions) {
 // and the inline bit, the dense part of an array after an empty name, an
 // anonymous dynamic object (traits 0B, empty class name), byte arrays and
 // int vectors with the inline bit; AMF0 numbers, an ECMA array with index
-// names and the object end 00 00 09.
+// names and the object end 00 00 09. An object met again is a reference: in
+// AMF3 0A and its index shifted left (0A 00 for the object itself), in AMF0
+// 07 and its 16-bit number among the objects and arrays begun so far; shared
+// objects and cycles read back as one object, also from an array's named part
+// (written before its dense part), Vectors and Dictionaries.
 TEST(Amf, WriteObjectBytesAndRoundTrips) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
@@ -251,25 +255,101 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
             "amf3 array: 090501040A0414",
             "amf3 object: 0A0B010361040101",
             "amf3 round trip: 3 3 x true null 1.25",
-            "amf3 shared: 7 7 false",
+            "amf3 shared: 7 7 true",
             "amf3 date: true 2020 1 29 12",
-            "amf3 cycle: 1023",
+            "amf3 cycle: 0A0B01056D650A0001",
+            "amf3 cycle back: true true",
+            "amf3 array shared: true true 1",
+            "amf3 ring: a true true true",
             "amf0 ints: 004014000000000000 0041AFFFFFFE000000 0041B0000000000000 00BFF0000000000000",
             "amf0 numbers: 004014000000000000 003FE0000000000000 008000000000000000",
             "amf0 others: 05 0101 0100 02000368C3A9",
             "amf0 array: 0800000002000130004024000000000000000131004034000000000000000009",
             "amf0 object: 03000161003FF0000000000000000009",
             "amf0 round trip: 3 3 x true null 1.25",
-            "amf0 shared: 7 7 false",
+            "amf0 shared: 7 7 true",
             "amf0 date: true 2020 1 29 12",
-            "amf0 cycle: 1023",
+            "amf0 cycle: 0300026D65070000000009",
+            "amf0 cycle back: true true",
+            "amf0 array shared: true true 1",
+            "amf0 ring: a true true true",
             "byte array: 0C054142 2 0 AB",
+            "vector shared: true true",
+            "dictionary shared: true true",
             "vector: 0D050000000001FFFFFFFE 2 -2",
             "nested 100: read 301",
             "nested 2000: 1023 0",
             "read: 5 2 A 5",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
+// Plain objects convert through Object's prototype (and fail with #1050 when
+// nothing gives a primitive); every error class's text starts with its name;
+// Error.throwError fills the table's message from its arguments;
+// Function.apply reads holes through Array's prototype, refuses lists that
+// are no Array with #1116 and overflows the value stack with #1023 for a
+// sparse list of 2^31 - 1 before copying anything; a Vector's length past its
+// bound is #1000 and the Vector stays usable.
+TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Faults"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "plain: [object Object] true [object Object]",
+            "no primitive: 1050 TypeError: Error #1050: Cannot convert Object to primitive.",
+            "made: Error: m | Error: m",
+            "made: TypeError: m | TypeError: m",
+            "made: RangeError: m | RangeError: m",
+            "made: ArgumentError: m | ArgumentError: m",
+            "made: ReferenceError: m | ReferenceError: m",
+            "made: SecurityError: m | SecurityError: m",
+            "made: IOError: m | IOError: m",
+            "made: EOFError: m | EOFError: m",
+            "made: IllegalOperationError: m | IllegalOperationError: m",
+            "made: Error | Error",
+            "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
+            "(accessing field: x)",
+            "message: Error #1116: second argument to Function.prototype.apply must be an array. | Error #1034: Type "
+            "Coercion failed: cannot convert %1 to %2. | Error #-1 | Error #1036",
+            "throwError: 1034 TypeError: Error #1034: Type Coercion failed: cannot convert a to .",
+            "stack trace: null",
+            "apply holed: f x from prototype z",
+            "apply sparse: 1023 StackOverflowError: Error #1023: Stack overflow occurred.",
+            "apply vector: 1116 TypeError: Error #1116: second argument to Function.prototype.apply must be an array.",
+            "apply null: 1063 ArgumentError: Error #1063: Argument count mismatch on Faults$/f(). Expected 3, got 0.",
+            "vector huge: 1000 Error: Error #1000: The system is out of memory.",
+            "vector after: 1",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
+// A movie after version 17 gets stack traces: the error's text, then the
+// methods running when the error object was made, innermost first, named as
+// class$/static, class/method or class for a constructor; at most the
+// innermost 64 (a trace 101 calls deep has 65 lines); an error the machine
+// raised names the method that caught it.
+TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("StackTrace"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> lines = split_lines(out.lines);
+        ASSERT_GE(lines.size(), 12u);
+        const std::vector<std::string> first(lines.begin(), lines.begin() + 4);
+        EXPECT_EQ(first, (std::vector<std::string>{"TypeError: deep", "\tat StackTrace$/inner()",
+                                                   "\tat StackTrace$/middle()", "\tat StackTrace$/main()"}));
+        const auto constructed = std::find(lines.begin() + 1, lines.end(), "TypeError: deep");
+        ASSERT_LT(constructed + 4, lines.end());
+        EXPECT_EQ(constructed[3], "\tat StackTrace()");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "65 \tat StackTrace$/inner() \tat StackTrace$/recurse()"),
+                  lines.end());
+        EXPECT_EQ(lines.back(), "5 \tat StackTrace$/main()");
     }
 }
 

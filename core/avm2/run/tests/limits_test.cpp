@@ -3,8 +3,13 @@
 // and the next period ends the run, whatever handlers there are.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -41,6 +46,28 @@ TEST(Limits, TimeLimitIsCaughtOnceThenEndsTheRun) {
     EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
     // Ten readings reach the limit the first time, ten more the second.
     EXPECT_LE(g_fake, std::chrono::milliseconds(2300 + 1000));
+}
+
+// Vector growth that the allocator cannot serve is Error #1000 for the
+// script, never an exception out of the machine: the movie runs in a child
+// whose address space is limited to what it holds now plus 256 MiB.
+[[noreturn]] void run_growth_with_little_memory() {
+    size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{now + (rlim_t{256} << 20), now + (rlim_t{256} << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("Growth"), {});
+    const std::vector<std::string> expected = {"resize 1000 0", "push 1000 8388608", "store 1000 8388608", "after 1 2"};
+    _exit(out.uncaught.empty() && out.lines == expected ? 0 : 1);
+}
+
+TEST(Limits, VectorGrowthPastMemoryIsCatchable) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator reports a failed allocation instead of throwing";
+#else
+    EXPECT_EXIT(run_growth_with_little_memory(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

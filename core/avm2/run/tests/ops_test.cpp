@@ -104,7 +104,9 @@ std::string run_body(const Case& c, bool optimize) {
         auto r = exec_bytecode(m, (*s)->init, ScopeChain{stage, {}}, Value::object((*s)->global),
                                cx.object_class_object, {}, FunctionObject());
         if (!r) {
+            // The error's text; its stack lines are not what these cases check.
             out = describe_error(m, r.error());
+            out = out.substr(0, out.find('\n'));
             if (!r.error().call_stack().empty())
                 out += " (thrown in " + std::to_string(r.error().call_stack().size()) + " calls)";
             return;

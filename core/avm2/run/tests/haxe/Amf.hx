@@ -1,6 +1,7 @@
 // ByteArray.writeObject and readObject: the bytes of single values in both
-// encodings, round trips of nested values, and the limits (a cycle is too
-// deep; a read at the end ends the run). Flash only: the
+// encodings, round trips of nested values (objects held twice and cycles
+// come back as one object), and the limits (too deep; a read at the end
+// ends the run). Flash only: the
 // expected bytes are in the test.
 import flash.utils.ByteArray;
 
@@ -51,17 +52,47 @@ class Amf {
             var self:Dynamic = {};
             self.me = self;
             try {
-                bytes(self, e);
-                Out.line("amf" + e + " cycle: written");
+                Out.line("amf" + e + " cycle: " + bytes(self, e));
+                var back:Dynamic = roundTrip(self, e);
+                Out.line("amf" + e + " cycle back: " + (back.me == back) + " " + (back.me.me == back));
             } catch (err:flash.errors.Error) {
                 Out.line("amf" + e + " cycle: " + err.errorID);
             }
+            // An array whose named part holds its first element: AMF3 writes
+            // the named part first, so the reference must point there.
+            var inner:Dynamic = {k: 1};
+            var arr:Array<Dynamic> = [inner, inner];
+            Reflect.setField(arr, "named", inner);
+            var arrBack:Dynamic = roundTrip(arr, e);
+            Out.line("amf" + e + " array shared: " + (arrBack[0] == arrBack[1]) + " " + (arrBack[0] == arrBack.named) + " "
+                + arrBack.named.k);
+            var ring:Dynamic = {name: "a"};
+            ring.next = {name: "b", next: {name: "c", next: ring}};
+            ring.list = [ring.next, ring];
+            var ringBack:Dynamic = roundTrip(ring, e);
+            Out.line("amf" + e + " ring: " + ringBack.next.next.next.name + " " + (ringBack.next.next.next == ringBack) + " "
+                + (ringBack.list[0] == ringBack.next) + " " + (ringBack.list[1] == ringBack));
         }
         var inner = new ByteArray();
         inner.writeByte(65);
         inner.writeByte(66);
         var back:ByteArray = roundTrip(inner, 3);
         Out.line("byte array: " + bytes(inner, 3) + " " + back.length + " " + back.position + " " + back.readUTFBytes(2));
+        var held:Dynamic = {n: 1};
+        var objects = new flash.Vector<Dynamic>();
+        objects.push(held);
+        objects.push(held);
+        objects.push(objects);
+        var objectsBack:flash.Vector<Dynamic> = roundTrip(objects, 3);
+        Out.line("vector shared: " + (objectsBack[0] == objectsBack[1]) + " " + (objectsBack[2] == objectsBack));
+        var dict = new flash.utils.Dictionary();
+        untyped dict[held] = held;
+        untyped dict["self"] = dict;
+        var dictBack:Dynamic = roundTrip(dict, 3);
+        var keyBack:Dynamic = null;
+        var keys:Array<Dynamic> = untyped __keys__(dictBack);
+        for (kk in keys) if (!Std.isOfType(kk, String)) keyBack = kk;
+        Out.line("dictionary shared: " + (untyped dictBack[keyBack] == keyBack) + " " + (untyped dictBack["self"] == dictBack));
         var v = new flash.Vector<Int>();
         v.push(1);
         v.push(-2);

@@ -41,8 +41,10 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
-for prog in StackOverflow Timeout DateTexts Amf; do
+for prog in StackOverflow Timeout DateTexts Amf Faults Growth; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"
+# Stack traces are given to movies after version 17.
+haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main StackTrace -swf "$out/StackTrace.swf"
