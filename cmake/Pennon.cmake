@@ -56,6 +56,15 @@ function(pennon_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# pennon_test_code(TARGET): TARGET's own sources are test code, built at -O1
+# with line tables only when the preset asks for an optimised build with debug
+# information. Test code is mostly assertion templates, so -O2 and full debug
+# information are the larger part of its compile time and buy little; the
+# libraries under test keep the preset's flags.
+function(pennon_test_code name)
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+endfunction()
+
 # pennon_tests(NAME SOURCES ... [DEPS ...]): one GoogleTest executable per library.
 function(pennon_tests name)
   if(NOT PENNON_TESTS)
@@ -63,6 +72,7 @@ function(pennon_tests name)
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  pennon_test_code(${name})
   # pennon_test_wait: how tests wait for other threads (testlib/wait).
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_test_wait GTest::gtest GTest::gtest_main Threads::Threads)
   # Labelled with the executable's name, so that a preset can pick one library's tests.
