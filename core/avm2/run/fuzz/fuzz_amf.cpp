@@ -9,28 +9,16 @@
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/common/string_context.hpp"
-#include "gc/arena.hpp"
+#include "core/avm2/tests/strings_arena.hpp"
 
 using namespace pennon_core::avm2;
-using pennon_common::avm_string::AvmStringInterner;
 using pennon_common::avm_string::StringContext;
-
-namespace {
-
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     set_error_message_table(&error_message_text);
     const ObjectEncoding encoding = (data[0] & 1) ? ObjectEncoding::Amf3 : ObjectEncoding::Amf0;
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
+    avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         Avm2 m(cx);
         auto read = amf_read_value(m, {data + 1, size - 1}, encoding, "fuzz");

@@ -10,18 +10,12 @@
 #include "core/avm2/run/do_abc.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/common/string_context.hpp"
-#include "gc/arena.hpp"
+#include "core/avm2/tests/strings_arena.hpp"
 
 using namespace pennon_core::avm2;
-using pennon_common::avm_string::AvmStringInterner;
 using pennon_common::avm_string::StringContext;
 
 namespace {
-
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
 
 std::chrono::nanoseconds g_now{0};
 std::chrono::nanoseconds moving_clock() {
@@ -45,9 +39,7 @@ struct AddressCheck : NativeStackCheck {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     set_error_message_table(&error_message_text);
     for (bool optimize : {true, false}) {
-        pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-        arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-            StringContext strings(mc, root.interner);
+        avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
             Context cx{strings};
             Avm2 m(cx);
             AddressCheck guard;

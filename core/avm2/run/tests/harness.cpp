@@ -13,7 +13,7 @@
 #include "core/avm2/vtable.hpp"
 #include "core/common/string_context.hpp"
 #include "fake_display.hpp"
-#include "gc/arena.hpp"
+#include "core/avm2/tests/strings_arena.hpp"
 #include "swf/avm2/read.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
@@ -24,15 +24,9 @@
 namespace avm2_run {
 
 using namespace pennon_core::avm2;
-using pennon_common::avm_string::AvmStringInterner;
 using pennon_common::avm_string::StringContext;
 
 namespace {
-
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
 
 struct Collect : TraceSink {
     std::vector<std::string>& out;
@@ -185,9 +179,7 @@ Outcome run_swf(const std::string& path, const Options& options) {
         out.uncaught = "no ABC in " + path;
         return out;
     }
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
+    avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         cx.swf_version = movie.version;
         Avm2 m(cx);

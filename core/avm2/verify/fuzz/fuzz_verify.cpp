@@ -8,30 +8,18 @@
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/verify/verify.hpp"
 #include "core/common/string_context.hpp"
-#include "gc/arena.hpp"
+#include "core/avm2/tests/strings_arena.hpp"
 #include "swf/avm2/read.hpp"
 
 using namespace pennon_core::avm2;
-using pennon_common::avm_string::AvmStringInterner;
 using pennon_common::avm_string::StringContext;
-
-namespace {
-
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     swf::avm2::read::Reader reader({data, size});
     auto parsed = reader.read();
     if (!parsed) return 0;
     auto abc = std::make_shared<const swf::avm2::types::AbcFile>(std::move(*parsed));
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
+    avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings, ApiVersion::AllVersions, PlayerRuntime::FlashPlayer, 10, {}, {}, {}, {}, {}, {}};
         const Domain stage = avm2_test::make_core_classes(cx);
         const auto classes = verify::SystemClasses::from_domain(cx, cx.builtin_domain);
