@@ -8,8 +8,8 @@
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
-#include "core/common/string_context.hpp"
 #include "core/avm2/tests/strings_arena.hpp"
+#include "core/common/string_context.hpp"
 
 using namespace pennon_core::avm2;
 using pennon_common::avm_string::StringContext;

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/avm2/tests/abc_builder.hpp"
+#include "core/avm2/tests/strings_arena.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/verify/verify.hpp"
 #include "core/common/string_context.hpp"
-#include "core/avm2/tests/strings_arena.hpp"
 #include "swf/avm2/read.hpp"
 
 using namespace pennon_core::avm2;
