@@ -154,6 +154,13 @@ int main(int argc, char** argv) {
         const Figures f = measure(bytes, r.route, pennon_window::CpuFigures::Render);
         const Figures parts = measure(bytes, r.route, pennon_window::CpuFigures::All);
         std::printf("\n[%s] SDL video driver %s (second pass %s)\n", r.name, f.driver.c_str(), parts.driver.c_str());
+        // SDL quietly takes another video driver (offscreen) when X can't be
+        // opened again, as seen on a loaded machine: the second pass's present
+        // would then be another route's.
+        if (f.driver != parts.driver) {
+            std::printf("the passes ran on different video drivers: no figures, run again\n");
+            return 1;
+        }
         std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", f.loop);
         std::printf("  of which the present: %.3f ms (second pass, loop there %.3f ms)\n", parts.present, parts.loop);
         std::printf("  of which the player's tick (the movie's frame): %.3f ms (second pass)\n", parts.tick);
