@@ -187,9 +187,9 @@ bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args, V
 
 // The part of a call after its frame is placed and its ops are known.
 [[gnu::always_inline]] inline Result<Value> enter_frame(Avm2& m, Method method, const verify::VerifiedInfo& info,
-                                                        FrameWindow frame, const ScopeChain& outer, Value receiver,
-                                                        ClassObject bound_super, FunctionArgs args,
-                                                        FunctionObject callee) {
+                                                        FrameWindow frame, const ScopeChain& outer,
+                                                        const Value& receiver, ClassObject bound_super,
+                                                        FunctionArgs args, FunctionObject callee) {
     FrameGuard guard{m, frame, static_cast<uint32_t>(m.scopes.size())};
     Activation act{m,
                    outer,
@@ -219,8 +219,8 @@ bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args, V
 
 }  // namespace
 
-Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
-                            FunctionArgs args, FunctionObject callee) {
+Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, const Value& receiver,
+                            ClassObject bound_super, FunctionArgs args, FunctionObject callee) {
     // Calls after the first: the shape is kept with the verified ops.
     if (method->verified) [[likely]] {
         const auto* info = method->verified.downcast_unchecked<verify::VerifiedInfo>().get();

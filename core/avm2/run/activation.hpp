@@ -37,8 +37,9 @@ struct Activation {
 };
 
 // A bytecode method run with its scope, receiver and arguments.
-Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
-                            FunctionArgs args, FunctionObject callee);
+// The receiver is read in place (a slot of the caller's frame, most often).
+Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, const Value& receiver,
+                            ClassObject bound_super, FunctionArgs args, FunctionObject callee);
 // A host function run for a method declared native.
 Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args);

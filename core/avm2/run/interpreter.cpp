@@ -34,6 +34,22 @@ Value normalised(double d) noexcept {
     return Value::number(d);
 }
 
+// A bit op or shift of two ints: ints, but an unsigned shift's result
+// from 2^31 up is a Number.
+[[gnu::always_inline]] inline Value int_bit_op(OpCode code, int32_t x, uint32_t y) noexcept {
+    switch (code) {
+        case OpCode::BitAnd: return Value::integer(x & static_cast<int32_t>(y));
+        case OpCode::BitOr: return Value::integer(x | static_cast<int32_t>(y));
+        case OpCode::BitXor: return Value::integer(x ^ static_cast<int32_t>(y));
+        case OpCode::LShift: return Value::integer(static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)));
+        case OpCode::RShift: return Value::integer(x >> (y & 31));
+        default: {
+            const uint32_t u = static_cast<uint32_t>(x) >> (y & 31);
+            return u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
+        }
+    }
+}
+
 }  // namespace
 
 Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
@@ -228,6 +244,18 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(MultiplyByDouble):
             PENNON_CASE(Divide):
             PENNON_CASE(Modulo): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(BitOpInt): {
+                // The constant operand inline; other left operands take the
+                // plain op's path with the constant pushed.
+                const auto bit_op = static_cast<OpCode>(ip->f0);
+                if (sp[-1].kind() == Value::Kind::Integer) {
+                    sp[-1] = int_bit_op(bit_op, sp[-1].as_integer(), ip->a);
+                    PENNON_NEXT;
+                }
+                *sp++ = Value::integer(static_cast<int32_t>(ip->a));
+                PENNON_OUT(ops::arith(act, tsp, Op::make(bit_op)));
+                PENNON_NEXT;
+            }
             PENNON_CASE(BitAnd):
             PENNON_CASE(BitOr):
             PENNON_CASE(BitXor):
@@ -236,21 +264,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(URShift): {
                 const Value a = sp[-2], b = sp[-1];
                 if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
-                    const int32_t x = a.as_integer();
-                    const uint32_t y = static_cast<uint32_t>(b.as_integer());
-                    switch (ip->code) {
-                        case OpCode::BitAnd: sp[-2] = Value::integer(x & static_cast<int32_t>(y)); break;
-                        case OpCode::BitOr: sp[-2] = Value::integer(x | static_cast<int32_t>(y)); break;
-                        case OpCode::BitXor: sp[-2] = Value::integer(x ^ static_cast<int32_t>(y)); break;
-                        case OpCode::LShift:
-                            sp[-2] = Value::integer(static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)));
-                            break;
-                        case OpCode::RShift: sp[-2] = Value::integer(x >> (y & 31)); break;
-                        default: {
-                            const uint32_t u = static_cast<uint32_t>(x) >> (y & 31);
-                            sp[-2] = u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
-                        }
-                    }
+                    sp[-2] = int_bit_op(ip->code, a.as_integer(), static_cast<uint32_t>(b.as_integer()));
                     --sp;
                     PENNON_NEXT;
                 }
@@ -393,13 +407,12 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             }
 
             PENNON_CASE(ReturnValue): {
-                Value v = sp[-1];
                 if (const ClassData* c = ip->ref<ClassData>()) {
-                    auto r = coerce_value_to_type(m, v, Class::from_ptr(c));
+                    auto r = coerce_value_to_type(m, sp[-1], Class::from_ptr(c));
                     PENNON_CHECK(r);
-                    v = *r;
+                    return *r;
                 }
-                return v;
+                return sp[-1];
             }
             PENNON_CASE(ReturnVoid): return ops::return_void_value(ip->ref<ClassData>());
             PENNON_CASE(Throw): {
@@ -490,7 +503,9 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(CallMethod): {
                 // A bytecode method of an object's vtable, called straight.
                 Value* const args = sp - ip->a;
-                const Value recv = args[-1];
+                // Read in place: a copy would load the kind half whole just after
+                // its narrower store, which stalls.
+                const Value& recv = args[-1];
                 if (recv.is_object()) {
                     const VTable vt = recv.as_object().ptr->vtable;
                     if (vt && static_cast<uint32_t>(ip->b) < vt->method_count()) {

@@ -23,7 +23,9 @@ Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m);
 // The general comparison of a and b.
 Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y);
 // CompareNumbers and the fused compares: numbers inline, else `compare`.
-inline Result<bool> compare_numbers(Activation& a, CompareKind kind, bool both_int, Value x, Value y) {
+// The operands are read in place: the fast paths need only their kinds and
+// payloads.
+inline Result<bool> compare_numbers(Activation& a, CompareKind kind, bool both_int, const Value& x, const Value& y) {
     if (both_int && x.kind() == Value::Kind::Integer && y.kind() == Value::Kind::Integer) {
         const int32_t l = x.as_integer(), r = y.as_integer();
         switch (kind) {

@@ -31,7 +31,9 @@ Result<void> type_aware_pass(PassInput& in, std::vector<Op>& code, std::vector<E
 void simplify_branches_to_next(std::vector<Op>& code);
 void remove_scope_pushes(std::vector<Op>& code);
 void pair_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets);
-void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets);
+// With the optimiser off the constant bit ops stay two ops, so that runs
+// both ways compare the fused op with the plain pair.
+void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets, bool optimize);
 void remove_dead_after_jumps(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets);
 void remove_nops(std::vector<Op>& code, std::vector<Exception>& exceptions);
 // The set of op indices that branches and handlers reach.

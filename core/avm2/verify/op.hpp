@@ -21,7 +21,7 @@ namespace pennon_core::avm2::verify {
 // Every op with the kind of arena reference its 64-bit word holds.
 #define PENNON_VERIFY_OPS(X) \
     X(Add, None) X(AddI, None) X(AddIntI, None) X(ApplyType, None) X(AsType, Class) X(AsTypeLate, None) \
-    X(BitAnd, None) X(BitNot, None) X(BitOr, None) X(BitXor, None) X(Bkpt, None) X(BkptLine, None) \
+    X(BitAnd, None) X(BitNot, None) X(BitOpInt, None) X(BitOr, None) X(BitXor, None) X(Bkpt, None) X(BkptLine, None) \
     X(Call, None) X(CallMethod, None) X(CallNative, None) X(CallNativeWithDefaults, NativeDefaults) \
     X(CallProperty, Multiname) X(CallPropLex, Multiname) X(CallPropVoid, Multiname) X(CallStatic, Method) \
     X(CallSuper, Multiname) X(CheckFilter, None) X(Coerce, Class) X(CoerceA, None) X(CoerceB, None) \
@@ -83,7 +83,9 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // - b: reference (see op_ref), target, index, f64 bits, disp id, native
 //   function; b_lo/b_hi for the second register, constant and 32-bit target.
 // AddIntI adds the constant in a (f0: subtracts it) as AddI or SubtractI
-// would; GetScriptGlobalSlot reads slot a of the script global in b.
+// would; BitOpInt applies the bit op or shift whose code is f0 with the
+// constant in a as its right operand; GetScriptGlobalSlot reads slot a of
+// the script global in b.
 struct Op {
     OpCode code = OpCode::Nop;
     uint8_t f0 = 0, f1 = 0, f2 = 0;

@@ -143,7 +143,7 @@ void pair_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& ta
     }
 }
 
-void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets) {
+void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets, bool optimize) {
     std::optional<size_t> p2, p1;
     for (size_t i = 0; i < code.size(); ++i) {
         if (targets.count(static_cast<uint32_t>(i))) p2.reset(), p1.reset();
@@ -189,6 +189,15 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
                 b = nop();
                 c = Op::make(OpCode::AddIntI, v);
                 c.f0 = subtract;
+                fired = true;
+            } else if (!fired && optimize && b.code == OpCode::PushInt &&
+                       (c.code == OpCode::BitAnd || c.code == OpCode::BitOr || c.code == OpCode::BitXor ||
+                        c.code == OpCode::LShift || c.code == OpCode::RShift || c.code == OpCode::URShift)) {
+                const uint32_t v = b.a;
+                const OpCode bit_op = c.code;
+                b = nop();
+                c = Op::make(OpCode::BitOpInt, v);
+                c.f0 = static_cast<uint8_t>(bit_op);
                 fired = true;
             } else if (!fired && c.code == OpCode::Multiply && b.code == OpCode::PushDouble) {
                 const uint64_t bits = b.b;

@@ -712,7 +712,7 @@ Result<VerifiedInfo> verify_method(const VerifyEnv& env, Method method) {
     const auto targets = branch_targets(out->code, out->exceptions);
     remove_scope_pushes(out->code);
     pair_peephole(out->code, targets);
-    window_peephole(out->code, targets);
+    window_peephole(out->code, targets, env.optimize);
     remove_dead_after_jumps(out->code, targets);
     remove_nops(out->code, out->exceptions);
     return out;

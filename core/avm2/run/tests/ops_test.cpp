@@ -59,6 +59,13 @@ enum : uint8_t {
     kPushDouble = 0x2F,
     kPushNamespace = 0x31,
     kCallProperty = 0x46,
+    kNewFunction = 0x40,
+    kNewObject = 0x55,
+    kLShift = 0xA5,
+    kRShift = 0xA6,
+    kBitAnd = 0xA8,
+    kBitOr = 0xA9,
+    kBitXor = 0xAA,
 };
 
 struct Root {
@@ -217,6 +224,59 @@ const Case kCases[] = {
          w.op(kPushString, b.str("abc")).op(kPushNamespace, as3).op(kCallProperty, name).u30(0).op(kReturnValue);
      },
      "String(\"ABC\")"},
+    // A bit op or shift right after an int push is one op when optimised:
+    // each left operand below gives what the two plain ops give.
+    {"ConstantShiftOfNegativeInt",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, -8)).op(kPushByte).u8(1).op(kRShift).op(kReturnValue);
+     },
+     "Integer(-4)"},
+    {"ConstantShiftCountTakenModulo32",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(1).op(kPushByte).u8(33).op(kLShift).op(kReturnValue); },
+     "Integer(2)"},
+    {"ConstantShiftIntoTheSignBit",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(3).op(kPushByte).u8(31).op(kLShift).op(kReturnValue); },
+     "Integer(-2147483648)"},
+    {"ConstantOrOfNumberWrapsToInt",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(2.5e9);
+         const auto d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         w.op(kPushDouble, d).op(kPushByte).u8(0).op(kBitOr).op(kReturnValue);
+     },
+     "Integer(-1794967296)"},
+    {"ConstantAndOfString",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushString, b.str("0x1F")).op(kPushByte).u8(6).op(kBitAnd).op(kReturnValue);
+     },
+     "Integer(6)"},
+    {"ConstantXorOfNaN",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushNaN).op(kPushByte).u8(5).op(kBitXor).op(kReturnValue); }, "Integer(5)"},
+    {"ConstantUnsignedShiftOfNumber",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(-1.5);
+         const auto d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         w.op(kPushDouble, d).op(kPushByte).u8(1).op(kURShift).op(kReturnValue);
+     },
+     "Integer(2147483647)"},
+    {"ConstantShiftOfObjectWhoseValueOfThrows",
+     [](AbcBuilder& b, CodeWriter& w) {
+         // valueOf is a function that throws 9; the handler returns the caught value.
+         const uint32_t f = b.method();
+         abc::MethodBody fb;
+         fb.method = abc::Index<abc::Method>(f);
+         fb.max_stack = 1;
+         fb.num_locals = 1;
+         fb.init_scope_depth = 0;
+         fb.max_scope_depth = 1;
+         fb.code = CodeWriter().op(kPushByte).u8(9).op(kThrow).take();
+         b.f.method_bodies.push_back(fb);
+         b.f.methods[f].body = abc::Index<abc::MethodBody>(static_cast<uint32_t>(b.f.method_bodies.size() - 1));
+         // 0: pushstring, 2: newfunction, 4: newobject, 6: pushbyte 3, 8: lshift, 9: returnvalue; 10: handler
+         w.op(kPushString, b.str("valueOf")).op(kNewFunction, f).op(kNewObject, 1);
+         w.op(kPushByte).u8(3).op(kLShift).op(kReturnValue).op(kReturnValue);
+     },
+     "Integer(9)",
+     {abc::Exception{0, 9, 10, {}, {}}}},
     // Domain memory: 1024 bytes, little-endian, ranges checked in 64 bits.
     {"DomainMemoryStoresAndLoadsLittleEndian",
      [](AbcBuilder& b, CodeWriter& w) {

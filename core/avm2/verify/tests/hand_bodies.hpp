@@ -38,6 +38,7 @@ enum : uint8_t {
     kAdd = 0xA0,
     kSubtract = 0xA1,
     kConvertI = 0x73,
+    kRShift = 0xA6,
     kLabel = 0x09,
     kSetLocal2 = 0xD6,
 };

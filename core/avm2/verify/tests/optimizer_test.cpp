@@ -59,6 +59,13 @@ const Shape kShapes[] = {
          return b;
      },
      "GetLocal AddIntI ReturnValue", "GetLocal PushInt Subtract CoerceI ReturnValue"},
+    {"int register shifted by a constant",
+     [](avm2_test::AbcBuilder& ab) {
+         Body b{CodeWriter().op(kGetLocal1).op(kPushByte).u8(3).op(kRShift).op(kReturnValue).take()};
+         b.params = {ab.qname("int")};
+         return b;
+     },
+     "GetLocal BitOpInt ReturnValue", "GetLocal PushInt RShift ReturnValue"},
     {"push then pop", [](auto&) { return Body{CodeWriter().op(kPushTrue).op(kPop).op(kReturnVoid).take()}; },
      "ReturnVoid", "ReturnVoid"},
     {"branch on a known true",
