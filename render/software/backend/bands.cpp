@@ -287,22 +287,27 @@ std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const CommandL
     if (threads < 2 || total_area(damage) < kCutFromPixels) {
         chosen.assign(damage.begin(), damage.end());
     } else {
-        // 1, 2 or 4 bands a thread, whichever is expected to end first: more
+        // 2 or 4 bands a thread, whichever is expected to end first: more
         // bands share uneven drawing better, fewer record each command fewer
-        // times. A layout recording commands too often is never taken.
+        // times. Never 1 a thread while 2 will do: a band that runs long, or
+        // whose thread starts late, then holds up the whole drawing, and the
+        // estimate can't see how much a band's paints cost. A layout
+        // recording commands too often is never taken: 1 a thread when 2
+        // would.
         double best = 0;
-        for (const std::size_t per_thread : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
+        for (const std::size_t per_thread : {std::size_t{2}, std::size_t{4}}) {
             auto bands = cut(damage, per_thread, threads);
             const Estimate e = estimate(bounds, bands, threads);
             PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times, {} ms",
                          per_thread, e.recorded, e.time * 1e-6);
-            if (per_thread > 1 && e.recorded > kMostRecordings) break;
+            if (e.recorded > kMostRecordings) break;
             // More bands only for a clear gain: their band edges cost more than estimated.
             if (chosen.empty() || e.time < best * 0.97) {
                 best = e.time;
                 chosen = std::move(bands);
             }
         }
+        if (chosen.empty()) chosen = cut(damage, 1, threads);
     }
     std::vector<Part> parts;
     for (std::size_t at = 0; at < chosen.size(); at += 8) {

@@ -191,9 +191,9 @@ TEST(Bands, RunsStayTogetherAndBreakWhereABandSkipsTheirRest) {
     EXPECT_EQ(ids(plain[0]), (std::vector<int>{0, 3, 4}));
 }
 
-// 1, 2 or 4 bands a thread, whichever is expected to end first: many bands
-// where the drawing is uneven, few where every band would record the same
-// draws again.
+// 2 or 4 bands a thread, whichever is expected to end first: many bands where
+// the drawing is uneven, fewer where every band would record the same draws
+// again, and 1 a thread only when 2 would record each draw too often.
 TEST(Bands, ThreadsGetAsManyBandsAsTheDrawingIsUneven) {
     const Rect frame[] = {{0, 0, 512, 512}};
     std::vector<std::optional<Rect>> grid;  // small draws spread evenly
@@ -205,17 +205,22 @@ TEST(Bands, ThreadsGetAsManyBandsAsTheDrawingIsUneven) {
         const char* name;
         std::vector<std::optional<Rect>> bounds;
         std::size_t parts;
+        std::size_t threads = 4;
     };
     const Case cases[] = {
         {"small draws in one corner", std::vector<std::optional<Rect>>(100, Rect{0, 0, 8, 8}), 16},
-        {"small draws spread evenly", grid, 4},
+        {"small draws spread evenly", grid, 8},
         {"most draws in the top quarter", top, 16},
-        {"every draw covers the frame", std::vector<std::optional<Rect>>(10, Rect{0, 0, 512, 512}), 4},
-        {"draws of unknown bounds", std::vector<std::optional<Rect>>(10, std::nullopt), 4},
+        // Recorded in all 8 bands of 2 a thread (at most 8), in 16 of 4.
+        {"every draw covers the frame", std::vector<std::optional<Rect>>(10, Rect{0, 0, 512, 512}), 8},
+        {"draws of unknown bounds", std::vector<std::optional<Rect>>(10, std::nullopt), 8},
+        // On 7 threads recorded in all 13 bands of 2 a thread: too often.
+        {"every draw covers the frame, 7 threads", std::vector<std::optional<Rect>>(10, Rect{0, 0, 512, 512}), 7, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto parts = parts_on_threads(c.bounds, draws(static_cast<int>(c.bounds.size())), frame, 4, std::nullopt);
+        auto parts =
+            parts_on_threads(c.bounds, draws(static_cast<int>(c.bounds.size())), frame, c.threads, std::nullopt);
         EXPECT_EQ(parts.size(), c.parts);
         // Bands come in chunks of at most 8, keep their order and cover the frame.
         std::uint32_t y = 0;
