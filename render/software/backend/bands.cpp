@@ -55,6 +55,12 @@ public:
             stacked_ = !b.is_empty() && b.x_min == bands[0].x_min && b.x_max == bands[0].x_max &&
                        (j == 0 || b.y_min == bands[j - 1].y_max);
         }
+        if (!stacked_) return;
+        // Bands cut alike, all but the last of one height: found by division.
+        rows_ = bands[0].y_max - bands[0].y_min;
+        for (std::size_t j = 1; j + 1 < bands.size() && rows_ > 0; ++j)
+            if (bands[j].y_max - bands[j].y_min != rows_) rows_ = 0;
+        if (bands.size() >= 2 && bands.back().y_max - bands.back().y_min > rows_) rows_ = 0;
     }
 
     // Calls f(j) for every band j the rectangle overlaps, in band order.
@@ -67,33 +73,76 @@ public:
         }
         const Rect& first = bands_.front();
         if (std::max(r.x_min, first.x_min) >= std::min(r.x_max, first.x_max) || r.y_min >= r.y_max) return;
-        // First band ending below the top, last band starting above the bottom.
-        const auto lo = std::upper_bound(bands_.begin(), bands_.end(), r.y_min,
-                                         [](std::int32_t y, const Rect& b) { return y < b.y_max; });
-        const auto hi = std::lower_bound(bands_.begin(), bands_.end(), r.y_max,
-                                         [](const Rect& b, std::int32_t y) { return b.y_min < y; });
-        for (auto it = lo; it < hi; ++it) f(static_cast<std::size_t>(it - bands_.begin()));
-    }
-
-    std::size_t count(const Rect& r) const {
-        std::size_t n = 0;
-        each(r, [&](std::size_t) { ++n; });
-        return n;
+        const std::int32_t top = first.y_min, bottom = bands_.back().y_max;
+        if (r.y_max <= top || r.y_min >= bottom) return;
+        std::size_t lo, hi;
+        if (rows_ > 0) {
+            // First band ending below the top, one past the last starting above the bottom.
+            const std::int64_t from = std::max<std::int64_t>(r.y_min, top) - top;
+            const std::int64_t to = std::min<std::int64_t>(r.y_max, bottom) - top;
+            lo = static_cast<std::size_t>(from / rows_);
+            hi = std::min(static_cast<std::size_t>((to + rows_ - 1) / rows_), bands_.size());
+        } else {
+            lo = static_cast<std::size_t>(std::upper_bound(bands_.begin(), bands_.end(), r.y_min,
+                                                           [](std::int32_t y, const Rect& b) { return y < b.y_max; }) -
+                                          bands_.begin());
+            hi = static_cast<std::size_t>(std::lower_bound(bands_.begin(), bands_.end(), r.y_max,
+                                                           [](const Rect& b, std::int32_t y) { return b.y_min < y; }) -
+                                          bands_.begin());
+        }
+        for (std::size_t j = lo; j < hi; ++j) f(j);
     }
 
 private:
     std::span<const Rect> bands_;
     bool stacked_ = false;
+    std::int64_t rows_ = 0;  // the bands' height when cut alike, else 0
 };
 
-// Average number of bands a command with bounds is recorded in.
-double recorded(Bounds bounds, std::span<const Rect> bands) {
-    if (bounds.empty()) return 0.0;
+// What a band layout is expected to cost, in nanoseconds of one thread: each
+// band records every command that touches it (kRecordNs each, the part that
+// bands repeat), fills its own pixels (kBandPixelNs) and paints what the
+// commands' bounds cover of it (kCoverPixelNs). Measured on the Flash-like
+// scene: recording about 2 µs a command, rasterising split about evenly
+// between the band's pixels and the covered ones.
+constexpr double kRecordNs = 2000.0;
+constexpr double kBandPixelNs = 2.5;
+constexpr double kCoverPixelNs = 0.06;
+
+struct Estimate {
+    double time = 0;      // the frame on `threads` threads taking bands in order
+    double recorded = 0;  // bands a command with bounds is recorded in, on average
+};
+
+Estimate estimate(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
+    Estimate out;
+    if (bands.empty()) return out;
+    std::vector<double> cost(bands.size(), 0.0);
+    for (std::size_t j = 0; j < bands.size(); ++j) cost[j] = kBandPixelNs * static_cast<double>(bands[j].area());
     const BandIndex index(bands);
-    std::uint64_t times = 0;
-    for (const auto& b : bounds)
-        if (b) times += index.count(*b);
-    return static_cast<double>(times) / static_cast<double>(bounds.size());
+    std::uint64_t times = 0, counted = 0;
+    for (const auto& b : bounds) {
+        if (!b) {
+            // Drawn in every band, over nothing of its own.
+            for (double& c : cost) c += kRecordNs;
+            continue;
+        }
+        ++counted;
+        index.each(*b, [&](std::size_t j) {
+            ++times;
+            cost[j] += kRecordNs + kCoverPixelNs * static_cast<double>(clipped(*b, bands[j]).area());
+        });
+    }
+    if (counted > 0) out.recorded = static_cast<double>(times) / static_cast<double>(counted);
+    // Each band goes to the thread that frees first, in band order, as the
+    // pool hands them out.
+    std::vector<double> free_at(std::max<std::size_t>(threads, 1), 0.0);
+    for (const double c : cost) {
+        auto first = std::min_element(free_at.begin(), free_at.end());
+        *first += c;
+    }
+    out.time = *std::max_element(free_at.begin(), free_at.end());
+    return out;
 }
 
 std::uint32_t saturating_u32(std::int64_t v) {
@@ -208,6 +257,11 @@ std::vector<Part> parts_of(Bounds bounds, std::shared_ptr<const CommandList> sha
         part.picks.emplace();
         part.picks->from = shared;
     }
+    // Room for every band's picks, with a break marker for every other one.
+    std::array<std::size_t, 8> picked{};
+    for (const std::uint8_t m : masks)
+        for (unsigned b = m; b != 0; b &= b - 1) ++picked[static_cast<std::size_t>(std::countr_zero(b))];
+    for (std::size_t j = 0; j < nbands; ++j) parts[j].picks->at.reserve(linked ? picked[j] + picked[j] / 2 : picked[j]);
     // One walk over the commands, each visiting only its own bands. A run
     // breaks in a band that skipped commands after one of the run it drew.
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -233,18 +287,27 @@ std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const CommandL
     if (threads < 2 || total_area(damage) < kCutFromPixels) {
         chosen.assign(damage.begin(), damage.end());
     } else {
-        auto one = cut(damage, 1, threads);
-        auto two = cut(damage, 2, threads);
-        const double r2 = recorded(bounds, two);
-        PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times", 2, r2);
-        if (r2 > kMostRecordings) {
-            chosen = std::move(one);
-        } else {
-            auto four = cut(damage, 4, threads);
-            const double r4 = recorded(bounds, four);
-            PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times", 4, r4);
-            chosen = r4 > kMostRecordings ? std::move(two) : std::move(four);
+        // 2 or 4 bands a thread, whichever is expected to end first: more
+        // bands share uneven drawing better, fewer record each command fewer
+        // times. Never 1 a thread while 2 will do: a band that runs long, or
+        // whose thread starts late, then holds up the whole drawing, and the
+        // estimate can't see how much a band's paints cost. A layout
+        // recording commands too often is never taken: 1 a thread when 2
+        // would.
+        double best = 0;
+        for (const std::size_t per_thread : {std::size_t{2}, std::size_t{4}}) {
+            auto bands = cut(damage, per_thread, threads);
+            const Estimate e = estimate(bounds, bands, threads);
+            PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times, {} ms",
+                         per_thread, e.recorded, e.time * 1e-6);
+            if (e.recorded > kMostRecordings) break;
+            // More bands only for a clear gain: their band edges cost more than estimated.
+            if (chosen.empty() || e.time < best * 0.97) {
+                best = e.time;
+                chosen = std::move(bands);
+            }
         }
+        if (chosen.empty()) chosen = cut(damage, 1, threads);
     }
     std::vector<Part> parts;
     for (std::size_t at = 0; at < chosen.size(); at += 8) {

@@ -235,6 +235,7 @@ raster::Surface Raster::run(raster::Surface target, std::uint8_t quality, Comman
 }
 
 Done Raster::execute(Job job, std::chrono::steady_clock::time_point) {
+    retired_.reset();  // drawing inline, nobody called after_answer
     const auto start = std::chrono::steady_clock::now();
     auto counts = std::make_shared<strip_cache::WholeCounts>();
     const strip_cache::Sink sink(counts);
@@ -485,6 +486,7 @@ std::optional<bool> Raster::draw_parts_in_frame(std::vector<Part>& parts, std::u
     rects.reserve(parts.size());
     tasks.reserve(parts.size());
     for (auto& part : parts) {
+        if (part.picks && part.picks->from && !retired_) retired_ = part.picks->from;
         const PixelRect r = part.rect;
         if (r.width == 0 || r.height == 0) continue;
         const std::size_t offset = std::size_t{r.y} * stride + std::size_t{r.x} * 4;

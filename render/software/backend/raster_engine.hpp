@@ -66,6 +66,7 @@ public:
 
     Done execute(Job job, std::chrono::steady_clock::time_point sent) override;
     void recover() override;
+    void after_answer() override { retired_.reset(); }
 
     // Draws the list over the target with the path rasteriser.
     raster::Surface run(raster::Surface target, std::uint8_t quality, pennon_render::CommandList commands);
@@ -128,6 +129,9 @@ private:
     std::size_t threads_ = 1;
     bool trace_ = false;
     raster::DrawTally tally_;
+    // The list the frame's bands picked from, let go of after the answer
+    // rather than by whichever band thread finishes last.
+    std::shared_ptr<const pennon_render::CommandList> retired_;
     std::unique_ptr<OwnDrawer> drawer_;
 };
 

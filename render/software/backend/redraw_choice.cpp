@@ -23,6 +23,12 @@ bool overlaps(const Rect& a, const Rect& b) {
 
 }  // namespace
 
+bool compared(const LastDrawn* last, std::uint32_t width, std::uint32_t height, std::uint32_t background,
+              std::uint8_t quality, bool resizing, bool partial_redraw, bool next_whole) {
+    return last != nullptr && last->width == width && last->height == height && last->quality == quality &&
+           last->background == background && !resizing && partial_redraw && !next_whole;
+}
+
 engine::Plan RedrawChoice::decide(const RedrawInputs& in, pennon_render::CommandList commands,
                                   pennon_render::RedrawStats& stats) {
     const auto& next = *in.next;
@@ -32,9 +38,8 @@ engine::Plan RedrawChoice::decide(const RedrawInputs& in, pennon_render::Command
     };
 
     const LastDrawn* last = in.last;
-    const bool comparable = last != nullptr && last->width == in.width && last->height == in.height &&
-                            last->quality == in.quality && last->background == in.background && !in.resizing &&
-                            in.partial_redraw && !in.next_whole;
+    const bool comparable =
+        compared(last, in.width, in.height, in.background, in.quality, in.resizing, in.partial_redraw, in.next_whole);
     Redraw outcome;
     outcome.kind = Redraw::Kind::WholeUnknown;
     if (comparable) {

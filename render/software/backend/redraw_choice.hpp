@@ -42,6 +42,11 @@ struct RedrawInputs {
     bool memory_short = false;
 };
 
+// Whether a frame with these inputs is compared with the last one drawn
+// (else it is redrawn whole, whatever its record says).
+bool compared(const LastDrawn* last, std::uint32_t width, std::uint32_t height, std::uint32_t background,
+              std::uint8_t quality, bool resizing, bool partial_redraw, bool next_whole);
+
 class RedrawChoice {
 public:
     // Decides the frame's plan; consumes the commands.

@@ -202,6 +202,16 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                 record = std::move(est->record);
             }
         }
+        if (!record && last_drawn_ && last_drawn_->width == w && last_drawn_->height == h &&
+            (last_drawn_->background >> 24 == 255) == opaque &&
+            !compared(&*last_drawn_, w, h, background, quality, resizing_, partial_redraw_, next_whole_) &&
+            pennon_render::damage::draws_same(last_drawn_->record.entries, commands.commands())) {
+            // The same list again, only redrawn whole (a new background, say):
+            // the last record is this frame's, once its versions are read anew.
+            record = std::move(last_drawn_->record);
+            last_drawn_->record = DrawnFrame{};
+            record->refresh_versions(soft_bounds());
+        }
         if (!record) record = DrawnFrame::new_(commands.commands(), soft_bounds(), w, h, opaque);
 
         auto links = strata::run_links(commands.commands());

@@ -53,6 +53,7 @@ void raster_loop(std::unique_ptr<FrameRaster> raster, pennon::ChannelReceiver<Se
         }
         box.reset();                               // ends the frame's transient memory before answering
         if (answers.send(std::move(done))) break;  // nobody listens any more
+        raster->after_answer();
     }
 }
 

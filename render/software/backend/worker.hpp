@@ -23,6 +23,9 @@ public:
     // After a panic was caught while drawing: makes the drawing state anew and
     // lets go of kept stores that may have been left half-updated.
     virtual void recover() = 0;
+    // After the answer went out: lets go of what the frame no longer needs
+    // but was cheaper to free off the frame's time.
+    virtual void after_answer() {}
 };
 
 // The raster-thread state of this renderer: frame execution on the strip

@@ -191,20 +191,45 @@ TEST(Bands, RunsStayTogetherAndBreakWhereABandSkipsTheirRest) {
     EXPECT_EQ(ids(plain[0]), (std::vector<int>{0, 3, 4}));
 }
 
-TEST(Bands, ThreadsGetFewerBandsWhenDrawsWouldBeRecordedTooOften) {
+// 2 or 4 bands a thread, whichever is expected to end first: many bands where
+// the drawing is uneven, fewer where every band would record the same draws
+// again, and 1 a thread only when 2 would record each draw too often.
+TEST(Bands, ThreadsGetAsManyBandsAsTheDrawingIsUneven) {
     const Rect frame[] = {{0, 0, 512, 512}};
-    // Small local draws: 4 bands a thread (16 bands) is cheap enough.
-    std::vector<std::optional<Rect>> local(100, Rect{0, 0, 8, 8});
-    auto fine = parts_on_threads(local, draws(100), frame, 4, std::nullopt);
-    EXPECT_EQ(fine.size(), 16u);
-    // Every draw covers the frame: 2 a thread records each 8 times (kept at
-    // 8.0), 4 a thread 16 times: 2 a thread.
-    std::vector<std::optional<Rect>> big(10, Rect{0, 0, 512, 512});
-    auto coarse = parts_on_threads(big, draws(10), frame, 4, std::nullopt);
-    EXPECT_EQ(coarse.size(), 8u);
-    // Bands come in chunks of at most 8 and keep their order.
-    for (std::size_t i = 1; i < fine.size(); ++i)
-        EXPECT_EQ(fine[i].rect.y, fine[i - 1].rect.y + fine[i - 1].rect.height);
+    std::vector<std::optional<Rect>> grid;  // small draws spread evenly
+    for (int y = 0; y < 512; y += 16)
+        for (int x = 0; x < 512; x += 16) grid.emplace_back(Rect{x, y, x + 8, y + 8});
+    std::vector<std::optional<Rect>> top = grid;  // and many more in the top quarter
+    for (int k = 0; k < 4000; ++k) top.emplace_back(Rect{k % 500, k * 7 % 120, k % 500 + 12, k * 7 % 120 + 8});
+    struct Case {
+        const char* name;
+        std::vector<std::optional<Rect>> bounds;
+        std::size_t parts;
+        std::size_t threads = 4;
+    };
+    const Case cases[] = {
+        {"small draws in one corner", std::vector<std::optional<Rect>>(100, Rect{0, 0, 8, 8}), 16},
+        {"small draws spread evenly", grid, 8},
+        {"most draws in the top quarter", top, 16},
+        // Recorded in all 8 bands of 2 a thread (at most 8), in 16 of 4.
+        {"every draw covers the frame", std::vector<std::optional<Rect>>(10, Rect{0, 0, 512, 512}), 8},
+        {"draws of unknown bounds", std::vector<std::optional<Rect>>(10, std::nullopt), 8},
+        // On 7 threads recorded in all 13 bands of 2 a thread: too often.
+        {"every draw covers the frame, 7 threads", std::vector<std::optional<Rect>>(10, Rect{0, 0, 512, 512}), 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parts =
+            parts_on_threads(c.bounds, draws(static_cast<int>(c.bounds.size())), frame, c.threads, std::nullopt);
+        EXPECT_EQ(parts.size(), c.parts);
+        // Bands come in chunks of at most 8, keep their order and cover the frame.
+        std::uint32_t y = 0;
+        for (const Part& p : parts) {
+            EXPECT_EQ(p.rect.y, y);
+            y += p.rect.height;
+        }
+        EXPECT_EQ(y, 512u);
+    }
 }
 
 }  // namespace

@@ -140,24 +140,28 @@ std::uint32_t packed(swf::Color c) {
     return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 | std::uint32_t{c.a} << 24;
 }
 
-// Frame i drawn whole on a fresh state of one thread, its cache first.
-std::vector<std::uint32_t> fresh_whole(const Movie& movie, int i) {
+// Frame `list` with the cache of frame `cache` drawn whole on a fresh state of
+// one thread, the cache first.
+std::vector<std::uint32_t> fresh_drawing(const Movie& movie, int list, int cache, swf::Color background) {
     auto frame = std::make_shared<engine::Framebuffer>();
     engine::RasterSetup setup;
     setup.frame = frame;
     auto raster = engine::make_engine_raster(setup);
-    const auto cache = *create_empty_texture(CACHE, CACHE);
+    const auto bitmap = *create_empty_texture(CACHE, CACHE);
     engine::Job job;
     job.entries.push_back(engine::PlannedEntry{engine::EntryPlan{engine::EntryPlan::Whole{}},
-                                               pr::BitmapCacheEntry{cache, movie.cache_commands(i), {}, {}}, 0});
-    job.plan = engine::Plan{engine::Plan::Whole{movie.frame_commands(i, cache)}};
+                                               pr::BitmapCacheEntry{bitmap, movie.cache_commands(cache), {}, {}}, 0});
+    job.plan = engine::Plan{engine::Plan::Whole{movie.frame_commands(list, bitmap)}};
     job.width = W;
     job.height = H;
-    job.background = packed(kBackground);
+    job.background = packed(background);
     const engine::Done done = raster->execute(std::move(job), {});
     EXPECT_FALSE(done.refused);
     return frame->pixels;
 }
+
+// Frame i drawn whole on a fresh state of one thread, its cache first.
+std::vector<std::uint32_t> fresh_whole(const Movie& movie, int i) { return fresh_drawing(movie, i, i, kBackground); }
 
 std::vector<std::uint32_t> shown(SoftwareRenderBackend& backend) {
     std::lock_guard guard(backend.framebuffer()->lock);
@@ -234,6 +238,53 @@ TEST_P(SoftwareBackend, FramesMatchFreshWholeDrawingsOnThreadAndInline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackend, ::testing::Values(1, 2, 7));
+
+class SoftwareBackendRecords : public ::testing::TestWithParam<int> {};
+
+// A list drawn again on a new background takes over the last frame's record;
+// the frames after it, on the same background and on the next, changed or
+// not, in the list or only in the cache's pixels, still match fresh drawings.
+TEST_P(SoftwareBackendRecords, ListsDrawnAgainOnNewBackgroundsMatchFreshDrawings) {
+    const std::string threads = std::to_string(GetParam());
+    const EnvVar count("PENNON_RASTER_THREADS", threads.c_str());
+    auto backend = SoftwareRenderBackend::with_thread(W, H);
+    if (backend->inspect().threads != static_cast<std::size_t>(GetParam()))
+        GTEST_SKIP() << "the raster thread count is settled once per process";
+    Movie movie(*backend);
+    const auto cache = *backend->create_empty_texture(CACHE, CACHE);
+    const swf::Color other{250, 240, 200, 255};
+    struct Step {
+        int list;   // frame_commands(list)
+        int cache;  // cache_commands(cache)
+        bool other_background;
+    };
+    const Step steps[] = {
+        {0, 0, false},  {0, 0, true},   // the same list on a new background
+        {0, 0, true},                   // unchanged
+        {0, 5, false},                  // the cache's pixels change with the background
+        {0, 5, false},                  // unchanged after that
+        {0, 9, false},                  // only the cache's pixels change
+        {2, 9, true},   {2, 9, false},  // back and forth with the same list
+        {2, 9, false},  {4, 9, false},  // then the list changes
+        {4, 9, true},   {6, 12, true},  // a changed list and cache on the same new background
+        {6, 12, false}, {2, 12, true},  // another list on a new background: a record of its own
+        {6, 12, true},                  // the one before again, compared with that record
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(k);
+        const Step& s = steps[k];
+        const swf::Color background = s.other_background ? other : kBackground;
+        std::vector<pr::BitmapCacheEntry> caches;
+        caches.push_back(pr::BitmapCacheEntry{cache, movie.cache_commands(s.cache), {}, {}});
+        backend->submit_frame(background, movie.frame_commands(s.list, cache), std::move(caches));
+        backend->wait();
+        ASSERT_FALSE(backend->take_panicked());
+        const auto expected = fresh_drawing(movie, s.list, s.cache, background);
+        EXPECT_EQ(max_diff(shown(*backend), expected), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackendRecords, ::testing::Values(1, 2, 4, 7));
 
 }  // namespace
 }  // namespace pennon_render_software
