@@ -7,6 +7,7 @@
 #include "memory/cpu_budget.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "render/software/backend/scratch.hpp"
+#include "render/software/strip/strip_cache.hpp"
 #include "strata/cpu/rows.hpp"
 
 namespace pennon_render_software::engine {
@@ -125,6 +126,7 @@ void Work::run(Drawer* drawer, Warned& warned, bool take_tokens) noexcept {
 }
 
 void Work::run_task(std::size_t i, Task task, Drawer* drawer, Warned& warned) {
+    const strip_cache::PartScope part(i, n_);
     if (auto* part = std::get_if<task::Part>(&task)) {
         if (part->width > MAX_SIDE || part->height > MAX_SIDE) return;  // slot stays empty
         auto surface = part_surface(part->width, part->height);

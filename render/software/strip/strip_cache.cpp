@@ -30,6 +30,8 @@ std::atomic<bool> SHORT{false};
 
 thread_local WholeTally WHOLE;
 thread_local std::shared_ptr<WholeCounts> SINK;
+// The part being drawn: index + 1 in the low half, part count in the high; 0 none.
+thread_local std::uint64_t PART = 0;
 
 void sat_add(std::uint32_t& v) {
     if (v != std::numeric_limits<std::uint32_t>::max()) ++v;
@@ -281,8 +283,10 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
     const bool shed = shedding();
     std::optional<std::uint64_t> hash;
     if (c.count > 1) {
-        hash = key_hash(t.key);
-        t.shard = static_cast<std::uint32_t>((*hash >> 32) & (c.count - 1));
+        // A part's own shards are fewer than all: hashed only when it has several.
+        const std::uint64_t parts = PART >> 32;
+        if (PART == 0 || parts < c.count) hash = key_hash(t.key);
+        t.shard = shard_of(c.count, hash.value_or(0));
     }
     Slot& slot = c.shards[t.shard];
     std::lock_guard lock(slot.lock);
@@ -452,6 +456,23 @@ void release() {
 }
 
 // ---- whole-frame counts ------------------------------------------------------------
+
+PartScope::PartScope(std::size_t index, std::size_t parts) : previous_(PART) {
+    PART = index < parts && parts <= 0xFFFFFFFFu ? std::uint64_t{parts} << 32 | (index + 1) : 0;
+}
+
+PartScope::~PartScope() { PART = previous_; }
+
+std::uint32_t shard_of(std::uint32_t count, std::uint64_t hash) {
+    const auto hashed = static_cast<std::uint32_t>(hash >> 32);
+    if (PART == 0 || count <= 1) return hashed & (count - 1);
+    const auto index = static_cast<std::uint32_t>(PART) - 1;
+    const auto parts = static_cast<std::uint32_t>(PART >> 32);
+    // Parts at least as many as shards share them in turn; fewer get a run
+    // of shards each (a power of two), chosen within by hash.
+    const std::uint32_t run = parts >= count ? 1 : count / std::bit_ceil(parts);
+    return (index * run + (hashed & (run - 1))) & (count - 1);
+}
 
 WholeTally take_whole() { return std::exchange(WHOLE, WholeTally{}); }
 

@@ -64,6 +64,23 @@ Ticket kept(const Lookup& handler, std::uint64_t shape, std::uint32_t item_key, 
 void keep(const Ticket& ticket, std::span<const Strip> strips, std::span<const std::uint8_t> alphas,
           std::size_t alpha_base);
 
+// Lookups made on this thread while one part of a frame divided among
+// threads is drawn: they go to that part's own shards (part i of n), so that
+// threads drawing different parts do not take turns at one shard's lock and
+// lines. Restores the previous scope when it ends.
+class PartScope {
+public:
+    PartScope(std::size_t index, std::size_t parts);
+    ~PartScope();
+    PartScope(const PartScope&) = delete;
+    PartScope& operator=(const PartScope&) = delete;
+
+private:
+    std::uint64_t previous_;
+};
+// The shard of a lookup: by the key's hash, within the current part's shards.
+std::uint32_t shard_of(std::uint32_t shard_count, std::uint64_t hash);
+
 // Empties every shard that holds anything.
 void release();
 

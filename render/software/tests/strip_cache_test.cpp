@@ -3,8 +3,10 @@
 // compaction by frames; the byte budget; sheds; and the whole-frame counts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -343,6 +345,61 @@ TEST_F(StripCache, ConcurrentLookupsAndKeeps) {
     EXPECT_EQ(s.bytes, s.block_bytes + 4 * scache::table_size(64u << 20, 4).charge);
     scache::release();
     EXPECT_EQ(scache::stats().bytes, 0u);
+}
+
+// Threads drawing different parts of a frame use different shards; fewer
+// parts than shards still reach every shard between them; without a part the
+// hash alone decides.
+TEST_F(StripCache, PartsKeepToTheirOwnShards) {
+    struct Case {
+        std::uint32_t shards, parts;
+    };
+    for (const Case c : {Case{8, 16}, Case{8, 8}, Case{8, 3}, Case{16, 2}, Case{4, 7}, Case{1, 4}}) {
+        std::vector<std::set<std::uint32_t>> used(c.parts);
+        for (std::uint32_t p = 0; p < c.parts; ++p) {
+            const scache::PartScope scope(p, c.parts);
+            for (std::uint64_t k = 0; k < 64; ++k)
+                used[p].insert(scache::shard_of(c.shards, k * 0x9E3779B97F4A7C15ull));
+        }
+        std::set<std::uint32_t> all;
+        for (std::uint32_t p = 0; p < c.parts; ++p) {
+            for (const std::uint32_t s : used[p]) EXPECT_LT(s, c.shards);
+            all.insert(used[p].begin(), used[p].end());
+            // Neighbouring parts, drawn at the same time, never share a shard.
+            if (p + 1 < c.parts && c.shards > 1)
+                for (const std::uint32_t s : used[p])
+                    EXPECT_FALSE(used[p + 1].contains(s)) << c.shards << "/" << c.parts;
+        }
+        const std::uint32_t reached = c.parts >= c.shards ? c.shards : c.parts * (c.shards / std::bit_ceil(c.parts));
+        EXPECT_EQ(all.size(), reached) << c.shards << "/" << c.parts;
+    }
+    std::set<std::uint32_t> hashed;
+    for (std::uint64_t k = 0; k < 64; ++k) hashed.insert(scache::shard_of(8, k << 32));
+    EXPECT_EQ(hashed.size(), 8u);
+}
+
+// Strips kept while drawing a part are found again by that part's lookups in
+// the next frames.
+TEST_F(StripCache, KeptUnderAPartReplayedUnderIt) {
+    scache::testing::reset(8, 16 * GIB);
+    const Fake f = fake(40);
+    Handler h;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (std::uint32_t part = 0; part < 4; ++part) {
+            const scache::PartScope scope(part, 4);
+            const auto t = h.look(77, part);
+            if (frame == 0) EXPECT_EQ(t.outcome, Outcome::Plain);
+            if (frame == 1) {
+                EXPECT_EQ(t.outcome, Outcome::Record);
+                scache::keep(t, f.strips, f.alphas, 0);
+            }
+            if (frame == 2) {
+                EXPECT_EQ(t.outcome, Outcome::Found);
+                EXPECT_EQ(h.strips.size(), f.strips.size());
+            }
+        }
+        scache::end_frame();
+    }
 }
 
 // Lookups, hits and stores of whole frames are counted apart: the redraw
