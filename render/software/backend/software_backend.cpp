@@ -142,18 +142,30 @@ std::unique_ptr<engine::FrameRaster> SoftwareRenderBackend::new_frame_raster() c
 
 // --- frames ---
 
+bool SoftwareRenderBackend::last_serves(std::uint32_t w, std::uint32_t h, bool opaque, std::uint32_t background,
+                                        const CommandList& commands) const {
+    return last_drawn_ && last_drawn_->width == w && last_drawn_->height == h &&
+           (last_drawn_->background >> 24 == 255) == opaque &&
+           !compared(&*last_drawn_, w, h, background, engine::quality_byte(quality_), resizing_, partial_redraw_,
+                     next_whole_) &&
+           pennon_render::damage::draws_same(last_drawn_->record.entries, commands.commands());
+}
+
 void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                                          std::vector<pennon_render::BitmapCacheEntry> caches) {
     if (strip_rasterizer_ && !estimated_ && worker_ && worker_->in_flight()) {
         // The frame's own record is worked out while the raster thread still
         // draws the last frame, as an estimate would: checked against the
-        // frame and its bitmaps' versions brought up to date below.
+        // frame and its bitmaps' versions brought up to date below. Not when
+        // the last record will serve (the same list redrawn whole): the work
+        // would only take a CPU from the drawing.
         const stages::ContextScope context(stages::Context::Frame);
         const stages::Scope early(stages::Stage::Damage);
         const bool opaque = clear.a == 255;
-        estimated_ =
-            Estimated{DrawnFrame::new_(commands.commands(), soft_bounds(), viewport_width_, viewport_height_, opaque),
-                      viewport_width_, viewport_height_, opaque};
+        if (!last_serves(viewport_width_, viewport_height_, opaque, packed(clear), commands))
+            estimated_ = Estimated{
+                DrawnFrame::new_(commands.commands(), soft_bounds(), viewport_width_, viewport_height_, opaque),
+                viewport_width_, viewport_height_, opaque};
     }
     wait();
     if (worker_) stage_frames_.note();
@@ -202,10 +214,7 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                 record = std::move(est->record);
             }
         }
-        if (!record && last_drawn_ && last_drawn_->width == w && last_drawn_->height == h &&
-            (last_drawn_->background >> 24 == 255) == opaque &&
-            !compared(&*last_drawn_, w, h, background, quality, resizing_, partial_redraw_, next_whole_) &&
-            pennon_render::damage::draws_same(last_drawn_->record.entries, commands.commands())) {
+        if (!record && last_serves(w, h, opaque, background, commands)) {
             // The same list again, only redrawn whole (a new background, say):
             // the last record is this frame's, once its versions are read anew.
             record = std::move(last_drawn_->record);

@@ -203,6 +203,10 @@ private:
 
     // Frame-to-frame damage.
     std::optional<LastDrawn> last_drawn_;
+    // Whether the last frame's record is this one's: the same list, drawn
+    // whole without comparing (a new background, say).
+    bool last_serves(std::uint32_t w, std::uint32_t h, bool opaque, std::uint32_t background,
+                     const pennon_render::CommandList& commands) const;
     struct Estimated {
         pennon_render::damage::DrawnFrame record;
         std::uint32_t width = 0;

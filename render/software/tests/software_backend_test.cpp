@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "memory/alloc_admission.hpp"
@@ -239,16 +240,20 @@ TEST_P(SoftwareBackend, FramesMatchFreshWholeDrawingsOnThreadAndInline) {
 
 INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackend, ::testing::Values(1, 2, 7));
 
-class SoftwareBackendRecords : public ::testing::TestWithParam<int> {};
+// Raster threads, and whether every other frame is submitted while the one
+// before is still drawn (its record then worked out early, unless the last
+// one serves).
+class SoftwareBackendRecords : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 // A list drawn again on a new background takes over the last frame's record;
 // the frames after it, on the same background and on the next, changed or
 // not, in the list or only in the cache's pixels, still match fresh drawings.
 TEST_P(SoftwareBackendRecords, ListsDrawnAgainOnNewBackgroundsMatchFreshDrawings) {
-    const std::string threads = std::to_string(GetParam());
+    const auto [thread_count, overlapped] = GetParam();
+    const std::string threads = std::to_string(thread_count);
     const EnvVar count("PENNON_RASTER_THREADS", threads.c_str());
     auto backend = SoftwareRenderBackend::with_thread(W, H);
-    if (backend->inspect().threads != static_cast<std::size_t>(GetParam()))
+    if (backend->inspect().threads != static_cast<std::size_t>(thread_count))
         GTEST_SKIP() << "the raster thread count is settled once per process";
     Movie movie(*backend);
     const auto cache = *backend->create_empty_texture(CACHE, CACHE);
@@ -277,6 +282,7 @@ TEST_P(SoftwareBackendRecords, ListsDrawnAgainOnNewBackgroundsMatchFreshDrawings
         std::vector<pr::BitmapCacheEntry> caches;
         caches.push_back(pr::BitmapCacheEntry{cache, movie.cache_commands(s.cache), {}, {}});
         backend->submit_frame(background, movie.frame_commands(s.list, cache), std::move(caches));
+        if (overlapped && k % 2 == 0 && k + 1 < std::size(steps)) continue;  // the next comes while this draws
         backend->wait();
         ASSERT_FALSE(backend->take_panicked());
         const auto expected = fresh_drawing(movie, s.list, s.cache, background);
@@ -284,7 +290,8 @@ TEST_P(SoftwareBackendRecords, ListsDrawnAgainOnNewBackgroundsMatchFreshDrawings
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackendRecords, ::testing::Values(1, 2, 4, 7));
+INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackendRecords,
+                         ::testing::Combine(::testing::Values(1, 2, 4, 7), ::testing::Bool()));
 
 }  // namespace
 }  // namespace pennon_render_software
