@@ -61,6 +61,15 @@ public:
         for (std::size_t j = 1; j + 1 < bands.size() && rows_ > 0; ++j)
             if (bands[j].y_max - bands[j].y_min != rows_) rows_ = 0;
         if (bands.size() >= 2 && bands.back().y_max - bands.back().y_min > rows_) rows_ = 0;
+        // Short stacks get the band of every row in a table: a division per
+        // command cost more than the rest of the walk.
+        const std::int64_t height = std::int64_t{bands.back().y_max} - bands.front().y_min;
+        if (height > 0 && height <= kMostTableRows && bands.size() <= 0xFFFF) {
+            band_of_row_.resize(static_cast<std::size_t>(height));
+            for (std::size_t j = 0; j < bands.size(); ++j)
+                std::fill(band_of_row_.begin() + (bands[j].y_min - bands.front().y_min),
+                          band_of_row_.begin() + (bands[j].y_max - bands.front().y_min), static_cast<std::uint16_t>(j));
+        }
     }
 
     // Calls f(j) for every band j the rectangle overlaps, in band order.
@@ -76,7 +85,10 @@ public:
         const std::int32_t top = first.y_min, bottom = bands_.back().y_max;
         if (r.y_max <= top || r.y_min >= bottom) return;
         std::size_t lo, hi;
-        if (rows_ > 0) {
+        if (!band_of_row_.empty()) {
+            lo = band_of_row_[static_cast<std::size_t>(std::max(r.y_min, top) - top)];
+            hi = std::size_t{band_of_row_[static_cast<std::size_t>(std::min(r.y_max, bottom) - 1 - top)]} + 1;
+        } else if (rows_ > 0) {
             // First band ending below the top, one past the last starting above the bottom.
             const std::int64_t from = std::max<std::int64_t>(r.y_min, top) - top;
             const std::int64_t to = std::min<std::int64_t>(r.y_max, bottom) - top;
@@ -94,9 +106,11 @@ public:
     }
 
 private:
+    static constexpr std::int64_t kMostTableRows = 1 << 16;
     std::span<const Rect> bands_;
     bool stacked_ = false;
-    std::int64_t rows_ = 0;  // the bands' height when cut alike, else 0
+    std::int64_t rows_ = 0;                   // the bands' height when cut alike, else 0
+    std::vector<std::uint16_t> band_of_row_;  // per row of a short stack, its band
 };
 
 // What a band layout is expected to cost, in nanoseconds of one thread: each
@@ -109,14 +123,19 @@ constexpr double kRecordNs = 2000.0;
 constexpr double kBandPixelNs = 2.5;
 constexpr double kCoverPixelNs = 0.06;
 
-struct Estimate {
-    double time = 0;      // the frame on `threads` threads taking bands in order
-    double recorded = 0;  // bands a command with bounds is recorded in, on average
-};
+// Each band goes to the thread that frees first, in band order, as the pool
+// hands them out: when the last thread is done.
+double finish_time(std::span<const double> cost, std::size_t threads) {
+    std::vector<double> free_at(std::max<std::size_t>(threads, 1), 0.0);
+    for (const double c : cost) {
+        auto first = std::min_element(free_at.begin(), free_at.end());
+        *first += c;
+    }
+    return *std::max_element(free_at.begin(), free_at.end());
+}
 
-Estimate estimate(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
-    Estimate out;
-    if (bands.empty()) return out;
+// Any layout: each command priced in each band it touches.
+LayoutCost cost_by_command(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
     std::vector<double> cost(bands.size(), 0.0);
     for (std::size_t j = 0; j < bands.size(); ++j) cost[j] = kBandPixelNs * static_cast<double>(bands[j].area());
     const BandIndex index(bands);
@@ -133,17 +152,87 @@ Estimate estimate(Bounds bounds, std::span<const Rect> bands, std::size_t thread
             cost[j] += kRecordNs + kCoverPixelNs * static_cast<double>(clipped(*b, bands[j]).area());
         });
     }
+    LayoutCost out;
     if (counted > 0) out.recorded = static_cast<double>(times) / static_cast<double>(counted);
-    // Each band goes to the thread that frees first, in band order, as the
-    // pool hands them out.
-    std::vector<double> free_at(std::max<std::size_t>(threads, 1), 0.0);
-    for (const double c : cost) {
-        auto first = std::min_element(free_at.begin(), free_at.end());
-        *first += c;
-    }
-    out.time = *std::max_element(free_at.begin(), free_at.end());
+    out.time = finish_time(cost, threads);
     return out;
 }
+
+}  // namespace
+
+RowProfile::RowProfile(Bounds bounds, const Rect& stack) : stack_(stack) {
+    const std::int64_t height = std::int64_t{stack.y_max} - stack.y_min;
+    if (stack.is_empty() || height > kMostRows) return;
+    const auto rows = static_cast<std::size_t>(height);
+    starts_.assign(rows + 1, 0);
+    ends_.assign(rows + 1, 0);
+    covered_.assign(rows + 1, 0);
+    for (const auto& b : bounds) {
+        if (!b) {
+            ++unbounded_;
+            continue;
+        }
+        ++counted_;
+        const std::int64_t columns = std::int64_t{std::min(b->x_max, stack.x_max)} - std::max(b->x_min, stack.x_min);
+        if (columns <= 0 || b->y_min >= b->y_max) continue;
+        const auto top = static_cast<std::size_t>(std::clamp(b->y_min, stack.y_min, stack.y_max) - stack.y_min);
+        const auto bottom = static_cast<std::size_t>(std::clamp(b->y_max, stack.y_min, stack.y_max) - stack.y_min);
+        if (top >= bottom) continue;
+        ++starts_[top];
+        ++ends_[bottom];
+        covered_[top] += columns;
+        covered_[bottom] -= columns;
+    }
+    // Into running sums: starts_[k] draws beginning above row k, ends_[k]
+    // draws ending at or above row k, covered_[k] covered pixels above row k.
+    std::uint64_t begun = 0, ended = 0;
+    std::int64_t width = 0, area = 0;
+    for (std::size_t y = 0; y <= rows; ++y) {
+        const std::uint64_t s = starts_[y];
+        starts_[y] = begun;
+        begun += s;
+        ended += ends_[y];
+        ends_[y] = ended;
+        width += covered_[y];
+        covered_[y] = area;
+        area += width;
+    }
+    usable_ = true;
+}
+
+std::optional<LayoutCost> RowProfile::price(std::span<const Rect> bands, std::size_t threads) const {
+    if (!usable_ || bands.empty()) return std::nullopt;
+    std::vector<double> cost(bands.size(), 0.0);
+    std::uint64_t times = 0;
+    for (std::size_t j = 0; j < bands.size(); ++j) {
+        const Rect& b = bands[j];
+        // Stacked over exactly the profile's rows and columns.
+        if (b.is_empty() || b.x_min != stack_.x_min || b.x_max != stack_.x_max ||
+            b.y_min != (j == 0 ? stack_.y_min : bands[j - 1].y_max))
+            return std::nullopt;
+        const auto from = static_cast<std::size_t>(b.y_min - stack_.y_min);
+        const auto to = static_cast<std::size_t>(b.y_max - stack_.y_min);
+        if (to >= starts_.size()) return std::nullopt;
+        // Draws touching rows [from, to): begun above `to`, not ended by `from`.
+        const std::uint64_t touching = starts_[to] - ends_[from];
+        times += touching;
+        cost[j] = kBandPixelNs * static_cast<double>(b.area()) +
+                  kRecordNs * static_cast<double>(touching + unbounded_) +
+                  kCoverPixelNs * static_cast<double>(covered_[to] - covered_[from]);
+    }
+    if (bands.back().y_max != stack_.y_max) return std::nullopt;
+    LayoutCost out;
+    if (counted_ > 0) out.recorded = static_cast<double>(times) / static_cast<double>(counted_);
+    out.time = finish_time(cost, threads);
+    return out;
+}
+
+LayoutCost layout_cost(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
+    if (bands.empty()) return {};
+    return cost_by_command(bounds, bands, threads);
+}
+
+namespace {
 
 std::uint32_t saturating_u32(std::int64_t v) {
     if (v <= 0) return 0;
@@ -295,9 +384,16 @@ std::vector<Part> parts_on_threads(Bounds bounds, std::shared_ptr<const CommandL
         // recording commands too often is never taken: 1 a thread when 2
         // would.
         double best = 0;
+        // One damage rectangle (a whole frame) is cut into one stack of
+        // bands: its layouts are priced from the draws summed by row.
+        std::optional<RowProfile> profile;
         for (const std::size_t per_thread : {std::size_t{2}, std::size_t{4}}) {
             auto bands = cut(damage, per_thread, threads);
-            const Estimate e = estimate(bounds, bands, threads);
+            if (!profile && damage.size() == 1 && !bands.empty())
+                profile.emplace(
+                    bounds, Rect{bands.front().x_min, bands.front().y_min, bands.front().x_max, bands.back().y_max});
+            const std::optional<LayoutCost> priced = profile ? profile->price(bands, threads) : std::nullopt;
+            const LayoutCost e = priced ? *priced : layout_cost(bounds, bands, threads);
             PENNON_TRACE("pennon_render_software::engine", "{} bands a thread: draws recorded {} times, {} ms",
                          per_thread, e.recorded, e.time * 1e-6);
             if (e.recorded > kMostRecordings) break;

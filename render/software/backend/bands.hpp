@@ -24,6 +24,33 @@ inline constexpr std::uint32_t kMinBandRows = 32;
 // Most draws a band layout may record per command on average.
 inline constexpr double kMostRecordings = 8.0;
 
+// What a band layout is expected to take: the frame's time on `threads`
+// threads (ns) and the bands a command with bounds is recorded in, on average.
+struct LayoutCost {
+    double time = 0;
+    double recorded = 0;
+};
+LayoutCost layout_cost(Bounds bounds, std::span<const pennon_render::damage::Rect> bands, std::size_t threads);
+
+// The draws' bounds summed by row over one stack of bands (the rectangle
+// `stack`): any layout of bands stacked over it is priced as layout_cost
+// prices it, without a walk over the draws.
+class RowProfile {
+public:
+    RowProfile(Bounds bounds, const pennon_render::damage::Rect& stack);
+    // None when the bands are not stacked over exactly the stack's rows and
+    // columns, or the stack is too tall to profile.
+    std::optional<LayoutCost> price(std::span<const pennon_render::damage::Rect> bands, std::size_t threads) const;
+
+private:
+    static constexpr std::int64_t kMostRows = 1 << 16;
+    pennon_render::damage::Rect stack_;
+    bool usable_ = false;
+    std::uint64_t unbounded_ = 0, counted_ = 0;
+    std::vector<std::uint64_t> starts_, ends_;  // running counts by row
+    std::vector<std::int64_t> covered_;         // running covered pixels by row
+};
+
 // The frame plan: Whole with the list, or Parts cut over the threads.
 Plan whole_on_threads(Bounds bounds, pennon_render::CommandList commands, std::uint32_t width, std::uint32_t height,
                       std::size_t threads, LinkMarks links);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -153,6 +154,87 @@ TEST(Bands, EveryCommandGoesToTheBandsItOverlapsWhateverTheLayout) {
                 if (!bounds[i] || plain_overlap(*bounds[i], bands[j])) want.push_back(i);
             EXPECT_EQ(ids(parts[j]), want) << "round " << round << " band " << j;
         }
+    }
+}
+
+// A layout's price, plainly: every draw in every band its bounds overlap
+// (every band for a draw of unknown bounds), bands handed in order to the
+// thread that frees first.
+LayoutCost plain_cost(const std::vector<std::optional<Rect>>& bounds, std::span<const Rect> bands,
+                      std::size_t threads) {
+    constexpr double record = 2000.0, band_pixel = 2.5, cover_pixel = 0.06;
+    std::vector<double> cost;
+    std::uint64_t times = 0, counted = 0;
+    for (const Rect& band : bands) cost.push_back(band_pixel * static_cast<double>(band.area()));
+    for (const auto& b : bounds) {
+        if (b) ++counted;
+        for (std::size_t j = 0; j < bands.size(); ++j) {
+            if (!b) {
+                cost[j] += record;
+                continue;
+            }
+            const std::int64_t w =
+                std::int64_t{std::min(b->x_max, bands[j].x_max)} - std::max(b->x_min, bands[j].x_min);
+            const std::int64_t h =
+                std::int64_t{std::min(b->y_max, bands[j].y_max)} - std::max(b->y_min, bands[j].y_min);
+            if (w <= 0 || h <= 0) continue;
+            ++times;
+            cost[j] += record + cover_pixel * static_cast<double>(w * h);
+        }
+    }
+    std::vector<double> free_at(threads, 0.0);
+    for (const double c : cost) *std::min_element(free_at.begin(), free_at.end()) += c;
+    LayoutCost out;
+    out.time = *std::max_element(free_at.begin(), free_at.end());
+    out.recorded = counted ? static_cast<double>(times) / static_cast<double>(counted) : 0.0;
+    return out;
+}
+
+// Layouts priced draw by draw and, for a stack of bands, from the draws
+// summed by row, agree with the plain price; the row sums refuse bands that
+// are not stacked over their rectangle.
+TEST(Bands, LayoutPricesMatchAPlainCount) {
+    std::mt19937 rng(5);
+    auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::optional<Rect>> bounds;
+        for (int i = coord(0, 60); i > 0; --i) {
+            if (coord(0, 12) == 0) {
+                bounds.emplace_back(std::nullopt);
+                continue;
+            }
+            const int x = coord(-80, 500), y = coord(-80, 500);
+            bounds.emplace_back(Rect{x, y, x + coord(-5, 300), y + coord(-5, 300)});  // some empty
+        }
+        const int x0 = 4 * coord(0, 20), x1 = x0 + coord(1, 400);
+        const int top = 4 * coord(0, 20);
+        std::vector<Rect> bands;
+        int y = top;
+        for (int j = coord(1, 12); j > 0; --j) {
+            const int h = coord(1, 90);
+            bands.push_back(Rect{x0, y, x1, y + h});
+            y += h;
+        }
+        const std::size_t threads = static_cast<std::size_t>(coord(1, 7));
+        const LayoutCost want = plain_cost(bounds, bands, threads);
+        const LayoutCost walked = layout_cost(bounds, bands, threads);
+        EXPECT_NEAR(walked.time, want.time, 1e-9 * want.time) << round;
+        EXPECT_DOUBLE_EQ(walked.recorded, want.recorded) << round;
+        const RowProfile profile(bounds, Rect{x0, top, x1, y});
+        const auto summed = profile.price(bands, threads);
+        ASSERT_TRUE(summed) << round;
+        EXPECT_NEAR(summed->time, want.time, 1e-9 * want.time) << round;
+        EXPECT_DOUBLE_EQ(summed->recorded, want.recorded) << round;
+        // A gap between bands, other columns, or a stack not reaching the end.
+        if (bands.size() >= 2) {
+            auto gap = bands;
+            gap[1].y_min += 1;
+            if (!gap[1].is_empty()) EXPECT_FALSE(profile.price(gap, threads));
+        }
+        auto narrower = bands;
+        narrower[0].x_max -= 1;
+        EXPECT_FALSE(profile.price(narrower, threads));
+        EXPECT_FALSE(profile.price(std::span<const Rect>(bands).first(bands.size() - 1), threads) && bands.size() > 1);
     }
 }
 
