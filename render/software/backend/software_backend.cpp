@@ -207,6 +207,9 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
     } else {
         const bool opaque = clear.a == 255;
         std::optional<DrawnFrame> record;
+        // Every bitmap version comes from VERSIONS: read before any version is,
+        // it tells whether versions read since it last stood here may have moved.
+        const std::uint64_t versions = VERSIONS.load(std::memory_order_acquire);
         if (auto est = std::exchange(estimated_, std::nullopt)) {
             if (est->width == w && est->height == h && est->opaque == opaque &&
                 pennon_render::damage::draws_same(est->record.entries, commands.commands())) {
@@ -216,12 +219,14 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
         }
         if (!record && last_serves(w, h, opaque, background, commands)) {
             // The same list again, only redrawn whole (a new background, say):
-            // the last record is this frame's, once its versions are read anew.
+            // the last record is this frame's, once its versions are read anew
+            // (when no bitmap took a new version since they were read).
             record = std::move(last_drawn_->record);
             last_drawn_->record = DrawnFrame{};
-            record->refresh_versions(soft_bounds());
+            if (versions != versions_read_) record->refresh_versions(soft_bounds());
         }
         if (!record) record = DrawnFrame::new_(commands.commands(), soft_bounds(), w, h, opaque);
+        versions_read_ = versions;
 
         auto links = strata::run_links(commands.commands());
         engine::LinkMarks marks;

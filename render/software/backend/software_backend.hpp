@@ -203,6 +203,8 @@ private:
 
     // Frame-to-frame damage.
     std::optional<LastDrawn> last_drawn_;
+    // VERSIONS as read before the last record's bitmap versions were.
+    std::uint64_t versions_read_ = 0;
     // Whether the last frame's record is this one's: the same list, drawn
     // whole without comparing (a new background, say).
     bool last_serves(std::uint32_t w, std::uint32_t h, bool opaque, std::uint32_t background,

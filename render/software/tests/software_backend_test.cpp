@@ -290,6 +290,38 @@ TEST_P(SoftwareBackendRecords, ListsDrawnAgainOnNewBackgroundsMatchFreshDrawings
     }
 }
 
+// A bitmap changed between two frames of one list on new backgrounds: the
+// record taken over reads its version anew, so the next frame on the same
+// background redraws only what it drew, and nothing when nothing changed.
+TEST(SoftwareBackendVersions, RecordTakenOverReadsChangedBitmapsAgain) {
+    auto backend = SoftwareRenderBackend::with_thread(W, H);
+    Movie movie(*backend);
+    const auto cache = *backend->create_empty_texture(CACHE, CACHE);
+    const swf::Color other{250, 240, 200, 255};
+    auto frame = [&](swf::Color background) {
+        std::vector<pr::BitmapCacheEntry> caches;
+        caches.push_back(pr::BitmapCacheEntry{cache, movie.cache_commands(0), {}, {}});
+        backend->submit_frame(background, movie.frame_commands(0, cache), std::move(caches));
+        backend->wait();
+        std::uint64_t drawn = 0;
+        for (const auto& r : backend->take_drawn_regions()) drawn += std::uint64_t{r.width} * r.height;
+        return drawn;
+    };
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "bitmap changed" : "nothing changed");
+        (void)frame(kBackground);
+        if (change) {
+            std::vector<std::uint8_t> px(32 * 24 * 4, 255);
+            ASSERT_TRUE(backend->update_texture(movie.photo,
+                                                pr::Bitmap::make(32, 24, pr::BitmapFormat::Rgba, std::move(px)),
+                                                pr::PixelRegion::for_whole_size(32, 24)));
+        }
+        EXPECT_EQ(frame(other), std::uint64_t{W} * H);  // a new background: whole
+        EXPECT_EQ(frame(other), 0u);                    // the same again: nothing
+        EXPECT_EQ(max_diff(shown(*backend), fresh_drawing(movie, 0, 0, other)), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackendRecords,
                          ::testing::Combine(::testing::Values(1, 2, 4, 7), ::testing::Bool()));
 
