@@ -32,17 +32,17 @@ class AudioBackend;
 }
 
 struct SoundInstance {
-    std::optional<double> duration;  // none for streams
+    std::optional<double> duration{};  // none for streams
     // The display object the sound belongs to: its transform and its
     // ancestors' join the mix.
-    std::optional<pennon_gc::GcErased> display_object;
-    backend::audio::SoundInstanceHandle instance;
-    std::optional<backend::audio::SoundHandle> sound;
-    std::optional<pennon_gc::GcErased> avm1_object;
-    std::optional<pennon_gc::GcErased> avm2_object;
+    std::optional<pennon_gc::GcErased> display_object{};
+    backend::audio::SoundInstanceHandle instance{};
+    std::optional<backend::audio::SoundHandle> sound{};
+    std::optional<pennon_gc::GcErased> avm1_object{};
+    std::optional<pennon_gc::GcErased> avm2_object{};
     bool is_stream = false;
     std::uint16_t stream_start_frame = 0;
-    backend::audio::SoundTransform transform;
+    backend::audio::SoundTransform transform{};
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(display_object);
@@ -66,8 +66,8 @@ protected:
 
 // A sound that ended, for the completion events of the script machines.
 struct EndedSound {
-    std::optional<pennon_gc::GcErased> avm1_object;
-    std::optional<pennon_gc::GcErased> avm2_object;
+    std::optional<pennon_gc::GcErased> avm1_object{};
+    std::optional<pennon_gc::GcErased> avm2_object{};
     double position_ms = 0;  // the duration, 0 when unknown
 };
 

@@ -34,18 +34,18 @@ struct Context {
     uint8_t default_object_encoding = 3;
     // The methods running now, when a script runs (error objects copy it).
     const CallStack* call_stack = nullptr;
-    pennon_gc::Gc<DomainData> builtin_domain;
+    pennon_gc::Gc<DomainData> builtin_domain{};
     // The instance sides of Object and Class (absent until the builtins load).
-    pennon_gc::Gc<ClassData> object_class;
-    pennon_gc::Gc<ClassData> class_class;
+    pennon_gc::Gc<ClassData> object_class{};
+    pennon_gc::Gc<ClassData> class_class{};
     // Their class objects, and Function's, once built.
-    pennon_gc::Gc<ClassObjectData> object_class_object;
-    pennon_gc::Gc<ClassObjectData> class_class_object;
-    pennon_gc::Gc<ClassObjectData> function_class_object;
+    pennon_gc::Gc<ClassObjectData> object_class_object{};
+    pennon_gc::Gc<ClassObjectData> class_class_object{};
+    pennon_gc::Gc<ClassObjectData> function_class_object{};
     // The builtin library's native tables (installed before it loads).
     const NativeTables* natives = nullptr;
-    ClassDefinitions class_defs;
-    SystemClasses system_classes;
+    ClassDefinitions class_defs{};
+    SystemClasses system_classes{};
     // Set while an interpreter runs on this context.
     Avm2* machine = nullptr;
 

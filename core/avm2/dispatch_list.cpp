@@ -17,10 +17,6 @@ TypeHandlers* find_type(std::vector<TypeHandlers>& types, AvmString type) noexce
     return nullptr;
 }
 
-bool phase_matches(const pennon_gc::Mutation& mc, const EventHandler& h, bool use_capture) {
-    return h.use_capture == use_capture && h.function(mc).has_value();
-}
-
 }  // namespace
 
 uint64_t listeners_added() noexcept { return g_listeners_added.load(); }

@@ -21,7 +21,7 @@ struct RenderSample {
     pennon_platform::Duration display_wait_growth{0};  // the renderer's display wait during the render
     std::uint32_t joins_done_at_start = 0;             // the give-back's joined runs done at the start
     bool between_frames = false;                       // a Smooth Motion picture
-    std::optional<double> refresh_ms;                  // render interval, else the display's refresh
+    std::optional<double> refresh_ms{};                // render interval, else the display's refresh
 };
 
 struct ReportCounts {

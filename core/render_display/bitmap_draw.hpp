@@ -21,7 +21,7 @@ struct DrawOptions {
     // Numbered as in SWF: 0 normal, 2 layer, 3 multiply ... 11 alpha, 12 erase, 14 hardlight.
     std::uint8_t blend_mode = 0;
     // In twips, in the target's space.
-    std::optional<pennon_display::Rect> clip;
+    std::optional<pennon_display::Rect> clip{};
     pennon_render::StageQuality quality = pennon_render::StageQuality::High;
     // The stage movie's SWF version (0: the drawn object's).
     std::uint8_t swf_version = 0;

@@ -135,8 +135,8 @@ void draw_video_frame(RenderContext& ctx, const std::optional<VideoFrame>& frame
     // A frame without pixels on a side has nothing to stretch.
     if (frame->width == 0 || frame->height == 0) return;
     // The display size goes through twips, as the stage measures it.
-    const double width_px = std::round(double{display_width} * 20.0) / 20.0;
-    const double height_px = std::round(double{display_height} * 20.0) / 20.0;
+    const double width_px = std::round(static_cast<double>(display_width) * 20.0) / 20.0;
+    const double height_px = std::round(static_cast<double>(display_height) * 20.0) / 20.0;
     pennon_render::Matrix stretch;
     stretch.a = static_cast<float>(width_px) / static_cast<float>(frame->width);
     stretch.d = static_cast<float>(height_px) / static_cast<float>(frame->height);

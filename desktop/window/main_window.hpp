@@ -53,18 +53,18 @@ struct WindowConfig {
     const pennon_desktop::GlobalPreferences* prefs = nullptr;  // sizes kept and remembered, rates
     pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
     // The player host's player; without it the window plays `movie` itself.
-    std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>()> make_player;
+    std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>()> make_player{};
     // How pictures reach the window: by default the window's surface where
     // no hardware renderer exists, else SDL's accelerated renderer.
     PresentRoute present_route = PresentRoute::Auto;
     // The command line's full-screen switch and movie area.
     bool fullscreen = false;
-    std::optional<double> width, height;
+    std::optional<double> width{}, height{};
     // Filled with the window while it exists, for players made before it.
-    std::shared_ptr<pennon_desktop::host::WindowSlot> window_slot;
-    MovieHost host;
+    std::shared_ptr<pennon_desktop::host::WindowSlot> window_slot{};
+    MovieHost host{};
     // Where the application's icon is looked for; none: no icon.
-    std::optional<std::filesystem::path> resources;
+    std::optional<std::filesystem::path> resources{};
     // Thread CPU times kept for the bench (none in the player).
     CpuFigures cpu_figures = CpuFigures::None;
 };

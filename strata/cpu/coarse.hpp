@@ -37,7 +37,7 @@ struct RenderCmd {
     enum class Kind : std::uint8_t { PaintFill = 0, PushBuf = 1, PopBuf = 2, LayerFill = 3 };
     Kind kind = Kind::PaintFill;
     bool has_span = false;  // PushBuf: whether span is set
-    Span span;
+    Span span{};
     std::uint32_t alpha_idx = 0;  // fills: 0 for full coverage, else first alpha byte + 1
     std::uint32_t attrs_idx = 0;
 };
@@ -54,7 +54,7 @@ struct DepthState {
 
 struct RowLayerState {
     std::size_t push_cmd_idx = 0;
-    std::optional<Span> span;
+    std::optional<Span> span{};
 };
 
 struct RowState {
@@ -74,7 +74,7 @@ struct ActiveLayer {
     BlendMode blend_mode;
     float opacity = 1.0f;
     std::optional<LayerClip> clip;
-    Span span;
+    Span span{};
     std::vector<std::size_t> occupied_rows;
 };
 

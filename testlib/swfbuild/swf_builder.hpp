@@ -138,7 +138,7 @@ struct Line {
     Rgba color;
     std::uint16_t flags = 0;
     double miter = 0;
-    std::optional<Fill> fill;  // version 4 with HAS_FILL (0x0008) set in flags
+    std::optional<Fill> fill{};  // version 4 with HAS_FILL (0x0008) set in flags
 };
 
 // Writes a FILLSTYLE / LINESTYLE of a shape version.

@@ -78,7 +78,7 @@ struct Writer {
     // AMF3 object id, or the AMF0 reference number (objects and arrays in
     // the order they begin). A container met again is written as a
     // reference, so shared objects and cycles read back as themselves.
-    std::unordered_map<const void*, int64_t> seen;
+    std::unordered_map<const void*, int64_t> seen{};
     int64_t next_number = 0;
 
     Result<void> charge(uint64_t n) {
@@ -320,10 +320,10 @@ struct Writer {
 struct Reader {
     Avm2& m;
     bool amf0 = false;
-    std::map<amf::ObjectId, Object> table;
+    std::map<amf::ObjectId, Object> table{};
     // AMF0 references number the objects and arrays of the AMF0 data in the
     // order they begin (values inside an AMF3 wrapper take no number).
-    std::vector<Object> amf0_table;
+    std::vector<Object> amf0_table{};
     uint32_t in_amf3 = 0;
     size_t depth = 0;
 

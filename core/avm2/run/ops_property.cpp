@@ -77,11 +77,6 @@ Class class_of_value(const Value& v) {
     return static_cast<const ClassObjectData*>(v.as_object().ptr.get())->i_class;
 }
 
-Class super_instance_class(Activation& a) {
-    if (!a.bound_super) return Class();
-    return a.bound_super->i_class;
-}
-
 }  // namespace
 
 Status get_property(Activation& a, Value*& sp, const Op& op) {

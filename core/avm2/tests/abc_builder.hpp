@@ -97,11 +97,11 @@ struct AbcBuilder {
     struct ClassSpec {
         uint32_t name = 0;
         uint32_t super_name = 0;
-        std::vector<abc::Trait> instance_traits;
-        std::vector<abc::Trait> class_traits;
-        std::vector<uint32_t> interfaces;
+        std::vector<abc::Trait> instance_traits{};
+        std::vector<abc::Trait> class_traits{};
+        std::vector<uint32_t> interfaces{};
         bool sealed = true, final_ = false, interface = false;
-        std::optional<uint32_t> protected_ns;
+        std::optional<uint32_t> protected_ns{};
     };
     uint32_t add_class(ClassSpec spec) {
         abc::Instance i;

@@ -50,7 +50,9 @@ TEST_F(CallStackTest, NestedCallsMarkOneRunAndLeaveNothing) {
             std::vector<bool> starts;
             const Result<int> r = call(values, calls, chain, starts, fail_at);
             EXPECT_EQ(r.has_value(), fail_at == SIZE_MAX);
-            if (r) EXPECT_EQ(*r, 5);
+            if (r) {
+                EXPECT_EQ(*r, 5);
+            }
             ASSERT_FALSE(starts.empty());
             EXPECT_TRUE(starts[0]) << "a push on an empty stack starts a run";
             for (size_t i = 1; i < starts.size(); ++i) EXPECT_FALSE(starts[i]);

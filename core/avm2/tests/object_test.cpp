@@ -49,7 +49,9 @@ TEST_F(ObjectTest, EnumerationFollowsSlotOrder) {
         std::vector<std::string> seen;
         for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
             seen.push_back(k.key(get_enumerant_name(o, i)));
-            if (seen.size() == 1) EXPECT_TRUE(delete_property(m.mc(), o, k.name("a")));
+            if (seen.size() == 1) {
+                EXPECT_TRUE(delete_property(m.mc(), o, k.name("a")));
+            }
         }
         std::vector<std::string> expect;
         for (const auto& x : order)

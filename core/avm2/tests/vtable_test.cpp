@@ -233,7 +233,9 @@ TEST_F(VTableTest, MissCacheTakesOnlyPoolNames) {
         int present = 0;
         for (const auto& slot : shape->misses) present += slot ? 1 : 0;
         EXPECT_EQ(present, std::min(cached, 4));
-        if (cached == 5) EXPECT_EQ(shape->misses[0], pooled[4]);
+        if (cached == 5) {
+            EXPECT_EQ(shape->misses[0], pooled[4]);
+        }
         // A name made on the stack never enters the cache.
         const uint8_t cursor = shape->miss_cursor;
         Multiname local = *pooled[0];

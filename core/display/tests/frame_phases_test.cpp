@@ -254,7 +254,9 @@ TEST_F(Phases, WhatBecomesAnOrphan) {
             const auto list = ctx.root.orphans.snapshot();
             const bool in = ctx.root.orphans.contains(o.erase());
             EXPECT_EQ(in, c.expected.has_value()) << c.what;
-            if (in && c.expected) EXPECT_EQ(list->back().kind, *c.expected) << c.what;
+            if (in && c.expected) {
+                EXPECT_EQ(list->back().kind, *c.expected) << c.what;
+            }
         });
     }
 }

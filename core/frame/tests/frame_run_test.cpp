@@ -121,7 +121,7 @@ TEST(ExecutionLimitTest, OperationsAndTime) {
 // Display objects of the phase tests: an id and the marks the phases read.
 struct Obj {
     int id = 0;
-    pennon_gc::Gc<Obj> parent;
+    pennon_gc::Gc<Obj> parent{};
     bool enter_mark = false;
     bool construct_mark = false;
     void trace(pennon_gc::Tracer& t) const { t.visit(parent); }

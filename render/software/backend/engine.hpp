@@ -46,7 +46,7 @@ struct Picks {
 struct Part {
     PixelRect rect;
     pennon_render::CommandList commands;
-    std::optional<Picks> picks;
+    std::optional<Picks> picks{};
 };
 
 // A part's commands as one list: `own`, then the picks cloned.

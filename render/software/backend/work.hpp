@@ -58,7 +58,7 @@ namespace task {
 struct Part {
     std::uint32_t x = 0, y = 0, width = 0, height = 0;
     pennon_render::CommandList commands;
-    std::optional<Picks> picks;  // drawn by reference by the thread that draws the part
+    std::optional<Picks> picks{};  // drawn by reference by the thread that draws the part
 };
 // A small cache drawn beside bigger ones.
 struct Beside {
@@ -84,7 +84,7 @@ struct PartInto {
     std::optional<Box> clear;  // old drawing that must end clear outside the new
     pennon_render::CommandList commands;
     std::size_t stride = 0;
-    std::optional<Picks> picks;  // drawn by reference by the thread that draws the part
+    std::optional<Picks> picks{};  // drawn by reference by the thread that draws the part
 };
 }  // namespace task
 

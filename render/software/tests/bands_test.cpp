@@ -229,7 +229,9 @@ TEST(Bands, LayoutPricesMatchAPlainCount) {
         if (bands.size() >= 2) {
             auto gap = bands;
             gap[1].y_min += 1;
-            if (!gap[1].is_empty()) EXPECT_FALSE(profile.price(gap, threads));
+            if (!gap[1].is_empty()) {
+                EXPECT_FALSE(profile.price(gap, threads));
+            }
         }
         auto narrower = bands;
         narrower[0].x_max -= 1;

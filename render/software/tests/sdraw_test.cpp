@@ -126,7 +126,7 @@ TEST(SDraw, IntegerBitmapDrawsAreCroppedToTheirDrawnBoxUnlessAlphaIsAdded) {
     sb.set_filtered(std::move(*surface), std::array<std::uint32_t, 4>{10, 10, 20, 20});
     for (const bool alpha_add : {false, true}) {
         Handler h(200, 200);
-        const auto ct = color_transform({256, 256, 256, 256}, {0, 0, 0, alpha_add ? 1 : 0});
+        const auto ct = color_transform({256, 256, 256, 256}, {0, 0, 0, static_cast<std::int16_t>(alpha_add ? 1 : 0)});
         h.h.render_bitmap(bm, transform(translate(7, 3), ct), false, pr::PixelSnapping::Never,
                           pr::PixelRegion::for_whole_size(100, 100));
         // The fill covers device x 12..28, y 8..24 when cropped (R = (5, 5, 21, 21)).
@@ -136,8 +136,8 @@ TEST(SDraw, IntegerBitmapDrawsAreCroppedToTheirDrawnBoxUnlessAlphaIsAdded) {
         EXPECT_EQ(at(out, 200, 20, 15), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
         // Undrawn pixels just outside the crop: transparent either way, but with
         // an alpha add they are drawn (alpha 1).
-        EXPECT_EQ(at(out, 200, 50, 50)[3], alpha_add ? 1 : 0) << alpha_add;
-        EXPECT_EQ(at(out, 200, 11, 7)[3], alpha_add ? 1 : 0) << alpha_add;
+        EXPECT_EQ(at(out, 200, 50, 50)[3], static_cast<std::int16_t>(alpha_add ? 1 : 0)) << alpha_add;
+        EXPECT_EQ(at(out, 200, 11, 7)[3], static_cast<std::int16_t>(alpha_add ? 1 : 0)) << alpha_add;
     }
 }
 
@@ -281,7 +281,9 @@ TEST(SDraw, BlendGroupsTakeALayerOnlyWhenTheyNeedOne) {
         t.h.close_run();
         const auto& layers = t.dispatcher().recorder.layers;
         ASSERT_EQ(layers.size(), c.layers) << c.name;
-        if (!layers.empty()) EXPECT_EQ(layers[0].props.blend_mode, c.first) << c.name;
+        if (!layers.empty()) {
+            EXPECT_EQ(layers[0].props.blend_mode, c.first) << c.name;
+        }
         EXPECT_EQ(t.h.open_layers, 0u) << c.name;
     }
     EXPECT_EQ(prs::strata::blend_layer(pr::BlendMode::Subtract),
@@ -441,7 +443,9 @@ TEST(SDraw, KeptRampsHoldFourPerGradientMostRecentlyUsedFirst) {
     // Another SIMD level keeps its own ramp.
     Handler f(10, 10, false, sc::simd::Level::Fallback);
     f.h.set_paint(src, ct(3), std::nullopt);
-    if (sc::simd::detect() != sc::simd::Level::Fallback) EXPECT_NE(f.h.ctx.kept_ramp, ramps[3]);
+    if (sc::simd::detect() != sc::simd::Level::Fallback) {
+        EXPECT_NE(f.h.ctx.kept_ramp, ramps[3]);
+    }
     // Dropping the gradient gives its bytes back.
     const auto held = prs::strata::KEPT_RAMP_BYTES.load();
     src = color_source(0, 0, 0);
@@ -491,8 +495,12 @@ TEST(SDraw, BitmapPaintsTintTheirOwnPixelsOrATintedCopy) {
         const auto& pm = std::get<std::shared_ptr<const sc::Pixmap>>(img.source);
         EXPECT_EQ(pm == own.pixmap(), c.own_pixels) << c.name;
         EXPECT_EQ(t.h.ctx.tint.has_value(), c.tint.has_value() || c.texel) << c.name;
-        if (c.tint) EXPECT_EQ(t.h.ctx.tint->color, *c.tint) << c.name;
-        if (t.h.ctx.tint) EXPECT_EQ(t.h.ctx.tint->texel.has_value(), c.texel) << c.name;
+        if (c.tint) {
+            EXPECT_EQ(t.h.ctx.tint->color, *c.tint) << c.name;
+        }
+        if (t.h.ctx.tint) {
+            EXPECT_EQ(t.h.ctx.tint->texel.has_value(), c.texel) << c.name;
+        }
     }
     // Big aligned bitmaps take a texel tint where the CPU has SIMD (or tables are off).
     const auto big = bitmap(255, 257, checker(255, 257));

@@ -366,9 +366,11 @@ TEST_F(StripCache, PartsKeepToTheirOwnShards) {
             for (const std::uint32_t s : used[p]) EXPECT_LT(s, c.shards);
             all.insert(used[p].begin(), used[p].end());
             // Neighbouring parts, drawn at the same time, never share a shard.
-            if (p + 1 < c.parts && c.shards > 1)
-                for (const std::uint32_t s : used[p])
+            if (p + 1 < c.parts && c.shards > 1) {
+                for (const std::uint32_t s : used[p]) {
                     EXPECT_FALSE(used[p + 1].contains(s)) << c.shards << "/" << c.parts;
+                }
+            }
         }
         const std::uint32_t reached = c.parts >= c.shards ? c.shards : c.parts * (c.shards / std::bit_ceil(c.parts));
         EXPECT_EQ(all.size(), reached) << c.shards << "/" << c.parts;
@@ -388,7 +390,9 @@ TEST_F(StripCache, KeptUnderAPartReplayedUnderIt) {
         for (std::uint32_t part = 0; part < 4; ++part) {
             const scache::PartScope scope(part, 4);
             const auto t = h.look(77, part);
-            if (frame == 0) EXPECT_EQ(t.outcome, Outcome::Plain);
+            if (frame == 0) {
+                EXPECT_EQ(t.outcome, Outcome::Plain);
+            }
             if (frame == 1) {
                 EXPECT_EQ(t.outcome, Outcome::Record);
                 scache::keep(t, f.strips, f.alphas, 0);

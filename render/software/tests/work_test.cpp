@@ -81,7 +81,9 @@ TEST_F(WorkTest, EveryTaskRunsOnceWhateverTheHelpers) {
             EXPECT_EQ(s->pixels, std::vector<std::uint8_t>(8 * 4 * 4, static_cast<std::uint8_t>(i & 0xff))) << i;
         }
         EXPECT_TRUE(warned.contains("fake warning"));
-        if (helpers == 0) EXPECT_EQ(drawn().threads.size(), 1u);
+        if (helpers == 0) {
+            EXPECT_EQ(drawn().threads.size(), 1u);
+        }
     }
 }
 

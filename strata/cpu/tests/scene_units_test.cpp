@@ -134,7 +134,9 @@ TEST(CoarseBucketing, UnboundedComposeOpensEveryRowOfItsClip) {
     for (std::size_t r = 0; r < b.rows.len; ++r) {
         const bool inside = r >= 2 && r < 6;
         EXPECT_EQ(!b.rows.inner[r].render_cmds.empty(), inside) << r;
-        if (inside) EXPECT_EQ(b.rows.inner[r].render_cmds.front().kind, Kind::PushBuf);
+        if (inside) {
+            EXPECT_EQ(b.rows.inner[r].render_cmds.front().kind, Kind::PushBuf);
+        }
     }
 }
 

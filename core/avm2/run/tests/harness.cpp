@@ -47,8 +47,6 @@ struct AddressCheck : NativeStackCheck {
     bool below_hard_line() noexcept override { return used() > (6u << 20) + (512u << 10); }
 };
 
-std::string utf8(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
-
 // Definitions of the player's library that the library here does not have
 // yet: empty dynamic classes under those names, in a script of their own.
 void stand_in_definitions(Avm2& m) {

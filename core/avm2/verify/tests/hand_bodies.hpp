@@ -50,8 +50,8 @@ struct Body {
     uint32_t init_scope = 0;
     uint32_t max_scope = 2;
     uint8_t flags = 0;
-    std::vector<uint32_t> params;  // multiname indices of parameter types (0: any)
-    std::vector<abc::Exception> exceptions;
+    std::vector<uint32_t> params{};  // multiname indices of parameter types (0: any)
+    std::vector<abc::Exception> exceptions{};
 };
 
 inline Result<verify::VerifiedInfo> verify_body(Machine& m, avm2_test::AbcBuilder& b, const Body& body, bool optimize,

@@ -44,7 +44,7 @@ struct Machine {
     Context& cx;
     Domain stage;
     verify::SystemClasses classes;
-    TranslationUnit last_unit;
+    TranslationUnit last_unit{};
     pennon_gc::Mutation& mc() { return cx.mc(); }
     // A class of the unit loaded last.
     Class load_unit_class(uint32_t index) { return *load_class(cx, last_unit, index); }
