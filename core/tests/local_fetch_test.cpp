@@ -115,8 +115,8 @@ TEST(LocalFetch, OnlyRegularFilesAreRead) {
     const auto fifo = f.dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     NullNavigatorBackend nav(f.dir, {});
-    for (const std::string url : {std::string("file:///dev/zero"), url_from_file_path(fifo)->href(),
-                                  url_from_file_path(f.dir)->href(), std::string("missing.swf")}) {
+    for (const std::string& url : {std::string("file:///dev/zero"), url_from_file_path(fifo)->href(),
+                                   url_from_file_path(f.dir)->href(), std::string("missing.swf")}) {
         auto r = open(nav, url);
         ASSERT_TRUE(r);
         // Neither way of reading hangs on a FIFO nor runs on forever on a device.

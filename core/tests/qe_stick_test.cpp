@@ -83,7 +83,9 @@ TEST(QeStick, StallTicks) {
         qe.note_tick(c.dt, c.longest, 1);
         const auto& ev = qe.record()->events;
         ASSERT_EQ(ev.count, c.event ? 1u : 0u) << c.dt;
-        if (c.event) EXPECT_EQ(std::pair(ev.at(0).value1, ev.at(0).value2), std::pair(c.v1, c.v2)) << c.dt;
+        if (c.event) {
+            EXPECT_EQ(std::pair(ev.at(0).value1, ev.at(0).value2), std::pair(c.v1, c.v2)) << c.dt;
+        }
     }
 }
 

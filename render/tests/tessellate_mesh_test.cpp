@@ -184,7 +184,9 @@ TEST(ShapeMesh, GradientsAndBitmapsDrawAlone) {
     EXPECT_FALSE(b.is_repeating);
     EXPECT_NEAR(b.matrix.a, 1.0f / 10, 1e-6);  // 20 px per bitmap pixel... scaled into 0..1
     for (const auto& d : m.draws)
-        if (!is_color(d)) EXPECT_EQ(d.vertices[0].color, (swf::Color{255, 255, 255, 255}));
+        if (!is_color(d)) {
+            EXPECT_EQ(d.vertices[0].color, (swf::Color{255, 255, 255, 255}));
+        }
     EXPECT_EQ(m.gradients, p.gradients);
 }
 

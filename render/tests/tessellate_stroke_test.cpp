@@ -154,7 +154,9 @@ void expect_cover(const Placed& mesh, const std::function<bool(D)>& inside, doub
             int n = mesh.coverage(p);
             if (in) {
                 ASSERT_GE(n, 1) << what << " uncovered at " << x << "," << y;
-                if (no_overlap) ASSERT_EQ(n, 1) << what << " overlaps at " << x << "," << y;
+                if (no_overlap) {
+                    ASSERT_EQ(n, 1) << what << " overlaps at " << x << "," << y;
+                }
                 ++inside_count;
             } else {
                 ASSERT_EQ(n, 0) << what << " covers outside at " << x << "," << y;

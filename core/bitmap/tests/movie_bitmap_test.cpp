@@ -21,7 +21,7 @@ namespace admission = pennon_memory::admission;
 class FakeSource final : public PixelSource {
 public:
     enum Mode { Decodes, RefusedUnlessAdmitAll, AlwaysRefused, Fails, WrongCount };
-    FakeSource(std::uint32_t w, std::uint32_t h, Color c, Mode mode) : w_(w), h_(h), color_(c), mode(mode) {}
+    FakeSource(std::uint32_t w, std::uint32_t h, Color c, Mode mode) : mode(mode), w_(w), h_(h), color_(c) {}
     std::uint32_t width() const override { return w_; }
     std::uint32_t height() const override { return h_; }
     bool transparency_without_decode() const override { return guess; }

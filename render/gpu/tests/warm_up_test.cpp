@@ -45,7 +45,9 @@ TEST(WarmUp, EveryPipelineIsMadeOnQualcommOrWhenAsked) {
     for (const auto& c : cases) {
         auto d = decide_warm_up_all(c.info, testing::fake_env(c.env));
         EXPECT_EQ(d.all, c.all) << c.info.name;
-        if (c.reason) EXPECT_STREQ(d.reason, c.reason);
+        if (c.reason) {
+            EXPECT_STREQ(d.reason, c.reason);
+        }
     }
 }
 

@@ -236,7 +236,9 @@ TEST(Reduction, FactorsAndCorrectedWidths) {
     for (const auto& c : cases) {
         const auto got = axis_reduction(c.r, static_cast<std::uint8_t>(c.passes));
         EXPECT_EQ(got.factor, c.factor) << c.r;
-        if (c.width != 0) EXPECT_FLOAT_EQ(got.width, c.width) << c.r;
+        if (c.width != 0) {
+            EXPECT_FLOAT_EQ(got.width, c.width) << c.r;
+        }
     }
     const auto t = grow_table(6, 2);
     EXPECT_EQ(t[0].index, 0u);
@@ -279,7 +281,9 @@ TEST(PlaneBlur, SinglePlaneIdenticalAcrossLevelsThreadsAndPaths) {
                 }
             }
         }
-        if (c.passes == 0) EXPECT_EQ(first, src);
+        if (c.passes == 0) {
+            EXPECT_EQ(first, src);
+        }
     }
 }
 

@@ -136,7 +136,9 @@ TEST(Intersect, RandomPathsMatchDenseProduct) {
                 const int want = (a.image.px[i] * b.image.px[i] + 255) >> 8;
                 ASSERT_EQ(img.px[i], want) << "iter " << iter << " pixel " << i % w << "," << i / w;
             }
-            if (!out.strips.empty()) EXPECT_TRUE(out.strips.back().is_sentinel());
+            if (!out.strips.empty()) {
+                EXPECT_TRUE(out.strips.back().is_sentinel());
+            }
             if (first.empty()) first = out.alphas;
             else EXPECT_EQ(out.alphas, first);
         }

@@ -344,7 +344,9 @@ TEST(Strips, CurvedPathCoverage) {
                 ASSERT_NEAR(img.px[i], test::expected_byte(truth[i], FillRule::EvenOdd), 64) << x << "," << y;
             }
         if (level == Level::Fallback) fallback_alphas = s.alphas;
-        if (level == Level::Sse42) EXPECT_EQ(s.alphas, fallback_alphas);
+        if (level == Level::Sse42) {
+            EXPECT_EQ(s.alphas, fallback_alphas);
+        }
     }
 }
 

@@ -47,7 +47,9 @@ void expect_region(const test::Image& img, Dist signed_dist, const char* what, b
                 EXPECT_EQ(img.at(x, y), 0) << what << " at " << x << "," << y;
             }
         }
-    if (some_inside) EXPECT_GT(inside, 0) << what;
+    if (some_inside) {
+        EXPECT_GT(inside, 0) << what;
+    }
 }
 
 TEST(Stroke, RoundJoinsAndCapsFollowTheDistanceToThePolyline) {
