@@ -134,8 +134,11 @@ double finish_time(std::span<const double> cost, std::size_t threads) {
     return *std::max_element(free_at.begin(), free_at.end());
 }
 
+}  // namespace
+
 // Any layout: each command priced in each band it touches.
-LayoutCost cost_by_command(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
+LayoutCost layout_cost(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
+    if (bands.empty()) return {};
     std::vector<double> cost(bands.size(), 0.0);
     for (std::size_t j = 0; j < bands.size(); ++j) cost[j] = kBandPixelNs * static_cast<double>(bands[j].area());
     const BandIndex index(bands);
@@ -157,8 +160,6 @@ LayoutCost cost_by_command(Bounds bounds, std::span<const Rect> bands, std::size
     out.time = finish_time(cost, threads);
     return out;
 }
-
-}  // namespace
 
 RowProfile::RowProfile(Bounds bounds, const Rect& stack) : stack_(stack) {
     const std::int64_t height = std::int64_t{stack.y_max} - stack.y_min;
@@ -225,11 +226,6 @@ std::optional<LayoutCost> RowProfile::price(std::span<const Rect> bands, std::si
     if (counted_ > 0) out.recorded = static_cast<double>(times) / static_cast<double>(counted_);
     out.time = finish_time(cost, threads);
     return out;
-}
-
-LayoutCost layout_cost(Bounds bounds, std::span<const Rect> bands, std::size_t threads) {
-    if (bands.empty()) return {};
-    return cost_by_command(bounds, bands, threads);
 }
 
 namespace {
