@@ -1,8 +1,8 @@
 #pragma once
 // The words of the enumerated player options in settings files, shared by
 // their reader and their writer.
-#include "core/player_settings.hpp"
-#include "core/stage_settings.hpp"
+#include "core/player/player_settings.hpp"
+#include "core/stage/stage_settings.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // The options a movie is played with, every one optional, and their reading
 // from a TOML table (a bundle's `player` table). Bad values become warnings.
-#include "core/player_settings.hpp"
-#include "core/stage_settings.hpp"
+#include "core/player/player_settings.hpp"
+#include "core/stage/stage_settings.hpp"
 #include "url/url.hpp"
 
 #include <chrono>

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 #include "swf/types/shape.hpp"
 

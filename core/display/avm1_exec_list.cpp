@@ -1,7 +1,7 @@
 #include "core/display/avm1_exec_list.hpp"
 
 #include "core/display/ops.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_display {

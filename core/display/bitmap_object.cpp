@@ -1,8 +1,8 @@
 #include "core/display/bitmap_object.hpp"
 
 #include "base/log.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 
 namespace pennon_display {
 

@@ -11,7 +11,7 @@
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/display/subtree_walk.hpp"
-#include "core/stack_guard.hpp"
+#include "core/scripting/stack_guard.hpp"
 #include "render/hit_test.hpp"
 
 namespace pennon_display {

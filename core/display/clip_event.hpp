@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/display/display_object.hpp"
-#include "core/player_event.hpp"
+#include "core/input/player_event.hpp"
 
 namespace pennon_display {
 

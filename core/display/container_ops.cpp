@@ -6,9 +6,9 @@
 #include "base/log.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "gc/arena.hpp"
 #include "wstr/ops.hpp"
 

@@ -2,8 +2,8 @@
 // that skips events nobody can hear, and the walks that carry the stage events
 // through a subtree (parents before children, children in render order).
 #include "core/display/ops.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 
 namespace pennon_display {
 

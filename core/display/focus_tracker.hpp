@@ -12,7 +12,7 @@
 
 #include "core/backend/ui.hpp"
 #include "core/display/interactive.hpp"
-#include "core/input_manager.hpp"
+#include "core/input/input_manager.hpp"
 
 namespace pennon_core {
 struct UpdateContext;

@@ -1,10 +1,10 @@
 #include "core/display/frame_phases.hpp"
 
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/load_service.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/load_service.hpp"
+#include "core/seams/script_seams.hpp"
 
 namespace pennon_display {
 namespace {

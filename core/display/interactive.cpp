@@ -10,8 +10,8 @@
 #include "core/backend/ui.hpp"
 #include "core/display/focus_tracker.hpp"
 #include "core/display/ops.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 
 namespace pennon_display {
 

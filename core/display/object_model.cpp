@@ -10,9 +10,9 @@
 #include "core/display/ops.hpp"
 #include "core/display/stage.hpp"
 #include "core/display/video_object.hpp"
-#include "core/gc_root.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_display {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/display/kinds.hpp"
-#include "core/script_value.hpp"
+#include "core/seams/script_value.hpp"
 #include "swf/types/place_object.hpp"
 #include "wstr/common.hpp"
 #include "wstr/utf8.hpp"

@@ -6,7 +6,7 @@
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/drawing.hpp"
 #include "core/display/ops.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
 #include "render/hit_test.hpp"
 
 namespace pennon_display {

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "core/gc_root.hpp"
-#include "core/script_seams.hpp"
-#include "core/stack_guard.hpp"
-#include "core/stage_view.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stack_guard.hpp"
+#include "core/seams/script_seams.hpp"
+#include "core/stage/stage_view.hpp"
 
 namespace pennon_display {
 

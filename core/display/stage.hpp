@@ -1,7 +1,7 @@
 #pragma once
 // The stage: the root of the display list. Its settings and view (scale mode,
 // alignment, display state, the matrices that fit the movie into the
-// viewport) live in the player's root (core/stage_settings.hpp), where the
+// viewport) live in the player's root (core/stage/stage_settings.hpp), where the
 // host's operations reach them; the stage display object (StageRecord) keeps
 // its children, its script objects and what scripts set on it. Here: what
 // scripts change of the stage, and what they hear of its size and display
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/display/ops.hpp"
-#include "core/stage_settings.hpp"
+#include "core/stage/stage_settings.hpp"
 #include "wstr/common.hpp"
 
 namespace pennon_display {

@@ -3,8 +3,8 @@
 // follow-up work the value needs, nothing more.
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_display {

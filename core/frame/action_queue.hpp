@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/common/swf_movie.hpp"
-#include "core/script_value.hpp"
+#include "core/seams/script_value.hpp"
 
 namespace pennon_core {
 

@@ -10,7 +10,7 @@
 
 #include "core/frame/frame_phase.hpp"
 #include "core/frame/orphans.hpp"
-#include "core/player_settings.hpp"  // LoadBehavior
+#include "core/player/player_settings.hpp"  // LoadBehavior
 #include "platform/clock.hpp"
 
 namespace pennon_core {

@@ -5,9 +5,9 @@
 
 #include "base/log.hpp"
 #include "core/backend/ui.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/library.hpp"
 #include "core/library/movie_library.hpp"
+#include "core/player/gc_root.hpp"
 #include "gc/arena.hpp"
 #include "wstr/common.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/library/font.hpp"
 
-#include "core/swf_str_decode.hpp"
+#include "core/scripting/swf_str_decode.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_library {

@@ -1,8 +1,8 @@
 #include "core/library/library.hpp"
 
 #include "base/log.hpp"
-#include "core/gc_root.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_library {

@@ -8,7 +8,7 @@
 #include "core/library/device_fonts.hpp"
 #include "core/library/font_map.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/library_tables.hpp"
+#include "core/player/library_tables.hpp"
 
 namespace pennon_core {
 struct GcRootData;

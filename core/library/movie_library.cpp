@@ -9,7 +9,7 @@
 #include "core/display/shape_object.hpp"
 #include "core/display/static_text.hpp"
 #include "core/library/font.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 #include "render/bitmap_decode.hpp"
 #include "wstr/utf8.hpp"

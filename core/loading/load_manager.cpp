@@ -4,10 +4,10 @@
 
 #include "base/panic.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/script_seams.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_loading {
 

@@ -1,7 +1,7 @@
 #include "core/loading/player_loads.hpp"
 
-#include "core/gc_root.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_loading {

@@ -3,8 +3,8 @@
 // root; and the frame's duties over it.
 #include <memory>
 
-#include "core/load_service.hpp"
 #include "core/loading/load_manager.hpp"
+#include "core/seams/load_service.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_loading {

@@ -5,10 +5,10 @@
 
 #include "core/backend/ui.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/player.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_loading {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "base/log.hpp"
-#include "core/stack_guard.hpp"
+#include "core/scripting/stack_guard.hpp"
 
 namespace pennon_render_display {
 

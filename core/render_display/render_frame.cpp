@@ -3,14 +3,14 @@
 
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/library.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/render_upkeep.hpp"
-#include "core/stage_renderer.hpp"
-#include "core/update_context.hpp"
+#include "core/seams/stage_renderer.hpp"
 
 namespace pennon_render_display {
 

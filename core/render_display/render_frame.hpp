@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/render_display/render_context.hpp"
-#include "core/stage_renderer.hpp"
+#include "core/seams/stage_renderer.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_display {

@@ -5,7 +5,7 @@
 #include "base/log.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
 #include "render/backend.hpp"
 
 namespace pennon_render_display {

@@ -1,4 +1,4 @@
-#include "core/amf_guard.hpp"
+#include "core/scripting/amf_guard.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

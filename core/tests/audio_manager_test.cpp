@@ -7,8 +7,8 @@
 #include <set>
 
 #include "core/audio/null_backend.hpp"
-#include "core/audio_manager.hpp"
 #include "core/common/buffer.hpp"
+#include "core/services/audio_manager.hpp"
 
 namespace {
 

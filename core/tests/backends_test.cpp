@@ -2,7 +2,7 @@
 
 #include "base/panic.hpp"
 #include "core/backend/ui.hpp"
-#include "core/input_manager.hpp"
+#include "core/input/input_manager.hpp"
 
 namespace pennon_core {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <set>
 
-#include "core/context_menu.hpp"
-#include "core/core_texts.hpp"
-#include "core/input_service.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/input/context_menu.hpp"
+#include "core/input/input_service.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/services/core_texts.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {

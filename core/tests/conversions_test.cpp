@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/avm_rng.hpp"
-#include "core/ecma_conversions.hpp"
+#include "core/scripting/avm_rng.hpp"
+#include "core/scripting/ecma_conversions.hpp"
 
 namespace pennon_core {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "base/oneshot.hpp"
 #include "base/panic.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/player_builder.hpp"
 
 namespace pennon_core {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/game_input.hpp"
-#include "core/gc_root.hpp"
-#include "core/input_intake.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/input/game_input.hpp"
+#include "core/input/input_intake.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "fmt/format.h"
 
 namespace pennon_core {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/input_manager.hpp"
-#include "core/key_codes.hpp"
+#include "core/input/input_manager.hpp"
+#include "core/input/key_codes.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {

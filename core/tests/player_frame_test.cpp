@@ -8,10 +8,10 @@
 #include "core/frame/frame_loop.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/frame/gc_pacer.hpp"
-#include "core/gc_root.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace pennon_core {

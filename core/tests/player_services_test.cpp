@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "base/channel.hpp"
-#include "core/gc_root.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/tests/recording_backends.hpp"
-#include "core/update_context.hpp"
 #include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/gc_root.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "gc/gc.hpp"
 #include "swf/container.hpp"
 #include "testlib/logs/log_lines.hpp"

@@ -1,4 +1,4 @@
-#include "core/qe_stick.hpp"
+#include "core/services/qe_stick.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/audio/null_backend.hpp"
 #include "core/backend/log.hpp"
 #include "core/backend/ui.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 
 namespace pennon_core::testing {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/player_render.hpp"
+#include "core/player/player_render.hpp"
 
 namespace pennon_core {
 namespace {

@@ -3,13 +3,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/avm2/api_version.hpp"
 #include "core/common/swf_movie.hpp"
-#include "core/gc_root.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player_builder.hpp"
-#include "core/root_movie.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/root_movie.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "core/tests/recording_backends.hpp"
-#include "core/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/stack_guard.hpp"
+#include "core/scripting/stack_guard.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

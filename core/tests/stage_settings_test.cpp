@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/stage_settings.hpp"
+#include "core/stage/stage_settings.hpp"
 #include "render/backend.hpp"
 
 namespace pennon_core {

@@ -1,9 +1,9 @@
-#include "core/stub.hpp"
+#include "core/scripting/stub.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {

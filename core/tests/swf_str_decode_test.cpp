@@ -1,4 +1,4 @@
-#include "core/swf_str_decode.hpp"
+#include "core/scripting/swf_str_decode.hpp"
 
 #include <gtest/gtest.h>
 

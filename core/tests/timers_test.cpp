@@ -1,4 +1,4 @@
-#include "core/timers.hpp"
+#include "core/scripting/timers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/compatibility_rules.hpp"
-#include "core/orvex_hosts.hpp"
+#include "core/fetch/compatibility_rules.hpp"
+#include "core/fetch/orvex_hosts.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {

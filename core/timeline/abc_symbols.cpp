@@ -6,11 +6,11 @@
 
 #include "base/log.hpp"
 #include "core/library/library.hpp"
-#include "core/swf_str_decode.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/swf_str_decode.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "wstr/utf8.hpp"
 

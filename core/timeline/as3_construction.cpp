@@ -3,10 +3,10 @@
 // per frame change, then a goto asked for during the script).
 #include "core/display/frame_phases.hpp"
 #include "core/frame/frame_run.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/goto.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "base/log.hpp"
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 
 namespace pennon_timeline {
 namespace {

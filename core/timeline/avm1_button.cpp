@@ -9,9 +9,9 @@
 #include "core/display/focus_tracker.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/stack_guard.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stack_guard.hpp"
 #include "render/filters.hpp"
 
 namespace pennon_display {

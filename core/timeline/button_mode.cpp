@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/script_seams.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 
 namespace pennon_timeline {
 namespace {

@@ -1,9 +1,9 @@
 #include "core/timeline/character_swap.hpp"
 
 #include "core/library/movie_library.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

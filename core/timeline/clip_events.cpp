@@ -6,11 +6,11 @@
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/action_queue.hpp"
-#include "core/gc_root.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/labels.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_timeline {
 namespace {

@@ -9,12 +9,12 @@
 #include "core/display/drawing.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/shape_object.hpp"
-#include "core/script_seams.hpp"
-#include "core/stack_guard.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stack_guard.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_timeline {
 namespace {

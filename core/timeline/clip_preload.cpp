@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "core/player/update_context.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_timeline {
 

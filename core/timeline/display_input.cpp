@@ -10,10 +10,10 @@
 #include "core/display/focus_tracker.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/action_queue.hpp"
-#include "core/gc_root.hpp"
-#include "core/script_seams.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/timeline/pointer.hpp"
-#include "core/update_context.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_timeline {

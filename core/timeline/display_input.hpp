@@ -4,7 +4,7 @@
 // drags, and the keyboard navigation after each event.
 #include <memory>
 
-#include "core/input_service.hpp"
+#include "core/input/input_service.hpp"
 
 namespace pennon_timeline {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/display/ops.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_timeline {
 

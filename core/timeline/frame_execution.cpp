@@ -7,12 +7,12 @@
 
 #include "base/log.hpp"
 #include "core/frame/action_queue.hpp"
-#include "core/gc_root.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/clip_events.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/redefinition.hpp"
 #include "core/timeline/timeline_sounds.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

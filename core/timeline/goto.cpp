@@ -7,13 +7,13 @@
 
 #include "base/log.hpp"
 #include "core/display/frame_phases.hpp"
-#include "core/gc_root.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/redefinition.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

@@ -2,11 +2,11 @@
 
 #include "core/display/kinds.hpp"
 #include "core/library/library.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
 
 namespace pennon_timeline {
 

@@ -11,10 +11,10 @@
 #include "core/display/avm1_exec_list.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/frame/action_queue.hpp"
-#include "core/gc_root.hpp"
-#include "core/script_seams.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/timeline/frame_execution.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

@@ -4,12 +4,12 @@
 
 #include "base/log.hpp"
 #include "core/backend/log.hpp"
-#include "core/stack_guard.hpp"
-#include "core/swf_str_decode.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stack_guard.hpp"
+#include "core/scripting/swf_str_decode.hpp"
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 #include <algorithm>

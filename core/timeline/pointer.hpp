@@ -9,7 +9,7 @@
 
 #include "core/display/focus_tracker.hpp"
 #include "core/display/interactive.hpp"
-#include "core/input_service.hpp"
+#include "core/input/input_service.hpp"
 
 namespace pennon_timeline {
 

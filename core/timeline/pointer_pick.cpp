@@ -4,13 +4,13 @@
 
 #include "core/display/avm2_pick.hpp"
 #include "core/display/ops.hpp"
-#include "core/script_seams.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/labels.hpp"
 #include "core/timeline/pointer.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_timeline {
 

@@ -7,9 +7,9 @@
 
 #include "base/log.hpp"
 #include "core/display/ops.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/pointer.hpp"
-#include "core/update_context.hpp"
 
 namespace pennon_timeline {
 

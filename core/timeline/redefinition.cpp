@@ -2,10 +2,10 @@
 
 #include "core/display/shape_object.hpp"
 #include "core/library/library.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

@@ -5,12 +5,12 @@
 
 #include "core/display/ops.hpp"
 #include "core/library/movie_library.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_tags.hpp"
 #include "core/timeline/redefinition.hpp"
 #include "core/timeline/tag_dispatch_define.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/audio_manager.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/movie_library.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/services/audio_manager.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/update_context.hpp"
 #include "swf/types/button_sound.hpp"
 
 namespace pennon_timeline {

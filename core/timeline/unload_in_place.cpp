@@ -1,6 +1,6 @@
 #include "core/timeline/unload_in_place.hpp"
 
-#include "core/update_context.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_timeline {

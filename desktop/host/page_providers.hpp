@@ -2,7 +2,7 @@
 // The desktop's answers to a movie's ExternalInterface calls and fscommands:
 // the page address (spoofed), a page reload (the movie restarts), full
 // screen and quit. They only post events to the main thread.
-#include "core/external_interface.hpp"
+#include "core/scripting/external_interface.hpp"
 #include "desktop/host/host_events.hpp"
 
 #include "url/url.hpp"

@@ -1,8 +1,8 @@
 #include "desktop/input/context_menu.hpp"
 
 #include "base/log.hpp"
-#include "core/context_menu.hpp"
-#include "core/player.hpp"
+#include "core/input/context_menu.hpp"
+#include "core/player/player.hpp"
 
 namespace pennon_desktop::input {
 

@@ -10,7 +10,7 @@
 #include <SDL2/SDL_touch.h>
 
 #include "base/log.hpp"
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 #include "desktop/input/keys.hpp"
 
 namespace pennon_desktop::input {

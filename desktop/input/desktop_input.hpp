@@ -9,7 +9,7 @@
 
 #include <SDL2/SDL_events.h>
 
-#include "core/player_event.hpp"
+#include "core/input/player_event.hpp"
 #include "desktop/input/context_menu.hpp"
 #include "desktop/input/gamepads.hpp"
 #include "desktop/input/held_keys.hpp"

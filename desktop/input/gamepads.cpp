@@ -7,7 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/quoted.hpp"
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 #include "fmt/format.h"
 
 namespace pennon_desktop::input {

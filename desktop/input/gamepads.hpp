@@ -15,7 +15,7 @@
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_gamecontroller.h>
 
-#include "core/player_event.hpp"
+#include "core/input/player_event.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_core {

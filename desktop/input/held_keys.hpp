@@ -8,7 +8,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
-#include "core/key_codes.hpp"
+#include "core/input/key_codes.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_desktop::input {

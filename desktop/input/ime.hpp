@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/player_event.hpp"
+#include "core/input/player_event.hpp"
 
 namespace pennon_desktop::input {
 

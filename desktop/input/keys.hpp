@@ -8,8 +8,8 @@
 
 #include <SDL2/SDL_keyboard.h>
 
-#include "core/key_codes.hpp"
-#include "core/player_event.hpp"
+#include "core/input/key_codes.hpp"
+#include "core/input/player_event.hpp"
 
 namespace pennon_desktop::input {
 

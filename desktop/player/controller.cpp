@@ -1,6 +1,6 @@
 #include "desktop/player/controller.hpp"
 
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 
 namespace pennon_player {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/player_event.hpp"
+#include "core/input/player_event.hpp"
 #include "desktop/player/active_player.hpp"
 
 namespace pennon_player {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/player_event.hpp"
+#include "core/input/player_event.hpp"
 #include "desktop/cli.hpp"
 #include "frontend-utils/player_options.hpp"
 #include "url/url.hpp"

@@ -7,12 +7,12 @@
 #include "base/panic.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/frame_loop.hpp"
-#include "core/gc_root.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/library_access.hpp"
-#include "core/update_context.hpp"
 #include "render/software/backend/software_backend.hpp"
 
 namespace pennon_window {

@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/host_events.hpp"

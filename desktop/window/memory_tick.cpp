@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/log.hpp"
-#include "core/player.hpp"
-#include "core/stage_renderer.hpp"
+#include "core/player/player.hpp"
+#include "core/seams/stage_renderer.hpp"
 #include "desktop/window/footprint_reader.hpp"
 #include "desktop/window/kept_proc_file.hpp"
 #include "memory/alloc_admission.hpp"

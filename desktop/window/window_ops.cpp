@@ -7,7 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 #include "render/backend.hpp"
 
 namespace pennon_window {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 
 namespace pennon_display::testing {

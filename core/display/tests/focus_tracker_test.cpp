@@ -2,7 +2,7 @@
 // cancels, focus dropped on removal, and arrow-key ranking.
 #include "core/display/focus_tracker.hpp"
 #include "core/display/tests/fixture.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 
 namespace pennon_display {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/display/tests/fixture.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player_frame.hpp"
+#include "core/player/player_frame.hpp"
+#include "core/seams/null_script_seams.hpp"
 
 namespace pennon_display {
 namespace {

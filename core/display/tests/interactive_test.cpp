@@ -7,7 +7,7 @@
 #include "core/display/avm2_pick.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/tests/fixture.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 
 namespace pennon_display {
 namespace {

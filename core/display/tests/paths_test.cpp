@@ -1,6 +1,6 @@
 // Names, paths, the AVM1 root and the boolean reading of AVM1 properties.
 #include "core/display/tests/fixture.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 
 namespace pennon_display {
 namespace {

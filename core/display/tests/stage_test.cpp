@@ -6,7 +6,7 @@
 
 #include "core/display/stage.hpp"
 #include "core/display/tests/fixture.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 

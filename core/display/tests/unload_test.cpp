@@ -2,7 +2,7 @@
 // player's null AVM1 side: the clip waits at a negative depth, still drawn,
 // and goes when a later frame finishes the unload list.
 #include "core/display/tests/fixture.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 
 namespace pennon_display {
 namespace {

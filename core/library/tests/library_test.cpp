@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/display/kinds.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/library.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 #include "testlib/logs/log_lines.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/player_settings.hpp"
+#include "core/player/player_settings.hpp"
 
 namespace pennon_core {
 class Avm2Side;

@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
 #include "core/loading/load_manager.hpp"
 #include "core/loading/player_loads.hpp"
 #include "core/loading/tests/headless.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace pennon_loading {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/gc_root.hpp"
 #include "core/loading/tests/headless.hpp"
-#include "core/player.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/audio_manager.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
 #include "core/loading/tests/headless.hpp"
-#include "core/player.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+#include "core/services/audio_manager.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace {

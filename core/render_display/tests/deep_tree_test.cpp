@@ -6,9 +6,9 @@
 
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/tests/command_listing.hpp"
-#include "core/update_context.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/display/ops.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/tests/command_listing.hpp"
-#include "core/update_context.hpp"
 
 namespace {
 

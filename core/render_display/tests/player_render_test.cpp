@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/player_builder.hpp"
-#include "core/player_render.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/player_render.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
-#include "core/stage_renderer.hpp"
+#include "core/seams/stage_renderer.hpp"
 #include "core/timeline/library_access.hpp"
-#include "core/update_context.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
 

@@ -8,14 +8,14 @@
 
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/library.hpp"
 #include "core/library/movie_library_source.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
-#include "core/stage_renderer.hpp"
+#include "core/seams/stage_renderer.hpp"
 #include "core/timeline/library_access.hpp"
-#include "core/update_context.hpp"
 #include "render/bitmap_handle.hpp"
 #include "swfbuild/swf_builder.hpp"
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "core/display/ops.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/library_access.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

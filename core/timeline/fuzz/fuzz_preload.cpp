@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "core/common/swf_movie.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/library.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/define_target.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

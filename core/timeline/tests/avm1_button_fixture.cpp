@@ -1,7 +1,7 @@
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 
 #include "core/display/kinds.hpp"
-#include "core/gc_root.hpp"
+#include "core/player/gc_root.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
 #include "swf/types/shape.hpp"

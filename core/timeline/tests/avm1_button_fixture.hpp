@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "core/timeline/avm1_button.hpp"
-#include "core/update_context.hpp"
 #include "testlib/swfbuild/swf_builder.hpp"
 
 namespace pennon_timeline::testing {

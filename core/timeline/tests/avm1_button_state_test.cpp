@@ -5,7 +5,7 @@
 
 #include "core/display/focus_tracker.hpp"
 #include "core/display/interactive.hpp"
-#include "core/gc_root.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 
 namespace pennon_timeline {

@@ -5,7 +5,7 @@
 
 #include "core/display/focus_tracker.hpp"
 #include "core/display/interactive.hpp"
-#include "core/input_manager.hpp"
+#include "core/input/input_manager.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 
 namespace pennon_timeline {

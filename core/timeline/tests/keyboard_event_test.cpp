@@ -7,13 +7,13 @@
 
 #include "core/display/focus_tracker.hpp"
 #include "core/display/ops.hpp"
-#include "core/gc_root.hpp"
-#include "core/null_script_seams.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
-#include "core/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace pennon_timeline {

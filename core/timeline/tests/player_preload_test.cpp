@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "core/frame/frame_run.hpp"
-#include "core/null_script_seams.hpp"
+#include "core/seams/null_script_seams.hpp"
 #include "core/timeline/clip_preload.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "platform/clock.hpp"

@@ -3,7 +3,7 @@
 // end; a right press overtakes it; a press on a button placed earlier goes in
 // at once. The movie is built with the SWF-building library and the input
 // comes through the host entry.
-#include "core/input_intake.hpp"
+#include "core/input/input_intake.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/display_input.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"

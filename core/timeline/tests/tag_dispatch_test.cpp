@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "core/common/swf_movie.hpp"
-#include "core/gc_root.hpp"
 #include "core/library/library.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
-#include "core/update_context.hpp"
 #include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"

@@ -1,8 +1,8 @@
 #include "desktop/host/page_providers.hpp"
 
-#include "core/gc_root.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "support.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "desktop/input/keys.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/input_intake.hpp"
+#include "core/input/input_intake.hpp"
 #include "desktop/input/tests/rig.hpp"
 #include "testlib/logs/log_lines.hpp"
 

@@ -8,10 +8,10 @@
 
 #include <SDL2/SDL.h>
 
-#include "core/gc_root.hpp"
-#include "core/player.hpp"
-#include "core/player_builder.hpp"
-#include "core/update_context.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "desktop/input/desktop_input.hpp"
 
 namespace pennon_desktop::input::testing {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/frame/frame_run.hpp"
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/player/active_player.hpp"

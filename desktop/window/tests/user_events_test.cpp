@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/player.hpp"
+#include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/host_events.hpp"

@@ -1,0 +1,69 @@
+#include "core/fetch/url_edit.hpp"
+
+#include <cctype>
+
+namespace pennon_core::url_edit {
+namespace {
+
+using pennon_url::Url;
+
+bool special(std::string_view scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+           scheme == "file";
+}
+
+// Everything after the host: port, path, query, fragment.
+std::string tail(const Url& url) {
+    std::string out;
+    if (url.port()) out += ":" + std::to_string(*url.port());
+    out += url.path();
+    if (url.query()) out += "?" + *url.query();
+    if (url.fragment()) out += "#" + *url.fragment();
+    return out;
+}
+
+std::string userinfo(const Url& url) {
+    if (url.username().empty() && url.password().empty()) return {};
+    std::string out = url.username();
+    if (!url.password().empty()) out += ":" + url.password();
+    return out + "@";
+}
+
+std::expected<Url, std::string> reparse(const std::string& text) {
+    auto parsed = Url::parse(text);
+    if (!parsed) return std::unexpected(std::string(pennon_url::parse_error_text(parsed.error())));
+    return std::move(*parsed);
+}
+
+}  // namespace
+
+std::expected<Url, std::string> with_host(const Url& url, std::string_view host) {
+    if (url.has_opaque_path() || !url.host()) return std::unexpected(std::string("cannot-be-a-base"));
+    if (host.empty() && special(url.scheme())) return std::unexpected(std::string("empty host"));
+    // The host alone first, so that a "/", "?" or ":" in it can't move the rest.
+    auto alone = reparse(url.scheme() + "://" + std::string(host) + "/");
+    if (!alone) return std::unexpected(alone.error());
+    if (alone->path() != "/" || alone->port() || alone->query() || alone->fragment() || !alone->username().empty() ||
+        !alone->password().empty() || !alone->host() || host.find_first_of("/?#:@\\") != std::string_view::npos)
+        return std::unexpected(std::string("invalid domain character"));
+    return reparse(url.scheme() + "://" + userinfo(url) + *alone->host() + tail(url));
+}
+
+std::optional<Url> with_scheme(const Url& url, std::string_view scheme) {
+    if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return std::nullopt;
+    std::string lower;
+    for (char c : scheme) {
+        auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return std::nullopt;
+        lower += static_cast<char>(std::tolower(u));
+    }
+    if (special(lower) != special(url.scheme())) return std::nullopt;
+    if (lower == "file" && (!userinfo(url).empty() || url.port())) return std::nullopt;
+    if (url.scheme() == "file" && (!url.host() || url.host()->empty())) return std::nullopt;
+    if (url.has_opaque_path() || !url.host()) return std::nullopt;
+    auto parsed = reparse(lower + "://" + userinfo(url) + *url.host() + tail(url));
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
+}
+
+}  // namespace pennon_core::url_edit

@@ -1,0 +1,82 @@
+#pragma once
+// Everything a script can reach lives in the player's arena and is reachable
+// from this root; the collector traces the members in declaration order.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/common/swf_movie.hpp"
+#include "core/frame/action_queue.hpp"
+#include "core/frame/orphans.hpp"
+#include "core/input/player_event.hpp"
+#include "core/player/library_tables.hpp"
+#include "core/player/player_settings.hpp"
+#include "core/player/root_clip.hpp"
+#include "core/scripting/external_interface.hpp"
+#include "core/scripting/timers.hpp"
+#include "core/seams/api_version.hpp"
+#include "core/services/audio_manager.hpp"
+#include "core/services/default_fonts.hpp"
+#include "core/stage/stage_settings.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_core {
+
+struct GcRootData {
+    // The empty placeholder of the player's version until a movie is installed.
+    pennon_common::tag_utils::SwfMovie root_movie;
+    // The stage's settings and view, until the stage display object holds them.
+    StageSettings stage_settings;
+    // Level 0: the root movie's clip, none until a movie is installed.
+    std::optional<pennon_gc::Gc<RootClip>> root_clip;
+    // Names unnamed instances; reset with every root movie.
+    std::uint32_t instance_counter = 0;
+    // The ActionScript 3 API version of the root movie; 0 (AllVersions) until one
+    // is installed.
+    pennon_core::avm2::ApiVersion root_api_version{};
+    Timers timers;
+    ExternalInterface external_interface;
+    AudioManager audio_manager;
+    DefaultFonts default_fonts;
+    CacheSharing cache_sharing;
+    // Display objects unloaded by the AVM1 side whose removal the frame loop
+    // finishes.
+    std::vector<pennon_gc::GcErased> avm1_unload_queue;
+    // The stage: the top of the display list (null until the display list
+    // makes it). Its kind's record traces the rest of the tree.
+    pennon_gc::GcErased stage_object;
+    // The display list's focus tracker and the mouse's hovered and pressed
+    // objects (null until first used).
+    pennon_gc::GcErased focus_tracker;
+    pennon_gc::GcErased mouse_state;
+    // ActionScript 1/2 work waiting for the next point where actions run.
+    ActionQueue actions;
+    // Parentless ActionScript 3 clips that still take part in frames.
+    OrphanManager orphans;
+    // The movies' character libraries and the class symbols (core/library).
+    LibraryTables library;
+    // Movie loads into display objects (core/loading's LoadManager), made on
+    // first use.
+    pennon_gc::GcErased load_manager;
+    // The host's low-memory notice: the next collection step is a full one.
+    bool full_collection_requested = false;
+    // Game controllers that arrived before ActionScript 3 was set up (game_input.hpp).
+    std::vector<GameInputDeviceInfo> game_input_pending;
+
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(root_movie);
+        t.visit(root_clip);
+        t.visit(timers);
+        t.visit(audio_manager);
+        t.visit(avm1_unload_queue);
+        t.visit(stage_object);
+        t.visit(focus_tracker);
+        t.visit(mouse_state);
+        t.visit(actions);
+        t.visit(orphans);
+        t.visit(library);
+        t.visit(load_manager);
+    }
+};
+
+}  // namespace pennon_core

@@ -1,0 +1,54 @@
+// The player's preload step: the root clip on the stage through the display
+// list, then the movies loaders bring in. Loaders and ActionScript 3 loader
+// objects are not part of the player yet: there are none to tick, and no
+// LoaderInfo to tell of progress.
+#include "core/frame/preload.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+
+namespace pennon_core {
+namespace {
+
+class PlayerPreload final : public PreloadServices {
+public:
+    explicit PlayerPreload(Player& p) : p_(p) {}
+    bool has_root_clip() override {
+        bool has = false;
+        with_display([&](DisplayListService& d, UpdateContext& ctx) { has = d.has_root_clip(ctx); });
+        return has;
+    }
+    RootBytes root_bytes() override {
+        RootBytes b;
+        with_display([&](DisplayListService& d, UpdateContext& ctx) { d.root_bytes(ctx, b); });
+        return b;
+    }
+    bool preload_root(ExecutionLimit& limit) override {
+        bool done = true;
+        with_display([&](DisplayListService& d, UpdateContext& ctx) { done = d.preload_root(ctx, limit); });
+        return done;
+    }
+    bool root_has_loader_info() override { return false; }
+    void dispatch_progress(std::uint32_t, std::uint32_t) override {}
+    std::size_t loader_count() override { return 0; }
+    std::optional<std::expected<bool, std::string>> preload_loader(std::size_t, ExecutionLimit&) override {
+        return std::nullopt;
+    }
+    void run_actions() override { p_.run_actions(); }
+
+private:
+    template <class F>
+    void with_display(F&& f) {
+        if (auto* display = p_.display_list())
+            p_.mutate_with_update_context([&](UpdateContext& ctx) { f(*display, ctx); });
+    }
+    Player& p_;
+};
+
+}  // namespace
+
+bool Player::preload(ExecutionLimit& limit) {
+    PlayerPreload services(*this);
+    return pennon_core::preload(services, limit);
+}
+
+}  // namespace pennon_core

@@ -1,0 +1,173 @@
+// The render entry: one picture of the stage, drawn into a fresh command list
+// and handed to the renderer, or skipped when it would repeat the last one;
+// then the release of render data not drawn lately.
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "base/switches.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_frame.hpp"
+#include "core/player/player_render.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/stage_renderer.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "render/backend.hpp"
+
+namespace pennon_core {
+
+namespace {
+
+constexpr double kReleaseEveryMs = 10'000.0;
+constexpr swf::Color kWhite{255, 255, 255, 255};
+
+std::optional<pennon_render::Duration> seconds_of(std::optional<double> ms) {
+    if (!ms) return std::nullopt;
+    const double s = *ms / 1000.0;
+    if (!(s > 0.0)) return pennon_render::Duration::zero();
+    const double ns = s * 1e9;
+    if (ns >= static_cast<double>(std::numeric_limits<pennon_render::Duration::rep>::max()))
+        return pennon_render::Duration::max();
+    return pennon_render::Duration(static_cast<pennon_render::Duration::rep>(ns));
+}
+
+// A DrawRect of w x h pixels at (x, y) pixels.
+void bar(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
+    pennon_render::Matrix m;
+    m.a = static_cast<float>(w);
+    m.d = static_cast<float>(h);
+    m.tx = swf::Twips{static_cast<std::int32_t>(std::lround(x * 20.0))};
+    m.ty = swf::Twips{static_cast<std::int32_t>(std::lround(y * 20.0))};
+    commands.draw_rect(color, m);
+}
+
+}  // namespace
+
+void draw_letterbox(pennon_render::CommandList& commands, const StageSettings& stage,
+                    pennon_render::ViewportSize viewport) {
+    if (!stage.is_letterboxed() || commands.maskers_in_progress() >= 2) return;
+    const double vw = viewport.width, vh = viewport.height;
+    const double sx = stage.view_matrix.a, sy = stage.view_matrix.d;
+    const double tx = stage.view_matrix.tx.get() / 20.0, ty = stage.view_matrix.ty.get() / 20.0;
+    const double mw = stage.movie_width, mh = stage.movie_height;
+    const swf::Color c = stage.letterbox_color;
+    if (vh - sy * mh > vw - sx * mw) {
+        if (ty > 0) bar(commands, c, 0, 0, vw, ty);
+        const double b = vh - sy * mh - ty;
+        if (b > 0) bar(commands, c, 0, vh - b, vw, b);
+    } else {
+        if (tx > 0) bar(commands, c, 0, 0, tx, vh);
+        const double r = vw - sx * mw - tx;
+        if (r > 0) bar(commands, c, vw - r, 0, r, vh);
+    }
+}
+
+bool signature_allows_skip(const PictureSignature& last, const PictureSignature& now, bool has_cache_draws) {
+    return last.valid() && !has_cache_draws && now.texture_changes != 0 &&
+           now.texture_changes == last.texture_changes && now.clear == last.clear && now.width == last.width &&
+           now.height == last.height && now.scale_factor == last.scale_factor && now.quality == last.quality;
+}
+
+std::uint32_t render_time_ms(std::optional<double> script_clock, pennon_platform::Instant start,
+                             pennon_platform::Instant now) {
+    if (script_clock) {
+        const double v = *script_clock;
+        if (!(v > 0.0)) return 0;
+        constexpr double kTop = 18446744073709551615.0;
+        const std::uint64_t whole = v >= kTop ? ~std::uint64_t{0} : static_cast<std::uint64_t>(v);
+        return static_cast<std::uint32_t>(whole);
+    }
+    if (now < start) return 0;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
+void Player::set_stage_renderer(std::unique_ptr<StageRenderer> renderer) { stage_renderer_ = std::move(renderer); }
+
+std::uint64_t Player::renders() const noexcept { return render_->renders; }
+std::uint64_t Player::skipped_frames() const noexcept { return render_->skipped_frames; }
+const PlayerRenderState& Player::render_state() const noexcept { return *render_; }
+
+void Player::render_at(double /*ahead_ms*/) {
+    PlayerRenderState& st = *render_;
+    const bool short_of_memory = renderer_->is_short_of_memory();
+    StagePicture picture;
+    swf::Color clear = kWhite;
+    std::uint8_t quality = 0;
+
+    mutate_with_update_context([&](UpdateContext& ctx) {
+        // A new render number for everything that remembers when it was last drawn,
+        // and a transient-memory stretch that the renderer ends.
+        ++st.render_number;
+        pennon_memory::memory_transient::start_stretch();
+
+        const auto now = pennon_platform::now();
+        const auto& script_clock = frame_->loop.script_clock;
+        picture.render_number = st.render_number;
+        picture.time_ms = render_time_ms(script_clock, start_, now);
+        const std::uint32_t second = picture.time_ms / 1000;
+        picture.new_second = second != st.time_second && !short_of_memory;
+        st.time_second = second;
+        picture.use_bitmap_cache = pennon::switch_on("PENNON_BITMAP_CACHE");
+
+        const StageSettings& stage = ctx.root.stage_settings;
+        if (stage_renderer_) {
+            stage_renderer_->draw_stage(ctx, picture);
+            stage_renderer_->after_draw(ctx, picture.render_number);
+        }
+        draw_letterbox(picture.commands, stage, renderer_->viewport_dimensions());
+
+        if (stage.window_mode == 2 && !stage.is_fullscreen()) {
+            clear = swf::Color{0, 0, 0, 0};
+        } else if (stage_renderer_) {
+            clear = stage_renderer_->background(ctx).value_or(kWhite);
+        }
+        quality = static_cast<std::uint8_t>(stage.quality);
+
+        // Every ten seconds, render data not drawn since the last release goes.
+        const bool due = script_clock ? *script_clock - st.periodic_release_clock >= kReleaseEveryMs
+                                      : now - st.periodic_release_at.value_or(start_) >= std::chrono::seconds(10);
+        if (due) {
+            if (stage_renderer_) st.released += stage_renderer_->release_unused_render_data(ctx);
+            st.periodic_release_number = st.render_number;
+            st.periodic_release_at = now;
+            st.periodic_release_clock = script_clock.value_or(0.0);
+        }
+    });
+
+    const auto viewport = renderer_->viewport_dimensions();
+    PictureSignature signature{viewport.width, viewport.height, viewport.scale_factor, renderer_->texture_changes(),
+                               clear,          quality};
+    const bool skip = pennon::switch_on("PENNON_FRAME_SKIP") &&
+                      signature_allows_skip(st.last_picture, signature, !picture.cache_draws.empty()) &&
+                      renderer_->draws_same_as_last(picture.commands);
+    if (skip) {
+        ++st.skipped_frames;
+        renderer_->note_skipped_frame();
+    } else {
+        // Without a texture-change count the next picture can't be compared.
+        if (signature.texture_changes == 0) signature.quality = PictureSignature::kInvalid;
+        st.last_picture = signature;
+        ++st.renders;
+        renderer_->set_frame_rate(frame_rate_);
+        renderer_->set_refresh_interval(seconds_of(frame_->loop.refresh_interval));
+        renderer_->set_in_between_frame(false);
+        renderer_->submit_frame(clear, std::move(picture.commands), std::move(picture.cache_draws));
+        // A picture the renderer dropped is never the one to compare with, and
+        // the caches it held are drawn again.
+        if (renderer_->take_dropped_frame()) {
+            st.last_picture.quality = PictureSignature::kInvalid;
+            if (stage_renderer_)
+                mutate_with_update_context([&](UpdateContext& ctx) { stage_renderer_->picture_dropped(ctx); });
+        }
+    }
+
+    if (!frame_->run.shown_at) frame_->run.shown_at = pennon_platform::now();
+    frame_->run.drawn_since_frame = true;
+    frame_->run.needs_render = false;
+    needs_render_ = false;
+    fresh_picture_ = false;
+}
+
+}  // namespace pennon_core

@@ -1,0 +1,61 @@
+#include <cmath>
+
+#include "base/log.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_frame.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
+
+namespace pennon_core {
+namespace {
+
+// Runs timer callbacks through the script-machine seams.
+class SeamTimerRunner final : public TimerRunner {
+public:
+    explicit SeamTimerRunner(UpdateContext& ctx) : ctx_(ctx) {}
+
+    bool run(const TimerCallback& callback, TimerId) override {
+        if (const auto* closure = std::get_if<Avm2ClosureCallback>(&callback)) return run_avm2(*closure);
+        // AVM1 callbacks run on the level-0 clip, which arrives with the display list.
+        PENNON_WARN("pennon_core::timer", "Skipping AVM1 timer as there's no root");
+        return false;
+    }
+
+private:
+    bool run_avm2(const Avm2ClosureCallback& closure) {
+        if (!ctx_.avm2.set_up_globals(ctx_)) return false;
+        auto result = closure.function ? ctx_.avm2.call_function(ctx_, *closure.function, closure.args) : std::nullopt;
+        if (!result || !*result) {
+            PENNON_ERROR("pennon_core::timer", "Error in AVM2 timer callback: {}",
+                         result ? (*result).error().message : std::string("the callback is not a function"));
+            return false;
+        }
+        // A true answer ends the timer: a Timer object stopping after its repeat count.
+        return truthy(**result);
+    }
+
+    static bool truthy(const ScriptValue& v) {
+        return std::visit(
+            [](const auto& x) -> bool {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, bool>) return x;
+                else if constexpr (std::is_same_v<T, double>) return x != 0 && !std::isnan(x);
+                else if constexpr (std::is_same_v<T, std::string>) return !x.empty();
+                else if constexpr (std::is_same_v<T, pennon_gc::GcErased>) return true;
+                else return false;  // undefined, null
+            },
+            v);
+    }
+
+    UpdateContext& ctx_;
+};
+
+}  // namespace
+
+std::optional<double> run_due_timers(UpdateContext& ctx, double elapsed_ms) {
+    SeamTimerRunner runner(ctx);
+    return ctx.root.timers.update_timers(elapsed_ms, runner);
+}
+
+}  // namespace pennon_core

@@ -1,0 +1,97 @@
+#include "core/player/root_movie.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "base/log.hpp"
+#include "core/audio/backend.hpp"
+#include "core/backend/ui.hpp"
+#include "core/common/swf_movie.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
+#include "core/stage/stage_view.hpp"
+
+namespace pennon_core {
+namespace {
+
+// The shortest decimal form: 550, 400.5.
+std::string pixels(std::int64_t twips) { return fmt::format("{}", static_cast<double>(twips) / 20.0); }
+
+// Whole pixels, clamped to 0 ... 2^32 - 1.
+std::uint32_t movie_size(std::int64_t twips) {
+    if (twips <= 0) return 0;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(twips / 20, 4294967295));
+}
+
+}  // namespace
+
+avm2::ApiVersion root_api_version(std::uint8_t v, PlayerRuntime runtime) {
+    const int r = runtime == PlayerRuntime::Air ? 1 : 0;
+    int index = v <= 9 ? 0 : v == 10 ? 7 + r : v <= 39 ? 10 + 2 * (v - 11) + r : 68 + r;
+    return static_cast<avm2::ApiVersion>(index);
+}
+
+std::string version_string(PlayerPlatform platform, std::uint8_t player_version) {
+    const char* word = platform == PlayerPlatform::Windows ? "WIN"
+                       : platform == PlayerPlatform::MacOs ? "MAC"
+                       : platform == PlayerPlatform::Linux ? "LNX"
+                                                           : "";
+    return fmt::format("{} {},0,0,0", word, player_version);
+}
+
+std::expected<void, pennon::Error> UpdateContext::set_root_movie(pennon_common::tag_utils::SwfMovieData movie) {
+    const bool as3 = movie.is_action_script_3();
+    if (as3 && !avm2.set_up_globals(*this)) {
+        return std::unexpected(pennon::Error(
+            fmt::format("\"{}\" is an ActionScript 3 movie, and this player can't run ActionScript 3 yet", movie.url)));
+    }
+    for (const auto& var : settings.flash_vars) movie.parameters.push_back(var);
+
+    const auto& header = movie.header.header;
+    // The header's rate is unsigned 8.8 fixed point.
+    if (!forced_frame_rate) frame_rate = static_cast<std::uint16_t>(header.frame_rate.raw) / 256.0;
+    const auto& r = header.stage_size;
+    const std::int64_t width = std::int64_t{r.x_max.value} - r.x_min.value;
+    const std::int64_t height = std::int64_t{r.y_max.value} - r.y_min.value;
+    PENNON_INFO("pennon_core::player", "Loaded SWF version {}, resolution {}x{} @ {} FPS", header.version,
+                pixels(width), pixels(height), frame_rate);
+
+    root.root_movie = pennon_common::tag_utils::SwfMovie::make(mc, std::move(movie));
+    root.instance_counter = 0;
+    const auto& installed = *root.root_movie;
+
+    if (as3) root.root_api_version = root_api_version(installed.version(), settings.player_runtime);
+
+    StageSettings& stage = root.stage_settings;
+    stage.movie_width = movie_size(width);
+    stage.movie_height = movie_size(height);
+    stage.frame_x_min = r.x_min;
+    stage.frame_y_min = r.y_min;
+    stage.movie_is_action_script_3 = as3;
+
+    ui.set_mouse_visible(true);
+
+    // The clip of the root movie at level 0. Its LoaderInfo objects, and the
+    // stage's, are the AS3 machine's to make with its display objects.
+    auto clip = pennon_gc::Gc<RootClip>::make(mc);
+    {
+        RootClip& c = clip.write(mc);
+        c.movie = root.root_movie;
+        c.name = as3 ? "root1" : "";
+    }
+    if (as3) {
+        if (auto object = avm2.construct_script_object(*this, clip.erase())) clip.write(mc).avm2_object = *object;
+    } else {
+        auto object = avm1.construct_script_object(*this, clip.erase());
+        clip.write(mc).avm1_object = object;
+        for (const auto& [name, value] : installed.parameters) avm1.define_value(*this, object, name, value);
+        avm1.define_value(*this, object, "$version", version_string(settings.platform, player_version));
+    }
+    root.root_clip = clip;
+    build_stage_matrices(*this);
+    audio.set_frame_rate(frame_rate);
+    return {};
+}
+
+}  // namespace pennon_core

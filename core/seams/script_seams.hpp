@@ -1,0 +1,181 @@
+#pragma once
+// What the core needs of the two script machines. The core never names a
+// machine: the AVM1 side serves movies of ActionScript 1 and 2, the AVM2 side
+// those of ActionScript 3. Objects pass as arena handles; display objects are
+// typed when the display list arrives.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/seams/script_value.hpp"
+
+namespace pennon_common::tag_utils {
+struct SwfSlice;
+}
+
+namespace pennon_core {
+
+struct UpdateContext;
+struct GameInputDeviceInfo;
+
+class Avm1Side {
+public:
+    virtual ~Avm1Side() = default;
+    // Gives a display object its script object.
+    virtual pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
+    // Nothing when the property is missing, so the caller applies its default.
+    virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                    std::string_view name) = 0;
+    // Nothing when there is no such method.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx,
+                                                                               pennon_gc::GcErased object,
+                                                                               std::string_view name,
+                                                                               std::span<const ScriptValue> args) = 0;
+    // Defines a property on a script object this side made (a root clip's
+    // parameters and $version), replacing a value of the same name.
+    virtual void define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                              ScriptValue value) = 0;
+    // Calls a function object with `this` undefined; nothing when it is not callable.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext& ctx,
+                                                                                 pennon_gc::GcErased function,
+                                                                                 std::span<const ScriptValue> args) = 0;
+    // Calls `method` on every listener of the named broadcaster (Mouse, Key, Stage...).
+    virtual void notify_listeners(UpdateContext& ctx, std::string_view broadcaster, std::string_view method,
+                                  std::span<const ScriptValue> args) = 0;
+    // Puts an unloaded display object on the root's unload list; the frame
+    // loop finishes its removal.
+    virtual void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
+    virtual bool is_set_up() const = 0;
+    // Runs the built-in library movie in both global environments at build.
+    virtual void run_library_movie(UpdateContext& ctx) = 0;
+    // A DoInitAction read by preload: the actions run at once in an "[Init]"
+    // activation whose `this` is the clip's object (a bare object for a clip
+    // without one); an error goes to the side's error handling. Nothing runs
+    // by default.
+    virtual void run_init_actions(UpdateContext& /*ctx*/, std::optional<pennon_gc::GcErased> /*clip*/,
+                                  const pennon_common::tag_utils::SwfSlice& /*actions*/) {}
+    // An uncaught error halted the machine: no more actions run.
+    virtual bool halted() const { return false; }
+    // ScriptLimits: the deepest call nesting.
+    virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
+    // The display object whose native part a script value is (a clip
+    // reference resolved); nothing for any other value.
+    virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
+        return std::nullopt;
+    }
+};
+
+// An event the AS3 side builds and dispatches to a display object's script
+// object: mouse events (the machine adds the local position, modifiers and
+// button state) and focus events.
+struct ScriptEvent {
+    // Plain: an Event of the type alone; FullScreen: a FullScreenEvent
+    // (interactive) with `full_screen`; Keyboard: a KeyboardEvent with
+    // `char_code`, `key_code`, `key_location` and the modifiers.
+    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen, Keyboard };
+    Family family = Family::Mouse;
+    std::string_view type;
+    // The related display object, if any.
+    std::optional<pennon_gc::GcErased> related;
+    bool bubbles = false;
+    bool cancelable = false;
+    std::uint8_t button = 1;  // MouseButton: left 1, right 2, middle 3
+    std::int32_t delta = 0;
+    std::uint32_t key_code = 0;
+    bool shift = false;
+    bool full_screen = false;
+    std::uint32_t char_code = 0;
+    std::uint32_t key_location = 0;
+    bool ctrl = false;
+    bool alt = false;
+    // Only ask whether a listener would receive it.
+    bool simulate = false;
+};
+struct ScriptEventResult {
+    bool handled = false;
+    bool cancelled = false;
+};
+
+class Avm2Side {
+public:
+    virtual ~Avm2Side() = default;
+    virtual bool is_set_up() const = 0;
+    // Sets the machine's globals up when they are not yet; false when this
+    // player has no machine to run ActionScript 3 with.
+    virtual bool set_up_globals(UpdateContext& ctx) = 0;
+    // Nothing when the machine does not make one.
+    virtual std::optional<pennon_gc::GcErased> construct_script_object(UpdateContext& ctx,
+                                                                       pennon_gc::GcErased display_object) = 0;
+    virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                    std::string_view name) = 0;
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx,
+                                                                               pennon_gc::GcErased object,
+                                                                               std::string_view name,
+                                                                               std::span<const ScriptValue> args) = 0;
+    // Calls a closure with its own receiver; nothing when it is not callable.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext& ctx,
+                                                                                 pennon_gc::GcErased function,
+                                                                                 std::span<const ScriptValue> args) = 0;
+    // True when a handler took the event.
+    virtual bool dispatch_display_event(UpdateContext& ctx, pennon_gc::GcErased display_object,
+                                        std::string_view event) = 0;
+    // The listener summary of an object's dispatch list: per display event
+    // type n, bit 2n a listener, bit 2n + 1 a capture listener. Nothing when
+    // the object keeps no summary (then every event may be heard).
+    virtual std::optional<std::uint8_t> display_listener_summary(pennon_gc::GcErased /*script_object*/) {
+        return std::nullopt;
+    }
+    // Broadcasts a frame event ("enterFrame", "frameConstructed", "exitFrame")
+    // to the objects listening for it.
+    virtual void broadcast_frame_event(UpdateContext& /*ctx*/, std::string_view /*event*/) {}
+    // A LoaderInfo's "init" once and its "complete" once its content has
+    // loaded; true once "complete" has gone out.
+    virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {
+        return false;
+    }
+    // Builds and dispatches `event` to the script object of `target`.
+    virtual ScriptEventResult dispatch_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*script_object*/,
+                                             pennon_gc::GcErased /*target*/, const ScriptEvent& /*event*/) {
+        return {};
+    }
+    // Sets a public property of a script object (a named timeline child on its
+    // parent); an error is the machine's uncaught error text.
+    virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
+                                                                 std::string_view /*name*/, const ScriptValue& /*v*/) {
+        return {};
+    }
+    // Game controllers. The machine keeps the devices' script objects and the
+    // GameInput objects scripts made; the core keeps the descriptions that came
+    // before the machine was set up (core/input/game_input.hpp).
+    // A device appeared: its script objects are made and "deviceAdded" goes out.
+    virtual void game_input_add_device(UpdateContext& /*ctx*/, const GameInputDeviceInfo& /*device*/) {}
+    // GameInput objects made since the last call hear of the devices present.
+    virtual void game_input_tell_new_inputs(UpdateContext& /*ctx*/) {}
+    // Takes the device out of the machine's list; its script object, when it had one.
+    virtual std::optional<pennon_gc::GcErased> game_input_take_device(UpdateContext& /*ctx*/,
+                                                                      std::uint32_t /*number*/) {
+        return std::nullopt;
+    }
+    // Stores a control's current value when the device has that control.
+    virtual void game_input_set_value(UpdateContext& /*ctx*/, std::uint32_t /*number*/, std::size_t /*control*/,
+                                      double /*value*/) {}
+    // The live GameInput objects, in the order they were made.
+    virtual std::vector<pennon_gc::GcErased> game_inputs(UpdateContext& /*ctx*/) { return {}; }
+    // A Boolean slot of a script object, by index in its class's slot layout.
+    virtual void set_bool_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::uint32_t /*index*/,
+                               bool /*value*/) {}
+    // Builds a GameInputEvent of `type` carrying `device` and dispatches it to `input`.
+    virtual void dispatch_game_input_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*input*/,
+                                           std::string_view /*type*/, pennon_gc::GcErased /*device*/) {}
+    // One Stage3D object of the stage's script object; nothing when the
+    // machine makes none.
+    virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& /*ctx*/,
+                                                            pennon_gc::GcErased /*stage_object*/) {
+        return std::nullopt;
+    }
+};
+
+}  // namespace pennon_core
