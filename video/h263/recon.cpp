@@ -133,13 +133,9 @@ inline void add_row8_sse2(std::uint8_t* line, const float* o) {
 }
 #endif
 
-void idct_block_with(const DctBlock& b, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
-                     std::size_t bx, std::size_t by, bool vector_paths) {
-    if (kind == DctBlock::Kind::Zero || width == 0) return;
-    const std::size_t height = plane.size() / width;
-    if (bx >= width || by >= height) return;
-    const std::size_t cols = std::min<std::size_t>(8, width - bx);
-    const std::size_t rows = std::min<std::size_t>(8, height - by);
+void idct_block_with(const DctBlock& b, DctBlock::Kind kind, const Plane& plane, std::size_t bx, std::size_t by,
+                     bool vector_paths) {
+    if (kind == DctBlock::Kind::Zero) return;
     alignas(16) float out[64];
     switch (kind) {
         case DctBlock::Kind::Zero: break;
@@ -168,25 +164,16 @@ void idct_block_with(const DctBlock& b, DctBlock::Kind kind, std::span<std::uint
             idct_2d(b.coeffs, b.row_mask, out);
             break;
     }
-    for (std::size_t y = 0; y < rows; ++y) {
-        std::uint8_t* line = plane.data() + (by + y) * width + bx;
+    for (std::size_t y = 0; y < 8; ++y) {
+        std::uint8_t* line = plane.row(by + y) + bx;
         const float* o = out + y * 8;
 #if defined(__SSE2__)
-        if (cols == 8 && vector_paths) {
+        if (vector_paths) {
             add_row8_sse2(line, o);
             continue;
         }
 #endif
-        for (std::size_t x = 0; x < cols; ++x) line[x] = add_sample(line[x], o[x]);
-    }
-}
-
-void idct_channel_with(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width, bool vector_paths) {
-    const std::size_t per_row = store.per_row();
-    for (std::size_t i = 0; i < store.size(); ++i) {
-        const DctBlock::Kind kind = store.kind(i);
-        if (kind == DctBlock::Kind::Zero) continue;
-        idct_block_with(store.block(i), kind, plane, width, (i % per_row) * 8, (i / per_row) * 8, vector_paths);
+        for (std::size_t x = 0; x < 8; ++x) line[x] = add_sample(line[x], o[x]);
     }
 }
 
@@ -243,48 +230,31 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
     return DctBlock::Kind::Full;
 }
 
-void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer) {
-    const std::size_t index = x / 8 + store.per_row() * (y / 8);
-    store.set_kind(index, dequantise(block, store.block(index), quantizer));
+void idct_block(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y) {
+    idct_block_with(block, kind, plane, x, y, true);
 }
 
-void idct_block(const DctBlock& block, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
-                std::size_t x, std::size_t y) {
-    idct_block_with(block, kind, plane, width, x, y, true);
+void idct_block_reference(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x,
+                          std::size_t y) {
+    idct_block_with(block, kind, plane, x, y, false);
 }
 
-void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
-    idct_channel_with(store, plane, width, true);
-}
-
-void idct_channel_reference(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
-    idct_channel_with(store, plane, width, false);
-}
-
-void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::size_t x, std::size_t y,
-                  types::MotionVector mv, std::span<std::uint8_t> dest, std::size_t dest_width) {
-    if (width == 0 || dest_width == 0) return;
-    const std::size_t height = source.size() / width;
-    const std::size_t dest_height = dest.size() / dest_width;
-    if (height == 0) return;
-    const std::size_t cols = x < dest_width ? std::min<std::size_t>(8, dest_width - x) : 0;
-    const std::size_t rows = y < dest_height ? std::min<std::size_t>(8, dest_height - y) : 0;
+void gather_block(const Plane& source, std::size_t x, std::size_t y, types::MotionVector mv, const Plane& dest) {
     const std::int64_t dx = mv.x >> 1;  // floor for negative vectors
     const std::int64_t dy = mv.y >> 1;
     const bool hx = mv.x & 1;
     const bool hy = mv.y & 1;
     const std::int64_t sx0 = static_cast<std::int64_t>(x) + dx;
     const std::int64_t sy0 = static_cast<std::int64_t>(y) + dy;
-    const std::int64_t max_x = static_cast<std::int64_t>(width) - 1;
-    const std::int64_t max_y = static_cast<std::int64_t>(height) - 1;
-    // Inside the source (one more column and row for half pixels): no clamping.
-    if (sx0 >= 0 && sy0 >= 0 && sx0 + 9 <= static_cast<std::int64_t>(width) &&
-        sy0 + 9 <= static_cast<std::int64_t>(height) && cols == 8) {
-        const std::uint8_t* src = source.data() + static_cast<std::size_t>(sy0) * width + static_cast<std::size_t>(sx0);
-        for (std::size_t j = 0; j < rows; ++j) {
-            const std::uint8_t* a = src + j * width;
-            const std::uint8_t* c = a + width;
-            std::uint8_t* out = dest.data() + (y + j) * dest_width + x;
+    const std::int64_t border = source.border;
+    // Inside the source and its border (one more column and row for half
+    // pixels): the border holds the clamped samples already.
+    if (sx0 >= -border && sy0 >= -border && sx0 + 9 <= source.width + border && sy0 + 9 <= source.height + border) {
+        const std::uint8_t* src = source.origin + sy0 * static_cast<std::int64_t>(source.stride) + sx0;
+        for (std::size_t j = 0; j < 8; ++j) {
+            const std::uint8_t* a = src + j * source.stride;
+            const std::uint8_t* c = a + source.stride;
+            std::uint8_t* out = dest.row(y + j) + x;
             if (!hx && !hy) {
                 std::memcpy(out, a, 8);
 #if defined(__SSE2__)
@@ -306,15 +276,17 @@ void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::
         }
         return;
     }
+    const std::int64_t max_x = static_cast<std::int64_t>(source.width) - 1;
+    const std::int64_t max_y = static_cast<std::int64_t>(source.height) - 1;
     auto s = [&](std::int64_t sx, std::int64_t sy) -> int {
         sx = std::clamp<std::int64_t>(sx, 0, max_x);
         sy = std::clamp<std::int64_t>(sy, 0, max_y);
-        return source[static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx)];
+        return source.row(static_cast<std::size_t>(sy))[sx];
     };
-    for (std::size_t j = 0; j < rows; ++j) {
-        std::uint8_t* out = dest.data() + (y + j) * dest_width + x;
+    for (std::size_t j = 0; j < 8; ++j) {
+        std::uint8_t* out = dest.row(y + j) + x;
         const std::int64_t sy = sy0 + static_cast<std::int64_t>(j);
-        for (std::size_t i = 0; i < cols; ++i) {
+        for (std::size_t i = 0; i < 8; ++i) {
             const std::int64_t sx = sx0 + static_cast<std::int64_t>(i);
             int a = s(sx, sy);
             int v;
@@ -324,6 +296,23 @@ void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::
             else v = (a + s(sx + 1, sy) + s(sx, sy + 1) + s(sx + 1, sy + 1) + 2) >> 2;
             out[i] = static_cast<std::uint8_t>(v);
         }
+    }
+}
+
+void extend_border(const Plane& plane) {
+    const std::size_t b = plane.border;
+    if (b == 0 || plane.width == 0 || plane.height == 0) return;
+    for (std::size_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* line = plane.row(y);
+        std::memset(line - b, line[0], b);
+        std::memset(line + plane.width, line[plane.width - 1], b);
+    }
+    const std::size_t span = plane.width + 2 * b;
+    const std::uint8_t* first = plane.row(0) - b;
+    const std::uint8_t* last = plane.row(plane.height - 1) - b;
+    for (std::size_t j = 1; j <= b; ++j) {
+        std::memcpy(plane.origin - j * plane.stride - b, first, span);
+        std::memcpy(plane.row(plane.height - 1 + j) - b, last, span);
     }
 }
 
