@@ -254,10 +254,14 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         const std::size_t c = i % mb_width;
         const std::size_t r = i / mb_width;
         const Plane luma = reference->plane(0);
-        gather_block(luma, 16 * c, 16 * r, v[0], dst[0]);
-        gather_block(luma, 16 * c + 8, 16 * r, v[1], dst[0]);
-        gather_block(luma, 16 * c, 16 * r + 8, v[2], dst[0]);
-        gather_block(luma, 16 * c + 8, 16 * r + 8, v[3], dst[0]);
+        if (v[0] == v[1] && v[0] == v[2] && v[0] == v[3]) {
+            gather_block(luma, 16 * c, 16 * r, v[0], dst[0], 16);
+        } else {
+            gather_block(luma, 16 * c, 16 * r, v[0], dst[0]);
+            gather_block(luma, 16 * c + 8, 16 * r, v[1], dst[0]);
+            gather_block(luma, 16 * c, 16 * r + 8, v[2], dst[0]);
+            gather_block(luma, 16 * c + 8, 16 * r + 8, v[3], dst[0]);
+        }
         const MotionVector four[4] = {v[0], v[1], v[2], v[3]};
         MotionVector cv = chroma_vector(four);
         gather_block(reference->plane(1), 8 * c, 8 * r, cv, dst[1]);

@@ -33,12 +33,14 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
 
 // Adds the inverse DCT of one block to the 8x8 samples at (x, y) of the plane.
 void idct_block(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y);
-// The same without vector instructions: the form the vector paths must equal.
-void idct_block_reference(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y);
+// The transform's basis, [frequency][sample]: C(k) cos((2n + 1) k pi / 16).
+const float* idct_basis();
 
-// Predicts the 8x8 block at (x, y) of `dest` from `source` with a half-pixel
-// vector. Reads past the source's samples repeat its edge samples.
-void gather_block(const Plane& source, std::size_t x, std::size_t y, types::MotionVector mv, const Plane& dest);
+// Predicts the block of `size` (8 or 16) square at (x, y) of `dest` from
+// `source` with a half-pixel vector. Reads past the source's samples repeat
+// its edge samples.
+void gather_block(const Plane& source, std::size_t x, std::size_t y, types::MotionVector mv, const Plane& dest,
+                  int size = 8);
 
 // Fills the border of a decoded plane with its edge samples.
 void extend_border(const Plane& plane);

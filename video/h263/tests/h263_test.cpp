@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "strata/common/simd/level.hpp"
 #include "video/h263/deblock.hpp"
 #include "video/h263/decoder.hpp"
 #include "video/h263/macroblock.hpp"
 #include "video/h263/picture.hpp"
 #include "video/h263/recon.hpp"
+#include "video/h263/recon_level.hpp"
 #include "video/h263/vlc.hpp"
 
 namespace {
@@ -323,33 +326,72 @@ TEST(H263Reconstruction, FullInverseTransformMatchesTheDefinition) {
         }
 }
 
-TEST(H263Reconstruction, VectorTransformEqualsThePlainOne) {
+// Every level's kernels equal the plain (fallback) ones bit for bit: the
+// transform of random blocks of every kind added to random samples, and
+// prediction of both widths at every half-pixel phase.
+TEST(H263Reconstruction, EveryLevelEqualsThePlainKernels) {
+    namespace dd = hd::decoder;
+    using Level = strata_common::simd::Level;
+    auto idct_of = [](Level l) {
+        switch (l) {
+            case Level::Avx2: return dd::avx2::idct_add;
+            case Level::Sse42: return dd::sse42::idct_add;
+            case Level::Fallback: break;
+        }
+        return dd::fallback::idct_add;
+    };
+    auto predict_of = [](Level l) {
+        switch (l) {
+            case Level::Avx2: return dd::avx2::predict;
+            case Level::Sse42: return dd::sse42::predict;
+            case Level::Fallback: break;
+        }
+        return dd::fallback::predict;
+    };
     std::uint32_t seed = 7;
     auto rnd = [&](std::uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    for (int round = 0; round < 50; ++round) {
-        const std::uint32_t width = 8 * (1 + rnd(5)), height = 8 * (1 + rnd(5));
-        OwnedPlane plain(width, height, 0), vector(width, height, 0);
-        for (auto& p : plain.samples) p = static_cast<std::uint8_t>(rnd(256));
-        vector.samples = plain.samples;
-        hd::parser::Block b;
-        hd::decoder::DctBlock block{};
-        for (std::uint32_t by = 0; by < height; by += 8)
-            for (std::uint32_t bx = 0; bx < width; bx += 8) {
-                b.coefficients.clear();
-                b.intradc.reset();
-                if (rnd(2)) b.intradc = static_cast<std::uint8_t>(1 + rnd(254));
-                for (std::uint32_t n = rnd(12); n > 0; --n)
-                    b.coefficients.push_back(
-                        {static_cast<std::int16_t>((int(rnd(120)) - 60) | 1), std::uint8_t(rnd(6)), true});
-                auto kind = dequantised(b, block, static_cast<int>(1 + rnd(31)));
-                hd::decoder::idct_block_reference(block, kind, plain.plane, bx, by);
-                hd::decoder::idct_block(block, kind, vector.plane, bx, by);
+    int kinds[5] = {};
+    for (Level level : strata_common::simd::supported_levels()) {
+        seed = 7;
+        for (int round = 0; round < 2000; ++round) {
+            hd::parser::Block b;
+            if (rnd(2)) b.intradc = static_cast<std::uint8_t>(1 + rnd(254));
+            // Some blocks of one row or one column, some of large levels.
+            const std::uint32_t shape = rnd(4);
+            for (std::uint32_t n = rnd(20); n > 0; --n) {
+                const int magnitude = rnd(8) == 0 ? 1000 : 60;
+                b.coefficients.push_back({static_cast<std::int16_t>((int(rnd(2 * magnitude)) - magnitude) | 1),
+                                          std::uint8_t(shape == 0 ? 0 : rnd(shape == 1 ? 3 : 8)), true});
             }
-        ASSERT_EQ(plain.samples, vector.samples) << round;
+            dd::DctBlock block{};
+            const auto kind = dequantised(b, block, static_cast<int>(1 + rnd(31)));
+            ++kinds[static_cast<int>(kind)];
+            std::uint8_t samples[16 * 8];
+            for (auto& p : samples) p = static_cast<std::uint8_t>(rnd(256));
+            std::uint8_t plain[16 * 8], vector[16 * 8];
+            std::memcpy(plain, samples, sizeof samples);
+            std::memcpy(vector, samples, sizeof samples);
+            const auto k = static_cast<std::uint8_t>(kind);
+            dd::fallback::idct_add(block.coeffs, k, block.row_mask, dd::idct_basis(), plain + 3, 16);
+            idct_of(level)(block.coeffs, k, block.row_mask, dd::idct_basis(), vector + 3, 16);
+            ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0) << strata_common::simd::name(level) << " " << round;
+        }
+        for (int round = 0; round < 400; ++round) {
+            std::uint8_t source[18 * 17];
+            for (auto& p : source) p = static_cast<std::uint8_t>(rnd(256));
+            const int width = rnd(2) ? 16 : 8;
+            const bool hx = rnd(2), hy = rnd(2);
+            std::uint8_t plain[16 * 16] = {}, vector[16 * 16] = {};
+            dd::fallback::predict(source, 18, hx, hy, plain, 16, width, width);
+            predict_of(level)(source, 18, hx, hy, vector, 16, width, width);
+            ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0)
+                << strata_common::simd::name(level) << " " << width << " " << hx << hy;
+        }
     }
+    for (int kind = 1; kind < 5; ++kind) EXPECT_GT(kinds[kind], 20) << kind;
 }
 
 TEST(H263Reconstruction, HalfPixelPrediction) {
