@@ -105,6 +105,19 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
     const bool sorenson_escape =
         (decoder_modes & types::decoder_modes::SORENSON_SPARK) && picture.version && *picture.version == 1;
     for (;;) {
+        // A short code and its sign from one read of the bits.
+        std::uint32_t word;
+        if (r.peek_word(word)) {
+            const auto& f = kTcoef.flat[word >> (32 - kTcoef.depth)];
+            if (f.value.code == vlc::Code::Valid) {
+                const bool negative = (word >> (31 - f.bits)) & 1;
+                r.advance_in_word(f.bits + 1u);
+                out.coefficients.push_back(types::TCoefficient{
+                    static_cast<std::int16_t>(negative ? -f.value.level : f.value.level), f.value.run, true});
+                if (f.value.last) break;
+                continue;
+            }
+        }
         H263_TRY(code, r.read_vlc(kTcoef));
         bool last = false;
         if (code.code == vlc::Code::Valid) {

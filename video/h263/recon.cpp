@@ -66,45 +66,32 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
         out.coeffs[0] = dc_value(*block.intradc);
         return DctBlock::Kind::Dc;
     }
-    // Rows are cleared when first written; what the kind leaves unread stays as
-    // it was.
-    std::uint8_t rows = 0;
-    auto touch = [&](std::uint8_t cell) {
-        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell / 8));
-        if (!(rows & bit)) {
-            std::fill_n(out.coeffs + (cell / 8) * 8, 8, 0.0f);
-            rows = static_cast<std::uint8_t>(rows | bit);
-        }
-    };
+    // Clearing the whole block costs less than tracking the rows written.
+    std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
+    unsigned rows = 1;  // coefficient 0 is read by every kind
+    unsigned cols = 1;
     std::size_t pos = 0;
     if (block.intradc) {
-        touch(0);
         out.coeffs[0] = dc_value(*block.intradc);
         pos = 1;
     }
     const std::int32_t q = quantizer;
-    bool row0_only = true;
-    bool col0_only = true;
+    const std::int32_t even = (q & 1) == 0 ? 1 : 0;
     for (const auto& c : block.coefficients) {
         pos += c.run;
         if (pos > 63) return DctBlock::Kind::Zero;
-        std::int32_t mag = q * (2 * std::abs(std::int32_t{c.level}) + 1);
-        if ((q & 1) == 0) mag -= 1;
-        std::int32_t rec = c.level < 0 ? -mag : mag;
-        rec = std::clamp(rec, -2048, 2047);
+        const std::int32_t level = c.level;
+        const std::int32_t mag = q * (2 * std::abs(level) + 1) - even;
+        const std::int32_t rec = std::clamp(level < 0 ? -mag : mag, -2048, 2047);
         const std::uint8_t cell = kZigZag[pos];
-        touch(cell);
         out.coeffs[cell] = static_cast<float>(rec);
-        if (cell >= 8) row0_only = false;
-        if (cell % 8 != 0) col0_only = false;
+        rows |= 1u << (cell >> 3);
+        cols |= 1u << (cell & 7);
         ++pos;
     }
-    touch(0);  // coefficient 0 is read by every kind
-    // A column transform reads column 0 of every row.
-    if (col0_only)
-        for (int v = 1; v < 8; ++v)
-            if (!(rows & (1u << v))) out.coeffs[v * 8] = 0.0f;
-    out.row_mask = rows;
+    out.row_mask = static_cast<std::uint8_t>(rows);
+    const bool row0_only = rows == 1;
+    const bool col0_only = cols == 1;
     if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
     if (row0_only) return DctBlock::Kind::Horizontal;
     if (col0_only) return DctBlock::Kind::Vertical;
