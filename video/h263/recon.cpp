@@ -80,9 +80,12 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
     for (const auto& c : block.coefficients) {
         pos += c.run;
         if (pos > 63) return DctBlock::Kind::Zero;
+        // Signs are taken apart by masks: they are as good as random, so
+        // branches on them would be mispredicted half the time.
         const std::int32_t level = c.level;
-        const std::int32_t mag = q * (2 * std::abs(level) + 1) - even;
-        const std::int32_t rec = std::clamp(level < 0 ? -mag : mag, -2048, 2047);
+        const std::int32_t sign = level >> 31;
+        const std::int32_t mag = q * (2 * ((level ^ sign) - sign) + 1) - even;
+        const std::int32_t rec = std::clamp((mag ^ sign) - sign, -2048, 2047);
         const std::uint8_t cell = kZigZag[pos];
         out.coeffs[cell] = static_cast<float>(rec);
         rows |= 1u << (cell >> 3);
