@@ -1,8 +1,9 @@
-// Decodes every frame of a 600-frame 640x360 Sorenson H.263 stream to YUV
-// planes, beside `ffmpeg -threads 1` decoding the same file to null (its own
-// -benchmark times, which leave out its start-up), rounds interleaved. CPU
-// time is the figure to read on a busy machine; wall time is printed beside it.
-// Usage: video_bench [rounds]
+// Decodes every frame of two 600-frame Sorenson H.263 streams (640x360 test
+// pattern, 480x272 high motion) to YUV planes, beside `ffmpeg -threads 1`
+// decoding the same file to null (its own -benchmark times, which leave out its
+// start-up), rounds interleaved. CPU time is the figure to read on a busy
+// machine; wall time is printed beside it.
+// Usage: video_bench [rounds] [stream.flv]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,9 +49,8 @@ Times ours(const std::vector<video_test::VideoTag>& tags, unsigned* checksum) {
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu_now() - cpu_start};
 }
 
-Times ffmpeg() {
-    std::string cmd =
-        std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + VIDEO_BENCH_STREAM + " -f null - 2>&1";
+Times ffmpeg(const std::string& path) {
+    std::string cmd = std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + path + " -f null - 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {-1, -1};
     char line[512];
@@ -69,19 +69,17 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    auto tags = video_test::video_tags(video_test::read_file(VIDEO_BENCH_STREAM));
+void run(const std::string& path, int rounds) {
+    auto tags = video_test::video_tags(video_test::read_file(path));
     std::vector<double> aw, ac, bw, bc, ratios;
     unsigned checksum = 0;
     for (int i = 0; i < rounds; ++i) {
         Times a = ours(tags, &checksum);
-        Times b = ffmpeg();
+        Times b = ffmpeg(path);
         aw.push_back(a.wall), ac.push_back(a.cpu), bw.push_back(b.wall), bc.push_back(b.cpu);
         ratios.push_back(a.cpu / b.cpu);
     }
+    std::printf("%s\n", path.c_str());
     std::printf("frames %zu, rounds %d (medians)\n", tags.size(), rounds);
     std::printf("ours:   cpu %.1f ms, wall %.1f ms\n", median(ac) * 1e3, median(aw) * 1e3);
     std::printf("ffmpeg: cpu %.1f ms, wall %.1f ms (-threads 1)\n", median(bc) * 1e3, median(bw) * 1e3);
@@ -89,6 +87,18 @@ int main(int argc, char** argv) {
                 median(aw) / median(bw), checksum);
     // Neighbouring runs share the machine's load, so the median of per-round
     // ratios is steadier on a busy machine than the ratio of medians.
-    std::printf("median of per-round cpu ratios: %.2f\n", median(ratios));
+    std::printf("median of per-round cpu ratios: %.2f\n\n", median(ratios));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (argc > 2) {
+        run(argv[2], rounds);
+        return 0;
+    }
+    run(VIDEO_BENCH_STREAM, rounds);
+    run(VIDEO_BENCH_MOTION, rounds);
     return 0;
 }

@@ -27,8 +27,13 @@ inline void filter(std::uint8_t& a8, std::uint8_t& b8, std::uint8_t& c8, std::ui
 
 std::vector<std::uint8_t> deblock(std::span<const std::uint8_t> plane, std::size_t width, std::uint8_t strength) {
     std::vector<std::uint8_t> out(plane.begin(), plane.end());
-    if (width == 0 || strength == 0) return out;
-    const std::size_t height = plane.size() / width;
+    deblock_in_place(out, width, strength);
+    return out;
+}
+
+void deblock_in_place(std::span<std::uint8_t> out, std::size_t width, std::uint8_t strength) {
+    if (width == 0 || strength == 0) return;
+    const std::size_t height = out.size() / width;
     const int s = strength;
     if (height >= 10) {
         for (std::size_t y = 8; y + 2 <= height; y += 8) {
@@ -45,7 +50,6 @@ std::vector<std::uint8_t> deblock(std::span<const std::uint8_t> plane, std::size
             for (std::size_t x = 8; x + 2 <= width; x += 8) filter(row[x - 2], row[x - 1], row[x], row[x + 1], s);
         }
     }
-    return out;
 }
 
 }  // namespace h263_deblock

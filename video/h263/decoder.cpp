@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "memory/alloc_admission.hpp"
 #include "video/h263/macroblock.hpp"
@@ -144,6 +145,18 @@ std::uint8_t deblocking_strength(std::uint8_t quantizer) {
     return kStrength[quantizer & 31];
 }
 
+void DecodedPicture::copy_shown(std::span<std::uint8_t> out) const {
+    if (out.size() < shown_size()) return;
+    std::uint8_t* at = out.data();
+    auto copy = [&](int p, std::size_t w, std::size_t h) {
+        const Plane plane = this->plane(p);
+        for (std::size_t y = 0; y < h; ++y, at += w) std::memcpy(at, plane.row(y), w);
+    };
+    copy(0, width, height);
+    copy(1, chroma_samples_per_row(), (height + 1) / 2);
+    copy(2, chroma_samples_per_row(), (height + 1) / 2);
+}
+
 const DecodedPicture* H263State::get_last_picture() const {
     if (disposable_) return &*disposable_;
     if (!last_picture_) return nullptr;
@@ -193,8 +206,13 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         if (it != pictures_.end()) reference = &it->second;
     }
 
-    const std::size_t plane_bytes =
-        std::size_t{width} * height + 2 * (((std::size_t{width} + 1) / 2) * ((std::size_t{height} + 1) / 2));
+    const std::size_t mb_width = (width + 15) / 16;
+    const std::size_t mb_height = (height + 15) / 16;
+    const std::size_t luma_stride = 16 * mb_width + 2 * kLumaBorder;
+    const std::size_t luma_bytes = luma_stride * (16 * mb_height + 2 * kLumaBorder);
+    const std::size_t chroma_stride = 8 * mb_width + 2 * kChromaBorder;
+    const std::size_t chroma_bytes = chroma_stride * (8 * mb_height + 2 * kChromaBorder);
+    const std::size_t plane_bytes = luma_bytes + 2 * chroma_bytes;
     if (plane_bytes >= kAdmissionFloor &&
         !pennon_memory::alloc_admission::admits_weighed(plane_bytes, pennon_memory::alloc_admission::Kind::Needed,
                                                         "H.263 picture"))
@@ -208,13 +226,18 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     out.format = format;
     out.width = width;
     out.height = height;
-    const std::size_t cw = (width + 1) / 2;
-    // Every sample is written below: predicted, or cleared for an intra
-    // macroblock, so the reused planes need no clearing first.
-    out.planes.resize(out.luma_size() + 2 * out.chroma_size());
+    // Every sample of the macroblocks is written below: predicted, or cleared
+    // for an intra macroblock, and the borders after; so the reused buffer
+    // needs no clearing first.
+    out.buffer.resize(plane_bytes);
+    out.layouts[0] = {kLumaBorder * luma_stride + kLumaBorder, luma_stride, static_cast<std::uint32_t>(16 * mb_width),
+                      static_cast<std::uint32_t>(16 * mb_height), kLumaBorder};
+    for (int p = 1; p < 3; ++p)
+        out.layouts[p] = {luma_bytes + (p - 1) * chroma_bytes + kChromaBorder * chroma_stride + kChromaBorder,
+                          chroma_stride, static_cast<std::uint32_t>(8 * mb_width),
+                          static_cast<std::uint32_t>(8 * mb_height), kChromaBorder};
+    const Plane dst[3] = {out.plane(0), out.plane(1), out.plane(2)};
 
-    const std::size_t mb_width = (width + 15) / 16;
-    const std::size_t mb_height = (height + 15) / 16;
     const std::size_t total = mb_width * mb_height;
     std::vector<Vectors>& mvs = mvs_;
     mvs.clear();
@@ -222,8 +245,6 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
 
     // Each macroblock is predicted and its residual added as soon as it is
     // parsed, while its blocks are still in cache.
-    const std::size_t rw = reference ? reference->width : 0;
-    const std::size_t rcw = reference ? reference->chroma_samples_per_row() : 0;
     bool reference_missing = false;
     auto predict = [&](std::size_t i, const Vectors& v) {
         if (!reference) {
@@ -232,38 +253,34 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         }
         const std::size_t c = i % mb_width;
         const std::size_t r = i / mb_width;
-        gather_block(reference->luma(), rw, 16 * c, 16 * r, v[0], out.luma(), width);
-        gather_block(reference->luma(), rw, 16 * c + 8, 16 * r, v[1], out.luma(), width);
-        gather_block(reference->luma(), rw, 16 * c, 16 * r + 8, v[2], out.luma(), width);
-        gather_block(reference->luma(), rw, 16 * c + 8, 16 * r + 8, v[3], out.luma(), width);
+        const Plane luma = reference->plane(0);
+        if (v[0] == v[1] && v[0] == v[2] && v[0] == v[3]) {
+            gather_block(luma, 16 * c, 16 * r, v[0], dst[0], 16);
+        } else {
+            gather_block(luma, 16 * c, 16 * r, v[0], dst[0]);
+            gather_block(luma, 16 * c + 8, 16 * r, v[1], dst[0]);
+            gather_block(luma, 16 * c, 16 * r + 8, v[2], dst[0]);
+            gather_block(luma, 16 * c + 8, 16 * r + 8, v[3], dst[0]);
+        }
         const MotionVector four[4] = {v[0], v[1], v[2], v[3]};
         MotionVector cv = chroma_vector(four);
-        gather_block(reference->chroma_b(), rcw, 8 * c, 8 * r, cv, out.chroma_b(), cw);
-        gather_block(reference->chroma_r(), rcw, 8 * c, 8 * r, cv, out.chroma_r(), cw);
+        gather_block(reference->plane(1), 8 * c, 8 * r, cv, dst[1]);
+        gather_block(reference->plane(2), 8 * c, 8 * r, cv, dst[2]);
     };
     auto clear = [&](std::size_t i) {
         const std::size_t c = i % mb_width;
         const std::size_t r = i / mb_width;
-        auto fill = [](std::span<std::uint8_t> plane, std::size_t w, std::size_t x, std::size_t y, std::size_t side) {
-            const std::size_t h = plane.size() / w;
-            if (x >= w || y >= h) return;
-            const std::size_t cols = std::min(side, w - x);
-            for (std::size_t j = y; j < std::min(y + side, h); ++j) std::fill_n(plane.data() + j * w + x, cols, 0);
-        };
-        fill(out.luma(), width, 16 * c, 16 * r, 16);
-        fill(out.chroma_b(), cw, 8 * c, 8 * r, 8);
-        fill(out.chroma_r(), cw, 8 * c, 8 * r, 8);
+        for (std::size_t j = 0; j < 16; ++j) std::memset(dst[0].row(16 * r + j) + 16 * c, 0, 16);
+        for (int p = 1; p < 3; ++p)
+            for (std::size_t j = 0; j < 8; ++j) std::memset(dst[p].row(8 * r + j) + 8 * c, 0, 8);
     };
     // Adds the residual of the first `count` blocks of macroblock i.
     auto add_residual = [&](std::size_t i, int count) {
         const std::size_t col = i % mb_width;
         const std::size_t row = i / mb_width;
         for (int b = 0; b < count; ++b) {
-            if (b < 4)
-                idct_block(mb_blocks_[b], mb_kinds_[b], out.luma(), width, 16 * col + (b & 1) * 8,
-                           16 * row + (b >> 1) * 8);
-            else
-                idct_block(mb_blocks_[b], mb_kinds_[b], b == 4 ? out.chroma_b() : out.chroma_r(), cw, 8 * col, 8 * row);
+            if (b < 4) idct_block(mb_blocks_[b], mb_kinds_[b], dst[0], 16 * col + (b & 1) * 8, 16 * row + (b >> 1) * 8);
+            else idct_block(mb_blocks_[b], mb_kinds_[b], dst[b - 3], 8 * col, 8 * row);
         }
     };
 
@@ -321,6 +338,7 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     for (std::size_t i = mb; i < total; ++i) predict(i, Vectors{});
     if (reference_missing) return fail(Error::of(Kind::UncodedIFrameBlocks));
     if (mb < total) add_residual(mb, partial_blocks);
+    for (const Plane& p : dst) extend_border(p);
 
     const std::uint16_t key = picture.temporal_reference;
     const bool disposable = picture.picture_type.is(PT::DisposablePFrame);

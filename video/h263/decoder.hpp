@@ -17,25 +17,46 @@ namespace h263_decoder::decoder {
 // Pictures larger than this on either side are refused as invalid formats.
 inline constexpr std::uint32_t kMaxPictureSide = 4096;
 
+// Border widths of the planes: every vector of a picture without unrestricted
+// vectors reads inside them.
+inline constexpr std::uint32_t kLumaBorder = 32;
+inline constexpr std::uint32_t kChromaBorder = 16;
+
 struct DecodedPicture {
+    // Where a plane lies in `buffer`.
+    struct Layout {
+        std::size_t offset = 0;  // of sample (0, 0)
+        std::size_t stride = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint32_t border = 0;
+    };
+
     types::Picture header;
     types::SourceFormat format;
+    // The shown size; the planes hold whole macroblocks past it, which later
+    // pictures predict from as the encoder did.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // The luma plane, then the Cb and the Cr plane, back to back: a YUV 4:2:0
-    // picture as the renderer takes it.
-    std::vector<std::uint8_t> planes;
+    std::vector<std::uint8_t> buffer;
+    Layout layouts[3];  // Y, Cb, Cr
+
+    // The decoder writes only the planes of the picture it is decoding.
+    Plane plane(int i) const {
+        const Layout& l = layouts[i];
+        return Plane{const_cast<std::uint8_t*>(buffer.data()) + l.offset, l.stride, l.width, l.height, l.border};
+    }
+    std::uint8_t sample(int i, std::size_t x, std::size_t y) const {
+        return buffer[layouts[i].offset + y * layouts[i].stride + x];
+    }
+
     std::uint32_t chroma_samples_per_row() const { return (width + 1) / 2; }
     std::size_t luma_size() const { return std::size_t{width} * height; }
     std::size_t chroma_size() const { return std::size_t{chroma_samples_per_row()} * ((height + 1) / 2); }
-    std::span<std::uint8_t> luma() { return std::span(planes).first(luma_size()); }
-    std::span<std::uint8_t> chroma_b() { return std::span(planes).subspan(luma_size(), chroma_size()); }
-    std::span<std::uint8_t> chroma_r() { return std::span(planes).subspan(luma_size() + chroma_size(), chroma_size()); }
-    std::span<const std::uint8_t> luma() const { return std::span(planes).first(luma_size()); }
-    std::span<const std::uint8_t> chroma_b() const { return std::span(planes).subspan(luma_size(), chroma_size()); }
-    std::span<const std::uint8_t> chroma_r() const {
-        return std::span(planes).subspan(luma_size() + chroma_size(), chroma_size());
-    }
+    std::size_t shown_size() const { return luma_size() + 2 * chroma_size(); }
+    // Writes the shown part of the luma plane, then the Cb and the Cr plane,
+    // back to back: a YUV 4:2:0 picture as the renderer takes it.
+    void copy_shown(std::span<std::uint8_t> out) const;
 };
 
 class H263State {

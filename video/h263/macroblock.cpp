@@ -1,5 +1,7 @@
 #include "video/h263/macroblock.hpp"
 
+#include <array>
+
 #include "video/h263/vlc.hpp"
 
 namespace h263_decoder::parser {
@@ -18,6 +20,29 @@ const VlcTable<vlc::Mcbpc>& kMcbpcP = vlc::mcbpc_p();
 const VlcTable<vlc::Cbpy>& kCbpy = vlc::cbpy();
 const VlcTable<vlc::Mvd>& kMvd = vlc::mvd();
 const VlcTable<vlc::TCoef>& kTcoef = vlc::tcoef();
+
+// Short coefficient codes (most of them) with their fields, in a table small
+// enough to stay in the first-level cache: bits 0 where the next bits begin a
+// longer code, an escape or no code, which the full table decodes.
+struct ShortCode {
+    std::uint8_t bits = 0;
+    bool last = false;
+    std::uint8_t run = 0;
+    std::uint8_t level = 0;
+};
+constexpr unsigned kShortBits = 9;
+
+std::array<ShortCode, 1u << kShortBits> make_short_codes() {
+    std::array<ShortCode, 1u << kShortBits> t{};
+    if (kTcoef.depth < kShortBits) return t;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto& f = kTcoef.flat[i << (kTcoef.depth - kShortBits)];
+        if (f.value.code == vlc::Code::Valid && f.bits <= kShortBits)
+            t[i] = ShortCode{f.bits, f.value.last, f.value.run, f.value.level};
+    }
+    return t;
+}
+const std::array<ShortCode, 1u << kShortBits> kShortCodes = make_short_codes();
 
 #define H263_TRY(var, expr)                                \
     auto var##_r = (expr);                                 \
@@ -105,6 +130,19 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
     const bool sorenson_escape =
         (decoder_modes & types::decoder_modes::SORENSON_SPARK) && picture.version && *picture.version == 1;
     for (;;) {
+        // A short code and its sign from one read of the bits.
+        std::uint32_t word;
+        if (r.peek_word(word)) {
+            const ShortCode f = kShortCodes[word >> (32 - kShortBits)];
+            if (f.bits != 0) {
+                const bool negative = (word >> (31 - f.bits)) & 1;
+                r.advance_in_word(f.bits + 1u);
+                out.coefficients.push_back(
+                    types::TCoefficient{static_cast<std::int16_t>(negative ? -f.level : f.level), f.run, true});
+                if (f.last) break;
+                continue;
+            }
+        }
         H263_TRY(code, r.read_vlc(kTcoef));
         bool last = false;
         if (code.code == vlc::Code::Valid) {

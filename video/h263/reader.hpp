@@ -65,6 +65,17 @@ public:
         }
         return peek_bits_slow(n);
     }
+    // The next 32 bits when at least 8 bytes remain (false otherwise), for
+    // hot loops that decode several fields from one read.
+    bool peek_word(std::uint32_t& out) const {
+        if ((pos_ >> 3) + 8 > data_.size()) return false;
+        std::uint64_t word;
+        std::memcpy(&word, data_.data() + (pos_ >> 3), 8);
+        out = static_cast<std::uint32_t>((__builtin_bswap64(word) << (pos_ & 7)) >> 32);
+        return true;
+    }
+    // Moves past n (at most 32) bits of a word peek_word gave.
+    void advance_in_word(unsigned n) { pos_ += n; }
     Result<void> skip_bits(std::uint64_t n) {
         if (n > bits_left()) return std::unexpected(error::Error::end_of_input());
         pos_ += n;

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "strata/common/simd/level.hpp"
+#include "video/h263/recon_level.hpp"
 
 namespace h263_decoder::decoder {
 
@@ -39,155 +38,24 @@ const Basis& basis() {
     return b;
 }
 
-// One-dimensional transform of the 8 frequencies at in[0], in[stride], ...
-inline void idct_1d(const float* in, std::size_t stride, float* out) {
-    const auto& b = basis().v;
-    for (int n = 0; n < 8; ++n) out[n] = 0.0f;
-    for (int k = 0; k < 8; ++k) {
-        const float f = in[k * stride];
-        if (f == 0.0f) continue;
-        for (int n = 0; n < 8; ++n) out[n] += f * b[k][n];
+struct Kernels {
+    decltype(&fallback::idct_add) idct_add;
+    decltype(&fallback::predict) predict;
+};
+
+Kernels kernels_of(strata_common::simd::Level level) {
+    switch (level) {
+        case strata_common::simd::Level::Avx2: return {avx2::idct_add, avx2::predict};
+        case strata_common::simd::Level::Sse42: return {sse42::idct_add, sse42::predict};
+        case strata_common::simd::Level::Fallback: break;
     }
+    return {fallback::idct_add, fallback::predict};
 }
 
-// The full 8x8 transform: rows over u, then columns over v; rows without a
-// nonzero frequency are left out of both passes.
-inline void idct_2d(const float* coeffs, std::uint8_t row_mask, float* out) {
-    const auto& b = basis().v;
-    alignas(32) float rows[8][8];
-    for (int v = 0; v < 8; ++v) {
-        if (!(row_mask & (1u << v))) continue;
-        float r[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int u = 0; u < 8; ++u) {
-            const float f = coeffs[v * 8 + u];
-            for (int x = 0; x < 8; ++x) r[x] += f * b[u][x];
-        }
-        for (int x = 0; x < 8; ++x) rows[v][x] = r[x];
-    }
-    for (int y = 0; y < 8; ++y) {
-        float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int v = 0; v < 8; ++v) {
-            if (!(row_mask & (1u << v))) continue;
-            const float c = b[v][y];
-            for (int x = 0; x < 8; ++x) acc[x] += rows[v][x] * c;
-        }
-        for (int x = 0; x < 8; ++x) out[y * 8 + x] = acc[x] * 0.25f;
-    }
-}
-
-// Rounds half away from zero, clamps to [-256, 255], adds to the prediction
-// and clamps to a sample; branch-free so that rows vectorise.
-inline std::uint8_t add_sample(std::uint8_t px, float v) {
-    float r = v + std::copysign(0.5f, v);
-    r = std::min(std::max(r, -256.0f), 255.0f);
-    int i = static_cast<int>(r);
-    int sum = int{px} + i;
-    return static_cast<std::uint8_t>(std::min(std::max(sum, 0), 255));
-}
-
-#if defined(__SSE2__)
-// The same arithmetic as idct_2d, four lanes at a time: each lane's results are
-// those of the plain form bit for bit.
-inline void idct_2d_sse2(const float* coeffs, std::uint8_t row_mask, float* out) {
-    const auto& b = basis().v;
-    alignas(16) float rows[8][8];
-    for (int v = 0; v < 8; ++v) {
-        if (!(row_mask & (1u << v))) continue;
-        __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
-        for (int u = 0; u < 8; ++u) {
-            const __m128 f = _mm_set1_ps(coeffs[v * 8 + u]);
-            lo = _mm_add_ps(lo, _mm_mul_ps(f, _mm_load_ps(b[u])));
-            hi = _mm_add_ps(hi, _mm_mul_ps(f, _mm_load_ps(b[u] + 4)));
-        }
-        _mm_store_ps(rows[v], lo);
-        _mm_store_ps(rows[v] + 4, hi);
-    }
-    const __m128 quarter = _mm_set1_ps(0.25f);
-    for (int y = 0; y < 8; ++y) {
-        __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
-        for (int v = 0; v < 8; ++v) {
-            if (!(row_mask & (1u << v))) continue;
-            const __m128 c = _mm_set1_ps(b[v][y]);
-            lo = _mm_add_ps(lo, _mm_mul_ps(_mm_load_ps(rows[v]), c));
-            hi = _mm_add_ps(hi, _mm_mul_ps(_mm_load_ps(rows[v] + 4), c));
-        }
-        _mm_storeu_ps(out + y * 8, _mm_mul_ps(lo, quarter));
-        _mm_storeu_ps(out + y * 8 + 4, _mm_mul_ps(hi, quarter));
-    }
-}
-
-// add_sample over 8 samples.
-inline void add_row8_sse2(std::uint8_t* line, const float* o) {
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 lo_limit = _mm_set1_ps(-256.0f), hi_limit = _mm_set1_ps(255.0f);
-    auto residual = [&](__m128 v) {
-        __m128 r = _mm_add_ps(v, _mm_or_ps(half, _mm_and_ps(v, sign)));
-        r = _mm_min_ps(_mm_max_ps(r, lo_limit), hi_limit);
-        return _mm_cvttps_epi32(r);
-    };
-    const __m128i res = _mm_packs_epi32(residual(_mm_loadu_ps(o)), residual(_mm_loadu_ps(o + 4)));
-    __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line));
-    px = _mm_unpacklo_epi8(px, _mm_setzero_si128());
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(line), _mm_packus_epi16(_mm_add_epi16(px, res), res));
-}
-#endif
-
-void idct_block_with(const DctBlock& b, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
-                     std::size_t bx, std::size_t by, bool vector_paths) {
-    if (kind == DctBlock::Kind::Zero || width == 0) return;
-    const std::size_t height = plane.size() / width;
-    if (bx >= width || by >= height) return;
-    const std::size_t cols = std::min<std::size_t>(8, width - bx);
-    const std::size_t rows = std::min<std::size_t>(8, height - by);
-    alignas(16) float out[64];
-    switch (kind) {
-        case DctBlock::Kind::Zero: break;
-        case DctBlock::Kind::Dc: std::fill(std::begin(out), std::end(out), b.coeffs[0] * 0.125f); break;
-        case DctBlock::Kind::Horizontal: {
-            float row[8];
-            idct_1d(b.coeffs, 1, row);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) out[y * 8 + x] = row[x] * kInvSqrt2 * 0.25f;
-            break;
-        }
-        case DctBlock::Kind::Vertical: {
-            float col[8];
-            idct_1d(b.coeffs, 8, col);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) out[y * 8 + x] = col[y] * kInvSqrt2 * 0.25f;
-            break;
-        }
-        case DctBlock::Kind::Full:
-#if defined(__SSE2__)
-            if (vector_paths) {
-                idct_2d_sse2(b.coeffs, b.row_mask, out);
-                break;
-            }
-#endif
-            idct_2d(b.coeffs, b.row_mask, out);
-            break;
-    }
-    for (std::size_t y = 0; y < rows; ++y) {
-        std::uint8_t* line = plane.data() + (by + y) * width + bx;
-        const float* o = out + y * 8;
-#if defined(__SSE2__)
-        if (cols == 8 && vector_paths) {
-            add_row8_sse2(line, o);
-            continue;
-        }
-#endif
-        for (std::size_t x = 0; x < cols; ++x) line[x] = add_sample(line[x], o[x]);
-    }
-}
-
-void idct_channel_with(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width, bool vector_paths) {
-    const std::size_t per_row = store.per_row();
-    for (std::size_t i = 0; i < store.size(); ++i) {
-        const DctBlock::Kind kind = store.kind(i);
-        if (kind == DctBlock::Kind::Zero) continue;
-        idct_block_with(store.block(i), kind, plane, width, (i % per_row) * 8, (i / per_row) * 8, vector_paths);
-    }
+// The kernels of this processor's level, chosen once.
+const Kernels& kernels() {
+    static const Kernels k = kernels_of(strata_common::simd::detect());
+    return k;
 }
 
 }  // namespace
@@ -198,123 +66,77 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
         out.coeffs[0] = dc_value(*block.intradc);
         return DctBlock::Kind::Dc;
     }
-    // Rows are cleared when first written; what the kind leaves unread stays as
-    // it was.
-    std::uint8_t rows = 0;
-    auto touch = [&](std::uint8_t cell) {
-        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell / 8));
-        if (!(rows & bit)) {
-            std::fill_n(out.coeffs + (cell / 8) * 8, 8, 0.0f);
-            rows = static_cast<std::uint8_t>(rows | bit);
-        }
-    };
+    // Clearing the whole block costs less than tracking the rows written.
+    std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
+    unsigned rows = 1;  // coefficient 0 is read by every kind
+    unsigned cols = 1;
     std::size_t pos = 0;
     if (block.intradc) {
-        touch(0);
         out.coeffs[0] = dc_value(*block.intradc);
         pos = 1;
     }
     const std::int32_t q = quantizer;
-    bool row0_only = true;
-    bool col0_only = true;
+    const std::int32_t even = (q & 1) == 0 ? 1 : 0;
     for (const auto& c : block.coefficients) {
         pos += c.run;
         if (pos > 63) return DctBlock::Kind::Zero;
-        std::int32_t mag = q * (2 * std::abs(std::int32_t{c.level}) + 1);
-        if ((q & 1) == 0) mag -= 1;
-        std::int32_t rec = c.level < 0 ? -mag : mag;
-        rec = std::clamp(rec, -2048, 2047);
+        // Signs are taken apart by masks: they are as good as random, so
+        // branches on them would be mispredicted half the time.
+        const std::int32_t level = c.level;
+        const std::int32_t sign = level >> 31;
+        const std::int32_t mag = q * (2 * ((level ^ sign) - sign) + 1) - even;
+        const std::int32_t rec = std::clamp((mag ^ sign) - sign, -2048, 2047);
         const std::uint8_t cell = kZigZag[pos];
-        touch(cell);
         out.coeffs[cell] = static_cast<float>(rec);
-        if (cell >= 8) row0_only = false;
-        if (cell % 8 != 0) col0_only = false;
+        rows |= 1u << (cell >> 3);
+        cols |= 1u << (cell & 7);
         ++pos;
     }
-    touch(0);  // coefficient 0 is read by every kind
-    // A column transform reads column 0 of every row.
-    if (col0_only)
-        for (int v = 1; v < 8; ++v)
-            if (!(rows & (1u << v))) out.coeffs[v * 8] = 0.0f;
-    out.row_mask = rows;
+    out.row_mask = static_cast<std::uint8_t>(rows);
+    const bool row0_only = rows == 1;
+    const bool col0_only = cols == 1;
     if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
     if (row0_only) return DctBlock::Kind::Horizontal;
     if (col0_only) return DctBlock::Kind::Vertical;
     return DctBlock::Kind::Full;
 }
 
-void inverse_rle(const parser::Block& block, BlockStore& store, std::size_t x, std::size_t y, std::uint8_t quantizer) {
-    const std::size_t index = x / 8 + store.per_row() * (y / 8);
-    store.set_kind(index, dequantise(block, store.block(index), quantizer));
+void idct_block(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y) {
+    if (kind == DctBlock::Kind::Zero) return;
+    kernels().idct_add(block.coeffs, static_cast<std::uint8_t>(kind), block.row_mask, &basis().v[0][0],
+                       plane.row(y) + x, plane.stride);
 }
 
-void idct_block(const DctBlock& block, DctBlock::Kind kind, std::span<std::uint8_t> plane, std::size_t width,
-                std::size_t x, std::size_t y) {
-    idct_block_with(block, kind, plane, width, x, y, true);
-}
+const float* idct_basis() { return &basis().v[0][0]; }
 
-void idct_channel(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
-    idct_channel_with(store, plane, width, true);
-}
-
-void idct_channel_reference(BlockStore& store, std::span<std::uint8_t> plane, std::size_t width) {
-    idct_channel_with(store, plane, width, false);
-}
-
-void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::size_t x, std::size_t y,
-                  types::MotionVector mv, std::span<std::uint8_t> dest, std::size_t dest_width) {
-    if (width == 0 || dest_width == 0) return;
-    const std::size_t height = source.size() / width;
-    const std::size_t dest_height = dest.size() / dest_width;
-    if (height == 0) return;
-    const std::size_t cols = x < dest_width ? std::min<std::size_t>(8, dest_width - x) : 0;
-    const std::size_t rows = y < dest_height ? std::min<std::size_t>(8, dest_height - y) : 0;
+void gather_block(const Plane& source, std::size_t x, std::size_t y, types::MotionVector mv, const Plane& dest,
+                  int size) {
     const std::int64_t dx = mv.x >> 1;  // floor for negative vectors
     const std::int64_t dy = mv.y >> 1;
     const bool hx = mv.x & 1;
     const bool hy = mv.y & 1;
     const std::int64_t sx0 = static_cast<std::int64_t>(x) + dx;
     const std::int64_t sy0 = static_cast<std::int64_t>(y) + dy;
-    const std::int64_t max_x = static_cast<std::int64_t>(width) - 1;
-    const std::int64_t max_y = static_cast<std::int64_t>(height) - 1;
-    // Inside the source (one more column and row for half pixels): no clamping.
-    if (sx0 >= 0 && sy0 >= 0 && sx0 + 9 <= static_cast<std::int64_t>(width) &&
-        sy0 + 9 <= static_cast<std::int64_t>(height) && cols == 8) {
-        const std::uint8_t* src = source.data() + static_cast<std::size_t>(sy0) * width + static_cast<std::size_t>(sx0);
-        for (std::size_t j = 0; j < rows; ++j) {
-            const std::uint8_t* a = src + j * width;
-            const std::uint8_t* c = a + width;
-            std::uint8_t* out = dest.data() + (y + j) * dest_width + x;
-            if (!hx && !hy) {
-                std::memcpy(out, a, 8);
-#if defined(__SSE2__)
-            } else if (!(hx && hy)) {
-                // (p + q + 1) >> 1 is the rounding average of the instruction.
-                const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
-                const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hx ? a + 1 : c));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_avg_epu8(p, q));
-#else
-            } else if (hx && !hy) {
-                for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>((a[i] + a[i + 1] + 1) >> 1);
-            } else if (!hx) {
-                for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>((a[i] + c[i] + 1) >> 1);
-#endif
-            } else {
-                for (int i = 0; i < 8; ++i)
-                    out[i] = static_cast<std::uint8_t>((a[i] + a[i + 1] + c[i] + c[i + 1] + 2) >> 2);
-            }
-        }
+    const std::int64_t border = source.border;
+    // Inside the source and its border (one more column and row for half
+    // pixels): the border holds the clamped samples already.
+    if (sx0 >= -border && sy0 >= -border && sx0 + size + 1 <= source.width + border &&
+        sy0 + size + 1 <= source.height + border) {
+        const std::uint8_t* src = source.origin + sy0 * static_cast<std::int64_t>(source.stride) + sx0;
+        kernels().predict(src, source.stride, hx, hy, dest.row(y) + x, dest.stride, size, size);
         return;
     }
+    const std::int64_t max_x = static_cast<std::int64_t>(source.width) - 1;
+    const std::int64_t max_y = static_cast<std::int64_t>(source.height) - 1;
     auto s = [&](std::int64_t sx, std::int64_t sy) -> int {
         sx = std::clamp<std::int64_t>(sx, 0, max_x);
         sy = std::clamp<std::int64_t>(sy, 0, max_y);
-        return source[static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx)];
+        return source.row(static_cast<std::size_t>(sy))[sx];
     };
-    for (std::size_t j = 0; j < rows; ++j) {
-        std::uint8_t* out = dest.data() + (y + j) * dest_width + x;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(size); ++j) {
+        std::uint8_t* out = dest.row(y + j) + x;
         const std::int64_t sy = sy0 + static_cast<std::int64_t>(j);
-        for (std::size_t i = 0; i < cols; ++i) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
             const std::int64_t sx = sx0 + static_cast<std::int64_t>(i);
             int a = s(sx, sy);
             int v;
@@ -324,6 +146,23 @@ void gather_block(std::span<const std::uint8_t> source, std::size_t width, std::
             else v = (a + s(sx + 1, sy) + s(sx, sy + 1) + s(sx + 1, sy + 1) + 2) >> 2;
             out[i] = static_cast<std::uint8_t>(v);
         }
+    }
+}
+
+void extend_border(const Plane& plane) {
+    const std::size_t b = plane.border;
+    if (b == 0 || plane.width == 0 || plane.height == 0) return;
+    for (std::size_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* line = plane.row(y);
+        std::memset(line - b, line[0], b);
+        std::memset(line + plane.width, line[plane.width - 1], b);
+    }
+    const std::size_t span = plane.width + 2 * b;
+    const std::uint8_t* first = plane.row(0) - b;
+    const std::uint8_t* last = plane.row(plane.height - 1) - b;
+    for (std::size_t j = 1; j <= b; ++j) {
+        std::memcpy(plane.origin - j * plane.stride - b, first, span);
+        std::memcpy(plane.row(plane.height - 1 + j) - b, last, span);
     }
 }
 

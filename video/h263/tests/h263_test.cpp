@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "strata/common/simd/level.hpp"
 #include "video/h263/deblock.hpp"
 #include "video/h263/decoder.hpp"
 #include "video/h263/macroblock.hpp"
 #include "video/h263/picture.hpp"
 #include "video/h263/recon.hpp"
+#include "video/h263/recon_level.hpp"
 #include "video/h263/vlc.hpp"
 
 namespace {
@@ -242,6 +245,27 @@ TEST(H263Blocks, SorensonEscapeWidths) {
     }
 }
 
+// A plane of whole blocks with a border, over its own samples.
+struct OwnedPlane {
+    std::vector<std::uint8_t> samples;
+    hd::decoder::Plane plane;
+    OwnedPlane(std::uint32_t width, std::uint32_t height, std::uint32_t border, std::uint8_t fill = 0) {
+        const std::size_t stride = width + 2 * border;
+        samples.assign(stride * (height + 2 * border), fill);
+        plane = {samples.data() + border * stride + border, stride, width, height, border};
+    }
+    std::uint8_t at(std::size_t x, std::size_t y) const { return plane.row(y)[x]; }
+    std::vector<std::uint8_t> inside() const {
+        std::vector<std::uint8_t> out;
+        for (std::size_t y = 0; y < plane.height; ++y) out.insert(out.end(), plane.row(y), plane.row(y) + plane.width);
+        return out;
+    }
+};
+
+hd::decoder::DctBlock::Kind dequantised(const hd::parser::Block& b, hd::decoder::DctBlock& out, int quantizer) {
+    return hd::decoder::dequantise(b, out, static_cast<std::uint8_t>(quantizer));
+}
+
 TEST(H263Reconstruction, Dequantisation) {
     struct Case {
         std::uint8_t quantizer;
@@ -251,57 +275,42 @@ TEST(H263Reconstruction, Dequantisation) {
     for (auto c : std::vector<Case>{{1, 1, 3}, {2, 1, 5}, {31, 127, 2047}, {31, -1023, -2048}, {4, -2, -19}}) {
         hd::parser::Block b;
         b.coefficients.push_back({c.level, 0, true});
-        hd::decoder::BlockStore store;
-        store.reset(1, 1);
-        hd::decoder::inverse_rle(b, store, 0, 0, c.quantizer);
-        EXPECT_EQ(store.kind(0), hd::decoder::DctBlock::Kind::Dc);
-        EXPECT_EQ(store.block(0).coeffs[0], c.value) << int(c.quantizer) << " " << c.level;
+        hd::decoder::DctBlock block{};
+        EXPECT_EQ(dequantised(b, block, c.quantizer), hd::decoder::DctBlock::Kind::Dc);
+        EXPECT_EQ(block.coeffs[0], c.value) << int(c.quantizer) << " " << c.level;
     }
     // A run past the 64th coefficient leaves the block empty.
     hd::parser::Block b;
     b.coefficients.push_back({1, 60, true});
     b.coefficients.push_back({1, 5, true});
-    hd::decoder::BlockStore store;
-    store.reset(1, 1);
-    hd::decoder::inverse_rle(b, store, 0, 0, 1);
-    EXPECT_EQ(store.kind(0), hd::decoder::DctBlock::Kind::Zero);
+    hd::decoder::DctBlock block{};
+    EXPECT_EQ(dequantised(b, block, 1), hd::decoder::DctBlock::Kind::Zero);
 }
 
 TEST(H263Reconstruction, IntraDcGivesFlatBlocks) {
     for (auto [code, flat] : {std::pair{255, 128}, {1, 1}, {100, 100}}) {
         hd::parser::Block b;
         b.intradc = static_cast<std::uint8_t>(code);
-        hd::decoder::BlockStore store;
-        store.reset(1, 1);
-        hd::decoder::inverse_rle(b, store, 0, 0, 5);
-        std::vector<std::uint8_t> plane(64, 0);
-        hd::decoder::idct_channel(store, plane, 8);
-        EXPECT_EQ(plane, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(flat))) << code;
+        hd::decoder::DctBlock block{};
+        auto kind = dequantised(b, block, 5);
+        OwnedPlane plane(8, 8, 4);
+        hd::decoder::idct_block(block, kind, plane.plane, 0, 0);
+        EXPECT_EQ(plane.inside(), std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(flat))) << code;
+        // The border is not the block's.
+        EXPECT_EQ(plane.at(8, 0), 0);
     }
-    // Blocks over the plane's edge are cut: a 20 x 20 plane of two blocks a row
-    // holds only its own samples.
-    hd::parser::Block b;
-    b.intradc = 200;
-    hd::decoder::BlockStore store;
-    store.reset(4, 4);
-    for (int y = 0; y < 32; y += 8)
-        for (int x = 0; x < 32; x += 8) hd::decoder::inverse_rle(b, store, x, y, 1);
-    std::vector<std::uint8_t> plane(20 * 20, 0);
-    hd::decoder::idct_channel(store, plane, 20);
-    EXPECT_EQ(plane, std::vector<std::uint8_t>(400, 200));
 }
 
 TEST(H263Reconstruction, FullInverseTransformMatchesTheDefinition) {
     hd::parser::Block b;
     b.intradc = 128;
     b.coefficients = {{3, 0, true}, {-2, 1, true}, {5, 3, true}, {-1, 7, true}, {2, 20, true}};
-    hd::decoder::BlockStore store;
-    store.reset(1, 1);
-    hd::decoder::inverse_rle(b, store, 0, 0, 3);
-    ASSERT_EQ(store.kind(0), hd::decoder::DctBlock::Kind::Full);
-    const float* F = store.block(0).coeffs;
-    std::vector<std::uint8_t> plane(64, 0);
-    hd::decoder::idct_channel(store, plane, 8);
+    hd::decoder::DctBlock block{};
+    auto kind = dequantised(b, block, 3);
+    ASSERT_EQ(kind, hd::decoder::DctBlock::Kind::Full);
+    const float* F = block.coeffs;
+    OwnedPlane plane(8, 8, 0);
+    hd::decoder::idct_block(block, kind, plane.plane, 0, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             double f = 0;
@@ -313,57 +322,111 @@ TEST(H263Reconstruction, FullInverseTransformMatchesTheDefinition) {
                 }
             f /= 4;
             int expected = std::clamp(int(std::lround(f)), 0, 255);
-            EXPECT_NEAR(plane[y * 8 + x], expected, 1) << x << "," << y;
+            EXPECT_NEAR(plane.at(x, y), expected, 1) << x << "," << y;
         }
 }
 
-TEST(H263Reconstruction, VectorTransformEqualsThePlainOne) {
+// Every level's kernels equal the plain (fallback) ones bit for bit: the
+// transform of random blocks of every kind added to random samples, and
+// prediction of both widths at every half-pixel phase.
+TEST(H263Reconstruction, EveryLevelEqualsThePlainKernels) {
+    namespace dd = hd::decoder;
+    using Level = strata_common::simd::Level;
+    auto idct_of = [](Level l) {
+        switch (l) {
+            case Level::Avx2: return dd::avx2::idct_add;
+            case Level::Sse42: return dd::sse42::idct_add;
+            case Level::Fallback: break;
+        }
+        return dd::fallback::idct_add;
+    };
+    auto predict_of = [](Level l) {
+        switch (l) {
+            case Level::Avx2: return dd::avx2::predict;
+            case Level::Sse42: return dd::sse42::predict;
+            case Level::Fallback: break;
+        }
+        return dd::fallback::predict;
+    };
     std::uint32_t seed = 7;
     auto rnd = [&](std::uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    for (int round = 0; round < 50; ++round) {
-        const std::size_t width = 8 + rnd(40), height = 8 + rnd(40);
-        const std::size_t per_row = (width + 7) / 8, rows = (height + 7) / 8;
-        hd::decoder::BlockStore store;
-        store.reset(per_row, rows);
-        hd::parser::Block b;
-        for (std::size_t by = 0; by < rows; ++by)
-            for (std::size_t bx = 0; bx < per_row; ++bx) {
-                b.coefficients.clear();
-                b.intradc.reset();
-                if (rnd(2)) b.intradc = static_cast<std::uint8_t>(1 + rnd(254));
-                for (std::uint32_t n = rnd(12); n > 0; --n)
-                    b.coefficients.push_back(
-                        {static_cast<std::int16_t>((int(rnd(120)) - 60) | 1), std::uint8_t(rnd(6)), true});
-                hd::decoder::inverse_rle(b, store, bx * 8, by * 8, static_cast<std::uint8_t>(1 + rnd(31)));
+    int kinds[5] = {};
+    for (Level level : strata_common::simd::supported_levels()) {
+        seed = 7;
+        for (int round = 0; round < 2000; ++round) {
+            hd::parser::Block b;
+            if (rnd(2)) b.intradc = static_cast<std::uint8_t>(1 + rnd(254));
+            // Some blocks of one row or one column, some of large levels.
+            const std::uint32_t shape = rnd(4);
+            for (std::uint32_t n = rnd(20); n > 0; --n) {
+                const int magnitude = rnd(8) == 0 ? 1000 : 60;
+                b.coefficients.push_back({static_cast<std::int16_t>((int(rnd(2 * magnitude)) - magnitude) | 1),
+                                          std::uint8_t(shape == 0 ? 0 : rnd(shape == 1 ? 3 : 8)), true});
             }
-        std::vector<std::uint8_t> prediction(width * height);
-        for (auto& p : prediction) p = static_cast<std::uint8_t>(rnd(256));
-        auto plain = prediction, vector = prediction;
-        hd::decoder::idct_channel_reference(store, plain, width);
-        hd::decoder::idct_channel(store, vector, width);
-        ASSERT_EQ(plain, vector) << round;
+            dd::DctBlock block{};
+            const auto kind = dequantised(b, block, static_cast<int>(1 + rnd(31)));
+            ++kinds[static_cast<int>(kind)];
+            std::uint8_t samples[16 * 8];
+            for (auto& p : samples) p = static_cast<std::uint8_t>(rnd(256));
+            std::uint8_t plain[16 * 8], vector[16 * 8];
+            std::memcpy(plain, samples, sizeof samples);
+            std::memcpy(vector, samples, sizeof samples);
+            const auto k = static_cast<std::uint8_t>(kind);
+            dd::fallback::idct_add(block.coeffs, k, block.row_mask, dd::idct_basis(), plain + 3, 16);
+            idct_of(level)(block.coeffs, k, block.row_mask, dd::idct_basis(), vector + 3, 16);
+            ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0) << strata_common::simd::name(level) << " " << round;
+        }
+        for (int round = 0; round < 400; ++round) {
+            std::uint8_t source[18 * 17];
+            for (auto& p : source) p = static_cast<std::uint8_t>(rnd(256));
+            const int width = rnd(2) ? 16 : 8;
+            const bool hx = rnd(2), hy = rnd(2);
+            std::uint8_t plain[16 * 16] = {}, vector[16 * 16] = {};
+            dd::fallback::predict(source, 18, hx, hy, plain, 16, width, width);
+            predict_of(level)(source, 18, hx, hy, vector, 16, width, width);
+            ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0)
+                << strata_common::simd::name(level) << " " << width << " " << hx << hy;
+        }
     }
+    for (int kind = 1; kind < 5; ++kind) EXPECT_GT(kinds[kind], 20) << kind;
 }
 
 TEST(H263Reconstruction, HalfPixelPrediction) {
-    // A 16 x 16 ramp: s(x, y) = 10x + y.
-    std::vector<std::uint8_t> ref(16 * 16);
+    // A 16 x 16 ramp, s(x, y) = 10x + y, with its border extended.
+    OwnedPlane ref(16, 16, 8);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) ref[y * 16 + x] = static_cast<std::uint8_t>(10 * x + y);
+        for (int x = 0; x < 16; ++x) ref.plane.row(y)[x] = static_cast<std::uint8_t>(10 * x + y);
+    hd::decoder::extend_border(ref.plane);
+    EXPECT_EQ(ref.plane.row(-8)[-8], 0);
+    EXPECT_EQ(ref.plane.row(23)[23], 165);
+    EXPECT_EQ(ref.plane.row(-3)[5], 50);
     auto predict = [&](MotionVector mv, int x, int y) {
-        std::vector<std::uint8_t> out(16 * 16, 0);
-        hd::decoder::gather_block(ref, 16, 8, 8, mv, out, 16);
-        return int(out[(8 + y) * 16 + 8 + x]);
+        OwnedPlane out(16, 16, 0);
+        hd::decoder::gather_block(ref.plane, 8, 8, mv, out.plane);
+        return int(out.at(8 + x, 8 + y));
     };
     EXPECT_EQ(predict({0, 0}, 0, 0), 88);
     EXPECT_EQ(predict({1, 1}, 0, 0), (88 + 98 + 89 + 99 + 2) >> 2);
     EXPECT_EQ(predict({-1, 0}, 0, 0), (78 + 88 + 1) >> 1);
-    // Far outside: edge samples repeat.
+    // Past the edge, inside the border and beyond it: edge samples repeat.
     EXPECT_EQ(predict({-200, -200}, 3, 3), 0);
     EXPECT_EQ(predict({200, 200}, 0, 0), 165);
+    EXPECT_EQ(predict({15, 0}, 7, 7), 150 + 15);
+    EXPECT_EQ(predict({16, 17}, 7, 0), (150 + 15 + 150 + 15 + 1) >> 1);
+    // Every vector reaching into the border predicts what clamped reads give.
+    for (int vy = -40; vy <= 40; vy += 3)
+        for (int vx = -40; vx <= 40; vx += 5)
+            for (int j = 0; j < 8; j += 7)
+                for (int i = 0; i < 8; i += 7) {
+                    auto s = [&](int x, int y) { return int(ref.at(std::clamp(x, 0, 15), std::clamp(y, 0, 15))); };
+                    int x = 8 + i + (vx >> 1), y = 8 + j + (vy >> 1);
+                    int expected =
+                        (s(x, y) + s(x + (vx & 1), y) + s(x, y + (vy & 1)) + s(x + (vx & 1), y + (vy & 1)) + 2) >> 2;
+                    EXPECT_EQ(predict({std::int16_t(vx), std::int16_t(vy)}, i, j), expected) << vx << "," << vy;
+                }
 }
 
 TEST(H263Reconstruction, VectorsAndChroma) {
@@ -421,7 +484,7 @@ TEST(H263State, DisposablePicturesAreNeverReferences) {
                              dcs);
     H263Reader r1(i_pic);
     ASSERT_TRUE(state.decode_next_picture(r1));
-    EXPECT_EQ(state.get_last_picture()->luma()[0], 100);
+    EXPECT_EQ(state.get_last_picture()->sample(0, 0, 0), 100);
     // Disposable P: COD 0, MCBPC intra "0001 1", CBPY "0011", DCs of 150.
     std::string dcs2;
     for (int i = 0; i < 6; ++i) dcs2 += binary(150, 8);
@@ -432,12 +495,12 @@ TEST(H263State, DisposablePicturesAreNeverReferences) {
                              dcs2);
     H263Reader r2(d_pic);
     ASSERT_TRUE(state.decode_next_picture(r2));
-    EXPECT_EQ(state.get_last_picture()->luma()[0], 150);
+    EXPECT_EQ(state.get_last_picture()->sample(0, 0, 0), 150);
     // P picture made of one uncoded macroblock: a copy of the I picture.
     auto p_pic = picture(1, 2, "1");
     H263Reader r3(p_pic);
     ASSERT_TRUE(state.decode_next_picture(r3));
-    EXPECT_EQ(state.get_last_picture()->luma()[0], 100);
+    EXPECT_EQ(state.get_last_picture()->sample(0, 0, 0), 100);
     EXPECT_LE(state.stored_pictures(), 2u);
     // A P picture first in a stream has nothing to predict from.
     hd::decoder::H263State fresh(hd::types::decoder_modes::SORENSON_SPARK);

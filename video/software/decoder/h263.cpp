@@ -1,5 +1,7 @@
 #include "video/software/decoder/h263.hpp"
 
+#include <algorithm>
+
 #include "video/h263/deblock.hpp"
 #include "video/h263/decoder.hpp"
 #include "video/h263/picture.hpp"
@@ -69,25 +71,19 @@ Result<void> H263Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fra
         (deblocking_ == 0 && (picture->header.options & hd::types::modes::SORENSON_DEBLOCKING)) || deblocking_ == 2;
     const std::size_t expected =
         pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p);
-    if (!filter && picture->planes.size() == expected) {
-        // The picture's own planes are already laid out as the output.
-        sink.take(pennon_video::BitmapView{picture->planes, width, height, pennon_render::BitmapFormat::Yuv420p});
-        return {};
-    }
-    output_.clear();
-    output_.reserve(expected);
+    // The shown part of the picture; the planes go on to whole macroblocks.
+    output_.resize(std::max(expected, picture->shown_size()));
+    picture->copy_shown(output_);
+    output_.resize(expected);
     if (filter) {
         const std::uint8_t strength = hd::decoder::deblocking_strength(picture->header.quantizer);
-        auto y = h263_deblock::deblock(picture->luma(), width, strength);
-        auto u = h263_deblock::deblock(picture->chroma_b(), cw, strength);
-        auto v = h263_deblock::deblock(picture->chroma_r(), cw, strength);
-        output_.insert(output_.end(), y.begin(), y.end());
-        output_.insert(output_.end(), u.begin(), u.end());
-        output_.insert(output_.end(), v.begin(), v.end());
-    } else {
-        output_.insert(output_.end(), picture->planes.begin(), picture->planes.end());
+        const std::size_t luma = std::size_t{width} * height;
+        const std::size_t chroma = cw * ((std::size_t{height} + 1) / 2);
+        auto planes = std::span(output_);
+        h263_deblock::deblock_in_place(planes.first(luma), width, strength);
+        h263_deblock::deblock_in_place(planes.subspan(luma, chroma), cw, strength);
+        h263_deblock::deblock_in_place(planes.subspan(luma + chroma, chroma), cw, strength);
     }
-    output_.resize(expected, 0);
     sink.take(pennon_video::BitmapView{output_, width, height, pennon_render::BitmapFormat::Yuv420p});
     return {};
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -75,22 +77,58 @@ const Stream kStreams[] = {
     {"flv_400", 400, 300},  {"flv_odd", 50, 38},    {"flv_disposable", 176, 144},
 };
 
-// Pictures whose sides are multiples of 16 match ffmpeg within the inverse
-// DCT's rounding over whole streams. Where a side is not, reference pictures
-// here end at the picture's edge while ffmpeg's keep the decoded rest of the
-// last macroblock row and column, so vectors reaching past the edge predict
-// differently: there only keyframes are held to the same bound.
+// Every stream matches ffmpeg within the inverse DCT's rounding, sides that end
+// inside a macroblock too.
 TEST(SorensonH263, PlanesMatchFfmpegsDecode) {
     for (const auto& s : kStreams) {
         Psnr p = compare(s);
-        const bool whole_macroblocks = s.width % 16 == 0 && s.height % 16 == 0;
         EXPECT_GE(p.keyframes, 50.0) << s.name;
-        if (whole_macroblocks) {
-            EXPECT_GE(p.all, 50.0) << s.name;
-        }
+        EXPECT_GE(p.all, 50.0) << s.name;
         EXPECT_EQ(p.frames, 30) << s.name;
         std::printf("%-15s %3d frames, lowest plane PSNR %.2f dB (keyframes %.2f dB)\n", s.name, p.frames, p.all,
                     p.keyframes);
+    }
+}
+
+// Sides that end inside a macroblock: later pictures predict from the whole
+// decoded macroblocks past the edge, extended beyond them, as the encoder did.
+// Over 300 inter pictures of a scrolling source no picture drifts from
+// ffmpeg's decode with the float inverse DCT, which differs from this one
+// only in rounding.
+TEST(SorensonH263, PartialMacroblocksDoNotDrift) {
+    for (const auto& s : {Stream{"drift_97", 97, 61}, Stream{"drift_322", 322, 242}, Stream{"drift_160", 160, 120}}) {
+        std::string base = std::string(VIDEO_FIXTURES) + "/" + s.name;
+        auto tags = video_test::video_tags(video_test::read_file(base + ".flv"));
+        auto reference = video_test::read_file(base + ".faani.yuv");
+        const std::size_t frame_size =
+            pennon_video::BitmapView::expected_length(s.width, s.height, pennon_render::BitmapFormat::Yuv420p);
+        ASSERT_EQ(tags.size(), 301u) << s.name;
+        ASSERT_EQ(reference.size(), tags.size() * frame_size) << s.name;
+        H263Decoder d(pennon_video::VideoDeblocking::None);
+        Capture sink;
+        int worst = 0, inter = 0;
+        double sum = 0;
+        std::size_t samples = 0;
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            auto r = d.decode_frame_dyn(EncodedFrame{pennon_video::VideoCodec::H263, tags[i].payload, 0}, sink);
+            ASSERT_TRUE(r) << s.name << " frame " << i;
+            ASSERT_EQ(sink.data.size(), frame_size);
+            const std::uint8_t* ref = reference.data() + i * frame_size;
+            int frame_worst = 0;
+            for (std::size_t k = 0; k < frame_size; ++k) {
+                const int diff = std::abs(int(sink.data[k]) - int(ref[k]));
+                frame_worst = std::max(frame_worst, diff);
+                sum += double(diff) * diff;
+            }
+            samples += frame_size;
+            EXPECT_LE(frame_worst, 2) << s.name << " frame " << i;
+            worst = std::max(worst, frame_worst);
+            if (tags[i].frame_type != 1) ++inter;
+        }
+        EXPECT_EQ(inter, 300) << s.name;
+        const double psnr = sum == 0 ? 1e9 : 10.0 * std::log10(255.0 * 255.0 * double(samples) / sum);
+        std::printf("%-10s %ux%u: %d inter pictures, largest difference %d, PSNR %.2f dB against ffmpeg (float IDCT)\n",
+                    s.name, s.width, s.height, inter, worst, psnr);
     }
 }
 

@@ -1,0 +1,1 @@
+#include "video/h263/recon_body.inc"
