@@ -222,9 +222,25 @@ bool AdpcmDecoder::decode_run() {
     return true;
 }
 
+namespace {
+// Built by emplace: GCC then stores the engaged flag as a whole 16-bit word,
+// which the return-value load takes straight from the store (a byte store read
+// back as a word stalls the pipeline, a large share of a frame's cost here).
+std::optional<Frame> some(Frame f) {
+    std::optional<Frame> r;
+    r.emplace(f);
+    return r;
+}
+}  // namespace
+
 std::optional<Frame> AdpcmDecoder::next() {
-    if (run_pos_ == run_len_ && !decode_run()) return std::nullopt;
-    return run_[run_pos_++];
+    if (run_pos_ < run_len_) return some(run_[run_pos_++]);
+    return next_run();
+}
+
+std::optional<Frame> AdpcmDecoder::next_run() {
+    if (!decode_run()) return std::nullopt;
+    return some(run_[run_pos_++]);
 }
 
 void AdpcmDecoder::reset() {
@@ -266,7 +282,14 @@ std::expected<std::unique_ptr<AdpcmBlockDecoder>, adpcm::Error> AdpcmBlockDecode
 }
 
 std::optional<Frame> AdpcmBlockDecoder::next() {
-    if (auto f = current_->next()) return f;
+    // The frames of a run are handed out here without saving registers; the
+    // rest is a call away.
+    if (current_->run_pos_ < current_->run_len_) return some(current_->run_[current_->run_pos_++]);
+    return next_from_source();
+}
+
+std::optional<Frame> AdpcmBlockDecoder::next_from_source() {
+    if (auto f = current_->next_run()) return f;
     while (auto block = blocks_->next_block()) {
         auto decoder = AdpcmDecoder::make(std::move(block), is_stereo_, sample_rate_);
         if (!decoder) continue;

@@ -34,6 +34,7 @@ public:
     std::uint32_t code_bits() const { return code_bits_; }
 
 private:
+    friend class AdpcmBlockDecoder;
     AdpcmDecoder(std::unique_ptr<ByteSource> source, bool is_stereo, std::uint16_t sample_rate)
         : source_(std::move(source)), num_channels_(is_stereo ? 2 : 1), sample_rate_(sample_rate) {}
     bool start();
@@ -46,6 +47,8 @@ private:
     // Decodes the next run of frames of the current packet into frames_;
     // false when not one more frame is whole.
     bool decode_run();
+    // next() once the run is used up.
+    [[gnu::noinline]] std::optional<Frame> next_run();
     template <std::uint32_t Bits, std::uint32_t Channels>
     void decode_codes(Frame* out, std::uint32_t n);
 
@@ -88,6 +91,7 @@ private:
     AdpcmBlockDecoder(std::unique_ptr<BlockSource> blocks, std::unique_ptr<AdpcmDecoder> first, bool is_stereo,
                       std::uint16_t sample_rate)
         : blocks_(std::move(blocks)), current_(std::move(first)), is_stereo_(is_stereo), sample_rate_(sample_rate) {}
+    [[gnu::noinline]] std::optional<Frame> next_from_source();
     std::unique_ptr<BlockSource> blocks_;
     std::unique_ptr<AdpcmDecoder> current_;
     bool is_stereo_;

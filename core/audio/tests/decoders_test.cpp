@@ -2,6 +2,7 @@
 // what rewinding and pulling gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/audio/adpcm.hpp"
@@ -107,6 +108,22 @@ TEST(MakeDecoder, ChoosesByCompression) {
     EXPECT_TRUE(not_mp3.error().is<decoders::InvalidMp3>());
 }
 
+// A source that is no cursor and hands out at most 3 bytes a read.
+class Trickle final : public ByteSource {
+public:
+    explicit Trickle(Bytes bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(std::span<std::uint8_t> dest) override {
+        std::size_t n = std::min({dest.size(), bytes_.size() - pos_, std::size_t{3}});
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, dest.begin());
+        pos_ += n;
+        return n;
+    }
+
+private:
+    Bytes bytes_;
+    std::size_t pos_ = 0;
+};
+
 // Our frames of each tag against ffmpeg's, frame for frame: every packet
 // begins with its header sample.
 void expect_adpcm_matches_ffmpeg(const std::string& name) {
@@ -120,6 +137,9 @@ void expect_adpcm_matches_ffmpeg(const std::string& name) {
         auto d = AdpcmDecoder::make(cursor_of(payload), flv.stereo, 22050);
         ASSERT_TRUE(d);
         auto ours = decode_all(**d);
+        auto trickled = AdpcmDecoder::make(std::make_unique<Trickle>(payload), flv.stereo, 22050);
+        ASSERT_TRUE(trickled);
+        EXPECT_EQ(decode_all(**trickled), ours) << "read a few bytes at a time";
         for (std::size_t i = 0; i < ours.size(); ++i) {
             ASSERT_LT(at + ch - 1, ref.size());
             Frame want{ref[at], ref[at + ch - 1]};
