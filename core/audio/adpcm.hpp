@@ -17,6 +17,8 @@ public:
     virtual std::unique_ptr<ByteSource> next_block() = 0;
 };
 
+// A body is packets of 4096 frames: the header's samples, then 4095 coded
+// frames; the last packet may be cut anywhere between whole frames.
 class AdpcmDecoder final : public SeekableDecoder {
 public:
     // Reads the code-size byte; an empty source is refused.
