@@ -29,6 +29,7 @@ std::string to_string(const Error& e) {
         case Kind::UnknownTagType: return fmt::format("the FLV contains a tag with unknown type {}", e.value);
         case Kind::IoError: return fmt::format("IO error ({}, {})", e.io_kind, e.io_message);
         case Kind::NestingTooDeep: return "the FLV contains a script data block nested too deeply";
+        case Kind::ShortScriptBlock: return "the FLV contains a script data block that is too short";
     }
     return "unknown FLV error";
 }

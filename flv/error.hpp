@@ -24,6 +24,8 @@ enum class Kind : std::uint8_t {
     IoError,
     // Script values nested deeper than the reader follows.
     NestingTooDeep,
+    // Script values that run past the end of their tag.
+    ShortScriptBlock,
 };
 
 struct Error {

@@ -134,20 +134,27 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
 Result<ScriptData> ScriptData::parse(Bytes in, std::uint64_t& pos, std::uint32_t s) {
     std::uint64_t q = pos;
     if (!has(in, q, 1)) return std::unexpected(eod());
+    // The values are read within the tag's own data, once it has all arrived:
+    // running past its end is bad content, not a wait for more.
+    if (!has(in, q, s)) return std::unexpected(eod());
+    Bytes tag = in.first(static_cast<std::size_t>(q + std::max<std::uint32_t>(s, 1)));
     pos = q + 1;  // the first name's string marker, not read
     ScriptData data;
+    auto bad = [](error::Error e) {
+        return std::unexpected(e.kind == Kind::EndOfData ? error::make(Kind::ShortScriptBlock) : e);
+    };
     while (pos - q < s) {
-        if (!has(in, pos, 3)) return std::unexpected(eod());
-        if (in[pos] == 0 && in[pos + 1] == 0 && in[pos + 2] == 9) {
+        if (!has(tag, pos, 3)) return bad(eod());
+        if (tag[pos] == 0 && tag[pos + 1] == 0 && tag[pos + 2] == 9) {
             pos += 3;
             break;
         }
-        std::uint16_t len = u16(in, pos);
+        std::uint16_t len = u16(tag, pos);
         pos += 2;
-        auto name = take(in, pos, len);
-        if (!name) return std::unexpected(name.error());
-        auto value = Value::parse(in, pos, 1);
-        if (!value) return std::unexpected(value.error());
+        auto name = take(tag, pos, len);
+        if (!name) return bad(name.error());
+        auto value = Value::parse(tag, pos, 1);
+        if (!value) return bad(value.error());
         data.variables.push_back(Variable{*name, std::move(*value)});
     }
     return data;

@@ -58,6 +58,17 @@ Result<pennon_render::BitmapInfo> decode_frame(VideoDecoder& decoder, const Enco
     return std::move(sink).result();
 }
 
+Result<pennon_render::BitmapInfo> flush_frame(VideoDecoder& decoder, PictureConversion& conversion) {
+    FirstPictureSink sink(conversion);
+    if (auto r = decoder.flush_frame_dyn(sink); !r) return std::unexpected(std::move(r.error()));
+    return std::move(sink).result();
+}
+
+Result<pennon_render::BitmapInfo> VideoBackend::flush_video_stream_frame(VideoStreamHandle,
+                                                                         pennon_render::RenderBackend&) {
+    return std::unexpected(Error::of(ErrorKind::NoOutputFrame));
+}
+
 Error too_many_streams() { return Error::text("Too many video streams"); }
 
 Result<VideoStreamHandle> NullVideoBackend::register_video_stream(std::uint32_t, std::uint16_t, std::uint16_t,

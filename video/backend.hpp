@@ -61,6 +61,12 @@ public:
     virtual Result<FrameDependency> preload_frame(const EncodedFrame& frame) = 0;
     // Calls the sink once per decoded picture before returning success.
     virtual Result<void> decode_frame_dyn(const EncodedFrame& frame, PictureSink& sink) = 0;
+    // At the end of the stream: hands the sink the next picture the decoder
+    // still holds back, if any (at most one per call).
+    virtual Result<void> flush_frame_dyn(PictureSink& sink) { return {}; }
+    // Before decoding resumes elsewhere in the stream: forgets the pictures
+    // held back, which belong to the old place.
+    virtual void drop_held_frames() {}
 };
 
 // Turns the one picture of a decode into a registered bitmap.
@@ -76,6 +82,8 @@ protected:
 // more than one is MultipleOutputFrames.
 Result<pennon_render::BitmapInfo> decode_frame(VideoDecoder& decoder, const EncodedFrame& frame,
                                                PictureConversion& conversion);
+// The same for a flush: the next held-back picture, or NoOutputFrame.
+Result<pennon_render::BitmapInfo> flush_frame(VideoDecoder& decoder, PictureConversion& conversion);
 
 class VideoBackend {
 public:
@@ -90,6 +98,13 @@ public:
     virtual Result<pennon_render::BitmapInfo> decode_video_stream_frame(VideoStreamHandle stream,
                                                                         const EncodedFrame& frame,
                                                                         pennon_render::RenderBackend& renderer) = 0;
+    // At the end of a stream: the next picture its decoder held back, one per
+    // call, then NoOutputFrame. Decoders that hold nothing back give none.
+    virtual Result<pennon_render::BitmapInfo> flush_video_stream_frame(VideoStreamHandle stream,
+                                                                       pennon_render::RenderBackend& renderer);
+    // Before the stream is fed from another place (a seek): the pictures held
+    // back are dropped.
+    virtual Result<void> seek_video_stream(VideoStreamHandle stream) { return {}; }
 };
 
 // For hosts without video: hands out handles and decodes nothing.

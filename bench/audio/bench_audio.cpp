@@ -1,7 +1,11 @@
-// Nellymoser decoding of a 10-minute 44.1 kHz FLV on one thread, beside
-// `ffmpeg -threads 1` decoding the same file to null in the same run; then the
-// mixer's cost per second of output for 8 voices resampled from 22.05 to
-// 44.1 kHz with envelopes. Each figure is the best of five runs.
+// Nellymoser decoding of a 10-minute 44.1 kHz FLV and SWF ADPCM decoding of a
+// 4-minute 44.1 kHz stereo FLV, each on one thread beside
+// `ffmpeg -threads 1 -benchmark` decoding the same file to null in the same
+// run: five alternating rounds, medians compared (ffmpeg's own user time and
+// real time of its decode, without process start-up). Then the mixer's cost
+// per second of output for 8 voices resampled from 22.05 to 44.1 kHz with
+// envelopes, best of five runs.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/audio/adpcm.hpp"
 #include "core/audio/mixer.hpp"
 #include "core/audio/nellymoser.hpp"
 #include "flv/header.hpp"
@@ -21,70 +26,134 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::vector<std::uint8_t> nellymoser_body(const char* path, std::uint16_t& rate) {
+struct FlvAudio {
+    std::vector<std::vector<std::uint8_t>> payloads;
+    std::uint16_t rate = 0;
+    bool stereo = false;
+};
+
+FlvAudio flv_audio(const char* path) {
     std::ifstream f(path, std::ios::binary);
     std::vector<std::uint8_t> file(std::istreambuf_iterator<char>(f), {});
-    std::vector<std::uint8_t> body;
+    FlvAudio out;
     std::uint64_t pos = 0;
-    if (!flv_reader::Header::parse(file, pos)) return body;
+    if (!flv_reader::Header::parse(file, pos)) return out;
     static constexpr std::uint16_t kRates[4] = {5512, 11025, 22050, 44100};
     while (auto tag = flv_reader::tag::Tag::parse(file, pos)) {
         auto* audio = std::get_if<flv_reader::sound::AudioData>(&tag->data);
         if (!audio) continue;
-        rate = kRates[audio->rate];
+        out.rate = kRates[audio->rate];
+        out.stereo = audio->sound_type == 1;
         if (auto* raw = std::get_if<flv_reader::sound::Raw>(&audio->data))
-            body.insert(body.end(), raw->payload.begin(), raw->payload.end());
+            out.payloads.emplace_back(raw->payload.begin(), raw->payload.end());
     }
-    return body;
+    return out;
 }
 
+// The tags of a stream handed out one by one, as a stream's blocks are.
+class Blocks final : public BlockSource {
+public:
+    explicit Blocks(const std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>& blocks) : blocks_(blocks) {}
+    std::unique_ptr<ByteSource> next_block() override {
+        if (next_ == blocks_.size()) return nullptr;
+        return std::make_unique<Cursor>(blocks_[next_++]);
+    }
+
+private:
+    const std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>& blocks_;
+    std::size_t next_ = 0;
+};
+
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ffmpeg's own account of its decode: user time and real time.
+struct Anchor {
+    double utime = 0;
+    double rtime = 0;
+};
+
+Anchor ffmpeg_benchmark(const char* path) {
+    Anchor a;
+    std::string command =
+        std::string("ffmpeg -hide_banner -nostdin -benchmark -threads 1 -i ") + path + " -f null - 2>&1";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            if (const char* u = std::strstr(line, "utime=")) a.utime = std::atof(u + 6);
+            if (const char* r = std::strstr(line, "rtime=")) a.rtime = std::atof(r + 6);
+        }
+        pclose(p);
+    }
+    return a;
+}
+
+struct Figures {
+    std::vector<double> ours, utime, rtime;
+};
+
+void report(const char* name, const Figures& f, std::size_t frames, std::uint16_t rate, long checksum) {
+    double ours = median(f.ours), utime = median(f.utime), rtime = median(f.rtime);
+    std::printf("%s: %zu frames (%.1f s of sound at %u Hz), checksum %ld\n", name, frames, frames / double(rate), rate,
+                checksum);
+    std::printf(
+        "%s decode, medians of 5 alternating rounds: ours %.4f s; ffmpeg -threads 1 -benchmark utime %.4f s "
+        "(ratio %.2f), rtime %.4f s (ratio %.2f)\n",
+        name, ours, utime, utime > 0 ? ours / utime : 0.0, rtime, rtime > 0 ? ours / rtime : 0.0);
+}
 
 }  // namespace
 
 int main() {
-    std::uint16_t rate = 0;
-    auto body = std::make_shared<const std::vector<std::uint8_t>>(nellymoser_body(AUDIO_BENCH_FLV, rate));
-    if (body->empty()) {
-        std::fprintf(stderr, "no Nellymoser audio in %s\n", AUDIO_BENCH_FLV);
+    FlvAudio nelly = flv_audio(AUDIO_BENCH_FLV);
+    std::vector<std::uint8_t> joined;
+    for (const auto& p : nelly.payloads) joined.insert(joined.end(), p.begin(), p.end());
+    auto nelly_body = std::make_shared<const std::vector<std::uint8_t>>(std::move(joined));
+    FlvAudio adpcm = flv_audio(AUDIO_BENCH_ADPCM_FLV);
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> adpcm_blocks;
+    for (auto& p : adpcm.payloads) adpcm_blocks.push_back(std::make_shared<const std::vector<std::uint8_t>>(p));
+    if (nelly_body->empty() || adpcm_blocks.empty()) {
+        std::fprintf(stderr, "no audio in %s or %s\n", AUDIO_BENCH_FLV, AUDIO_BENCH_ADPCM_FLV);
         return 1;
     }
-    double ours = 1e9, theirs = 1e9;
-    std::size_t frames = 0;
-    long checksum = 0;
-    std::string command =
-        std::string("ffmpeg -hide_banner -loglevel error -threads 1 -i ") + AUDIO_BENCH_FLV + " -f null -";
-    for (int run = 0; run < 5; ++run) {
+
+    Figures nelly_figures, adpcm_figures;
+    std::size_t nelly_frames = 0, adpcm_frames = 0;
+    long nelly_sum = 0, adpcm_sum = 0;
+    for (int round = 0; round < 5; ++round) {
         auto t0 = Clock::now();
-        NellymoserDecoder d(std::make_unique<Cursor>(body), rate);
-        frames = 0;
+        NellymoserDecoder d(std::make_unique<Cursor>(nelly_body), nelly.rate);
+        nelly_frames = 0;
+        nelly_sum = 0;
         while (auto f = d.next()) {
-            checksum += f->left;
-            ++frames;
+            nelly_sum += f->left;
+            ++nelly_frames;
         }
-        ours = std::min(ours, seconds_since(t0));
-        auto t1 = Clock::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "ffmpeg failed\n");
-            return 1;
+        nelly_figures.ours.push_back(seconds_since(t0));
+        Anchor a = ffmpeg_benchmark(AUDIO_BENCH_FLV);
+        nelly_figures.utime.push_back(a.utime);
+        nelly_figures.rtime.push_back(a.rtime);
+
+        t0 = Clock::now();
+        auto blocks = AdpcmBlockDecoder::make(std::make_unique<Blocks>(adpcm_blocks), adpcm.stereo, adpcm.rate);
+        if (!blocks) return 1;
+        adpcm_frames = 0;
+        adpcm_sum = 0;
+        while (auto f = (*blocks)->next()) {
+            adpcm_sum += f->left + f->right;
+            ++adpcm_frames;
         }
-        theirs = std::min(theirs, seconds_since(t1));
+        adpcm_figures.ours.push_back(seconds_since(t0));
+        a = ffmpeg_benchmark(AUDIO_BENCH_ADPCM_FLV);
+        adpcm_figures.utime.push_back(a.utime);
+        adpcm_figures.rtime.push_back(a.rtime);
     }
-    // ffmpeg's own account of its CPU time, without process start-up.
-    double utime = 0;
-    std::string bench =
-        std::string("ffmpeg -hide_banner -benchmark -threads 1 -i ") + AUDIO_BENCH_FLV + " -f null - 2>&1";
-    if (FILE* p = popen(bench.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p))
-            if (const char* u = std::strstr(line, "utime=")) utime = std::atof(u + 6);
-        pclose(p);
-    }
-    std::printf("nellymoser: %zu frames (%.1f s of sound at %u Hz), checksum %ld\n", frames, frames / double(rate),
-                rate, checksum);
-    std::printf("nellymoser decode: ours %.3f s, ffmpeg -threads 1 (whole process) %.3f s, ratio %.2f\n", ours, theirs,
-                ours / theirs);
-    std::printf("ffmpeg's own -benchmark user time: %.3f s, ratio %.2f\n", utime, utime > 0 ? ours / utime : 0.0);
+    report("nellymoser", nelly_figures, nelly_frames, nelly.rate, nelly_sum);
+    report("adpcm", adpcm_figures, adpcm_frames, adpcm.rate, adpcm_sum);
 
     // Mixer: 8 voices of 16-bit stereo PCM at 22050 Hz, each with an envelope,
     // mixed to 44100 Hz in buffers of 1024 frames.

@@ -93,7 +93,8 @@ std::optional<Frame> AacSubstreamDecoder::next() {
             channels_ = info.channels;
             sample_rate_ = static_cast<std::uint16_t>(info.samplerate);
             buffer_.resize(info.samples);
-            std::memcpy(buffer_.data(), out, info.samples * sizeof(std::int16_t));
+            // The decoder's first frame holds no samples: nothing to copy.
+            if (info.samples > 0) std::memcpy(buffer_.data(), out, info.samples * sizeof(std::int16_t));
             is_finished_ = false;
             break;
         }

@@ -1,6 +1,8 @@
 #include "core/audio/adpcm.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "base/panic.hpp"
 
@@ -24,15 +26,35 @@ constexpr std::int8_t ADPCM_INDEX_ADJUST[4][16] = {
     {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16},
 };
 
-constexpr std::uint32_t kPacketFrames = 4095;
+// A packet: the header frame, then this many coded frames.
+constexpr std::uint32_t kPacketCodes = 4095;
+constexpr std::uint32_t kPacketFrames = kPacketCodes + 1;
 
 // (step >> (n-1)) plus step >> (n-2-i) for every set magnitude bit i.
-inline std::uint32_t sample_delta(std::uint32_t step, std::uint32_t magnitude, std::uint32_t n) {
+constexpr std::uint32_t sample_delta(std::uint32_t step, std::uint32_t magnitude, std::uint32_t n) {
     std::uint32_t delta = step >> (n - 1);
     for (std::uint32_t i = 0; i + 2 <= n; ++i)
         if (magnitude & (1u << i)) delta += step >> (n - 2 - i);
     return delta;
 }
+
+// Per code size, by step index and magnitude: the delta in the low 16 bits and
+// the next step index above them, so a code costs one lookup.
+using StepTable = std::array<std::uint32_t, 89 * 16>;
+constexpr StepTable make_step_table(std::uint32_t bits) {
+    StepTable t{};
+    for (std::uint32_t index = 0; index < 89; ++index)
+        for (std::uint32_t m = 0; m < (1u << (bits - 1)); ++m) {
+            int next = std::clamp(static_cast<int>(index) + ADPCM_INDEX_ADJUST[bits - 2][m], 0, 88);
+            t[index * 16 + m] =
+                sample_delta(ADPCM_STEP_SIZES[index], m, bits) | (static_cast<std::uint32_t>(next) << 16);
+        }
+    return t;
+}
+constexpr StepTable kStepTables[4] = {make_step_table(2), make_step_table(3), make_step_table(4), make_step_table(5)};
+
+// Bytes read at a time from a source that is not a cursor.
+constexpr std::size_t kChunkBytes = 4096;
 
 }  // namespace
 
@@ -44,56 +66,181 @@ std::expected<std::unique_ptr<AdpcmDecoder>, adpcm::Error> AdpcmDecoder::make(st
     return d;
 }
 
+void AdpcmDecoder::restart_input_at(std::size_t byte) {
+    Cursor* c = source_->cursor();
+    auto bytes = c->bytes();
+    in_ = bytes.subspan(std::min(byte, bytes.size()));
+    // The decoder reads the cursor's bytes in place; to the cursor they are all taken.
+    c->set_position(bytes.size());
+    acc_ = 0;
+    nbits_ = 0;
+    packet_pos_ = 0;
+    run_pos_ = run_len_ = 0;
+    channels_[0] = channels_[1] = Channel{};
+}
+
+bool AdpcmDecoder::fill() {
+    if (source_->cursor()) return false;  // a cursor's bytes are all in in_ from the start
+    // Keep what is left, then append from the source.
+    std::size_t left = in_.size();
+    if (own_.size() < kChunkBytes) own_.resize(kChunkBytes);
+    if (left > 0) std::memmove(own_.data(), in_.data(), left);
+    std::size_t got = source_->read(std::span(own_).subspan(left));
+    in_ = std::span<const std::uint8_t>(own_.data(), left + got);
+    return got > 0;
+}
+
+bool AdpcmDecoder::ensure_bits(std::uint32_t n) {
+    while (available_bits() < n)
+        if (!fill()) return false;
+    return true;
+}
+
 bool AdpcmDecoder::start() {
-    std::uint8_t b;
-    if (source_->read(std::span(&b, 1)) == 0) return false;
+    if (Cursor* c = source_->cursor()) {
+        restart_input_at(c->position());
+    } else {
+        in_ = {};
+        acc_ = 0;
+        nbits_ = 0;
+    }
+    if (!ensure_bits(8)) return false;
+    std::uint8_t b = in_[0];
+    in_ = in_.subspan(1);
     code_bits_ = (b >> 6) + 2u;
     acc_ = b & 0x3F;
     nbits_ = 6;
     channels_[0] = channels_[1] = Channel{};
     packet_pos_ = 0;
+    run_pos_ = run_len_ = 0;
     return true;
 }
 
-bool AdpcmDecoder::read_bits(std::uint32_t n, std::uint32_t& out) {
-    while (nbits_ < n) {
-        std::uint8_t b;
-        if (source_->read(std::span(&b, 1)) == 0) return false;
-        acc_ = (acc_ << 8) | b;
-        nbits_ += 8;
-    }
-    nbits_ -= n;
-    out = (acc_ >> nbits_) & ((1u << n) - 1);
-    acc_ &= (1u << nbits_) - 1;
-    return true;
-}
+namespace {
 
-std::optional<Frame> AdpcmDecoder::next() {
-    if (packet_pos_ == 0) {
-        for (std::uint32_t c = 0; c < num_channels_; ++c) {
-            std::uint32_t sample, index;
-            if (!read_bits(16, sample) || !read_bits(6, index)) return std::nullopt;
-            channels_[c].sample = static_cast<std::int16_t>(sample);
-            channels_[c].step_index = static_cast<std::int16_t>(index);
+// The bit reader's state in locals for the inner loops.
+struct Bits {
+    std::uint64_t acc;
+    std::uint32_t nbits;
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+
+    // At least 32 bits held, or every byte left taken.
+    void refill() {
+        if (end - p >= 4) {
+            acc = (acc << 32) | (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+                  p[3];
+            p += 4;
+            nbits += 32;
+            return;
+        }
+        while (p < end && nbits <= 56) {
+            acc = (acc << 8) | *p++;
+            nbits += 8;
         }
     }
-    packet_pos_ = static_cast<std::uint16_t>((packet_pos_ + 1) % kPacketFrames);
-    const std::int8_t* adjust = ADPCM_INDEX_ADJUST[code_bits_ - 2];
-    std::uint32_t magnitude_mask = (1u << (code_bits_ - 1)) - 1;
-    for (std::uint32_t c = 0; c < num_channels_; ++c) {
-        Channel& ch = channels_[c];
-        std::uint32_t step = ADPCM_STEP_SIZES[ch.step_index];
-        std::uint32_t code;
-        if (!read_bits(code_bits_, code)) return std::nullopt;
-        std::uint32_t magnitude = code & magnitude_mask;
-        std::int32_t delta = static_cast<std::int32_t>(sample_delta(step, magnitude, code_bits_));
-        std::int32_t s = ch.sample;
-        s = (code >> (code_bits_ - 1)) ? std::max(s - delta, -32768) : std::min(s + delta, 32767);
-        ch.sample = static_cast<std::int16_t>(s);
-        ch.step_index = static_cast<std::int16_t>(std::clamp(ch.step_index + adjust[magnitude], 0, 88));
+    // n (up to 32) bits that the caller knows are there.
+    std::uint32_t take(std::uint32_t n) {
+        if (nbits < n) refill();
+        nbits -= n;
+        return static_cast<std::uint32_t>(acc >> nbits) & ((1u << n) - 1);
     }
-    return num_channels_ == 2 ? Frame{channels_[0].sample, channels_[1].sample}
-                              : Frame{channels_[0].sample, channels_[0].sample};
+};
+
+}  // namespace
+
+template <std::uint32_t Bits_, std::uint32_t Channels>
+void AdpcmDecoder::decode_codes(Frame* out, std::uint32_t n) {
+    constexpr std::uint32_t kSign = 1u << (Bits_ - 1);
+    constexpr std::uint32_t kFrameBits = Bits_ * Channels;
+    const std::uint32_t* table = kStepTables[Bits_ - 2].data();
+    Bits b{acc_, nbits_, in_.data(), in_.data() + in_.size()};
+    std::int32_t s0 = channels_[0].sample, i0 = channels_[0].step_index;
+    std::int32_t s1 = channels_[1].sample, i1 = channels_[1].step_index;
+    auto step = [table](std::int32_t& s, std::int32_t& index, std::uint32_t code) {
+        std::uint32_t e = table[index * 16 + (code & (kSign - 1))];
+        std::int32_t delta = static_cast<std::int32_t>(e & 0xFFFF);
+        s = std::clamp(s + ((code & kSign) ? -delta : delta), -32768, 32767);
+        index = static_cast<std::int32_t>(e >> 16);
+    };
+    for (std::uint32_t f = 0; f < n; ++f) {
+        if (b.nbits < kFrameBits) b.refill();
+        b.nbits -= Bits_;
+        step(s0, i0, static_cast<std::uint32_t>(b.acc >> b.nbits));
+        if constexpr (Channels == 2) {
+            b.nbits -= Bits_;
+            step(s1, i1, static_cast<std::uint32_t>(b.acc >> b.nbits));
+            out[f] = Frame{static_cast<std::int16_t>(s0), static_cast<std::int16_t>(s1)};
+        } else {
+            out[f] = Frame{static_cast<std::int16_t>(s0), static_cast<std::int16_t>(s0)};
+        }
+    }
+    acc_ = b.acc;
+    nbits_ = b.nbits;
+    in_ = in_.subspan(static_cast<std::size_t>(b.p - in_.data()));
+    channels_[0] = Channel{s0, i0};
+    channels_[1] = Channel{s1, i1};
+}
+
+bool AdpcmDecoder::decode_run() {
+    run_pos_ = run_len_ = 0;
+    const std::uint32_t channels = num_channels_;
+    if (packet_pos_ == 0) {
+        // The header's samples are the packet's first frame.
+        if (!ensure_bits(22 * channels)) return false;
+        Bits b{acc_, nbits_, in_.data(), in_.data() + in_.size()};
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            channels_[c].sample = static_cast<std::int16_t>(b.take(16));
+            channels_[c].step_index = static_cast<std::int32_t>(b.take(6));
+        }
+        acc_ = b.acc;
+        nbits_ = b.nbits;
+        in_ = in_.subspan(static_cast<std::size_t>(b.p - in_.data()));
+        auto left = static_cast<std::int16_t>(channels_[0].sample);
+        run_[0] = Frame{left, channels == 2 ? static_cast<std::int16_t>(channels_[1].sample) : left};
+        run_len_ = 1;
+        packet_pos_ = 1;
+    }
+    const std::uint32_t frame_bits = code_bits_ * channels;
+    if (!ensure_bits(frame_bits)) return run_len_ > 0;
+    std::uint64_t whole = available_bits() / frame_bits;
+    auto n = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>({whole, kPacketFrames - packet_pos_, kRunFrames - run_len_}));
+    Frame* out = run_ + run_len_;
+    switch (code_bits_ * 2 + channels - 1) {
+        case 4: decode_codes<2, 1>(out, n); break;
+        case 5: decode_codes<2, 2>(out, n); break;
+        case 6: decode_codes<3, 1>(out, n); break;
+        case 7: decode_codes<3, 2>(out, n); break;
+        case 8: decode_codes<4, 1>(out, n); break;
+        case 9: decode_codes<4, 2>(out, n); break;
+        case 10: decode_codes<5, 1>(out, n); break;
+        default: decode_codes<5, 2>(out, n); break;
+    }
+    run_len_ += n;
+    packet_pos_ = static_cast<std::uint16_t>((packet_pos_ + n) % kPacketFrames);
+    return true;
+}
+
+namespace {
+// Built by emplace: GCC then stores the engaged flag as a whole 16-bit word,
+// which the return-value load takes straight from the store (a byte store read
+// back as a word stalls the pipeline, a large share of a frame's cost here).
+std::optional<Frame> some(Frame f) {
+    std::optional<Frame> r;
+    r.emplace(f);
+    return r;
+}
+}  // namespace
+
+std::optional<Frame> AdpcmDecoder::next() {
+    if (run_pos_ < run_len_) return some(run_[run_pos_++]);
+    return next_run();
+}
+
+std::optional<Frame> AdpcmDecoder::next_run() {
+    if (!decode_run()) return std::nullopt;
+    return some(run_[run_pos_++]);
 }
 
 void AdpcmDecoder::reset() {
@@ -105,28 +252,25 @@ void AdpcmDecoder::reset() {
 
 void AdpcmDecoder::seek_to_sample_frame(std::uint32_t frame) {
     reset();
-    Cursor* c = source_->cursor();
-    if (!c) {
+    if (!source_->cursor()) {
         advance_by(frame);
         return;
     }
     std::uint64_t packet = frame / kPacketFrames;
     if (packet > 0) {
-        std::uint64_t packet_bits = num_channels_ * (22u + kPacketFrames * code_bits_);
+        std::uint64_t packet_bits = num_channels_ * (22u + kPacketCodes * code_bits_);
         std::uint64_t bit = 2 + packet * packet_bits;
-        std::uint64_t byte = bit / 8;
-        c->set_position(static_cast<std::size_t>(std::min<std::uint64_t>(byte, c->len())));
-        acc_ = 0;
-        nbits_ = 0;
-        if (std::uint32_t skip = bit % 8; skip != 0) {
-            std::uint32_t drop;
-            read_bits(skip, drop);
+        restart_input_at(static_cast<std::size_t>(std::min<std::uint64_t>(bit / 8, SIZE_MAX)));
+        if (std::uint32_t skip = bit % 8; skip != 0 && ensure_bits(skip)) {
+            Bits b{acc_, nbits_, in_.data(), in_.data() + in_.size()};
+            b.take(skip);
+            acc_ = b.acc;
+            nbits_ = b.nbits;
+            in_ = in_.subspan(static_cast<std::size_t>(b.p - in_.data()));
         }
-        packet_pos_ = 0;
     }
     advance_by(frame % kPacketFrames);
 }
-
 std::expected<std::unique_ptr<AdpcmBlockDecoder>, adpcm::Error> AdpcmBlockDecoder::make(
     std::unique_ptr<BlockSource> blocks, bool is_stereo, std::uint16_t sample_rate) {
     std::unique_ptr<ByteSource> first = blocks->next_block();
@@ -138,7 +282,14 @@ std::expected<std::unique_ptr<AdpcmBlockDecoder>, adpcm::Error> AdpcmBlockDecode
 }
 
 std::optional<Frame> AdpcmBlockDecoder::next() {
-    if (auto f = current_->next()) return f;
+    // The frames of a run are handed out here without saving registers; the
+    // rest is a call away.
+    if (current_->run_pos_ < current_->run_len_) return some(current_->run_[current_->run_pos_++]);
+    return next_from_source();
+}
+
+std::optional<Frame> AdpcmBlockDecoder::next_from_source() {
+    if (auto f = current_->next_run()) return f;
     while (auto block = blocks_->next_block()) {
         auto decoder = AdpcmDecoder::make(std::move(block), is_stereo_, sample_rate_);
         if (!decoder) continue;
@@ -155,12 +306,13 @@ bool adpcm_block_is_silent(std::span<const std::uint8_t> block, bool is_stereo) 
     if (is_stereo && (block[3] != 0 || block[4] != 0)) return false;
     auto decoder = AdpcmDecoder::make(std::make_unique<Cursor>(std::shared_ptr<const void>(), block), is_stereo, 44100);
     if (!decoder) return false;
-    bool any = false;
+    // The first frame is the header's, zero already; silence needs a coded frame too.
+    std::size_t frames = 0;
     while (auto f = (*decoder)->next()) {
         if (f->left != 0 || (is_stereo && f->right != 0)) return false;
-        any = true;
+        ++frames;
     }
-    return any;
+    return frames > 1;
 }
 
 }  // namespace pennon_core::backend::audio

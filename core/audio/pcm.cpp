@@ -4,7 +4,8 @@ namespace pennon_core::backend::audio {
 
 namespace {
 
-std::int16_t from_u8(std::uint8_t u) { return static_cast<std::int16_t>((static_cast<int>(u) - 127) * 128); }
+// 128 is silence; full scale maps to full scale.
+std::int16_t from_u8(std::uint8_t u) { return static_cast<std::int16_t>((static_cast<int>(u) - 128) * 256); }
 std::int16_t from_le16(const std::uint8_t* b) { return static_cast<std::int16_t>(b[0] | (b[1] << 8)); }
 
 // Moves the cursor; a source that is not a cursor cannot be repositioned.

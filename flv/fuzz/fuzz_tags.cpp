@@ -1,5 +1,7 @@
 // FLV reader: a header and tags over arbitrary bytes; reading the same bytes as
-// a growing buffer gives the same tags as reading them whole.
+// a growing buffer gives the same tags as reading them whole, and a tag whose
+// bytes are all there never waits for more.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -10,12 +12,22 @@ using namespace flv_reader;
 
 namespace {
 
+// Whether the tag at pos has all its bytes (one of size 0 still reads a byte).
+bool complete(Bytes in, std::uint64_t pos) {
+    if (pos > in.size() || in.size() - pos < 15) return false;
+    std::uint64_t size = (std::uint64_t{in[pos + 5]} << 16) | (std::uint64_t{in[pos + 6]} << 8) | in[pos + 7];
+    return in.size() - pos - 15 >= std::max<std::uint64_t>(size, 1);
+}
+
 // The tags' positions and validity when read from the whole input.
 std::vector<std::pair<std::uint64_t, bool>> walk(Bytes in, std::uint64_t pos) {
     std::vector<std::pair<std::uint64_t, bool>> seen;
     for (;;) {
         auto tag = tag::Tag::parse(in, pos);
-        if (!tag) break;
+        if (!tag) {
+            if (complete(in, pos)) std::abort();
+            break;
+        }
         seen.emplace_back(pos, tag->is_invalid());
     }
     return seen;

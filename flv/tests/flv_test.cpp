@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -144,6 +145,11 @@ TEST(FlvTag, InvalidTagsAreSkippedWithTheirError) {
          "the FLV contains a video data block with AVC data that is of unknown type 3"},
         {"script value 0x11", tag_bytes(18, cat({{0x02}, name("x"), {0x11}, {0, 0, 9}})), Kind::UnknownValueType, 0,
          "the FLV contains a script data block with a value of unknown type"},
+        {"script string past its tag", cat({tag_bytes(18, cat({{0x02}, name("x"), {0x02, 0, 9, 'a'}})), Buf(20, 'b')}),
+         Kind::ShortScriptBlock, 0, "the FLV contains a script data block that is too short"},
+        {"script object past its tag",
+         cat({tag_bytes(18, cat({{0x02}, name("x"), {0x03}, name("y"), {0x05}})), {0, 0, 9}}), Kind::ShortScriptBlock,
+         0, ""},
         {"audio of size 0", tag_bytes(8, {0x2E}, 0), Kind::ShortAudioBlock, 0, ""},
         {"video of size 0", tag_bytes(9, {0x22}, 0), Kind::ShortVideoBlock, 0, ""},
         {"tag type 15", tag_bytes(15, {1, 2, 3}), Kind::UnknownTagType, 15,
@@ -446,6 +452,51 @@ TEST_P(FlvFiles, ReadTagByTagWithCodecFieldsAndMetadata) {
     }
     EXPECT_EQ(grown, whole);
     EXPECT_GT(waits, file.size() / 2);
+}
+
+// ffmpeg's file with the length of the metadata's "encoder" string raised
+// past the end of the file: the metadata tag alone is invalid; every other tag
+// reads as before.
+TEST(FlvMetadata, DamagedMetadataIsOneInvalidTag) {
+    Buf file = read_file(std::string(FLV_FIXTURES) + "/pcm.flv");
+    ASSERT_GT(file.size(), 100u);
+    auto read_all = [](const Buf& bytes, std::vector<Seen>& seen, std::vector<error::Error>& invalid) {
+        std::uint64_t pos = 0;
+        ASSERT_TRUE(Header::parse(bytes, pos));
+        for (;;) {
+            auto t = tag::Tag::parse(bytes, pos);
+            if (!t) {
+                EXPECT_EQ(t.error().kind, Kind::EndOfData);
+                break;
+            }
+            seen.push_back({pos, t->timestamp, kind_of(*t)});
+            if (auto* e = std::get_if<error::Error>(&t->data)) invalid.push_back(*e);
+        }
+        EXPECT_EQ(pos + 4, bytes.size());
+    };
+    std::vector<Seen> before, after;
+    std::vector<error::Error> invalid_before, invalid_after;
+    read_all(file, before, invalid_before);
+    ASSERT_TRUE(invalid_before.empty());
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before[0].kind, 18);
+
+    const std::string key = "encoder";
+    auto at = std::search(file.begin(), file.end(), key.begin(), key.end());
+    ASSERT_NE(at, file.end());
+    auto length = at + static_cast<std::ptrdiff_t>(key.size()) + 1;  // past the value's 0x02 marker
+    ASSERT_EQ(at[static_cast<std::ptrdiff_t>(key.size())], 0x02);
+    ASSERT_LT(file.size(), 0xFFFFu);
+    length[0] = 0xFF;
+    length[1] = 0xFF;
+    read_all(file, after, invalid_after);
+    ASSERT_EQ(invalid_after.size(), 1u);
+    EXPECT_EQ(invalid_after[0].kind, Kind::ShortScriptBlock);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].kind, -1);
+    after[0].kind = 18;
+    EXPECT_EQ(after, before);
+    EXPECT_GE(std::count_if(after.begin(), after.end(), [](const Seen& s) { return s.kind == 8; }), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, FlvFiles,

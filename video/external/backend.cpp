@@ -75,4 +75,23 @@ Result<pennon_render::BitmapInfo> ExternalVideoBackend::decode_video_stream_fram
     return pennon_video::decode_frame(*owned.decoder, frame, conversion);
 }
 
+Result<pennon_render::BitmapInfo> ExternalVideoBackend::flush_video_stream_frame(
+    VideoStreamHandle stream, pennon_render::RenderBackend& renderer) {
+    auto* e = streams_.get(stream);
+    if (!e) return std::unexpected(Error::of(ErrorKind::VideoStreamIsNotRegistered));
+    if (auto* proxied = std::get_if<VideoStreamHandle>(e))
+        return software_.flush_video_stream_frame(*proxied, renderer);
+    auto& owned = std::get<Owned>(*e);
+    OwnedConversion conversion(owned.bitmap, renderer);
+    return pennon_video::flush_frame(*owned.decoder, conversion);
+}
+
+Result<void> ExternalVideoBackend::seek_video_stream(VideoStreamHandle stream) {
+    auto* e = streams_.get(stream);
+    if (!e) return std::unexpected(Error::of(ErrorKind::VideoStreamIsNotRegistered));
+    if (auto* proxied = std::get_if<VideoStreamHandle>(e)) return software_.seek_video_stream(*proxied);
+    std::get<Owned>(*e).decoder->drop_held_frames();
+    return {};
+}
+
 }  // namespace pennon_video_external

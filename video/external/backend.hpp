@@ -24,6 +24,9 @@ public:
     pennon_video::Result<pennon_render::BitmapInfo> decode_video_stream_frame(
         pennon_video::VideoStreamHandle stream, const pennon_video::EncodedFrame& frame,
         pennon_render::RenderBackend& renderer) override;
+    pennon_video::Result<pennon_render::BitmapInfo> flush_video_stream_frame(
+        pennon_video::VideoStreamHandle stream, pennon_render::RenderBackend& renderer) override;
+    pennon_video::Result<void> seek_video_stream(pennon_video::VideoStreamHandle stream) override;
 
 private:
     struct Owned {

@@ -1,8 +1,8 @@
-// PCM, G.711 and ADPCM exactly as ffmpeg decodes them (its ADPCM decoder also
-// yields each packet's header sample); the direct seeks give what rewinding
-// and pulling gives.
+// PCM, G.711 and ADPCM exactly as ffmpeg decodes them; the direct seeks give
+// what rewinding and pulling gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/audio/adpcm.hpp"
@@ -51,8 +51,8 @@ TEST(Pcm, EightAndSixteenBitMapping) {
         std::vector<Frame> frames;
     };
     std::vector<Case> cases = {
-        {{0, 127, 128, 255}, false, false, {{-16256, -16256}, {0, 0}, {128, 128}, {16384, 16384}}},
-        {{0, 255, 127}, true, false, {{-16256, 16384}}},
+        {{0, 127, 128, 255}, false, false, {{-32768, -32768}, {-256, -256}, {0, 0}, {32512, 32512}}},
+        {{0, 255, 128}, true, false, {{-32768, 32512}}},
         {{0x34, 0x12, 0xFF, 0xFF, 1, 0, 9}, true, true, {{0x1234, -1}}},
         {{0x00, 0x80, 0xFF, 0x7F}, false, true, {{-32768, -32768}, {32767, 32767}}},
     };
@@ -108,8 +108,24 @@ TEST(MakeDecoder, ChoosesByCompression) {
     EXPECT_TRUE(not_mp3.error().is<decoders::InvalidMp3>());
 }
 
-// Our frames of each tag against ffmpeg's, whose every packet begins with its
-// header sample.
+// A source that is no cursor and hands out at most 3 bytes a read.
+class Trickle final : public ByteSource {
+public:
+    explicit Trickle(Bytes bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(std::span<std::uint8_t> dest) override {
+        std::size_t n = std::min({dest.size(), bytes_.size() - pos_, std::size_t{3}});
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), n, dest.begin());
+        pos_ += n;
+        return n;
+    }
+
+private:
+    Bytes bytes_;
+    std::size_t pos_ = 0;
+};
+
+// Our frames of each tag against ffmpeg's, frame for frame: every packet
+// begins with its header sample.
 void expect_adpcm_matches_ffmpeg(const std::string& name) {
     SCOPED_TRACE(name);
     FlvAudio flv = read_flv_audio(fixture(name + ".flv"));
@@ -121,8 +137,10 @@ void expect_adpcm_matches_ffmpeg(const std::string& name) {
         auto d = AdpcmDecoder::make(cursor_of(payload), flv.stereo, 22050);
         ASSERT_TRUE(d);
         auto ours = decode_all(**d);
+        auto trickled = AdpcmDecoder::make(std::make_unique<Trickle>(payload), flv.stereo, 22050);
+        ASSERT_TRUE(trickled);
+        EXPECT_EQ(decode_all(**trickled), ours) << "read a few bytes at a time";
         for (std::size_t i = 0; i < ours.size(); ++i) {
-            if (i % 4095 == 0) at += ch;  // the packet's header frame
             ASSERT_LT(at + ch - 1, ref.size());
             Frame want{ref[at], ref[at + ch - 1]};
             ASSERT_EQ(ours[i], want) << "frame " << i;
@@ -150,7 +168,8 @@ TEST(Adpcm, EveryCodeSizeExact) {
 }
 
 TEST(Adpcm, FirstFrameAndClamps) {
-    // Code size 4 bits, sample 1000, index 0, code 0111: 1000 + 0 + 1 + 3 + 7.
+    // Code size 4 bits, sample 1000, index 0, code 0111: the header sample,
+    // then 1000 + 0 + 1 + 3 + 7.
     auto bits = [](std::vector<std::pair<int, std::uint32_t>> fields) {
         Bytes out;
         std::uint64_t acc = 0;
@@ -166,17 +185,27 @@ TEST(Adpcm, FirstFrameAndClamps) {
     };
     auto d = AdpcmDecoder::make(cursor_of(bits({{2, 2}, {16, 1000}, {6, 0}, {4, 0b0111}})), false, 5512);
     ASSERT_TRUE(d);
+    EXPECT_EQ((*d)->next(), (Frame{1000, 1000}));
     EXPECT_EQ((*d)->next(), (Frame{1011, 1011}));
+    // The byte's last 4 bits are one more code, 0 at step 16: + 2.
+    EXPECT_EQ((*d)->next(), (Frame{1013, 1013}));
+    EXPECT_FALSE((*d)->next());
 
     auto low = AdpcmDecoder::make(
         cursor_of(bits({{2, 3}, {16, static_cast<std::uint32_t>(-32760) & 0xFFFF}, {6, 63}, {5, 0b11111}})), false,
         5512);
+    EXPECT_EQ((*low)->next(), (Frame{-32760, -32760}));
     EXPECT_EQ((*low)->next(), (Frame{-32768, -32768}));
     auto high = AdpcmDecoder::make(cursor_of(bits({{2, 3}, {16, 32767}, {6, 63}, {5, 0b01111}})), false, 5512);
     EXPECT_EQ((*high)->next(), (Frame{32767, 32767}));
+    EXPECT_EQ((*high)->next(), (Frame{32767, 32767}));
     // A stereo body that ends after the left code yields nothing for that frame.
-    auto half = AdpcmDecoder::make(cursor_of(bits({{2, 0}, {16, 5}, {6, 0}, {16, 5}, {6, 0}, {2, 1}})), true, 5512);
+    auto half = AdpcmDecoder::make(cursor_of(bits({{2, 0}, {16, 5}, {6, 0}, {16, 7}, {6, 0}, {2, 1}})), true, 5512);
+    EXPECT_EQ((*half)->next(), (Frame{5, 7}));
     EXPECT_FALSE((*half)->next());
+    // Nor does a header whose right half is cut.
+    auto half_header = AdpcmDecoder::make(cursor_of(bits({{2, 0}, {16, 5}, {6, 0}, {16, 7}})), true, 5512);
+    EXPECT_FALSE((*half_header)->next());
     auto one_byte = AdpcmDecoder::make(cursor_of({0x80}), false, 5512);
     ASSERT_TRUE(one_byte);
     EXPECT_FALSE((*one_byte)->next());
@@ -192,7 +221,7 @@ TEST(Adpcm, DirectSeekEqualsRewindAndPull) {
             auto plain = AdpcmDecoder::make(cursor_of(body), stereo, 44100);
             auto all = decode_all(**plain);
             for (std::uint32_t target :
-                 {0u, 1u, 4094u, 4095u, 4096u, 5000u, 8190u, 12000u, static_cast<std::uint32_t>(all.size()) - 1,
+                 {0u, 1u, 4095u, 4096u, 4097u, 5000u, 8191u, 8192u, 12000u, static_cast<std::uint32_t>(all.size()) - 1,
                   static_cast<std::uint32_t>(all.size()) + 5}) {
                 auto d = AdpcmDecoder::make(cursor_of(body), stereo, 44100);
                 (*d)->next();

@@ -77,21 +77,9 @@ TEST(StreamSound, AdpcmBlocksPlayAsFfmpegDecodesThem) {
         FlvAudio flv = read_flv_audio(fixture(std::string(name) + ".flv"));
         auto ref = read_s16(fixture(std::string(name) + ".s16"));
         const std::size_t ch = flv.stereo ? 2 : 1;
-        // ffmpeg's frames without each packet's header frame.
+        // ffmpeg's frames, each packet's header frame among them.
         std::vector<Frame> want;
-        std::size_t at = 0;
-        for (const auto& p : flv.payloads) {
-            std::size_t bits = p.size() * 8 - 2;
-            std::size_t code_bits = (p[0] >> 6) + 2;
-            std::size_t packet_bits = ch * (22 + 4095 * code_bits);
-            std::size_t frames = bits / packet_bits * 4095;
-            if (bits % packet_bits >= 22 * ch) frames += (bits % packet_bits - 22 * ch) / (code_bits * ch);
-            for (std::size_t i = 0; i < frames; ++i) {
-                if (i % 4095 == 0) at += ch;
-                want.push_back(Frame{ref[at], ref[at + ch - 1]});
-                at += ch;
-            }
-        }
+        for (std::size_t at = 0; at + ch - 1 < ref.size(); at += ch) want.push_back(Frame{ref[at], ref[at + ch - 1]});
         // Empty blocks between them are passed over.
         std::vector<std::optional<Bytes>> blocks;
         for (std::size_t i = 0; i < flv.payloads.size(); ++i) {
@@ -102,6 +90,28 @@ TEST(StreamSound, AdpcmBlocksPlayAsFfmpegDecodesThem) {
         SoundStreamHead head;
         head.stream_format = SoundFormat{AudioCompression::Adpcm, kFlvRates[flv.rate], flv.stereo != 0, true};
         auto h = mixer.start_stream(slice_of(clip(blocks)), head);
+        ASSERT_TRUE(h);
+        auto got = mix_to_end(mixer, *h);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(EventSound, AdpcmBodyOfTwoPacketsPlaysAsFfmpegDecodesIt) {
+    for (const char* name : {"adpcm_crafted_4bit_stereo", "adpcm_crafted_3bit_mono", "adpcm_crafted_5bit_mono"}) {
+        SCOPED_TRACE(name);
+        FlvAudio flv = read_flv_audio(fixture(std::string(name) + ".flv"));
+        auto ref = read_s16(fixture(std::string(name) + ".s16"));
+        const std::size_t ch = flv.stereo ? 2 : 1;
+        // The first tag holds two whole packets: 8192 frames for ffmpeg.
+        std::vector<Frame> want;
+        for (std::size_t at = 0; at < 8192 * ch; at += ch) want.push_back(Frame{ref.at(at), ref.at(at + ch - 1)});
+        AudioMixer mixer(2, 22050);
+        SoundFormat format{AudioCompression::Adpcm, 22050, flv.stereo != 0, true};
+        swf::types::Sound define{1, format, 8192, flv.payloads[0]};
+        auto sound = mixer.register_sound(define);
+        ASSERT_TRUE(sound);
+        auto h = mixer.start_sound(*sound, SoundInfo{});
         ASSERT_TRUE(h);
         auto got = mix_to_end(mixer, *h);
         ASSERT_EQ(got.size(), want.size());
@@ -249,7 +259,7 @@ TEST(Substream, ChunksInOrderThenTheEnd) {
         buffer.append(b);
         ASSERT_TRUE(sub.append(pennon_common::Slice(buffer, start, buffer.len())));
     };
-    add({127, 255});
+    add({128, 255});
     add({0});
     AudioMixer mixer(2, 5512);
     SoundStreamInfo info;
@@ -258,7 +268,7 @@ TEST(Substream, ChunksInOrderThenTheEnd) {
     ASSERT_TRUE(h);
     std::vector<std::int16_t> buf(2 * 8, 1);
     mixer.proxy().mix(buf);
-    EXPECT_EQ(buf, (std::vector<std::int16_t>{0, 0, 16384, 16384, -16256, -16256, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(buf, (std::vector<std::int16_t>{0, 0, 32512, 32512, -32768, -32768, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     add({255});
     EXPECT_FALSE(mixer.is_sound_playing(*h));
 
@@ -308,8 +318,8 @@ TEST(EventSound, DefineSoundFromAMovieLoopsFromItsInPoint) {
     FlvAudio flv = read_flv_audio(fixture("adpcm_mono.flv"));
     auto ref = read_s16(fixture("adpcm_mono.s16"));
     const Bytes& block = flv.payloads[0];
-    std::vector<Frame> frames;  // ffmpeg's frames of the first tag, its header frame dropped
-    for (std::size_t i = 1; i < 4096 && i < ref.size(); ++i) frames.push_back(Frame{ref[i], ref[i]});
+    std::vector<Frame> frames;  // ffmpeg's frames of the first tag, a whole packet
+    for (std::size_t i = 0; i < 4096 && i < ref.size(); ++i) frames.push_back(Frame{ref[i], ref[i]});
     const std::uint32_t count = static_cast<std::uint32_t>(frames.size());
 
     swfbuild::ByteWriter define;
@@ -344,6 +354,7 @@ TEST(EventSound, DefineSoundFromAMovieLoopsFromItsInPoint) {
     ASSERT_TRUE(instance);
     std::vector<Frame> want;
     for (int pass = 0; pass < 2; ++pass) want.insert(want.end(), frames.begin() + 1000, frames.end());
+    ASSERT_EQ(count, 4096u);
     while (!want.empty() && want.back() == Frame{}) want.pop_back();
     EXPECT_EQ(mix_to_end(mixer, *instance), want);
 }

@@ -16,6 +16,37 @@ namespace {
 constexpr std::uint8_t kStartCode4[] = {0, 0, 0, 1};
 constexpr std::uint8_t kStartCode3[] = {0, 0, 1};
 Error text(std::string s) { return Error::text(std::move(s)); }
+
+// Copies the library's I420 picture into scratch as one Yuv420p picture and
+// hands it to the sink.
+Result<void> hand_over(unsigned char* const planes[3], const SBufferInfo& info, std::vector<std::uint8_t>& scratch,
+                       pennon_video::PictureSink& sink) {
+    const auto& buffer = info.UsrData.sSystemBuffer;
+    if (buffer.iFormat != videoFormatI420)
+        return std::unexpected(text(fmt::format("Unexpected output format: {}", static_cast<int>(buffer.iFormat))));
+    const int w = buffer.iWidth;
+    const int h = buffer.iHeight;
+    scratch.clear();
+    if (h > 0 && w > 0 && planes[0] && planes[1] && planes[2]) {
+        const std::size_t cw = (static_cast<std::size_t>(w) + 1) / 2;
+        const std::size_t ch = (static_cast<std::size_t>(h) + 1) / 2;
+        scratch.reserve(static_cast<std::size_t>(w) * h + 2 * cw * ch);
+        for (int r = 0; r < h; ++r) {
+            const unsigned char* row = planes[0] + static_cast<std::ptrdiff_t>(r) * buffer.iStride[0];
+            scratch.insert(scratch.end(), row, row + w);
+        }
+        for (int plane = 1; plane <= 2; ++plane)
+            for (std::size_t r = 0; r < ch; ++r) {
+                const unsigned char* row = planes[plane] + static_cast<std::ptrdiff_t>(r) * buffer.iStride[1];
+                scratch.insert(scratch.end(), row, row + cw);
+            }
+    }
+    const auto width = static_cast<std::uint32_t>(w > 0 ? w : 0);
+    const auto height = static_cast<std::uint32_t>(h > 0 ? h : 0);
+    scratch.resize(pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p), 0);
+    sink.take(pennon_video::BitmapView{scratch, width, height, pennon_render::BitmapFormat::Yuv420p});
+    return {};
+}
 }  // namespace
 
 Result<std::unique_ptr<H264Decoder>> H264Decoder::create(openh264::OpenH264Codec codec) {
@@ -95,31 +126,28 @@ Result<void> H264Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fra
         return std::unexpected(
             text(fmt::format("Decoding failed with status code: {}", static_cast<std::uint32_t>(status))));
     if (info.iBufferStatus != 1) return std::unexpected(Error::of(pennon_video::ErrorKind::NoOutputFrame));
-    const auto& buffer = info.UsrData.sSystemBuffer;
-    if (buffer.iFormat != videoFormatI420)
-        return std::unexpected(text(fmt::format("Unexpected output format: {}", static_cast<int>(buffer.iFormat))));
-    const int w = buffer.iWidth;
-    const int h = buffer.iHeight;
-    scratch_.clear();
-    if (h > 0 && w > 0 && planes[0] && planes[1] && planes[2]) {
-        const std::size_t cw = (static_cast<std::size_t>(w) + 1) / 2;
-        const std::size_t ch = (static_cast<std::size_t>(h) + 1) / 2;
-        scratch_.reserve(static_cast<std::size_t>(w) * h + 2 * cw * ch);
-        for (int r = 0; r < h; ++r) {
-            const unsigned char* row = planes[0] + static_cast<std::ptrdiff_t>(r) * buffer.iStride[0];
-            scratch_.insert(scratch_.end(), row, row + w);
-        }
-        for (int plane = 1; plane <= 2; ++plane)
-            for (std::size_t r = 0; r < ch; ++r) {
-                const unsigned char* row = planes[plane] + static_cast<std::ptrdiff_t>(r) * buffer.iStride[1];
-                scratch_.insert(scratch_.end(), row, row + cw);
-            }
+    return hand_over(planes, info, scratch_, sink);
+}
+
+Result<void> H264Decoder::flush_frame_dyn(pennon_video::PictureSink& sink) {
+    if (length_size_ == 0) return {};  // nothing was decoded
+    unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+    SBufferInfo info{};
+    instance_->FlushFrame(planes, &info);
+    if (info.iBufferStatus != 1) return {};
+    return hand_over(planes, info, scratch_, sink);
+}
+
+void H264Decoder::drop_held_frames() {
+    if (length_size_ == 0) return;
+    // Each call gives back at most one picture; the library holds no more than
+    // its picture buffer, so the bound only guards against a library that loops.
+    for (int i = 0; i < 64; ++i) {
+        unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+        SBufferInfo info{};
+        instance_->FlushFrame(planes, &info);
+        if (info.iBufferStatus != 1) return;
     }
-    const auto width = static_cast<std::uint32_t>(w > 0 ? w : 0);
-    const auto height = static_cast<std::uint32_t>(h > 0 ? h : 0);
-    scratch_.resize(pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p), 0);
-    sink.take(pennon_video::BitmapView{scratch_, width, height, pennon_render::BitmapFormat::Yuv420p});
-    return {};
 }
 
 }  // namespace pennon_video_external::decoder::h264

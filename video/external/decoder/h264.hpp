@@ -22,6 +22,10 @@ public:
     pennon_video::Result<pennon_video::FrameDependency> preload_frame(const pennon_video::EncodedFrame& frame) override;
     pennon_video::Result<void> decode_frame_dyn(const pennon_video::EncodedFrame& frame,
                                                 pennon_video::PictureSink& sink) override;
+    // OpenH264 holds pictures back to put them in display order; these take
+    // them out at the end of the stream, or drop them before a seek.
+    pennon_video::Result<void> flush_frame_dyn(pennon_video::PictureSink& sink) override;
+    void drop_held_frames() override;
 
 private:
     H264Decoder(openh264::OpenH264Codec codec, ISVCDecoder* instance) : codec_(std::move(codec)), instance_(instance) {}

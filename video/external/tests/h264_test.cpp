@@ -1,6 +1,7 @@
 // H.264 through the system's OpenH264: the library loader's checks, the
-// configuration record, NAL unit rewriting, and whole streams encoded by
-// libx264 against ffmpeg's decode, plane for plane.
+// configuration record, NAL unit rewriting, whole streams encoded by libx264
+// against ffmpeg's decode, plane for plane, and the pictures held back taken
+// out at the end of a stream or dropped at a seek.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,11 @@ using pennon_video::VideoCodec;
 using pennon_video::VideoDeblocking;
 using pennon_video_external::ExternalVideoBackend;
 using pennon_video_external::decoder::openh264::OpenH264Codec;
+
+video_test::RecordingRenderer& renderer_for_flush() {
+    static video_test::RecordingRenderer renderer;
+    return renderer;
+}
 
 OpenH264Codec system_codec() {
     auto codec = OpenH264Codec::load();
@@ -56,6 +62,15 @@ TEST(ExternalVideoBackend, WithoutTheLibraryOnlyH264IsRefused) {
     auto screen = backend.register_video_stream(1, 64, 48, VideoCodec::ScreenVideo, VideoDeblocking::None);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->index, 0u);  // the backend's own table, first entry
+    // Nothing is held back for streams of other codecs; unknown handles are refused.
+    auto flushed = backend.flush_video_stream_frame(*screen, renderer_for_flush());
+    ASSERT_FALSE(flushed);
+    EXPECT_EQ(flushed.error().kind, pennon_video::ErrorKind::NoOutputFrame);
+    EXPECT_TRUE(backend.seek_video_stream(*screen));
+    pennon_video::VideoStreamHandle unknown{7, 3};
+    EXPECT_EQ(backend.flush_video_stream_frame(unknown, renderer_for_flush()).error().kind,
+              pennon_video::ErrorKind::VideoStreamIsNotRegistered);
+    EXPECT_EQ(backend.seek_video_stream(unknown).error().kind, pennon_video::ErrorKind::VideoStreamIsNotRegistered);
     std::uint8_t key = 0x13;
     EXPECT_EQ(*backend.preload_video_stream_frame(*screen, EncodedFrame{VideoCodec::ScreenVideo, {&key, 1}, 0}),
               pennon_video::FrameDependency::None);
@@ -125,10 +140,98 @@ TEST(H264Decoder, StreamsMatchFfmpegByteForByte) {
             offset += planes.size();
             ++pictures;
         }
+        EXPECT_EQ(backend.flush_video_stream_frame(*h, renderer).error().kind, pennon_video::ErrorKind::NoOutputFrame)
+            << "a baseline stream holds nothing back";
         EXPECT_EQ(pictures, 30) << size;
         EXPECT_EQ(renderer.registrations, 1) << size;
         EXPECT_EQ(offset, reference.size()) << size;
     }
+}
+
+// Plays the 50 pictures of a main-profile stream and says, call by call,
+// which of ffmpeg's pictures came out.
+class HeldPictures {
+public:
+    HeldPictures() : backend_(system_codec()) {
+        std::string base = std::string(H264_FIXTURES) + "/h264_main_50";
+        reference_ = video_test::read_file(base + ".yuv");
+        for (auto& t : video_test::video_tags(video_test::read_file(base + ".flv"))) {
+            if (t.avc_config) config_ = t.payload;
+            else frames_.push_back(std::move(t.payload));
+        }
+        auto h = backend_.register_video_stream(0, 0, 0, VideoCodec::H264, VideoDeblocking::None);
+        if (!h) ADD_FAILURE() << h.error().display();
+        else handle_ = *h;
+        EXPECT_TRUE(backend_.configure_video_stream_decoder(handle_, config_));
+    }
+    std::size_t frames() const { return frames_.size(); }
+    std::size_t pictures() const { return reference_.size() / kPicture; }
+
+    // The reference index of the picture a call gave: -1 for none, -2 for one
+    // that is none of ffmpeg's.
+    int decode(std::size_t frame) {
+        return which(backend_.decode_video_stream_frame(
+            handle_, EncodedFrame{VideoCodec::H264, frames_.at(frame), static_cast<std::uint32_t>(frame)}, renderer_));
+    }
+    int flush() { return which(backend_.flush_video_stream_frame(handle_, renderer_)); }
+    void seek() { EXPECT_TRUE(backend_.seek_video_stream(handle_)); }
+
+private:
+    static constexpr std::size_t kPicture = 160 * 96 * 3 / 2;
+    int which(const pennon_video::Result<pennon_render::BitmapInfo>& info) {
+        if (!info) {
+            EXPECT_EQ(info.error().kind, pennon_video::ErrorKind::NoOutputFrame) << info.error().display();
+            return -1;
+        }
+        const auto& planes = renderer_.last.data;
+        if (planes.size() != kPicture) return -2;
+        for (std::size_t k = 0; k < pictures(); ++k)
+            if (std::memcmp(planes.data(), reference_.data() + k * kPicture, kPicture) == 0) return static_cast<int>(k);
+        return -2;
+    }
+    ExternalVideoBackend backend_;
+    video_test::RecordingRenderer renderer_;
+    pennon_video::VideoStreamHandle handle_{};
+    std::vector<std::uint8_t> config_;
+    std::vector<std::vector<std::uint8_t>> frames_;
+    std::vector<std::uint8_t> reference_;
+};
+
+std::vector<int> in_order(int from, int to) {
+    std::vector<int> v;
+    for (int k = from; k < to; ++k) v.push_back(k);
+    return v;
+}
+
+TEST(H264Decoder, TheEndOfTheStreamTakesOutTheHeldPicture) {
+    HeldPictures p;
+    ASSERT_EQ(p.frames(), 50u);
+    ASSERT_EQ(p.pictures(), 50u);
+    std::vector<int> shown;
+    for (std::size_t f = 0; f < p.frames(); ++f)
+        if (int k = p.decode(f); k != -1) shown.push_back(k);
+    // The library gives each picture when the next arrives; the flush gives the
+    // last, one call for one picture, and then there is none.
+    EXPECT_EQ(shown, in_order(0, 49));
+    EXPECT_EQ(p.flush(), 49);
+    EXPECT_EQ(p.flush(), -1);
+}
+
+TEST(H264Decoder, ASeekDropsThePictureHeldFromBefore) {
+    HeldPictures p;
+    ASSERT_EQ(p.frames(), 50u);
+    std::vector<int> shown;
+    for (std::size_t f = 0; f < 25; ++f)
+        if (int k = p.decode(f); k != -1) shown.push_back(k);
+    EXPECT_EQ(shown, in_order(0, 24));
+    // To the keyframe of picture 30 (one every 10): picture 24, decoded but
+    // never shown, does not come out after it.
+    p.seek();
+    shown.clear();
+    for (std::size_t f = 30; f < p.frames(); ++f)
+        if (int k = p.decode(f); k != -1) shown.push_back(k);
+    for (int k = p.flush(); k != -1; k = p.flush()) shown.push_back(k);
+    EXPECT_EQ(shown, in_order(30, 50));
 }
 
 }  // namespace
