@@ -40,7 +40,12 @@ run_target() {
     [[ -n "$dict" ]] && args+=(--dict="$dict")
     [[ -n "$seeds" ]] && $seeds "$work/seeds"
     [[ -n "$corpus" && -d "$corpus" ]] && args+=("$corpus")
-    if "$exe" "${args[@]}" "$work/seeds" >"$work/log" 2>&1; then
+    # Without address randomisation: pointer values reach the comparison
+    # hooks and hash orders, so a seed walks the same inputs only at the same
+    # addresses.
+    local fixed=()
+    if setarch "$(uname -m)" -R true 2>/dev/null; then fixed=(setarch "$(uname -m)" -R); fi
+    if "${fixed[@]}" "$exe" "${args[@]}" "$work/seeds" >"$work/log" 2>&1; then
         printf '%-28s %s\n' "$name" "$(grep '^fuzz: done' "$work/log" | sed 's/^fuzz: done, no crash: //')"
     else
         printf '%-28s FAILED, input and log in %s\n' "$name" "$work"
