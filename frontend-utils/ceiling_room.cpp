@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "memory/fixed_ceiling.hpp"
 #include "memory/memory_log.hpp"
 
 namespace pennon_frontend {
@@ -12,22 +13,18 @@ constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
 }  // namespace
 
 CeilingRoom ceiling_room(std::optional<std::uint64_t> ram, std::optional<std::uint64_t> test_ram) {
-    std::uint64_t figure = ram.value_or(0);
-    if (test_ram) figure = std::min(figure == 0 ? 3 * GiB : figure, *test_ram);
-    const bool known = figure != 0;
-    const std::uint64_t r0 = known ? figure : 4 * GiB;
-    const std::uint64_t r = r0 >= 512 * MiB ? r0 : 3 * GiB;
-    const std::uint64_t half_less = r / 2 > 600 * MiB ? r / 2 - 600 * MiB : 0;
-    const std::uint64_t floor = std::max(half_less, 768 * MiB);
-    const std::uint64_t cap = std::max(((r / 4) / 25) * 39, 2472 * MiB);
+    namespace device_ram = pennon_memory::memory_ceiling::device_ram;
+    const device_ram::RamFigure figure = device_ram::ram_figure(ram, test_ram);
+    const std::uint64_t r0 = figure.r0;
+    const std::uint64_t r = figure.r;
+    const device_ram::FixedCeiling fixed = device_ram::fixed_ceiling(r);
     CeilingRoom out;
-    out.ram_read = known;
-    if (half_less <= cap) {
-        out.fallback_ceiling = floor;
+    out.ram_read = figure.known;
+    out.fallback_ceiling = fixed.bytes;
+    if (!fixed.capped) {
         out.fallback_reason =
             r0 < 512 * MiB ? "the RAM couldn't be read: taken as a 3 GB phone's" : "half the RAM less 600 MB";
     } else {
-        out.fallback_ceiling = cap;
         out.fallback_reason = "0.39 of the RAM: half the RAM less 600 MB would pass it";
     }
     const std::uint64_t spare_base = ((r / 512) / 7) * 1960;

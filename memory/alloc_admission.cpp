@@ -1,6 +1,7 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/state_internal.hpp"
 
+#include "memory/fixed_ceiling.hpp"
 #include "memory/host_hooks.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_log.hpp"
@@ -226,7 +227,14 @@ std::uint64_t now_ms() { return memory_time::millis(start_instant(), memory_time
 
 bool admits_weighed(std::uint64_t bytes, Kind kind, std::string_view what) {
     const std::uint64_t ceiling = memory_ceiling::LIMIT.load();
-    if (ceiling == 0) return true;
+    if (ceiling == 0) {
+        // Nothing weighs the use yet; still no single request may pass what
+        // the machine's own ceiling would be.
+        const std::uint64_t fixed = memory_ceiling::default_limit();
+        if (bytes <= fixed) return true;
+        refused(Reckoning{bytes, kind, Figures{}, fixed, fixed, 0, 0, 0}, what);
+        return false;
+    }
     State& s = state();
 
     const std::uint64_t unseen = memory_ceiling::GPU_IN_USED.load() ? 0 : memory_ceiling::UNSEEN.load();

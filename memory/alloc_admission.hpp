@@ -31,7 +31,8 @@ inline constexpr std::uint64_t NEVER = ~std::uint64_t{0};
 // opens the gap included.
 inline constexpr std::uint64_t GAP_ALLOWANCE = (std::uint64_t{64} << 20) - 1;
 
-// May an allocation of `bytes` for `what` go ahead? True also without a ceiling.
+// May an allocation of `bytes` for `what` go ahead? Without a ceiling, true for
+// any request up to memory_ceiling::default_limit().
 // A false answer is already logged; the caller doesn't allocate and takes its
 // own fallback. A true answer for Needed, Cache and Accelerator counts the bytes
 // as pending until memory readings have seen them.

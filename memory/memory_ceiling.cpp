@@ -1,9 +1,12 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/state_internal.hpp"
 
+#include "memory/fixed_ceiling.hpp"
+
 #include "memory/memory_log.hpp"
 #include "memory/memory_time.hpp"
 #include "memory/saturating.hpp"
+#include "platform/memory.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,6 +83,19 @@ std::array<GpuOurs, 3> gpu_ours_recent() {
     return RECENT;
 }
 
+std::uint64_t default_limit() {
+    std::uint64_t v = DEFAULT_LIMIT.load(std::memory_order_relaxed);
+    if (v != 0) return v;
+    // The test figure read here without the one-time line, which belongs to
+    // the host's sizing.
+    const char* test = std::getenv("PENNON_TEST_RAM_MB");
+    const auto figure = device_ram::ram_figure(pennon_platform::physical_memory(),
+                                               test ? device_ram::parse_test_ram_mb(test) : std::nullopt);
+    v = device_ram::fixed_ceiling(figure.r).bytes;
+    DEFAULT_LIMIT.store(v, std::memory_order_relaxed);
+    return v;
+}
+
 std::uint64_t limit() noexcept { return LIMIT.load(std::memory_order_relaxed); }
 std::uint64_t used() noexcept { return USED.load(); }
 std::uint8_t level() noexcept { return LEVEL.load(std::memory_order_relaxed); }
@@ -127,6 +143,25 @@ std::optional<std::uint64_t> parse_mb(std::string_view value) {
     return mb;
 }
 }  // namespace
+
+RamFigure ram_figure(std::optional<std::uint64_t> ram, std::optional<std::uint64_t> test_ram) {
+    constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
+    std::uint64_t figure = ram.value_or(0);
+    if (test_ram) figure = std::min(figure == 0 ? 3 * GIB : figure, *test_ram);
+    RamFigure out;
+    out.known = figure != 0;
+    out.r0 = out.known ? figure : 4 * GIB;
+    out.r = out.r0 >= 512 * MIB ? out.r0 : 3 * GIB;
+    return out;
+}
+
+FixedCeiling fixed_ceiling(std::uint64_t r) {
+    const std::uint64_t half_less = r / 2 > 600 * MIB ? r / 2 - 600 * MIB : 0;
+    const std::uint64_t floor = std::max(half_less, 768 * MIB);
+    const std::uint64_t cap = std::max(((r / 4) / 25) * 39, 2472 * MIB);
+    if (half_less <= cap) return {floor, false};
+    return {cap, true};
+}
 
 std::optional<std::uint64_t> parse_test_ram_mb(std::string_view value) {
     auto mb = parse_mb(value);

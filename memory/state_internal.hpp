@@ -33,6 +33,8 @@ inline constinit std::atomic<bool> MOVING_WALL{false};
 inline constinit std::atomic<std::uint8_t> LEVEL{0};  // shed level, 0 = none
 inline constinit std::atomic<bool> RISING{false};
 inline constinit std::atomic<bool> PHYSICALLY_SHORT{false};
+// default_limit() once worked out; 0 = not yet.
+inline constinit std::atomic<std::uint64_t> DEFAULT_LIMIT{0};
 // The process's file-backed memory, bytes; ~0 = not read since the last publication.
 inline constinit std::atomic<std::uint64_t> FILE{~std::uint64_t{0}};
 }  // namespace pennon_memory::memory_ceiling

@@ -15,7 +15,7 @@
 #include "base/log.hpp"
 #include "memory/admission.hpp"
 #include "memory/alloc_admission.hpp"
-#include "memory/memory_ceiling.hpp"
+#include "memory/reserve_alloc.hpp"
 
 namespace pennon_render::utils {
 
@@ -321,7 +321,42 @@ struct PngRead {
     std::size_t pos = 0;
     std::jmp_buf jump;
     char text[256] = {0};
+    // What libpng may still allocate for this decode. A chunk is never longer
+    // than the tag, so a length that lies (libpng only warns of it, then
+    // allocates and clears it) finds no memory instead of taking gigabytes.
+    std::size_t budget = 0;
 };
+
+// libpng's allocations, each behind its size, within the decode's budget.
+constexpr std::size_t kPngBlockHead = 16;
+
+png_voidp png_budget_alloc(png_structp png, png_alloc_size_t size) {
+    auto* r = static_cast<PngRead*>(png_get_mem_ptr(png));
+    if (size > r->budget || r->budget - size < kPngBlockHead) return nullptr;
+    auto* block = static_cast<std::uint8_t*>(pennon_memory::c_alloc::png_alloc(png, size + kPngBlockHead));
+    if (block == nullptr) return nullptr;
+    r->budget -= size + kPngBlockHead;
+    std::memcpy(block, &size, sizeof size);
+    return block + kPngBlockHead;
+}
+
+void png_budget_free(png_structp png, png_voidp ptr) {
+    if (ptr == nullptr) return;
+    auto* r = static_cast<PngRead*>(png_get_mem_ptr(png));
+    auto* block = static_cast<std::uint8_t*>(ptr) - kPngBlockHead;
+    png_alloc_size_t size;
+    std::memcpy(&size, block, sizeof size);
+    r->budget += size + kPngBlockHead;
+    pennon_memory::c_alloc::png_free(png, block);
+}
+
+// libpng's own structures, the inflate state and the chunk buffers of a tag
+// of `bytes` bytes; row buffers are added once the width is known.
+std::size_t png_base_budget(std::size_t bytes) { return 2 * bytes + (std::size_t{1} << 20); }
+
+// Deflate gives at most 1032 bytes a byte: an image whose rows need more than
+// its tag could inflate to can't be there.
+constexpr std::uint64_t kDeflateMost = 1033;
 
 void png_read_fn(png_structp png, png_bytep out, png_size_t len) {
     auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
@@ -350,6 +385,16 @@ bool png_open(png_structp png, png_infop info, PngRead& r, PngHeader& h) {
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, kPngMemoryLimit);
     png_read_info(png, info);
+    {
+        const std::uint64_t w = png_get_image_width(png, info), rows = png_get_image_height(png, info);
+        const std::uint64_t bits = std::uint64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
+        const std::uint64_t raw = ((w * bits + 7) / 8 + 1) * rows;
+        // Past the pixel limit the caller's TooLarge says more.
+        if (w * rows < kMaxPixels && raw > kDeflateMost * r.data.size())
+            png_error(png, "image larger than its data could hold");
+        // Two rows of up to 8 bytes a pixel, each way of the transforms.
+        r.budget += static_cast<std::size_t>(4 * (8 * w + 64));
+    }
     png_set_expand(png);  // palettes and low bit depths to 8 bits, tRNS to alpha
     png_set_strip_16(png);
     int passes = png_set_interlace_handling(png);
@@ -376,7 +421,9 @@ struct PngHandles {
 };
 
 std::expected<PngHeader, Error> png_header_only(PngHandles& hs, PngRead& r) {
-    hs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, png_error_fn, png_warn_fn);
+    r.budget = png_base_budget(r.data.size());
+    hs.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &r, png_error_fn, png_warn_fn, &r, png_budget_alloc,
+                                      png_budget_free);
     if (hs.png == nullptr) return std::unexpected(Error::of(ErrorKind::InvalidPng, "init"));
     hs.info = png_create_info_struct(hs.png);
     if (hs.info == nullptr) return std::unexpected(Error::of(ErrorKind::InvalidPng, "init"));
@@ -404,7 +451,9 @@ std::expected<Bitmap, Error> decode_png(Bytes data) {
     for (std::uint32_t y = 0; y < h->height; ++y) rows[y] = buf.data() + std::size_t{y} * stride;
     if (!png_pixels(hs.png, hs.info, *r, rows)) {
         PENNON_WARN(kTarget, "Malformed PNG: {}", r->text);
-        return Bitmap{std::vector<std::uint8_t>(pixels * 4, 0), h->width, h->height, BitmapFormat::Rgba};
+        auto blank = admit_bytes(pixels * 4) ? zeroed(pixels * 4) : std::nullopt;
+        if (!blank) return std::unexpected(Error::of(ErrorKind::NoMemory));
+        return Bitmap{std::move(*blank), h->width, h->height, BitmapFormat::Rgba};
     }
     switch (h->channels) {
         case 3: return Bitmap{std::move(buf), h->width, h->height, BitmapFormat::Rgb};
@@ -563,7 +612,9 @@ std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(
     Bytes data, std::optional<Bytes> alpha, std::optional<std::pair<std::uint32_t, std::uint32_t>> size) {
     TagImageFormat format = determine_jpeg_tag_format(data);
     if (!pennon_memory::admission::admit_all()) {
-        if (!size && pennon_memory::memory_ceiling::limit() != 0) {
+        // Asked by the declared size before anything is allocated; without a
+        // ceiling set the machine's own default still weighs it.
+        if (!size) {
             auto d = decode_define_bits_jpeg_dimensions(data);
             if (d) size = *d;
         }

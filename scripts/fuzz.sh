@@ -9,9 +9,9 @@
 #   SECONDS_PER_TARGET defaults to $PENNON_FUZZ_SECONDS or 10; targets run
 #   $PENNON_FUZZ_JOBS at a time (default: the processor count, at most 3).
 #   $PENNON_FUZZ_SEED fixes the mutator's seed (default: a new one each run).
-#   With a fixed seed a run walks the same inputs in the same order, so a
-#   shorter run checks a prefix of a longer one: a gate that passed here
-#   passes again on the same code.
+#   $PENNON_FUZZ_RUNS, when set, runs each target that many times instead of
+#   for SECONDS: with a fixed seed it walks the same inputs in the same order
+#   on every machine, so the verdict depends on the code alone.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-${PENNON_FUZZ_SECONDS:-10}}"
@@ -34,12 +34,18 @@ run_target() {
     local work="build/fuzz/fuzzing/$name"
     rm -rf "$work"
     mkdir -p "$work/seeds" "$work/findings"
-    local args=(--fuzz="$seconds" --crash-dir="$work/findings")
+    local args=(--crash-dir="$work/findings")
+    if [[ -n "${PENNON_FUZZ_RUNS:-}" ]]; then args+=(--runs="$PENNON_FUZZ_RUNS"); else args+=(--fuzz="$seconds"); fi
     [[ -n "${PENNON_FUZZ_SEED:-}" ]] && args+=(--seed="$PENNON_FUZZ_SEED")
     [[ -n "$dict" ]] && args+=(--dict="$dict")
     [[ -n "$seeds" ]] && $seeds "$work/seeds"
     [[ -n "$corpus" && -d "$corpus" ]] && args+=("$corpus")
-    if "$exe" "${args[@]}" "$work/seeds" >"$work/log" 2>&1; then
+    # Without address randomisation: pointer values reach the comparison
+    # hooks and hash orders, so a seed walks the same inputs only at the same
+    # addresses.
+    local fixed=()
+    if setarch "$(uname -m)" -R true 2>/dev/null; then fixed=(setarch "$(uname -m)" -R); fi
+    if "${fixed[@]}" "$exe" "${args[@]}" "$work/seeds" >"$work/log" 2>&1; then
         printf '%-28s %s\n' "$name" "$(grep '^fuzz: done' "$work/log" | sed 's/^fuzz: done, no crash: //')"
     else
         printf '%-28s FAILED, input and log in %s\n' "$name" "$work"
@@ -48,10 +54,12 @@ run_target() {
     fi
 }
 export -f run_target
-export PENNON_FUZZ_SEED="${PENNON_FUZZ_SEED:-}"
+export PENNON_FUZZ_SEED="${PENNON_FUZZ_SEED:-}" PENNON_FUZZ_RUNS="${PENNON_FUZZ_RUNS:-}"
 
 start=$SECONDS
 status=0
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target "$1" "$2"' _ {} "$seconds" || status=1
-echo "fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time, $((SECONDS - start)) s in all"
+each="${seconds} s"
+[[ -n "$PENNON_FUZZ_RUNS" ]] && each="$PENNON_FUZZ_RUNS runs"
+echo "fuzz: ${#targets[@]} targets, $each each, $jobs at a time, $((SECONDS - start)) s in all"
 exit $status

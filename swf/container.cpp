@@ -37,6 +37,9 @@ std::atomic<AdmissionHook> g_admission{nullptr};
 // fill in cache before the decoder overwrites it.
 constexpr std::size_t kFillStep = 256 * 1024;
 
+// The first room for a body whose source can't say how much it still holds.
+constexpr std::uint64_t kFirstRoom = 64 * 1024;
+
 // Makes room for `total` bytes of capacity, exactly.
 bool reserve_exact(std::vector<std::uint8_t>& buf, std::size_t total) {
     if (buf.capacity() >= total) return true;
@@ -236,9 +239,12 @@ Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t bo
     while (buf.size() < body_len) {
         std::uint64_t piece = std::min<std::uint64_t>(body_len - buf.size(), kBodyPiece);
         // Never commit more than the source can still fill: a few bytes that
-        // declare a huge body reserve only what they could hold.
+        // declare a huge body reserve only what they could hold. A source that
+        // can't tell (a download still arriving) gets room by what arrived,
+        // doubling as more does.
         auto bound = source.max_remaining();
         if (bound) piece = std::min(piece, *bound);
+        else piece = std::min<std::uint64_t>(piece, std::max<std::uint64_t>(buf.size(), kFirstRoom));
         if (piece == 0) break;
         if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
         std::size_t target = buf.size() + static_cast<std::size_t>(piece);

@@ -151,7 +151,7 @@ int main() {
         for (int s = 0; s < kSeconds; ++s) {
             for (int f = 0; f < kFrames; ++f) {
                 frame_garbage(arena);
-                peak = std::max(peak, arena.live_objects());
+                if (s > 0) peak = std::max(peak, arena.live_objects());
                 pacer.frame_ran = true;
                 const auto t0 = Clock::now();
                 const double c0 = cpu_ms();
@@ -169,7 +169,8 @@ int main() {
     std::printf(
         "heap: %zu live objects, %zu allocated per simulated second in %d frames, %d seconds (the first not counted)\n",
         kLive, kPerSecond, kFrames, kSeconds);
-    std::printf("paced: %llu cycles, peak %zu objects\n", static_cast<unsigned long long>(cycles), peak);
+    std::printf("paced: %llu cycles, steady-state peak %zu objects = %.2fx the live objects (goal 2x or less)\n",
+                static_cast<unsigned long long>(cycles), peak, static_cast<double>(peak) / static_cast<double>(kLive));
     const double seconds = kSeconds - 1;
     for (auto [name, full, pacedf] :
          {std::tuple{"thread CPU time", &full_cpu, &paced_cpu}, std::tuple{"wall time", &full_wall, &paced_wall}}) {

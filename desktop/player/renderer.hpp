@@ -30,6 +30,11 @@ struct MadeRenderer {
 
 using RendererMaker = std::function<MadeRenderer(const RendererSetup&)>;
 
+// Tells the CPU renderer's scratch pools the machine's memory (the platform's
+// figure, 0 when unknown), which their limits follow. Once a process; every
+// maker below calls it after building its backend.
+void tell_machine_memory();
+
 // The CPU renderer: on its raster thread unless "PENNON_RASTER_THREAD" is
 // exactly "0"; a 0 x 0 view gets a 1 x 1 frame buffer.
 MadeRenderer make_cpu_renderer(const RendererSetup& setup);

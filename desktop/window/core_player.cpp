@@ -13,6 +13,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/library_access.hpp"
+#include "desktop/player/renderer.hpp"
 #include "render/software/backend/software_backend.hpp"
 
 namespace pennon_window {
@@ -46,6 +47,7 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
 
     auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(std::max(viewport.first, 1u),
                                                                            std::max(viewport.second, 1u));
+    pennon_player::tell_machine_memory();
     out->renderer_ = soft.get();
     pennon_core::PlayerBuilder builder;
     builder.with_renderer(std::move(soft));

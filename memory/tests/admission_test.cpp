@@ -1,6 +1,7 @@
 #include "memory/admission.hpp"
 
 #include "base/panic.hpp"
+#include "memory/fixed_ceiling.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "memory_test_support.hpp"
 #include "platform/clock.hpp"
@@ -113,6 +114,26 @@ TEST_F(Fallible, OverflowingSizesGiveNone) {
     auto some = alloc_admission::alloc_zeroed_bytes(100);
     ASSERT_TRUE(some);
     EXPECT_EQ(some->size(), 100u);
+}
+
+// With no ceiling set nothing weighs the use, but no single buffer may pass
+// the machine's own fixed ceiling: a 16 GiB bitmap on an 8 GiB machine.
+TEST_F(Fallible, WithoutACeilingNoBufferPassesTheMachinesCeiling) {
+    const std::uint64_t eight = memory_ceiling::device_ram::fixed_ceiling(std::uint64_t{8} << 30).bytes;
+    memory_ceiling::DEFAULT_LIMIT = eight;
+    EXPECT_FALSE(try_with_capacity(std::size_t{4} << 30));  // 16 GiB of pixels
+    EXPECT_FALSE(try_with_capacity_bytes(eight + 1));
+    EXPECT_FALSE(try_zeroed(eight + 1));
+    EXPECT_FALSE(try_with_capacity_working(1000, eight + 1));
+    auto taken = lines.take();
+    ASSERT_EQ(taken.size(), 2u);  // one line a label at most once a second
+    EXPECT_NE(taken[0].text.find("Memory ceiling: 16384 MB for a bitmap's pixels REFUSED (Needed)"), std::string::npos)
+        << taken[0].text;
+    EXPECT_NE(taken[1].text.find("for an image decode's buffers REFUSED (Working)"), std::string::npos)
+        << taken[1].text;
+    // Within it, nothing changes: admitted, nothing counted as pending.
+    EXPECT_TRUE(try_with_capacity_bytes(64 * MiB));
+    EXPECT_EQ(pending_now(), 0u);
 }
 
 TEST_F(Fallible, RefusedAsksGiveNone) {

@@ -84,7 +84,9 @@ TEST_P(Reckoning, AnswerAndLines) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Reckoning,
     ::testing::Values(
-        Reckon{"no_ceiling_admits_anything",
+        // Within the machine's own ceiling (never under 768 MiB); past it see
+        // Fallible.WithoutACeilingNoBufferPassesTheMachinesCeiling.
+        Reckon{"no_ceiling_admits_within_the_machines_ceiling",
                0,
                5000,
                false,
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                0,
                0,
                0,
-               1ull << 40,
+               512ull << 20,
                Kind::Needed,
                "a bitmap's pixels",
                true,
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                0,
                0,
                0,
-               1ull << 40,
+               512ull << 20,
                Kind::Scratch,
                "raster band scratch",
                true,

@@ -1,6 +1,8 @@
 #include "memory/memory_ceiling.hpp"
 
+#include "memory/fixed_ceiling.hpp"
 #include "memory_test_support.hpp"
+#include "platform/memory.hpp"
 #include "platform/memory_footprint.hpp"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,49 @@ TEST(TestRamMb, Parsing) {
         {"99999999999999999999999999999", MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(device_ram::parse_test_ram_mb(c.text), c.bytes) << '"' << c.text << '"';
+}
+
+TEST(FixedCeiling, FromTheRam) {
+    constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    struct Case {
+        std::optional<std::uint64_t> ram, test_ram;
+        std::uint64_t r, ceiling;
+        bool capped;
+    };
+    const Case cases[] = {
+        {8 * GiB, std::nullopt, 8 * GiB, 3350074455ull, true},  // 0.39 of it: 3194 MB
+        {4 * GiB, std::nullopt, 4 * GiB, 1448 * MiB, false},    // half less 600 MB
+        {1 * GiB, std::nullopt, 1 * GiB, 768 * MiB, false},     // never under 768 MB
+        {std::nullopt, std::nullopt, 4 * GiB, 1448 * MiB, false},
+        {100 * MiB, std::nullopt, 3 * GiB, 936 * MiB, false},  // a figure under 512 MiB: a 3 GB phone's
+        {8 * GiB, 4 * GiB, 4 * GiB, 1448 * MiB, false},        // the test figure when smaller
+        {std::nullopt, 16 * GiB, 3 * GiB, 936 * MiB, false},   // unread RAM counts as 3 GiB against it
+        {64 * GiB, std::nullopt, 64 * GiB, 26800595913ull, true},
+    };
+    for (const Case& c : cases) {
+        const auto figure = device_ram::ram_figure(c.ram, c.test_ram);
+        EXPECT_EQ(figure.r, c.r) << c.r;
+        const auto fixed = device_ram::fixed_ceiling(figure.r);
+        EXPECT_EQ(fixed.bytes, c.ceiling) << c.r;
+        EXPECT_EQ(fixed.capped, c.capped) << c.r;
+        EXPECT_LT(fixed.bytes, figure.r);
+    }
+}
+
+TEST(FixedCeiling, TheDefaultLimitIsThisMachines) {
+    test::reset_memory_state();
+    const char* test = std::getenv("PENNON_TEST_RAM_MB");
+    const auto figure = device_ram::ram_figure(pennon_platform::physical_memory(),
+                                               test ? device_ram::parse_test_ram_mb(test) : std::nullopt);
+    EXPECT_EQ(default_limit(), device_ram::fixed_ceiling(figure.r).bytes);
+    // Without a ceiling, a request the size of the machine is refused.
+    if (auto ram = pennon_platform::physical_memory()) {
+        EXPECT_LT(default_limit(), *ram);
+        EXPECT_FALSE(alloc_admission::admits_weighed(*ram, alloc_admission::Kind::Needed, "a bitmap's pixels"));
+        EXPECT_TRUE(
+            alloc_admission::admits_weighed(default_limit(), alloc_admission::Kind::Needed, "a bitmap's pixels"));
+    }
+    test::reset_memory_state();
 }
 
 TEST(TestRamMb, ReadOnceFromTheEnvironment) {

@@ -43,6 +43,7 @@ void reset_memory_state() {
     RISING = false;
     PHYSICALLY_SHORT = false;
     FILE = ~std::uint64_t{0};
+    DEFAULT_LIMIT = 0;
     set_needed_unseen({});
     memory_transient::TRANSIENT = 0;
     memory_transient::STARTED = 0;

@@ -248,6 +248,57 @@ TEST(DecodePng, TruncatedCorruptAndOversized) {
     EXPECT_EQ(big.error().kind, ErrorKind::TooLarge);
 }
 
+// The peak resident size since the last reset, bytes (0 where it can't be read).
+std::uint64_t peak_resident_since_reset() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+bool reset_peak_resident() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    refs.flush();
+    return refs.good();
+}
+
+// A chunk's length can say anything: one declaring 1.2 GB in a tag of a few
+// dozen bytes is an error, without taking the memory it names.
+TEST(DecodePng, ChunkLengthPastTheTagTakesNoMemory) {
+    pennon::testing::ScopedCapture cap;
+    B data = read_file("rgb8.png");
+    B png(data.begin(), data.begin() + 33);                                              // signature and IHDR
+    const B text = {0x49, 0x44, 0x45, 0x45, 't', 'E', 'X', 't', 'd', 'a', 't', 'e', 0};  // 1.2 GB declared
+    png.insert(png.end(), text.begin(), text.end());
+    ASSERT_TRUE(reset_peak_resident());
+    const std::uint64_t before = peak_resident_since_reset();
+    for (int i = 0; i < 2; ++i) {
+        auto bmp = decode_define_bits_jpeg_sized(png, std::nullopt);
+        ASSERT_FALSE(bmp);
+        EXPECT_EQ(bmp.error().kind, ErrorKind::InvalidPng);
+    }
+    EXPECT_LT(peak_resident_since_reset(), before + (std::uint64_t{256} << 20));
+}
+
+// Deflate gives at most about 1032 bytes a byte: rows that need more than the
+// tag could ever inflate to are refused from the header, not decoded into a
+// blank picture of the header's size.
+TEST(DecodePng, ImageLargerThanItsDataCouldHold) {
+    pennon::testing::ScopedCapture cap;
+    B data = read_file("rgb8.png");
+    ASSERT_LT(data.size() * 1033, std::size_t{6000} * 6001 * 3);
+    auto big = decode_define_bits_jpeg_sized(png_with_size(data, 6000, 6000), std::nullopt);
+    ASSERT_FALSE(big);
+    EXPECT_EQ(big.error().kind, ErrorKind::InvalidPng);
+    EXPECT_EQ(big.error().detail, "image larger than its data could hold");
+    EXPECT_EQ(cap->count_containing("Malformed PNG:"), 0u);
+    // The header's size alone is read the same way.
+    auto size = decode_define_bits_jpeg_dimensions(png_with_size(data, 6000, 6000));
+    ASSERT_FALSE(size);
+    EXPECT_EQ(size.error().kind, ErrorKind::InvalidPng);
+}
+
 TEST(DecodeGif, FirstFrameAtItsOwnSizeWithTransparency) {
     auto bmp = decode_define_bits_jpeg_sized(read_file("small_frame.gif"), std::nullopt);
     ASSERT_TRUE(bmp) << bmp.error().detail;

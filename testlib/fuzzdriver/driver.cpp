@@ -1,9 +1,9 @@
 // Entry for every fuzz target. With file or directory arguments it replays
 // them (the kept regression files run this way as ordinary tests) and prints
-// the edges they reach. With --fuzz=SECONDS it runs a coverage-guided fuzzer:
-// the code under test is built with -fsanitize-coverage=trace-pc,trace-cmp
-// (the "fuzz" preset), new edges or hit counts keep an input, and comparisons
-// and a dictionary feed the mutator. With --merge=DIR it copies into DIR the
+// the edges they reach. With --fuzz=SECONDS or --runs=COUNT it runs a
+// coverage-guided fuzzer: the code under test is built with
+// -fsanitize-coverage=trace-pc,trace-cmp (the "fuzz" preset), new edges or hit
+// counts keep an input, and comparisons and a dictionary feed the mutator. With --merge=DIR it copies into DIR the
 // inputs that add coverage, smallest first. A crash, sanitizer report, hang or
 // memory overrun writes the input being run to a file to keep as a regression.
 //
@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -249,6 +250,9 @@ void start_watchdog(double timeout, std::size_t rss_mb) {
 
 struct Options {
     double seconds = -1;
+    // Mutated runs after the seeds; with a fixed seed the same count walks the
+    // same inputs on every machine, however fast.
+    std::optional<std::uint64_t> runs;
     std::size_t max_len = 1 << 16;
     double timeout = 10;
     std::size_t rss_mb = 2048;
@@ -301,7 +305,8 @@ int fuzz(const Options& opt, std::vector<Input> seeds) {
         {
             auto now = std::chrono::steady_clock::now();
             elapsed = std::chrono::duration<double>(now - start).count();
-            if (elapsed >= opt.seconds) break;
+            if (opt.seconds >= 0 && elapsed >= opt.seconds) break;
+            if (opt.runs && runs >= *opt.runs) break;
             if (now - last_report >= std::chrono::seconds(10)) {
                 last_report = now;
                 report("at", runs, elapsed, cov, corpus.size());
@@ -360,6 +365,7 @@ void usage() {
                  "usage: TARGET [options] FILE_OR_DIR...\n"
                  "  (no mode)            replay the inputs\n"
                  "  --fuzz=SECONDS       fuzz from the inputs as seeds\n"
+                 "  --runs=COUNT         fuzz for this many runs (with --fuzz: whichever ends first)\n"
                  "  --merge=DIR          copy the inputs that add coverage into DIR\n"
                  "  --dict=FILE          dictionary words (repeatable)\n"
                  "  --crash-dir=DIR      where a failing input is written (.)\n"
@@ -382,6 +388,7 @@ int main(int argc, char** argv) {
         std::string_view a = argv[i];
         auto value = [&](std::string_view flag) { return std::string(a.substr(flag.size())); };
         if (a.starts_with("--fuzz=")) opt.seconds = std::atof(value("--fuzz=").c_str());
+        else if (a.starts_with("--runs=")) opt.runs = std::strtoull(value("--runs=").c_str(), nullptr, 10);
         else if (a.starts_with("--merge=")) opt.merge_out = value("--merge=");
         else if (a.starts_with("--dict=")) opt.dicts.push_back(value("--dict="));
         else if (a.starts_with("--max-len=")) opt.max_len = std::strtoull(value("--max-len=").c_str(), nullptr, 10);
@@ -400,7 +407,7 @@ int main(int argc, char** argv) {
     auto files = list_inputs(paths);
     install_handlers();
 
-    if (opt.seconds < 0 && opt.merge_out.empty()) return replay(files);
+    if (opt.seconds < 0 && !opt.runs && opt.merge_out.empty()) return replay(files);
 
     start_watchdog(opt.timeout, opt.rss_mb);
     if (!opt.merge_out.empty()) return merge(opt, files);

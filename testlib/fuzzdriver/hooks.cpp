@@ -18,12 +18,21 @@ Word g_words[kWordSlots];
 
 using namespace pennon_fuzz;
 
+// The linker's mark of where the executable starts.
+extern "C" char __executable_start;
+
 namespace {
 
 thread_local std::uintptr_t g_prev_pc;
 unsigned g_switch_turn;
 
-inline std::uintptr_t caller(void* pc) { return reinterpret_cast<std::uintptr_t>(pc); }
+// Places are counted from the program's start, not as addresses: the
+// instrumented code is linked into the executable, and with addresses that
+// move from run to run the map's collisions, and so the inputs kept, would
+// differ between two runs of one seed.
+inline std::uintptr_t caller(void* pc) {
+    return reinterpret_cast<std::uintptr_t>(pc) - reinterpret_cast<std::uintptr_t>(&__executable_start);
+}
 
 inline void record(std::uintptr_t pc, std::uint64_t a, std::uint64_t b, std::uint8_t width) {
     if (!g_recording || a == b) return;

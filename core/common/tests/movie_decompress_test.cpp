@@ -134,6 +134,48 @@ TEST(BackgroundDecompress, RefusedBodyIsAbsent) {
     EXPECT_EQ(r.error().kind(), swf::Error::Kind::IoError);
 }
 
+// A download can't say how much is still to come: the body's room follows what
+// arrived, doubling, however much the header declares.
+TEST(BackgroundDecompress, ADownloadReservesByWhatArrived) {
+    const swfbuild::Bytes tiny = {0x00, 0x00, 0x18, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};  // rect, rate, frames, End
+    struct Case {
+        const char* name;
+        swfbuild::Bytes file;
+        std::size_t body;  // the body's bytes after the stage, rate and count
+    };
+    auto big = shapes_movie(1500, swfbuild::Compression::Zlib);
+    const std::size_t big_body = swf::read::decompress_swf(big)->data.size();
+    ASSERT_GE(big_body, 0x10000u);
+    big[4] = big[5] = big[6] = big[7] = 0xFF;  // and declares 4 GiB - 1
+    const Case cases[] = {
+        {"stored", swfbuild::wrap_file(13, swfbuild::Compression::None, tiny, 0xFFFFFFFFu), tiny.size() - 5},
+        {"zlib", swfbuild::wrap_file(13, swfbuild::Compression::Zlib, tiny, 0xFFFFFFFFu), tiny.size() - 5},
+        {"zlib, some shapes", big, big_body},
+    };
+    for (const Case& c : cases) {
+        auto chunks = std::make_shared<ChunkChannel>();
+        for (std::size_t pos = 0; pos < c.file.size(); pos += 1000)
+            chunks->send(
+                swfbuild::Bytes(c.file.begin() + static_cast<std::ptrdiff_t>(pos),
+                                c.file.begin() + static_cast<std::ptrdiff_t>(std::min(pos + 1000, c.file.size()))));
+        chunks->close();
+        std::vector<std::uint64_t> asked;
+        auto buf = decompress_swf_stream(std::make_unique<ChunkReader>(chunks), [&](std::uint64_t n) {
+            asked.push_back(n);
+            return true;
+        });
+        ASSERT_TRUE(buf) << c.name << ": " << buf.error().to_string();
+        EXPECT_EQ(buf->data.size(), c.body) << c.name;
+        // Each ask is at most what had arrived before it (64 KiB at first).
+        std::uint64_t before = 0;
+        for (std::uint64_t n : asked) {
+            EXPECT_LE(n, std::max<std::uint64_t>(before, 64 * 1024)) << c.name;
+            before += n;
+        }
+        EXPECT_LE(buf->data.capacity(), std::max<std::size_t>(2 * c.body, 128 * 1024)) << c.name;
+    }
+}
+
 TEST(ChunkReader, SkipsEmptyChunksAndEndsForGood) {
     auto ch = std::make_shared<ChunkChannel>();
     ChunkReader reader(ch);

@@ -13,7 +13,10 @@
 #include "desktop/player/content.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/player/launch_options.hpp"
+#include "desktop/player/renderer.hpp"
 #include "platform/clock.hpp"
+#include "platform/memory.hpp"
+#include "render/software/backend/scratch.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace pennon_player {
@@ -169,6 +172,18 @@ TEST_F(PlayerStart, ABrokenBundlePlaysAsAPlainMovieAndAFolderWithoutManifestIsNo
         auto content = detect_content(ContentDescriptor{file_url(dir_ / name), std::nullopt});
         EXPECT_FALSE(content.bundle()) << name;
         EXPECT_EQ(content.movie_url().href(), file_url(dir_ / name).href());
+    }
+}
+
+TEST(MachineMemory, BuildingARendererTellsTheScratchPoolsTheMachinesMemory) {
+    namespace scratch = pennon_render_software::scratch;
+    const std::uint64_t ram = pennon_platform::physical_memory().value_or(0);
+    ASSERT_NE(ram, 0u) << "the platform gives no memory figure here";
+    for (const RendererMaker& make : {RendererMaker(make_cpu_renderer), RendererMaker(make_renderer)}) {
+        MadeRenderer made = make({64, 64, true});
+        ASSERT_NE(made.cpu, nullptr);
+        EXPECT_EQ(scratch::SYSTEM_MEMORY.load(), ram);
+        EXPECT_EQ(scratch::limits(), scratch::limits_for(ram));
     }
 }
 
