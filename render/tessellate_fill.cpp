@@ -21,6 +21,8 @@ void FillTessellator::fill(std::span<const DrawCommand> commands, FillRule rule,
 std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillRule rule, float tolerance,
                                                      FillMesh& out) {
     edges_.clear();
+    ending_.clear();
+    starting_.clear();
     const double tol = sane_tolerance(tolerance);
     std::size_t at = 0;
     double cx = 0, cy = 0, sx = 0, sy = 0;
@@ -151,13 +153,25 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
         next_open_.clear();
         std::size_t ri = 0;
         int winding = 0;
+        auto is_inside = [&](int w) { return rule == FillRule::NonZero ? w != 0 : (w & 1) != 0; };
         for (std::size_t i = 0; i + 1 < band_.size(); ++i) {
             winding += band_[i].winding;
-            bool inside = rule == FillRule::NonZero ? winding != 0 : (winding & 1) != 0;
+            const bool inside = is_inside(winding);
             const Crossing& l = band_[i];
-            const Crossing& r = band_[i + 1];
+            // Inside spans side by side (an edge where the winding goes from one inside
+            // value to another) make one span: two regions meeting along a slanted edge
+            // would each place their own points on it, and where one has a point the
+            // other does not, a sample on the seam can fall between their triangles.
+            std::size_t j = i + 1;
+            if (inside)
+                while (j + 1 < band_.size() && is_inside(winding + band_[j].winding)) {
+                    winding += band_[j].winding;
+                    ++j;
+                }
+            const Crossing& r = band_[j];
+            i = j - 1;
             if (!inside || (r.xa <= l.xa && r.xb <= l.xb)) continue;
-            while (ri < open_.size() && regions_[open_[ri]].bottom_xl < l.xa) finish_region(open_[ri++], out);
+            while (ri < open_.size() && regions_[open_[ri]].bottom_xl < l.xa) ending_.push_back(open_[ri++]);
             std::uint32_t id;
             // A span pinched to a point at the top starts afresh: a region never narrows to a point midway.
             if (ri < open_.size() && l.xa < r.xa && regions_[open_[ri]].bottom_xl == l.xa &&
@@ -178,6 +192,9 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
                 Region& g = regions_[id];
                 g.left.assign({{l.xa, ya}, {l.xb, yb}});
                 g.right.assign({{r.xa, ya}, {r.xb, yb}});
+                g.top_extra.clear();
+                g.bottom_extra.clear();
+                starting_.push_back(id);
             }
             Region& g = regions_[id];
             g.left_edge = l.edge;
@@ -186,7 +203,11 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
             g.bottom_xr = r.xb;
             next_open_.push_back(id);
         }
-        while (ri < open_.size()) finish_region(open_[ri++], out);
+        while (ri < open_.size()) ending_.push_back(open_[ri++]);
+        share_corners(ya);
+        for (std::uint32_t r : ending_) finish_region(r, out);
+        ending_.clear();
+        starting_.clear();
         std::swap(open_, next_open_);
     }
     for (std::uint32_t r : open_) finish_region(r, out);
@@ -199,10 +220,65 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
     return {};
 }
 
+// Where one region ends on a line and others begin on it (or the other way
+// round), a corner of one may sit inside the side of the other: a T-junction,
+// where a sample can slip between the triangles once the GPU snaps their
+// vertices to its grid. Each region notes the others' corners on its sides, to
+// split its triangles there.
+void FillTessellator::share_corners(double y) {
+    if (ending_.empty() || starting_.empty()) return;
+    corners_.clear();
+    for (std::uint32_t id : ending_) {
+        corners_.push_back(regions_[id].bottom_xl);
+        corners_.push_back(regions_[id].bottom_xr);
+    }
+    for (std::uint32_t id : starting_) {
+        corners_.push_back(regions_[id].left.front().x);
+        corners_.push_back(regions_[id].right.front().x);
+    }
+    std::sort(corners_.begin(), corners_.end());
+    corners_.erase(std::unique(corners_.begin(), corners_.end()), corners_.end());
+    auto inside = [&](double x0, double x1, std::vector<double>& extra) {
+        for (double x : corners_)
+            if (x0 < x && x < x1) extra.push_back(x);
+    };
+    for (std::uint32_t id : ending_) {
+        Region& g = regions_[id];
+        if (g.left.back().y == y && g.right.back().y == y) inside(g.bottom_xl, g.bottom_xr, g.bottom_extra);
+    }
+    for (std::uint32_t id : starting_) {
+        Region& g = regions_[id];
+        if (g.left.front().y == y && g.right.front().y == y) inside(g.left.front().x, g.right.front().x, g.top_extra);
+    }
+}
+
 // Triangulates a y-monotone region by the usual stack walk down its two
 // chains: n points give n - 2 triangles.
 void FillTessellator::finish_region(std::uint32_t id, FillMesh& out) {
     Region& g = regions_[id];
+    const std::size_t first_index = out.indices.size();
+    struct Split {
+        FillMesh& out;
+        std::size_t first_index;
+        // Splits the triangle with a side along line y over x in two there.
+        void at(double xd, double yd) {
+            const float x = static_cast<float>(xd), y = static_cast<float>(yd);
+            for (std::size_t t = first_index; t + 2 < out.indices.size(); t += 3)
+                for (std::size_t e = 0; e < 3; ++e) {
+                    const std::uint32_t a = out.indices[t + e], b = out.indices[t + (e + 1) % 3],
+                                        c = out.indices[t + (e + 2) % 3];
+                    const FillVertex va = out.vertices[a], vb = out.vertices[b];
+                    if (va.y != y || vb.y != y || !(std::min(va.x, vb.x) < x && x < std::max(va.x, vb.x))) continue;
+                    const auto p = static_cast<std::uint32_t>(out.vertices.size());
+                    out.vertices.push_back({x, y});
+                    out.indices[t] = a;
+                    out.indices[t + 1] = p;
+                    out.indices[t + 2] = c;
+                    out.indices.insert(out.indices.end(), {p, b, c});
+                    return;
+                }
+        }
+    };
     free_.push_back(id);
     const auto& L = g.left;
     const auto& R = g.right;
@@ -267,6 +343,11 @@ void FillTessellator::finish_region(std::uint32_t id, FillMesh& out) {
         st.pop_back();
         tri(n - 1, t, st.back());
     }
+    Split split{out, first_index};
+    for (double x : g.top_extra) split.at(x, L.front().y);
+    for (double x : g.bottom_extra) split.at(x, L.back().y);
+    g.top_extra.clear();
+    g.bottom_extra.clear();
 }
 
 }  // namespace pennon_render::tessellate

@@ -68,8 +68,15 @@ private:
         std::vector<ChainPoint> left, right;
         std::uint32_t left_edge = 0, right_edge = 0;
         double bottom_xl = 0, bottom_xr = 0;
+        // Corners of regions beside it on its top and bottom lines, strictly
+        // inside its own top and bottom sides.
+        std::vector<double> top_extra, bottom_extra;
     };
     void finish_region(std::uint32_t id, FillMesh& out);
+    // Gives the regions ending and starting on line y each other's corners.
+    void share_corners(double y);
+    std::vector<std::uint32_t> ending_, starting_;
+    std::vector<double> corners_;
     std::vector<Region> regions_;
     std::vector<std::uint32_t> open_, next_open_, free_;
     struct Corner {

@@ -154,11 +154,13 @@ void ShapeTessellator::flush_draw(const DrawType& draw_type, float half_width) {
         d.indices.assign(indices_.begin(), indices_.end());
         d.half_width = half_width;
         d.mask_index_count = mask_index_count_.value_or(static_cast<std::uint32_t>(indices_.size()));
+        d.stroke_ranges.assign(stroke_ranges_.begin(), stroke_ranges_.end());
         draws_.push_back(std::move(d));
     }
     vertices_.clear();
     indices_.clear();
     stroke_data_.clear();
+    stroke_ranges_.clear();
     mask_index_count_.reset();
     first_stroke_vertex_.reset();
 }
@@ -260,6 +262,7 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
     vertices_.clear();
     indices_.clear();
     stroke_data_.clear();
+    stroke_ranges_.clear();
     mask_index_count_.reset();
     first_stroke_vertex_.reset();
     last_was_stroke_ = false;
@@ -296,7 +299,10 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
                     float key = path.stroke_key + 524288.0f * static_cast<float>(vertex_flags(path, v));
                     stroke_data_.push_back({to_half(v.direction.x), to_half(v.direction.y), key});
                 }
+                const auto first_index = static_cast<std::uint32_t>(indices_.size());
                 for (std::uint32_t i : stroke_out_.indices) indices_.push_back(base + i);
+                if (indices_.size() > first_index)
+                    stroke_ranges_.push_back({first_index, static_cast<std::uint32_t>(indices_.size())});
                 std::size_t covered = first_stroke_vertex_ ? vertices_.size() - *first_stroke_vertex_ : 0;
                 if (stroke_data_.size() > covered) stroke_data_.resize(covered);
             }

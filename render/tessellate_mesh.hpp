@@ -101,6 +101,9 @@ struct Draw {
     std::vector<std::uint32_t> indices;
     float half_width = 0;
     std::uint32_t mask_index_count = 0;  // indices before the first solid-colour stroke
+    // Each stroke's indices, first and past the last: a stroke is one coverage,
+    // drawn once where its triangles overlap.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges;
 };
 
 struct Mesh {
@@ -127,6 +130,7 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     std::vector<StrokeData> stroke_data_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges_;
     std::optional<std::uint32_t> mask_index_count_;
     std::optional<std::size_t> first_stroke_vertex_;
     bool last_was_stroke_ = false;

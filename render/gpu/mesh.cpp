@@ -25,11 +25,6 @@ void put(std::vector<std::uint8_t>& out, const T& value) {
     out.insert(out.end(), p, p + sizeof(T));
 }
 
-float srgb_channel_to_linear(float x) {
-    float v = x / 255.0f;
-    return (v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f)) * 255.0f;
-}
-
 std::int32_t saturate_i32(double v) {
     if (std::isnan(v)) return 0;
     return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
@@ -53,13 +48,17 @@ bool Mesh::is_fixed() const {
 
 }  // namespace mesh
 
-std::vector<std::uint8_t> gradient_ramp(const tess::Gradient& g) {
-    std::vector<std::uint8_t> out(1024, 0);
-    const auto& stops = g.records;
+namespace {
+
+// Where entry j of a ramp falls between the stops: the two stops and the weight of the second.
+struct RampStep {
+    std::size_t i, next;
+    float t;
+};
+
+template <class Each>
+void walk_ramp(const std::vector<swf::types::GradientRecord>& stops, Each each) {
     const std::size_t n = stops.size();
-    if (n == 0) return out;
-    const bool linear = g.interpolation == swf::types::GradientInterpolation::LinearRgb;
-    auto channel = [&](std::uint8_t v) { return linear ? srgb_channel_to_linear(v) : static_cast<float>(v); };
     std::size_t i = 0;
     for (std::uint32_t j = 0; j < 256; ++j) {
         if (i + 1 < n && stops[i + 1].ratio < j) ++i;
@@ -69,16 +68,49 @@ std::vector<std::uint8_t> gradient_ramp(const tess::Gradient& g) {
         if (j <= r0 || r0 == r1) t = 0;
         else if (j > r1) t = 1;
         else t = (static_cast<float>(j) - r0) / (r1 - r0);
-        const auto& a = stops[i].color;
-        const auto& b = stops[next].color;
-        auto mix = [&](float x, float y) {
-            return static_cast<std::uint8_t>(std::clamp(x + t * (y - x), 0.0f, 255.0f));
-        };
-        out[j * 4 + 0] = mix(channel(a.r), channel(b.r));
-        out[j * 4 + 1] = mix(channel(a.g), channel(b.g));
-        out[j * 4 + 2] = mix(channel(a.b), channel(b.b));
-        out[j * 4 + 3] = mix(a.a, b.a);
+        each(j, RampStep{i, next, t});
     }
+}
+
+float srgb_to_linear_light(std::uint8_t v) {
+    const double x = v / 255.0;
+    return static_cast<float>(x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> gradient_ramp(const tess::Gradient& g) {
+    std::vector<std::uint8_t> out(1024, 0);
+    const auto& stops = g.records;
+    if (stops.empty()) return out;
+    walk_ramp(stops, [&](std::uint32_t j, RampStep s) {
+        const auto& a = stops[s.i].color;
+        const auto& b = stops[s.next].color;
+        auto mix = [&](float x, float y) {
+            return static_cast<std::uint8_t>(std::clamp(x + s.t * (y - x), 0.0f, 255.0f));
+        };
+        out[j * 4 + 0] = mix(a.r, b.r);
+        out[j * 4 + 1] = mix(a.g, b.g);
+        out[j * 4 + 2] = mix(a.b, b.b);
+        out[j * 4 + 3] = mix(a.a, b.a);
+    });
+    return out;
+}
+
+std::vector<std::uint16_t> linear_light_ramp(const tess::Gradient& g) {
+    std::vector<std::uint16_t> out(1024, 0);
+    const auto& stops = g.records;
+    if (stops.empty()) return out;
+    walk_ramp(stops, [&](std::uint32_t j, RampStep s) {
+        const auto& a = stops[s.i].color;
+        const auto& b = stops[s.next].color;
+        auto mix = [&](float x, float y) { return std::clamp(x + s.t * (y - x), 0.0f, 1.0f); };
+        const float alpha = mix(a.a / 255.0f, b.a / 255.0f);
+        out[j * 4 + 0] = tess::to_half(mix(srgb_to_linear_light(a.r), srgb_to_linear_light(b.r)) * alpha);
+        out[j * 4 + 1] = tess::to_half(mix(srgb_to_linear_light(a.g), srgb_to_linear_light(b.g)) * alpha);
+        out[j * 4 + 2] = tess::to_half(mix(srgb_to_linear_light(a.b), srgb_to_linear_light(b.b)) * alpha);
+        out[j * 4 + 3] = tess::to_half(alpha);
+    });
     return out;
 }
 
@@ -112,6 +144,8 @@ std::optional<mesh::Buffers> upload_mesh(
         std::uint64_t v0, v1, i0, i1;
         std::uint32_t num_indices, num_mask_indices;
         bool stroke;
+        bool opaque_strokes = true;
+        const tess::Draw* source = nullptr;
     };
     std::vector<Pending> pending;
     pending.reserve(tessellated.draws.size());
@@ -143,9 +177,23 @@ std::optional<mesh::Buffers> upload_mesh(
         put(uniforms, static_cast<std::int32_t>(g.interpolation == swf::types::GradientInterpolation::LinearRgb));
         put(uniforms, static_cast<std::int32_t>(g.gradient_type) + 1);
         put(uniforms, static_cast<std::int32_t>(g.spread) + 1);
-        pennon_webgpu::Texture ramp = d.device.create_texture(
-            {"gradient ramp", {256, 1, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
-        d.queue.write_texture({ramp, 0, {}}, gradient_ramp(g), {0, 1024, std::nullopt}, {256, 1, 1});
+        // Linear-light ramps keep 16 bits a channel: in 8 bits dark stops lose most of their steps.
+        const bool linear = g.interpolation == swf::types::GradientInterpolation::LinearRgb;
+        pennon_webgpu::Texture ramp =
+            d.device.create_texture({"gradient ramp",
+                                     {256, 1, 1},
+                                     1,
+                                     1,
+                                     linear ? TextureFormat::Rgba16Float : TextureFormat::Rgba8Unorm,
+                                     TextureBinding | TextureCopyDst});
+        if (linear) {
+            const auto texels = linear_light_ramp(g);
+            d.queue.write_texture({ramp, 0, {}},
+                                  std::span(reinterpret_cast<const std::uint8_t*>(texels.data()), texels.size() * 2),
+                                  {0, 2048, std::nullopt}, {256, 1, 1});
+        } else {
+            d.queue.write_texture({ramp, 0, {}}, gradient_ramp(g), {0, 1024, std::nullopt}, {256, 1, 1});
+        }
         ramps.push_back(std::move(ramp));
     }
 
@@ -155,10 +203,15 @@ std::optional<mesh::Buffers> upload_mesh(
         const std::size_t nv = draw.vertices.size(), ns = draw.stroke_data.size();
         const bool stroke_uv = !is_color && ns != 0 && ns == nv;
         Pending p{};
+        p.source = &draw;
         if (const auto* g = std::get_if<tess::DrawType::Gradient>(&dt)) {
             if (g->index >= uniform_offsets.size()) continue;
             p.type = g->index;
+            const auto& records = tessellated.gradients[g->index].records;
+            p.opaque_strokes =
+                std::all_of(records.begin(), records.end(), [](const auto& r) { return r.color.a == 255; });
         } else if (const auto* b = std::get_if<tess::DrawType::Bitmap>(&dt)) {
+            p.opaque_strokes = false;
             auto it = std::find_if(bitmaps.begin(), bitmaps.end(), [&](const auto& e) { return e.first == b->id; });
             if (it == bitmaps.end() || !it->second || it->second->needs_remaking()) continue;
             auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(it->second.get());
@@ -189,6 +242,8 @@ std::optional<mesh::Buffers> upload_mesh(
         vertices.resize(start, 0);
         const std::size_t first_stroke = ns > nv ? 0 : nv - ns;
         if (is_color) {
+            for (std::size_t k = first_stroke; k < nv && ns <= nv; ++k)
+                if (draw.vertices[k].color.a != 255) p.opaque_strokes = false;
             for (std::size_t k = 0; k < nv; ++k) {
                 const auto& v = draw.vertices[k];
                 put(vertices, v.x);
@@ -280,6 +335,8 @@ std::optional<mesh::Buffers> upload_mesh(
         draw.num_indices = p.num_indices;
         draw.num_mask_indices = p.num_mask_indices;
         draw.stroke = p.stroke;
+        draw.stroke_ranges = p.source->stroke_ranges;
+        draw.opaque_strokes = p.opaque_strokes;
         if (const auto* gi = std::get_if<std::uint32_t>(&p.type)) {
             if (!out.uniforms) pennon::panic("Gradient draws have uniforms");
             auto& group = gradient_groups[*gi];

@@ -39,6 +39,10 @@ struct Draw {
     std::uint32_t num_indices = 0;
     std::uint32_t num_mask_indices = 0;
     bool stroke = false;  // every vertex carries stroke data
+    // Each stroke's indices (first, past the last), and whether every stroke paints opaquely
+    // (then drawing a pixel twice where a stroke overlaps itself changes nothing).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges;
+    bool opaque_strokes = true;
 };
 
 struct Buffers {
@@ -66,8 +70,11 @@ public:
 
 }  // namespace mesh
 
-// The 256 texels of a gradient's colour ramp, RGBA.
+// The 256 texels of a gradient's colour ramp, RGBA, straight.
 std::vector<std::uint8_t> gradient_ramp(const pennon_render::tessellate::Gradient& gradient);
+// The ramp of a gradient mixed in linear light: 256 texels of RGBA half floats,
+// linear-light colour premultiplied by alpha.
+std::vector<std::uint16_t> linear_light_ramp(const pennon_render::tessellate::Gradient& gradient);
 
 // The vertex bounds of a tessellation in twips: the invalid rectangle without
 // vertices; NaN coordinates passed over.

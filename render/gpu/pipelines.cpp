@@ -2,9 +2,11 @@
 #include "render/gpu/reports.hpp"
 
 #include "render/gpu/descriptors.hpp"
+#include "render/tessellate_mesh.hpp"
 
 #include <cstring>
 #include <span>
+#include <tuple>
 #include <vector>
 
 // SPIR-V of the drawing shaders, compiled at build time.
@@ -47,6 +49,9 @@ Buffer filled(const Device& device, std::uint32_t usage, const std::vector<T>& i
 struct PosUv {
     float x, y, u, v, w;
 };
+// A stroke 20 twips wide that keeps its width at every scale, with mitred corners.
+constexpr float kHairlineCode = 20;
+
 struct PosColor {
     float x, y;
     std::uint8_t rgba[4];
@@ -67,7 +72,25 @@ Quad make_quad(const Device& device) {
     q.square_pos_color = filled(device, BufferVertex, corners);
     q.square_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1, 2, 0, 2, 3});
     q.pair_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1});
-    q.outline_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1, 2, 3, 0});
+    // The unit square's outline as a stroke one pixel wide with mitred corners: an
+    // outer and an inner vertex per corner, pushed out by the colour shader. Line
+    // strips would leave part of the first corner's pixel uncovered.
+    const std::uint16_t one = pennon_render::tessellate::to_half(1.0f);
+    const auto minus = static_cast<std::uint16_t>(one | 0x8000u);
+    std::vector<PosColor> ring;
+    for (auto [x, y, nx, ny] : {std::tuple{0.f, 0.f, minus, minus}, std::tuple{1.f, 0.f, one, minus},
+                                std::tuple{1.f, 1.f, one, one}, std::tuple{0.f, 1.f, minus, one}}) {
+        const auto flip = [](std::uint16_t h) { return static_cast<std::uint16_t>(h ^ 0x8000u); };
+        ring.push_back({x, y, {255, 255, 255, 255}, nx, ny, kHairlineCode});
+        ring.push_back({x, y, {255, 255, 255, 255}, flip(nx), flip(ny), kHairlineCode});
+    }
+    q.outline_ring = filled(device, BufferVertex, ring);
+    std::vector<std::uint32_t> ring_indices;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::uint32_t k = (i + 1) % 4;
+        ring_indices.insert(ring_indices.end(), {2 * i, 2 * k, 2 * k + 1, 2 * i, 2 * k + 1, 2 * i + 1});
+    }
+    q.outline_ring_indices = filled(device, BufferIndex, ring_indices);
     return q;
 }
 
@@ -108,7 +131,7 @@ VertexBufferLayout pos_uv_stroke_layout() {
 }
 
 const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<MaskState> mask) {
-    std::size_t slot = mask ? static_cast<std::size_t>(*mask) : 4;
+    std::size_t slot = mask ? static_cast<std::size_t>(*mask) : 5;
     std::lock_guard guard(lock_);
     if (made_[slot]) return made_[slot];
     RenderPipelineDescriptor d = base_;
@@ -119,6 +142,7 @@ const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<Mas
             case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
             case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
             case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
+            case MaskState::DrawStrokeOnce: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
         }
         d.stencil = s;
         if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;

@@ -22,7 +22,16 @@ inline constexpr std::uint32_t kMaxTransforms = 200;
 inline constexpr std::uint64_t kTransformBytes = 96;
 
 // How a draw takes part in stencil masking; none: the pass has no stencil.
-enum class MaskState : std::uint8_t { NoMask = 0, DrawMaskStencil = 1, DrawMaskedContent = 2, ClearMaskStencil = 3 };
+// `DrawStrokeOnce` draws content where the stencil holds the reference and raises it
+// there, so that a stroke's overlapping triangles paint each sample once; the
+// stroke's triangles are then drawn again under `ClearMaskStencil` one step up.
+enum class MaskState : std::uint8_t {
+    NoMask = 0,
+    DrawMaskStencil = 1,
+    DrawMaskedContent = 2,
+    ClearMaskStencil = 3,
+    DrawStrokeOnce = 4
+};
 
 // Fixed-function blends a draw may use without reading the target.
 enum class TrivialBlend : std::uint8_t { Normal = 0, Add = 1, Subtract = 2, Screen = 3, Multiply = 4 };
@@ -38,7 +47,9 @@ inline std::size_t sampler_index(bool repeat, bool linear) { return 2 * !repeat 
 // The device's shared vertex and index buffers for unit squares and covering triangles.
 struct Quad {
     pennon_webgpu::Buffer square_positions, square_pos_uv, cover_pos_uv, cover_positions, square_pos_color;
-    pennon_webgpu::Buffer square_indices, pair_indices, outline_indices;
+    pennon_webgpu::Buffer square_indices, pair_indices;
+    // The unit square's outline as stroke vertices (8) and its triangles (24 indices).
+    pennon_webgpu::Buffer outline_ring, outline_ring_indices;
 };
 
 class ShapePipeline {
@@ -57,7 +68,7 @@ private:
     std::string name_;
     pennon_webgpu::RenderPipelineDescriptor base_;
     std::mutex lock_;
-    std::array<pennon_webgpu::RenderPipeline, 5> made_;
+    std::array<pennon_webgpu::RenderPipeline, 6> made_;  // by mask state, then none
 };
 
 // The pipelines of one sample count and colour format.

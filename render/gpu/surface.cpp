@@ -31,6 +31,9 @@ struct DrawCmd {
     BindGroup binds = nullptr;  // bitmaps
     std::uint64_t vertex_offset = 0;
     bool covers = false;
+    // A shape with strokes that may paint translucently: each stroke covers each sample once.
+    bool stroke_once = false;
+    bool see_through = false;  // its colour transform may lower alpha
     // The redraw rectangles it is drawn in (bit i: rectangle i modulo 8).
     std::uint8_t hint = 255;
 };
@@ -60,10 +63,10 @@ public:
         if (texture->needs_remaking()) return;
         const auto& m = transform.matrix;
         const float rw = static_cast<float>(region.width()), rh = static_cast<float>(region.height());
-        // The unit square onto the region's pixels as drawn.
+        // The unit square onto the region's pixels as drawn: the region's
+        // top-left corner lands on the matrix origin.
         const float a = m.a * rw, b = m.b * rw, c = m.c * rh, d = m.d * rh;
-        const double tx = m.tx.value + 20.0 * (m.a * region.x_min + m.c * region.y_min);
-        const double ty = m.ty.value + 20.0 * (m.b * region.x_min + m.d * region.y_min);
+        const double tx = m.tx.value, ty = m.ty.value;
         const auto& extent = texture_descriptor(texture->texture).size;
         const float sw = static_cast<float>(texture->size.first ? texture->size.first : 1);
         const float sh = static_cast<float>(texture->size.second ? texture->size.second : 1);
@@ -105,6 +108,13 @@ public:
         draw.transform =
             push_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz, transform.color_transform);
         draw.shape = m;
+        const auto& ct = transform.color_transform;
+        draw.see_through = ct.a_multiply.to_f32() < 1.0f || ct.a_add < 0;
+        if (m->buffers)
+            for (const auto& d : m->buffers->draws)
+                if (!d.stroke_ranges.empty() && (draw.see_through || !d.opaque_strokes)) draw.stroke_once = true;
+        // Drawing a stroke once takes the stencil buffer.
+        masks = masks || draw.stroke_once;
         kept.push_back(std::move(shape));
         add(draw);
     }
@@ -519,8 +529,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         if (!with_stencil) return std::nullopt;
         return mask_state;
     };
-    auto use_pipeline = [&](ShapePipeline& sp) {
-        const RenderPipeline& rp = sp.get(device, mask_of());
+    auto use_pipeline = [&](ShapePipeline& sp, std::optional<MaskState> as = std::nullopt) {
+        const RenderPipeline& rp = sp.get(device, as ? as : mask_of());
         if (rp.get() != last_pipeline) {
             pass.set_pipeline(rp);
             last_pipeline = rp.get();
@@ -603,16 +613,19 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                 set_reference(static_cast<std::uint32_t>(depth - 1));
             const std::uint32_t instance = use_transforms(c.transform);
             switch (c.kind) {
-                case DrawCmd::Rect:
-                case DrawCmd::Line:
                 case DrawCmd::LineRect: {
+                    use_pipeline(*p.color);
+                    use_vertex(state.quad.outline_ring, 0, 0);
+                    use_index(state.quad.outline_ring_indices);
+                    pass.draw_indexed(24, 1, 0, 0, instance);
+                    break;
+                }
+                case DrawCmd::Rect:
+                case DrawCmd::Line: {
                     use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines);
                     use_vertex(state.quad.square_pos_color, 0, 0);
-                    const Buffer& indices = c.kind == DrawCmd::Rect   ? state.quad.square_indices
-                                            : c.kind == DrawCmd::Line ? state.quad.pair_indices
-                                                                      : state.quad.outline_indices;
-                    use_index(indices);
-                    pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : c.kind == DrawCmd::Line ? 2 : 5, 1, 0, 0, instance);
+                    use_index(c.kind == DrawCmd::Rect ? state.quad.square_indices : state.quad.pair_indices);
+                    pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : 2, 1, 0, 0, instance);
                     break;
                 }
                 case DrawCmd::Bitmap: {
@@ -637,14 +650,15 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                             mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
                         const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
                         if (count == 0) continue;
+                        ShapePipeline* sp;
                         if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
-                            use_pipeline(*p.color);
+                            sp = p.color.get();
                         } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
-                            use_pipeline(draw.stroke ? *p.gradient_stroke : *p.gradient);
+                            sp = draw.stroke ? p.gradient_stroke.get() : p.gradient.get();
                             use_group2(g->bind_group);
                         } else {
                             const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
-                            use_pipeline(draw.stroke ? *p.bitmap_stroke : *p.bitmap[0]);
+                            sp = draw.stroke ? p.bitmap_stroke.get() : p.bitmap[0].get();
                             use_group2(b.binds);
                         }
                         std::uint32_t first = 0;
@@ -655,13 +669,35 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                             pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
                             last_index = nullptr;
                         }
-                        if (draw.base_vertex) {
-                            use_vertex(geometry, 0, 0);
-                            pass.draw_indexed(count, 1, first, *draw.base_vertex, instance);
-                        } else {
-                            use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
-                            pass.draw_indexed(count, 1, first, 0, instance);
+                        if (draw.base_vertex) use_vertex(geometry, 0, 0);
+                        else use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
+                        const std::int32_t base = draw.base_vertex.value_or(0);
+                        auto indices = [&](std::uint32_t from, std::uint32_t to) {
+                            if (to > from) pass.draw_indexed(to - from, 1, first + from, base, instance);
+                        };
+                        const bool once = c.stroke_once && with_stencil && !masking && !draw.stroke_ranges.empty() &&
+                                          (c.see_through || !draw.opaque_strokes);
+                        if (!once) {
+                            use_pipeline(*sp);
+                            indices(0, count);
+                            continue;
                         }
+                        // Each stroke in turn: drawn where the stencil holds the content's
+                        // reference, raising it; then its marks taken back without colour.
+                        const auto content = static_cast<std::uint32_t>(depth);
+                        use_pipeline(*sp);
+                        indices(0, draw.stroke_ranges.front().first);
+                        for (const auto& [from, to] : draw.stroke_ranges) {
+                            use_pipeline(*sp, MaskState::DrawStrokeOnce);
+                            set_reference(content);
+                            indices(from, to);
+                            use_pipeline(*sp, MaskState::ClearMaskStencil);
+                            set_reference(content + 1);
+                            indices(from, to);
+                        }
+                        set_reference(content);
+                        use_pipeline(*sp);
+                        indices(draw.stroke_ranges.back().second, count);
                     }
                     break;
                 }

@@ -148,14 +148,27 @@ TEST(FillTessellation, MonotoneRegionsNeedFewTriangles) {
         EXPECT_EQ(m.indices.size(), 3u * (n - 2)) << n;
         EXPECT_EQ(m.vertices.size(), std::size_t(n)) << n;
     }
-    // A square with a square hole: eight corners, eight triangles.
+    // A square with a square hole: eight corners, eight triangles, and one more
+    // where each of the hole's corners meets the side of the region across its
+    // top or bottom: no corner of a triangle sits inside another's side.
     auto path = rect(0, 0, 2000, 2000, true);
     auto inner = rect(500, 500, 1500, 1500, false);
     path.insert(path.end(), inner.begin(), inner.end());
     FillTessellator t;
     FillMesh m;
     t.fill(path, FillRule::EvenOdd, 0.1f, m);
-    EXPECT_EQ(m.indices.size(), 3u * 8);
+    EXPECT_EQ(m.indices.size(), 3u * 12);
+    for (std::size_t i = 0; i < m.indices.size(); i += 3)
+        for (std::size_t e = 0; e < 3; ++e) {
+            const FillVertex a = m.vertices[m.indices[i + e]], b = m.vertices[m.indices[i + (e + 1) % 3]];
+            for (const FillVertex& v : m.vertices) {
+                const bool on_line = (v.x - a.x) * (b.y - a.y) == (v.y - a.y) * (b.x - a.x);
+                const bool between = std::min(a.x, b.x) <= v.x && v.x <= std::max(a.x, b.x) &&
+                                     std::min(a.y, b.y) <= v.y && v.y <= std::max(a.y, b.y);
+                const bool corner = (v.x == a.x && v.y == a.y) || (v.x == b.x && v.y == b.y);
+                EXPECT_FALSE(on_line && between && !corner) << "a corner at " << v.x << "," << v.y;
+            }
+        }
 }
 
 TEST(FillTessellation, TooComplexPathIsRefusedWhole) {

@@ -366,6 +366,9 @@ const AdapterInfo& Device::adapter_info() const { return impl_->adapter->info; }
 const MemoryHints& Device::memory_hints() const { return impl_->hints; }
 bool Device::is_lost() const { return impl_->lost.load(); }
 void Device::fail_next_allocations(std::uint32_t count) const { impl_->fail_allocations.store(count); }
+void Device::replace_next_result(DriverCall call, std::int32_t result) const {
+    impl_->replaced_results[static_cast<std::size_t>(call)].store(result);
+}
 std::uint64_t Device::issued_commands() const { return impl_->issued.load(); }
 AllocatorReport Device::allocator_report() const { return impl_->memory->report(); }
 
@@ -841,10 +844,10 @@ PollStatus Device::poll(bool wait, std::optional<SubmissionIndex> index, std::ui
         info.semaphoreCount = 1;
         info.pSemaphores = &d.timeline;
         info.pValues = &target;
-        VkResult r = vkWaitSemaphores(d.device, &info, timeout_ns);
+        VkResult r = d.result_of(DriverCall::WaitSemaphores, vkWaitSemaphores(d.device, &info, timeout_ns));
         if (r == VK_TIMEOUT) status = PollStatus::TimedOut;
         else if (r != VK_SUCCESS) {
-            d.mark_lost("waiting on the GPU failed");
+            d.mark_lost(fmt::format("waiting on the GPU failed (result {})", static_cast<int>(r)));
             return PollStatus::Lost;
         }
     }
@@ -1171,8 +1174,9 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         submit.signalSemaphoreInfoCount = 1;
         submit.pSignalSemaphoreInfos = &signal;
         d.issued.fetch_add(1, std::memory_order_relaxed);
-        if (vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE) != VK_SUCCESS)
-            d.mark_lost("the queue refused a submission");
+        const VkResult r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
+        if (r != VK_SUCCESS)
+            d.mark_lost(fmt::format("the queue refused a submission (result {})", static_cast<int>(r)));
         d.in_flight.push_back(std::move(f));
     }
     for (auto& action : maps)

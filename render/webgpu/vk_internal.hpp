@@ -6,6 +6,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -293,6 +294,12 @@ public:
     std::function<void(std::string_view)> lost_handler;
 
     std::atomic<std::uint32_t> fail_allocations{0};
+    // Results replacing the driver's next answer, by `DriverCall`; 0 replaces nothing.
+    std::array<std::atomic<std::int32_t>, 2> replaced_results{};
+    VkResult result_of(DriverCall call, VkResult driver) {
+        const std::int32_t r = replaced_results[static_cast<std::size_t>(call)].exchange(0);
+        return r != 0 ? static_cast<VkResult>(r) : driver;
+    }
 
     void raise(ErrorKind kind, std::string message);
     std::optional<Allocation> allocate(const VkMemoryRequirements& requirements, bool host_visible, bool dedicated);

@@ -377,6 +377,8 @@ private:
 };
 
 enum class PollStatus : std::uint8_t { Complete, QueueEmpty, TimedOut, Lost };
+// Driver calls whose results a test may replace.
+enum class DriverCall : std::uint8_t { QueueSubmit, WaitSemaphores };
 
 struct AllocatorReport {
     std::uint64_t reserved = 0;   // bytes of device memory held in blocks and dedicated allocations
@@ -436,6 +438,9 @@ public:
     // were out of memory; the number of commands the layer has given the driver.
     void fail_next_allocations(std::uint32_t count) const;
     std::uint64_t issued_commands() const;
+    // Test hook: the next call of `call` is made, and the driver's answer to it
+    // replaced by `result` (a Vulkan result code, such as -4 for a lost device).
+    void replace_next_result(DriverCall call, std::int32_t result) const;
 
 private:
     std::shared_ptr<DeviceImpl> impl_;

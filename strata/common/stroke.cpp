@@ -300,6 +300,13 @@ private:
             const double lim = s_.miter_limit;
             if ((1.0 + dt) * 0.5 * lim * lim >= 1.0 && 1.0 + dt > 1e-12) {
                 add(outer, p + (n0 + n1) * (sgn / (1.0 + dt)));
+            } else if (s_.clip_miters) {
+                // Cut square to the corner's bisector, lim half widths out from the point.
+                const double c = std::sqrt(std::max(0.0, (1.0 + dt) * 0.5));
+                const double sin_half = std::sqrt(std::max(0.0, (1.0 - dt) * 0.5));
+                const double u = sin_half > 1e-12 ? (lim - c) / sin_half * hw_ : 0.0;
+                add(outer, o0 + d0 * u);
+                add(outer, o1 - d1 * u);
             }
         } else if (j == Join::Round) {
             const double a0 = std::atan2(o0.y - p.y, o0.x - p.x);

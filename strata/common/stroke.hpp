@@ -15,6 +15,9 @@ struct Stroke {
     double width = 1.0;
     Join join = Join::Round;
     double miter_limit = 4.0;
+    // A miter longer than the limit is cut off there (square to the corner's
+    // bisector) instead of becoming a bevel.
+    bool clip_miters = false;
     Cap start_cap = Cap::Round;
     Cap end_cap = Cap::Round;
     std::vector<double> dash_pattern;  // on, off, on, off ... lengths

@@ -40,7 +40,11 @@ void main() {
         t = fract(t);
     }
     vec4 c = texture(sampler2D(ramp, ramp_sampler), vec2(t, 0.0));
-    if (gradient.interpolation != 0) c = linear_to_srgb(c);
+    // Linear-light ramps hold premultiplied colours; the colour transform takes straight ones.
+    if (gradient.interpolation != 0) {
+        c = linear_to_srgb(c);
+        c.rgb = c.a > 0.0 ? c.rgb / c.a : c.rgb;
+    }
     vec4 o = clamp(c * in_mult + in_add, 0.0, 1.0);
     float alpha = clamp(o.a, 0.0, 1.0);
     out_color = vec4(o.rgb * alpha, alpha);

@@ -1,3 +1,4 @@
+#include "base/tests/capture.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/descriptors.hpp"
@@ -114,6 +115,53 @@ TEST(LostDevice, FramesAreDroppedReplacementsProbedOnceASecondAndANewDeviceDraws
     auto other_bitmap = (*other)->register_bitmap(checker()).value();
     (*other)->submit_frame(kClear, picture(other_bitmap, 1), {});
     EXPECT_EQ(read_target(b), read_target(**other));
+}
+
+TEST(LostDevice, ADeviceLostAnswerOfTheDriverTakesTheBackendDownItsLossPath) {
+    constexpr std::int32_t kDeviceLost = -4;  // VK_ERROR_DEVICE_LOST
+    struct Case {
+        wgpu::DriverCall call;
+        const char* said;
+    };
+    for (const Case c :
+         {Case{wgpu::DriverCall::QueueSubmit, "GPU device lost: the queue refused a submission (result -4)"},
+          Case{wgpu::DriverCall::WaitSemaphores, "GPU device lost: waiting on the GPU failed (result -4)"}}) {
+        SCOPED_TRACE(c.said);
+        pennon_platform::ManualClock clock;
+        pennon::testing::ScopedCapture log;
+        auto d = testing::open_descriptors();
+        ASSERT_TRUE(d);
+        auto made = Backend::create(d, PictureTarget(W, H, wgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
+        ASSERT_TRUE(made);
+        auto& b = **made;
+        auto bitmap = b.register_bitmap(checker()).value();
+        b.submit_frame(kClear, picture(bitmap, 0), {});
+        EXPECT_FALSE(b.take_dropped_frame());
+        EXPECT_FALSE(d->lost->load());
+
+        d->device.replace_next_result(c.call, kDeviceLost);
+        if (c.call == wgpu::DriverCall::QueueSubmit) {
+            b.submit_frame(kClear, picture(bitmap, 1), {});
+        } else {
+            // Reading the picture back waits on the GPU.
+            auto target = b.create_empty_texture(W, H);
+            ASSERT_TRUE(target);
+            auto sync = b.render_offscreen(*target, picture(bitmap, 1), StageQuality::High, {0, 0, W, H});
+            auto read = b.resolve_sync_handle(std::move(sync), [](std::span<const std::uint8_t>, std::uint32_t) {});
+            EXPECT_FALSE(read.has_value());
+        }
+        // The layer saw the driver's answer and told the device set.
+        EXPECT_TRUE(d->device.is_lost());
+        EXPECT_TRUE(d->lost->load());
+        EXPECT_EQ(log->count_containing(c.said), 1u);
+
+        // The next frame is dropped, makes the one after whole and asks for a new device.
+        b.submit_frame(kClear, picture(bitmap, 2), {});
+        EXPECT_TRUE(b.take_dropped_frame());
+        EXPECT_TRUE(b.draw_whole());
+        EXPECT_TRUE(b.invalidations() & reason::kLost);
+        EXPECT_EQ(b.replace_requests(), 1u);
+    }
 }
 
 }  // namespace

@@ -469,6 +469,8 @@ void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Strok
                 s.miter_limit = std::max(stroke.join.miter_limit, 1.0f);
                 break;
         }
+        // Shapes' miters past their limit are cut off at it, not bevelled.
+        s.clip_miters = stroke.join.kind == raster::Join::Kind::Miter;
         std::vector<double>().swap(s.dash_pattern);
         s.dash_offset = 0;
         s.start_cap = cap_of(start);

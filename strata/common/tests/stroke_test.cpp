@@ -117,6 +117,25 @@ TEST(Stroke, MiterJoinsAndTheirLimit) {
     EXPECT_GT(stroke_image(sharp, s).at(44, 24), 0);
 }
 
+TEST(Stroke, ClippedMitersEndSquarelyAtTheLimit) {
+    // The sharp turn above: with a limit of 4 the miter is cut off 4 half widths
+    // out from the corner instead of giving way to a bevel.
+    const std::vector<PathEl> sharp = {PathEl::move_to({4, 20}), PathEl::line_to({40, 24}), PathEl::line_to({4, 30})};
+    Stroke s;
+    s.width = 2;
+    s.join = Join::Miter;
+    s.miter_limit = 4;
+    s.start_cap = s.end_cap = Cap::Butt;
+    EXPECT_EQ(stroke_image(sharp, s).at(42, 24), 0);
+    s.clip_miters = true;
+    const auto clipped = stroke_image(sharp, s);
+    EXPECT_GT(clipped.at(42, 24), 0);
+    EXPECT_EQ(clipped.at(45, 24), 0);
+    // Within the limit the miter is whole.
+    s.miter_limit = 10;
+    EXPECT_GT(stroke_image(sharp, s).at(44, 24), 0);
+}
+
 TEST(Stroke, ClosedPathIsARing) {
     const std::vector<PathEl> sq = {PathEl::move_to({10, 10}), PathEl::line_to({38, 10}), PathEl::line_to({38, 38}),
                                     PathEl::line_to({10, 38}), PathEl::close_path()};
