@@ -131,12 +131,23 @@ Object new_array(Avm2& m, std::vector<Value> items) {
 }
 
 Value bound_method_closure(Avm2& m, Value recv, uint32_t disp) {
+    if (recv.is_object()) {
+        const auto& cache = recv.as_object().ptr->bound_methods;
+        if (disp < cache.size() && cache[disp]) return Value::object(*cache[disp]);
+    }
     const VTable vt = value_vtable(m, recv);
     const BoundMethod& b = method_of(vt, disp);
     const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
     std::optional<Object> r;
     if (recv.is_object()) r = recv.as_object();
-    return Value::object(as_object(function_from_method(m.cx, b.method, scope, r, b.super_object)));
+    const Object f = as_object(function_from_method(m.cx, b.method, scope, r, b.super_object));
+    // An object's closures are its own for its life; a primitive's are new each time.
+    if (r) {
+        auto& cache = r->ptr.write(m.cx.mc()).bound_methods;
+        if (disp >= cache.size()) cache.resize(size_t{disp} + 1);
+        cache[disp] = f;
+    }
+    return Value::object(f);
 }
 
 Result<Value> call_method_disp(Avm2& m, Value recv, uint32_t disp, FunctionArgs args) {
