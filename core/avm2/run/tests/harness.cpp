@@ -170,13 +170,18 @@ Movie read_movie(const std::string& path) {
 }
 
 Outcome run_swf(const std::string& path, const Options& options) {
-    set_error_message_table(&error_message_text);
-    Outcome out;
     const Movie movie = read_movie(path);
     if (movie.abc.empty()) {
+        Outcome out;
         out.uncaught = "no ABC in " + path;
         return out;
     }
+    return run_movie(movie, options);
+}
+
+Outcome run_movie(const Movie& movie, const Options& options) {
+    set_error_message_table(&error_message_text);
+    Outcome out;
     avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         cx.swf_version = movie.version;

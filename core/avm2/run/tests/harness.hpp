@@ -33,5 +33,7 @@ struct Movie {
     uint8_t version = 10;
 };
 Movie read_movie(const std::string& path);
+// As run_swf, for a movie already read.
+Outcome run_movie(const Movie& movie, const Options& options = {});
 
 }  // namespace avm2_run
