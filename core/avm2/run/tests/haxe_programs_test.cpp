@@ -286,7 +286,8 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
 }
 
 // Plain objects convert through Object's prototype (and fail with #1050 when
-// nothing gives a primitive); every error class's text starts with its name;
+// nothing gives a primitive, with #1006 when toString is no function); every
+// error class's text, and its prototype's, starts with its name;
 // Error.throwError fills the table's message from its arguments;
 // Function.apply reads holes through Array's prototype, refuses lists that
 // are no Array with #1116 and overflows the value stack with #1023 for a
@@ -311,6 +312,10 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "made: EOFError: m | EOFError: m",
             "made: IllegalOperationError: m | IllegalOperationError: m",
             "made: Error | Error",
+            "prototype: Error: Error | Error",
+            "prototype: TypeError: Error | TypeError",
+            "prototype: IOError: Error | IOError",
+            "toString not a function: 1006 TypeError: Error #1006: value is not a function.",
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",
             "message: Error #1116: second argument to Function.prototype.apply must be an array. | Error #1034: Type "
