@@ -344,12 +344,11 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     if (is_xml_or_list(v)) return Value::string(xml_to_string(m, v.as_object()));
     const Namespace pub = public_ns(m);
     const char* order[2] = {hint_string ? "toString" : "valueOf", hint_string ? "valueOf" : "toString"};
+    // Each method is called as a property: a missing one, or one that is no
+    // function, is the call's error.
     for (const char* n : order) {
         const Multiname name = Multiname::plain(pub, atom(m, n));
-        auto f = get_property_value(m, v, name);
-        if (!f) continue;
-        if (!f->is_object()) continue;
-        auto r = call_value(m, *f, v, {});
+        auto r = call_property_value(m, v, name, {}, false);
         if (!r) return fail(std::move(r.error()));
         if (!r->is_object()) return *r;
     }
