@@ -185,6 +185,8 @@ Outcome run_movie(const Movie& movie, const Options& options) {
     avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         cx.swf_version = movie.version;
+        cx.player_version = options.player_version;
+        cx.debugger_player = options.debugger_player;
         Avm2 m(cx);
         Collect sink(out.lines);
         AddressCheck guard;

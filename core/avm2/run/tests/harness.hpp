@@ -15,6 +15,9 @@ struct Options {
     std::chrono::nanoseconds time_limit = std::chrono::seconds(15);
     // Replaces the monotonic clock of the time limit when set.
     std::chrono::nanoseconds (*now)() = nullptr;
+    // The player the machine runs in, as a player gives them.
+    uint8_t player_version = 32;
+    bool debugger_player = false;
 };
 
 struct Outcome {

@@ -358,4 +358,22 @@ TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
     }
 }
 
+// Whether scripts get stack traces follows the player the machine runs in:
+// a player of version 17 gives none even to a later movie, a debugger player
+// gives them even to a movie of version 10.
+TEST(StackTraces, FollowThePlayersVersionAndDebuggerFlag) {
+    avm2_run::Options old_player;
+    old_player.player_version = 17;
+    EXPECT_EQ(avm2_run::run_swf(movie("StackTrace"), old_player).lines.at(0), "null");
+    avm2_run::Options debugger;
+    debugger.debugger_player = true;
+    const std::vector<std::string> lines = split_lines(avm2_run::run_swf(movie("Faults"), debugger).lines);
+    const auto at =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("stack trace: "); });
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*at, "stack trace: Error: m");
+    ASSERT_LT(at + 1, lines.end());
+    EXPECT_TRUE(at[1].starts_with("\tat ")) << at[1];
+}
+
 }  // namespace

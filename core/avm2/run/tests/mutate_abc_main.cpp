@@ -1,13 +1,15 @@
 // Mutation runs over the ABC blocks of movies: each run flips a few bytes
 // inside one DoABC body (the tag lengths stay as they were) and plays the
 // movie in a child process, optimiser on and then off, each with its own
-// time limit. A child that ends by a signal or a non-zero status aborted:
+// time limit, its address space capped. A child that ends by a signal or a
+// non-zero status aborted:
 // its ABC block is kept in the output folder, named after the movie and the
 // run, for the fuzz target's regression folder. Runs are numbered from the
 // seed, so a run's input is the same whatever else ran beside it.
 //
 //   avm2_mutate_abc [--runs N] [--seed S] [--jobs J] [--seconds T] [--keep DIR] MOVIE.swf...
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +55,19 @@ Mutant make_mutant(const Config& c, const std::vector<avm2_run::Movie>& movies, 
     return m;
 }
 
+// The child's address space is held to what it holds now plus 1 GiB, so a
+// movie that grows without end meets refusals (as scripts see them) instead
+// of taking the machine's memory.
+void cap_memory() {
+    size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+}
+
 [[noreturn]] void play(const avm2_run::Movie& movie, unsigned seconds) {
+    cap_memory();
     for (const bool optimize : {true, false}) {
         avm2_run::Options options;
         options.optimize = optimize;
