@@ -156,6 +156,9 @@ TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
             "  </b>",
             "  <s/>",
             "</a>",
+            "<p>",
+            "  <q/>",
+            "</p> 2",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
     }
