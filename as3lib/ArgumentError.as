@@ -4,6 +4,7 @@ public dynamic class ArgumentError extends Error {
         super(message, id);
         this.name = "ArgumentError";
     }
+    ArgumentError.prototype.name = "ArgumentError";
     public static const length:int = 1;
 }
 }

@@ -4,6 +4,7 @@ public dynamic class DefinitionError extends Error {
         super(message, id);
         this.name = "DefinitionError";
     }
+    DefinitionError.prototype.name = "DefinitionError";
     public static const length:int = 1;
 }
 }

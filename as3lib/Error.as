@@ -37,6 +37,8 @@ public dynamic class Error {
 
     // On the prototype, not a trait: subclasses declare their own toString
     // without overriding.
+    Error.prototype.name = "Error";
+    Error.prototype.message = "Error";
     Error.prototype.toString = function():String {
         var e:Error = this;
         return e.message !== "" ? e.name + ": " + e.message : e.name;

@@ -4,6 +4,7 @@ public dynamic class EvalError extends Error {
         super(message, id);
         this.name = "EvalError";
     }
+    EvalError.prototype.name = "EvalError";
     public static const length:int = 1;
 }
 }

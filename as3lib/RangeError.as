@@ -4,6 +4,7 @@ public dynamic class RangeError extends Error {
         super(message, id);
         this.name = "RangeError";
     }
+    RangeError.prototype.name = "RangeError";
     public static const length:int = 1;
 }
 }

@@ -4,6 +4,7 @@ public dynamic class ReferenceError extends Error {
         super(message, id);
         this.name = "ReferenceError";
     }
+    ReferenceError.prototype.name = "ReferenceError";
     public static const length:int = 1;
 }
 }

@@ -4,6 +4,7 @@ public dynamic class SecurityError extends Error {
         super(message, id);
         this.name = "SecurityError";
     }
+    SecurityError.prototype.name = "SecurityError";
     public static const length:int = 1;
 }
 }

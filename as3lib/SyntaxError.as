@@ -4,6 +4,7 @@ public dynamic class SyntaxError extends Error {
         super(message, id);
         this.name = "SyntaxError";
     }
+    SyntaxError.prototype.name = "SyntaxError";
     public static const length:int = 1;
 }
 }

@@ -4,6 +4,7 @@ public dynamic class TypeError extends Error {
         super(message, id);
         this.name = "TypeError";
     }
+    TypeError.prototype.name = "TypeError";
     public static const length:int = 1;
 }
 }

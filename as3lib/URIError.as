@@ -4,6 +4,7 @@ public dynamic class URIError extends Error {
         super(message, id);
         this.name = "URIError";
     }
+    URIError.prototype.name = "URIError";
     public static const length:int = 1;
 }
 }

@@ -4,6 +4,7 @@ public dynamic class UninitializedError extends Error {
         super(message, id);
         this.name = "UninitializedError";
     }
+    UninitializedError.prototype.name = "UninitializedError";
     public static const length:int = 1;
 }
 }

@@ -4,6 +4,7 @@ public dynamic class VerifyError extends Error {
         super(message, id);
         this.name = "VerifyError";
     }
+    VerifyError.prototype.name = "VerifyError";
     public static const length:int = 1;
 }
 }

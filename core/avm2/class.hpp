@@ -120,6 +120,9 @@ struct ClassData {
     std::vector<pennon_gc::Gc<ClassObjectData>> class_objects;
     // Generic classes: parameter (null: `*`) -> instance side of the specialisation.
     std::vector<std::pair<Class, Class>> specializations;
+    // The fewest bytes of the file the traits come from (0: made here, not
+    // read): slot ids may not ask for a larger table than such bytes declare.
+    uint64_t file_bytes = 0;
 
     bool is_sealed() const noexcept { return (attributes & ClassAttributes::SEALED) != 0; }
     bool is_final() const noexcept { return (attributes & ClassAttributes::FINAL) != 0; }

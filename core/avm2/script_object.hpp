@@ -27,6 +27,9 @@ struct ScriptObjectData {
     pennon_gc::RefLock<DynamicValues> values;
     std::optional<Object> proto;
     VTable vtable;
+    // The function objects of methods read through this object, by disp id:
+    // kept for the object's life, so that each read gives the same closure.
+    std::vector<std::optional<Object>> bound_methods;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(slots);
@@ -34,6 +37,7 @@ struct ScriptObjectData {
         t.visit(values);
         t.visit(proto);
         t.visit(vtable);
+        t.visit(bound_methods);
     }
 };
 

@@ -57,6 +57,30 @@ std::optional<uint32_t> last_code_point(WStr s) {
     return last;
 }
 
+// Each entry counted at the fewest bytes its encoding takes (a u30 is at
+// least one byte, a double eight, a string its length and its length's byte).
+uint64_t least_abc_bytes(const AbcFile& f) {
+    const auto traits = [](const std::vector<swf::avm2::types::Trait>& ts) {
+        uint64_t n = 1;
+        for (const auto& t : ts) n += 4 + t.metadata.size();
+        return n;
+    };
+    const auto& p = f.constant_pool;
+    uint64_t n = 4 + 7;
+    n += p.ints.size() + p.uints.size() + 8 * p.doubles.size() + 2 * p.namespaces.size();
+    for (const auto& s : p.strings) n += 1 + s.size();
+    for (const auto& s : p.namespace_sets) n += 1 + s.namespaces.size();
+    for (const auto& m : p.multinames) n += 1 + m.parameters.size();
+    n += 4;
+    for (const auto& m : f.methods) n += 4 + m.params.size();
+    for (const auto& m : f.metadata) n += 2 + 2 * m.items.size();
+    for (const auto& i : f.instances) n += 5 + i.interfaces.size() + traits(i.traits);
+    for (const auto& c : f.classes) n += 1 + traits(c.traits);
+    for (const auto& s : f.scripts) n += 1 + traits(s.traits);
+    for (const auto& b : f.method_bodies) n += 6 + b.code.size() + 5 * b.exceptions.size() + traits(b.traits);
+    return n;
+}
+
 }  // namespace
 
 TranslationUnit unit_from_abc(Mutation& mc, std::shared_ptr<const AbcFile> abc, Domain domain,
@@ -74,6 +98,7 @@ TranslationUnit unit_from_abc(Mutation& mc, std::shared_ptr<const AbcFile> abc, 
     d.namespaces.resize(pool.namespaces.size() + 1);
     d.multinames.resize(pool.multinames.size() + 1);
     d.multiname_busy.resize(pool.multinames.size() + 1);
+    d.least_bytes = least_abc_bytes(*abc);
     d.abc = std::move(abc);
     return TranslationUnit::make(mc, std::move(d));
 }
@@ -434,6 +459,7 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     auto init = load_method(cx, u, ai.init_method.value, false);
     if (!init) return fail(std::move(init.error()));
     c.instance_init = *init;
+    c.file_bytes = u->least_bytes;
     if (ai.is_sealed) c.attributes |= ClassAttributes::SEALED;
     if (ai.is_final) c.attributes |= ClassAttributes::FINAL;
     if (ai.is_interface) c.attributes |= ClassAttributes::INTERFACE;
@@ -470,6 +496,7 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
     auto init = load_method(cx, u, abc_file.classes[index].init_method.value, false);
     if (!init) return fail(std::move(init.error()));
     c.instance_init = *init;
+    c.file_bytes = u->least_bytes;
     c.attributes = ClassAttributes::FINAL;
     return Class::make(cx.mc(), std::move(c));
 }
@@ -600,6 +627,7 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     g.super_class = cx.object_class;
     g.attributes = ClassAttributes::FINAL;
     g.traits = std::move(traits);
+    g.file_bytes = u->least_bytes;
     const Class global_class = Class::make(mc, std::move(g));
     if (auto r = validate_class(cx, global_class, true); !r) return fail(std::move(r.error()));
     if (auto r = validate_signatures(cx, global_class); !r) return fail(std::move(r.error()));

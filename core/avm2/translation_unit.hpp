@@ -49,6 +49,9 @@ struct TranslationUnitData {
     // TypeName resolution in progress per multiname, and its nesting depth.
     mutable std::vector<uint8_t> multiname_busy;
     mutable uint32_t type_name_depth = 0;
+    // The fewest bytes the file can have been, from what was read of it:
+    // tables a file's numbers ask for are bounded by what such bytes hold.
+    uint64_t least_bytes = 0;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(domain);

@@ -1,5 +1,7 @@
 #include "core/avm2/vtable.hpp"
 
+#include <algorithm>
+
 #include "base/panic.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/method.hpp"
@@ -74,6 +76,15 @@ std::optional<uint32_t> shape_disp_id(const TraitMap& map, const Trait& trait) {
 namespace {
 
 constexpr uint32_t MAX_OWN_SLOTS = 1u << 20;
+// A slot trait takes at least five bytes: name, kind, id, type and value index.
+constexpr uint64_t LEAST_SLOT_TRAIT_BYTES = 5;
+
+// The most own slots a class's ids may ask for: no more than its file's
+// bytes could declare, whatever the ids say.
+uint32_t own_slot_limit(const ClassData& c) {
+    if (c.file_bytes == 0) return MAX_OWN_SLOTS;
+    return static_cast<uint32_t>(std::min<uint64_t>(MAX_OWN_SLOTS, c.file_bytes / LEAST_SLOT_TRAIT_BYTES));
+}
 
 // The ABC file a class's instance initialiser comes from, if any.
 const void* init_abc(const ClassData& c) {
@@ -121,6 +132,7 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
     }
 
     const bool ignore_ids = slot_ids_ignored(c);
+    const uint32_t slot_limit = own_slot_limit(c);
     std::vector<std::optional<SlotEntry>> own_slots;
     std::vector<uint32_t> noted;
     bool made_slots = false;
@@ -153,7 +165,7 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
                         if (own_slots[at]) return std::nullopt;
                     } else {
                         // Ids come from the file: a table no class needs is a clash.
-                        if (at >= MAX_OWN_SLOTS) return std::nullopt;
+                        if (at >= slot_limit) return std::nullopt;
                         own_slots.resize(at + 1);
                     }
                     own_slots[at] = std::move(entry);

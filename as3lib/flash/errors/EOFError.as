@@ -4,5 +4,6 @@ public dynamic class EOFError extends IOError {
         super(message, id);
         this.name = "EOFError";
     }
+    EOFError.prototype.name = "EOFError";
 }
 }

@@ -4,5 +4,6 @@ public dynamic class IOError extends Error {
         super(message, id);
         this.name = "IOError";
     }
+    IOError.prototype.name = "IOError";
 }
 }

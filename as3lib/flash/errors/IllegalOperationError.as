@@ -4,5 +4,6 @@ public dynamic class IllegalOperationError extends Error {
         super(message, id);
         this.name = "IllegalOperationError";
     }
+    IllegalOperationError.prototype.name = "IllegalOperationError";
 }
 }

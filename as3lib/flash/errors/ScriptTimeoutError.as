@@ -4,5 +4,6 @@ public dynamic class ScriptTimeoutError extends Error {
         super(message, id);
         this.name = "ScriptTimeoutError";
     }
+    ScriptTimeoutError.prototype.name = "ScriptTimeoutError";
 }
 }

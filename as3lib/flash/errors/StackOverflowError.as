@@ -4,5 +4,6 @@ public dynamic class StackOverflowError extends Error {
         super(message, id);
         this.name = "StackOverflowError";
     }
+    StackOverflowError.prototype.name = "StackOverflowError";
 }
 }

@@ -131,12 +131,23 @@ Object new_array(Avm2& m, std::vector<Value> items) {
 }
 
 Value bound_method_closure(Avm2& m, Value recv, uint32_t disp) {
+    if (recv.is_object()) {
+        const auto& cache = recv.as_object().ptr->bound_methods;
+        if (disp < cache.size() && cache[disp]) return Value::object(*cache[disp]);
+    }
     const VTable vt = value_vtable(m, recv);
     const BoundMethod& b = method_of(vt, disp);
     const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
     std::optional<Object> r;
     if (recv.is_object()) r = recv.as_object();
-    return Value::object(as_object(function_from_method(m.cx, b.method, scope, r, b.super_object)));
+    const Object f = as_object(function_from_method(m.cx, b.method, scope, r, b.super_object));
+    // An object's closures are its own for its life; a primitive's are new each time.
+    if (r) {
+        auto& cache = r->ptr.write(m.cx.mc()).bound_methods;
+        if (disp >= cache.size()) cache.resize(size_t{disp} + 1);
+        cache[disp] = f;
+    }
+    return Value::object(f);
 }
 
 Result<Value> call_method_disp(Avm2& m, Value recv, uint32_t disp, FunctionArgs args) {
@@ -333,12 +344,11 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     if (is_xml_or_list(v)) return Value::string(xml_to_string(m, v.as_object()));
     const Namespace pub = public_ns(m);
     const char* order[2] = {hint_string ? "toString" : "valueOf", hint_string ? "valueOf" : "toString"};
+    // Each method is called as a property: a missing one, or one that is no
+    // function, is the call's error.
     for (const char* n : order) {
         const Multiname name = Multiname::plain(pub, atom(m, n));
-        auto f = get_property_value(m, v, name);
-        if (!f) continue;
-        if (!f->is_object()) continue;
-        auto r = call_value(m, *f, v, {});
+        auto r = call_property_value(m, v, name, {}, false);
         if (!r) return fail(std::move(r.error()));
         if (!r->is_object()) return *r;
     }

@@ -252,6 +252,18 @@ Status slot_op(Activation& a, Value*& sp, const Op& op) {
     if (!recv.is_object()) return fail(null_receiver_error(a.m, recv, nullptr));
     const auto slot = static_cast<uint32_t>(op.b);
     Object o = recv.as_object();
+    // The verifier can check the global's slots only where it knows its class.
+    const auto table_size = [&] {
+        return std::min<uint64_t>(o.ptr->slots.size(), o.ptr->vtable ? o.ptr->vtable->slot_count() : 0);
+    };
+    if (op.code == OpCode::SetGlobalSlot && op.b >= table_size()) {
+        const Class cls = o.ptr->instance_class;
+        const WString name = cls ? WString::from_wstr(cls->name.to_qualified_name_err_message(a.cx().mc()).as_wstr())
+                                 : WString::from_utf8("global");
+        const WString id = WString::from_utf8(std::to_string(op.b + 1));
+        const WString count = WString::from_utf8(std::to_string(table_size()));
+        return fail(Error::make(ErrorClass::VerifyError, 1026, {id.as_wstr(), count.as_wstr(), name.as_wstr()}));
+    }
     switch (op.code) {
         case OpCode::SetSlotNoCoerce: o.ptr.write(a.cx().mc()).slots[slot] = v; return {};
         case OpCode::SetSlotCoerceI: {

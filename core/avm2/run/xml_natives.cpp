@@ -159,7 +159,10 @@ Result<Value> text(Avm2& m, Object self, std::span<const Value>) {
     if (node->kind == Kind::Element)
         for (Node* c : node->children)
             if (c->kind == Kind::Text || c->kind == Kind::CData) found.push_back(c);
-    return Value::object(new_xml_list(m, found, self, std::nullopt));
+    // Retargeted from its last item before use, as the other child lists are.
+    const Object l = new_xml_list(m, found, self, std::nullopt);
+    if (!found.empty()) static_cast<XmlListObjectData&>(l.ptr.write(m.cx.mc())).retarget_pending = true;
+    return Value::object(l);
 }
 
 bool simple(const Node& n) {

@@ -320,6 +320,10 @@ TEST_F(LoadingTest, MalformedFiles) {
              b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("s2"), 1));
          },
          E1107},
+        // A few hundred bytes cannot declare a table of a million slots.
+        {"slot id past what the file can hold",
+         [](AbcBuilder& b) { b.f.instances[1].traits.push_back(AbcBuilder::slot(b.qname("far"), (1u << 20) - 1)); },
+         E1107},
         {"slot id inside the inherited slots",
          [](AbcBuilder& b) {
              b.f.instances[0].traits.push_back(AbcBuilder::slot(b.qname("base_slot")));

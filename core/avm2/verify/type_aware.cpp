@@ -814,9 +814,15 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             if (rw) op = store;
             return {};
         }
-        case OpCode::SetGlobalSlot:
+        case OpCode::SetGlobalSlot: {
             if (env_.outer.empty() && s.scope.empty()) return fail(verify_error(1019, {"0"}));
+            // A final class is the global object's own, so its slot table is
+            // the one the store meets.
+            const OptValue global = env_.outer.empty() ? s.scope[0].value : OptValue{env_.outer[0].cls};
+            if (global.cls && global.cls->is_final())
+                if (auto vt = checked_slot(global, op.b); !vt) return fail(std::move(vt.error()));
             return pop_k(1);
+        }
         case OpCode::GetOuterScope: {
             if (op.b >= env_.outer.size()) return fail(verify_error(1019, {std::to_string(op.b)}));
             return push_of(env_.outer[op.b].cls);

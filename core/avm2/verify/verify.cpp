@@ -607,6 +607,7 @@ Result<VerifiedInfo> Decoder::run() {
         d.name = QName{Namespace::make_public(cx_.mc(), cx_.strings.common().empty(), ApiVersion::AllVersions),
                        name->as_string()};
         d.attributes = ClassAttributes::SEALED | ClassAttributes::FINAL;
+        d.file_bytes = method_->unit->least_bytes;
         const Class c = Class::make(cx_.mc(), std::move(d));
         std::vector<Trait> traits;
         for (const abc::Trait& t : body_.traits) {

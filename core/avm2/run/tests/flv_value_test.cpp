@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/run/flv_value.hpp"
@@ -71,11 +72,10 @@ TEST(FlvValues, FfmpegMetadataEqualsFfprobe) {
     });
 }
 
-script::Variable var(const std::string& name, script::Value v) {
-    static std::vector<std::string> keep;
-    keep.push_back(name);
-    const auto& s = keep.back();
-    return script::Variable{flv_reader::Bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size()), std::move(v)};
+// The name's bytes are the literal's own, so they outlive the converted values.
+script::Variable var(std::string_view name, script::Value v) {
+    return script::Variable{flv_reader::Bytes(reinterpret_cast<const uint8_t*>(name.data()), name.size()),
+                            std::move(v)};
 }
 
 TEST(FlvValues, KindsConvert) {

@@ -170,16 +170,23 @@ Movie read_movie(const std::string& path) {
 }
 
 Outcome run_swf(const std::string& path, const Options& options) {
-    set_error_message_table(&error_message_text);
-    Outcome out;
     const Movie movie = read_movie(path);
     if (movie.abc.empty()) {
+        Outcome out;
         out.uncaught = "no ABC in " + path;
         return out;
     }
+    return run_movie(movie, options);
+}
+
+Outcome run_movie(const Movie& movie, const Options& options) {
+    set_error_message_table(&error_message_text);
+    Outcome out;
     avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         cx.swf_version = movie.version;
+        cx.player_version = options.player_version;
+        cx.debugger_player = options.debugger_player;
         Avm2 m(cx);
         Collect sink(out.lines);
         AddressCheck guard;

@@ -15,6 +15,9 @@ struct Options {
     std::chrono::nanoseconds time_limit = std::chrono::seconds(15);
     // Replaces the monotonic clock of the time limit when set.
     std::chrono::nanoseconds (*now)() = nullptr;
+    // The player the machine runs in, as a player gives them.
+    uint8_t player_version = 32;
+    bool debugger_player = false;
 };
 
 struct Outcome {
@@ -33,5 +36,7 @@ struct Movie {
     uint8_t version = 10;
 };
 Movie read_movie(const std::string& path);
+// As run_swf, for a movie already read.
+Outcome run_movie(const Movie& movie, const Options& options = {});
 
 }  // namespace avm2_run

@@ -127,7 +127,7 @@ TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes", "Memory"),
+                                                              "Bytes", "Memory", "Methods"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
@@ -156,6 +156,9 @@ TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
             "  </b>",
             "  <s/>",
             "</a>",
+            "<p>",
+            "  <q/>",
+            "</p> 2",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
     }
@@ -286,7 +289,8 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
 }
 
 // Plain objects convert through Object's prototype (and fail with #1050 when
-// nothing gives a primitive); every error class's text starts with its name;
+// nothing gives a primitive, with #1006 when toString is no function); every
+// error class's text, and its prototype's, starts with its name;
 // Error.throwError fills the table's message from its arguments;
 // Function.apply reads holes through Array's prototype, refuses lists that
 // are no Array with #1116 and overflows the value stack with #1023 for a
@@ -311,6 +315,10 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "made: EOFError: m | EOFError: m",
             "made: IllegalOperationError: m | IllegalOperationError: m",
             "made: Error | Error",
+            "prototype: Error: Error | Error",
+            "prototype: TypeError: Error | TypeError",
+            "prototype: IOError: Error | IOError",
+            "toString not a function: 1006 TypeError: Error #1006: value is not a function.",
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",
             "message: Error #1116: second argument to Function.prototype.apply must be an array. | Error #1034: Type "
@@ -351,6 +359,24 @@ TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
                   lines.end());
         EXPECT_EQ(lines.back(), "5 \tat StackTrace$/main()");
     }
+}
+
+// Whether scripts get stack traces follows the player the machine runs in:
+// a player of version 17 gives none even to a later movie, a debugger player
+// gives them even to a movie of version 10.
+TEST(StackTraces, FollowThePlayersVersionAndDebuggerFlag) {
+    avm2_run::Options old_player;
+    old_player.player_version = 17;
+    EXPECT_EQ(avm2_run::run_swf(movie("StackTrace"), old_player).lines.at(0), "null");
+    avm2_run::Options debugger;
+    debugger.debugger_player = true;
+    const std::vector<std::string> lines = split_lines(avm2_run::run_swf(movie("Faults"), debugger).lines);
+    const auto at =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("stack trace: "); });
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*at, "stack trace: Error: m");
+    ASSERT_LT(at + 1, lines.end());
+    EXPECT_TRUE(at[1].starts_with("\tat ")) << at[1];
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ enum : uint8_t {
     kBitAnd = 0xA8,
     kBitOr = 0xA9,
     kBitXor = 0xAA,
+    kGetLocal0 = 0xD0,
+    kPushScope = 0x30,
+    kSetGlobalSlot = 0x6F,
 };
 
 struct Root {
@@ -322,6 +325,20 @@ const Case kCases[] = {
          w.op(kPushByte).u8(1).op(kPushInt, int_const(b, -1)).op(kSi8).op(kPushByte).u8(0).op(kReturnValue);
      },
      "RangeError: Error #1506: The specified range is invalid."},
+    // A store past the global's slots: the verifier refuses it where it knows
+    // the global's class, the store itself where it does not.
+    {"SetGlobalSlotPastTheScriptGlobal",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kGetLocal0).op(kPushScope).op(kPushByte).u8(7).op(kSetGlobalSlot).u30(3).op(kPushByte).u8(1);
+         w.op(kReturnValue);
+     },
+     "VerifyError: Error #1026: Slot 3 exceeds slotCount=0 of global."},
+    {"SetGlobalSlotPastAPlainObjectGlobal",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kNewObject).u30(0).op(kPushScope).op(kPushByte).u8(7).op(kSetGlobalSlot).u30(3).op(kPushByte).u8(1);
+         w.op(kReturnValue);
+     },
+     "VerifyError: Error #1026: Slot 3 exceeds slotCount=0 of Object."},
 };
 
 class Ops : public ::testing::TestWithParam<std::tuple<Case, bool>> {};

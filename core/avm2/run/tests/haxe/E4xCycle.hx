@@ -44,5 +44,13 @@ class E4xCycle {
         var sibling = new XML("<t/>");
         b.appendChild(new XMLList(sibling));
         Out.line(root.toXMLString());
+        // A text() list takes its target again from its last item: once that
+        // item has left the element, a value put past the end joins the list
+        // alone and the element is untouched.
+        var x = new XML("<p>hi<q/></p>");
+        var t:Dynamic = x.text();
+        untyped __delete__(x.children(), 0);
+        t[1] = "there";
+        Out.line(x.toXMLString() + " " + t.length());
     }
 }

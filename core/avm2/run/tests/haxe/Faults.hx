@@ -34,6 +34,18 @@ class Faults {
             new flash.errors.Error()
         ];
         for (e in made) Out.line("made: " + text(e) + " | " + e.toString());
+        // The prototypes carry their class's name, so their own text has it.
+        var protos:Array<Dynamic> = [
+            untyped __global__["Error"].prototype, untyped __global__["TypeError"].prototype,
+            untyped __global__["flash.errors.IOError"].prototype
+        ];
+        for (p in protos) Out.line("prototype: " + text(p) + " | " + p.name);
+        // A toString that is no function fails the conversion with #1006.
+        report("toString not a function", function() {
+            var o:Dynamic = {};
+            o.toString = 5;
+            return text(o);
+        });
         report("raised", function() {
             var o:Dynamic = null;
             return o.x;
