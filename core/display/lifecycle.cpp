@@ -384,8 +384,12 @@ void run_frame_scripts_phase(UpdateContext& ctx) {
 void finish_pending_removals(UpdateContext& ctx) {
     auto pending = std::move(ctx.root.avm1_unload_queue);
     ctx.root.avm1_unload_queue.clear();
-    for (auto e : pending) {
-        auto o = DisplayObject::from_erased(e);
+    // A container is queued before the waiting clips inside it: taking the
+    // list from its end removes those first, so each unload walk finds only
+    // what no later entry removes, and a deep chain of waiting clips costs
+    // its length instead of its square.
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        auto o = DisplayObject::from_erased(*it);
         if (o.base().has(flag::AVM1_PENDING_REMOVAL)) remove_child_directly(ctx, o);
     }
 }
