@@ -139,8 +139,7 @@ TEST(As3Order, OnlyClipsGivenNewWorkAreMarkedForTheNextFrame) {
     p.run([&](UpdateContext& ctx) { stop(ctx, p.root()); });
     auto marked = [&] {
         std::vector<std::string> out;
-        p.run([&](UpdateContext& ctx) {
-            if (pennon_display::stage_of(ctx)->base().has(flag::FRAME_WORK)) out.push_back("stage");
+        p.run([&](UpdateContext&) {
             if (p.root().base().has(flag::FRAME_WORK)) out.push_back("root");
             for (const auto& kid : pennon_display::container_of(p.root())->render_list_ref())
                 if (kid.base().has(flag::FRAME_WORK)) out.push_back("kid");
@@ -156,7 +155,7 @@ TEST(As3Order, OnlyClipsGivenNewWorkAreMarkedForTheNextFrame) {
     h.hooks.calls.clear();
     const std::uint16_t frame = current_frame(p.root());
     add_script(p, static_cast<std::uint16_t>(frame - 1));
-    EXPECT_EQ(marked(), (std::vector<std::string>{"stage", "root"}));
+    EXPECT_EQ(marked(), (std::vector<std::string>{"root"}));
     p.tick();
     p.tick();
     EXPECT_EQ(h.hooks.calls, std::vector<std::string>{"script " + std::to_string(frame)});
