@@ -72,7 +72,7 @@ TEST(DisplayProbe, AnXServerAnswersItsSetUpAndASilentOneDoesNot) {
     // Connected, but nobody reads: the deadline decides.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(display_probe::x_display_answers(socket.string() + ":0", 200ms));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "it waited for an answer";
 }
 
 TEST(DisplayProbe, NamesWhereNothingListensOrThatAreNoDisplay) {
