@@ -18,6 +18,9 @@ if(PENNON_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   enable_testing()
+  # The leak checker's suppressions of outside libraries, for the environment
+  # of tests that open windows, dialogs or fonts (ignored without sanitizers).
+  set(PENNON_LSAN_SUPPRESSIONS "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt")
 endif()
 
 # Coverage and comparison hooks for the fuzz driver. Added here rather than in

@@ -4,6 +4,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "desktop/build_info.hpp"
+#include "desktop/display_probe.hpp"
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/startup.hpp"
@@ -43,9 +44,9 @@ bool dialog_allowed() {
         std::lock_guard lock(state().mutex);
         if (std::this_thread::get_id() != state().main_thread) return false;
     }
-    // Nowhere to show it (a terminal session, CI): the text is in the log.
-    auto set = [](const char* v) { return std::getenv(v) != nullptr && *std::getenv(v) != '\0'; };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    // Nowhere to show it (a terminal session, CI, a display that is gone or
+    // hangs): the report goes to standard error instead.
+    return display_probe::display_answers(std::chrono::milliseconds(500));
 }
 
 }  // namespace
@@ -96,11 +97,17 @@ std::string crash_dialog_text(std::string_view text, const std::optional<std::fi
         text, log_part);
 }
 
+std::string crash_report_text(std::string_view text, const std::optional<std::filesystem::path>& log) {
+    std::string log_part = log ? fmt::format("The log is in:\n{}\n\n", log->string()) : std::string();
+    return fmt::format("{}\n\n{}Please report this, with the log, so that we can fix it. Thank you!", text, log_part);
+}
+
 void show_crash(std::string_view text) {
     startup::tell_launcher_shown();
     std::string message = crash_dialog_text(text, log_path());
     // Both writers get every line queued so far before anything can block.
     pennon::log::flush();
+    bool shown = false;
     if (dialog_allowed()) {
         const SDL_MessageBoxButtonData buttons[] = {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
@@ -109,9 +116,11 @@ void show_crash(std::string_view text) {
         std::string title(product_title);
         SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr, title.c_str(), message.c_str(), 2, buttons, nullptr};
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed == 1 && !build_info::bug_tracker_url.empty())
+        shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+        if (shown && pressed == 1 && !build_info::bug_tracker_url.empty())
             startup::open_url(build_info::bug_tracker_url);
     }
+    if (!shown) std::fprintf(stderr, "%s\n", crash_report_text(text, log_path()).c_str());
     std::function<void(std::chrono::milliseconds)> wait;
     {
         std::lock_guard lock(state().mutex);

@@ -30,13 +30,16 @@ void note_main_thread();
 void set_wait_for_writes(std::function<void(std::chrono::milliseconds)> wait);
 
 // Shows the crash dialog (unless PENNON_CRASH_DIALOG=0, off the main thread or
-// without a display), flushes the logs, waits for the writer and ends the
+// without a display that answers; then the crash report goes to standard
+// error, naming the log), flushes the logs, waits for the writer and ends the
 // process with status 70.
 [[noreturn]] void show_crash(std::string_view text);
 [[noreturn]] void show_error(std::string_view text);
 
 // The dialog's text for a crash text.
 std::string crash_dialog_text(std::string_view text, const std::optional<std::filesystem::path>& log);
+// The report written to standard error when no dialog can be shown.
+std::string crash_report_text(std::string_view text, const std::optional<std::filesystem::path>& log);
 
 // The process-wide panic hook: records the crash in this run's record, logs the
 // panic with its backtrace and shows the crash dialog.

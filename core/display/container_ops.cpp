@@ -88,6 +88,7 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
                       std::int32_t depth) {
     auto& c = container_write(ctx.mc, container);
     auto old = c.insert_into_depth_list(depth, child);
+    bool old_stays = false;
     if (!old) {
         auto above = c.depth_list.upper_bound(depth);
         std::optional<std::size_t> at;
@@ -97,8 +98,8 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
         else list.push_back(child);
     } else if (auto i = c.render_index_of(*old)) {
         auto& list = c.render_list_mut();
-        if (old->base().has(flag::PLACED_BY_SCRIPT))
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
+        old_stays = old->base().has(flag::PLACED_BY_SCRIPT);
+        if (old_stays) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
         else list[*i] = child;
     } else {
         PENNON_ERROR(kTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
@@ -110,7 +111,11 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
     if (old) {
         note_child_replaced(ctx, container, *old);
         note_removed(ctx, *old);
+        // The old child leaves as a removal takes it: an AVM1 one is unloaded
+        // and keeps its link, an ActionScript 3 one with a script object no
+        // longer has this parent (unless it stays drawn beside the new one).
         if (!c.is_action_script_3) avm1_unload(ctx, *old);
+        else if (!old_stays && avm2_object(*old)) set_parent(ctx, *old, std::nullopt);
     }
     invalidate_cached_bitmap(container);
 }

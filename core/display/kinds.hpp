@@ -117,6 +117,17 @@ public:
     // A clip taken from the stage's frame-script queue: the script of its
     // frame is due again and runs.
     virtual void run_queued_frame_script(pennon_core::UpdateContext& ctx, const DisplayObject& clip) = 0;
+    // What the frame-script re-marking rule reads of the timeline, as it is now.
+    struct RemarkFacts {
+        bool several_frames_loaded = false;
+        bool has_frames = false;
+        bool has_frame_scripts = false;
+        bool pending_frame = false;
+        bool goto_flag = false;
+        bool script_for_current_frame = false;
+        bool current_frame_script_ran = false;
+    };
+    virtual RemarkFacts remark_facts() const = 0;
 };
 
 struct MovieClipRecord : ContainerRecord {
@@ -137,14 +148,6 @@ struct MovieClipRecord : ContainerRecord {
     // The union of the events of its clip actions (unload decides delayed removal).
     std::uint32_t clip_event_flags = 0;
     bool playing = true;
-    // What the frame-script re-marking rule reads of the timeline.
-    std::uint16_t total_frames = 0;
-    std::uint16_t frames_loaded = 0;
-    bool has_frame_scripts = false;
-    bool pending_frame = false;
-    bool goto_flag = false;
-    bool script_for_current_frame = false;
-    bool current_frame_script_ran = false;
     // What scripts drew into the clip, drawn below its children.
     DrawingCell drawing;
     // Set before its ActionScript 3 constructor runs; a parentless root clip

@@ -236,11 +236,14 @@ void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
             each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
                                [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
             if (!o.base().is_action_script_3()) break;
-            auto clip = o.as<MovieClipRecord>();
-            bool P = clip->frames_loaded > 1, T = clip->total_frames > 0, S = clip->has_frame_scripts;
+            // Read from the timeline after its pass: a clip without one has
+            // no frames and no scripts.
+            const auto* t = o.as<MovieClipRecord>()->timeline.get();
+            const auto facts = t ? t->remark_facts() : ClipTimeline::RemarkFacts{};
+            bool P = facts.several_frames_loaded, T = facts.has_frames, S = facts.has_frame_scripts;
             bool F = o.base().has(flag::FRAME_SCRIPTS_SETTLED);
-            bool C = clip->script_for_current_frame, R = clip->current_frame_script_ran;
-            if (((P || !T) && !S && !F) || clip->pending_frame || clip->goto_flag || (S && C && !R))
+            bool C = facts.script_for_current_frame, R = facts.current_frame_script_ran;
+            if (((P || !T) && !S && !F) || facts.pending_frame || facts.goto_flag || (S && C && !R))
                 set_flag_upwards(o, flag::FRAME_WORK);
             break;
         }
@@ -384,8 +387,12 @@ void run_frame_scripts_phase(UpdateContext& ctx) {
 void finish_pending_removals(UpdateContext& ctx) {
     auto pending = std::move(ctx.root.avm1_unload_queue);
     ctx.root.avm1_unload_queue.clear();
-    for (auto e : pending) {
-        auto o = DisplayObject::from_erased(e);
+    // A container is queued before the waiting clips inside it: taking the
+    // list from its end removes those first, so each unload walk finds only
+    // what no later entry removes, and a deep chain of waiting clips costs
+    // its length instead of its square.
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        auto o = DisplayObject::from_erased(*it);
         if (o.base().has(flag::AVM1_PENDING_REMOVAL)) remove_child_directly(ctx, o);
     }
 }

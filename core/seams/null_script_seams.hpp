@@ -21,6 +21,14 @@ public:
     // `object` must be a script object this side made.
     std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
                                             std::string_view name) override;
+    // A bag has no getters: both read what get_property reads.
+    bool has_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name) override {
+        return NullAvm1Side::get_property(ctx, object, name).has_value();
+    }
+    std::optional<ScriptValue> get_stored_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                   std::string_view name) override {
+        return NullAvm1Side::get_property(ctx, object, name);
+    }
     std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext&, pennon_gc::GcErased,
                                                                        std::string_view,
                                                                        std::span<const ScriptValue>) override {

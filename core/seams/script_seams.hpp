@@ -29,6 +29,12 @@ public:
     // Nothing when the property is missing, so the caller applies its default.
     virtual std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
                                                     std::string_view name) = 0;
+    // Reads that run no script, for questions asked in the middle of input
+    // dispatch: whether the object or its prototype chain has the property,
+    // and the value stored under the name there (a getter counts as absent).
+    virtual bool has_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name) = 0;
+    virtual std::optional<ScriptValue> get_stored_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                           std::string_view name) = 0;
     // Nothing when there is no such method.
     virtual std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx,
                                                                                pennon_gc::GcErased object,

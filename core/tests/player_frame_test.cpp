@@ -71,6 +71,10 @@ public:
     std::optional<ScriptValue> get_property(UpdateContext&, pennon_gc::GcErased, std::string_view) override {
         return std::nullopt;
     }
+    bool has_property(UpdateContext&, pennon_gc::GcErased, std::string_view) override { return false; }
+    std::optional<ScriptValue> get_stored_property(UpdateContext&, pennon_gc::GcErased, std::string_view) override {
+        return std::nullopt;
+    }
     std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext&, pennon_gc::GcErased,
                                                                        std::string_view name,
                                                                        std::span<const ScriptValue>) override {

@@ -64,6 +64,13 @@ public:
     std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased o, std::string_view n) override {
         return null_.get_property(ctx, o, n);
     }
+    bool has_property(UpdateContext& ctx, pennon_gc::GcErased o, std::string_view n) override {
+        return null_.has_property(ctx, o, n);
+    }
+    std::optional<ScriptValue> get_stored_property(UpdateContext& ctx, pennon_gc::GcErased o,
+                                                   std::string_view n) override {
+        return null_.get_stored_property(ctx, o, n);
+    }
     std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx, pennon_gc::GcErased o,
                                                                        std::string_view n,
                                                                        std::span<const ScriptValue> a) override {

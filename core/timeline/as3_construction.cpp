@@ -1,6 +1,8 @@
 // The ActionScript 3 construction step of a clip (its own object the first
 // time, then the children its frame placed) and its frame-script step (once
 // per frame change, then a goto asked for during the script).
+#include <algorithm>
+
 #include "core/display/frame_phases.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/player/update_context.hpp"
@@ -32,7 +34,25 @@ void ClipData::construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
 }
 
 void ClipData::run_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
-    if (is_as3(clip)) run_local_frame_scripts(ctx, clip);
+    if (!is_as3(clip)) return;
+    run_local_frame_scripts(ctx, clip);
+    // Whatever gives the clip frame work later (a new frame, a goto, loaded
+    // frames, a frame script added, a child placed) marks it then: the pass
+    // need not come back each frame to look.
+    clip.base_mut().flags |= pennon_display::flag::FRAME_SCRIPTS_SETTLED;
+}
+
+pennon_display::ClipTimeline::RemarkFacts ClipData::remark_facts() const {
+    RemarkFacts f;
+    f.several_frames_loaded = shared->frames_loaded() > 1;
+    f.has_frames = shared->total_frames > 0;
+    f.has_frame_scripts = std::ranges::any_of(frame_scripts, [](const auto& s) { return s.has_value(); });
+    f.pending_frame = pending_goto.has_value();
+    // A goto marks the clip itself.
+    f.goto_flag = false;
+    f.script_for_current_frame = has_script_at(*this, current_frame);
+    f.current_frame_script_ran = last_script_frame == current_frame;
+    return f;
 }
 
 void ClipData::run_queued_frame_script(UpdateContext& ctx, const DisplayObject& clip) {
@@ -157,6 +177,8 @@ void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint16
     if (at == d.current_frame && frame_phase(ctx) != pennon_core::FramePhase::FrameScripts) {
         d.owes_frame_script = script.has_value();
         d.last_script_frame.reset();
+        // Due at the next frame-script pass, which visits marked clips only.
+        pennon_display::set_flag_upwards(clip, pennon_display::flag::FRAME_WORK);
     }
 }
 

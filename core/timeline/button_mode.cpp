@@ -58,11 +58,10 @@ bool is_button_mode(UpdateContext& ctx, const DisplayObject& clip) {
     if (parent->base().is_action_script_3()) return false;
     auto obj = pennon_display::avm1_object(clip);
     if (!obj) return false;
-    // "[Mouse Pick]": own or inherited handlers.
-    for (const char* name : kButtonHandlers) {
-        auto v = ctx.avm1.get_property(ctx, obj, name);
-        if (v) return true;
-    }
+    // "[Mouse Pick]": own or inherited handlers, asked without running a
+    // getter in the middle of input dispatch.
+    for (const char* name : kButtonHandlers)
+        if (ctx.avm1.has_property(ctx, obj, name)) return true;
     return false;
 }
 

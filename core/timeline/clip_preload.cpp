@@ -15,7 +15,6 @@ bool preload_clip(UpdateContext& ctx, const DisplayObject& clip, ExecutionBudget
     PreloadEnv env{&ctx, &*clip.base().movie, clip, loader};
     const bool done = preload_timeline(*shared, budget, 0, &env);
     if (shared->preloading_frame != frame_before) {
-        clip.as<pennon_display::MovieClipRecord>().write(ctx.mc).frames_loaded = shared->frames_loaded();
         pennon_display::set_flag_upwards(clip, pennon_display::flag::FRAME_WORK);
     }
     return done;

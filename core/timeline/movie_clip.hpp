@@ -114,6 +114,7 @@ public:
     void byte_counts(const DisplayObject& clip, pennon_core::RootBytes& out) const override;
     void run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) override;
     void run_queued_frame_script(UpdateContext& ctx, const DisplayObject& clip) override;
+    RemarkFacts remark_facts() const override;
 
     // Indexed by 1-based frame; entry 0 never holds a script.
     std::vector<std::optional<pennon_gc::GcErased>> frame_scripts;

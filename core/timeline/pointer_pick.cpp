@@ -159,7 +159,8 @@ bool tracks_as_menu(UpdateContext& ctx, const InteractiveObject& o) {
     }
     auto obj = pennon_display::avm1_object(d);
     if (!obj) return answer;
-    auto value = ctx.avm1.get_property(ctx, obj, "trackAsMenu");
+    // The stored value: no getter runs in the middle of input dispatch.
+    auto value = ctx.avm1.get_stored_property(ctx, obj, "trackAsMenu");
     if (!value) return answer;
     return avm1_boolean(*value, pennon_display::avm1_root(d).base().swf_version());
 }

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <new>
+#include <string>
 
 namespace pennon_render_gpu {
 
@@ -26,7 +27,8 @@ std::vector<tess::Mesh> tessellate_shapes(std::vector<tess::PreparedShape> shape
     work_pool::parallel_runs(shapes.size(), [&](std::size_t begin, std::size_t end) {
         std::optional<tess::ShapeTessellator> tessellator;
         for (std::size_t i = begin; i < end; ++i) {
-            const char* why = nullptr;
+            // Copied: the text of an exception is gone with the exception.
+            std::string why;
             try {
                 if (tessellation_hook) tessellation_hook(ids[i]);
                 if (!tessellator) tessellator.emplace();

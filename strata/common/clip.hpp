@@ -14,6 +14,13 @@
 
 namespace strata_common {
 
+// One part of a clip made of several: the next `elements` path elements,
+// filled by their own rule. The clip covers what any part covers.
+struct ClipPart {
+    std::uint32_t elements = 0;
+    FillRule fill_rule = FillRule::NonZero;
+};
+
 struct ClipData {
     std::uint32_t alpha_start = 0;
     std::uint32_t strip_start = 0;
@@ -30,18 +37,28 @@ public:
     // active clip, and pushes them as the new innermost clip.
     void push_clip(std::span<const curve::PathEl> path, StripGenerator& gen, FillRule fill_rule,
                    const curve::Affine& transform, std::optional<std::uint8_t> aliasing_threshold);
+    // The same for a clip of parts (together `path`): the union of each part's
+    // strips under its own rule, intersected with the active clip.
+    void push_clip_parts(std::span<const curve::PathEl> path, std::span<const ClipPart> parts, StripGenerator& gen,
+                         const curve::Affine& transform, std::optional<std::uint8_t> aliasing_threshold);
     // Removes the innermost clip and its strips and coverage.
     void pop_clip();
     // The innermost clip (strips and coverage from its starts), if any.
     std::optional<ClipRef> active() const;
     // Empties every list, keeping capacity.
     void clear();
+
+private:
+    // Pushes the strips in temp_storage as the innermost clip.
+    void push_temp();
 };
 
 struct RawClip {
     std::size_t path_start = 0;  // range of ClipState::path_elements
     std::size_t path_end = 0;
     FillRule fill_rule = FillRule::NonZero;
+    std::size_t part_start = 0;  // range of ClipState::parts; empty for one path under fill_rule
+    std::size_t part_end = 0;
     curve::Affine transform;  // as given, before any shift
     std::optional<std::uint8_t> aliasing_threshold;
 };
@@ -75,12 +92,15 @@ public:
     ClipContext context;
     Pool<ClipContext> context_pool{{}, true};
     std::vector<curve::PathEl> path_elements;
+    std::vector<ClipPart> parts;
     std::vector<RawClip> raw_clips;
     std::vector<ClipFrame> frames;
     std::uint64_t revision = 0;
 
     void push_clip(std::span<const curve::PathEl> path, StripGenerator& gen, FillRule fill_rule,
                    const curve::Affine& transform, std::optional<std::uint8_t> aliasing_threshold);
+    void push_clip_parts(std::span<const curve::PathEl> path, std::span<const ClipPart> parts, StripGenerator& gen,
+                         const curve::Affine& transform, std::optional<std::uint8_t> aliasing_threshold);
     // Stops the program with "clip stack underflowed" when no clip is pushed.
     void pop_clip();
     // Entering a filter layer that shifts coordinates: saves the context and

@@ -410,6 +410,13 @@ void SingleThreadedDispatcher::push_clip_path(std::span<const PathEl> path, Fill
     viewport.clip_state.push_clip(path, viewport.strip_generator, rule, transform, aliasing);
 }
 
+void SingleThreadedDispatcher::push_clip_parts(std::span<const PathEl> path, std::span<const sc::ClipPart> parts,
+                                               const sc::curve::Affine& transform,
+                                               std::optional<std::uint8_t> aliasing) {
+    settle();
+    viewport.clip_state.push_clip_parts(path, parts, viewport.strip_generator, transform, aliasing);
+}
+
 void SingleThreadedDispatcher::pop_clip_path() {
     settle();
     viewport.clip_state.pop_clip();
@@ -503,6 +510,7 @@ void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) 
     auto& cs = viewport.clip_state;
     cs.context.clear();
     cs.path_elements.clear();
+    cs.parts.clear();
     cs.raw_clips.clear();
     for (auto& f : cs.frames) cs.context_pool.submit(std::move(f.parent_context));
     cs.frames.clear();

@@ -62,6 +62,10 @@ public:
     virtual void push_clip_path(std::span<const PathEl> path, FillRule rule,
                                 const strata_common::curve::Affine& transform,
                                 std::optional<std::uint8_t> aliasing) = 0;
+    // A clip that covers what any of its parts covers, each part under its own rule.
+    virtual void push_clip_parts(std::span<const PathEl> path, std::span<const strata_common::ClipPart> parts,
+                                 const strata_common::curve::Affine& transform,
+                                 std::optional<std::uint8_t> aliasing) = 0;
     virtual void pop_clip_path() = 0;
     virtual std::uint32_t push_layer(std::optional<std::span<const PathEl>> clip, FillRule rule,
                                      const strata_common::curve::Affine& clip_transform, BlendMode blend, float opacity,
@@ -129,6 +133,8 @@ public:
                         Mask mask) override;
     void push_clip_path(std::span<const PathEl> path, FillRule rule, const strata_common::curve::Affine& transform,
                         std::optional<std::uint8_t> aliasing) override;
+    void push_clip_parts(std::span<const PathEl> path, std::span<const strata_common::ClipPart> parts,
+                         const strata_common::curve::Affine& transform, std::optional<std::uint8_t> aliasing) override;
     void pop_clip_path() override;
     std::uint32_t push_layer(std::optional<std::span<const PathEl>> clip, FillRule rule,
                              const strata_common::curve::Affine& clip_transform, BlendMode blend, float opacity,

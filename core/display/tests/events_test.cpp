@@ -118,6 +118,36 @@ TEST_F(Events, AddedBubblesToAGrandparentsListener) {
     });
 }
 
+TEST_F(Events, AChildReplacedAtItsDepthLeavesAsARemovedOneDoes) {
+    h->run([&](UpdateContext& ctx) {
+        // ActionScript 3: the replaced child loses its parent and, being a
+        // parentless clip, joins the orphans; a script-placed one stays drawn
+        // beside the new child and keeps it.
+        auto clip = as3_object(ctx, Kind::MovieClip);
+        auto old = as3_object(ctx, Kind::MovieClip);
+        replace_at_depth(ctx, clip, old, 1);
+        auto fresh = as3_object(ctx, Kind::MovieClip);
+        replace_at_depth(ctx, clip, fresh, 1);
+        EXPECT_FALSE(old.base().parent);
+        EXPECT_TRUE(ctx.root.orphans.contains(old.erase()));
+        EXPECT_EQ(container_of(clip)->render_list_ref(), (RenderList{fresh}));
+        fresh.base_mut().flags |= flag::PLACED_BY_SCRIPT;
+        auto third = as3_object(ctx, Kind::MovieClip);
+        replace_at_depth(ctx, clip, third, 1);
+        EXPECT_EQ(*fresh.base().parent, clip);
+        EXPECT_EQ(container_of(clip)->render_list_ref(), (RenderList{fresh, third}));
+
+        // AVM1: the replaced child is unloaded and keeps its link, as a removal leaves it.
+        auto movie = make_movie(ctx.mc, 8, false);
+        auto level = make(ctx, Kind::MovieClip, movie);
+        auto a = make(ctx, Kind::MovieClip, movie);
+        replace_at_depth(ctx, level, a, 1);
+        replace_at_depth(ctx, level, make(ctx, Kind::MovieClip, movie), 1);
+        EXPECT_EQ(*a.base().parent, level);
+        EXPECT_TRUE(a.base().has(flag::AVM1_REMOVED));
+    });
+}
+
 TEST_F(Events, PhasesVisitOnlyFlaggedObjects) {
     // Shapes of an AS3 movie get their script objects in the construction
     // phase: one per object, the first frame after it was attached.

@@ -27,6 +27,8 @@ public:
         return ctx.mc.alloc<pennon_core::PropertyBag>().erase();
     }
     std::optional<ScriptValue> get_property(UpdateContext&, GcErased, std::string_view) override { return {}; }
+    bool has_property(UpdateContext&, GcErased, std::string_view) override { return false; }
+    std::optional<ScriptValue> get_stored_property(UpdateContext&, GcErased, std::string_view) override { return {}; }
     std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext&, GcErased, std::string_view,
                                                                        std::span<const ScriptValue>) override {
         return {};

@@ -1,6 +1,10 @@
 // Delayed removal of AVM1 clips whose unload handlers must run first, with the
 // player's null AVM1 side: the clip waits at a negative depth, still drawn,
 // and goes when a later frame finishes the unload list.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
@@ -100,6 +104,57 @@ TEST(Unload, AContainerQueuesFromItsFirstWaitingChildOn) {
         EXPECT_EQ(container_of(holder)->render_list_ref().size(), 5u);
         EXPECT_EQ(ctx.root.avm1_unload_queue.size(), 6u);  // the holder and five children
     });
+}
+
+// The unload list of a chain `depth` clips deep whose bottom clip has an unload
+// handler: every level waits. Gives how long the frame's drain of the list took.
+std::chrono::nanoseconds drain_waiting_chain(int depth) {
+    Harness h;
+    std::chrono::nanoseconds took{};
+    h.run([&](UpdateContext& ctx) {
+        auto movie = make_movie(ctx.mc, 8, false);
+        auto stage = *stage_of(ctx);
+        auto top = make(ctx, Kind::MovieClip, movie);
+        replace_at_depth(ctx, stage, top, 0);
+        DisplayObject cur = top;
+        for (int i = 0; i < depth; ++i) {
+            auto next = make(ctx, Kind::MovieClip, movie);
+            replace_at_depth(ctx, cur, next, 1);
+            cur = next;
+        }
+        cur.as<MovieClipRecord>().write(ctx.mc).clip_event_flags = swf::types::ClipEventFlag::UNLOAD;
+        remove_child(ctx, stage, top);
+        ASSERT_EQ(ctx.root.avm1_unload_queue.size(), static_cast<std::size_t>(depth) + 1);
+
+        const auto start = std::chrono::steady_clock::now();
+        finish_pending_removals(ctx);
+        took = std::chrono::steady_clock::now() - start;
+
+        EXPECT_TRUE(container_of(stage)->render_list_ref().empty());
+        EXPECT_TRUE(cur.base().has(flag::AVM1_REMOVED));
+        EXPECT_TRUE(container_of(*cur.base().parent)->render_list_ref().empty()) << "the bottom left its parent";
+        int levels = 0;
+        for (auto o = cur.base().parent; o && !(*o == top); o = o->base().parent) ++levels;
+        EXPECT_EQ(levels, depth - 1) << "unloaded clips keep their links";
+    });
+    return took;
+}
+
+TEST(Unload, DrainingADeepChainOfWaitingClipsTakesLinearTime) {
+    // The best of a few runs, so that a busy machine does not decide.
+    auto best = [](int depth) {
+        auto t = drain_waiting_chain(depth);
+        for (int i = 0; i < 4; ++i) t = std::min(t, drain_waiting_chain(depth));
+        return std::max(t, std::chrono::nanoseconds{1});
+    };
+    const auto small = best(1000);
+    const auto large = best(10000);
+    std::printf("unload list drain: %lld ns for 1,000 levels, %lld ns for 10,000\n",
+                static_cast<long long>(small.count()), static_cast<long long>(large.count()));
+    // Ten times the clips: about ten times the time when linear, a hundred
+    // times when each level walks the levels below it again.
+    EXPECT_LT(large.count(), 35 * small.count())
+        << small.count() << " ns for 1,000, " << large.count() << " ns for 10,000";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/library_access.hpp"
 #include "platform/clock.hpp"
+#include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace {
@@ -121,6 +122,41 @@ TEST(PlayerRender, AnUnchangedStageIsSkipped) {
     p.player->render_at(0);
     EXPECT_EQ(p.player->skipped_frames(), 2u);
     EXPECT_EQ(p.renderer().submitted, 2);
+}
+
+TEST(PlayerRender, TheCpuRendererDrawsAStaticMovieOnceThenSkipsIt) {
+    auto made = pennon_render_software::SoftwareRenderBackend::with_thread(200, 200);
+    auto* cpu = made.get();
+    StagePlayer p(square_movie(), std::move(made));
+    auto render = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            p.player->render_at(0);
+            cpu->wait();
+        }
+    };
+    render(4);
+    EXPECT_EQ(p.player->renders(), 1u);
+    EXPECT_EQ(p.player->skipped_frames(), 3u);
+    EXPECT_EQ(cpu->take_redraw_stats().skipped_frames, 3u);
+    {
+        // The square stays on screen: red inside it, the blue background beside it.
+        auto& fb = *cpu->framebuffer();
+        std::lock_guard lock(fb.lock);
+        ASSERT_EQ(fb.pixels.size(), 200u * 200u);
+        EXPECT_EQ(fb.pixels[15 * 200 + 15], 0xff0000ffu);  // r, g, b, a from the low byte
+        EXPECT_EQ(fb.pixels[5 * 200 + 5], 0xffff0000u);
+    }
+
+    // A texture changed, even one not drawn: the picture is drawn again, once.
+    auto bitmap = cpu->create_empty_texture(4, 4);
+    ASSERT_TRUE(bitmap);
+    render(2);
+    EXPECT_EQ(p.player->renders(), 2u);
+    ASSERT_TRUE(cpu->update_texture(*bitmap, pr::Bitmap::make(1, 1, pr::BitmapFormat::Rgba, {1, 2, 3, 255}),
+                                    pr::PixelRegion{0, 0, 1, 1}));
+    render(2);
+    EXPECT_EQ(p.player->renders(), 3u);
+    EXPECT_EQ(p.player->skipped_frames(), 5u);
 }
 
 TEST(PlayerRender, ARendererThatCountsNoTextureChangesIsNeverSkipped) {

@@ -131,6 +131,37 @@ TEST(As3Order, FrameScriptsRunOncePerFrameChange) {
     EXPECT_TRUE(h.hooks.calls.empty()) << "a stopped clip does not run its frame's script again";
 }
 
+TEST(As3Order, OnlyClipsGivenNewWorkAreMarkedForTheNextFrame) {
+    namespace flag = pennon_display::flag;
+    Installed h;
+    TimelinePlayer p(two_frames_with_child());
+    p.tick();
+    p.run([&](UpdateContext& ctx) { stop(ctx, p.root()); });
+    auto marked = [&] {
+        std::vector<std::string> out;
+        p.run([&](UpdateContext&) {
+            if (p.root().base().has(flag::FRAME_WORK)) out.push_back("root");
+            for (const auto& kid : pennon_display::container_of(p.root())->render_list_ref())
+                if (kid.base().has(flag::FRAME_WORK)) out.push_back("kid");
+        });
+        return out;
+    };
+    for (int i = 0; i < 3; ++i) {
+        p.tick();
+        EXPECT_EQ(marked(), std::vector<std::string>{}) << "a stopped clip's frame is settled, tick " << i;
+    }
+    // A script added for the frame the clip stands on is new work: marked,
+    // run once at the next frame, then settled again.
+    h.hooks.calls.clear();
+    const std::uint16_t frame = current_frame(p.root());
+    add_script(p, static_cast<std::uint16_t>(frame - 1));
+    EXPECT_EQ(marked(), (std::vector<std::string>{"root"}));
+    p.tick();
+    p.tick();
+    EXPECT_EQ(h.hooks.calls, std::vector<std::string>{"script " + std::to_string(frame)});
+    EXPECT_EQ(marked(), std::vector<std::string>{});
+}
+
 TEST(As3Order, AGotoInAFrameScriptRunsAfterTheScript) {
     Installed h;
     TimelinePlayer p(two_frames_with_child());

@@ -37,6 +37,13 @@ public:
 
     GcErased construct_script_object(UpdateContext& ctx, GcErased) override;
     std::optional<ScriptValue> get_property(UpdateContext& ctx, GcErased object, std::string_view name) override;
+    bool has_property(UpdateContext& ctx, GcErased object, std::string_view name) override {
+        return get_property(ctx, object, name).has_value();
+    }
+    std::optional<ScriptValue> get_stored_property(UpdateContext& ctx, GcErased object,
+                                                   std::string_view name) override {
+        return get_property(ctx, object, name);
+    }
     std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> call_method(
         UpdateContext&, GcErased object, std::string_view name, std::span<const ScriptValue> args) override;
     void define_value(UpdateContext& ctx, GcErased object, std::string_view name, ScriptValue value) override;

@@ -2,18 +2,33 @@
 // PlaceObject, and the button-mode, focus and tab predicates.
 #include "core/frame/action_queue.hpp"
 #include "core/timeline/button_mode.hpp"
+#include "core/timeline/pointer.hpp"
 #include "core/timeline/tests/harness.hpp"
 
 namespace pennon_timeline::testing {
 namespace {
 
-// The null AVM1 side whose objects all answer the given properties.
+// The null AVM1 side whose objects all answer the given properties; names
+// in `getters` are getters, counted each time one runs.
 class PropsAvm1 final : public pennon_core::NullAvm1Side {
 public:
-    explicit PropsAvm1(std::shared_ptr<std::map<std::string, pennon_core::ScriptValue>> props)
-        : props_(std::move(props)) {}
-    std::optional<pennon_core::ScriptValue> get_property(UpdateContext&, pennon_gc::GcErased,
+    using Props = std::map<std::string, pennon_core::ScriptValue>;
+    explicit PropsAvm1(std::shared_ptr<Props> props, std::shared_ptr<Props> getters = std::make_shared<Props>(),
+                       std::shared_ptr<int> getter_runs = std::make_shared<int>(0))
+        : props_(std::move(props)), getters_(std::move(getters)), getter_runs_(std::move(getter_runs)) {}
+    std::optional<pennon_core::ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased o,
                                                          std::string_view n) override {
+        if (auto it = getters_->find(std::string(n)); it != getters_->end()) {
+            ++*getter_runs_;
+            return it->second;
+        }
+        return get_stored_property(ctx, o, n);
+    }
+    bool has_property(UpdateContext&, pennon_gc::GcErased, std::string_view n) override {
+        return props_->contains(std::string(n)) || getters_->contains(std::string(n));
+    }
+    std::optional<pennon_core::ScriptValue> get_stored_property(UpdateContext&, pennon_gc::GcErased,
+                                                                std::string_view n) override {
         auto it = props_->find(std::string(n));
         if (it == props_->end()) return std::nullopt;
         return it->second;
@@ -24,7 +39,9 @@ public:
     void run_library_movie(UpdateContext&) override {}
 
 private:
-    std::shared_ptr<std::map<std::string, pennon_core::ScriptValue>> props_;
+    std::shared_ptr<Props> props_;
+    std::shared_ptr<Props> getters_;
+    std::shared_ptr<int> getter_runs_;
 };
 
 swfbuild::MovieBuilder with_child(std::uint8_t version, std::optional<swfbuild::Bytes> actions = std::nullopt) {
@@ -131,6 +148,39 @@ TEST(ButtonMode, FocusAndTabPropertiesReadByVersion) {
         (*props)["tabChildren"] = pennon_core::Null{};
         EXPECT_FALSE(is_tab_children_avm1(ctx, child_of(p)));
     });
+}
+
+TEST(ButtonMode, InputDispatchReadsHandlerNamesAndTrackAsMenuWithoutRunningGetters) {
+    using pennon_core::ScriptValue;
+    struct Case {
+        std::uint8_t version;
+        std::optional<ScriptValue> stored;  // trackAsMenu
+        bool getter;                        // trackAsMenu is a getter answering true
+        bool tracks;
+    };
+    const Case cases[] = {
+        {8, std::nullopt, false, false},
+        {8, std::nullopt, true, false},  // a getter counts as absent
+        {7, ScriptValue(std::string("0")), false, true},
+        {6, ScriptValue(std::string("0")), false, false},
+        {8, ScriptValue(true), false, true},
+    };
+    for (const auto& c : cases) {
+        auto props = std::make_shared<PropsAvm1::Props>();
+        auto getters = std::make_shared<PropsAvm1::Props>();
+        auto runs = std::make_shared<int>(0);
+        (*getters)["onPress"] = ScriptValue(true);
+        if (c.stored) (*props)["trackAsMenu"] = *c.stored;
+        if (c.getter) (*getters)["trackAsMenu"] = ScriptValue(true);
+        TimelinePlayer p(with_child(c.version), std::nullopt, std::make_unique<PropsAvm1>(props, getters, runs));
+        p.tick();
+        p.run([&](UpdateContext& ctx) {
+            const auto clip = child_of(p);
+            EXPECT_TRUE(is_button_mode(ctx, clip)) << "a handler defined by a getter still counts";
+            EXPECT_EQ(tracks_as_menu(ctx, *pennon_display::InteractiveObject::from(clip)), c.tracks) << int(c.version);
+        });
+        EXPECT_EQ(*runs, 0) << "no getter ran; version " << int(c.version);
+    }
 }
 
 }  // namespace

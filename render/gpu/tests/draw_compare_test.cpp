@@ -202,6 +202,24 @@ const Case kCases[] = {
          return l;
      },
      0.1, 2},
+    {"mask of shapes wound both ways",
+     [](Kit& k) {
+         // Overlapping in 30..50 x 20..40: each shape's coverage counts there.
+         CommandList l;
+         auto one = k.fill(rect_path(10, 8, 50, 40), bs::Solid{{0, 0, 0, 1}});
+         auto other = k.fill(rect_path(70, 20, 30, 56), bs::Solid{{0, 0, 0, 1}});  // the other way round
+         l.push_mask();
+         l.render_shape(one, {});
+         l.render_shape(other, {});
+         l.activate_mask();
+         l.draw_rect({30, 200, 60, 255}, scaled(W, H, 0, 0));
+         l.deactivate_mask();
+         l.render_shape(one, {});
+         l.render_shape(other, {});
+         l.pop_mask();
+         return l;
+     },
+     0.1, 2},
     {"nested masks",
      [](Kit& k) {
          CommandList l;

@@ -339,6 +339,16 @@ void SoftwareRenderBackend::absorb(engine::Done done) {
     }
 }
 
+std::uint64_t SoftwareRenderBackend::texture_changes() const { return VERSIONS.load(std::memory_order_acquire); }
+
+bool SoftwareRenderBackend::draws_same_as_last(const CommandList& commands) const {
+    if (!drew_same(commands)) return false;
+    // Taking the answer in is no change of what this backend draws: a frame
+    // that panicked forgets the last record, and then nothing is skipped.
+    const_cast<SoftwareRenderBackend*>(this)->wait();
+    return drew_same(commands);
+}
+
 bool SoftwareRenderBackend::drew_same(const CommandList& commands) const {
     if (next_whole_ || !last_drawn_) return false;
     return pennon_render::damage::draws_same(last_drawn_->record.entries, commands.commands());

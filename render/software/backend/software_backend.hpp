@@ -82,7 +82,9 @@ public:
     // Takes one answer in.
     void absorb(engine::Done done);
     bool drew_same(const pennon_render::CommandList& commands) const;
-    bool draws_same_as_last(const pennon_render::CommandList& commands) const override { return drew_same(commands); }
+    // Same as drew_same, once the frame in flight is in: a skipped frame keeps
+    // that one on screen, so it must have been drawn.
+    bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
     // The work figures of the coming frame; keeps its record for submit_frame.
     Estimate estimate(swf::Color clear, const pennon_render::CommandList& commands,
                       const std::vector<pennon_render::BitmapCacheEntry>& caches);
@@ -111,6 +113,9 @@ public:
     bool keeps_cache_texture(const pennon_render::BitmapHandle&) const override { return false; }
     void finish_frame_in_flight() override { wait(); }
     void note_skipped_frame() override { ++redraw_stats_.skipped_frames; }
+    // Every change of a bitmap's pixels takes a new version: the version
+    // source counts texture changes (from 1, so never 0).
+    std::uint64_t texture_changes() const override;
     pennon_render::RedrawStats take_redraw_stats() override { return std::exchange(redraw_stats_, {}); }
     std::optional<pennon_render::PerfReport> take_perf_report() override;
     bool is_offscreen_supported() const override { return true; }

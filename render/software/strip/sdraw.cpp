@@ -110,11 +110,13 @@ void SDraw::walk(pr::CommandList commands) { std::move(commands).execute(*this);
 
 void SDraw::append_mask_rect(const Affine& t, double x0, double y0, double x1, double y1) {
     auto& p = mask.path;
+    const std::size_t start = p.size();
     p.push_back(PathEl::move_to(t.apply({x0, y0})));
     p.push_back(PathEl::line_to(t.apply({x1, y0})));
     p.push_back(PathEl::line_to(t.apply({x1, y1})));
     p.push_back(PathEl::line_to(t.apply({x0, y1})));
     p.push_back(PathEl::close_path());
+    mask.end_part(start, sc::FillRule::NonZero);
 }
 
 void SDraw::render_bitmap(pr::BitmapHandle bitmap, const pr::Transform& transform, bool smoothing,

@@ -16,6 +16,7 @@
 #include "render/software/path/shape_path.hpp"
 #include "render/software/strip/strata_front.hpp"
 #include "render/software/strip/strip_cache.hpp"
+#include "strata/common/clip.hpp"
 #include "strata/common/curve.hpp"
 #include "strata/common/paint.hpp"
 #include "strata/cpu/render_context.hpp"
@@ -44,9 +45,16 @@ std::int32_t snap_twips(std::int32_t t);
 enum class MaskKind : std::uint8_t { Off, Collecting, Skipping };
 
 // Off, a mask outline being collected (device space), or a mask being removed.
+// The outline is in parts, one per fill or rectangle, each filled by its own
+// rule: the mask covers what any part covers, however each is wound.
 struct MaskState {
     MaskKind kind = MaskKind::Off;
     std::vector<PathEl> path;
+    std::vector<strata_common::ClipPart> parts;
+    // Closes the part made of the elements added since `start`.
+    void end_part(std::size_t start, strata_common::FillRule rule) {
+        if (path.size() > start) parts.push_back({static_cast<std::uint32_t>(path.size() - start), rule});
+    }
 };
 
 // Shared references a handler passes on to the handlers nested in it.
@@ -75,7 +83,7 @@ public:
     // Device-space bounds of the clips in force, each within the one below; innermost last.
     std::vector<std::array<double, 4>> clip_rects;
     // The outer mask outline, while a mask nested in its definition is skipped.
-    std::optional<std::vector<PathEl>> saved_mask;
+    std::optional<MaskState> saved_mask;
     MaskState mask;
     // Run key of the layer shared by a run of flat-coloured shapes, while one is open.
     std::optional<std::uint64_t> run_layer;

@@ -130,6 +130,15 @@ void give_back(std::vector<PathEl>&& path) {
     SPARE_MASK_PATH = std::move(path);
 }
 
+// The same for the list of the outline's parts.
+thread_local std::vector<sc::ClipPart> SPARE_MASK_PARTS;
+
+void give_back(std::vector<sc::ClipPart>&& parts) {
+    if (parts.capacity() > KEPT_MASK_ELEMENTS || parts.capacity() <= SPARE_MASK_PARTS.capacity()) return;
+    parts.clear();
+    SPARE_MASK_PARTS = std::move(parts);
+}
+
 }  // namespace
 
 bool all_black_commands(const pr::CommandList& commands) {
@@ -145,15 +154,16 @@ void SDraw::push_mask() {
     mask.kind = MaskKind::Collecting;
     mask.path = std::move(SPARE_MASK_PATH);
     mask.path.clear();
+    mask.parts = std::move(SPARE_MASK_PARTS);
+    mask.parts.clear();
 }
 
 void SDraw::activate_mask() {
     close_run();
     if (mask_depth > 0) {
         if (inner_masks == 0) {
-            if (mask.kind == MaskKind::Collecting) saved_mask = std::move(mask.path);
-            mask.kind = MaskKind::Skipping;
-            mask.path = {};
+            if (mask.kind == MaskKind::Collecting) saved_mask = std::move(mask);
+            mask = MaskState{MaskKind::Skipping, {}, {}};
         }
         ++inner_masks;
         return;
@@ -166,7 +176,10 @@ void SDraw::activate_mask() {
     mask.path = {};
     ctx.transform = Affine::identity();
     ctx.fill_rule = sc::FillRule::NonZero;
-    ctx.dispatcher->push_clip_path(path, sc::FillRule::NonZero, Affine::identity(), ctx.aliasing_threshold);
+    std::vector<sc::ClipPart> parts = std::move(mask.parts);
+    mask.parts = {};
+    ctx.dispatcher->push_clip_parts(path, parts, Affine::identity(), ctx.aliasing_threshold);
+    give_back(std::move(parts));
     auto r = path_bounds(path);
     if (!clip_rects.empty()) {
         const auto& last = clip_rects.back();
@@ -190,8 +203,8 @@ void SDraw::deactivate_mask() {
         const std::uint32_t before = inner_masks;
         if (inner_masks > 0) --inner_masks;
         if (before <= 1 && saved_mask) {
+            mask = std::move(*saved_mask);
             mask.kind = MaskKind::Collecting;
-            mask.path = std::move(*saved_mask);
             saved_mask.reset();
         }
         return;
@@ -206,8 +219,8 @@ void SDraw::pop_mask() {
         if (mask_depth == 0) {
             inner_masks = 0;
             if (saved_mask) {
+                mask = std::move(*saved_mask);
                 mask.kind = MaskKind::Collecting;
-                mask.path = std::move(*saved_mask);
                 saved_mask.reset();
             }
         }

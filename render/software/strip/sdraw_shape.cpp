@@ -328,7 +328,13 @@ void SDraw::draw_shape(const pr::ShapeHandle& handle, const pr::Transform& trans
     if (mask.kind != MaskKind::Off) {
         if (mask.kind == MaskKind::Collecting)
             for (const Item& item : shape->items)
-                if (const Item::Fill* f = item.fill()) map_path(f->path, d, mask.path);
+                if (const Item::Fill* f = item.fill()) {
+                    // Each fill a part of its own, covering as non-zero would
+                    // whatever its rule.
+                    const std::size_t start = mask.path.size();
+                    map_path(f->path, d, mask.path);
+                    mask.end_part(start, sc::FillRule::NonZero);
+                }
         timer.end(0);
         return;
     }

@@ -164,6 +164,38 @@ TEST(SDrawScene, StrokesOfEveryWidth) {
     }
 }
 
+TEST(SDrawScene, AMaskCoversWhatAnyOfItsShapesCoversWhateverTheirWinding) {
+    // Two shapes wound opposite ways overlapping in 60..90 x 50..80, and one
+    // shape whose two fills are wound opposite ways and overlap in 110..130 x
+    // 20..40: each mask shape's coverage counts, the overlaps included.
+    const BezPath a = rect_path(20, 20, 90, 80);
+    const BezPath b = rect_path(130, 50, 60, 100);  // the other way round
+    const BezPath c1 = rect_path(100, 10, 130, 40), c2 = rect_path(150, 20, 110, 60);
+    pr::CommandList list;
+    Cairo c(W, H);
+    backdrop(list, c);
+    list.push_mask();
+    list.render_shape(shape({{a, color_source(0, 0, 0)}}), transform(translate(0, 0)));
+    list.render_shape(shape({{b, color_source(0, 0, 0)}}), transform(translate(0, 0)));
+    list.render_shape(shape({{c1, color_source(0, 0, 0)}, {c2, color_source(9, 9, 9)}}), transform(translate(0, 0)));
+    list.activate_mask();
+    list.draw_rect(kRed, matrix(W, 0, 0, H, 0, 0));
+    list.deactivate_mask();
+    list.pop_mask();
+    c.rgba(kRed);
+    for (const BezPath* p : {&a, &b, &c1, &c2}) c.fill(*p, Affine::identity());
+
+    const auto ours = draw(std::move(list), W, H);
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * W + x) * 4;
+        return swf::Color{ours[i], ours[i + 1], ours[i + 2], ours[i + 3]};
+    };
+    for (auto [x, y] : {std::pair{75, 65}, std::pair{120, 30}, std::pair{30, 30}, std::pair{125, 90}})
+        EXPECT_EQ(at(x, y), kRed) << x << "," << y;
+    EXPECT_EQ(at(5, 110), kBlue);
+    expect_close(ours, c.pixels(), {2, 64, 6.0}, "mask wound both ways");
+}
+
 TEST(SDrawScene, ClipMasksAndAlphaMasks) {
     pr::CommandList list;
     Cairo c(W, H);

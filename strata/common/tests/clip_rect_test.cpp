@@ -1,5 +1,5 @@
-// Rectangle fast path, strip intersection, clip stacks, bounding boxes and
-// generation modes.
+// Rectangle fast path, strip intersection and union, clip stacks (of one path
+// or of parts), bounding boxes and generation modes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +8,7 @@
 #include "strata/common/clip.hpp"
 #include "strata/common/rect.hpp"
 #include "strata/common/strip_generator.hpp"
+#include "strata/common/strip_union.hpp"
 
 namespace strata_common {
 namespace {
@@ -187,6 +188,105 @@ TEST(Intersect, FillSpanAfterAGapDoesNotCoverTheGap) {
         intersect(level, {a, ones}, {a, ones}, joined);
         ASSERT_EQ(joined.strips.size(), 3u);
         EXPECT_EQ(joined.strips[1], Strip::make(16, 0, 16, true));
+    }
+}
+
+TEST(Unite, RandomPathsMatchDenseSaturatingSum) {
+    std::mt19937 rng(57);
+    std::uniform_real_distribution<double> c(-8, 44);
+    const int w = 36, h = 40;
+    for (int iter = 0; iter < 80; ++iter) {
+        auto random_poly = [&] {
+            std::vector<PathEl> p;
+            const int n = 3 + static_cast<int>(rng() % 5);
+            for (int k = 0; k < n; ++k)
+                p.push_back(k == 0 ? PathEl::move_to({c(rng), c(rng)}) : PathEl::line_to({c(rng), c(rng)}));
+            if (rng() % 2 == 0) {  // an axis-aligned box for long fill gaps, either way round
+                const double x = c(rng), y = c(rng);
+                const auto box = rng() % 2 ? polygon({{x, y}, {x + 30, y}, {x + 30, y + 20}, {x, y + 20}})
+                                           : polygon({{x, y}, {x, y + 20}, {x + 30, y + 20}, {x + 30, y}});
+                p.insert(p.end(), box.begin(), box.end());
+            }
+            return p;
+        };
+        const auto pa = random_poly(), pb = random_poly();
+        const auto a = test::fill_path(Level::Fallback, pa, w, h, FillRule::NonZero);
+        const auto b = test::fill_path(Level::Fallback, pb, w, h, iter % 2 ? FillRule::EvenOdd : FillRule::NonZero);
+        StripStorage out;
+        unite({a.storage.strips, a.storage.alphas}, {b.storage.strips, b.storage.alphas}, out);
+        const auto img = test::dense(out.strips, out.alphas, w, h);
+        for (int i = 0; i < w * h; ++i) {
+            const int want = std::min(a.image.px[i] + b.image.px[i], 255);
+            ASSERT_EQ(img.px[i], want) << "iter " << iter << " pixel " << i % w << "," << i / w;
+        }
+        if (!out.strips.empty()) {
+            EXPECT_TRUE(out.strips.back().is_sentinel());
+        }
+        // Either way round, and with itself: the same coverage.
+        StripStorage swapped;
+        unite({b.storage.strips, b.storage.alphas}, {a.storage.strips, a.storage.alphas}, swapped);
+        EXPECT_EQ(test::dense(swapped.strips, swapped.alphas, w, h).px, img.px) << iter;
+    }
+}
+
+TEST(Unite, HandWorkedCases) {
+    // Covered spans of both lists join; a list with nothing adds nothing.
+    const auto left = rect_strips(Level::Fallback, 0, 0, 12, 8), right = rect_strips(Level::Fallback, 12, 0, 24, 8);
+    StripStorage both;
+    unite({left.strips, left.alphas}, {right.strips, right.alphas}, both);
+    for (std::uint8_t px : test::dense(both.strips, both.alphas, 24, 8).px) EXPECT_EQ(px, 255);
+    StripStorage alone;
+    const std::vector<Strip> nothing{sentinel_strip(0, 0)};
+    unite({left.strips, left.alphas}, {nothing, {}}, alone);
+    EXPECT_EQ(test::dense(alone.strips, alone.alphas, 24, 8).px, test::dense(left.strips, left.alphas, 24, 8).px);
+    StripStorage none;
+    unite({nothing, {}}, {nothing, {}}, none);
+    EXPECT_TRUE(none.strips.empty());
+    // Two half-covered pixel rows meeting: each half plus the other half.
+    const auto top = rect_strips(Level::Fallback, 0, 0, 8, 4.5), bottom = rect_strips(Level::Fallback, 0, 4.5, 8, 8);
+    StripStorage seam;
+    unite({top.strips, top.alphas}, {bottom.strips, bottom.alphas}, seam);
+    EXPECT_EQ(test::dense(seam.strips, seam.alphas, 8, 8).at(3, 4), 255);
+}
+
+TEST(ClipStack, AClipOfPartsCoversWhatAnyPartCoversWhateverItsWinding) {
+    // Two squares overlapping in 12..20, one wound each way: as one path under
+    // the non-zero rule their overlap cancels, as two parts it is covered.
+    const auto a = polygon({{4, 4}, {20, 4}, {20, 20}, {4, 20}});
+    const auto b = polygon({{12, 12}, {12, 28}, {28, 28}, {28, 12}});
+    std::vector<PathEl> path = a;
+    path.insert(path.end(), b.begin(), b.end());
+    const std::vector<ClipPart> parts{{static_cast<std::uint32_t>(a.size()), FillRule::NonZero},
+                                      {static_cast<std::uint32_t>(b.size()), FillRule::NonZero}};
+    for (Level level : simd::supported_levels()) {
+        StripGenerator gen(32, 32, level);
+        ClipState one;
+        one.push_clip(path, gen, FillRule::NonZero, Affine::identity(), std::nullopt);
+        EXPECT_EQ(test::dense(one.context.active()->path.strips, one.context.active()->path.alphas, 32, 32).at(16, 16),
+                  0);
+
+        ClipState cs;
+        cs.push_clip(polygon({{0, 0}, {30, 0}, {30, 30}, {0, 30}}), gen, FillRule::NonZero, Affine::identity(),
+                     std::nullopt);
+        cs.push_clip_parts(path, parts, gen, Affine::identity(), std::nullopt);
+        const auto clip = cs.context.active();
+        const auto got = test::dense(clip->path.strips, clip->path.alphas, 32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool in = ((x >= 4 && x < 20 && y >= 4 && y < 20) || (x >= 12 && x < 28 && y >= 12 && y < 28)) &&
+                                x < 30 && y < 30;
+                ASSERT_EQ(got.at(x, y), in ? 255 : 0) << simd::name(level) << " " << x << "," << y;
+            }
+        EXPECT_EQ(clip->bbox, util::strip_bbox(clip->path.strips).value());
+
+        // Rebuilt under a shift, the parts stay parts; popping lets them go.
+        cs.push_frame(Affine::translate(-4, -4), gen);
+        const auto shifted = cs.context.active();
+        EXPECT_EQ(test::dense(shifted->path.strips, shifted->path.alphas, 32, 32).at(12, 12), 255);
+        cs.pop_frame(gen);
+        cs.pop_clip();
+        EXPECT_TRUE(cs.parts.empty());
+        EXPECT_EQ(cs.context.clip_stack.size(), 1u);
     }
 }
 
