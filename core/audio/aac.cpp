@@ -93,7 +93,8 @@ std::optional<Frame> AacSubstreamDecoder::next() {
             channels_ = info.channels;
             sample_rate_ = static_cast<std::uint16_t>(info.samplerate);
             buffer_.resize(info.samples);
-            std::memcpy(buffer_.data(), out, info.samples * sizeof(std::int16_t));
+            // An empty buffer's data() may be null, which memcpy may not be given.
+            if (info.samples) std::memcpy(buffer_.data(), out, info.samples * sizeof(std::int16_t));
             is_finished_ = false;
             break;
         }
