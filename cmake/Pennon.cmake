@@ -84,18 +84,21 @@ function(pennon_tests name)
                ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [SEEDS program args...])
+# pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [SEEDS program args...] [PARSER])
 # A fuzz entry point (LLVMFuzzerTestOneInput) linked with testlib's driver. Given
 # files it replays them: the kept regression files in CORPUS run as a test, and
 # so do the seeds that SEEDS (a program writing seed inputs into the directory
 # given after its arguments) makes. Given --fuzz=SECONDS it fuzzes; build with
 # the "fuzz" preset for coverage. DICT holds the format's magic values and
-# codes. scripts/fuzz.sh finds all three through fuzz-targets/NAME in the build
-# tree.
+# codes. PARSER marks a target of a format parser with a small build (it pulls
+# in no player core): `scripts/fuzz.sh --parsers`, the brief fuzzing of ./test,
+# builds and runs only those. scripts/fuzz.sh finds all of it through
+# fuzz-targets/NAME in the build tree.
 function(pennon_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS;DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "PARSER" "CORPUS;DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_fuzz_driver)
+  set_property(GLOBAL APPEND PROPERTY PENNON_FUZZ_EXECUTABLES ${name})
   if(PENNON_TESTS AND A_CORPUS AND EXISTS ${A_CORPUS})
     add_test(NAME ${name}.regressions COMMAND ${name} ${A_CORPUS})
   endif()
@@ -105,6 +108,7 @@ function(pennon_fuzzer name)
     list(JOIN A_SEEDS " " _args)
     set(_seeds "$<TARGET_FILE:${_program}> ${_args}")
     add_dependencies(${name} ${_program})
+    set_property(GLOBAL APPEND PROPERTY PENNON_FUZZ_EXECUTABLES ${_program})
     if(PENNON_TESTS)
       set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-seeds)
       add_test(NAME ${name}.seeds COMMAND sh -c "\"$1\" \"$2\" \"$3\" && \"$4\" \"$3\"" sh
@@ -112,7 +116,7 @@ function(pennon_fuzzer name)
     endif()
   endif()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzz-targets/${name}
-    CONTENT "exe=$<TARGET_FILE:${name}>\ncorpus=${A_CORPUS}\ndict=${A_DICT}\nseeds=${_seeds}\n")
+    CONTENT "exe=$<TARGET_FILE:${name}>\ncorpus=${A_CORPUS}\ndict=${A_DICT}\nseeds=${_seeds}\nparser=${A_PARSER}\n")
 endfunction()
 
 # pennon_shaders(TARGET SOURCES ... [INCLUDES ...]): GLSL 450 shaders compiled to SPIR-V at build
@@ -162,3 +166,69 @@ function(pennon_test_fixtures tests)
   add_dependencies(${tests} ${A_NAME})
   target_compile_definitions(${tests} PRIVATE ${A_DEFINE}="${_dir}")
 endfunction()
+
+# pennon_fuzz_build_only_fuzzers(): in a coverage build only the fuzz targets
+# and their seed programs link (the driver defines the coverage callbacks), so
+# every other executable leaves the default target there; `pennon_fuzzers`
+# (the fuzz preset's build target) is every fuzz target and what it needs.
+function(pennon_fuzz_build_only_fuzzers)
+  if(NOT PENNON_FUZZ_COVERAGE)
+    return()
+  endif()
+  get_property(_keep GLOBAL PROPERTY PENNON_FUZZ_EXECUTABLES)
+  add_custom_target(pennon_fuzzers)
+  if(_keep)
+    add_dependencies(pennon_fuzzers ${_keep})
+  endif()
+  set(_pending ${PROJECT_SOURCE_DIR})
+  while(_pending)
+    list(POP_FRONT _pending _dir)
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _pending ${_subdirs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t IN LISTS _targets)
+      get_target_property(_type ${_t} TYPE)
+      if(_type STREQUAL "EXECUTABLE" AND NOT _t IN_LIST _keep)
+        set_target_properties(${_t} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# pennon_shared_fixtures(NAME SCRIPT script OUTPUTS files... [DEPENDS files...] [COMMENT text])
+# A fixture script whose outputs several test executables use: the first call
+# makes the target NAME, which runs `SCRIPT <dir>` once into
+# <build>/fixtures/NAME (again when the script or DEPENDS change); every call
+# sets NAME_DIR in the caller's scope. Users add_dependencies() on NAME.
+function(pennon_shared_fixtures name)
+  cmake_parse_arguments(A "" "SCRIPT;COMMENT" "OUTPUTS;DEPENDS" ${ARGN})
+  set(_dir ${PROJECT_BINARY_DIR}/fixtures/${name})
+  set(${name}_DIR ${_dir} PARENT_SCOPE)
+  if(TARGET ${name})
+    return()
+  endif()
+  list(TRANSFORM A_OUTPUTS PREPEND ${_dir}/ OUTPUT_VARIABLE _outputs)
+  add_custom_command(OUTPUT ${_outputs}
+    COMMAND ${A_SCRIPT} ${_dir}
+    DEPENDS ${A_SCRIPT} ${A_DEPENDS}
+    COMMENT "${A_COMMENT}")
+  add_custom_target(${name} DEPENDS ${_outputs})
+endfunction()
+
+# The two haxe fixture sets several test executables share: the SWF package's
+# movies with embedded assets (swf/tests/fixtures) and the ActionScript 3 test
+# movies (swf/avm2/tests/fixtures). Each sets <name>_DIR.
+macro(pennon_swf_fixtures)
+  set(_swf_fx_src ${PROJECT_SOURCE_DIR}/swf/tests/fixtures)
+  pennon_shared_fixtures(swf_fixtures SCRIPT ${_swf_fx_src}/make.sh OUTPUTS expect.txt
+    DEPENDS ${_swf_fx_src}/Assets.hx ${_swf_fx_src}/meta.xml
+    COMMENT "Making SWF fixtures with haxe and ffmpeg")
+endmacro()
+macro(pennon_abc_movie_fixtures)
+  set(_abc_fx_src ${PROJECT_SOURCE_DIR}/swf/avm2/tests/fixtures)
+  file(GLOB _abc_fx_programs CONFIGURE_DEPENDS ${_abc_fx_src}/*.hx)
+  pennon_shared_fixtures(abc_movie_fixtures SCRIPT ${_abc_fx_src}/make.sh
+    OUTPUTS Classes.swf Closures.swf Exceptions.swf ExceptionsDebug.swf Generics.swf Big.swf
+    DEPENDS ${_abc_fx_programs}
+    COMMENT "Compiling the ActionScript 3 test movies with haxe")
+endmacro()

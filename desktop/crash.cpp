@@ -5,6 +5,7 @@
 #include "base/panic.hpp"
 #include "desktop/build_info.hpp"
 #include "desktop/display_probe.hpp"
+#include "desktop/exit_status.hpp"
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/startup.hpp"
@@ -130,7 +131,7 @@ void show_crash(std::string_view text) {
     pennon::log::flush();
     std::fflush(stdout);
     std::fflush(stderr);
-    ::_exit(70);
+    ::_exit(exit_status::crash);
 }
 
 void show_error(std::string_view text) {

@@ -5,7 +5,9 @@
 # fails leaves its input and log in build/fuzz/fuzzing/TARGET/ and the script
 # fails.
 #
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+# Usage: scripts/fuzz.sh [--parsers] [SECONDS_PER_TARGET] [TARGET...]
+#   --parsers: only the format parsers' targets (PARSER in CMake), whose
+#   sanitized build is a small part of the tree; ./test runs these.
 #   SECONDS_PER_TARGET defaults to $PENNON_FUZZ_SECONDS or 10; targets run
 #   $PENNON_FUZZ_JOBS at a time (default: the processor count, at most 3).
 #   $PENNON_FUZZ_SEED fixes the mutator's seed (default: a new one each run).
@@ -14,6 +16,11 @@
 #   on every machine, so the verdict depends on the code alone.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+parsers_only=0
+if [[ "${1:-}" == --parsers ]]; then
+    parsers_only=1
+    shift
+fi
 seconds="${1:-${PENNON_FUZZ_SECONDS:-10}}"
 shift || true
 jobs="${PENNON_FUZZ_JOBS:-$(nproc)}"
@@ -21,7 +28,14 @@ if [[ -z "${PENNON_FUZZ_JOBS:-}" ]] && (( jobs > 3 )); then jobs=3; fi
 
 cmake --preset fuzz >/dev/null
 info=build/fuzz/fuzz-targets
-if (( $# )); then targets=("$@"); else mapfile -t targets < <(ls "$info"); fi
+if (($#)); then
+    targets=("$@")
+elif ((parsers_only)); then
+    mapfile -t targets < <(grep -lx 'parser=TRUE' "$info"/* | xargs -n 1 basename | sort)
+else
+    mapfile -t targets < <(ls "$info")
+fi
+# Only the targets and what they link: the rest of the tree is not built here.
 cmake --build --preset fuzz --target "${targets[@]}"
 
 run_target() {

@@ -6,6 +6,9 @@
 #   as3lib/tools/build.sh --check   compile twice into a scratch folder, fail
 #                                   unless both runs are byte-identical and
 #                                   equal to the checked-in files
+#   as3lib/tools/build.sh --build DIR    the two compiles of --check, kept in
+#                                   DIR/a and DIR/b (a build step)
+#   as3lib/tools/build.sh --compare DIR  the comparisons of --check over them
 #
 # Only the compiler's own jars are used: they are copied into a scratch folder
 # away from the package's frameworks, and the configuration is empty, so no
@@ -16,6 +19,29 @@ repo="$(cd "$here/../.." && pwd)"
 src="$repo/as3lib"
 out_dir="$repo/core/avm2"
 mode="${1:-write}"
+
+generated=(builtin.abc builtin_natives.cpp builtin_layout.hpp)
+
+# Both runs byte-identical and equal to the checked-in files.
+compare() {  # compare DIR
+    local status=0 f
+    for f in "${generated[@]}"; do
+        if ! cmp -s "$1/a/$f" "$1/b/$f"; then
+            echo "as3lib: $f differs between two compiler runs" >&2
+            status=1
+        fi
+        if ! cmp -s "$1/a/$f" "$out_dir/$f"; then
+            echo "as3lib: core/avm2/$f is not current: run as3lib/tools/build.sh" >&2
+            status=1
+        fi
+    done
+    if ((status == 0)); then echo "as3lib: generated files are current and reproducible"; fi
+    return $status
+}
+if [[ "$mode" == --compare ]]; then
+    compare "${2:?usage: build.sh --compare DIR}"
+    exit
+fi
 
 npm_dir="${PENNON_NPM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/pennon/npm}"
 jars="$npm_dir/node_modules/@apache-royale/royale-js/royale-asjs/lib"
@@ -60,23 +86,18 @@ compile() {  # compile OUTPUT_DIR
 if [[ "$mode" == --check ]]; then
     compile "$scratch/a"
     compile "$scratch/b"
-    status=0
-    for f in builtin.abc builtin_natives.cpp builtin_layout.hpp; do
-        if ! cmp -s "$scratch/a/$f" "$scratch/b/$f"; then
-            echo "as3lib: $f differs between two compiler runs" >&2
-            status=1
-        fi
-        if ! cmp -s "$scratch/a/$f" "$out_dir/$f"; then
-            echo "as3lib: core/avm2/$f is not current: run as3lib/tools/build.sh" >&2
-            status=1
-        fi
-    done
-    if ((status == 0)); then echo "as3lib: generated files are current and reproducible"; fi
-    exit $status
+    compare "$scratch"
+    exit
+fi
+if [[ "$mode" == --build ]]; then
+    dir="$(realpath -m "${2:?usage: build.sh --build DIR}")"
+    compile "$dir/a"
+    compile "$dir/b"
+    exit 0
 fi
 
 compile "$scratch/a"
-for f in builtin.abc builtin_natives.cpp builtin_layout.hpp; do
+for f in "${generated[@]}"; do
     cp "$scratch/a/$f" "$out_dir/$f"
 done
 echo "as3lib: wrote core/avm2/builtin.abc, builtin_natives.cpp, builtin_layout.hpp"

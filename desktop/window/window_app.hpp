@@ -12,7 +12,9 @@ class EventQueue;
 
 namespace pennon_window {
 
-// Runs the window's loop until the window closes or the process is asked to quit.
+// Runs the window's loop until the window closes or the process is asked to
+// quit (status 0). A movie that doesn't load ends it at once with
+// exit_status::movie_not_loaded; other start-up errors are errors.
 std::expected<int, pennon::Error> window_app(const pennon_desktop::GlobalPreferences& prefs,
                                              pennon_desktop::EventQueue& loop);
 

@@ -43,10 +43,10 @@ std::unique_ptr<CorePlayer> core_of(ActivePlayer& main) {
 WindowSession::WindowSession(const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop)
     : prefs_(prefs), loop_(loop) {}
 
-std::expected<std::unique_ptr<WindowSession>, pennon::Error> WindowSession::start(
+std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop) {
     const auto& url = prefs.cli().movie;
-    if (!url) return std::unexpected(pennon::Error("No movie to play"));
+    if (!url) return std::unexpected(StartError{pennon::Error("No movie to play")});
     std::unique_ptr<WindowSession> s(new WindowSession(prefs, loop));
     pennon_desktop::EventLoopProxy proxy(loop.weak_from_this());
     s->tasks_ = std::make_shared<TaskPool>(proxy);
@@ -63,9 +63,10 @@ std::expected<std::unique_ptr<WindowSession>, pennon::Error> WindowSession::star
     // Local loads finish within their first polls; the window is fitted to the movie.
     while (!main.root_load().done && s->tasks_->run_scheduled(alive) > 0) {}
     const RootLoad& root = main.root_load();
-    if (root.error) return std::unexpected(pennon::Error(*root.error));
+    if (root.error) return std::unexpected(StartError{pennon::Error(*root.error), true});
     if (!root.header_seen || !root.done)
-        return std::unexpected(pennon::Error(fmt::format("The movie \"{}\" didn't load", url->href())));
+        return std::unexpected(
+            StartError{pennon::Error(fmt::format("The movie \"{}\" didn't load", url->href())), true});
     s->startup_.note(pennon_desktop::startup::Milestone::MovieLoaded, "movie loaded");
 
     WindowConfig config;
@@ -84,7 +85,7 @@ std::expected<std::unique_ptr<WindowSession>, pennon::Error> WindowSession::star
     config.host.restart = [self] { return self->restart(); };
     config.host.close = [self] { self->controller_->close(); };
     auto window = MainWindow::open(config);
-    if (!window) return std::unexpected(window.error());
+    if (!window) return std::unexpected(StartError{window.error()});
     s->window_ = std::move(*window);
     s->startup_.note(pennon_desktop::startup::Milestone::GraphicsReady, "graphics ready");
     if (!main.title().empty()) SDL_SetWindowTitle(s->window_->window(), main.title().c_str());

@@ -31,10 +31,17 @@ namespace pennon_window {
 
 class MainWindow;
 
+// Why a session didn't start: the error, and whether it is the movie that
+// didn't load (rather than the window system or the player).
+struct StartError {
+    pennon::Error error;
+    bool movie_not_loaded = false;
+};
+
 class WindowSession {
 public:
     // Loads the movie and opens the window fitted to it; a load error gives its text.
-    static std::expected<std::unique_ptr<WindowSession>, pennon::Error> start(
+    static std::expected<std::unique_ptr<WindowSession>, StartError> start(
         const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop);
     ~WindowSession();
 

@@ -3,8 +3,8 @@
 # (xvfb-run), takes a screenshot of the screen with ImageMagick's `import`
 # once the first frame is shown, and finds the headless harness's picture of
 # the frame on screen among the movie's first frames; then SIGTERM must end
-# the player with status 0. A movie that can't load ends the run with the
-# load's error text first.
+# the player with status 0. First, a movie that can't load must end the run
+# with status 66 and the load's error text.
 # Usage: play_screenshot_test.sh PENNON HARNESS MOVIE
 set -euo pipefail
 pennon="$1" harness="$2" movie="$3"
@@ -20,12 +20,18 @@ export SDL_AUDIODRIVER=dummy
 
 "$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
 
-# A movie that doesn't load ends the run with the load's own text and a
-# non-zero status before any window opens.
+# A movie that doesn't load (not a movie, or an ActionScript 3 movie, which the
+# player refuses) ends the run with the load's own text and status 66 before
+# any window opens, without the crash path (status 70).
 printf 'This is not a movie.' >"$work/broken.swf"
-status=0
-PENNON_CRASH_DIALOG=0 "$pennon" "$work/broken.swf" >"$work/broken.log" 2>&1 || status=$?
-[[ "$status" != 0 ]] || { echo "a broken movie ended with status 0"; exit 1; }
+# FWS version 10, an empty stage, 1 frame; FileAttributes with the AS3 flag; End.
+printf 'FWS\x0a\x15\x00\x00\x00\x00\x00\x18\x01\x00\x44\x11\x08\x00\x00\x00\x00\x00' >"$work/as3.swf"
+for movie_arg in "$work/broken.swf" "$work/as3.swf"; do
+    status=0
+    PENNON_CRASH_DIALOG=0 "$pennon" "$movie_arg" >"$work/broken.log" 2>&1 || status=$?
+    [[ "$status" == 66 ]] || { cat "$work/broken.log"; echo "$movie_arg ended with status $status, not 66"; exit 1; }
+done
+PENNON_CRASH_DIALOG=0 "$pennon" "$work/broken.swf" >"$work/broken.log" 2>&1 || true
 grep -qx "Invalid SWF: .*" "$work/broken.log" || { cat "$work/broken.log"; echo "no load error text"; exit 1; }
 
 "$pennon" "$movie" >"$work/log" 2>&1 &

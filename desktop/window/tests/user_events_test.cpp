@@ -83,7 +83,7 @@ protected:
     }
     std::unique_ptr<WindowSession> start() {
         auto s = WindowSession::start(*prefs, *queue);
-        EXPECT_TRUE(s) << (s ? "" : s.error().message());
+        EXPECT_TRUE(s) << (s ? "" : s.error().error.message());
         return s ? std::move(*s) : nullptr;
     }
     // Turns until `done`, each waiting at most 50 ms for the window system's events.
