@@ -2,10 +2,12 @@
 
 # ccache with paths taken relative to the source tree and the build folder left
 # out of the key, so that a clone in another folder (CI after a session) hits
-# the same cache.
+# the same cache. The sloppiness lets it cache units that use the precompiled
+# header (below).
 find_program(PENNON_CCACHE ccache)
 if(PENNON_CCACHE)
-  set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${PENNON_CCACHE})
+  set(_launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+                   CCACHE_SLOPPINESS=pch_defines,time_macros ${PENNON_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
@@ -50,6 +52,38 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
 endif()
 
+# Precompiled standard headers (cmake/std_pch.hpp; the tests' also hold
+# GoogleTest). Parsing them was a large share of every unit's compile time. One
+# donor target compiles each header once and every library or test executable
+# reuses it, so a donor must see the same flags as its users: the test donor
+# gets the test code's flags. The precompiled file is made through ccache like
+# any object, and ccache needs pch_defines and time_macros sloppiness for it.
+option(PENNON_PCH "Precompile the standard headers (and GoogleTest for tests)" ON)
+if(PENNON_PCH)
+  add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
+  if(PENNON_TESTS)
+    add_library(pennon_pch_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    target_link_libraries(pennon_pch_tests PRIVATE GTest::gtest)
+    target_compile_options(pennon_pch_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_precompile_headers(pennon_pch_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_tests.hpp>")
+  endif()
+endif()
+
+# pennon_use_pch(TARGET [TESTS]): TARGET's C++ sources include the shared
+# precompiled header (the tests' one with TESTS). Sources with their own
+# instruction-set flags skip it (strata_simd_sources marks them).
+function(pennon_use_pch name)
+  if(NOT PENNON_PCH)
+    return()
+  endif()
+  if(ARGN STREQUAL "TESTS")
+    target_precompile_headers(${name} REUSE_FROM pennon_pch_tests)
+  else()
+    target_precompile_headers(${name} REUSE_FROM pennon_pch)
+  endif()
+endfunction()
+
 # pennon_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per directory; headers are included from the repository root.
 function(pennon_library name)
@@ -57,6 +91,7 @@ function(pennon_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  pennon_use_pch(${name})
 endfunction()
 
 # pennon_test_code(TARGET): TARGET's own sources are test code, built at -O1
@@ -66,6 +101,7 @@ endfunction()
 # libraries under test keep the preset's flags.
 function(pennon_test_code name)
   target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  pennon_use_pch(${name} TESTS)
 endfunction()
 
 # pennon_tests(NAME SOURCES ... [DEPS ...]): one GoogleTest executable per library.

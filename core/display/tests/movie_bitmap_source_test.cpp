@@ -2,6 +2,7 @@
 // after its pixels were let go, and the transparency of data that doesn't decode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -15,7 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 std::shared_ptr<const Bytes> fixture(const std::string& name) {
-    std::ifstream f(std::string(DISPLAY_FIXTURES) + "/" + name, std::ios::binary);
+    std::ifstream f(std::filesystem::path(DISPLAY_FIXTURES) / name, std::ios::binary);
     EXPECT_TRUE(f.good()) << name;
     return std::make_shared<const Bytes>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }

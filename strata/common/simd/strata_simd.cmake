@@ -18,7 +18,9 @@ function(strata_simd_sources target)
   else()
     message(FATAL_ERROR "strata_simd_sources: unknown level '${A_LEVEL}'")
   endif()
+  # No shared precompiled header: it is made without the level's flags, and
+  # these files need little of the standard library.
   set_source_files_properties(${A_SOURCES} PROPERTIES
-    COMPILE_OPTIONS "${_opts}" COMPILE_DEFINITIONS "${_def}")
+    COMPILE_OPTIONS "${_opts}" COMPILE_DEFINITIONS "${_def}" SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE ${A_SOURCES})
 endfunction()

@@ -1,0 +1,1 @@
+// Builds the precompiled header other targets reuse.
