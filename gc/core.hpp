@@ -89,17 +89,20 @@ public:
     }
 
     // Marks h (strongly) and queues it for tracing when its type holds handles.
+    // An object's header and payload count as work once: a leaf's here, a
+    // traced object's when it is traced (again, when a barrier re-greys it).
     void mark(GcHeader* h) noexcept {
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kMark) == 0) return;
         l ^= GcHeader::kMark;
         ++marked_;
         const TypeInfo* t = h->type;
-        mark_work_ += kHeaderCost + t->size;
         if (t->external) mark_work_ += static_cast<double>(t->external(h->payload()));
         if (t->trace) {
             l |= GcHeader::kQueued;
             gray_.push_back(h);
+        } else {
+            mark_work_ += kHeaderCost + t->size;
         }
         h->link = l;
     }
