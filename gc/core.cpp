@@ -331,12 +331,14 @@ ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
         switch (phase_) {
             case Phase::Sleeping: start_cycle(); break;
             case Phase::Marking:
-                if (root_pending_) {
-                    spend(trace_root());
-                    break;
-                }
+                // The root is traced again only once the gray stack is empty:
+                // what the mutator dropped from it in between is not kept.
                 if (!gray_.empty()) {
                     spend(mark_some(budget - out.work));
+                    break;
+                }
+                if (root_pending_) {
+                    spend(trace_root());
                     break;
                 }
                 if (stop == StopAt::Marked) {

@@ -312,6 +312,22 @@ TEST_F(ArenaTest, RootChangesDuringMarkingAreTraced) {
     EXPECT_EQ(freed.count(777), 0u);
 }
 
+// The root is traced again only when the marking front has run dry: an object
+// that was in the root for a while during marking but left it before then is
+// freed by this cycle, not carried to the next.
+TEST_F(ArenaTest, ObjectsDroppedFromTheRootDuringMarkingDieInThatCycle) {
+    build_chain(*this, 2000);
+    arena.collect_step(256);
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 5000)); });
+    arena.collect_step(256);
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation&, Root& root) { root.slots.pop_back(); });
+    arena.finish_cycle();
+    EXPECT_EQ(freed, (std::set<int>{5000}));
+    EXPECT_EQ(arena.live_objects(), 2000u);
+}
+
 TEST_F(ArenaTest, ObjectsAllocatedWhileSweepingSurviveTheSweep) {
     build_chain(*this, 1000);
     arena.mutate([&](Mutation& mc, Root&) { make(mc, 9999); });  // garbage
