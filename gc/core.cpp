@@ -11,6 +11,14 @@
 
 namespace pennon_gc {
 
+// A cycle starts once a tenth of what survived the last one has been
+// allocated again: a frame loop's heap then stays under twice its live bytes,
+// and a frame's share of the work is set by the pace alone (about 4 units per
+// byte it allocated).
+const double kDefaultWakeFactor = 0.1;
+const double kDefaultMinWake = 64.0 * 1024.0;
+const double kDefaultPace = 4.0;
+
 namespace {
 constexpr std::uintptr_t kColour = GcHeader::kMark | GcHeader::kWeak;
 constexpr double kRootCost = 16;
