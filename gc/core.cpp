@@ -11,6 +11,14 @@
 
 namespace pennon_gc {
 
+// A cycle starts once a tenth of what survived the last one has been
+// allocated again: a frame loop's heap then stays under twice its live bytes,
+// and a frame's share of the work is set by the pace alone (about 4 units per
+// byte it allocated).
+const double kDefaultWakeFactor = 0.1;
+const double kDefaultMinWake = 64.0 * 1024.0;
+const double kDefaultPace = 4.0;
+
 namespace {
 constexpr std::uintptr_t kColour = GcHeader::kMark | GcHeader::kWeak;
 constexpr double kRootCost = 16;
@@ -331,12 +339,14 @@ ArenaCore::Outcome ArenaCore::work(double budget, StopAt stop) {
         switch (phase_) {
             case Phase::Sleeping: start_cycle(); break;
             case Phase::Marking:
-                if (root_pending_) {
-                    spend(trace_root());
-                    break;
-                }
+                // The root is traced again only once the gray stack is empty:
+                // what the mutator dropped from it in between is not kept.
                 if (!gray_.empty()) {
                     spend(mark_some(budget - out.work));
+                    break;
+                }
+                if (root_pending_) {
+                    spend(trace_root());
                     break;
                 }
                 if (stop == StopAt::Marked) {

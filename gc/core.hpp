@@ -32,14 +32,20 @@ enum class StopAt : std::uint8_t {
     Never,       // only the budget stops it; cycles follow one another
 };
 
+// The default pacing figures (their values live in core.cpp, so that tuning
+// them rebuilds one file).
+extern const double kDefaultWakeFactor;
+extern const double kDefaultMinWake;
+extern const double kDefaultPace;
+
 // Pacing figures, in debt units (roughly bytes of object traced or swept).
 struct Pacing {
     // Allocation after a cycle that does not yet cause debt: this share of the
     // bytes that survived it, and at least min_wake bytes.
-    double wake_factor = 0.5;
-    double min_wake = 64.0 * 1024.0;
+    double wake_factor = kDefaultWakeFactor;
+    double min_wake = kDefaultMinWake;
     // Debt per byte allocated past the wake point.
-    double pace = 4.0;
+    double pace = kDefaultPace;
 };
 
 class ArenaCore {
@@ -89,17 +95,20 @@ public:
     }
 
     // Marks h (strongly) and queues it for tracing when its type holds handles.
+    // An object's header and payload count as work once: a leaf's here, a
+    // traced object's when it is traced (again, when a barrier re-greys it).
     void mark(GcHeader* h) noexcept {
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kMark) == 0) return;
         l ^= GcHeader::kMark;
         ++marked_;
         const TypeInfo* t = h->type;
-        mark_work_ += kHeaderCost + t->size;
         if (t->external) mark_work_ += static_cast<double>(t->external(h->payload()));
         if (t->trace) {
             l |= GcHeader::kQueued;
             gray_.push_back(h);
+        } else {
+            mark_work_ += kHeaderCost + t->size;
         }
         h->link = l;
     }
@@ -264,7 +273,7 @@ private:
     double allocated_since_ = 0;  // bytes allocated since the last cycle ended
     double worked_since_ = 0;     // work done since the last cycle ended
     double work_done_ = 0;        // work done ever
-    double wake_ = 64.0 * 1024.0;
+    double wake_ = kDefaultMinWake;
     double artificial_ = 0;
 
     void* root_ctx_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -125,6 +126,47 @@ TEST_F(ArenaTest, DebtGrowsWithAllocationAndIsPaidByCollectDebt) {
     EXPECT_EQ(arena.allocation_debt(), 0.0);
     EXPECT_GE(arena.cycles_finished(), 1u);
     EXPECT_FALSE(freed.empty());
+}
+
+struct Counted {
+    static constexpr bool gc_leaf = true;
+    std::int64_t value = 0;
+};
+struct Holder {
+    Gc<Counted> leaf;
+    void trace(Tracer& t) const { t.visit(leaf); }
+};
+struct Holders {
+    std::vector<Gc<Holder>> slots;
+    void trace(Tracer& t) const { t.visit(slots); }
+};
+
+// Marking n live objects costs their bytes once, traced objects and leaves
+// alike, whatever the step size: a cycle that charged them twice asked the
+// owner for twice the debt and woke late for the next one.
+TEST(Pacing, MarkingCountsEachLiveByteOnce) {
+    constexpr int kHolders = 1000;
+    const double holder = ArenaCore::kHeaderCost + sizeof(Holder);
+    const double leaf = ArenaCore::kHeaderCost + sizeof(Counted);
+    const double live = kHolders * (holder + leaf);
+    for (const double step : {64.0, 4096.0, 1e12}) {
+        SCOPED_TRACE(step);
+        Arena<Holders> arena([](Mutation&) { return Holders{}; });
+        arena.mutate([&](Mutation& mc, Holders& root) {
+            for (int i = 0; i < kHolders; ++i) {
+                auto h = mc.alloc<Holder>();
+                h.write(mc).leaf = mc.alloc<Counted>();
+                root.slots.push_back(h);
+            }
+        });
+        EXPECT_EQ(arena.live_bytes(), static_cast<std::size_t>(live));
+        const double before = arena.work_done();
+        while (!arena.collect_step(step, StopAt::Marked).stopped) {}
+        const double marking = arena.work_done() - before;
+        // The root's own visit is the only extra.
+        EXPECT_GE(marking, live);
+        EXPECT_LE(marking, live + 64);
+    }
 }
 
 struct Big {
@@ -268,6 +310,22 @@ TEST_F(ArenaTest, RootChangesDuringMarkingAreTraced) {
     arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 777)); });
     arena.finish_cycle();
     EXPECT_EQ(freed.count(777), 0u);
+}
+
+// The root is traced again only when the marking front has run dry: an object
+// that was in the root for a while during marking but left it before then is
+// freed by this cycle, not carried to the next.
+TEST_F(ArenaTest, ObjectsDroppedFromTheRootDuringMarkingDieInThatCycle) {
+    build_chain(*this, 2000);
+    arena.collect_step(256);
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation& mc, Root& root) { root.slots.push_back(make(mc, 5000)); });
+    arena.collect_step(256);
+    ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+    arena.mutate([&](Mutation&, Root& root) { root.slots.pop_back(); });
+    arena.finish_cycle();
+    EXPECT_EQ(freed, (std::set<int>{5000}));
+    EXPECT_EQ(arena.live_objects(), 2000u);
 }
 
 TEST_F(ArenaTest, ObjectsAllocatedWhileSweepingSurviveTheSweep) {

@@ -313,7 +313,7 @@ TEST_F(WeakTest, KeyInsertedDuringMarkingKeepsItsAddressReservedAfterItDies) {
         root.strong.push_back(key);
         root.table.insert(mc, key, make(mc, 2));
     });
-    arena.collect_step(40);  // the root and so the table are traced
+    arena.collect_step(1);  // the root and so the table are traced
     ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
     arena.mutate([&](Mutation& mc, Root& root) { root.table.insert(mc, make(mc, 3), make(mc, 4)); });
     arena.finish_cycle();

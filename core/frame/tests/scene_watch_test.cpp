@@ -100,6 +100,11 @@ TEST(SceneWatch, AnEpisodeThroughThePacer) {
     pennon::testing::LogLines log("pennon_core::gc", pennon::testing::LogLines::AllLevels);
     auto arena = pennon_gc::Arena<testing::Root>([](pennon_gc::Mutation&) { return testing::Root{}; });
     testing::grow_chain(arena, 5000);
+    // The arena sleeps through the first frames, so that the cycle timed is
+    // the one the detection starts.
+    pennon_gc::Pacing pacing;
+    pacing.wake_factor = 0.5;
+    arena.set_pacing(pacing);
     testing::TimedArena timed(arena, clock, 0.25);
     struct S : PacerServices {
         std::size_t orphans = 10;
