@@ -150,34 +150,37 @@ void Object::delete_array_elements_in_range(Activation& activation, int32_t star
     }
 }
 
-std::optional<Value> Object::move_array_elements(Activation& activation, bool shift,
-                                                 std::span<const Value> insert) const {
-    if (ptr_->native.kind != NativeObject::Kind::Array || !ptr_->watchers.is_empty()) return std::nullopt;
+Result<std::optional<Value>> Object::move_array_elements(Activation& activation, bool shift,
+                                                         std::span<const Value> insert) const {
+    const std::optional<Value> declined;
+    if (ptr_->native.kind != NativeObject::Kind::Array || !ptr_->watchers.is_empty()) return declined;
     auto lv = get_data(activation.common().str_length, activation.swf_version());
-    if (!lv || !lv->is_number()) return std::nullopt;
+    if (!lv || !lv->is_number()) return declined;
     const double ln = lv->get_number();
-    if (!(ln >= 0 && ln <= 2147483647.0) || ln != std::trunc(ln)) return std::nullopt;
+    if (!(ln >= 0 && ln <= 2147483647.0) || ln != std::trunc(ln)) return declined;
     const int64_t n = static_cast<int64_t>(ln);
     const int64_t k = static_cast<int64_t>(insert.size());
-    if (shift && n < 1) return std::nullopt;
-    if (!shift && (k > INT32_MAX || n + k > INT32_MAX)) return std::nullopt;
+    if (shift && n < 1) return declined;
+    if (!shift && (k > INT32_MAX || n + k > INT32_MAX)) return declined;
+    // A sparse array would turn every hole into an element here; the
+    // element-by-element path does the same work under the script clock.
+    if (n > 2 * int64_t{ptr_->properties.len()} + 16) return declined;
     const int64_t h = shift ? n : n + k;
     const int64_t new_len = shift ? n - 1 : n + k;
 
+    Context& ctx = activation.context();
     const bool cs = activation.is_case_sensitive();
     std::vector<Value> old;
-    old.reserve(static_cast<size_t>(std::min<int64_t>(n, ptr_->properties.len() + 1)));
-    {
+    for (int64_t i = 0; i < h; ++i) {
+        if (auto r = ctx.count_steps(1); !r) return std::unexpected(r.error());
         const auto& props = ptr_->properties;
-        for (int64_t i = 0; i < h; ++i) {
-            const uint32_t pos = props.find(activation.context().index_name(i), cs);
-            if (pos != PropertyMap<Property>::NONE) {
-                const Property& p = props.value(pos);
-                if (p.getter || p.attributes != 0) return std::nullopt;
-                if (i < n) old.push_back(p.value);
-            } else if (i < n) {
-                old.push_back(Value());
-            }
+        const uint32_t pos = props.find(ctx.index_name(i), cs);
+        if (pos != PropertyMap<Property>::NONE) {
+            const Property& p = props.value(pos);
+            if (p.getter || p.attributes != 0) return declined;
+            if (i < n) old.push_back(p.value);
+        } else if (i < n) {
+            old.push_back(Value());
         }
     }
     auto& gc = activation.gc();
@@ -186,7 +189,7 @@ std::optional<Value> Object::move_array_elements(Activation& activation, bool sh
         return !(idx && static_cast<int64_t>(*idx) < h);
     });
     auto define = [&](int64_t i, Value v) {
-        const AvmString name = activation.context().index_name(i);
+        const AvmString name = ctx.index_name(i);
         ptr_.write(gc).properties.insert(name, Property{v, {}, {}, next_property_id(), 0});
     };
     if (shift) {
@@ -195,9 +198,8 @@ std::optional<Value> Object::move_array_elements(Activation& activation, bool sh
         for (int64_t i = n; i-- > 0;) define(i + k, old[static_cast<size_t>(i)]);
         for (int64_t i = 0; i < k; ++i) define(i, insert[static_cast<size_t>(i)]);
     }
-    set_data(activation.common().str_length, Value::number(static_cast<double>(new_len)), gc,
-             activation.swf_version());
-    return n == 0 ? Value() : old[0];
+    set_data(activation.common().str_length, Value::number(static_cast<double>(new_len)), gc, activation.swf_version());
+    return std::optional<Value>(n == 0 ? Value() : old[0]);
 }
 
 std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hidden) const {

@@ -25,8 +25,7 @@ Result<void> Context::count_steps(uint64_t steps) {
         return {};
     }
     action_counter = static_cast<uint32_t>(total % 2000);
-    if (pennon_platform::now() - run_start > max_execution_duration)
-        return std::unexpected(Error::execution_timeout());
+    if (pennon_platform::now() - run_start > max_execution_duration) return std::unexpected(Error::execution_timeout());
     return {};
 }
 

@@ -93,7 +93,8 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
         return d.constructor(activation, this_obj, args);
     }
     if (d.body_kind == FunctionData::BodyKind::Bytecode)
-        return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct, 0);
+        return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct,
+                                               0);
     auto this_obj = this_value.coerce_to_object_or_bare(activation);
     if (!this_obj) return std::unexpected(this_obj.error());
     if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);

@@ -50,12 +50,9 @@ Result<Value> getter_outcome(Result<Value> r, const Value& stored) {
     switch (r.error().kind()) {
         case Error::Kind::ThrownValue:
         case Error::Kind::FunctionRecursionLimit:
-        case Error::Kind::NativeStackLow:
-            return r;
-        case Error::Kind::PropertyRecursionLimit:
-            return stored;
-        default:
-            return Value();
+        case Error::Kind::NativeStackLow: return r;
+        case Error::Kind::PropertyRecursionLimit: return stored;
+        default: return Value();
     }
 }
 
@@ -196,9 +193,7 @@ bool Object::is_function() const noexcept { return native().kind == NativeObject
 bool Object::is_array() const noexcept { return native().kind == NativeObject::Kind::Array; }
 bool Object::is_display_object() const noexcept { return native().is_display_object(); }
 
-std::string Object::debug() const {
-    return fmt::format("Object {{ ptr: {} }}", static_cast<const void*>(ptr_.get()));
-}
+std::string Object::debug() const { return fmt::format("Object {{ ptr: {} }}", static_cast<const void*>(ptr_.get())); }
 
 // --- reading ---
 
@@ -369,8 +364,8 @@ void Object::add_property(pennon_gc::Mutation& mc, AvmString name, Object getter
     props.append(name, hash, Property{Value(), getter, setter.value_or(Object()), next_property_id(), attributes});
 }
 
-void Object::add_property_with_case(Activation& activation, AvmString name, Object getter,
-                                    std::optional<Object> setter, uint16_t attributes) const {
+void Object::add_property_with_case(Activation& activation, AvmString name, Object getter, std::optional<Object> setter,
+                                    uint16_t attributes) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return;
     auto& props = ptr_.write(activation.gc()).properties;
     const uint64_t hash = name_hash(name);
@@ -453,15 +448,13 @@ Result<Value> Object::call_method(AvmString name, std::span<const Value> args, A
     if (!*r || !(*r)->value.is_object()) return Value();
     const Object method = (*r)->value.get_object();
     uint32_t depth;
-    if (ptr_->native.kind == NativeObject::Kind::Super)
-        depth = ptr_->native.super_depth + (*r)->depth + 1;
-    else
-        depth = std::max<uint32_t>((*r)->depth, 1);
+    if (ptr_->native.kind == NativeObject::Kind::Super) depth = ptr_->native.super_depth + (*r)->depth + 1;
+    else depth = std::max<uint32_t>((*r)->depth, 1);
     if (method.ptr_->native.kind == NativeObject::Kind::Super)
         return SuperObjectOps::call(method.ptr_->native.super_data(), activation, args);
     if (method.ptr_->native.kind != NativeObject::Kind::Function) return Value();
-    return FunctionObject::exec(method, activation, Value::object(s->this_obj), static_cast<uint8_t>(std::min(depth, 255u)),
-                                args, reason);
+    return FunctionObject::exec(method, activation, Value::object(s->this_obj),
+                                static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
 }
 
 Result<Value> Object::construct(Activation& activation, std::span<const Value> args) const {

@@ -120,7 +120,8 @@ public:
     bool has_element(Activation& activation, int32_t index) const;
     void delete_element(Activation& activation, int32_t index) const;
     void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;
-    std::optional<Value> move_array_elements(Activation& activation, bool shift, std::span<const Value> insert) const;
+    Result<std::optional<Value>> move_array_elements(Activation& activation, bool shift,
+                                                     std::span<const Value> insert) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
     std::vector<std::pair<AvmString, Value>> own_properties() const;
     void set_attributes(pennon_gc::Mutation& mc, std::optional<pennon_wstr::WStr> name, uint16_t set_bits,

@@ -13,7 +13,6 @@
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
 
-
 namespace avm1_test {
 
 using namespace pennon_core::avm1;
@@ -46,7 +45,9 @@ struct Env {
     Value s(std::string_view t) { return Value::string(str(t)); }
     Object plain(std::optional<Value> proto = std::nullopt) { return Object::new_plain(mc, proto); }
     Object array() { return Object::new_impl(mc, std::nullopt, NativeObject::array()); }
-    Object native(NativeFunction f) { return FunctionObject::build(mc, FunctionData::of_native(f), std::nullopt, std::nullopt); }
+    Object native(NativeFunction f) {
+        return FunctionObject::build(mc, FunctionData::of_native(f), std::nullopt, std::nullopt);
+    }
 };
 
 template <class F>

@@ -125,10 +125,18 @@ TEST(Object, VisibilityMasks) {
         bool hidden;
     };
     const Case cases[] = {
-        {attr::VERSION_7, 7, false}, {attr::VERSION_7, 6, true},   {attr::IGNORE_IN_6, 5, false},
-        {attr::IGNORE_IN_6, 7, false}, {attr::IGNORE_IN_6, 6, true}, {attr::IGNORE_IN_6, 4, true},
-        {attr::VERSION_6, 5, true},  {attr::VERSION_6, 6, false},  {attr::VERSION_10, 9, true},
-        {attr::VERSION_10, 10, false}, {0x7fff, 10, false},         {0x8, 4, true},
+        {attr::VERSION_7, 7, false},
+        {attr::VERSION_7, 6, true},
+        {attr::IGNORE_IN_6, 5, false},
+        {attr::IGNORE_IN_6, 7, false},
+        {attr::IGNORE_IN_6, 6, true},
+        {attr::IGNORE_IN_6, 4, true},
+        {attr::VERSION_6, 5, true},
+        {attr::VERSION_6, 6, false},
+        {attr::VERSION_10, 9, true},
+        {attr::VERSION_10, 10, false},
+        {0x7fff, 10, false},
+        {0x8, 4, true},
         {0x8, 5, false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_hidden(c.bits, c.version), c.hidden) << c.bits << " v" << int(c.version);

@@ -65,7 +65,8 @@ TEST(PropertyMap, BigMapKeepsOrderThroughRemovalsAndSqueezes) {
         for (int i = n; i < n + 3000; ++i) want.push_back(i);
         EXPECT_EQ(seen, want);
         for (int i = 1; i < n + 3000; i += 2)
-            if (i < n || i >= n) EXPECT_NE(m.get(pennon_wstr::WStr::from_latin1(std::to_string(i)), true), nullptr) << i;
+            if (i < n || i >= n)
+                EXPECT_NE(m.get(pennon_wstr::WStr::from_latin1(std::to_string(i)), true), nullptr) << i;
         // Clearing it by removals leaves an empty map.
         for (uint32_t pos = 0; pos < m.slot_count(); ++pos)
             if (m.live(pos)) m.remove_at(pos);
