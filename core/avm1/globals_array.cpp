@@ -43,7 +43,8 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
 void ArrayBuilder::init_with(Activation& activation, Object obj, std::span<const Value> values) {
     auto& mc = activation.gc();
     Context& ctx = activation.context();
-    for (size_t i = 0; i < values.size(); ++i) obj.define_value(mc, ctx.index_name(static_cast<int64_t>(i)), values[i], 0);
+    for (size_t i = 0; i < values.size(); ++i)
+        obj.define_value(mc, ctx.index_name(static_cast<int64_t>(i)), values[i], 0);
     obj.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
     obj.set_native(mc, NativeObject::array());
 }
@@ -52,14 +53,14 @@ namespace globals::array {
 
 namespace {
 
-#define AVM1_TRY(var, expr)                                      \
-    auto var##_result = (expr);                                  \
+#define AVM1_TRY(var, expr)                                          \
+    auto var##_result = (expr);                                      \
     if (!var##_result) return std::unexpected(var##_result.error()); \
     auto var = *var##_result
 
-#define AVM1_CHECK(expr)                                 \
-    do {                                                 \
-        auto check_result_ = (expr);                     \
+#define AVM1_CHECK(expr)                                                   \
+    do {                                                                   \
+        auto check_result_ = (expr);                                       \
         if (!check_result_) return std::unexpected(check_result_.error()); \
     } while (0)
 
@@ -106,7 +107,8 @@ Result<Value> constructor(Activation& activation, Object this_obj, std::span<con
 
 Result<Value> push(Activation& activation, Object this_obj, std::span<const Value> args) {
     AVM1_TRY(len, this_obj.length(activation));
-    for (size_t i = 0; i < args.size(); ++i) AVM1_CHECK(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
+    for (size_t i = 0; i < args.size(); ++i)
+        AVM1_CHECK(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
     const int64_t total = int64_t{len} + static_cast<int64_t>(args.size());
     this_obj.set_length(activation.gc(), activation.swf_version(), wrap(total));
     return Value::number(static_cast<double>(total));
@@ -268,7 +270,8 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
     auto copy = [&](int64_t from, int64_t to) -> Result<void> {
         if (auto r = tick(activation); !r) return r;
         if (this_obj.has_element(activation, static_cast<int32_t>(from)))
-            return this_obj.set_element(activation, wrap(to), this_obj.get_element(activation, static_cast<int32_t>(from)));
+            return this_obj.set_element(activation, wrap(to),
+                                        this_obj.get_element(activation, static_cast<int32_t>(from)));
         this_obj.delete_element(activation, wrap(to));
         return {};
     };
@@ -286,28 +289,17 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
 
 Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index) {
     switch (index) {
-        case 0:
-            return array(activation, this_obj, args);
-        case 1:
-            return push(activation, this_obj, args);
-        case 2:
-            return pop(activation, this_obj, args);
-        case 3:
-            return concat(activation, this_obj, args);
-        case 4:
-            return shift(activation, this_obj, args);
-        case 5:
-            return unshift(activation, this_obj, args);
-        case 6:
-            return slice(activation, this_obj, args);
-        case 7:
-            return join(activation, this_obj, args);
-        case 8:
-            return splice(activation, this_obj, args);
-        case 9:
-            return to_string(activation, this_obj, args);
-        case 11:
-            return reverse(activation, this_obj, args);
+        case 0: return array(activation, this_obj, args);
+        case 1: return push(activation, this_obj, args);
+        case 2: return pop(activation, this_obj, args);
+        case 3: return concat(activation, this_obj, args);
+        case 4: return shift(activation, this_obj, args);
+        case 5: return unshift(activation, this_obj, args);
+        case 6: return slice(activation, this_obj, args);
+        case 7: return join(activation, this_obj, args);
+        case 8: return splice(activation, this_obj, args);
+        case 9: return to_string(activation, this_obj, args);
+        case 11: return reverse(activation, this_obj, args);
         default:
             // Sorting (10 and 12) belongs to the sorting natives.
             return Value();

@@ -21,7 +21,8 @@ WStr w(const char* s) { return WStr::from_latin1(s); }
 Object install_array(Env& env) {
     Object global = env.plain();
     Object proto = env.plain();
-    Object ctor = FunctionObject::build(env.mc, FunctionData::of_native(arr::array, arr::constructor), std::nullopt, proto);
+    Object ctor =
+        FunctionObject::build(env.mc, FunctionData::of_native(arr::array, arr::constructor), std::nullopt, proto);
     global.define_value(env.mc, env.str("Array"), Value::object(ctor), attr::DONT_ENUM);
     env.host.global = global;
     return ctor;
@@ -41,9 +42,7 @@ std::string dump(Env& env, Activation& a, Object o) {
     return out + "] " + std::to_string(len);
 }
 
-Object from(Env& env, Activation& a, std::vector<Value> values) {
-    return ArrayBuilder::make(a).with(a, values);
-}
+Object from(Env& env, Activation& a, std::vector<Value> values) { return ArrayBuilder::make(a).with(a, values); }
 
 std::vector<Value> nums(std::initializer_list<double> l) {
     std::vector<Value> v;
@@ -159,9 +158,12 @@ TEST(ArrayClass, ConstructAndCall) {
             const char* want;
         };
         const Case cases[] = {
-            {Value::number(3), "[,,] 3"},      {Value::number(-3), "[] -3"},
-            {Value::number(1e10), "[] -2147483648"}, {Value::number(2.9), "[,] 2"},
-            {Value::number(std::nan("")), "[] 0"}, {env.s("3"), "[3] 1"},
+            {Value::number(3), "[,,] 3"},
+            {Value::number(-3), "[] -3"},
+            {Value::number(1e10), "[] -2147483648"},
+            {Value::number(2.9), "[,] 2"},
+            {Value::number(std::nan("")), "[] 0"},
+            {env.s("3"), "[3] 1"},
         };
         for (const Case& c : cases) {
             auto made = FunctionObject::construct(ctor, a, std::span<const Value>(&c.arg, 1));
@@ -183,7 +185,9 @@ TEST(ArrayClass, Methods) {
     with_env([](Env& env) {
         install_array(env);
         auto a = env.act(8);
-        auto s = [&](Result<Value> r) { return r && r->is_object() ? dump(env, a, r->get_object()) : std::string("?"); };
+        auto s = [&](Result<Value> r) {
+            return r && r->is_object() ? dump(env, a, r->get_object()) : std::string("?");
+        };
         auto num = [](Result<Value> r) { return r && r->is_number() ? r->get_number() : -999; };
 
         Object empty = from(env, a, {});
@@ -281,9 +285,8 @@ TEST(ArrayClass, HugeScriptLengthsEndOnTheScriptClock) {
         clock.advance(std::chrono::seconds(16));
         using Native = Result<Value> (*)(Activation&, Object, std::span<const Value>);
         const std::pair<const char*, Native> natives[] = {
-            {"reverse", arr::reverse}, {"join", arr::join},     {"slice", arr::slice},
-            {"splice", arr::splice},   {"shift", arr::shift},   {"unshift", arr::unshift},
-            {"concat", arr::concat},
+            {"reverse", arr::reverse}, {"join", arr::join},       {"slice", arr::slice},   {"splice", arr::splice},
+            {"shift", arr::shift},     {"unshift", arr::unshift}, {"concat", arr::concat},
         };
         for (auto [name, f] : natives) {
             Object big = from(env, a, nums({1, 2}));
