@@ -12,6 +12,7 @@
 #include "core/avm1/value.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
+#include "wstr/utf8.hpp"
 
 namespace avm1_test {
 
@@ -64,10 +65,6 @@ void with_env(F&& f) {
     });
 }
 
-inline std::string utf8(pennon_wstr::WStr s) {
-    std::string out;
-    for (uint16_t u : s) out.push_back(static_cast<char>(u));
-    return out;
-}
+inline std::string utf8(pennon_wstr::WStr s) { return std::string(pennon_wstr::WStrToUtf8(s).to_utf8_lossy().view()); }
 
 }  // namespace avm1_test

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "swf/types/place_object.hpp"
 #include "fixture.hpp"
+#include "swf/types/place_object.hpp"
 
 using namespace avm1_test;
 
