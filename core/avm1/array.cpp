@@ -236,6 +236,9 @@ std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hid
         }
         out = std::move(next);
     }
+    const auto k = ptr_->native.kind;
+    if (k == NativeObject::Kind::MovieClip || k == NativeObject::Kind::Button)
+        for (AvmString& name : activation.host().child_names(*this)) out.push_back(name);
     return out;
 }
 

@@ -19,6 +19,8 @@ std::optional<Result<void>> Host::set_display_property(Activation&, Object, AvmS
     return std::nullopt;
 }
 bool Host::display_removed(Object) { return false; }
+std::vector<AvmString> Host::child_names(Object) { return {}; }
+std::optional<Object> Host::child_object(Object, WStr, bool) { return std::nullopt; }
 bool Host::is_constructing(Activation&) { return false; }
 void Host::avm_trace(std::string_view text) { PENNON_INFO("avm_trace", "{}", text); }
 void Host::update_after_event() {}

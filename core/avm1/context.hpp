@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/avm1/object.hpp"
 #include "core/avm1/result.hpp"
@@ -47,6 +48,12 @@ public:
     // Object.registerClass: records (or with none removes) the constructor of
     // a library symbol for the movie of the activation's base clip.
     virtual void register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor);
+    // The instance names of a clip's or button's children, from the last of
+    // its render list to the first (for..in lists them after the properties).
+    virtual std::vector<AvmString> child_names(Object obj);
+    // The script object of a clip's or button's child of that name, read
+    // without running code.
+    virtual std::optional<Object> child_object(Object obj, WStr name, bool case_sensitive);
     // Whether the running function was entered as a constructor.
     virtual bool is_constructing(Activation& activation);
     // One line of script trace output (UTF-8, line feeds only).

@@ -44,18 +44,12 @@ namespace asnative {
 
 TableNativeFunction dispatcher(int32_t class_number) noexcept {
     switch (class_number) {
-        case 2:
-            return asnew_method;
-        case 4:
-            return as_set_native_method;
-        case 100:
-            return globals::method;
-        case 101:
-            return object::method;
-        case 252:
-            return array::method;
-        default:
-            return nullptr;
+        case 2: return asnew_method;
+        case 4: return as_set_native_method;
+        case 100: return globals::method;
+        case 101: return object::method;
+        case 252: return array::method;
+        default: return nullptr;
     }
 }
 
@@ -65,8 +59,8 @@ std::optional<Object> make_native(Activation& activation, int32_t class_number, 
     std::optional<Value> fn_proto;
     if (auto global = activation.host().global_object(activation.swf_version())) {
         const auto& c = activation.common();
-        auto function = global->get_data(AvmString::new_ascii_static(activation.gc(), "Function"),
-                                         activation.swf_version());
+        auto function =
+            global->get_data(AvmString::new_ascii_static(activation.gc(), "Function"), activation.swf_version());
         if (function && function->is_object())
             fn_proto = function->get_object().get_data(c.str_prototype, activation.swf_version());
     }
@@ -126,8 +120,7 @@ Result<Value> as_set_native_method(Activation& activation, Object, std::span<con
                         name = piece.slice_from(1);
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
         const AvmString key = AvmString::make(activation.gc(), name);

@@ -105,19 +105,15 @@ std::string escape_internal(WStr text, bool use_codepage) {
 }
 
 AvmString unescape_internal(Activation& activation, WStr text, bool use_codepage) {
-    std::string bytes;            // without the code page: one byte sequence
-    pennon_wstr::WString chars;   // with it: characters
+    std::string bytes;           // without the code page: one byte sequence
+    pennon_wstr::WString chars;  // with it: characters
     auto emit_char = [&](char32_t c) {
-        if (use_codepage)
-            chars.push_char(c);
-        else
-            pennon_wstr::push_utf8_char(bytes, c);
+        if (use_codepage) chars.push_char(c);
+        else pennon_wstr::push_utf8_char(bytes, c);
     };
     auto emit_byte = [&](uint8_t b) {
-        if (use_codepage)
-            chars.push_char(from_cp1252(b));
-        else
-            bytes.push_back(static_cast<char>(b));
+        if (use_codepage) chars.push_char(from_cp1252(b));
+        else bytes.push_back(static_cast<char>(b));
     };
     int pending = 0;
     std::string digits;
@@ -230,8 +226,7 @@ Result<Value> method(Activation& activation, Object, std::span<const Value> args
             activation.host().avm_trace(text);
             return Value();
         }
-        default:
-            return Value();
+        default: return Value();
     }
 }
 

@@ -106,7 +106,8 @@ Result<Value> is_property_enumerable(Activation& activation, Object this_obj, st
 }
 
 Result<Value> to_locale_string(Activation& activation, Object this_obj, std::span<const Value>) {
-    if (auto* stubs = activation.context().stubs) stubs->encounter(pennon_core::Stub::avm1_method("Object", "toLocaleString"));
+    if (auto* stubs = activation.context().stubs)
+        stubs->encounter(pennon_core::Stub::avm1_method("Object", "toLocaleString"));
     AVM1_TRY(s, Value::object(this_obj).coerce_to_string(activation));
     return Value::string(s);
 }
@@ -170,30 +171,18 @@ void define_listeners(Activation& activation, Object obj, std::span<const Value>
 
 Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index) {
     switch (index) {
-        case 0:
-            return watch(activation, this_obj, args);
-        case 1:
-            return unwatch(activation, this_obj, args);
-        case 2:
-            return add_property(activation, this_obj, args);
-        case 3:
-            return value_of(activation, this_obj, args);
-        case 4:
-            return to_string(activation, this_obj, args);
-        case 5:
-            return has_own_property(activation, this_obj, args);
-        case 6:
-            return is_prototype_of(activation, this_obj, args);
-        case 7:
-            return is_property_enumerable(activation, this_obj, args);
-        case 8:
-            return register_class(activation, this_obj, args);
-        case 9:
-            return constructor(activation, this_obj, args);
-        case 12:
-            return broadcast_message(activation, this_obj, args);
-        default:
-            return Value();
+        case 0: return watch(activation, this_obj, args);
+        case 1: return unwatch(activation, this_obj, args);
+        case 2: return add_property(activation, this_obj, args);
+        case 3: return value_of(activation, this_obj, args);
+        case 4: return to_string(activation, this_obj, args);
+        case 5: return has_own_property(activation, this_obj, args);
+        case 6: return is_prototype_of(activation, this_obj, args);
+        case 7: return is_property_enumerable(activation, this_obj, args);
+        case 8: return register_class(activation, this_obj, args);
+        case 9: return constructor(activation, this_obj, args);
+        case 12: return broadcast_message(activation, this_obj, args);
+        default: return Value();
     }
 }
 

@@ -259,7 +259,7 @@ std::optional<Value> Object::get_stored_property(Activation& activation, WStr na
     return std::nullopt;
 }
 
-std::optional<Value> Object::peek(WStr name, uint8_t swf_version) const {
+std::optional<Value> Object::peek(WStr name, uint8_t swf_version, Host* host) const {
     const bool cs = case_sensitive_for(swf_version);
     const uint64_t hash = name_hash(name);
     Object o = *this;
@@ -268,6 +268,13 @@ std::optional<Value> Object::peek(WStr name, uint8_t swf_version) const {
         if (const Property* p = own(o, name, hash, cs)) {
             if (p->getter || is_hidden(p->attributes, swf_version)) return std::nullopt;
             return p->value;
+        }
+        const auto k = o.ptr_->native.kind;
+        if (k == NativeObject::Kind::MovieClip || k == NativeObject::Kind::Button) {
+            // Peeking has no activation; the host answers from the display list.
+            if (host) {
+                if (auto child = host->child_object(o, name, cs)) return Value::object(*child);
+            }
         }
         static const WStr kProto = WStr::from_latin1("__proto__");
         const auto& props = o.ptr_->properties;

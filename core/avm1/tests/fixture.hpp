@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
@@ -28,11 +30,24 @@ struct Root {
     }
 };
 
-// Gives a global object for boxing when one is set.
+// Gives a global object when one is set, and named children for clips.
 class TestHost : public Host {
 public:
     std::optional<Object> global;
+    // Children of every clip, in render-list order.
+    std::vector<std::pair<AvmString, Object>> children;
+
     std::optional<Object> global_object(uint8_t) override { return global; }
+    std::vector<AvmString> child_names(Object) override {
+        std::vector<AvmString> out;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) out.push_back(it->first);
+        return out;
+    }
+    std::optional<Object> child_object(Object, WStr name, bool case_sensitive) override {
+        for (auto& [n, o] : children)
+            if (name_eq(n, name, case_sensitive)) return o;
+        return std::nullopt;
+    }
 };
 
 struct Env {

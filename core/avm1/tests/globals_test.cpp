@@ -59,10 +59,10 @@ TEST(GlobalFunctions, ParseIntAndParseFloat) {
         double want;
     };
     const Case cases[] = {
-        {"  12abc", {}, 12},  {"abc", {}, nan},     {"ff", 16, 255},   {"0x1F", {}, 31},  {" 0x10", {}, 0},
-        {"-0", {}, 0},        {"-0x10", 36, 42804}, {"-0x10", {}, nan}, {"+0x10", 16, nan}, {"0x11", 2, 3},
-        {"0x10", 10, 10},     {"010", {}, 8},       {"-017", {}, -15}, {"0", {}, 0},      {"018", {}, 18},
-        {"10", 0, nan},       {"10", 37, nan},      {"z", 36, 35},
+        {"  12abc", {}, 12}, {"abc", {}, nan},     {"ff", 16, 255},    {"0x1F", {}, 31},   {" 0x10", {}, 0},
+        {"-0", {}, 0},       {"-0x10", 36, 42804}, {"-0x10", {}, nan}, {"+0x10", 16, nan}, {"0x11", 2, 3},
+        {"0x10", 10, 10},    {"010", {}, 8},       {"-017", {}, -15},  {"0", {}, 0},       {"018", {}, 18},
+        {"10", 0, nan},      {"10", 37, nan},      {"z", 36, 35},
     };
     for (const Case& c : cases) {
         const double got = g::parse_int_internal(w(c.s), c.radix);
@@ -138,7 +138,9 @@ TEST(AsNative, SetNativeAndAccessor) {
         ASSERT_TRUE(g::asnative::as_set_native_method(a, env.plain(), skip, 0));
         EXPECT_EQ(p.own_properties().size(), 1u);
         const Value twelve = env.s("12px");
-        EXPECT_EQ(p.get_data(w("parseInt"), 8)->get_object().call(a, Value(), std::span<const Value>(&twelve, 1))
+        EXPECT_EQ(p.get_data(w("parseInt"), 8)
+                      ->get_object()
+                      .call(a, Value(), std::span<const Value>(&twelve, 1))
                       ->get_number(),
                   12);
         // A version digit: new names get its bits, existing ones keep theirs.

@@ -207,9 +207,6 @@ TEST(Object, InstanceOfVisitsInterfacesOnce) {
     });
 }
 
-Result<Value> value_of_returns_7(Activation&, Object, std::span<const Value>) { return Value::number(7); }
-Result<Value> to_string_returns_5(Activation&, Object, std::span<const Value>) { return Value::number(5); }
-
 TEST(Object, CallMethodAndConstruct) {
     with_env([](Env& env) {
         auto seven = env.act(7);
@@ -231,6 +228,65 @@ TEST(Object, CallMethodAndConstruct) {
         ctor.define_value(env.mc, env.str("prototype"), Value::number(3), 0);
         auto odd = FunctionObject::construct(ctor, seven, {});
         EXPECT_EQ(odd->get_object().proto_value().get_number(), 3);
+    });
+}
+
+TEST(Object, ClipChildrenInEnumerationAndPeek) {
+    with_env([](Env& env) {
+        auto a = env.act(6);
+        Object clip =
+            Object::new_impl(env.mc, std::nullopt, NativeObject::with_handle(NativeObject::Kind::MovieClip, {}));
+        clip.define_value(env.mc, env.str("own"), Value::number(1), 0);
+        Object low = env.plain();
+        Object high = env.plain();
+        env.host.children = {{env.str("low"), low}, {env.str("high"), high}};
+        std::vector<std::string> keys;
+        for (auto& k : clip.get_keys(a, false)) keys.push_back(utf8(k));
+        // Own properties first, then the children from the highest depth down.
+        EXPECT_EQ(keys, (std::vector<std::string>{"own", "high", "low"}));
+        auto found = clip.peek(w("HIGH"), 6, &env.host);
+        ASSERT_TRUE(found && found->is_object());
+        EXPECT_TRUE(found->get_object() == high);
+        EXPECT_FALSE(clip.peek(w("HIGH"), 7, &env.host).has_value());
+        // A plain object never asks for children.
+        EXPECT_FALSE(env.plain().peek(w("high"), 6, &env.host).has_value());
+    });
+}
+
+Result<Value> returns_this(Activation&, Object this_obj, std::span<const Value>) { return Value::object(this_obj); }
+
+TEST(Object, SuperLookupsAndTheirLimit) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        Object p2 = env.plain();
+        p2.define_value(env.mc, env.str("f"), Value::object(env.native(returns_this)), 0);
+        p2.define_value(env.mc, env.str("where"), env.s("p2"), 0);
+        Object p1 = env.plain(Value::object(p2));
+        p1.define_value(env.mc, env.str("where"), env.s("p1"), 0);
+        Object t = env.plain(Value::object(p1));
+        // The super of a method found one level up starts at the level above.
+        Object s = Object::new_impl(env.mc, std::nullopt, NativeObject::super_object(t, 1));
+        auto start = SuperObjectOps::proto(s.ptr()->native.super_data(), a);
+        ASSERT_TRUE(start && start->is_object());
+        EXPECT_TRUE(start->get_object() == p2);
+        EXPECT_EQ(utf8(s.get(env.str("where"), a)->get_string()), "p2");
+        auto called = s.call_method(env.str("f"), {}, a, CallReason::Call);
+        ASSERT_TRUE(called && called->is_object());
+        EXPECT_TRUE(called->get_object() == t);  // this stays the instance
+        // Assigning through super stores nothing.
+        ASSERT_TRUE(s.set(env.str("n"), Value::number(1), a));
+        EXPECT_FALSE(t.has_own_property(a, w("n")));
+        // this.__proto__ = super: the lookup leads back into the super object;
+        // it ends with the prototype recursion error instead of recursing.
+        Object loop_this = env.plain();
+        Object loop_super = Object::new_impl(env.mc, std::nullopt, NativeObject::super_object(loop_this, 1));
+        loop_this.define_value(env.mc, env.str("__proto__"), Value::object(loop_super), 0);
+        auto r = loop_super.call_method(env.str("f"), {}, a, CallReason::Call);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().is(Error::Kind::PrototypeRecursionLimit));
+        auto g = loop_this.get(env.str("g"), a);
+        ASSERT_FALSE(g);
+        EXPECT_TRUE(g.error().is(Error::Kind::PrototypeRecursionLimit));
     });
 }
 
