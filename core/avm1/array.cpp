@@ -153,7 +153,7 @@ void Object::delete_array_elements_in_range(Activation& activation, int32_t star
 Result<std::optional<Value>> Object::move_array_elements(Activation& activation, bool shift,
                                                          std::span<const Value> insert) const {
     const std::optional<Value> declined;
-    if (ptr_->native.kind != NativeObject::Kind::Array || !ptr_->watchers.is_empty()) return declined;
+    if (ptr_->native.kind != NativeObject::Kind::Array || ptr_->has_watchers()) return declined;
     auto lv = get_data(activation.common().str_length, activation.swf_version());
     if (!lv || !lv->is_number()) return declined;
     const double ln = lv->get_number();

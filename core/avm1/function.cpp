@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t kMaxProtoDepth = 255;
 
-const FunctionData& data_of(Object f) { return *f.native().function; }
+const FunctionData& data_of(Object f) { return *f.native().function(); }
 
 Result<Value> super_proto(const SuperObject& s, uint32_t& budget);
 

@@ -184,7 +184,7 @@ Object Object::new_without_proto(pennon_gc::Mutation& mc) { return new_impl(mc, 
 Object Object::storage() const noexcept {
     Object o = *this;
     for (uint32_t i = 0; i < kMaxProtoDepth && o.ptr_->native.kind == NativeObject::Kind::Super; ++i)
-        o = o.ptr_->native.super_this;
+        o = o.ptr_->native.super_this();
     return o;
 }
 
@@ -398,7 +398,9 @@ bool Object::delete_property(Activation& activation, WStr name) const {
 
 void Object::watch(Activation& activation, AvmString name, Object callback, Value user_data) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return;
-    auto& w = ptr_.write(activation.gc()).watchers;
+    auto& slot = ptr_.write(activation.gc()).watchers;
+    if (!slot) slot = std::make_unique<PropertyMap<Watcher>>();
+    auto& w = *slot;
     const uint32_t pos = w.find(name, activation.is_case_sensitive());
     if (pos != PropertyMap<Watcher>::NONE) {
         w.value_mut(pos) = Watcher{callback, user_data};
@@ -409,18 +411,19 @@ void Object::watch(Activation& activation, AvmString name, Object callback, Valu
 
 bool Object::unwatch(Activation& activation, WStr name) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return false;
-    const uint32_t pos = ptr_->watchers.find(name, activation.is_case_sensitive());
+    if (!ptr_->watchers) return false;
+    const uint32_t pos = ptr_->watchers->find(name, activation.is_case_sensitive());
     if (pos == PropertyMap<Watcher>::NONE) return false;
-    ptr_.write(activation.gc()).watchers.remove_at(pos);
+    ptr_.write(activation.gc()).watchers->remove_at(pos);
     return true;
 }
 
 void Object::set_interfaces(pennon_gc::Mutation& mc, std::vector<Object> list) const {
     if (ptr_->native.kind == NativeObject::Kind::Super || ptr_->interfaces) return;
-    ptr_.write(mc).interfaces = std::move(list);
+    ptr_.write(mc).interfaces = std::make_unique<std::vector<Object>>(std::move(list));
 }
 
-const std::vector<Object>* Object::interfaces() const { return ptr_->interfaces ? &*ptr_->interfaces : nullptr; }
+const std::vector<Object>* Object::interfaces() const { return ptr_->interfaces.get(); }
 
 bool Object::set_native(pennon_gc::Mutation& mc, const NativeObject& native) const {
     if (native.kind == NativeObject::Kind::None) pennon::panic("set_native with the empty payload");

@@ -91,7 +91,7 @@ Result<AvmString> Value::coerce_to_string(Activation& activation) const {
         case Kind::Object: {
             const Object obj = get_object();
             const NativeObject& native = obj.native();
-            if (native.kind == NativeObject::Kind::String) return native.s;
+            if (native.kind == NativeObject::Kind::String) return native.s();
             if (native.is_display_object()) {
                 auto path = activation.host().display_path(activation, obj);
                 return path ? *path : AvmString(common.empty());

@@ -300,4 +300,26 @@ TEST(ArrayClass, HugeScriptLengthsEndOnTheScriptClock) {
     });
 }
 
+TEST(ArrayElements, ClearingABigArrayIsLinear) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        // Deleting from the front of 300,000 elements: a map that shifted
+        // its tail per deletion would move about 4.5e10 entries here.
+        std::vector<Value> values(300000, Value::number(1));
+        Object big = ArrayBuilder::make(a).with(a, values);
+        ASSERT_TRUE(big.set(env.str("length"), Value::number(0), a));
+        EXPECT_EQ(*big.length(a), 0);
+        EXPECT_FALSE(big.has_element(a, 0));
+        EXPECT_FALSE(big.has_element(a, 299999));
+        // The map still works after so many holes.
+        ASSERT_TRUE(big.set_element(a, 5, Value::number(2)));
+        EXPECT_EQ(big.get_element(a, 5).get_number(), 2);
+        EXPECT_EQ(*big.length(a), 6);
+        std::vector<std::string> keys;
+        for (auto& k : big.get_keys(a, false)) keys.push_back(utf8(k));
+        EXPECT_EQ(keys, (std::vector<std::string>{"5"}));
+    });
+}
+
 }  // namespace

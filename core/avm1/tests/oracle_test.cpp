@@ -51,10 +51,8 @@ TEST(NodeOracle, ParseIntInEveryRadix) {
     for (const auto& c : cases) {
         ASSERT_EQ(c.size(), 3u);
         const double got = globals::parse_int_internal(pennon_wstr::WStr::from_latin1(c[0]), std::stoi(c[1]));
-        if (c[2] == "NaN")
-            EXPECT_TRUE(std::isnan(got)) << c[0] << " radix " << c[1];
-        else
-            EXPECT_EQ(got, std::stod(c[2])) << c[0] << " radix " << c[1];
+        if (c[2] == "NaN") EXPECT_TRUE(std::isnan(got)) << c[0] << " radix " << c[1];
+        else EXPECT_EQ(got, std::stod(c[2])) << c[0] << " radix " << c[1];
     }
 }
 
