@@ -290,4 +290,36 @@ TEST(Object, SuperLookupsAndTheirLimit) {
     });
 }
 
+TEST(Object, AssignmentOrderAcrossWatchersAndSetters) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        // A throwing watcher on a name served by a prototype's setter: the
+        // setter gets Undefined and the assignment succeeds.
+        Object proto = env.plain();
+        proto.add_property(env.mc, env.str("s"), env.native(getter_42), env.native(setter_records), 0);
+        Object o = env.plain(Value::object(proto));
+        o.watch(a, env.str("s"), env.native(watcher_throws), Value());
+        o.define_value(env.mc, env.str("seen"), Value::number(-1), 0);
+        ASSERT_TRUE(o.set(env.str("s"), Value::number(3), a));
+        EXPECT_TRUE(o.get_data(w("seen"), 8)->is_undefined());
+        // An own setter gets the watcher's value, which is also stored.
+        Object p = env.plain();
+        p.add_property(env.mc, env.str("v"), env.native(getter_42), env.native(setter_records), 0);
+        p.watch(a, env.str("v"), env.native(watcher_gives_5), Value());
+        ASSERT_TRUE(p.set(env.str("v"), Value::number(3), a));
+        EXPECT_EQ(p.get_data(w("seen"), 8)->get_number(), 5);
+        EXPECT_EQ(p.get_data(w("v"), 8)->get_number(), 5);
+        EXPECT_EQ(p.get(env.str("v"), a)->get_number(), 42);
+        // READ_ONLY: the setter and watcher still run, the value stays.
+        Object r = env.plain();
+        r.add_property(env.mc, env.str("ro"), env.native(getter_42), env.native(setter_records), attr::READ_ONLY);
+        ASSERT_TRUE(r.set(env.str("ro"), Value::number(8), a));
+        EXPECT_EQ(r.get_data(w("seen"), 8)->get_number(), 8);
+        EXPECT_TRUE(r.get_data(w("ro"), 8)->is_undefined());
+        // An empty name does nothing.
+        ASSERT_TRUE(r.set(env.str(""), Value::number(1), a));
+        EXPECT_FALSE(r.has_own_property(a, w("")));
+    });
+}
+
 }  // namespace

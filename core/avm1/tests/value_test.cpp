@@ -213,4 +213,35 @@ TEST(Value, IntegersBytesAndBlendModes) {
     });
 }
 
+Result<Value> number_constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+    const double n = args.empty() ? 0 : *args[0].coerce_to_f64(a);
+    this_obj.set_native(a.gc(), NativeObject::number(n));
+    return Value::object(this_obj);
+}
+
+TEST(Value, BoxingThroughTheGlobalConstructors) {
+    with_env([](Env& env) {
+        auto a = env.act(7);
+        // Without a global there is nothing to box with.
+        EXPECT_FALSE(*Value::number(5).coerce_to_object(a));
+        auto bare = Value::number(5).coerce_to_object_or_bare(a);
+        ASSERT_TRUE(bare);
+        EXPECT_FALSE(bare->proto_value().is_object());
+        Object global = env.plain();
+        Object proto = env.plain();
+        Object number = FunctionObject::build(env.mc, FunctionData::of_native(empty_native, number_constructor),
+                                              std::nullopt, proto);
+        global.define_value(env.mc, env.str("Number"), Value::object(number), 0);
+        env.host.global = global;
+        auto boxed = Value::number(5).coerce_to_object(a);
+        ASSERT_TRUE(boxed && *boxed);
+        EXPECT_EQ((*boxed)->native().kind, NativeObject::Kind::Number);
+        EXPECT_EQ((*boxed)->native().n, 5);
+        EXPECT_TRUE((*boxed)->proto_value().get_object() == proto);
+        // Strings have no String class here: none.
+        EXPECT_FALSE(*env.s("x").coerce_to_object(a));
+        EXPECT_FALSE(*Value::null().coerce_to_object(a));
+    });
+}
+
 }  // namespace
