@@ -19,6 +19,7 @@ std::optional<Result<void>> Host::set_display_property(Activation&, Object, AvmS
     return std::nullopt;
 }
 bool Host::display_removed(Object) { return false; }
+std::optional<int32_t> Host::display_depth(Object) { return std::nullopt; }
 std::vector<AvmString> Host::child_names(Object) { return {}; }
 std::optional<Object> Host::child_object(Object, WStr, bool) { return std::nullopt; }
 bool Host::is_constructing(Activation&) { return false; }

@@ -60,6 +60,8 @@ public:
     virtual void avm_trace(std::string_view text);
     // updateAfterEvent: asks for a render that shows the current state.
     virtual void update_after_event();
+    // The display-list depth of a display-object script object's object.
+    virtual std::optional<int32_t> display_depth(Object obj);
     // Whether a display-object script object's display object was removed.
     virtual bool display_removed(Object obj);
 };

@@ -257,4 +257,12 @@ Result<Value> get_infinity(Activation& activation, Object, std::span<const Value
     return Value::number(INFINITY);
 }
 
+Result<Value> get_depth(Activation& activation, Object this_obj, std::span<const Value>) {
+    if (!this_obj.is_display_object()) return Value();
+    auto depth = activation.host().display_depth(this_obj.storage());
+    if (!depth) return Value();
+    // Scripts count from 0 where the display list stores 16384.
+    return Value::number(static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(*depth) - 16384u)));
+}
+
 }  // namespace pennon_core::avm1::globals

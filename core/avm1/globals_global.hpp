@@ -21,6 +21,8 @@ Result<Value> is_finite(Activation& activation, Object this_obj, std::span<const
 Result<Value> update_after_event(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> get_nan(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> get_infinity(Activation& activation, Object this_obj, std::span<const Value> args);
+// getDepth of clips, buttons and text fields: the depth as scripts count it.
+Result<Value> get_depth(Activation& activation, Object this_obj, std::span<const Value> args);
 
 // The codecs and parseInt on their own.
 std::string escape_internal(WStr text, bool use_codepage);

@@ -37,7 +37,10 @@ public:
     // Children of every clip, in render-list order.
     std::vector<std::pair<AvmString, Object>> children;
 
+    std::optional<int32_t> depth;
+
     std::optional<Object> global_object(uint8_t) override { return global; }
+    std::optional<int32_t> display_depth(Object) override { return depth; }
     std::vector<AvmString> child_names(Object) override {
         std::vector<AvmString> out;
         for (auto it = children.rbegin(); it != children.rend(); ++it) out.push_back(it->first);

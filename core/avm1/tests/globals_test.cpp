@@ -321,4 +321,37 @@ TEST(Broadcaster, BroadcastsToACopyOfTheListeners) {
     });
 }
 
+TEST(GlobalFunctions, GetDepthCountsFromScriptDepthZero) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        Object clip =
+            Object::new_impl(env.mc, std::nullopt, NativeObject::with_handle(NativeObject::Kind::MovieClip, {}));
+        env.host.depth = 16384 + 5;
+        EXPECT_EQ(g::get_depth(a, clip, {})->get_number(), 5);
+        env.host.depth = 0;
+        EXPECT_EQ(g::get_depth(a, clip, {})->get_number(), -16384);
+        EXPECT_TRUE(g::get_depth(a, env.plain(), {})->is_undefined());
+    });
+}
+
+TEST(ScriptClock, ReadsTheClockEvery2000Steps) {
+    pennon_platform::ManualClock clock;
+    with_env([&](Env& env) {
+        env.context.run_start = pennon_platform::now();
+        env.context.max_execution_duration = std::chrono::seconds(15);
+        env.context.action_counter = 0;
+        // Within the limit any number of steps passes.
+        EXPECT_TRUE(env.context.count_steps(1000000));
+        clock.advance(std::chrono::seconds(16));
+        // Past the limit, the next read of the clock ends the run: not before
+        // the count passes 2,000 again.
+        const uint32_t left = 2000 - env.context.action_counter;
+        EXPECT_TRUE(env.context.count_steps(left - 1));
+        auto r = env.context.count_steps(1);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().to_string(),
+                  "A script in this movie has taken too long to execute and has been terminated.");
+    });
+}
+
 }  // namespace
