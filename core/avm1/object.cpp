@@ -475,22 +475,26 @@ Result<Value> Object::construct(Activation& activation, std::span<const Value> a
 // --- instanceof ---
 
 bool Object::is_instance_of(Activation& activation, Object prototype) const {
-    // Interface lists may form cycles and diamonds: each object is visited
-    // once.
+    // Interface lists may form cycles and diamonds: each object met through
+    // them is visited once. Most chains have no interfaces at all and need
+    // no bookkeeping.
     std::unordered_set<const ObjectData*> seen;
     std::vector<Object> work;
     Value cur = proto_of(storage());
     for (uint32_t depth = 0; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
         const Object p = cur.get_object();
-        work.clear();
-        work.push_back(p);
-        while (!work.empty()) {
-            const Object o = work.back();
-            work.pop_back();
-            if (o == prototype) return true;
-            if (!seen.insert(o.ptr_.get()).second) continue;
-            if (const auto* list = o.interfaces())
-                for (auto it = list->rbegin(); it != list->rend(); ++it) work.push_back(*it);
+        if (p == prototype) return true;
+        if (p.interfaces() && !p.interfaces()->empty()) {
+            work.assign(p.interfaces()->rbegin(), p.interfaces()->rend());
+            seen.insert(p.ptr_.get());
+            while (!work.empty()) {
+                const Object o = work.back();
+                work.pop_back();
+                if (o == prototype) return true;
+                if (!seen.insert(o.ptr_.get()).second) continue;
+                if (const auto* list = o.interfaces())
+                    for (auto it = list->rbegin(); it != list->rend(); ++it) work.push_back(*it);
+            }
         }
         auto next = step(p, activation);
         if (!next) return false;
