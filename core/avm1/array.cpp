@@ -49,6 +49,28 @@ std::optional<uint64_t> move_index(WStr s) {
     return v;
 }
 
+// The decimal text of an index on the stack, for lookups that keep no name:
+// reading holes of a huge sparse array allocates nothing.
+class IndexText {
+public:
+    explicit IndexText(int64_t index) {
+        char tmp[24];
+        uint64_t v = index < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(index) : static_cast<uint64_t>(index);
+        size_t n = 0;
+        do {
+            tmp[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (index < 0) buf_[len_++] = '-';
+        while (n > 0) buf_[len_++] = tmp[--n];
+    }
+    WStr view() const { return WStr::from_bytes({reinterpret_cast<const uint8_t*>(buf_), len_}); }
+
+private:
+    char buf_[24];
+    size_t len_ = 0;
+};
+
 }  // namespace
 
 AvmString Context::index_name(int64_t index) {
@@ -76,7 +98,6 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
         auto cur = get_data(kLength, swf_version);
         if (cur && cur->is_number()) {
             const int32_t old = pennon_core::ecma_conversions::f64_to_wrapping_i32(cur->get_number());
-            // The range delete needs an activation only for names and case.
             const int32_t start = std::max(new_length, 0);
             if (start < old) {
                 auto& props = ptr_.write(mc).properties;
@@ -84,8 +105,7 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
                 const int64_t span = int64_t{old} - start;
                 if (int64_t{props.len()} >= span) {
                     for (int32_t i = start; i < old; ++i) {
-                        const std::string text = std::to_string(i);
-                        const uint32_t pos = props.find(WStr::from_latin1(text), cs);
+                        const uint32_t pos = props.find(IndexText(i).view(), cs);
                         if (pos != PropertyMap<Property>::NONE &&
                             (props.value(pos).attributes & attr::DONT_DELETE) == 0)
                             props.remove_at(pos);
@@ -107,9 +127,9 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
 
 Value Object::get_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return Value();
-    const AvmString name = activation.context().index_name(index);
+    const IndexText name(index);
     const auto& props = ptr_->properties;
-    const uint32_t pos = props.find(name, activation.is_case_sensitive());
+    const uint32_t pos = props.find(name.view(), activation.is_case_sensitive());
     return pos == PropertyMap<Property>::NONE ? Value() : props.value(pos).value;
 }
 
@@ -126,12 +146,12 @@ Result<void> Object::set_element(Activation& activation, int32_t index, Value va
 
 bool Object::has_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return false;
-    return ptr_->properties.contains(activation.context().index_name(index), activation.is_case_sensitive());
+    return ptr_->properties.contains(IndexText(index).view(), activation.is_case_sensitive());
 }
 
 void Object::delete_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return;
-    delete_property(activation, activation.context().index_name(index));
+    delete_property(activation, IndexText(index).view());
 }
 
 void Object::delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const {
@@ -174,7 +194,7 @@ Result<std::optional<Value>> Object::move_array_elements(Activation& activation,
     for (int64_t i = 0; i < h; ++i) {
         if (auto r = ctx.count_steps(1); !r) return std::unexpected(r.error());
         const auto& props = ptr_->properties;
-        const uint32_t pos = props.find(ctx.index_name(i), cs);
+        const uint32_t pos = props.find(IndexText(i).view(), cs);
         if (pos != PropertyMap<Property>::NONE) {
             const Property& p = props.value(pos);
             if (p.getter || p.attributes != 0) return declined;
