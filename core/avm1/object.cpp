@@ -73,7 +73,7 @@ Result<std::optional<Value>> lookup_for_get(Object level, Object this_obj, WStr 
         }
         return std::optional<Value>(p->value);
     }
-    if (level.native().kind == NativeObject::Kind::Super) return std::optional<Value>();
+    if (level.ptr()->native.kind == NativeObject::Kind::Super) return std::optional<Value>();
     const auto k = store.native().kind;
     if (k == NativeObject::Kind::Stage || store.native().is_display_object())
         return activation.host().display_property(activation, store, name);
