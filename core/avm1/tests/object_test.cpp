@@ -322,4 +322,28 @@ TEST(Object, AssignmentOrderAcrossWatchersAndSetters) {
     });
 }
 
+Result<Value> resolve_echo(Activation&, Object, std::span<const Value> args) {
+    return args.empty() ? Value() : args[0];
+}
+
+TEST(Object, ResolveFallback) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        Object proto = env.plain();
+        proto.define_value(env.mc, env.str("__resolve"), Value::object(env.native(resolve_echo)), 0);
+        Object o = env.plain(Value::object(proto));
+        o.define_value(env.mc, env.str("here"), Value::number(1), 0);
+        // A missing name is answered by __resolve with the name; a present one is not.
+        EXPECT_EQ(utf8(o.get(env.str("missing"), a)->get_string()), "missing");
+        EXPECT_EQ(o.get(env.str("here"), a)->get_number(), 1);
+        // Reads without the fallback find nothing.
+        EXPECT_FALSE(*o.get_opt(env.str("missing"), a, false));
+        // Method calls of the player (special calls) skip it: the result of the
+        // fallback is a string, not a function, so an ordinary call gives
+        // Undefined too, but only after asking __resolve.
+        EXPECT_TRUE(o.call_method(env.str("missing"), {}, a, CallReason::Special)->is_undefined());
+        EXPECT_TRUE(resolve_named());
+    });
+}
+
 }  // namespace

@@ -93,11 +93,13 @@ TEST(PropertyMap, RetainKeepsOrder) {
 }
 
 TEST(PropertyMap, ResolveNameIsNoted) {
+    // The flag is process-wide and other tests may have set it already; the
+    // name test itself is checked on its own.
+    EXPECT_FALSE(is_resolve_name(pennon_wstr::WStr::from_latin1("__resolv")));
+    EXPECT_FALSE(is_resolve_name(pennon_wstr::WStr::from_latin1("__resolvee")));
+    EXPECT_TRUE(is_resolve_name(pennon_wstr::WStr::from_latin1("__ReSoLvE")));
     with_env([](Env& env) {
         PropertyMap<int> m;
-        m.insert(env.str("__resolv"), 1);
-        m.insert(env.str("__resolvee"), 1);
-        EXPECT_FALSE(resolve_named());
         m.insert(env.str("__RESOLVE"), 1);
         EXPECT_TRUE(resolve_named());
     });
