@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/backend/ui.hpp"
+#include "core/font/font_face.hpp"
 #include "core/library/device_fonts.hpp"
-#include "core/library/font_face.hpp"
 #include "core/library/library.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -107,7 +107,7 @@ TEST_F(DeviceFontsTest, AnExactFontComesFromTheSystemAndAMissingOneIsAskedForOnc
     run(ui, [&](UpdateContext&, Library&, DeviceFonts& fonts) {
         auto sans = fonts.get_or_load_exact_device_font(device("DejaVu Sans"));
         ASSERT_TRUE(sans);
-        EXPECT_EQ((*sans)->glyph_source, GlyphSource::FontFace);
+        EXPECT_EQ((*sans)->glyph_source(), GlyphSource::FontFace);
         EXPECT_TRUE((*sans)->has_glyph_for_char(U'A'));
         EXPECT_TRUE((*sans)->has_glyph_for_char(U'\u00E9'));
         EXPECT_FALSE((*sans)->has_glyph_for_char(U'\u30A2'));
@@ -209,7 +209,8 @@ TEST_F(DeviceFontsTest, FallbackFontsSupplyMissingCharactersAndAreRemembered) {
         auto kana = fonts.with_char_fallbacks(set, WString::from_utf8("x \uff76").as_wstr(), false, false);
         ASSERT_EQ(kana.fallbacks.size(), 1u);
         EXPECT_TRUE(kana.fallbacks[0]->has_glyph_for_char(U'\uff76'));
-        EXPECT_EQ(kana.fallbacks[0]->descriptor.name, "Droid Sans Fallback");
+        // Noto CJK (installed for the font tests) comes before Droid Sans Fallback.
+        EXPECT_EQ(kana.fallbacks[0]->descriptor.name, "Noto Sans CJK JP");
         EXPECT_EQ(ui.fallbacks.size(), 1u);
         // Another kana text of the style finds the remembered font.
         auto more = fonts.with_char_fallbacks(set, WString::from_utf8("\u30a2\u30a4").as_wstr(), false, false);
