@@ -9,9 +9,7 @@ struct Bytes {
     std::uint8_t u8(std::size_t at) const { return b[at]; }
     std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]); }
     std::int16_t i16(std::size_t at) const { return static_cast<std::int16_t>(u16(at)); }
-    std::uint32_t u32(std::size_t at) const {
-        return static_cast<std::uint32_t>(u16(at)) << 16 | u16(at + 2);
-    }
+    std::uint32_t u32(std::size_t at) const { return static_cast<std::uint32_t>(u16(at)) << 16 | u16(at + 2); }
 };
 
 }  // namespace
@@ -132,10 +130,10 @@ std::optional<std::int32_t> KernTable::lookup(std::uint16_t left, std::uint16_t 
     for (const auto& s : subtables_) {
         std::optional<std::int32_t> v;
         switch (s.format) {
-        case 0: v = format0(s, left, right); break;
-        case 2: v = format2(s, left, right); break;
-        case 3: v = format3(s, left, right); break;
-        default: break;
+            case 0: v = format0(s, left, right); break;
+            case 2: v = format2(s, left, right); break;
+            case 3: v = format3(s, left, right); break;
+            default: break;
         }
         if (v) return v;
     }

@@ -80,10 +80,10 @@ std::pair<std::int32_t, std::int32_t> WindowsFace::ascent_descent(std::int32_t s
 
 std::optional<std::size_t> windows_family_of(std::string_view name) {
     static constexpr std::pair<std::string_view, std::size_t> NAMES[] = {
-        {"_sans", 0},   {"Arial", 0},        {"Helvetica", 0},    {"_serif", 1},   {"Times New Roman", 1},
-        {"Times", 1},   {"_typewriter", 2},  {"Courier New", 2},  {"Verdana", 3},  {"Tahoma", 4},
-        {"Trebuchet MS", 5}, {"Georgia", 6}, {"Comic Sans MS", 7}, {"Lucida Console", 8}, {"Impact", 9},
-        {"Segoe UI", 10},
+        {"_sans", 0},           {"Arial", 0},          {"Helvetica", 0},    {"_serif", 1},
+        {"Times New Roman", 1}, {"Times", 1},          {"_typewriter", 2},  {"Courier New", 2},
+        {"Verdana", 3},         {"Tahoma", 4},         {"Trebuchet MS", 5}, {"Georgia", 6},
+        {"Comic Sans MS", 7},   {"Lucida Console", 8}, {"Impact", 9},       {"Segoe UI", 10},
     };
     for (const auto& [n, family] : NAMES)
         if (eq_ascii_ci(name, n)) return family;

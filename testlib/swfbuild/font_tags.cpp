@@ -138,7 +138,8 @@ FontTagMade define_font_from_file(std::uint16_t id, std::span<const std::uint8_t
         Contours contours;
         contours.scale = scale;
         FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
-        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Decompose(&face->glyph->outline, &funcs, &contours);
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &contours);
         write_shape(out.shape, contours, out.made.bounds);
         out.made.code = static_cast<std::uint16_t>(c);
         out.made.advance = static_cast<std::int16_t>(units(static_cast<double>(face->glyph->metrics.horiAdvance)));

@@ -23,8 +23,8 @@ std::vector<char32_t> sample_chars() {
 
 // Metrics, advances and outline boxes of system fonts equal fontTools' reading.
 TEST(FontFace, SystemFontsAgreeWithFontTools) {
-    for (const FontFile& file : {testing::DEJAVU_SANS, testing::DEJAVU_SERIF, testing::LIBERATION_SANS,
-                                 testing::NOTO_SANS_CJK}) {
+    for (const FontFile& file :
+         {testing::DEJAVU_SANS, testing::DEJAVU_SERIF, testing::LIBERATION_SANS, testing::NOTO_SANS_CJK}) {
         SCOPED_TRACE(file.name);
         const auto chars = sample_chars();
         const auto oracle = font_oracle(file, chars);

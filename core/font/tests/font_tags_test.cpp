@@ -157,7 +157,9 @@ TEST(SwfFont, EdgeCases) {
 
     // Bounds of a single point are computed from the outline; the hull holds
     // the curve's control point.
-    sw::Glyph g{{move(0, 0), curve(50, -400, 50, 400), line(-100, 0)}, 'C', 100,
+    sw::Glyph g{{move(0, 0), curve(50, -400, 50, 400), line(-100, 0)},
+                'C',
+                100,
                 swf::Rectangle<swf::Twips>{swf::Twips{5}, swf::Twips{5}, swf::Twips{5}, swf::Twips{5}}};
     auto c = Font::from_swf_tag_compact(hand_font({g}), none, Encoding::Utf8, FontType::Embedded);
     auto glyph = c.get_glyph_for_char(U'C');
@@ -173,8 +175,8 @@ TEST(SwfFont, EdgeCases) {
 // Edge deltas add in 64 bits and stop at the Twips range.
 TEST(SwfFont, HullsSaturateInsteadOfOverflowing) {
     const swf::Rectangle<swf::Twips> start{swf::Twips{0}, swf::Twips{0}, swf::Twips{0}, swf::Twips{0}};
-    auto hull = glyph_hull({move(INT32_MAX - 10, INT32_MIN + 10), line(1000, -1000), curve(1000, 1000, -1000, 0)},
-                           start);
+    auto hull =
+        glyph_hull({move(INT32_MAX - 10, INT32_MIN + 10), line(1000, -1000), curve(1000, 1000, -1000, 0)}, start);
     EXPECT_EQ(hull.x_max.get(), INT32_MAX);
     EXPECT_EQ(hull.y_min.get(), INT32_MIN);
     EXPECT_EQ(hull.x_min.get(), 0);

@@ -32,7 +32,8 @@ std::vector<std::uint8_t> pairs(std::vector<std::tuple<unsigned, unsigned, int>>
 std::vector<std::uint8_t> ms(std::vector<std::pair<unsigned, std::vector<std::uint8_t>>> subtables) {
     Out o;
     o.u16(0).u16(static_cast<unsigned>(subtables.size()));
-    for (auto& [coverage, body] : subtables) o.u16(0).u16(static_cast<unsigned>(6 + body.size())).u16(coverage).bytes(body);
+    for (auto& [coverage, body] : subtables)
+        o.u16(0).u16(static_cast<unsigned>(6 + body.size())).u16(coverage).bytes(body);
     return o.b;
 }
 
@@ -82,11 +83,9 @@ TEST(KernTable, FormatsAndHeaders) {
         {"ms format 0", ms({{0x0001, f0}}), 1, 5, 12, true},
         {"ms format 0 absent", ms({{0x0001, f0}}), 2, 1, std::nullopt, true},
         {"ms vertical only", ms({{0x0000, f0}}), 1, 5, std::nullopt, false},
-        {"ms vertical then horizontal",
-         ms({{0x0000, pairs({{1, 5, 99}})}, {0x0001, f0}}), 1, 5, 12, true},
+        {"ms vertical then horizontal", ms({{0x0000, pairs({{1, 5, 99}})}, {0x0001, f0}}), 1, 5, 12, true},
         {"first subtable with the pair wins", ms({{0x0001, pairs({{1, 5, -3}})}, {0x0001, f0}}), 1, 5, -3, true},
-        {"later subtable when the first lacks it", ms({{0x0001, pairs({{9, 9, 1}})}, {0x0001, f0}}), 3, 1, 7,
-         true},
+        {"later subtable when the first lacks it", ms({{0x0001, pairs({{9, 9, 1}})}, {0x0001, f0}}), 3, 1, 7, true},
         {"ms format 2", ms({{0x0201, classes(6, 1, -2, 3, -4)}}), 11, 20, 3, true},
         {"ms format 2 outside the classes", ms({{0x0201, classes(6, 1, -2, 3, -4)}}), 12, 20, std::nullopt, true},
         {"state table", ms({{0x0101, f0}}), 1, 5, std::nullopt, false},

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint16_t> wide;
     WStr html;
     if (opts & 1) {
-        for (std::size_t i = 0; i + 1 < size; i += 2) wide.push_back(static_cast<std::uint16_t>(data[i] | data[i + 1] << 8));
+        for (std::size_t i = 0; i + 1 < size; i += 2)
+            wide.push_back(static_cast<std::uint16_t>(data[i] | data[i + 1] << 8));
         html = WStr::from_wide(wide);
     } else {
         html = WStr::from_bytes({data, size});
