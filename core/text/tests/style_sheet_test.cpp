@@ -72,7 +72,9 @@ TEST(CssStream, LongLineOfColonValuesParsesInOnePass) {
     std::string css = "p {";
     for (int i = 0; i < 40000; ++i) css += " u" + std::to_string(i) + ": a:b;";
     css += "}";
-    auto r = CssStream(W(css)).parse();
+    // The rules are slices of the text: it stays alive beside them.
+    const WString text = W(css);
+    auto r = CssStream(text).parse();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 1u);
     EXPECT_EQ((*r)[0].second->size(), 40000u);
