@@ -9,6 +9,7 @@
 #include "core/backend/ui.hpp"
 #include "core/font/font_face.hpp"
 #include "core/library/device_fonts.hpp"
+#include "core/library/glyph_release.hpp"
 #include "core/library/library.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -189,6 +190,26 @@ TEST_F(DeviceFontsTest, DefaultFontsComeFromTheirNamesAndAreAskedAgainAfterARegi
         auto mono = fonts.default_font(DefaultFont::Typewriter, true, false);
         ASSERT_EQ(mono.size(), 1u);
         EXPECT_EQ(mono[0]->descriptor.lowercase_name, "dejavu sans mono");
+    });
+}
+
+// Glyphs not handed out since the last release go, and come back on use.
+TEST_F(DeviceFontsTest, GlyphsNotShownLatelyAreLetGoOf) {
+    SystemFontsUi ui;
+    LogLines log("pennon_core::library", LogLines::AllLevels);
+    run(ui, [&](UpdateContext&, Library& lib, DeviceFonts& fonts) {
+        auto sans = fonts.get_or_load_exact_device_font(device("DejaVu Sans"));
+        ASSERT_TRUE(sans);
+        auto a = (*sans)->get_glyph_for_char(U'A');
+        auto b = (*sans)->get_glyph_for_char(U'B');
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(release_unused_device_glyphs(lib), 0u);  // both shown since
+        (void)(*sans)->get_glyph_for_char(U'A');
+        EXPECT_EQ(release_unused_device_glyphs(lib), 1u);  // "B" was not
+        EXPECT_EQ(log.starting("Device font glyphs not shown lately let go of: 1").size(), 1u);
+        auto again = (*sans)->get_glyph_for_char(U'B');
+        ASSERT_TRUE(again);
+        EXPECT_NE(again.get(), b.get());
     });
 }
 
