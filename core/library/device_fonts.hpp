@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/backend/fonts.hpp"
-#include "core/library/font.hpp"
+#include "core/library/font_map.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_core {

@@ -4,10 +4,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/library/font.hpp"
+#include "core/font/font.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_library {
+
+// The fonts the library keeps live in pennon_font.
+using pennon_font::Font;
+using pennon_font::FontDescriptor;
+using pennon_font::FontQuery;
+using pennon_font::FontQueryHash;
+using pennon_font::FontType;
+using pennon_font::GlyphSource;
 
 class FontMap {
 public:

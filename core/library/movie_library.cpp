@@ -8,7 +8,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/display/static_text.hpp"
-#include "core/library/font.hpp"
+#include "core/font/font.hpp"
 #include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
 #include "render/bitmap_decode.hpp"

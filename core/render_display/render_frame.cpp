@@ -3,6 +3,7 @@
 
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/library/glyph_release.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -64,9 +65,11 @@ public:
         if (!stage || stage->kind() != pennon_display::Kind::Stage) return std::nullopt;
         return stage->as<pennon_display::StageRecord>()->background_color;
     }
-    std::size_t release_unused_render_data(pennon_core::UpdateContext&) override {
+    std::size_t release_unused_render_data(pennon_core::UpdateContext& uc) override {
         const std::size_t meshes = data_.release_unused();
-        return meshes + upkeep_.periodic_release();
+        pennon_library::Library library(uc);
+        const std::size_t glyphs = pennon_library::release_unused_device_glyphs(library);
+        return meshes + glyphs + upkeep_.periodic_release();
     }
     void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
         upkeep_.after_draw(uc, render_number);

@@ -191,18 +191,28 @@ TagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::read::Rea
     return TagFlow::Charge;
 }
 
-// The font file is kept as it is: faces are read when text needs them.
+// A font file becomes a font of its face; without one the tag declares a
+// font by name only. A file that does not read registers nothing.
 TagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_font_4();
     if (!tag) return std::unexpected(read_error(tag.error()));
-    pennon_library::Font font;
-    font.id = tag->id;
-    font.type = pennon_library::FontType::EmbeddedCFF;
-    font.version = 4;
-    font.descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(tag->name.bytes(), encoding_of(t)),
+    auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(tag->name.bytes(), encoding_of(t)),
                                                                  tag->is_bold, tag->is_italic);
-    if (tag->data)
-        font.font_file = std::make_shared<const std::vector<std::uint8_t>>(tag->data->begin(), tag->data->end());
+    pennon_library::Font font;
+    if (tag->data && !tag->data->empty()) {
+        auto file = std::make_shared<const std::vector<std::uint8_t>>(tag->data->begin(), tag->data->end());
+        auto read = pennon_library::Font::from_font_file(std::move(descriptor), std::move(file), 0,
+                                                         pennon_library::FontType::EmbeddedCFF);
+        if (!read) {
+            PENNON_WARN(kTarget, "DefineFont4 font {} does not read: {}", tag->id, read.error());
+            return TagFlow::Charge;
+        }
+        font = std::move(*read);
+    } else {
+        font = pennon_library::Font::without_glyphs(std::move(descriptor), pennon_library::FontType::EmbeddedCFF);
+    }
+    font.id = tag->id;
+    font.version = 4;
     register_character(t, tag->id, font_character(t, std::move(font)));
     return TagFlow::Charge;
 }

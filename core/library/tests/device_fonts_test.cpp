@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/backend/ui.hpp"
+#include "core/font/font_face.hpp"
 #include "core/library/device_fonts.hpp"
-#include "core/library/font_face.hpp"
+#include "core/library/glyph_release.hpp"
 #include "core/library/library.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -107,7 +108,7 @@ TEST_F(DeviceFontsTest, AnExactFontComesFromTheSystemAndAMissingOneIsAskedForOnc
     run(ui, [&](UpdateContext&, Library&, DeviceFonts& fonts) {
         auto sans = fonts.get_or_load_exact_device_font(device("DejaVu Sans"));
         ASSERT_TRUE(sans);
-        EXPECT_EQ((*sans)->glyph_source, GlyphSource::FontFace);
+        EXPECT_EQ((*sans)->glyph_source(), GlyphSource::FontFace);
         EXPECT_TRUE((*sans)->has_glyph_for_char(U'A'));
         EXPECT_TRUE((*sans)->has_glyph_for_char(U'\u00E9'));
         EXPECT_FALSE((*sans)->has_glyph_for_char(U'\u30A2'));
@@ -192,6 +193,26 @@ TEST_F(DeviceFontsTest, DefaultFontsComeFromTheirNamesAndAreAskedAgainAfterARegi
     });
 }
 
+// Glyphs not handed out since the last release go, and come back on use.
+TEST_F(DeviceFontsTest, GlyphsNotShownLatelyAreLetGoOf) {
+    SystemFontsUi ui;
+    LogLines log("pennon_core::library", LogLines::AllLevels);
+    run(ui, [&](UpdateContext&, Library& lib, DeviceFonts& fonts) {
+        auto sans = fonts.get_or_load_exact_device_font(device("DejaVu Sans"));
+        ASSERT_TRUE(sans);
+        auto a = (*sans)->get_glyph_for_char(U'A');
+        auto b = (*sans)->get_glyph_for_char(U'B');
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(release_unused_device_glyphs(lib), 0u);  // both shown since
+        (void)(*sans)->get_glyph_for_char(U'A');
+        EXPECT_EQ(release_unused_device_glyphs(lib), 1u);  // "B" was not
+        EXPECT_EQ(log.starting("Device font glyphs not shown lately let go of: 1").size(), 1u);
+        auto again = (*sans)->get_glyph_for_char(U'B');
+        ASSERT_TRUE(again);
+        EXPECT_NE(again.get(), b.get());
+    });
+}
+
 TEST_F(DeviceFontsTest, FallbackFontsSupplyMissingCharactersAndAreRemembered) {
     SystemFontsUi ui;
     run(ui, [&](UpdateContext&, Library&, DeviceFonts& fonts) {
@@ -209,7 +230,8 @@ TEST_F(DeviceFontsTest, FallbackFontsSupplyMissingCharactersAndAreRemembered) {
         auto kana = fonts.with_char_fallbacks(set, WString::from_utf8("x \uff76").as_wstr(), false, false);
         ASSERT_EQ(kana.fallbacks.size(), 1u);
         EXPECT_TRUE(kana.fallbacks[0]->has_glyph_for_char(U'\uff76'));
-        EXPECT_EQ(kana.fallbacks[0]->descriptor.name, "Droid Sans Fallback");
+        // Noto CJK (installed for the font tests) comes before Droid Sans Fallback.
+        EXPECT_EQ(kana.fallbacks[0]->descriptor.name, "Noto Sans CJK JP");
         EXPECT_EQ(ui.fallbacks.size(), 1u);
         // Another kana text of the style finds the remembered font.
         auto more = fonts.with_char_fallbacks(set, WString::from_utf8("\u30a2\u30a4").as_wstr(), false, false);

@@ -23,6 +23,7 @@
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
 #include "gc/arena.hpp"
+#include "swfbuild/font_tags.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -237,6 +238,30 @@ TEST(Definitions, FontLanguageSixFailsAndFiveNamesTheFont) {
                                                             "Couldn't read SWF: Invalid data: Invalid language code"});
         else EXPECT_TRUE(log.lines().empty());
     }
+}
+
+// DefineFont4 is a font of its file's face; a file that does not read
+// registers nothing.
+TEST(Definitions, DefineFont4ReadsItsFontFile) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    const Bytes junk(64, 0x41);
+    swfbuild::TagStream tags;
+    tags.raw(91, swfbuild::define_font_4(3, "Sans", false, false, file), true)
+        .raw(91, swfbuild::define_font_4(4, "Junk", false, false, junk), true)
+        .end();
+    LogLines log("pennon_core::display_object::movie_clip");
+    Defined d(tags);
+    constexpr auto cff = pennon_library::FontType::EmbeddedCFF;
+    auto sans = d.font("sans", false, false, cff);
+    ASSERT_TRUE(sans);
+    EXPECT_EQ((*sans)->glyph_source(), pennon_library::GlyphSource::FontFace);
+    EXPECT_EQ((*sans)->scale(), 2048.0f);
+    EXPECT_TRUE((*sans)->get_glyph_for_char(U'A'));
+    EXPECT_FALSE(d.font("junk", false, false, cff));
+    EXPECT_FALSE(d.has(4));
+    EXPECT_EQ(log.starting("DefineFont4 font 4 does not read: ").size(), 1u);
 }
 
 TEST(Definitions, JpegTablesJoinTheImageOfDefineBits) {

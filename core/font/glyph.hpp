@@ -1,0 +1,102 @@
+#pragma once
+// Glyphs of fonts: what stands for a character, how far the pen moves, and
+// the outline, kept in its cheapest form until it is drawn or hit-tested.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/common/swf_movie.hpp"
+#include "swf/types/shape.hpp"
+#include "swf/value_types.hpp"
+
+namespace pennon_font {
+
+using pennon_common::tag_utils::SwfSlice;
+
+// A glyph outline of a font file in font units, y pointing down (one unit is
+// one twip), as the font reader walked it.
+struct GlyphPath {
+    enum class Op : std::uint8_t { MoveTo, LineTo, QuadTo, CubicTo, Close };
+    struct Command {
+        Op op = Op::MoveTo;
+        // MoveTo/LineTo: p[0]; QuadTo: control p[0], end p[1]; CubicTo: p[0], p[1], end p[2].
+        swf::Point<swf::Twips> p[3]{};
+    };
+    std::vector<Command> commands;
+    // Every point the commands name, control points included.
+    swf::Rectangle<swf::Twips> bounds{};
+};
+
+// The shape of a DefineFont1-3 glyph and a rectangle holding every point
+// its records visit.
+struct ShapeAndHull {
+    const swf::types::Shape* shape = nullptr;
+    swf::Rectangle<swf::Twips> hull{};
+};
+
+// One SWF glyph on its way from bytes to a drawable shape: Compact (unparsed
+// bytes of the movie) to Glyph (records) to Shape, each step on first use.
+class SwfGlyphOrShape {
+public:
+    enum class State : std::uint8_t { Compact, Glyph, Shape };
+
+    static SwfGlyphOrShape compact(SwfSlice bytes);
+    static SwfGlyphOrShape parsed(std::vector<swf::types::ShapeRecord> records);
+
+    State state() const noexcept { return state_; }
+    // Converts on first use; `record_bounds` are the bounds the glyph record carried.
+    ShapeAndHull shape_and_hull(const std::optional<swf::Rectangle<swf::Twips>>& record_bounds);
+
+private:
+    State state_ = State::Glyph;
+    SwfSlice bytes_;
+    std::vector<swf::types::ShapeRecord> records_;
+    swf::types::Shape shape_;
+    swf::Rectangle<swf::Twips> hull_{};
+};
+
+// The rectangle holding `start` and, from a pen at (0, 0), every point the records visit,
+// control points included; sums in 64 bits, saturated to the Twips range.
+swf::Rectangle<swf::Twips> glyph_hull(const std::vector<swf::types::ShapeRecord>& records,
+                                      swf::Rectangle<swf::Twips> start);
+
+struct Glyph {
+    // None (no outline), an SWF glyph, or a font file's outline.
+    std::variant<std::monostate, std::shared_ptr<SwfGlyphOrShape>, std::shared_ptr<const GlyphPath>> shape;
+    std::int32_t advance = 0;  // font units
+    char32_t character = 0;
+    // DefineFont1-3: the record's code and bounds.
+    std::uint16_t code = 0;
+    std::optional<swf::Rectangle<swf::Twips>> bounds;
+
+    SwfGlyphOrShape* swf_shape() const {
+        auto* p = std::get_if<std::shared_ptr<SwfGlyphOrShape>>(&shape);
+        return p ? p->get() : nullptr;
+    }
+    const GlyphPath* path() const {
+        auto* p = std::get_if<std::shared_ptr<const GlyphPath>>(&shape);
+        return p ? p->get() : nullptr;
+    }
+};
+
+// A glyph found by character: borrowed from its font, or shared with a face's cache.
+class GlyphRef {
+public:
+    GlyphRef() = default;
+    explicit GlyphRef(const Glyph* g) : glyph_(g) {}
+    explicit GlyphRef(std::shared_ptr<const Glyph> g) : glyph_(g.get()), shared_(std::move(g)) {}
+
+    explicit operator bool() const noexcept { return glyph_ != nullptr; }
+    const Glyph* operator->() const noexcept { return glyph_; }
+    const Glyph& operator*() const noexcept { return *glyph_; }
+    const Glyph* get() const noexcept { return glyph_; }
+    const std::shared_ptr<const Glyph>& shared() const noexcept { return shared_; }
+
+private:
+    const Glyph* glyph_ = nullptr;
+    std::shared_ptr<const Glyph> shared_;
+};
+
+}  // namespace pennon_font
