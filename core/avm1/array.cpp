@@ -1,0 +1,264 @@
+// Array elements (own properties named by decimal indices, with "length"),
+// the bulk moves of shift and unshift, enumeration and attribute changes.
+#include <algorithm>
+#include <cmath>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/object.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/scripting/ecma_conversions.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+
+constexpr uint32_t kMaxProtoDepth = 255;
+
+bool is_super(Object o) { return o.ptr()->native.kind == NativeObject::Kind::Super; }
+
+// A name that the range delete treats as an element: "0" or no sign and no
+// leading zero, value 0..2147483647.
+std::optional<int32_t> range_index(WStr s) {
+    const uint32_t n = s.len();
+    if (n == 0 || n > 10) return std::nullopt;
+    if (s.at(0) == '0') return n == 1 ? std::optional<int32_t>(0) : std::nullopt;
+    int64_t v = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint16_t u = s.at(i);
+        if (u < '0' || u > '9') return std::nullopt;
+        v = v * 10 + (u - '0');
+    }
+    if (v > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+// A name that shift and unshift treat as an element: 1..10 digits, no
+// leading zero unless "0", value below 2^32.
+std::optional<uint64_t> move_index(WStr s) {
+    const uint32_t n = s.len();
+    if (n == 0 || n > 10) return std::nullopt;
+    if (s.at(0) == '0' && n > 1) return std::nullopt;
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint16_t u = s.at(i);
+        if (u < '0' || u > '9') return std::nullopt;
+        v = v * 10 + (u - '0');
+    }
+    if (v >= (uint64_t{1} << 32)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+AvmString Context::index_name(int64_t index) {
+    if (index_names_ && index >= 0 && index < 1024) {
+        AvmString& slot = index_names_->names[static_cast<size_t>(index)];
+        if (!slot) slot = AvmString::new_utf8(gc(), std::to_string(index));
+        return slot;
+    }
+    return AvmString::new_utf8(gc(), std::to_string(index));
+}
+
+Result<int32_t> Object::length(Activation& activation) const {
+    if (is_super(*this)) return 0;
+    auto v = get_data(activation.common().str_length, activation.swf_version()).value_or(Value());
+    if (v.is_number()) return pennon_core::ecma_conversions::f64_to_wrapping_i32(v.get_number());
+    auto n = v.coerce_to_f64(activation);
+    if (!n) return std::unexpected(n.error());
+    return pennon_core::ecma_conversions::f64_to_wrapping_i32(*n);
+}
+
+void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const {
+    if (is_super(*this)) return;
+    static const WStr kLength = WStr::from_latin1("length");
+    if (ptr_->native.kind == NativeObject::Kind::Array) {
+        auto cur = get_data(kLength, swf_version);
+        if (cur && cur->is_number()) {
+            const int32_t old = pennon_core::ecma_conversions::f64_to_wrapping_i32(cur->get_number());
+            // The range delete needs an activation only for names and case.
+            const int32_t start = std::max(new_length, 0);
+            if (start < old) {
+                auto& props = ptr_.write(mc).properties;
+                const bool cs = case_sensitive_for(swf_version);
+                const int64_t span = int64_t{old} - start;
+                if (int64_t{props.len()} >= span) {
+                    for (int32_t i = start; i < old; ++i) {
+                        const std::string text = std::to_string(i);
+                        const uint32_t pos = props.find(WStr::from_latin1(text), cs);
+                        if (pos != PropertyMap<Property>::NONE &&
+                            (props.value(pos).attributes & attr::DONT_DELETE) == 0)
+                            props.remove_at(pos);
+                    }
+                } else {
+                    for (uint32_t pos = props.slot_count(); pos-- > 0;) {
+                        if (pos >= props.slot_count() || !props.live(pos)) continue;
+                        auto idx = range_index(props.name(pos));
+                        if (idx && *idx >= start && *idx < old &&
+                            (props.value(pos).attributes & attr::DONT_DELETE) == 0)
+                            props.remove_at(pos);
+                    }
+                }
+            }
+        }
+    }
+    set_data(AvmString::new_ascii_static(mc, "length"), Value::number(new_length), mc, swf_version);
+}
+
+Value Object::get_element(Activation& activation, int32_t index) const {
+    if (is_super(*this)) return Value();
+    const AvmString name = activation.context().index_name(index);
+    const auto& props = ptr_->properties;
+    const uint32_t pos = props.find(name, activation.is_case_sensitive());
+    return pos == PropertyMap<Property>::NONE ? Value() : props.value(pos).value;
+}
+
+Result<void> Object::set_element(Activation& activation, int32_t index, Value value) const {
+    if (is_super(*this)) return {};
+    if (ptr_->native.kind == NativeObject::Kind::Array) {
+        auto len = length(activation);
+        if (!len) return std::unexpected(len.error());
+        if (index >= *len) set_length(activation.gc(), activation.swf_version(), index + 1);
+    }
+    set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
+    return {};
+}
+
+bool Object::has_element(Activation& activation, int32_t index) const {
+    if (is_super(*this)) return false;
+    return ptr_->properties.contains(activation.context().index_name(index), activation.is_case_sensitive());
+}
+
+void Object::delete_element(Activation& activation, int32_t index) const {
+    if (is_super(*this)) return;
+    delete_property(activation, activation.context().index_name(index));
+}
+
+void Object::delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const {
+    if (start >= end || is_super(*this)) return;
+    const int64_t span = int64_t{end} - start;
+    if (int64_t{ptr_->properties.len()} >= span) {
+        for (int32_t i = start; i < end; ++i) delete_element(activation, i);
+        return;
+    }
+    auto& props = ptr_.write(activation.gc()).properties;
+    for (uint32_t pos = props.slot_count(); pos-- > 0;) {
+        if (pos >= props.slot_count() || !props.live(pos)) continue;
+        auto idx = range_index(props.name(pos));
+        if (idx && *idx >= start && *idx < end && (props.value(pos).attributes & attr::DONT_DELETE) == 0)
+            props.remove_at(pos);
+    }
+}
+
+std::optional<Value> Object::move_array_elements(Activation& activation, bool shift,
+                                                 std::span<const Value> insert) const {
+    if (ptr_->native.kind != NativeObject::Kind::Array || !ptr_->watchers.is_empty()) return std::nullopt;
+    auto lv = get_data(activation.common().str_length, activation.swf_version());
+    if (!lv || !lv->is_number()) return std::nullopt;
+    const double ln = lv->get_number();
+    if (!(ln >= 0 && ln <= 2147483647.0) || ln != std::trunc(ln)) return std::nullopt;
+    const int64_t n = static_cast<int64_t>(ln);
+    const int64_t k = static_cast<int64_t>(insert.size());
+    if (shift && n < 1) return std::nullopt;
+    if (!shift && (k > INT32_MAX || n + k > INT32_MAX)) return std::nullopt;
+    const int64_t h = shift ? n : n + k;
+    const int64_t new_len = shift ? n - 1 : n + k;
+
+    const bool cs = activation.is_case_sensitive();
+    std::vector<Value> old;
+    old.reserve(static_cast<size_t>(std::min<int64_t>(n, ptr_->properties.len() + 1)));
+    {
+        const auto& props = ptr_->properties;
+        for (int64_t i = 0; i < h; ++i) {
+            const uint32_t pos = props.find(activation.context().index_name(i), cs);
+            if (pos != PropertyMap<Property>::NONE) {
+                const Property& p = props.value(pos);
+                if (p.getter || p.attributes != 0) return std::nullopt;
+                if (i < n) old.push_back(p.value);
+            } else if (i < n) {
+                old.push_back(Value());
+            }
+        }
+    }
+    auto& gc = activation.gc();
+    ptr_.write(gc).properties.retain([h](AvmString name, const Property&) {
+        auto idx = move_index(name);
+        return !(idx && static_cast<int64_t>(*idx) < h);
+    });
+    auto define = [&](int64_t i, Value v) {
+        const AvmString name = activation.context().index_name(i);
+        ptr_.write(gc).properties.insert(name, Property{v, {}, {}, next_property_id(), 0});
+    };
+    if (shift) {
+        for (int64_t i = 1; i < n; ++i) define(i - 1, old[static_cast<size_t>(i)]);
+    } else {
+        for (int64_t i = n; i-- > 0;) define(i + k, old[static_cast<size_t>(i)]);
+        for (int64_t i = 0; i < k; ++i) define(i, insert[static_cast<size_t>(i)]);
+    }
+    set_data(activation.common().str_length, Value::number(static_cast<double>(new_len)), gc,
+             activation.swf_version());
+    return n == 0 ? Value() : old[0];
+}
+
+std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hidden) const {
+    std::vector<AvmString> out;
+    if (is_super(*this)) return out;
+    // The chain from this object up, at most the walk limit.
+    std::vector<Object> chain;
+    Object o = *this;
+    for (uint32_t depth = 0; depth < kMaxProtoDepth; ++depth) {
+        chain.push_back(o);
+        auto proto = o.ptr()->properties.find(WStr::from_latin1("__proto__"), activation.is_case_sensitive());
+        if (proto == PropertyMap<Property>::NONE) break;
+        const Value pv = o.ptr()->properties.value(proto).value;
+        if (!pv.is_object() || is_super(pv.get_object())) {
+            if (pv.is_object()) chain.push_back(pv.get_object());
+            break;
+        }
+        o = pv.get_object();
+    }
+    const bool cs = activation.is_case_sensitive();
+    for (size_t level = chain.size(); level-- > 0;) {
+        const Object obj = chain[level];
+        if (is_super(obj)) continue;
+        const Object store = obj.storage();
+        std::vector<AvmString> next;
+        next.reserve(out.size() + obj.ptr()->properties.len());
+        for (const AvmString& name : out)
+            if (!store.ptr()->properties.contains(name, cs)) next.push_back(name);
+        const auto& props = obj.ptr()->properties;
+        for (uint32_t pos = props.slot_count(); pos-- > 0;) {
+            if (!props.live(pos)) continue;
+            if (!include_hidden && (props.value(pos).attributes & attr::DONT_ENUM) != 0) continue;
+            next.push_back(props.name(pos));
+        }
+        out = std::move(next);
+    }
+    return out;
+}
+
+std::vector<std::pair<AvmString, Value>> Object::own_properties() const {
+    std::vector<std::pair<AvmString, Value>> out;
+    const auto& props = ptr_->properties;
+    for (uint32_t pos = props.slot_count(); pos-- > 0;) {
+        if (!props.live(pos) || (props.value(pos).attributes & attr::DONT_ENUM) != 0) continue;
+        out.emplace_back(props.name(pos), props.value(pos).value);
+    }
+    return out;
+}
+
+void Object::set_attributes(pennon_gc::Mutation& mc, std::optional<WStr> name, uint16_t set_bits,
+                            uint16_t clear_bits) const {
+    if (is_super(*this)) return;
+    auto& props = ptr_.write(mc).properties;
+    auto change = [&](Property& p) { p.attributes = static_cast<uint16_t>(set_bits | (p.attributes & ~clear_bits)); };
+    if (name) {
+        const uint32_t pos = props.find(*name, false);
+        if (pos != PropertyMap<Property>::NONE) change(props.value_mut(pos));
+        return;
+    }
+    for (uint32_t pos = 0; pos < props.slot_count(); ++pos)
+        if (props.live(pos)) change(props.value_mut(pos));
+}
+
+}  // namespace pennon_core::avm1

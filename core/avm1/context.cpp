@@ -1,0 +1,33 @@
+#include "core/avm1/context.hpp"
+
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+
+namespace pennon_core::avm1 {
+
+Result<Value> Host::exec_bytecode(Activation&, Object, const FunctionData&, Value, uint8_t, std::span<const Value>,
+                                  CallReason, uint32_t) {
+    return Value();
+}
+std::optional<Object> Host::global_object(uint8_t) { return std::nullopt; }
+std::optional<Object> Host::resolve_clip(Activation&, MovieClipReference) { return std::nullopt; }
+std::optional<AvmString> Host::display_path(Activation&, Object) { return std::nullopt; }
+std::optional<Value> Host::display_property(Activation&, Object, WStr) { return std::nullopt; }
+std::optional<Result<void>> Host::set_display_property(Activation&, Object, AvmString, Value, bool) {
+    return std::nullopt;
+}
+bool Host::display_removed(Object) { return false; }
+
+Result<void> Context::count_steps(uint64_t steps) {
+    const uint64_t total = uint64_t{action_counter} + steps;
+    if (total < 2000) {
+        action_counter = static_cast<uint32_t>(total);
+        return {};
+    }
+    action_counter = static_cast<uint32_t>(total % 2000);
+    if (pennon_platform::now() - run_start > max_execution_duration)
+        return std::unexpected(Error::execution_timeout());
+    return {};
+}
+
+}  // namespace pennon_core::avm1

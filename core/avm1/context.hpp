@@ -1,0 +1,84 @@
+#pragma once
+// What the activations of one update share (the arena, the strings, the
+// script clock) and what this layer asks of the run-time around it (Host).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/result.hpp"
+#include "core/avm1/value.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/gc.hpp"
+#include "platform/clock.hpp"
+
+namespace pennon_core::avm1 {
+
+struct FunctionData;
+enum class CallReason : uint8_t;
+
+// The run-time's side. The defaults stand for a machine without bytecode,
+// globals or display list (the value layer's own tests).
+class Host {
+public:
+    virtual ~Host() = default;
+    // Runs a bytecode body (the caller's activation, the function object).
+    virtual Result<Value> exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
+                                        uint8_t depth, std::span<const Value> args, CallReason reason,
+                                        uint32_t property_id);
+    // The global object of the environment that serves a SWF version.
+    virtual std::optional<Object> global_object(uint8_t swf_version);
+    // The script object of the clip a reference names, if it resolves.
+    virtual std::optional<Object> resolve_clip(Activation& activation, MovieClipReference ref);
+    // The target path of a display-object script object.
+    virtual std::optional<AvmString> display_path(Activation& activation, Object obj);
+    // A display property (_x, ...) or child answered by a display object.
+    virtual std::optional<Value> display_property(Activation& activation, Object obj, WStr name);
+    // An assignment served by the display side (the Stage frame rate, bound
+    // text fields, display properties); none: store it as usual.
+    virtual std::optional<Result<void>> set_display_property(Activation& activation, Object obj, AvmString name,
+                                                             Value value, bool has_own);
+    // Whether a display-object script object's display object was removed.
+    virtual bool display_removed(Object obj);
+};
+
+// The decimal names of indices 0..1023, made on first use; part of the
+// runtime record, so that loops over arrays make no string per element.
+struct IndexNames {
+    std::array<AvmString, 1024> names;
+    void trace(pennon_gc::Tracer& t) const {
+        for (const AvmString& s : names) t.visit(s);
+    }
+};
+
+class Context {
+public:
+    Context(pennon_common::avm_string::StringContext& strings, Host& host, IndexNames* index_names = nullptr) noexcept
+        : strings_(strings), host_(host), index_names_(index_names) {}
+
+    pennon_gc::Mutation& gc() const noexcept { return strings_.gc(); }
+    pennon_common::avm_string::StringContext& strings() const noexcept { return strings_; }
+    Host& host() const noexcept { return host_; }
+
+    // The decimal text of an index (from the cache for 0..1023).
+    AvmString index_name(int64_t index);
+
+    // The script clock: one count per action; every 2,000 the clock is read
+    // and a run longer than the limit ends with the timeout error. Natives
+    // that loop over script-given lengths count their steps here too.
+    Result<void> count_steps(uint64_t steps);
+
+    uint32_t action_counter = 0;
+    pennon_platform::Instant run_start = pennon_platform::now();
+    pennon_platform::Duration max_execution_duration = std::chrono::seconds(15);
+    // The emulated Flash Player version.
+    uint8_t player_version = 32;
+
+private:
+    pennon_common::avm_string::StringContext& strings_;
+    Host& host_;
+    IndexNames* index_names_;
+};
+
+}  // namespace pennon_core::avm1

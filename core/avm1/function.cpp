@@ -1,0 +1,146 @@
+// Function objects, new, and the super value.
+#include "core/avm1/function.hpp"
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/object_data.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+
+constexpr uint32_t kMaxProtoDepth = 255;
+
+const FunctionData& data_of(Object f) { return *f.native().function; }
+
+// T's prototype taken `times` times; a Super object on the way gives its
+// own start. Steps through nested super objects count toward the limit.
+Result<Value> proto_times(Object t, uint32_t times, Activation& activation, uint32_t& budget) {
+    Value cur = Value::object(t);
+    for (uint32_t i = 0; i < times; ++i) {
+        if (!cur.is_object()) return Value();
+        if (budget-- == 0) return std::unexpected(Error::prototype_recursion_limit());
+        const Object o = cur.get_object();
+        if (o.ptr()->native.kind == NativeObject::Kind::Super) {
+            const SuperObject s = o.ptr()->native.super_data();
+            auto p = proto_times(s.this_obj, s.depth, activation, budget);
+            if (!p) return p;
+            if (!p->is_object()) return Value();
+            cur = p->get_object().proto_value();
+        } else {
+            cur = o.proto_value();
+        }
+    }
+    return cur;
+}
+
+}  // namespace
+
+Result<Value> empty_native(Activation&, Object, std::span<const Value>) { return Value(); }
+
+Object FunctionObject::build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
+                             std::optional<Object> prototype) {
+    const Object f = Object::new_plain(mc, fn_proto);
+    f.set_native(mc, NativeObject::function_of(mc.alloc<FunctionData>(data)));
+    if (prototype) {
+        prototype->define_value(mc, AvmString::new_ascii_static(mc, "constructor"), Value::object(f), attr::DONT_ENUM);
+        f.define_value(mc, AvmString::new_ascii_static(mc, "prototype"), Value::object(*prototype),
+                       attr::DONT_ENUM | attr::DONT_DELETE);
+    }
+    return f;
+}
+
+Object FunctionObject::build_class_object(pennon_gc::Mutation& mc, const FunctionData& data, Object fn_proto,
+                                          Object prototype, Value constructor, bool order) {
+    const Object k = Object::new_without_proto(mc);
+    k.set_native(mc, NativeObject::function_of(mc.alloc<FunctionData>(data)));
+    const uint16_t a = attr::DONT_ENUM | attr::DONT_DELETE;
+    const AvmString ctor = AvmString::new_ascii_static(mc, "constructor");
+    const AvmString proto = AvmString::new_ascii_static(mc, "__proto__");
+    const AvmString prot = AvmString::new_ascii_static(mc, "prototype");
+    if (order) {
+        k.define_value(mc, ctor, constructor, a);
+        k.define_value(mc, proto, Value::object(fn_proto), a);
+        prototype.define_value(mc, ctor, Value::object(k), a);
+        k.define_value(mc, prot, Value::object(prototype), a);
+    } else {
+        k.define_value(mc, prot, Value::object(prototype), a);
+        k.define_value(mc, ctor, constructor, a);
+        k.define_value(mc, proto, Value::object(fn_proto), a);
+        prototype.define_value(mc, ctor, Value::object(k), a);
+    }
+    return k;
+}
+
+Result<Value> FunctionObject::exec(Object callee, Activation& activation, Value this_value, uint8_t depth,
+                                   std::span<const Value> args, CallReason reason, uint32_t property_id) {
+    const FunctionData& d = data_of(callee);
+    if (d.body_kind == FunctionData::BodyKind::Bytecode)
+        return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, reason, property_id);
+    auto this_obj = this_value.coerce_to_object_or_bare(activation);
+    if (!this_obj) return std::unexpected(this_obj.error());
+    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
+    return d.native(activation, *this_obj, args);
+}
+
+Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activation, Value this_value, uint8_t depth,
+                                               std::span<const Value> args) {
+    const FunctionData& d = data_of(callee);
+    if (d.constructor) {
+        auto o = this_value.coerce_to_object(activation);
+        if (!o) return std::unexpected(o.error());
+        const Object this_obj = *o ? **o : Object::new_without_proto(activation.gc());
+        return d.constructor(activation, this_obj, args);
+    }
+    if (d.body_kind == FunctionData::BodyKind::Bytecode)
+        return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct, 0);
+    auto this_obj = this_value.coerce_to_object_or_bare(activation);
+    if (!this_obj) return std::unexpected(this_obj.error());
+    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
+    return d.native(activation, *this_obj, args);
+}
+
+Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
+    const auto& c = activation.common();
+    auto proto = callee.get_data(c.str_prototype, activation.swf_version());
+    const Object obj = Object::new_plain(activation.gc(), proto);
+    obj.define_value(activation.gc(), c.str___constructor__, Value::object(callee), attr::DONT_ENUM);
+    if (activation.swf_version() <= 6)
+        obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);
+    auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
+    if (!r) return r;
+    if (data_of(callee).constructor) return r;
+    return Value::object(obj);
+}
+
+Result<void> FunctionObject::construct_on_existing(Object callee, Activation& activation, Object this_obj) {
+    const auto& c = activation.common();
+    this_obj.define_value(activation.gc(), c.str___constructor__, Value::object(callee), attr::DONT_ENUM);
+    if (activation.swf_version() <= 6)
+        this_obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);
+    auto r = exec_constructor(callee, activation, Value::object(this_obj), 1, {});
+    if (!r) return std::unexpected(r.error());
+    return {};
+}
+
+Result<Value> SuperObjectOps::proto(const SuperObject& s, Activation& activation) {
+    uint32_t budget = kMaxProtoDepth;
+    auto reached = proto_times(s.this_obj, s.depth, activation, budget);
+    if (!reached) return reached;
+    if (!reached->is_object()) return Value();
+    return reached->get_object().proto_value();
+}
+
+Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation, std::span<const Value> args) {
+    uint32_t budget = kMaxProtoDepth;
+    auto reached = proto_times(s.this_obj, s.depth, activation, budget);
+    if (!reached) return reached;
+    if (!reached->is_object()) return Value();
+    auto ctor = reached->get_object().get_opt(activation.common().str___constructor__, activation, false);
+    if (!ctor) return std::unexpected(ctor.error());
+    if (!*ctor || !(*ctor)->is_object() || !(*ctor)->get_object().is_function()) return Value();
+    return FunctionObject::exec_constructor((*ctor)->get_object(), activation, Value::object(s.this_obj),
+                                            static_cast<uint8_t>(std::min<uint32_t>(s.depth + 1u, 255u)), args);
+}
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,83 @@
+#pragma once
+// Function objects: native bodies (plain or one native per class told an
+// index), bytecode bodies (run by the run-time through its Host), the
+// optional constructor native, calls and new, and the super value.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/result.hpp"
+#include "core/avm1/value.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_core::avm1 {
+
+struct SuperObject;
+
+enum class CallReason : uint8_t { Call = 0, Construct = 1, Accessor = 2, Special = 3 };
+
+using NativeFunction = Result<Value> (*)(Activation& activation, Object this_obj, std::span<const Value> args);
+using TableNativeFunction = Result<Value> (*)(Activation& activation, Object this_obj, std::span<const Value> args,
+                                              uint16_t index);
+
+struct FunctionData {
+    enum class BodyKind : uint8_t { Native, TableNative, Bytecode };
+    BodyKind body_kind = BodyKind::Native;
+    uint16_t index = 0;
+    NativeFunction native = nullptr;
+    TableNativeFunction table_native = nullptr;
+    // The run-time's bytecode function record.
+    pennon_gc::GcErased bytecode;
+    // Run instead of the body by new, when set.
+    NativeFunction constructor = nullptr;
+
+    static FunctionData of_native(NativeFunction f, NativeFunction ctor = nullptr) noexcept {
+        FunctionData d;
+        d.native = f;
+        d.constructor = ctor;
+        return d;
+    }
+    static FunctionData of_table(TableNativeFunction f, uint16_t index) noexcept {
+        FunctionData d;
+        d.body_kind = BodyKind::TableNative;
+        d.table_native = f;
+        d.index = index;
+        return d;
+    }
+    static FunctionData of_bytecode(pennon_gc::GcErased f) noexcept {
+        FunctionData d;
+        d.body_kind = BodyKind::Bytecode;
+        d.bytecode = f;
+        return d;
+    }
+    void trace(pennon_gc::Tracer& t) const { t.visit(bytecode); }
+};
+
+// The empty native body: returns Undefined.
+Result<Value> empty_native(Activation& activation, Object this_obj, std::span<const Value> args);
+
+struct FunctionObject {
+    // A function object; with a prototype object, prototype.constructor =
+    // the function (DONT_ENUM) and function.prototype = prototype
+    // (DONT_ENUM | DONT_DELETE).
+    static Object build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
+                        std::optional<Object> prototype);
+    static Object build_class_object(pennon_gc::Mutation& mc, const FunctionData& data, Object fn_proto,
+                                     Object prototype, Value constructor, bool order);
+    static Result<Value> exec(Object callee, Activation& activation, Value this_value, uint8_t depth,
+                              std::span<const Value> args, CallReason reason, uint32_t property_id = 0);
+    static Result<Value> exec_constructor(Object callee, Activation& activation, Value this_value, uint8_t depth,
+                                          std::span<const Value> args);
+    static Result<Value> construct(Object callee, Activation& activation, std::span<const Value> args);
+    static Result<void> construct_on_existing(Object callee, Activation& activation, Object this_obj);
+};
+
+struct SuperObjectOps {
+    // The prototype super method lookups start from.
+    static Result<Value> proto(const SuperObject& s, Activation& activation);
+    // super(...).
+    static Result<Value> call(const SuperObject& s, Activation& activation, std::span<const Value> args);
+};
+
+}  // namespace pennon_core::avm1

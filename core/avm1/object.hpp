@@ -1,0 +1,136 @@
+#pragma once
+// The one object type of the AVM1 machine: a handle to a record in the arena
+// holding ordered properties, watchers, interfaces and a native payload that
+// says which native class (if any) the object belongs to.
+//
+// Reads and writes never hold a reference into the record across script code
+// (getters, setters, watchers, __resolve): they look up again afterwards.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/avm1/result.hpp"
+#include "gc/gc.hpp"
+#include "wstr/common.hpp"
+
+namespace pennon_common::avm_string {
+class AvmString;
+}
+
+namespace pennon_core::avm1 {
+
+class Activation;
+class Value;
+struct ObjectData;
+struct FunctionData;
+enum class CallReason : uint8_t;
+using pennon_common::avm_string::AvmString;
+
+// Attribute bits of a property; the numbers ASSetPropFlags takes.
+namespace attr {
+inline constexpr uint16_t DONT_ENUM = 0x1;
+inline constexpr uint16_t DONT_DELETE = 0x2;
+inline constexpr uint16_t READ_ONLY = 0x4;
+inline constexpr uint16_t VERSION_6 = 0x80;
+inline constexpr uint16_t IGNORE_IN_6 = 0x100;
+inline constexpr uint16_t VERSION_7 = 0x400;
+inline constexpr uint16_t VERSION_8 = 0x1000;
+inline constexpr uint16_t VERSION_9 = 0x2000;
+inline constexpr uint16_t VERSION_10 = 0x4000;
+}  // namespace attr
+
+// Whether attribute bits hide a property from a movie of this SWF version.
+bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept;
+
+class Object {
+public:
+    Object() noexcept = default;
+    explicit Object(pennon_gc::Gc<ObjectData> p) noexcept : ptr_(p) {}
+
+    // A new object with a payload; with a prototype it gets "__proto__"
+    // (DONT_ENUM | DONT_DELETE).
+    static Object new_impl(pennon_gc::Mutation& mc, std::optional<Value> proto, const struct NativeObject& native);
+    // A plain object with a prototype.
+    static Object new_plain(pennon_gc::Mutation& mc, std::optional<Value> proto);
+    // A plain object without "__proto__".
+    static Object new_without_proto(pennon_gc::Mutation& mc);
+
+    pennon_gc::Gc<ObjectData> ptr() const noexcept { return ptr_; }
+    explicit operator bool() const noexcept { return static_cast<bool>(ptr_); }
+    friend bool operator==(Object a, Object b) noexcept { return a.ptr_ == b.ptr_; }
+    void trace(pennon_gc::Tracer& t) const { t.visit(ptr_); }
+
+    // --- reading ---
+    Result<Value> get(AvmString name, Activation& activation) const;
+    Result<std::optional<Value>> get_opt(AvmString name, Activation& activation, bool resolve) const;
+    std::optional<Value> get_data(pennon_wstr::WStr name, uint8_t swf_version) const;
+    std::optional<Value> get_local_stored(pennon_wstr::WStr name, Activation& activation) const;
+    Result<Value> get_stored(pennon_wstr::WStr name, Activation& activation) const;
+    std::optional<Value> get_stored_property(Activation& activation, pennon_wstr::WStr name) const;
+    std::optional<Value> peek(pennon_wstr::WStr name, uint8_t swf_version) const;
+    bool has_property(Activation& activation, pennon_wstr::WStr name) const;
+    bool has_own_property(Activation& activation, pennon_wstr::WStr name) const;
+    bool has_own_virtual(uint8_t swf_version, pennon_wstr::WStr name) const;
+    bool is_property_enumerable(uint8_t swf_version, pennon_wstr::WStr name) const;
+    // __resolve along the chain from this object (scope lookups use it).
+    Result<std::optional<Value>> resolve_missing(AvmString name, Activation& activation) const;
+    // The prototype (own "__proto__"; the start of a super lookup); none when
+    // it is not an object.
+    std::optional<Object> proto(Activation& activation) const;
+    Value proto_value() const;
+
+    // --- writing ---
+    Result<void> set(AvmString name, Value value, Activation& activation) const;
+    Result<void> set_internal(AvmString name, Value value, Activation& activation) const;
+    void define_value(pennon_gc::Mutation& mc, AvmString name, Value value, uint16_t attributes) const;
+    void set_data(AvmString name, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const;
+    void add_property(pennon_gc::Mutation& mc, AvmString name, Object getter, std::optional<Object> setter,
+                      uint16_t attributes) const;
+    void add_property_with_case(Activation& activation, AvmString name, Object getter, std::optional<Object> setter,
+                                uint16_t attributes) const;
+    bool delete_property(Activation& activation, pennon_wstr::WStr name) const;
+    void watch(Activation& activation, AvmString name, Object callback, Value user_data) const;
+    bool unwatch(Activation& activation, pennon_wstr::WStr name) const;
+    void set_interfaces(pennon_gc::Mutation& mc, std::vector<Object> list) const;
+    const std::vector<Object>* interfaces() const;
+    bool set_native(pennon_gc::Mutation& mc, const NativeObject& native) const;
+
+    // --- calling ---
+    Result<Value> call(Activation& activation, Value this_value, std::span<const Value> args) const;
+    Result<Value> call_method(AvmString name, std::span<const Value> args, Activation& activation,
+                              CallReason reason) const;
+    Result<Value> construct(Activation& activation, std::span<const Value> args) const;
+
+    // --- kind and payload ---
+    const NativeObject& native() const noexcept;
+    // The this object of a super object chain (itself otherwise).
+    Object storage() const noexcept;
+    bool is_function() const noexcept;
+    bool is_array() const noexcept;
+    bool is_display_object() const noexcept;
+    bool is_instance_of(Activation& activation, Object prototype) const;
+    bool is_prototype_of(Activation& activation, Object other) const;
+
+    // --- array elements and enumeration ---
+    Result<int32_t> length(Activation& activation) const;
+    void set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const;
+    Value get_element(Activation& activation, int32_t index) const;
+    Result<void> set_element(Activation& activation, int32_t index, Value value) const;
+    bool has_element(Activation& activation, int32_t index) const;
+    void delete_element(Activation& activation, int32_t index) const;
+    void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;
+    std::optional<Value> move_array_elements(Activation& activation, bool shift, std::span<const Value> insert) const;
+    std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
+    std::vector<std::pair<AvmString, Value>> own_properties() const;
+    void set_attributes(pennon_gc::Mutation& mc, std::optional<pennon_wstr::WStr> name, uint16_t set_bits,
+                        uint16_t clear_bits) const;
+
+    // "Object { ptr: 0x... }".
+    std::string debug() const;
+
+private:
+    pennon_gc::Gc<ObjectData> ptr_;
+};
+
+}  // namespace pennon_core::avm1

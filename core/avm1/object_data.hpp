@@ -1,0 +1,180 @@
+#pragma once
+// The record behind an AVM1 object: properties, watchers, interfaces and the
+// native payload.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/property_map.hpp"
+#include "core/avm1/value.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_core::avm1 {
+
+struct Property {
+    Value value;
+    Object getter;  // null: a plain data property
+    Object setter;
+    uint32_t id = 0;
+    uint16_t attributes = 0;
+
+    bool is_virtual() const noexcept { return static_cast<bool>(getter); }
+    void trace(pennon_gc::Tracer& t) const {
+        value.trace(t);
+        getter.trace(t);
+        setter.trace(t);
+    }
+};
+
+struct Watcher {
+    Object callback;
+    Value user_data;
+    void trace(pennon_gc::Tracer& t) const {
+        callback.trace(t);
+        user_data.trace(t);
+    }
+};
+
+// The super value of a method: this throughout the method and the prototype
+// depth of the running method.
+struct SuperObject {
+    Object this_obj;
+    uint8_t depth = 0;
+};
+
+// The native payload; exactly one kind per object. The kinds are in the
+// order of their discriminants.
+struct NativeObject {
+    enum class Kind : uint8_t {
+        None,
+        Super,
+        Bool,
+        Number,
+        String,
+        Array,
+        Function,
+        Stage,
+        MovieClip,
+        Button,
+        EditText,
+        Video,
+        Date,
+        BlurFilter,
+        BevelFilter,
+        GlowFilter,
+        DropShadowFilter,
+        ColorMatrixFilter,
+        DisplacementMapFilter,
+        ConvolutionFilter,
+        GradientBevelFilter,
+        GradientGlowFilter,
+        ColorTransform,
+        Transform,
+        TextFormat,
+        NetStream,
+        BitmapData,
+        Xml,
+        XmlNode,
+        SharedObject,
+        XmlSocket,
+        FileReference,
+        NetConnection,
+        LocalConnection,
+        Sound,
+        StyleSheet,
+        TextSnapshot,
+    };
+
+    Kind kind = Kind::None;
+    bool b = false;
+    uint8_t super_depth = 0;
+    double n = 0;  // Number, Date
+    AvmString s;   // String
+    Object super_this;
+    pennon_gc::Gc<FunctionData> function;
+    // The display object, or the data of a native class, owned by that class.
+    pennon_gc::GcErased handle;
+
+    static NativeObject none() noexcept { return {}; }
+    static NativeObject array() noexcept {
+        NativeObject o;
+        o.kind = Kind::Array;
+        return o;
+    }
+    static NativeObject stage() noexcept {
+        NativeObject o;
+        o.kind = Kind::Stage;
+        return o;
+    }
+    static NativeObject boolean(bool v) noexcept {
+        NativeObject o;
+        o.kind = Kind::Bool;
+        o.b = v;
+        return o;
+    }
+    static NativeObject number(double v) noexcept {
+        NativeObject o;
+        o.kind = Kind::Number;
+        o.n = v;
+        return o;
+    }
+    static NativeObject date(double v) noexcept {
+        NativeObject o;
+        o.kind = Kind::Date;
+        o.n = v;
+        return o;
+    }
+    static NativeObject string(AvmString v) noexcept {
+        NativeObject o;
+        o.kind = Kind::String;
+        o.s = v;
+        return o;
+    }
+    static NativeObject super_object(Object this_obj, uint8_t depth) noexcept {
+        NativeObject o;
+        o.kind = Kind::Super;
+        o.super_this = this_obj;
+        o.super_depth = depth;
+        return o;
+    }
+    static NativeObject function_of(pennon_gc::Gc<FunctionData> f) noexcept {
+        NativeObject o;
+        o.kind = Kind::Function;
+        o.function = f;
+        return o;
+    }
+    static NativeObject with_handle(Kind k, pennon_gc::GcErased h) noexcept {
+        NativeObject o;
+        o.kind = k;
+        o.handle = h;
+        return o;
+    }
+
+    bool is_display_object() const noexcept { return kind >= Kind::MovieClip && kind <= Kind::Video; }
+    SuperObject super_data() const noexcept { return SuperObject{super_this, super_depth}; }
+
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(s);
+        super_this.trace(t);
+        t.visit(function);
+        t.visit(handle);
+    }
+};
+
+struct ObjectData {
+    PropertyMap<Property> properties;
+    PropertyMap<Watcher> watchers;
+    std::optional<std::vector<Object>> interfaces;
+    NativeObject native;
+
+    void trace(pennon_gc::Tracer& t) const {
+        properties.trace(t);
+        watchers.trace(t);
+        if (interfaces)
+            for (const Object& o : *interfaces) o.trace(t);
+        native.trace(t);
+    }
+};
+
+}  // namespace pennon_core::avm1

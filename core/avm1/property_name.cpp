@@ -1,0 +1,55 @@
+#include "core/avm1/property_name.hpp"
+
+#include <atomic>
+
+#include "wstr/ops.hpp"
+#include "wstr/utils.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+
+std::atomic<uint32_t> g_next_property_id{1};
+std::atomic<bool> g_resolve_named{false};
+
+inline uint16_t fold(uint16_t u) noexcept {
+    if (u < 0x80) return (u >= 'A' && u <= 'Z') ? static_cast<uint16_t>(u + 0x20) : u;
+    return pennon_wstr::utils::swf_to_lowercase(u);
+}
+
+template <class U>
+uint64_t hash_units(const U* p, uint32_t n) noexcept {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint32_t i = 0; i < n; ++i) {
+        h ^= fold(p[i]);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+uint64_t name_hash(WStr name) noexcept {
+    if (name.is_wide()) return hash_units(name.wide_ptr(), name.len());
+    return hash_units(name.bytes_ptr(), name.len());
+}
+
+void note_resolve(WStr name) noexcept {
+    static constexpr char kResolve[] = "__resolve";
+    if (name.len() != 9) return;
+    for (uint32_t i = 0; i < 9; ++i)
+        if (fold(name.at(i)) != static_cast<uint16_t>(kResolve[i])) return;
+    g_resolve_named.store(true, std::memory_order_relaxed);
+}
+
+bool resolve_named() noexcept { return g_resolve_named.load(std::memory_order_relaxed); }
+
+uint32_t next_property_id() noexcept { return g_next_property_id.fetch_add(1, std::memory_order_seq_cst); }
+
+bool name_eq(WStr a, WStr b, bool case_sensitive) noexcept {
+    if (a.len() != b.len()) return false;
+    if (case_sensitive) return pennon_wstr::ops::str_eq(a, b);
+    return pennon_wstr::ops::str_eq_ignore_case(a, b);
+}
+
+}  // namespace pennon_core::avm1

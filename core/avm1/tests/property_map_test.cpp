@@ -1,0 +1,108 @@
+// The ordered map: order, case folding, removal without shifting, rebuilds.
+#include <gtest/gtest.h>
+
+#include "core/avm1/property_map.hpp"
+#include "fixture.hpp"
+
+using namespace avm1_test;
+
+namespace {
+
+std::vector<std::string> names(const PropertyMap<int>& m) {
+    std::vector<std::string> out;
+    m.for_each([&](AvmString n, int) { out.push_back(utf8(n)); });
+    return out;
+}
+
+TEST(PropertyMap, HashFoldsCaseInBothWidths) {
+    const uint16_t wide_x[] = {'_', 'X'};
+    const auto a = name_hash(pennon_wstr::WStr::from_latin1("_x"));
+    EXPECT_EQ(a, name_hash(pennon_wstr::WStr::from_latin1("_X")));
+    EXPECT_EQ(a, name_hash(pennon_wstr::WStr::from_wide(pennon_wstr::Wide(wide_x, 2))));
+    const uint8_t e_small[] = {0xE9};
+    const uint16_t e_capital[] = {0xC9};
+    EXPECT_EQ(name_hash(pennon_wstr::WStr::from_bytes(pennon_wstr::Bytes(e_small, 1))),
+              name_hash(pennon_wstr::WStr::from_wide(pennon_wstr::Wide(e_capital, 1))));
+    EXPECT_NE(a, name_hash(pennon_wstr::WStr::from_latin1("_y")));
+}
+
+TEST(PropertyMap, OrderReplaceRemoveAndCase) {
+    with_env([](Env& env) {
+        PropertyMap<int> m;
+        m.insert(env.str("a"), 1);
+        m.insert(env.str("b"), 2);
+        m.insert(env.str("c"), 3);
+        m.insert(env.str("a"), 10);  // replaced in place
+        EXPECT_EQ(names(m), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(*m.get(pennon_wstr::WStr::from_latin1("a"), true), 10);
+        EXPECT_EQ(m.remove(pennon_wstr::WStr::from_latin1("a"), true), 10);
+        EXPECT_EQ(names(m), (std::vector<std::string>{"b", "c"}));
+        // Exact keys differing in case are two entries; a folded lookup finds one.
+        m.insert(env.str("foo"), 4);
+        m.insert(env.str("Foo"), 5);
+        EXPECT_EQ(names(m), (std::vector<std::string>{"b", "c", "foo", "Foo"}));
+        const int* found = m.get(pennon_wstr::WStr::from_latin1("FOO"), false);
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(*found == 4 || *found == 5);
+        EXPECT_EQ(m.get(pennon_wstr::WStr::from_latin1("FOO"), true), nullptr);
+    });
+}
+
+TEST(PropertyMap, BigMapKeepsOrderThroughRemovalsAndSqueezes) {
+    with_env([](Env& env) {
+        PropertyMap<int> m;
+        const int n = 5000;
+        for (int i = 0; i < n; ++i) m.insert(env.str(std::to_string(i)), i);
+        // Remove every even entry, then insert new ones: the holes are squeezed
+        // out and the order of the rest holds.
+        for (int i = 0; i < n; i += 2) ASSERT_TRUE(m.remove(pennon_wstr::WStr::from_latin1(std::to_string(i)), true));
+        for (int i = n; i < n + 3000; ++i) m.insert(env.str(std::to_string(i)), i);
+        EXPECT_EQ(m.len(), static_cast<uint32_t>(n / 2 + 3000));
+        std::vector<int> seen;
+        m.for_each([&](AvmString, int v) { seen.push_back(v); });
+        std::vector<int> want;
+        for (int i = 1; i < n; i += 2) want.push_back(i);
+        for (int i = n; i < n + 3000; ++i) want.push_back(i);
+        EXPECT_EQ(seen, want);
+        for (int i = 1; i < n + 3000; i += 2)
+            if (i < n || i >= n) EXPECT_NE(m.get(pennon_wstr::WStr::from_latin1(std::to_string(i)), true), nullptr) << i;
+        // Clearing it by removals leaves an empty map.
+        for (uint32_t pos = 0; pos < m.slot_count(); ++pos)
+            if (m.live(pos)) m.remove_at(pos);
+        EXPECT_TRUE(m.is_empty());
+        EXPECT_EQ(m.slot_count(), 0u);
+    });
+}
+
+TEST(PropertyMap, RetainKeepsOrder) {
+    with_env([](Env& env) {
+        PropertyMap<int> m;
+        for (int i = 0; i < 20; ++i) m.insert(env.str("k" + std::to_string(i)), i);
+        m.retain([](AvmString, int v) { return v % 3 == 0; });
+        std::vector<int> seen;
+        m.for_each([&](AvmString, int v) { seen.push_back(v); });
+        EXPECT_EQ(seen, (std::vector<int>{0, 3, 6, 9, 12, 15, 18}));
+        EXPECT_NE(m.get(pennon_wstr::WStr::from_latin1("K9"), false), nullptr);
+        EXPECT_EQ(m.get(pennon_wstr::WStr::from_latin1("k10"), true), nullptr);
+    });
+}
+
+TEST(PropertyMap, ResolveNameIsNoted) {
+    with_env([](Env& env) {
+        PropertyMap<int> m;
+        m.insert(env.str("__resolv"), 1);
+        m.insert(env.str("__resolvee"), 1);
+        EXPECT_FALSE(resolve_named());
+        m.insert(env.str("__RESOLVE"), 1);
+        EXPECT_TRUE(resolve_named());
+    });
+}
+
+TEST(PropertyMap, PropertyIdsCount) {
+    const uint32_t a = next_property_id();
+    const uint32_t b = next_property_id();
+    EXPECT_GE(a, 1u);
+    EXPECT_EQ(b, a + 1);
+}
+
+}  // namespace
