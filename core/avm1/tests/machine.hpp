@@ -23,6 +23,7 @@ struct Root {
 struct Outcome {
     std::vector<std::string> traces;
     bool halted = false;
+    size_t stack_len = 0;
     std::string joined() const {
         std::string out;
         for (const auto& t : traces) out += t + "\n";
@@ -33,14 +34,9 @@ struct Outcome {
 // Called before the program runs, with the run-time and the context.
 using Setup = std::function<void(Avm1&, Context&)>;
 
-inline Outcome run_program(std::string_view source, uint8_t version, const Setup& setup = {}) {
+inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setup& setup = {}) {
     Outcome out;
-    auto bytes = avm1asm::assemble_block(source);
-    if (!bytes) {
-        out.traces.push_back("assembly failed: " + bytes.error().to_string());
-        return out;
-    }
-    const auto data = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    const auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     pennon_gc::Arena<Root> arena(
         [](pennon_gc::Mutation& mc) { return Root{pennon_common::avm_string::AvmStringInterner::make(mc)}; });
     arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
@@ -51,8 +47,19 @@ inline Outcome run_program(std::string_view source, uint8_t version, const Setup
         if (setup) setup(rt, context);
         rt.run_frame_script(context, version, data, 0, data->size(), pennon_core::avm1::Object());
         out.halted = rt.halted;
+        out.stack_len = rt.stack_len();
     });
     return out;
+}
+
+inline Outcome run_program(std::string_view source, uint8_t version, const Setup& setup = {}) {
+    auto bytes = avm1asm::assemble_block(source);
+    if (!bytes) {
+        Outcome out;
+        out.traces.push_back("assembly failed: " + bytes.error().to_string());
+        return out;
+    }
+    return run_bytes(std::move(*bytes), version, setup);
 }
 
 }  // namespace avm1_machine_test
