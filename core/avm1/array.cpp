@@ -49,6 +49,28 @@ std::optional<uint64_t> move_index(WStr s) {
     return v;
 }
 
+// The decimal text of an index on the stack, for lookups that keep no name:
+// reading holes of a huge sparse array allocates nothing.
+class IndexText {
+public:
+    explicit IndexText(int64_t index) {
+        char tmp[24];
+        uint64_t v = index < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(index) : static_cast<uint64_t>(index);
+        size_t n = 0;
+        do {
+            tmp[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (index < 0) buf_[len_++] = '-';
+        while (n > 0) buf_[len_++] = tmp[--n];
+    }
+    WStr view() const { return WStr::from_bytes({reinterpret_cast<const uint8_t*>(buf_), len_}); }
+
+private:
+    char buf_[24];
+    size_t len_ = 0;
+};
+
 }  // namespace
 
 AvmString Context::index_name(int64_t index) {
@@ -76,7 +98,6 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
         auto cur = get_data(kLength, swf_version);
         if (cur && cur->is_number()) {
             const int32_t old = pennon_core::ecma_conversions::f64_to_wrapping_i32(cur->get_number());
-            // The range delete needs an activation only for names and case.
             const int32_t start = std::max(new_length, 0);
             if (start < old) {
                 auto& props = ptr_.write(mc).properties;
@@ -84,8 +105,7 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
                 const int64_t span = int64_t{old} - start;
                 if (int64_t{props.len()} >= span) {
                     for (int32_t i = start; i < old; ++i) {
-                        const std::string text = std::to_string(i);
-                        const uint32_t pos = props.find(WStr::from_latin1(text), cs);
+                        const uint32_t pos = props.find(IndexText(i).view(), cs);
                         if (pos != PropertyMap<Property>::NONE &&
                             (props.value(pos).attributes & attr::DONT_DELETE) == 0)
                             props.remove_at(pos);
@@ -107,9 +127,9 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
 
 Value Object::get_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return Value();
-    const AvmString name = activation.context().index_name(index);
+    const IndexText name(index);
     const auto& props = ptr_->properties;
-    const uint32_t pos = props.find(name, activation.is_case_sensitive());
+    const uint32_t pos = props.find(name.view(), activation.is_case_sensitive());
     return pos == PropertyMap<Property>::NONE ? Value() : props.value(pos).value;
 }
 
@@ -126,12 +146,12 @@ Result<void> Object::set_element(Activation& activation, int32_t index, Value va
 
 bool Object::has_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return false;
-    return ptr_->properties.contains(activation.context().index_name(index), activation.is_case_sensitive());
+    return ptr_->properties.contains(IndexText(index).view(), activation.is_case_sensitive());
 }
 
 void Object::delete_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return;
-    delete_property(activation, activation.context().index_name(index));
+    delete_property(activation, IndexText(index).view());
 }
 
 void Object::delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const {
@@ -150,34 +170,37 @@ void Object::delete_array_elements_in_range(Activation& activation, int32_t star
     }
 }
 
-std::optional<Value> Object::move_array_elements(Activation& activation, bool shift,
-                                                 std::span<const Value> insert) const {
-    if (ptr_->native.kind != NativeObject::Kind::Array || !ptr_->watchers.is_empty()) return std::nullopt;
+Result<std::optional<Value>> Object::move_array_elements(Activation& activation, bool shift,
+                                                         std::span<const Value> insert) const {
+    const std::optional<Value> declined;
+    if (ptr_->native.kind != NativeObject::Kind::Array || ptr_->has_watchers()) return declined;
     auto lv = get_data(activation.common().str_length, activation.swf_version());
-    if (!lv || !lv->is_number()) return std::nullopt;
+    if (!lv || !lv->is_number()) return declined;
     const double ln = lv->get_number();
-    if (!(ln >= 0 && ln <= 2147483647.0) || ln != std::trunc(ln)) return std::nullopt;
+    if (!(ln >= 0 && ln <= 2147483647.0) || ln != std::trunc(ln)) return declined;
     const int64_t n = static_cast<int64_t>(ln);
     const int64_t k = static_cast<int64_t>(insert.size());
-    if (shift && n < 1) return std::nullopt;
-    if (!shift && (k > INT32_MAX || n + k > INT32_MAX)) return std::nullopt;
+    if (shift && n < 1) return declined;
+    if (!shift && (k > INT32_MAX || n + k > INT32_MAX)) return declined;
+    // A sparse array would turn every hole into an element here; the
+    // element-by-element path does the same work under the script clock.
+    if (n > 2 * int64_t{ptr_->properties.len()} + 16) return declined;
     const int64_t h = shift ? n : n + k;
     const int64_t new_len = shift ? n - 1 : n + k;
 
+    Context& ctx = activation.context();
     const bool cs = activation.is_case_sensitive();
     std::vector<Value> old;
-    old.reserve(static_cast<size_t>(std::min<int64_t>(n, ptr_->properties.len() + 1)));
-    {
+    for (int64_t i = 0; i < h; ++i) {
+        if (auto r = ctx.count_steps(1); !r) return std::unexpected(r.error());
         const auto& props = ptr_->properties;
-        for (int64_t i = 0; i < h; ++i) {
-            const uint32_t pos = props.find(activation.context().index_name(i), cs);
-            if (pos != PropertyMap<Property>::NONE) {
-                const Property& p = props.value(pos);
-                if (p.getter || p.attributes != 0) return std::nullopt;
-                if (i < n) old.push_back(p.value);
-            } else if (i < n) {
-                old.push_back(Value());
-            }
+        const uint32_t pos = props.find(IndexText(i).view(), cs);
+        if (pos != PropertyMap<Property>::NONE) {
+            const Property& p = props.value(pos);
+            if (p.getter || p.attributes != 0) return declined;
+            if (i < n) old.push_back(p.value);
+        } else if (i < n) {
+            old.push_back(Value());
         }
     }
     auto& gc = activation.gc();
@@ -186,7 +209,7 @@ std::optional<Value> Object::move_array_elements(Activation& activation, bool sh
         return !(idx && static_cast<int64_t>(*idx) < h);
     });
     auto define = [&](int64_t i, Value v) {
-        const AvmString name = activation.context().index_name(i);
+        const AvmString name = ctx.index_name(i);
         ptr_.write(gc).properties.insert(name, Property{v, {}, {}, next_property_id(), 0});
     };
     if (shift) {
@@ -195,9 +218,8 @@ std::optional<Value> Object::move_array_elements(Activation& activation, bool sh
         for (int64_t i = n; i-- > 0;) define(i + k, old[static_cast<size_t>(i)]);
         for (int64_t i = 0; i < k; ++i) define(i, insert[static_cast<size_t>(i)]);
     }
-    set_data(activation.common().str_length, Value::number(static_cast<double>(new_len)), gc,
-             activation.swf_version());
-    return n == 0 ? Value() : old[0];
+    set_data(activation.common().str_length, Value::number(static_cast<double>(new_len)), gc, activation.swf_version());
+    return std::optional<Value>(n == 0 ? Value() : old[0]);
 }
 
 std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hidden) const {
@@ -234,6 +256,9 @@ std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hid
         }
         out = std::move(next);
     }
+    const auto k = ptr_->native.kind;
+    if (k == NativeObject::Kind::MovieClip || k == NativeObject::Kind::Button)
+        for (AvmString& name : activation.host().child_names(*this)) out.push_back(name);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "core/avm1/context.hpp"
 
+#include "base/log.hpp"
+
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 
@@ -17,6 +19,13 @@ std::optional<Result<void>> Host::set_display_property(Activation&, Object, AvmS
     return std::nullopt;
 }
 bool Host::display_removed(Object) { return false; }
+std::optional<int32_t> Host::display_depth(Object) { return std::nullopt; }
+std::vector<AvmString> Host::child_names(Object) { return {}; }
+std::optional<Object> Host::child_object(Object, WStr, bool) { return std::nullopt; }
+bool Host::is_constructing(Activation&) { return false; }
+void Host::avm_trace(std::string_view text) { PENNON_INFO("avm_trace", "{}", text); }
+void Host::update_after_event() {}
+void Host::register_constructor(Activation&, AvmString, std::optional<Object>) {}
 
 Result<void> Context::count_steps(uint64_t steps) {
     const uint64_t total = uint64_t{action_counter} + steps;
@@ -25,8 +34,7 @@ Result<void> Context::count_steps(uint64_t steps) {
         return {};
     }
     action_counter = static_cast<uint32_t>(total % 2000);
-    if (pennon_platform::now() - run_start > max_execution_duration)
-        return std::unexpected(Error::execution_timeout());
+    if (pennon_platform::now() - run_start > max_execution_duration) return std::unexpected(Error::execution_timeout());
     return {};
 }
 

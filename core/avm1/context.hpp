@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "core/avm1/object.hpp"
 #include "core/avm1/result.hpp"
@@ -12,6 +14,10 @@
 #include "core/common/string_context.hpp"
 #include "gc/gc.hpp"
 #include "platform/clock.hpp"
+
+namespace pennon_core {
+class StubCollection;
+}
 
 namespace pennon_core::avm1 {
 
@@ -39,6 +45,23 @@ public:
     // text fields, display properties); none: store it as usual.
     virtual std::optional<Result<void>> set_display_property(Activation& activation, Object obj, AvmString name,
                                                              Value value, bool has_own);
+    // Object.registerClass: records (or with none removes) the constructor of
+    // a library symbol for the movie of the activation's base clip.
+    virtual void register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor);
+    // The instance names of a clip's or button's children, from the last of
+    // its render list to the first (for..in lists them after the properties).
+    virtual std::vector<AvmString> child_names(Object obj);
+    // The script object of a clip's or button's child of that name, read
+    // without running code.
+    virtual std::optional<Object> child_object(Object obj, WStr name, bool case_sensitive);
+    // Whether the running function was entered as a constructor.
+    virtual bool is_constructing(Activation& activation);
+    // One line of script trace output (UTF-8, line feeds only).
+    virtual void avm_trace(std::string_view text);
+    // updateAfterEvent: asks for a render that shows the current state.
+    virtual void update_after_event();
+    // The display-list depth of a display-object script object's object.
+    virtual std::optional<int32_t> display_depth(Object obj);
     // Whether a display-object script object's display object was removed.
     virtual bool display_removed(Object obj);
 };
@@ -74,6 +97,10 @@ public:
     pennon_platform::Duration max_execution_duration = std::chrono::seconds(15);
     // The emulated Flash Player version.
     uint8_t player_version = 32;
+    // The player's log of unsupported APIs, when there is one.
+    pennon_core::StubCollection* stubs = nullptr;
+    // System.useCodepage: escape and unescape use Windows-1252 bytes.
+    bool use_codepage = false;
 
 private:
     pennon_common::avm_string::StringContext& strings_;

@@ -11,27 +11,37 @@ namespace {
 
 constexpr uint32_t kMaxProtoDepth = 255;
 
-const FunctionData& data_of(Object f) { return *f.native().function; }
+const FunctionData& data_of(Object f) { return *f.native().function(); }
 
-// T's prototype taken `times` times; a Super object on the way gives its
-// own start. Steps through nested super objects count toward the limit.
-Result<Value> proto_times(Object t, uint32_t times, Activation& activation, uint32_t& budget) {
+Result<Value> super_proto(const SuperObject& s, uint32_t& budget);
+
+// The prototype of an object; a super object's is where its lookups start.
+// Every step, nested super objects included, counts toward the limit, so a
+// chain that leads back into a super object fails instead of recursing.
+Result<Value> prototype_of(Object o, uint32_t& budget) {
+    if (budget == 0) return std::unexpected(Error::prototype_recursion_limit());
+    --budget;
+    if (o.ptr()->native.kind == NativeObject::Kind::Super) return super_proto(o.ptr()->native.super_data(), budget);
+    return o.proto_value();
+}
+
+// T's prototype taken `times` times; Undefined once a step is not an object.
+Result<Value> proto_times(Object t, uint32_t times, uint32_t& budget) {
     Value cur = Value::object(t);
     for (uint32_t i = 0; i < times; ++i) {
         if (!cur.is_object()) return Value();
-        if (budget-- == 0) return std::unexpected(Error::prototype_recursion_limit());
-        const Object o = cur.get_object();
-        if (o.ptr()->native.kind == NativeObject::Kind::Super) {
-            const SuperObject s = o.ptr()->native.super_data();
-            auto p = proto_times(s.this_obj, s.depth, activation, budget);
-            if (!p) return p;
-            if (!p->is_object()) return Value();
-            cur = p->get_object().proto_value();
-        } else {
-            cur = o.proto_value();
-        }
+        auto next = prototype_of(cur.get_object(), budget);
+        if (!next) return next;
+        cur = *next;
     }
     return cur;
+}
+
+Result<Value> super_proto(const SuperObject& s, uint32_t& budget) {
+    auto reached = proto_times(s.this_obj, s.depth, budget);
+    if (!reached) return reached;
+    if (!reached->is_object()) return Value();
+    return prototype_of(reached->get_object(), budget);
 }
 
 }  // namespace
@@ -93,7 +103,8 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
         return d.constructor(activation, this_obj, args);
     }
     if (d.body_kind == FunctionData::BodyKind::Bytecode)
-        return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct, 0);
+        return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct,
+                                               0);
     auto this_obj = this_value.coerce_to_object_or_bare(activation);
     if (!this_obj) return std::unexpected(this_obj.error());
     if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
@@ -123,17 +134,14 @@ Result<void> FunctionObject::construct_on_existing(Object callee, Activation& ac
     return {};
 }
 
-Result<Value> SuperObjectOps::proto(const SuperObject& s, Activation& activation) {
+Result<Value> SuperObjectOps::proto(const SuperObject& s, Activation&) {
     uint32_t budget = kMaxProtoDepth;
-    auto reached = proto_times(s.this_obj, s.depth, activation, budget);
-    if (!reached) return reached;
-    if (!reached->is_object()) return Value();
-    return reached->get_object().proto_value();
+    return super_proto(s, budget);
 }
 
 Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation, std::span<const Value> args) {
     uint32_t budget = kMaxProtoDepth;
-    auto reached = proto_times(s.this_obj, s.depth, activation, budget);
+    auto reached = proto_times(s.this_obj, s.depth, budget);
     if (!reached) return reached;
     if (!reached->is_object()) return Value();
     auto ctor = reached->get_object().get_opt(activation.common().str___constructor__, activation, false);

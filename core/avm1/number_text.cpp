@@ -148,8 +148,7 @@ std::string f64_to_text(double n) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     if (n == 0) return "0";
-    if (n >= -2147483648.0 && n <= 2147483647.0 && n == std::trunc(n))
-        return std::to_string(static_cast<int32_t>(n));
+    if (n >= -2147483648.0 && n <= 2147483647.0 && n == std::trunc(n)) return std::to_string(static_cast<int32_t>(n));
     char out[48];
     size_t len = 0;
     if (n < 0) {

@@ -50,12 +50,9 @@ Result<Value> getter_outcome(Result<Value> r, const Value& stored) {
     switch (r.error().kind()) {
         case Error::Kind::ThrownValue:
         case Error::Kind::FunctionRecursionLimit:
-        case Error::Kind::NativeStackLow:
-            return r;
-        case Error::Kind::PropertyRecursionLimit:
-            return stored;
-        default:
-            return Value();
+        case Error::Kind::NativeStackLow: return r;
+        case Error::Kind::PropertyRecursionLimit: return stored;
+        default: return Value();
     }
 }
 
@@ -76,7 +73,7 @@ Result<std::optional<Value>> lookup_for_get(Object level, Object this_obj, WStr 
         }
         return std::optional<Value>(p->value);
     }
-    if (level.native().kind == NativeObject::Kind::Super) return std::optional<Value>();
+    if (level.ptr()->native.kind == NativeObject::Kind::Super) return std::optional<Value>();
     const auto k = store.native().kind;
     if (k == NativeObject::Kind::Stage || store.native().is_display_object())
         return activation.host().display_property(activation, store, name);
@@ -187,7 +184,7 @@ Object Object::new_without_proto(pennon_gc::Mutation& mc) { return new_impl(mc, 
 Object Object::storage() const noexcept {
     Object o = *this;
     for (uint32_t i = 0; i < kMaxProtoDepth && o.ptr_->native.kind == NativeObject::Kind::Super; ++i)
-        o = o.ptr_->native.super_this;
+        o = o.ptr_->native.super_this();
     return o;
 }
 
@@ -196,9 +193,7 @@ bool Object::is_function() const noexcept { return native().kind == NativeObject
 bool Object::is_array() const noexcept { return native().kind == NativeObject::Kind::Array; }
 bool Object::is_display_object() const noexcept { return native().is_display_object(); }
 
-std::string Object::debug() const {
-    return fmt::format("Object {{ ptr: {} }}", static_cast<const void*>(ptr_.get()));
-}
+std::string Object::debug() const { return fmt::format("Object {{ ptr: {} }}", static_cast<const void*>(ptr_.get())); }
 
 // --- reading ---
 
@@ -264,7 +259,7 @@ std::optional<Value> Object::get_stored_property(Activation& activation, WStr na
     return std::nullopt;
 }
 
-std::optional<Value> Object::peek(WStr name, uint8_t swf_version) const {
+std::optional<Value> Object::peek(WStr name, uint8_t swf_version, Host* host) const {
     const bool cs = case_sensitive_for(swf_version);
     const uint64_t hash = name_hash(name);
     Object o = *this;
@@ -273,6 +268,13 @@ std::optional<Value> Object::peek(WStr name, uint8_t swf_version) const {
         if (const Property* p = own(o, name, hash, cs)) {
             if (p->getter || is_hidden(p->attributes, swf_version)) return std::nullopt;
             return p->value;
+        }
+        const auto k = o.ptr_->native.kind;
+        if (k == NativeObject::Kind::MovieClip || k == NativeObject::Kind::Button) {
+            // Peeking has no activation; the host answers from the display list.
+            if (host) {
+                if (auto child = host->child_object(o, name, cs)) return Value::object(*child);
+            }
         }
         static const WStr kProto = WStr::from_latin1("__proto__");
         const auto& props = o.ptr_->properties;
@@ -369,8 +371,8 @@ void Object::add_property(pennon_gc::Mutation& mc, AvmString name, Object getter
     props.append(name, hash, Property{Value(), getter, setter.value_or(Object()), next_property_id(), attributes});
 }
 
-void Object::add_property_with_case(Activation& activation, AvmString name, Object getter,
-                                    std::optional<Object> setter, uint16_t attributes) const {
+void Object::add_property_with_case(Activation& activation, AvmString name, Object getter, std::optional<Object> setter,
+                                    uint16_t attributes) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return;
     auto& props = ptr_.write(activation.gc()).properties;
     const uint64_t hash = name_hash(name);
@@ -396,7 +398,9 @@ bool Object::delete_property(Activation& activation, WStr name) const {
 
 void Object::watch(Activation& activation, AvmString name, Object callback, Value user_data) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return;
-    auto& w = ptr_.write(activation.gc()).watchers;
+    auto& slot = ptr_.write(activation.gc()).watchers;
+    if (!slot) slot = std::make_unique<PropertyMap<Watcher>>();
+    auto& w = *slot;
     const uint32_t pos = w.find(name, activation.is_case_sensitive());
     if (pos != PropertyMap<Watcher>::NONE) {
         w.value_mut(pos) = Watcher{callback, user_data};
@@ -407,18 +411,19 @@ void Object::watch(Activation& activation, AvmString name, Object callback, Valu
 
 bool Object::unwatch(Activation& activation, WStr name) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return false;
-    const uint32_t pos = ptr_->watchers.find(name, activation.is_case_sensitive());
+    if (!ptr_->watchers) return false;
+    const uint32_t pos = ptr_->watchers->find(name, activation.is_case_sensitive());
     if (pos == PropertyMap<Watcher>::NONE) return false;
-    ptr_.write(activation.gc()).watchers.remove_at(pos);
+    ptr_.write(activation.gc()).watchers->remove_at(pos);
     return true;
 }
 
 void Object::set_interfaces(pennon_gc::Mutation& mc, std::vector<Object> list) const {
     if (ptr_->native.kind == NativeObject::Kind::Super || ptr_->interfaces) return;
-    ptr_.write(mc).interfaces = std::move(list);
+    ptr_.write(mc).interfaces = std::make_unique<std::vector<Object>>(std::move(list));
 }
 
-const std::vector<Object>* Object::interfaces() const { return ptr_->interfaces ? &*ptr_->interfaces : nullptr; }
+const std::vector<Object>* Object::interfaces() const { return ptr_->interfaces.get(); }
 
 bool Object::set_native(pennon_gc::Mutation& mc, const NativeObject& native) const {
     if (native.kind == NativeObject::Kind::None) pennon::panic("set_native with the empty payload");
@@ -453,15 +458,13 @@ Result<Value> Object::call_method(AvmString name, std::span<const Value> args, A
     if (!*r || !(*r)->value.is_object()) return Value();
     const Object method = (*r)->value.get_object();
     uint32_t depth;
-    if (ptr_->native.kind == NativeObject::Kind::Super)
-        depth = ptr_->native.super_depth + (*r)->depth + 1;
-    else
-        depth = std::max<uint32_t>((*r)->depth, 1);
+    if (ptr_->native.kind == NativeObject::Kind::Super) depth = ptr_->native.super_depth + (*r)->depth + 1;
+    else depth = std::max<uint32_t>((*r)->depth, 1);
     if (method.ptr_->native.kind == NativeObject::Kind::Super)
         return SuperObjectOps::call(method.ptr_->native.super_data(), activation, args);
     if (method.ptr_->native.kind != NativeObject::Kind::Function) return Value();
-    return FunctionObject::exec(method, activation, Value::object(s->this_obj), static_cast<uint8_t>(std::min(depth, 255u)),
-                                args, reason);
+    return FunctionObject::exec(method, activation, Value::object(s->this_obj),
+                                static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
 }
 
 Result<Value> Object::construct(Activation& activation, std::span<const Value> args) const {
@@ -472,22 +475,26 @@ Result<Value> Object::construct(Activation& activation, std::span<const Value> a
 // --- instanceof ---
 
 bool Object::is_instance_of(Activation& activation, Object prototype) const {
-    // Interface lists may form cycles and diamonds: each object is visited
-    // once.
+    // Interface lists may form cycles and diamonds: each object met through
+    // them is visited once. Most chains have no interfaces at all and need
+    // no bookkeeping.
     std::unordered_set<const ObjectData*> seen;
     std::vector<Object> work;
     Value cur = proto_of(storage());
     for (uint32_t depth = 0; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
         const Object p = cur.get_object();
-        work.clear();
-        work.push_back(p);
-        while (!work.empty()) {
-            const Object o = work.back();
-            work.pop_back();
-            if (o == prototype) return true;
-            if (!seen.insert(o.ptr_.get()).second) continue;
-            if (const auto* list = o.interfaces())
-                for (auto it = list->rbegin(); it != list->rend(); ++it) work.push_back(*it);
+        if (p == prototype) return true;
+        if (p.interfaces() && !p.interfaces()->empty()) {
+            work.assign(p.interfaces()->rbegin(), p.interfaces()->rend());
+            seen.insert(p.ptr_.get());
+            while (!work.empty()) {
+                const Object o = work.back();
+                work.pop_back();
+                if (o == prototype) return true;
+                if (!seen.insert(o.ptr_.get()).second) continue;
+                if (const auto* list = o.interfaces())
+                    for (auto it = list->rbegin(); it != list->rend(); ++it) work.push_back(*it);
+            }
         }
         auto next = step(p, activation);
         if (!next) return false;

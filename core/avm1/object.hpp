@@ -21,6 +21,7 @@ class AvmString;
 namespace pennon_core::avm1 {
 
 class Activation;
+class Host;
 class Value;
 struct ObjectData;
 struct FunctionData;
@@ -68,7 +69,9 @@ public:
     std::optional<Value> get_local_stored(pennon_wstr::WStr name, Activation& activation) const;
     Result<Value> get_stored(pennon_wstr::WStr name, Activation& activation) const;
     std::optional<Value> get_stored_property(Activation& activation, pennon_wstr::WStr name) const;
-    std::optional<Value> peek(pennon_wstr::WStr name, uint8_t swf_version) const;
+    // A read that runs no code and never fails; clips' children are found
+    // through the host when one is given.
+    std::optional<Value> peek(pennon_wstr::WStr name, uint8_t swf_version, Host* host = nullptr) const;
     bool has_property(Activation& activation, pennon_wstr::WStr name) const;
     bool has_own_property(Activation& activation, pennon_wstr::WStr name) const;
     bool has_own_virtual(uint8_t swf_version, pennon_wstr::WStr name) const;
@@ -120,7 +123,8 @@ public:
     bool has_element(Activation& activation, int32_t index) const;
     void delete_element(Activation& activation, int32_t index) const;
     void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;
-    std::optional<Value> move_array_elements(Activation& activation, bool shift, std::span<const Value> insert) const;
+    Result<std::optional<Value>> move_array_elements(Activation& activation, bool shift,
+                                                     std::span<const Value> insert) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
     std::vector<std::pair<AvmString, Value>> own_properties() const;
     void set_attributes(pennon_gc::Mutation& mc, std::optional<pennon_wstr::WStr> name, uint16_t set_bits,

@@ -2,6 +2,7 @@
 // The record behind an AVM1 object: properties, watchers, interfaces and the
 // native payload.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,14 +88,18 @@ struct NativeObject {
     };
 
     Kind kind = Kind::None;
-    bool b = false;
-    uint8_t super_depth = 0;
-    double n = 0;  // Number, Date
-    AvmString s;   // String
-    Object super_this;
-    pennon_gc::Gc<FunctionData> function;
-    // The display object, or the data of a native class, owned by that class.
+    bool b = false;           // Bool
+    uint8_t super_depth = 0;  // Super
+    double n = 0;             // Number, Date
+    // String: its text; Function: its data; Super: its this object; the
+    // display-object kinds and native classes: their object.
     pennon_gc::GcErased handle;
+
+    AvmString s() const noexcept {
+        return AvmString(handle.downcast_unchecked<pennon_common::avm_string::AvmStringRepr>());
+    }
+    pennon_gc::Gc<FunctionData> function() const noexcept { return handle.downcast_unchecked<FunctionData>(); }
+    Object super_this() const noexcept { return Object(handle.downcast_unchecked<ObjectData>()); }
 
     static NativeObject none() noexcept { return {}; }
     static NativeObject array() noexcept {
@@ -128,20 +133,20 @@ struct NativeObject {
     static NativeObject string(AvmString v) noexcept {
         NativeObject o;
         o.kind = Kind::String;
-        o.s = v;
+        o.handle = v.repr().erase();
         return o;
     }
     static NativeObject super_object(Object this_obj, uint8_t depth) noexcept {
         NativeObject o;
         o.kind = Kind::Super;
-        o.super_this = this_obj;
+        o.handle = this_obj.ptr().erase();
         o.super_depth = depth;
         return o;
     }
     static NativeObject function_of(pennon_gc::Gc<FunctionData> f) noexcept {
         NativeObject o;
         o.kind = Kind::Function;
-        o.function = f;
+        o.handle = f.erase();
         return o;
     }
     static NativeObject with_handle(Kind k, pennon_gc::GcErased h) noexcept {
@@ -152,29 +157,31 @@ struct NativeObject {
     }
 
     bool is_display_object() const noexcept { return kind >= Kind::MovieClip && kind <= Kind::Video; }
-    SuperObject super_data() const noexcept { return SuperObject{super_this, super_depth}; }
+    SuperObject super_data() const noexcept { return SuperObject{super_this(), super_depth}; }
 
-    void trace(pennon_gc::Tracer& t) const {
-        t.visit(s);
-        super_this.trace(t);
-        t.visit(function);
-        t.visit(handle);
-    }
+    void trace(pennon_gc::Tracer& t) const { t.visit(handle); }
 };
 
+// Watchers and interface lists are rare: they live behind pointers, made on
+// first use, so that the common object stays small.
 struct ObjectData {
     PropertyMap<Property> properties;
-    PropertyMap<Watcher> watchers;
-    std::optional<std::vector<Object>> interfaces;
+    std::unique_ptr<PropertyMap<Watcher>> watchers;
+    // Unset until set_interfaces; an unset list counts as empty.
+    std::unique_ptr<std::vector<Object>> interfaces;
     NativeObject native;
+
+    bool has_watchers() const noexcept { return watchers && !watchers->is_empty(); }
 
     void trace(pennon_gc::Tracer& t) const {
         properties.trace(t);
-        watchers.trace(t);
+        if (watchers) watchers->trace(t);
         if (interfaces)
             for (const Object& o : *interfaces) o.trace(t);
         native.trace(t);
     }
 };
+
+static_assert(sizeof(NativeObject) == 24);
 
 }  // namespace pennon_core::avm1

@@ -59,10 +59,10 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
 
     std::optional<Error> watcher_error;
     {
-        const auto& watchers = store.ptr()->watchers;
-        const uint32_t pos = watchers.find_hashed(name, hash, cs);
+        const auto* watchers = store.ptr()->watchers.get();
+        const uint32_t pos = watchers ? watchers->find_hashed(name, hash, cs) : PropertyMap<Watcher>::NONE;
         if (pos != PropertyMap<Watcher>::NONE) {
-            const Watcher w = watchers.value(pos);
+            const Watcher w = watchers->value(pos);
             auto old = store.get_stored(name, activation);
             if (!old) {
                 watcher_error = old.error();

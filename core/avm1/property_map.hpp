@@ -85,10 +85,8 @@ public:
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
         if (!index_.empty()) {
-            if ((entries_.size() + 1) * 2 > index_.size())
-                rebuild_index();
-            else
-                index_add(pos);
+            if ((entries_.size() + 1) * 2 > index_.size()) rebuild_index();
+            else index_add(pos);
         } else if (entries_.size() > kIndexFrom) {
             rebuild_index();
         }
@@ -171,10 +169,8 @@ private:
             }
         entries_.resize(out);
         dead_ = 0;
-        if (entries_.size() > kIndexFrom)
-            rebuild_index();
-        else
-            index_.clear();
+        if (entries_.size() > kIndexFrom) rebuild_index();
+        else index_.clear();
     }
 
     std::vector<Entry> entries_;

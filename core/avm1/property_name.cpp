@@ -34,12 +34,16 @@ uint64_t name_hash(WStr name) noexcept {
     return hash_units(name.bytes_ptr(), name.len());
 }
 
-void note_resolve(WStr name) noexcept {
+bool is_resolve_name(WStr name) noexcept {
     static constexpr char kResolve[] = "__resolve";
-    if (name.len() != 9) return;
+    if (name.len() != 9) return false;
     for (uint32_t i = 0; i < 9; ++i)
-        if (fold(name.at(i)) != static_cast<uint16_t>(kResolve[i])) return;
-    g_resolve_named.store(true, std::memory_order_relaxed);
+        if (fold(name.at(i)) != static_cast<uint16_t>(kResolve[i])) return false;
+    return true;
+}
+
+void note_resolve(WStr name) noexcept {
+    if (is_resolve_name(name)) g_resolve_named.store(true, std::memory_order_relaxed);
 }
 
 bool resolve_named() noexcept { return g_resolve_named.load(std::memory_order_relaxed); }

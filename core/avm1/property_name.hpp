@@ -13,7 +13,9 @@ using pennon_wstr::WStr;
 // of a name that differ only in case, in either width.
 uint64_t name_hash(WStr name) noexcept;
 
-// Sets the resolve flag when the name is "__resolve" in any case.
+// Whether a name is "__resolve" in any case.
+bool is_resolve_name(WStr name) noexcept;
+// Sets the resolve flag when it is.
 void note_resolve(WStr name) noexcept;
 // Whether any map has ever held a "__resolve" key; never cleared.
 bool resolve_named() noexcept;

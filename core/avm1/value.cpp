@@ -34,16 +34,11 @@ namespace {
 double primitive_to_f64(const Value& v, uint8_t version) noexcept {
     switch (v.kind()) {
         case Value::Kind::Undefined:
-        case Value::Kind::Null:
-            return version < 7 ? 0.0 : std::nan("");
-        case Value::Kind::Bool:
-            return v.get_bool() ? 1.0 : 0.0;
-        case Value::Kind::Number:
-            return v.get_number();
-        case Value::Kind::String:
-            return string_to_f64(v.get_string(), version);
-        default:
-            return std::nan("");
+        case Value::Kind::Null: return version < 7 ? 0.0 : std::nan("");
+        case Value::Kind::Bool: return v.get_bool() ? 1.0 : 0.0;
+        case Value::Kind::Number: return v.get_number();
+        case Value::Kind::String: return string_to_f64(v.get_string(), version);
+        default: return std::nan("");
     }
 }
 
@@ -86,21 +81,17 @@ Result<AvmString> Value::coerce_to_string(Activation& activation) const {
     const auto& common = activation.common();
     const uint8_t version = activation.swf_version();
     switch (kind_) {
-        case Kind::Undefined:
-            return version >= 7 ? AvmString(common.str_undefined) : AvmString(common.empty());
-        case Kind::Null:
-            return AvmString(common.str_null);
+        case Kind::Undefined: return version >= 7 ? AvmString(common.str_undefined) : AvmString(common.empty());
+        case Kind::Null: return AvmString(common.str_null);
         case Kind::Bool:
             if (version >= 5) return p_.b ? AvmString(common.str_true) : AvmString(common.str_false);
             return AvmString(common.ascii_char(p_.b ? '1' : '0'));
-        case Kind::Number:
-            return f64_to_string(activation, p_.n);
-        case Kind::String:
-            return get_string();
+        case Kind::Number: return f64_to_string(activation, p_.n);
+        case Kind::String: return get_string();
         case Kind::Object: {
             const Object obj = get_object();
             const NativeObject& native = obj.native();
-            if (native.kind == NativeObject::Kind::String) return native.s;
+            if (native.kind == NativeObject::Kind::String) return native.s();
             if (native.is_display_object()) {
                 auto path = activation.host().display_path(activation, obj);
                 return path ? *path : AvmString(common.empty());
@@ -123,19 +114,15 @@ Result<AvmString> Value::coerce_to_string(Activation& activation) const {
 bool Value::as_bool(uint8_t swf_version) const noexcept {
     switch (kind_) {
         case Kind::Undefined:
-        case Kind::Null:
-            return false;
-        case Kind::Bool:
-            return p_.b;
-        case Kind::Number:
-            return !(p_.n == 0 || std::isnan(p_.n));
+        case Kind::Null: return false;
+        case Kind::Bool: return p_.b;
+        case Kind::Number: return !(p_.n == 0 || std::isnan(p_.n));
         case Kind::String: {
             if (swf_version >= 7) return get_string().len() != 0;
             const double n = string_to_f64(get_string(), swf_version);
             return !(n == 0 || std::isnan(n));
         }
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -145,8 +132,8 @@ Result<Value> Value::to_primitive(Activation& activation) const {
     if (kind_ == Kind::Object) {
         const Object obj = get_object();
         const bool date = obj.native().kind == NativeObject::Kind::Date && activation.swf_version() >= 6;
-        auto r = obj.call_method(date ? AvmString(common.str_toString) : AvmString(common.str_valueOf), {},
-                                 activation, CallReason::Special);
+        auto r = obj.call_method(date ? AvmString(common.str_toString) : AvmString(common.str_valueOf), {}, activation,
+                                 CallReason::Special);
         if (!r) return r;
         if (r->is_primitive()) return *r;
         return *this;
@@ -164,14 +151,10 @@ Result<Value> Value::to_primitive(Activation& activation) const {
 Result<std::optional<Object>> Value::coerce_to_object(Activation& activation) const {
     switch (kind_) {
         case Kind::Undefined:
-        case Kind::Null:
-            return std::optional<Object>();
-        case Kind::Object:
-            return std::optional<Object>(get_object());
-        case Kind::MovieClip:
-            return activation.host().resolve_clip(activation, get_movie_clip());
-        default:
-            break;
+        case Kind::Null: return std::optional<Object>();
+        case Kind::Object: return std::optional<Object>(get_object());
+        case Kind::MovieClip: return activation.host().resolve_clip(activation, get_movie_clip());
+        default: break;
     }
     const auto& common = activation.common();
     auto global = activation.host().global_object(activation.swf_version());
@@ -212,16 +195,11 @@ bool operator==(const Value& a, const Value& b) noexcept {
     if (a.kind_ != b.kind_) return false;
     switch (a.kind_) {
         case Value::Kind::Undefined:
-        case Value::Kind::Null:
-            return true;
-        case Value::Kind::Bool:
-            return a.p_.b == b.p_.b;
-        case Value::Kind::Number:
-            return a.p_.n == b.p_.n || (std::isnan(a.p_.n) && std::isnan(b.p_.n));
-        case Value::Kind::String:
-            return pennon_wstr::ops::str_eq(a.get_string(), b.get_string());
-        case Value::Kind::Object:
-            return a.p_.o == b.p_.o;
+        case Value::Kind::Null: return true;
+        case Value::Kind::Bool: return a.p_.b == b.p_.b;
+        case Value::Kind::Number: return a.p_.n == b.p_.n || (std::isnan(a.p_.n) && std::isnan(b.p_.n));
+        case Value::Kind::String: return pennon_wstr::ops::str_eq(a.get_string(), b.get_string());
+        case Value::Kind::Object: return a.p_.o == b.p_.o;
         case Value::Kind::MovieClip:
             return pennon_wstr::ops::str_eq(a.get_movie_clip().path(), b.get_movie_clip().path());
     }
@@ -260,10 +238,8 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
         }
         if (a == Kind::Number && b == Kind::Number)
             return self.p_.n == other.p_.n || (std::isnan(self.p_.n) && std::isnan(other.p_.n));
-        if (a == Kind::Number && b == Kind::String)
-            return self.p_.n == string_to_f64(other.get_string(), version);
-        if (a == Kind::String && b == Kind::Number)
-            return string_to_f64(self.get_string(), version) == other.p_.n;
+        if (a == Kind::Number && b == Kind::String) return self.p_.n == string_to_f64(other.get_string(), version);
+        if (a == Kind::String && b == Kind::Number) return string_to_f64(self.get_string(), version) == other.p_.n;
         if (a == Kind::String && b == Kind::String)
             return pennon_wstr::ops::str_eq(self.get_string(), other.get_string());
         if (a == Kind::Object && b == Kind::Object) return self.p_.o == other.p_.o;
@@ -305,12 +281,9 @@ Result<Value> Value::abstract_lt(const Value& other_in, Activation& activation) 
         return Value::boolean(pennon_wstr::ops::str_cmp(self.get_string(), other.get_string()) < 0);
     auto num = [version](const Value& v) -> double {
         switch (v.kind()) {
-            case Kind::Object:
-                return version < 5 ? 0.0 : std::nan("");
-            case Kind::MovieClip:
-                return std::nan("");
-            default:
-                return primitive_to_f64(v, version);
+            case Kind::Object: return version < 5 ? 0.0 : std::nan("");
+            case Kind::MovieClip: return std::nan("");
+            default: return primitive_to_f64(v, version);
         }
     };
     const double x = num(self);
@@ -337,8 +310,7 @@ Result<bool> Value::instance_of(const Value& constructor, Activation& activation
 std::optional<BlendMode> Value::as_blend_mode() const noexcept {
     switch (kind_) {
         case Kind::Undefined:
-        case Kind::Null:
-            return BlendMode::Normal;
+        case Kind::Null: return BlendMode::Normal;
         case Kind::Number: {
             const double n = p_.n;
             if (!std::isfinite(n)) return BlendMode::Normal;
@@ -360,48 +332,33 @@ std::optional<BlendMode> Value::as_blend_mode() const noexcept {
             if (!m) return std::nullopt;
             return *m;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
 AvmString Value::type_name(Activation& activation) const {
     const auto& c = activation.common();
     switch (kind_) {
-        case Kind::Undefined:
-            return c.str_undefined;
-        case Kind::Null:
-            return c.str_null;
-        case Kind::Bool:
-            return c.str_boolean;
-        case Kind::Number:
-            return c.str_number;
-        case Kind::String:
-            return c.str_string;
-        case Kind::Object:
-            return get_object().is_function() ? AvmString(c.str_function) : AvmString(c.str_object);
-        case Kind::MovieClip:
-            return c.str_movieclip;
+        case Kind::Undefined: return c.str_undefined;
+        case Kind::Null: return c.str_null;
+        case Kind::Bool: return c.str_boolean;
+        case Kind::Number: return c.str_number;
+        case Kind::String: return c.str_string;
+        case Kind::Object: return get_object().is_function() ? AvmString(c.str_function) : AvmString(c.str_object);
+        case Kind::MovieClip: return c.str_movieclip;
     }
     return c.str_undefined;
 }
 
 std::string Value::debug() const {
     switch (kind_) {
-        case Kind::Undefined:
-            return "Undefined";
-        case Kind::Null:
-            return "Null";
-        case Kind::Bool:
-            return fmt::format("Bool({})", p_.b);
-        case Kind::Number:
-            return fmt::format("Number({})", p_.n);
-        case Kind::String:
-            return fmt::format("String({})", get_string());
-        case Kind::Object:
-            return fmt::format("Object({})", get_object().debug());
-        case Kind::MovieClip:
-            return fmt::format("MovieClip({})", get_movie_clip().path());
+        case Kind::Undefined: return "Undefined";
+        case Kind::Null: return "Null";
+        case Kind::Bool: return fmt::format("Bool({})", p_.b);
+        case Kind::Number: return fmt::format("Number({})", p_.n);
+        case Kind::String: return fmt::format("String({})", get_string());
+        case Kind::Object: return fmt::format("Object({})", get_object().debug());
+        case Kind::MovieClip: return fmt::format("MovieClip({})", get_movie_clip().path());
     }
     return {};
 }

@@ -17,9 +17,9 @@ enum class BlendMode : std::uint8_t;
 namespace pennon_core::avm1 {
 
 class Activation;
-using swf::types::BlendMode;
-using pennon_wstr::WStr;
 using pennon_common::avm_string::AvmString;
+using pennon_wstr::WStr;
+using swf::types::BlendMode;
 
 // A clip named by its target path, resolved when used. The display side
 // fills in resolution; this layer keeps the path text.
@@ -46,7 +46,6 @@ public:
 private:
     pennon_gc::Gc<MovieClipReferenceData> data_;
 };
-
 
 class Value {
 public:
@@ -125,17 +124,10 @@ public:
 
     void trace(pennon_gc::Tracer& t) const {
         switch (kind_) {
-            case Kind::String:
-                t.visit(p_.s);
-                break;
-            case Kind::Object:
-                t.visit(p_.o);
-                break;
-            case Kind::MovieClip:
-                t.visit(p_.m);
-                break;
-            default:
-                break;
+            case Kind::String: t.visit(p_.s); break;
+            case Kind::Object: t.visit(p_.o); break;
+            case Kind::MovieClip: t.visit(p_.m); break;
+            default: break;
         }
     }
 

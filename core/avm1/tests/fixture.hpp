@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
@@ -12,7 +14,7 @@
 #include "core/avm1/value.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
-
+#include "wstr/utf8.hpp"
 
 namespace avm1_test {
 
@@ -28,11 +30,27 @@ struct Root {
     }
 };
 
-// Gives a global object for boxing when one is set.
+// Gives a global object when one is set, and named children for clips.
 class TestHost : public Host {
 public:
     std::optional<Object> global;
+    // Children of every clip, in render-list order.
+    std::vector<std::pair<AvmString, Object>> children;
+
+    std::optional<int32_t> depth;
+
     std::optional<Object> global_object(uint8_t) override { return global; }
+    std::optional<int32_t> display_depth(Object) override { return depth; }
+    std::vector<AvmString> child_names(Object) override {
+        std::vector<AvmString> out;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) out.push_back(it->first);
+        return out;
+    }
+    std::optional<Object> child_object(Object, WStr name, bool case_sensitive) override {
+        for (auto& [n, o] : children)
+            if (name_eq(n, name, case_sensitive)) return o;
+        return std::nullopt;
+    }
 };
 
 struct Env {
@@ -46,7 +64,9 @@ struct Env {
     Value s(std::string_view t) { return Value::string(str(t)); }
     Object plain(std::optional<Value> proto = std::nullopt) { return Object::new_plain(mc, proto); }
     Object array() { return Object::new_impl(mc, std::nullopt, NativeObject::array()); }
-    Object native(NativeFunction f) { return FunctionObject::build(mc, FunctionData::of_native(f), std::nullopt, std::nullopt); }
+    Object native(NativeFunction f) {
+        return FunctionObject::build(mc, FunctionData::of_native(f), std::nullopt, std::nullopt);
+    }
 };
 
 template <class F>
@@ -63,10 +83,6 @@ void with_env(F&& f) {
     });
 }
 
-inline std::string utf8(pennon_wstr::WStr s) {
-    std::string out;
-    for (uint16_t u : s) out.push_back(static_cast<char>(u));
-    return out;
-}
+inline std::string utf8(pennon_wstr::WStr s) { return std::string(pennon_wstr::WStrToUtf8(s).to_utf8_lossy().view()); }
 
 }  // namespace avm1_test

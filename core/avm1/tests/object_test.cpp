@@ -125,10 +125,18 @@ TEST(Object, VisibilityMasks) {
         bool hidden;
     };
     const Case cases[] = {
-        {attr::VERSION_7, 7, false}, {attr::VERSION_7, 6, true},   {attr::IGNORE_IN_6, 5, false},
-        {attr::IGNORE_IN_6, 7, false}, {attr::IGNORE_IN_6, 6, true}, {attr::IGNORE_IN_6, 4, true},
-        {attr::VERSION_6, 5, true},  {attr::VERSION_6, 6, false},  {attr::VERSION_10, 9, true},
-        {attr::VERSION_10, 10, false}, {0x7fff, 10, false},         {0x8, 4, true},
+        {attr::VERSION_7, 7, false},
+        {attr::VERSION_7, 6, true},
+        {attr::IGNORE_IN_6, 5, false},
+        {attr::IGNORE_IN_6, 7, false},
+        {attr::IGNORE_IN_6, 6, true},
+        {attr::IGNORE_IN_6, 4, true},
+        {attr::VERSION_6, 5, true},
+        {attr::VERSION_6, 6, false},
+        {attr::VERSION_10, 9, true},
+        {attr::VERSION_10, 10, false},
+        {0x7fff, 10, false},
+        {0x8, 4, true},
         {0x8, 5, false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_hidden(c.bits, c.version), c.hidden) << c.bits << " v" << int(c.version);
@@ -199,9 +207,6 @@ TEST(Object, InstanceOfVisitsInterfacesOnce) {
     });
 }
 
-Result<Value> value_of_returns_7(Activation&, Object, std::span<const Value>) { return Value::number(7); }
-Result<Value> to_string_returns_5(Activation&, Object, std::span<const Value>) { return Value::number(5); }
-
 TEST(Object, CallMethodAndConstruct) {
     with_env([](Env& env) {
         auto seven = env.act(7);
@@ -223,6 +228,121 @@ TEST(Object, CallMethodAndConstruct) {
         ctor.define_value(env.mc, env.str("prototype"), Value::number(3), 0);
         auto odd = FunctionObject::construct(ctor, seven, {});
         EXPECT_EQ(odd->get_object().proto_value().get_number(), 3);
+    });
+}
+
+TEST(Object, ClipChildrenInEnumerationAndPeek) {
+    with_env([](Env& env) {
+        auto a = env.act(6);
+        Object clip =
+            Object::new_impl(env.mc, std::nullopt, NativeObject::with_handle(NativeObject::Kind::MovieClip, {}));
+        clip.define_value(env.mc, env.str("own"), Value::number(1), 0);
+        Object low = env.plain();
+        Object high = env.plain();
+        env.host.children = {{env.str("low"), low}, {env.str("high"), high}};
+        std::vector<std::string> keys;
+        for (auto& k : clip.get_keys(a, false)) keys.push_back(utf8(k));
+        // Own properties first, then the children from the highest depth down.
+        EXPECT_EQ(keys, (std::vector<std::string>{"own", "high", "low"}));
+        auto found = clip.peek(w("HIGH"), 6, &env.host);
+        ASSERT_TRUE(found && found->is_object());
+        EXPECT_TRUE(found->get_object() == high);
+        EXPECT_FALSE(clip.peek(w("HIGH"), 7, &env.host).has_value());
+        // A plain object never asks for children.
+        EXPECT_FALSE(env.plain().peek(w("high"), 6, &env.host).has_value());
+    });
+}
+
+Result<Value> returns_this(Activation&, Object this_obj, std::span<const Value>) { return Value::object(this_obj); }
+
+TEST(Object, SuperLookupsAndTheirLimit) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        Object p2 = env.plain();
+        p2.define_value(env.mc, env.str("f"), Value::object(env.native(returns_this)), 0);
+        p2.define_value(env.mc, env.str("where"), env.s("p2"), 0);
+        Object p1 = env.plain(Value::object(p2));
+        p1.define_value(env.mc, env.str("where"), env.s("p1"), 0);
+        Object t = env.plain(Value::object(p1));
+        // The super of a method found one level up starts at the level above.
+        Object s = Object::new_impl(env.mc, std::nullopt, NativeObject::super_object(t, 1));
+        auto start = SuperObjectOps::proto(s.ptr()->native.super_data(), a);
+        ASSERT_TRUE(start && start->is_object());
+        EXPECT_TRUE(start->get_object() == p2);
+        EXPECT_EQ(utf8(s.get(env.str("where"), a)->get_string()), "p2");
+        auto called = s.call_method(env.str("f"), {}, a, CallReason::Call);
+        ASSERT_TRUE(called && called->is_object());
+        EXPECT_TRUE(called->get_object() == t);  // this stays the instance
+        // Assigning through super stores nothing.
+        ASSERT_TRUE(s.set(env.str("n"), Value::number(1), a));
+        EXPECT_FALSE(t.has_own_property(a, w("n")));
+        // this.__proto__ = super: the lookup leads back into the super object;
+        // it ends with the prototype recursion error instead of recursing.
+        Object loop_this = env.plain();
+        Object loop_super = Object::new_impl(env.mc, std::nullopt, NativeObject::super_object(loop_this, 1));
+        loop_this.define_value(env.mc, env.str("__proto__"), Value::object(loop_super), 0);
+        auto r = loop_super.call_method(env.str("f"), {}, a, CallReason::Call);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().is(Error::Kind::PrototypeRecursionLimit));
+        auto g = loop_this.get(env.str("g"), a);
+        ASSERT_FALSE(g);
+        EXPECT_TRUE(g.error().is(Error::Kind::PrototypeRecursionLimit));
+    });
+}
+
+TEST(Object, AssignmentOrderAcrossWatchersAndSetters) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        // A throwing watcher on a name served by a prototype's setter: the
+        // setter gets Undefined and the assignment succeeds.
+        Object proto = env.plain();
+        proto.add_property(env.mc, env.str("s"), env.native(getter_42), env.native(setter_records), 0);
+        Object o = env.plain(Value::object(proto));
+        o.watch(a, env.str("s"), env.native(watcher_throws), Value());
+        o.define_value(env.mc, env.str("seen"), Value::number(-1), 0);
+        ASSERT_TRUE(o.set(env.str("s"), Value::number(3), a));
+        EXPECT_TRUE(o.get_data(w("seen"), 8)->is_undefined());
+        // An own setter gets the watcher's value, which is also stored.
+        Object p = env.plain();
+        p.add_property(env.mc, env.str("v"), env.native(getter_42), env.native(setter_records), 0);
+        p.watch(a, env.str("v"), env.native(watcher_gives_5), Value());
+        ASSERT_TRUE(p.set(env.str("v"), Value::number(3), a));
+        EXPECT_EQ(p.get_data(w("seen"), 8)->get_number(), 5);
+        EXPECT_EQ(p.get_data(w("v"), 8)->get_number(), 5);
+        EXPECT_EQ(p.get(env.str("v"), a)->get_number(), 42);
+        // READ_ONLY: the setter and watcher still run, the value stays.
+        Object r = env.plain();
+        r.add_property(env.mc, env.str("ro"), env.native(getter_42), env.native(setter_records), attr::READ_ONLY);
+        ASSERT_TRUE(r.set(env.str("ro"), Value::number(8), a));
+        EXPECT_EQ(r.get_data(w("seen"), 8)->get_number(), 8);
+        EXPECT_TRUE(r.get_data(w("ro"), 8)->is_undefined());
+        // An empty name does nothing.
+        ASSERT_TRUE(r.set(env.str(""), Value::number(1), a));
+        EXPECT_FALSE(r.has_own_property(a, w("")));
+    });
+}
+
+Result<Value> resolve_echo(Activation&, Object, std::span<const Value> args) {
+    return args.empty() ? Value() : args[0];
+}
+
+TEST(Object, ResolveFallback) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        Object proto = env.plain();
+        proto.define_value(env.mc, env.str("__resolve"), Value::object(env.native(resolve_echo)), 0);
+        Object o = env.plain(Value::object(proto));
+        o.define_value(env.mc, env.str("here"), Value::number(1), 0);
+        // A missing name is answered by __resolve with the name; a present one is not.
+        EXPECT_EQ(utf8(o.get(env.str("missing"), a)->get_string()), "missing");
+        EXPECT_EQ(o.get(env.str("here"), a)->get_number(), 1);
+        // Reads without the fallback find nothing.
+        EXPECT_FALSE(*o.get_opt(env.str("missing"), a, false));
+        // Method calls of the player (special calls) skip it: the result of the
+        // fallback is a string, not a function, so an ordinary call gives
+        // Undefined too, but only after asking __resolve.
+        EXPECT_TRUE(o.call_method(env.str("missing"), {}, a, CallReason::Special)->is_undefined());
+        EXPECT_TRUE(resolve_named());
     });
 }
 

@@ -55,7 +55,9 @@ TEST(PropertyMap, BigMapKeepsOrderThroughRemovalsAndSqueezes) {
         for (int i = 0; i < n; ++i) m.insert(env.str(std::to_string(i)), i);
         // Remove every even entry, then insert new ones: the holes are squeezed
         // out and the order of the rest holds.
-        for (int i = 0; i < n; i += 2) ASSERT_TRUE(m.remove(pennon_wstr::WStr::from_latin1(std::to_string(i)), true));
+        for (int i = 0; i < n; i += 2) {
+            ASSERT_TRUE(m.remove(pennon_wstr::WStr::from_latin1(std::to_string(i)), true));
+        }
         for (int i = n; i < n + 3000; ++i) m.insert(env.str(std::to_string(i)), i);
         EXPECT_EQ(m.len(), static_cast<uint32_t>(n / 2 + 3000));
         std::vector<int> seen;
@@ -64,8 +66,11 @@ TEST(PropertyMap, BigMapKeepsOrderThroughRemovalsAndSqueezes) {
         for (int i = 1; i < n; i += 2) want.push_back(i);
         for (int i = n; i < n + 3000; ++i) want.push_back(i);
         EXPECT_EQ(seen, want);
-        for (int i = 1; i < n + 3000; i += 2)
-            if (i < n || i >= n) EXPECT_NE(m.get(pennon_wstr::WStr::from_latin1(std::to_string(i)), true), nullptr) << i;
+        // Every kept and new key is found through the rebuilt index; removed ones are not.
+        for (int i = 0; i < n + 3000; ++i) {
+            const bool present = i >= n || i % 2 == 1;
+            EXPECT_EQ(m.get(pennon_wstr::WStr::from_latin1(std::to_string(i)), true) != nullptr, present) << i;
+        }
         // Clearing it by removals leaves an empty map.
         for (uint32_t pos = 0; pos < m.slot_count(); ++pos)
             if (m.live(pos)) m.remove_at(pos);
@@ -88,11 +93,13 @@ TEST(PropertyMap, RetainKeepsOrder) {
 }
 
 TEST(PropertyMap, ResolveNameIsNoted) {
+    // The flag is process-wide and other tests may have set it already; the
+    // name test itself is checked on its own.
+    EXPECT_FALSE(is_resolve_name(pennon_wstr::WStr::from_latin1("__resolv")));
+    EXPECT_FALSE(is_resolve_name(pennon_wstr::WStr::from_latin1("__resolvee")));
+    EXPECT_TRUE(is_resolve_name(pennon_wstr::WStr::from_latin1("__ReSoLvE")));
     with_env([](Env& env) {
         PropertyMap<int> m;
-        m.insert(env.str("__resolv"), 1);
-        m.insert(env.str("__resolvee"), 1);
-        EXPECT_FALSE(resolve_named());
         m.insert(env.str("__RESOLVE"), 1);
         EXPECT_TRUE(resolve_named());
     });

@@ -1,0 +1,311 @@
+// Array: the builder, the function and constructor, and the prototype
+// methods. Loops over a script-given length count their steps on the script
+// clock and grow their buffers only with what they read, so a length of two
+// billion ends with the timeout instead of a huge allocation.
+#include "core/avm1/globals_array.hpp"
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "core/avm1/activation.hpp"
+#include "core/avm1/array_builder.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/object_data.hpp"
+#include "wstr/common.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+}
+
+ArrayBuilder ArrayBuilder::make(Activation& activation) {
+    ArrayBuilder b;
+    auto global = activation.host().global_object(activation.swf_version());
+    if (!global) return b;
+    const auto& c = activation.common();
+    auto array = global->get_data(c.str_Array, activation.swf_version());
+    if (!array || !array->is_object()) return b;
+    const Object ctor = array->get_object();
+    b.proto_ = ctor.get_data(c.str_prototype, activation.swf_version());
+    if (b.proto_ || activation.context().player_version >= 18) b.constructor_ = ctor;
+    return b;
+}
+
+Object ArrayBuilder::with(Activation& activation, std::span<const Value> values) const {
+    auto& mc = activation.gc();
+    const Object o = Object::new_impl(mc, proto_, NativeObject::none());
+    if (constructor_) o.define_value(mc, activation.common().str_constructor, Value::object(*constructor_), kHidden);
+    init_with(activation, o, values);
+    return o;
+}
+
+void ArrayBuilder::init_with(Activation& activation, Object obj, std::span<const Value> values) {
+    auto& mc = activation.gc();
+    Context& ctx = activation.context();
+    for (size_t i = 0; i < values.size(); ++i)
+        obj.define_value(mc, ctx.index_name(static_cast<int64_t>(i)), values[i], 0);
+    obj.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
+    obj.set_native(mc, NativeObject::array());
+}
+
+namespace globals::array {
+
+namespace {
+
+#define AVM1_TRY(var, expr)                                          \
+    auto var##_result = (expr);                                      \
+    if (!var##_result) return std::unexpected(var##_result.error()); \
+    auto var = *var##_result
+
+#define AVM1_CHECK(expr)                                                   \
+    do {                                                                   \
+        auto check_result_ = (expr);                                       \
+        if (!check_result_) return std::unexpected(check_result_.error()); \
+    } while (0)
+
+int32_t length_arg(double n) {
+    if (std::isnan(n)) return 0;
+    if (n >= -2147483648.0 && n <= 2147483647.0) return static_cast<int32_t>(n);
+    return INT32_MIN;
+}
+
+// A slice bound against len: negative counts from the end.
+int32_t clamp_index(int32_t v, int32_t len) {
+    if (v < 0) return std::max(static_cast<int32_t>(int64_t{len} + v), 0);
+    return std::min(v, len);
+}
+
+Result<void> tick(Activation& activation) { return activation.context().count_steps(1); }
+
+bool is_array(Object o) { return o.ptr()->native.kind == NativeObject::Kind::Array; }
+
+int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+}  // namespace
+
+Result<Value> array(Activation& activation, Object, std::span<const Value> args) {
+    const ArrayBuilder b = ArrayBuilder::make(activation);
+    if (args.size() == 1 && args[0].is_number()) {
+        const Object o = b.empty(activation);
+        o.set_length(activation.gc(), activation.swf_version(), length_arg(args[0].get_number()));
+        return Value::object(o);
+    }
+    return Value::object(b.with(activation, args));
+}
+
+Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.size() == 1 && args[0].is_number()) {
+        this_obj.define_value(activation.gc(), activation.common().str_length, Value::number(0), kHidden);
+        this_obj.set_native(activation.gc(), NativeObject::array());
+        this_obj.set_length(activation.gc(), activation.swf_version(), length_arg(args[0].get_number()));
+    } else {
+        ArrayBuilder::init_with(activation, this_obj, args);
+    }
+    return Value::object(this_obj);
+}
+
+Result<Value> push(Activation& activation, Object this_obj, std::span<const Value> args) {
+    AVM1_TRY(len, this_obj.length(activation));
+    for (size_t i = 0; i < args.size(); ++i)
+        AVM1_CHECK(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
+    const int64_t total = int64_t{len} + static_cast<int64_t>(args.size());
+    this_obj.set_length(activation.gc(), activation.swf_version(), wrap(total));
+    return Value::number(static_cast<double>(total));
+}
+
+Result<Value> pop(Activation& activation, Object this_obj, std::span<const Value>) {
+    AVM1_TRY(len, this_obj.length(activation));
+    if (len == 0) return Value();
+    const int32_t last = wrap(int64_t{len} - 1);
+    const Value v = this_obj.get_element(activation, last);
+    this_obj.delete_element(activation, last);
+    if (is_array(this_obj)) this_obj.set_length(activation.gc(), activation.swf_version(), last);
+    return v;
+}
+
+Result<Value> shift(Activation& activation, Object this_obj, std::span<const Value>) {
+    AVM1_TRY(len, this_obj.length(activation));
+    if (len == 0) return Value();
+    AVM1_TRY(moved, this_obj.move_array_elements(activation, true, {}));
+    if (moved) return *moved;
+    const Value first = this_obj.get_element(activation, 0);
+    for (int32_t i = 1; i < len; ++i) {
+        AVM1_CHECK(tick(activation));
+        const Value v = this_obj.get_element(activation, i);
+        this_obj.delete_element(activation, i - 1);
+        AVM1_CHECK(this_obj.set_element(activation, i - 1, v));
+    }
+    if (is_array(this_obj)) this_obj.set_length(activation.gc(), activation.swf_version(), wrap(int64_t{len} - 1));
+    return first;
+}
+
+Result<Value> unshift(Activation& activation, Object this_obj, std::span<const Value> args) {
+    AVM1_TRY(len, this_obj.length(activation));
+    const int64_t n = static_cast<int64_t>(args.size());
+    if (n == 0 && is_array(this_obj)) return Value::number(len);
+    AVM1_TRY(moved, this_obj.move_array_elements(activation, false, args));
+    if (moved) return Value::number(static_cast<double>(int64_t{len} + n));
+    for (int64_t e = int64_t{len} - 1; e >= 0; --e) {
+        AVM1_CHECK(tick(activation));
+        const Value v = this_obj.get_element(activation, static_cast<int32_t>(e));
+        this_obj.delete_element(activation, wrap(e + n));
+        AVM1_CHECK(this_obj.set_element(activation, wrap(e + n), v));
+    }
+    for (int64_t j = 0; j < n; ++j) {
+        this_obj.delete_element(activation, static_cast<int32_t>(j));
+        AVM1_CHECK(this_obj.set_element(activation, static_cast<int32_t>(j), args[static_cast<size_t>(j)]));
+    }
+    if (is_array(this_obj)) this_obj.set_length(activation.gc(), activation.swf_version(), wrap(int64_t{len} + n));
+    return Value::number(static_cast<double>(int64_t{len} + n));
+}
+
+Result<Value> slice(Activation& activation, Object this_obj, std::span<const Value> args) {
+    AVM1_TRY(len, this_obj.length(activation));
+    const Value first = args.empty() ? Value() : args[0];
+    AVM1_TRY(start_raw, first.coerce_to_i32(activation));
+    const int32_t start = clamp_index(start_raw, len);
+    int32_t end = len;
+    if (args.size() > 1 && !args[1].is_undefined()) {
+        AVM1_TRY(end_raw, args[1].coerce_to_i32(activation));
+        end = clamp_index(end_raw, len);
+    }
+    std::vector<Value> values;
+    for (int32_t i = start; i < end; ++i) {
+        AVM1_CHECK(tick(activation));
+        values.push_back(this_obj.get_element(activation, i));
+    }
+    return Value::object(ArrayBuilder::make(activation).with(activation, values));
+}
+
+Result<Value> join(Activation& activation, Object this_obj, std::span<const Value> args) {
+    AVM1_TRY(len, this_obj.length(activation));
+    AvmString separator = activation.common().ascii_char(',');
+    if (!args.empty()) {
+        AVM1_TRY(sep, args[0].coerce_to_string(activation));
+        separator = sep;
+    }
+    if (len <= 0) return Value::string(activation.common().empty());
+    pennon_wstr::WString out;
+    for (int32_t i = 0; i < len; ++i) {
+        AVM1_CHECK(tick(activation));
+        AVM1_TRY(text, this_obj.get_element(activation, i).coerce_to_string(activation));
+        const uint64_t grown = uint64_t{out.as_wstr().len()} + (i > 0 ? separator.len() : 0) + text.len();
+        if (grown > pennon_wstr::WStr::MAX_LEN) {
+            PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
+            return Value::string(activation.common().empty());
+        }
+        if (i > 0) out.push_str(separator);
+        out.push_str(text);
+    }
+    return Value::string(AvmString::make(activation.gc(), std::move(out)));
+}
+
+Result<Value> to_string(Activation& activation, Object this_obj, std::span<const Value>) {
+    return join(activation, this_obj, {});
+}
+
+Result<Value> reverse(Activation& activation, Object this_obj, std::span<const Value>) {
+    AVM1_TRY(len, this_obj.length(activation));
+    for (int32_t i = 0; i < len / 2; ++i) {
+        AVM1_CHECK(tick(activation));
+        const int32_t j = len - 1 - i;
+        const Value a = this_obj.get_element(activation, i);
+        const Value b = this_obj.get_element(activation, j);
+        this_obj.delete_element(activation, i);
+        this_obj.delete_element(activation, j);
+        AVM1_CHECK(this_obj.set_element(activation, i, b));
+        AVM1_CHECK(this_obj.set_element(activation, j, a));
+    }
+    return Value::object(this_obj);
+}
+
+Result<Value> concat(Activation& activation, Object this_obj, std::span<const Value> args) {
+    std::vector<Value> values;
+    auto add = [&](const Value& v, bool is_this) -> Result<void> {
+        if (v.is_object()) {
+            const Object o = v.get_object();
+            const auto kind = o.ptr()->native.kind;
+            if (kind == NativeObject::Kind::Array || (is_this && kind == NativeObject::Kind::None)) {
+                auto len = o.length(activation);
+                if (!len) return std::unexpected(len.error());
+                for (int32_t i = 0; i < *len; ++i) {
+                    if (auto r = tick(activation); !r) return r;
+                    values.push_back(o.get_element(activation, i));
+                }
+                return {};
+            }
+        }
+        values.push_back(v);
+        return {};
+    };
+    AVM1_CHECK(add(Value::object(this_obj), true));
+    for (const Value& v : args) AVM1_CHECK(add(v, false));
+    return Value::object(ArrayBuilder::make(activation).with(activation, values));
+}
+
+Result<Value> splice(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty() || args[0].is_undefined()) return Value();
+    AVM1_TRY(start_raw, args[0].coerce_to_i32(activation));
+    AVM1_TRY(len, this_obj.length(activation));
+    const int32_t start = clamp_index(start_raw, len);
+    int32_t delete_count;
+    if (args.size() == 1) {
+        delete_count = len - start;
+    } else {
+        if (args[1].is_undefined()) return Value();
+        AVM1_TRY(dc, args[1].coerce_to_i32(activation));
+        delete_count = std::min(len - start, dc);
+        if (delete_count < 0) return Value();
+    }
+    std::vector<Value> removed;
+    for (int32_t i = start; i < start + delete_count; ++i) {
+        AVM1_CHECK(tick(activation));
+        removed.push_back(this_obj.get_element(activation, i));
+    }
+    const Object removed_array = ArrayBuilder::make(activation).with(activation, removed);
+    const std::span<const Value> items = args.size() > 2 ? args.subspan(2) : std::span<const Value>();
+    const int64_t k = static_cast<int64_t>(items.size());
+    const int64_t tail = int64_t{start} + delete_count;
+    auto copy = [&](int64_t from, int64_t to) -> Result<void> {
+        if (auto r = tick(activation); !r) return r;
+        if (this_obj.has_element(activation, static_cast<int32_t>(from)))
+            return this_obj.set_element(activation, wrap(to),
+                                        this_obj.get_element(activation, static_cast<int32_t>(from)));
+        this_obj.delete_element(activation, wrap(to));
+        return {};
+    };
+    if (delete_count < k) {
+        for (int64_t i = int64_t{len} - 1; i >= tail; --i) AVM1_CHECK(copy(i, i + k - delete_count));
+    } else if (tail < len) {
+        int64_t t = int64_t{start} + k;
+        for (int64_t i = tail; i < len; ++i, ++t) AVM1_CHECK(copy(i, t));
+    }
+    for (int64_t i = 0; i < k; ++i)
+        AVM1_CHECK(this_obj.set_element(activation, wrap(start + i), items[static_cast<size_t>(i)]));
+    this_obj.set_length(activation.gc(), activation.swf_version(), wrap(int64_t{len} + k - delete_count));
+    return Value::object(removed_array);
+}
+
+Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index) {
+    switch (index) {
+        case 0: return array(activation, this_obj, args);
+        case 1: return push(activation, this_obj, args);
+        case 2: return pop(activation, this_obj, args);
+        case 3: return concat(activation, this_obj, args);
+        case 4: return shift(activation, this_obj, args);
+        case 5: return unshift(activation, this_obj, args);
+        case 6: return slice(activation, this_obj, args);
+        case 7: return join(activation, this_obj, args);
+        case 8: return splice(activation, this_obj, args);
+        case 9: return to_string(activation, this_obj, args);
+        case 11: return reverse(activation, this_obj, args);
+        default:
+            // Sorting (10 and 12) belongs to the sorting natives.
+            return Value();
+    }
+}
+
+}  // namespace globals::array
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,194 @@
+// Natives by (class, index) and attribute changes from scripts.
+#include "core/avm1/globals_asnative.hpp"
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "core/avm1/activation.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/globals_array.hpp"
+#include "core/avm1/globals_global.hpp"
+#include "core/avm1/globals_object.hpp"
+#include "core/avm1/object_data.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace {
+
+#define AVM1_TRY(var, expr)                                          \
+    auto var##_result = (expr);                                      \
+    if (!var##_result) return std::unexpected(var##_result.error()); \
+    auto var = *var##_result
+
+// Calls `f` with each comma-separated piece, empty ones included.
+template <class F>
+Result<void> for_each_piece(WStr text, F&& f) {
+    uint32_t start = 0;
+    for (uint32_t i = 0; i <= text.len(); ++i) {
+        if (i == text.len() || text.at(i) == ',') {
+            if (auto r = f(text.slice(start, i)); !r) return r;
+            start = i + 1;
+        }
+    }
+    return {};
+}
+
+uint16_t clamp_bits(double n) {
+    if (std::isnan(n)) return 0;
+    return static_cast<uint16_t>(std::clamp(n, 0.0, 65535.0));
+}
+
+}  // namespace
+
+namespace asnative {
+
+TableNativeFunction dispatcher(int32_t class_number) noexcept {
+    switch (class_number) {
+        case 2: return asnew_method;
+        case 4: return as_set_native_method;
+        case 100: return globals::method;
+        case 101: return object::method;
+        case 252: return array::method;
+        default: return nullptr;
+    }
+}
+
+std::optional<Object> make_native(Activation& activation, int32_t class_number, uint16_t index) {
+    const TableNativeFunction f = dispatcher(class_number);
+    if (!f) return std::nullopt;
+    std::optional<Value> fn_proto;
+    if (auto global = activation.host().global_object(activation.swf_version())) {
+        const auto& c = activation.common();
+        auto function =
+            global->get_data(AvmString::new_ascii_static(activation.gc(), "Function"), activation.swf_version());
+        if (function && function->is_object())
+            fn_proto = function->get_object().get_data(c.str_prototype, activation.swf_version());
+    }
+    return FunctionObject::build(activation.gc(), FunctionData::of_table(f, index), fn_proto, std::nullopt);
+}
+
+Result<Value> asnative(Activation& activation, Object, std::span<const Value> args) {
+    if (args.size() != 2) return Value();
+    AVM1_TRY(class_number, args[0].coerce_to_i32(activation));
+    AVM1_TRY(index, args[1].coerce_to_i32(activation));
+    const uint32_t u = static_cast<uint32_t>(index);
+    auto f = make_native(activation, class_number, static_cast<uint16_t>(std::min<uint32_t>(u, 65535)));
+    return f ? Value::object(*f) : Value();
+}
+
+Result<Value> asnew_method(Activation& activation, Object, std::span<const Value>, uint16_t index) {
+    if (index != 0) return Value();
+    return Value::boolean(activation.host().is_constructing(activation));
+}
+
+Result<Value> as_set_native_method(Activation& activation, Object, std::span<const Value> args, uint16_t index) {
+    if (index > 1 || args.size() < 3) return Value();
+    AVM1_TRY(target, args[0].coerce_to_object_or_bare(activation));
+    AVM1_TRY(class_number, args[1].coerce_to_i32(activation));
+    AVM1_TRY(names, args[2].coerce_to_string(activation));
+    int32_t n = 0;
+    if (args.size() > 3) {
+        AVM1_TRY(first, args[3].coerce_to_i32(activation));
+        n = first;
+    }
+    auto r = for_each_piece(names, [&](WStr piece) -> Result<void> {
+        uint16_t bits = 0;
+        WStr name = piece;
+        if (piece.len() > 0 && piece.at(0) < 256) {
+            switch (piece.at(0)) {
+                case '6':
+                    bits = 0x80;
+                    name = piece.slice_from(1);
+                    break;
+                case '7':
+                    bits = 0x500;
+                    name = piece.slice_from(1);
+                    break;
+                case '8':
+                    bits = 0x1000;
+                    name = piece.slice_from(1);
+                    break;
+                case '9':
+                    bits = 0x2000;
+                    name = piece.slice_from(1);
+                    break;
+                case '1':
+                    if (piece.len() > 1 && piece.at(1) == '0') {
+                        bits = 0x4000;
+                        name = piece.slice_from(2);
+                    } else {
+                        name = piece.slice_from(1);
+                    }
+                    break;
+                default: break;
+            }
+        }
+        const AvmString key = AvmString::make(activation.gc(), name);
+        if (index == 0) {
+            auto f = make_native(activation, class_number, static_cast<uint16_t>(n));
+            n += 1;
+            if (key.is_empty()) return {};
+            const bool existed = target.has_own_property(activation, key);
+            auto set = target.set_internal(key, f ? Value::object(*f) : Value(), activation);
+            if (!set) return set;
+            if (!existed && bits != 0) target.set_attributes(activation.gc(), WStr(key), bits, 0);
+            return {};
+        }
+        auto getter = make_native(activation, class_number, static_cast<uint16_t>(n));
+        auto setter = make_native(activation, class_number, static_cast<uint16_t>(n + 1));
+        n += 2;
+        if (key.is_empty() || !getter) return {};
+        // The accessor replaces any own property of the name.
+        const auto& props = target.ptr()->properties;
+        if (const uint32_t pos = props.find(key, false); pos != PropertyMap<Property>::NONE)
+            target.ptr().write(activation.gc()).properties.remove_at(pos);
+        target.add_property(activation.gc(), key, *getter, setter, bits);
+        return {};
+    });
+    if (!r) return std::unexpected(r.error());
+    return Value();
+}
+
+}  // namespace asnative
+
+namespace object {
+
+Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const Value> args) {
+    static constexpr const char* kTarget = "pennon_core::avm1::globals::object";
+    if (args.empty()) {
+        PENNON_WARN(kTarget, "ASSetPropFlags called without object to apply to!");
+        return Value();
+    }
+    AVM1_TRY(obj, args[0].coerce_to_object_or_bare(activation));
+    double set_n = 0;
+    double clear_n = 0;
+    if (args.size() > 2) {
+        AVM1_TRY(v, args[2].coerce_to_f64(activation));
+        set_n = v;
+    }
+    if (args.size() > 3) {
+        AVM1_TRY(v, args[3].coerce_to_f64(activation));
+        clear_n = v;
+    }
+    const uint16_t set_bits = clamp_bits(set_n);
+    const uint16_t clear_bits = clamp_bits(clear_n);
+    if (args.size() < 2) {
+        PENNON_WARN(kTarget, "ASSetPropFlags called without property list!");
+        return Value();
+    }
+    if (args[1].is_null()) {
+        obj.set_attributes(activation.gc(), std::nullopt, set_bits, clear_bits);
+        return Value();
+    }
+    AVM1_TRY(list, args[1].coerce_to_string(activation));
+    auto r = for_each_piece(list, [&](WStr piece) -> Result<void> {
+        obj.set_attributes(activation.gc(), piece, set_bits, clear_bits);
+        return {};
+    });
+    if (!r) return std::unexpected(r.error());
+    return Value();
+}
+
+}  // namespace object
+
+}  // namespace pennon_core::avm1::globals

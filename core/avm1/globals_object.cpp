@@ -1,0 +1,229 @@
+// Object, Function and the broadcast of AsBroadcaster.
+#include "core/avm1/globals_object.hpp"
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/array_builder.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/scripting/ecma_conversions.hpp"
+#include "core/scripting/stub.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace {
+
+#define AVM1_TRY(var, expr)                                          \
+    auto var##_result = (expr);                                      \
+    if (!var##_result) return std::unexpected(var##_result.error()); \
+    auto var = *var##_result
+
+Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
+
+// The this of call and apply: the argument made an object, or the global.
+Result<Value> this_for_call(Activation& activation, std::span<const Value> args) {
+    AVM1_TRY(o, arg(args, 0).coerce_to_object(activation));
+    if (o) return Value::object(*o);
+    auto global = activation.host().global_object(activation.swf_version());
+    return global ? Value::object(*global) : Value();
+}
+
+}  // namespace
+
+namespace object {
+
+Result<Value> function(Activation& activation, Object, std::span<const Value> args) {
+    const Value v = arg(args, 0);
+    if (!v.is_nullish()) {
+        AVM1_TRY(o, v.coerce_to_object_or_bare(activation));
+        return Value::object(o);
+    }
+    return Value::object(Object::new_without_proto(activation.gc()));
+}
+
+Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args) {
+    const Value v = arg(args, 0);
+    if (!v.is_nullish()) {
+        AVM1_TRY(o, v.coerce_to_object_or_bare(activation));
+        return Value::object(o);
+    }
+    return Value::object(this_obj);
+}
+
+Result<Value> watch(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_TRY(callback, arg(args, 1).coerce_to_object_or_bare(activation));
+    if (!callback.is_function()) return Value::boolean(false);
+    this_obj.watch(activation, name, callback, arg(args, 2));
+    return Value::boolean(true);
+}
+
+Result<Value> unwatch(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    return Value::boolean(this_obj.unwatch(activation, name));
+}
+
+Result<Value> add_property(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    const Value getter = arg(args, 1);
+    const Value setter = arg(args, 2);
+    if (name.is_empty() || !getter.is_object()) return Value::boolean(false);
+    if (setter.is_null()) {
+        this_obj.add_property_with_case(activation, name, getter.get_object(), std::nullopt, attr::READ_ONLY);
+        return Value::boolean(true);
+    }
+    if (!setter.is_object()) return Value::boolean(false);
+    this_obj.add_property_with_case(activation, name, getter.get_object(), setter.get_object(), 0);
+    return Value::boolean(true);
+}
+
+Result<Value> value_of(Activation&, Object this_obj, std::span<const Value>) { return Value::object(this_obj); }
+
+Result<Value> to_string(Activation& activation, Object this_obj, std::span<const Value>) {
+    const auto& c = activation.common();
+    return Value::string(this_obj.is_function() ? AvmString(c.str_type_function) : AvmString(c.str_object_object));
+}
+
+Result<Value> has_own_property(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    return Value::boolean(this_obj.has_own_property(activation, name));
+}
+
+Result<Value> is_prototype_of(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    AVM1_TRY(other, args[0].coerce_to_object_or_bare(activation));
+    return Value::boolean(this_obj.is_prototype_of(activation, other));
+}
+
+Result<Value> is_property_enumerable(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    return Value::boolean(this_obj.is_property_enumerable(activation.swf_version(), name));
+}
+
+Result<Value> to_locale_string(Activation& activation, Object this_obj, std::span<const Value>) {
+    if (auto* stubs = activation.context().stubs)
+        stubs->encounter(pennon_core::Stub::avm1_method("Object", "toLocaleString"));
+    AVM1_TRY(s, Value::object(this_obj).coerce_to_string(activation));
+    return Value::string(s);
+}
+
+Result<Value> register_class(Activation& activation, Object, std::span<const Value> args) {
+    if (args.size() < 2) return Value::boolean(false);
+    std::optional<Object> ctor;
+    if (!args[1].is_nullish()) {
+        if (!args[1].is_object() || !args[1].get_object().is_function()) return Value::boolean(false);
+        ctor = args[1].get_object();
+    }
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    activation.host().register_constructor(activation, name, ctor);
+    return Value::boolean(true);
+}
+
+Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std::span<const Value> args,
+                                AvmString method) {
+    const auto& c = activation.common();
+    AVM1_TRY(listeners_value, broadcaster.get(c.str__listeners, activation));
+    if (!listeners_value.is_object()) return false;
+    const Object listeners = listeners_value.get_object();
+    Value count_value;
+    if (listeners.ptr()->native.kind != NativeObject::Kind::Super)
+        count_value = listeners.get_data(c.str_length, activation.swf_version()).value_or(Value());
+    AVM1_TRY(count_f, count_value.coerce_to_f64(activation));
+    const int32_t count = pennon_core::ecma_conversions::f64_to_wrapping_i32(count_f);
+    std::vector<Value> copy;
+    for (int32_t i = 0; i < count; ++i) {
+        if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
+        copy.push_back(listeners.get_element(activation, i));
+    }
+    bool called = false;
+    for (const Value& l : copy) {
+        AVM1_TRY(listener, l.coerce_to_object(activation));
+        if (!listener) continue;
+        called = true;
+        if (!method.is_empty()) {
+            AVM1_TRY(ignored, listener->call_method(method, args, activation, CallReason::Special));
+            (void)ignored;
+        } else if (listener->ptr()->native.kind == NativeObject::Kind::Super ||
+                   listener->ptr()->native.kind == NativeObject::Kind::Function) {
+            AVM1_TRY(ignored, listener->call(activation, Value::object(*listener), args));
+            (void)ignored;
+        }
+    }
+    return called;
+}
+
+Result<Value> broadcast_message(Activation& activation, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_TRY(called, broadcast_internal(activation, this_obj, args.subspan(1), name));
+    return called ? Value::boolean(true) : Value();
+}
+
+void define_listeners(Activation& activation, Object obj, std::span<const Value> members, uint16_t attributes) {
+    const Object list = ArrayBuilder::make(activation).with(activation, members);
+    obj.define_value(activation.gc(), activation.common().str__listeners, Value::object(list), attributes);
+}
+
+Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index) {
+    switch (index) {
+        case 0: return watch(activation, this_obj, args);
+        case 1: return unwatch(activation, this_obj, args);
+        case 2: return add_property(activation, this_obj, args);
+        case 3: return value_of(activation, this_obj, args);
+        case 4: return to_string(activation, this_obj, args);
+        case 5: return has_own_property(activation, this_obj, args);
+        case 6: return is_prototype_of(activation, this_obj, args);
+        case 7: return is_property_enumerable(activation, this_obj, args);
+        case 8: return register_class(activation, this_obj, args);
+        case 9: return constructor(activation, this_obj, args);
+        case 12: return broadcast_message(activation, this_obj, args);
+        default: return Value();
+    }
+}
+
+}  // namespace object
+
+namespace function {
+
+Result<Value> function(Activation& activation, Object, std::span<const Value> args) {
+    if (!args.empty()) return args[0];
+    return Value::object(Object::new_without_proto(activation.gc()));
+}
+
+Result<Value> constructor(Activation&, Object this_obj, std::span<const Value> args) {
+    if (!args.empty()) return args[0];
+    return Value::object(this_obj);
+}
+
+Result<Value> call(Activation& activation, Object this_obj, std::span<const Value> args) {
+    AVM1_TRY(this_value, this_for_call(activation, args));
+    if (!this_obj.is_function()) return Value();
+    const std::span<const Value> rest = args.size() > 1 ? args.subspan(1) : std::span<const Value>();
+    return FunctionObject::exec(this_obj, activation, this_value, 1, rest, CallReason::Call);
+}
+
+Result<Value> apply(Activation& activation, Object this_obj, std::span<const Value> args) {
+    AVM1_TRY(this_value, this_for_call(activation, args));
+    std::vector<Value> list;
+    if (args.size() > 1 && args[1].is_object()) {
+        const Object source = args[1].get_object();
+        AVM1_TRY(len, source.length(activation));
+        // The list grows with what is read, on the script clock.
+        for (int32_t i = 0; i < len; ++i) {
+            if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
+            AVM1_TRY(v, source.get_opt(activation.context().index_name(i), activation, false));
+            list.push_back(v.value_or(Value()));
+        }
+    }
+    if (!this_obj.is_function()) return Value();
+    return FunctionObject::exec(this_obj, activation, this_value, 1, list, CallReason::Call);
+}
+
+}  // namespace function
+
+}  // namespace pennon_core::avm1::globals

@@ -1,0 +1,325 @@
+// Array elements, holes, enumeration order, the bulk moves, and the Array
+// natives, with the length mend: loops over a script length run on the
+// script clock.
+#include <gtest/gtest.h>
+
+#include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals_array.hpp"
+#include "fixture.hpp"
+#include "platform/clock.hpp"
+
+using namespace avm1_test;
+namespace arr = pennon_core::avm1::globals::array;
+
+namespace {
+
+using pennon_wstr::WStr;
+WStr w(const char* s) { return WStr::from_latin1(s); }
+
+// A global object with an Array class, so that built arrays get the
+// prototype and constructor.
+Object install_array(Env& env) {
+    Object global = env.plain();
+    Object proto = env.plain();
+    Object ctor =
+        FunctionObject::build(env.mc, FunctionData::of_native(arr::array, arr::constructor), std::nullopt, proto);
+    global.define_value(env.mc, env.str("Array"), Value::object(ctor), attr::DONT_ENUM);
+    env.host.global = global;
+    return ctor;
+}
+
+// "a,b,,d" style text of elements 0..length-1 with holes empty, plus the
+// length, e.g. "[1,,3] 3".
+std::string dump(Env& env, Activation& a, Object o) {
+    std::string out = "[";
+    const int32_t len = *o.length(a);
+    for (int32_t i = 0; i < len && i < 64; ++i) {
+        if (i) out += ",";
+        if (!o.has_element(a, i)) continue;
+        const Value v = o.get_element(a, i);
+        out += v.is_undefined() ? "u" : utf8(*v.coerce_to_string(a));
+    }
+    return out + "] " + std::to_string(len);
+}
+
+Object from(Env& env, Activation& a, std::vector<Value> values) { return ArrayBuilder::make(a).with(a, values); }
+
+std::vector<Value> nums(std::initializer_list<double> l) {
+    std::vector<Value> v;
+    for (double d : l) v.push_back(Value::number(d));
+    return v;
+}
+
+TEST(ArrayElements, LengthAndHoles) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        Object arr = from(env, a, nums({1, 2, 3}));
+        // set_element past the end grows the length and leaves holes.
+        ASSERT_TRUE(arr.set_element(a, 10, Value::number(9)));
+        EXPECT_EQ(*arr.length(a), 11);
+        EXPECT_FALSE(arr.has_element(a, 5));
+        // Assignment keeps the length in step.
+        ASSERT_TRUE(arr.set(env.str("length"), Value::number(2), a));
+        EXPECT_EQ(dump(env, a, arr), "[1,2] 2");
+        EXPECT_FALSE(arr.has_element(a, 10));
+        ASSERT_TRUE(arr.set(env.str("5"), Value::number(6), a));
+        EXPECT_EQ(*arr.length(a), 6);
+        ASSERT_TRUE(arr.set(env.str(" 7"), Value::number(8), a));
+        EXPECT_EQ(*arr.length(a), 8);
+        EXPECT_TRUE(arr.get_data(w(" 7"), 8).has_value());
+        ASSERT_TRUE(arr.set(env.str("-1"), Value::number(0), a));
+        EXPECT_EQ(*arr.length(a), 8);
+        // set_length on a String length deletes nothing.
+        Object s = env.array();
+        s.define_value(env.mc, env.str("length"), env.s("3"), 0);
+        s.define_value(env.mc, env.str("1"), Value::number(1), 0);
+        s.set_length(env.mc, 8, 0);
+        EXPECT_TRUE(s.has_element(a, 1));
+        EXPECT_EQ(s.get_data(w("length"), 8)->get_number(), 0);
+    });
+}
+
+TEST(ArrayElements, RangeDeleteBothWaysKeepsDontDelete) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        Object arr = from(env, a, nums({1, 2}));
+        arr.set_attributes(env.mc, w("1"), attr::DONT_DELETE, 0);
+        arr.delete_array_elements_in_range(a, 0, 1000000);  // through the map
+        EXPECT_FALSE(arr.has_element(a, 0));
+        EXPECT_TRUE(arr.has_element(a, 1));
+        Object dense = from(env, a, nums({1, 2, 3, 4}));
+        dense.set_attributes(env.mc, w("2"), attr::DONT_DELETE, 0);
+        dense.delete_array_elements_in_range(a, 0, 4);  // index by index
+        EXPECT_EQ(dump(env, a, dense), "[,,3,] 4");
+    });
+}
+
+TEST(ArrayElements, ShiftAndUnshiftMoves) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        Object arr = from(env, a, {env.s("a"), Value(), env.s("c")});
+        arr.delete_element(a, 1);
+        auto first = arr.move_array_elements(a, true, {});
+        ASSERT_TRUE(first && *first);
+        EXPECT_EQ(utf8((*first)->get_string()), "a");
+        EXPECT_EQ(dump(env, a, arr), "[u,c] 2");
+        // unshift appends the moved elements 2, 1, 0 in that order.
+        Object ab = from(env, a, {env.s("a"), env.s("b")});
+        const Value x = env.s("x");
+        auto r = ab.move_array_elements(a, false, std::span<const Value>(&x, 1));
+        ASSERT_TRUE(r && *r);
+        EXPECT_EQ(dump(env, a, ab), "[x,a,b] 3");
+        std::vector<std::string> order;
+        for (auto& [n, v] : ab.own_properties()) order.push_back(utf8(n));
+        EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2"}));  // newest first
+        // A DONT_ENUM element declines the fast path.
+        Object odd = from(env, a, nums({1, 2}));
+        odd.set_attributes(env.mc, w("0"), attr::DONT_ENUM, 0);
+        auto declined = odd.move_array_elements(a, true, {});
+        ASSERT_TRUE(declined);
+        EXPECT_FALSE(*declined);
+    });
+}
+
+TEST(ArrayElements, EnumerationOrder) {
+    with_env([](Env& env) {
+        auto a = env.act(8);
+        Object proto = env.plain();
+        proto.define_value(env.mc, env.str("r"), Value::number(1), 0);
+        proto.define_value(env.mc, env.str("q"), Value::number(1), 0);
+        Object o = env.plain(Value::object(proto));
+        o.define_value(env.mc, env.str("p"), Value::number(1), 0);
+        o.define_value(env.mc, env.str("q"), Value::number(1), attr::DONT_ENUM);
+        std::vector<std::string> keys;
+        for (auto& k : o.get_keys(a, false)) keys.push_back(utf8(k));
+        EXPECT_EQ(keys, (std::vector<std::string>{"r", "p"}));
+        o.set_attributes(env.mc, w("Q"), 0, attr::DONT_ENUM);
+        keys.clear();
+        for (auto& k : o.get_keys(a, false)) keys.push_back(utf8(k));
+        EXPECT_EQ(keys, (std::vector<std::string>{"r", "q", "p"}));
+        // A builder-made array lists only its elements.
+        install_array(env);
+        Object arr = from(env, a, nums({1, 2}));
+        keys.clear();
+        for (auto& k : arr.get_keys(a, false)) keys.push_back(utf8(k));
+        EXPECT_EQ(keys, (std::vector<std::string>{"1", "0"}));
+    });
+}
+
+TEST(ArrayClass, ConstructAndCall) {
+    with_env([](Env& env) {
+        Object ctor = install_array(env);
+        auto a = env.act(8);
+        struct Case {
+            Value arg;
+            const char* want;
+        };
+        const Case cases[] = {
+            {Value::number(3), "[,,] 3"},
+            {Value::number(-3), "[] -3"},
+            {Value::number(1e10), "[] -2147483648"},
+            {Value::number(2.9), "[,] 2"},
+            {Value::number(std::nan("")), "[] 0"},
+            {env.s("3"), "[3] 1"},
+        };
+        for (const Case& c : cases) {
+            auto made = FunctionObject::construct(ctor, a, std::span<const Value>(&c.arg, 1));
+            ASSERT_TRUE(made && made->is_object());
+            EXPECT_EQ(dump(env, a, made->get_object()), c.want);
+            auto called = arr::array(a, env.plain(), std::span<const Value>(&c.arg, 1));
+            EXPECT_EQ(dump(env, a, called->get_object()), c.want);
+        }
+        const auto two = nums({1, 2});
+        EXPECT_EQ(dump(env, a, FunctionObject::construct(ctor, a, two)->get_object()), "[1,2] 2");
+        Object built = from(env, a, two);
+        EXPECT_TRUE(built.get_data(w("constructor"), 8).has_value());
+        EXPECT_TRUE(built.get_data(w("__proto__"), 8).has_value());
+        EXPECT_FALSE(built.is_property_enumerable(8, w("length")));
+    });
+}
+
+TEST(ArrayClass, Methods) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        auto s = [&](Result<Value> r) {
+            return r && r->is_object() ? dump(env, a, r->get_object()) : std::string("?");
+        };
+        auto num = [](Result<Value> r) { return r && r->is_number() ? r->get_number() : -999; };
+
+        Object empty = from(env, a, {});
+        EXPECT_TRUE(arr::pop(a, empty, {})->is_undefined());
+        EXPECT_TRUE(arr::shift(a, empty, {})->is_undefined());
+        EXPECT_EQ(*empty.length(a), 0);
+
+        // push and pop on a plain object.
+        Object plain = env.plain();
+        const Value x = env.s("x");
+        EXPECT_EQ(num(arr::push(a, plain, std::span<const Value>(&x, 1))), 1);
+        EXPECT_EQ(utf8(arr::pop(a, plain, {})->get_string()), "x");
+        EXPECT_FALSE(plain.has_element(a, 0));
+        EXPECT_EQ(*plain.length(a), 1);
+
+        // shift on a plain object keeps its length and last element.
+        Object ab = env.plain();
+        ab.define_value(env.mc, env.str("0"), env.s("a"), 0);
+        ab.define_value(env.mc, env.str("1"), env.s("b"), 0);
+        ab.define_value(env.mc, env.str("length"), Value::number(2), 0);
+        EXPECT_EQ(utf8(arr::shift(a, ab, {})->get_string()), "a");
+        EXPECT_EQ(dump(env, a, ab), "[b,b] 2");
+
+        Object three = from(env, a, nums({1, 2, 3}));
+        EXPECT_EQ(num(arr::unshift(a, three, {})), 3);
+        const Value zero = Value::number(0);
+        Object two = from(env, a, nums({1, 2}));
+        EXPECT_EQ(num(arr::unshift(a, two, std::span<const Value>(&zero, 1))), 3);
+        EXPECT_EQ(dump(env, a, two), "[0,1,2] 3");
+
+        Object four = from(env, a, nums({1, 2, 3, 4}));
+        const Value minus2 = Value::number(-2);
+        EXPECT_EQ(s(arr::slice(a, four, std::span<const Value>(&minus2, 1))), "[3,4] 2");
+        const Value one_undef[] = {Value::number(1), Value()};
+        EXPECT_EQ(s(arr::slice(a, four, one_undef)), "[2,3,4] 3");
+        const Value one_null[] = {Value::number(1), Value::null()};
+        EXPECT_EQ(s(arr::slice(a, four, one_null)), "[] 0");
+
+        EXPECT_EQ(utf8(arr::join(a, two, {})->get_string()), "0,1,2");
+        const Value undef;
+        EXPECT_EQ(utf8(arr::join(a, two, std::span<const Value>(&undef, 1))->get_string()), "0undefined1undefined2");
+        auto six = env.act(6);
+        EXPECT_EQ(utf8(arr::join(six, two, std::span<const Value>(&undef, 1))->get_string()), "012");
+        const Value dash = env.s("-");
+        EXPECT_EQ(utf8(arr::join(a, empty, std::span<const Value>(&dash, 1))->get_string()), "");
+
+        Object sp = from(env, a, nums({1, 2, 3}));
+        const Value one = Value::number(1);
+        EXPECT_EQ(s(arr::splice(a, sp, std::span<const Value>(&one, 1))), "[2,3] 2");
+        EXPECT_EQ(dump(env, a, sp), "[1] 1");
+        Object sp2 = from(env, a, nums({1, 2, 3}));
+        const Value bad[] = {Value::number(0), Value::number(-1)};
+        EXPECT_TRUE(arr::splice(a, sp2, bad)->is_undefined());
+        EXPECT_TRUE(arr::splice(a, sp2, std::span<const Value>(&undef, 1))->is_undefined());
+        const Value ins[] = {Value::number(1), Value::number(1), env.s("a"), env.s("b")};
+        EXPECT_EQ(s(arr::splice(a, sp2, ins)), "[2] 1");
+        EXPECT_EQ(dump(env, a, sp2), "[1,a,b,3] 4");
+
+        Object nested_inner = from(env, a, nums({3}));
+        Object nested = from(env, a, {Value::number(2), Value::object(nested_inner)});
+        Object base = from(env, a, {Value::number(1), Value::object(nested)});
+        Object four_arr = from(env, a, nums({4}));
+        const Value cargs[] = {Value::object(four_arr), Value::number(5)};
+        auto c = arr::concat(a, base, cargs);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(*c->get_object().length(a), 4);
+        EXPECT_TRUE(c->get_object().get_element(a, 1).get_object() == nested);
+        EXPECT_EQ(c->get_object().get_element(a, 3).get_number(), 5);
+        Object str_obj = Object::new_impl(env.mc, std::nullopt, NativeObject::string(env.str("s")));
+        auto cs = arr::concat(a, str_obj, {});
+        EXPECT_TRUE(cs->get_object().get_element(a, 0).get_object() == str_obj);
+
+        Object holes = from(env, a, nums({1, 2, 3, 4}));
+        holes.delete_element(a, 1);
+        arr::reverse(a, holes, {});
+        EXPECT_EQ(dump(env, a, holes), "[4,3,u,1] 4");
+        Object hole3 = from(env, a, nums({1, 2, 3}));
+        hole3.delete_element(a, 1);
+        arr::reverse(a, hole3, {});
+        EXPECT_EQ(dump(env, a, hole3), "[3,,1] 3");
+
+        // ASnative(252, n) reaches the same natives.
+        EXPECT_EQ(utf8(arr::method(a, two, {}, 9)->get_string()), "0,1,2");
+        EXPECT_TRUE(arr::method(a, two, {}, 99)->is_undefined());
+    });
+}
+
+TEST(ArrayClass, HugeScriptLengthsEndOnTheScriptClock) {
+    pennon_platform::ManualClock clock;
+    with_env([&](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        env.context.max_execution_duration = std::chrono::seconds(15);
+        env.context.run_start = pennon_platform::now();
+        clock.advance(std::chrono::seconds(16));
+        using Native = Result<Value> (*)(Activation&, Object, std::span<const Value>);
+        const std::pair<const char*, Native> natives[] = {
+            {"reverse", arr::reverse}, {"join", arr::join},       {"slice", arr::slice},   {"splice", arr::splice},
+            {"shift", arr::shift},     {"unshift", arr::unshift}, {"concat", arr::concat},
+        };
+        for (auto [name, f] : natives) {
+            Object big = from(env, a, nums({1, 2}));
+            ASSERT_TRUE(big.set(env.str("length"), Value::number(2e9), a));
+            const Value args[] = {Value::number(0), Value::number(2e9), Value::number(1)};
+            const bool unshift = f == arr::unshift;
+            auto r = f(a, big, unshift ? std::span<const Value>(args + 2, 1) : std::span<const Value>(args, 2));
+            ASSERT_FALSE(r) << name;
+            EXPECT_TRUE(r.error().is(Error::Kind::ExecutionTimeout)) << name;
+        }
+    });
+}
+
+TEST(ArrayElements, ClearingABigArrayIsLinear) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        // Deleting from the front of 300,000 elements: a map that shifted
+        // its tail per deletion would move about 4.5e10 entries here.
+        std::vector<Value> values(300000, Value::number(1));
+        Object big = ArrayBuilder::make(a).with(a, values);
+        ASSERT_TRUE(big.set(env.str("length"), Value::number(0), a));
+        EXPECT_EQ(*big.length(a), 0);
+        EXPECT_FALSE(big.has_element(a, 0));
+        EXPECT_FALSE(big.has_element(a, 299999));
+        // The map still works after so many holes.
+        ASSERT_TRUE(big.set_element(a, 5, Value::number(2)));
+        EXPECT_EQ(big.get_element(a, 5).get_number(), 2);
+        EXPECT_EQ(*big.length(a), 6);
+        std::vector<std::string> keys;
+        for (auto& k : big.get_keys(a, false)) keys.push_back(utf8(k));
+        EXPECT_EQ(keys, (std::vector<std::string>{"5"}));
+    });
+}
+
+}  // namespace
