@@ -19,6 +19,8 @@ struct GlobalEnv {
     Object object_ctor;
     Object function_proto;
     Object array_proto;
+    Object string_ctor;
+    Object string_proto;
 
     static GlobalEnv create(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
 
@@ -29,6 +31,8 @@ struct GlobalEnv {
         object_ctor.trace(t);
         function_proto.trace(t);
         array_proto.trace(t);
+        string_ctor.trace(t);
+        string_proto.trace(t);
     }
 };
 
