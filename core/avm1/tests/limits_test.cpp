@@ -171,3 +171,41 @@ TEST(Avm1Limits, NestedWithAndTryBodiesStopAtTheNativeStack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Avm1Limits, AMethodCallThatTimesOutIsReportedAndHaltsLaterCalls) {
+    pennon_platform::ManualClock clock;
+    g_clock = &clock;
+    g_ticks = 0;
+    // this.onEvent = function () { while (true) tick(); }; then the player calls it twice.
+    const auto bytes = *avm1asm::assemble_block(
+        "Push \"onEvent\"\nDefineFunction () {\n top:\n Push 0, \"tick\"\n CallFunction\n Pop\n Jump top\n}\n"
+        "SetVariable\n");
+    const auto data = std::make_shared<const std::vector<uint8_t>>(bytes);
+    LogLines log("pennon_core::avm1::runtime");
+    int ticks_after_first = -1;
+    run_program("", 7, [&](Avm1& rt, Context& context) {
+        auto& mc = context.gc();
+        rt.env7.global.define_value(
+            mc, AvmString::new_utf8(mc, "tick"),
+            Value::object(FunctionObject::build(mc, FunctionData::of_native(tick), std::nullopt, std::nullopt)), 0);
+        const Object clip = Object::new_plain(mc, Value::object(rt.env7.object_proto));
+        rt.run_frame_script(context, 7, data, 0, data->size(), clip);
+        context.run_start = pennon_platform::now();
+        context.max_execution_duration = std::chrono::seconds(15);
+        rt.run_method(context, 7, clip, AvmString::new_utf8(mc, "onEvent"), {});
+        EXPECT_TRUE(rt.halted);
+        ticks_after_first = g_ticks;
+        context.run_start = pennon_platform::now();
+        rt.run_method(context, 7, clip, AvmString::new_utf8(mc, "onEvent"), {});
+    });
+    EXPECT_GE(ticks_after_first, 1500);
+    EXPECT_EQ(g_ticks, ticks_after_first);  // the halted run-time called nothing
+    const std::vector<std::string> expected = {
+        "A script in this movie has taken too long to execute and has been terminated.",
+        "No more actions will be executed in this movie."};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+}  // namespace
