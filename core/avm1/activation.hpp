@@ -1,12 +1,55 @@
 #pragma once
-// The part of the running activation the value and object layer uses: the
-// SWF version whose rules apply and the update's shared context. The
-// run-time grows this class into the full activation.
+// A running AVM1 call frame: the SWF version whose rules apply, the update's
+// shared context and, for code run by the run-time, the scope chain, this,
+// the constant pool, the registers and the frame's identifier. The value
+// layer uses only the version and the context.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/avm1/context.hpp"
 
 namespace pennon_core::avm1 {
+
+class Avm1;
+struct Scope;
+struct ConstantPool;
+
+// Names a frame for diagnostics and carries what the recursion limits count.
+struct CallFrameId {
+    const char* name = "";
+    const CallFrameId* parent = nullptr;
+    CallReason reason{};
+    uint32_t property_id = 0;
+    uint16_t depth = 0;
+    uint16_t function_levels = 0;
+    uint8_t special_levels = 0;
+
+    // A plain child (with bodies, catch bodies, frame calls).
+    CallFrameId child(const char* child_name) const {
+        CallFrameId c = *this;
+        c.name = child_name;
+        c.parent = this;
+        c.depth = static_cast<uint16_t>(depth + 1);
+        return c;
+    }
+};
+
+// A function's local registers: twelve inline, more on the heap.
+class LocalRegisters {
+public:
+    explicit LocalRegisters(uint8_t count) : count_(count) {
+        if (count > inline_.size()) heap_.resize(count);
+    }
+    uint8_t count() const noexcept { return count_; }
+    Value& operator[](uint8_t i) noexcept { return count_ > inline_.size() ? heap_[i] : inline_[i]; }
+
+private:
+    uint8_t count_;
+    std::array<Value, 12> inline_{};
+    std::vector<Value> heap_;
+};
 
 class Activation {
 public:
@@ -19,6 +62,26 @@ public:
     pennon_common::avm_string::StringContext& strings() const noexcept { return context_->strings(); }
     const pennon_common::avm_string::CommonStrings& common() const noexcept { return context_->strings().common(); }
     Host& host() const noexcept { return context_->host(); }
+
+    // --- the run-time's frame (unset for the value layer's own activations) ---
+    Avm1* avm1 = nullptr;
+    CallFrameId id;
+    pennon_gc::Gc<Scope> scope;
+    pennon_gc::Gc<ConstantPool> constant_pool;
+    Value this_value;
+    Object callee;  // null outside function calls
+    LocalRegisters* registers = nullptr;
+    // The object of the clip whose code runs (the display list fills in clips).
+    Object base_object;
+
+    // A child over another scope: everything else copied, the id a child.
+    Activation with_new_scope(const char* name, pennon_gc::Gc<Scope> new_scope) const {
+        Activation a = *this;
+        a.id = id.child(name);
+        a.scope = new_scope;
+        return a;
+    }
+    void set_swf_version(uint8_t v) noexcept { swf_version_ = v; }
 
 private:
     Context* context_;

@@ -42,6 +42,8 @@ struct GcRootData {
     // Display objects unloaded by the AVM1 side whose removal the frame loop
     // finishes.
     std::vector<pennon_gc::GcErased> avm1_unload_queue;
+    // The AVM1 run-time's record, made by its side on first use.
+    pennon_gc::GcErased avm1_runtime;
     // The stage: the top of the display list (null until the display list
     // makes it). Its kind's record traces the rest of the tree.
     pennon_gc::GcErased stage_object;
@@ -69,6 +71,7 @@ struct GcRootData {
         t.visit(timers);
         t.visit(audio_manager);
         t.visit(avm1_unload_queue);
+        t.visit(avm1_runtime);
         t.visit(stage_object);
         t.visit(focus_tracker);
         t.visit(mouse_state);

@@ -149,7 +149,10 @@ public:
     bool clip_pending_unload(pennon_gc::GcErased c) override {
         return ctx_.display_list && ctx_.display_list->clip_pending_unload(c);
     }
-    void run_stack_frame(pennon_gc::GcErased, std::string_view, const ActionCode&, bool) override { no_bytecode(); }
+    void run_stack_frame(pennon_gc::GcErased clip, std::string_view name, const ActionCode& code,
+                         bool mark_activation) override {
+        if (!ctx_.avm1.run_stack_frame(ctx_, clip, name, code, mark_activation)) no_bytecode();
+    }
     void run_method(pennon_gc::GcErased, pennon_gc::GcErased object, std::string_view name,
                     std::span<const ScriptValue> args) override {
         ctx_.avm1.call_method(ctx_, object, name, args);

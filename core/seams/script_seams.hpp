@@ -63,6 +63,12 @@ public:
     // by default.
     virtual void run_init_actions(UpdateContext& /*ctx*/, std::optional<pennon_gc::GcErased> /*clip*/,
                                   const pennon_common::tag_utils::SwfSlice& /*actions*/) {}
+    // Runs a clip's action block (frame, initialise and construct actions)
+    // under the given name; false when this side runs no bytecode.
+    virtual bool run_stack_frame(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/, std::string_view /*name*/,
+                                 const pennon_common::tag_utils::SwfSlice& /*code*/, bool /*mark_activation*/) {
+        return false;
+    }
     // An uncaught error halted the machine: no more actions run.
     virtual bool halted() const { return false; }
     // ScriptLimits: the deepest call nesting.

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/backend/log.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/character.hpp"
 #include "core/display/kinds.hpp"
@@ -36,6 +37,18 @@ private:
     std::shared_ptr<std::string> said_;
 };
 
+// Trace lines to a callback, warnings to the log.
+class TraceLog final : public pennon_core::LogBackend {
+public:
+    explicit TraceLog(std::function<void(std::string_view)> on_trace) : on_trace_(std::move(on_trace)) {}
+    void avm_trace(std::string_view text) override { on_trace_(text); }
+    void avm_warning(std::string_view text) override { fallback_.avm_warning(text); }
+
+private:
+    std::function<void(std::string_view)> on_trace_;
+    pennon_core::NullLogBackend fallback_;
+};
+
 }  // namespace
 
 std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const HeadlessOptions& options) {
@@ -50,6 +63,8 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     builder.with_ui(std::make_unique<RecordingUi>(said));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
+    if (options.avm1) builder.with_avm1(options.avm1());
+    if (options.on_trace) builder.with_log(std::make_unique<TraceLog>(options.on_trace));
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());

@@ -15,6 +15,7 @@
 #include "core/player/player_settings.hpp"
 
 namespace pennon_core {
+class Avm1Side;
 class Avm2Side;
 class Player;
 struct SharedPlayer;
@@ -35,6 +36,10 @@ struct HeadlessOptions {
     std::optional<std::uint32_t> width, height;
     // The ActionScript 3 side; the null one when absent.
     std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2;
+    // The ActionScript 1/2 side; the null one when absent.
+    std::function<std::unique_ptr<pennon_core::Avm1Side>()> avm1;
+    // Receives the scripts' trace lines; the log when absent.
+    std::function<void(std::string_view)> on_trace;
 };
 
 // Time spent in one frame: running it (timeline, display list), building

@@ -1,0 +1,84 @@
+#pragma once
+// Internal to the run-time: the block being run, the action dispatch and the
+// helpers the action files share.
+#include <cstdint>
+#include <string_view>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/scope.hpp"
+#include "swf/avm1/types.hpp"
+
+// The value of a Result, or return its error.
+#define AVM1_TRY(...)                                                             \
+    ({                                                                            \
+        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
+        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
+        std::move(*avm1_try_r_);                                                  \
+    })
+#define AVM1_TRY_VOID(...)                                                        \
+    do {                                                                          \
+        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
+        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
+    } while (0)
+
+namespace pennon_core::avm1::detail {
+
+inline constexpr std::string_view kActivationTarget = "pennon_core::avm1::activation";
+
+// The block a loop runs: the movie's data, the slice, and where the loop goes
+// after the current action (set before dispatch; jumps and bodies move it).
+struct Frame {
+    const SharedBytes& data;
+    size_t start;
+    size_t end;
+    size_t next_pos;
+    // Offset of a span of the data (the bodies the reader handed out).
+    size_t offset_of(std::span<const uint8_t> s) const { return static_cast<size_t>(s.data() - data->data()); }
+};
+
+Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
+                               std::shared_ptr<const DecodedBlock> block);
+// A with body: the cache as run_actions, the carry kept.
+inline Result<ActionOutcome> run_block(Activation& a, const SharedBytes& data, size_t start, size_t end) {
+    return run_code(a, data, start, end, a.avm1->cache.get(data, start, end, false));
+}
+Result<ActionOutcome> dispatch(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
+
+// The action groups; each handles its kinds.
+Result<ActionOutcome> arith_action(Activation& a, swf::avm1::types::ActionKind kind);
+Result<ActionOutcome> object_action(Activation& a, const swf::avm1::types::Action& action);
+Result<ActionOutcome> control_action(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
+
+// Pushes a value (display objects' script objects become clip values later).
+inline void stack_push(Activation& a, Value v) { a.avm1->push(v); }
+inline Value pop(Activation& a) { return a.avm1->pop(); }
+// A number result: zero is pushed as +0.
+inline Value number(double d) { return Value::number(d == 0 ? 0.0 : d); }
+
+// The register store rule.
+void store_register(Activation& a, uint8_t reg, Value v);
+// Converts and pushes one Push operand.
+void push_swf_value(Activation& a, const swf::avm1::types::Value& v);
+// Text of an action payload (UTF-8 from SWF 6, Windows-1252 below).
+AvmString payload_text(Activation& a, swf::SwfStr s);
+AvmString ascii(Activation& a, std::string_view s);
+
+// Pops `count` arguments (the first popped is the first argument).
+std::vector<Value> pop_call_args(Activation& a, uint32_t count);
+
+// Variables by name or path.
+Result<CallableValue> get_variable(Activation& a, AvmString name);
+Result<void> set_variable(Activation& a, AvmString name, Value value);
+Result<void> define_local(Activation& a, AvmString name, Value value);
+Result<CallableValue> resolve(Activation& a, AvmString name);
+bool is_this(Activation& a, pennon_wstr::WStr name);
+// The object a dotted, colon or slash path names from `start`, or none.
+Result<std::optional<Object>> resolve_target_path(Activation& a, Object start, pennon_wstr::WStr path,
+                                                  bool first_element);
+
+// Defines a function from DefineFunction or DefineFunction2.
+Result<ActionOutcome> define_function(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
+
+}  // namespace pennon_core::avm1::detail

@@ -1,0 +1,351 @@
+// Variables, registers, the constant pool, members, objects, arrays, calls,
+// enumeration and class relations.
+#include <cmath>
+
+#include "base/log.hpp"
+#include "core/avm1/actions.hpp"
+#include "core/avm1/constant_pool.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/global_env.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/common/string_context.hpp"
+#include "wstr/ops.hpp"
+
+namespace pennon_core::avm1::detail {
+
+namespace {
+
+namespace types = swf::avm1::types;
+using K = types::ActionKind;
+using pennon_wstr::WStr;
+
+Result<AvmString> name_of(Activation& a, const Value& v) { return v.coerce_to_string(a); }
+
+// A member name: whole numbers 0..1023 come from the index-name cache.
+Result<AvmString> member_name(Activation& a, const Value& v) {
+    if (v.is_number()) {
+        const double n = v.get_number();
+        if (n >= 0 && n <= 1023 && n == std::trunc(n)) return a.context().index_name(static_cast<int64_t>(n));
+    }
+    return v.coerce_to_string(a);
+}
+
+uint32_t count_of(Activation& a, const Value& v, Error* error) {
+    auto n = v.coerce_to_i32(a);
+    if (!n) {
+        *error = n.error();
+        return 0;
+    }
+    return static_cast<uint32_t>(*n);
+}
+
+Value default_this(Activation& a) { return a.base_object ? Value::object(a.base_object) : Value(); }
+
+void push_keys(Activation& a, Object o) {
+    const auto keys = o.get_keys(a, false);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) stack_push(a, Value::string(*it));
+}
+
+bool has_separator(WStr s, bool dot) {
+    for (uint32_t i = 0; i < s.len(); ++i)
+        if (s.at(i) == u':' || (dot && s.at(i) == u'.')) return true;
+    return false;
+}
+
+}  // namespace
+
+Result<ActionOutcome> object_action(Activation& a, const types::Action& action) {
+    Avm1& rt = *a.avm1;
+    switch (action.kind) {
+        case K::GetVariable: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const CallableValue found = AVM1_TRY(get_variable(a, name));
+            stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            break;
+        }
+        case K::SetVariable: {
+            const Value value = pop(a);
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            AVM1_TRY_VOID(set_variable(a, name, value));
+            break;
+        }
+        case K::DefineLocal: {
+            const Value value = pop(a);
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            AVM1_TRY_VOID(define_local(a, name, value));
+            break;
+        }
+        case K::DefineLocal2: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            bool local = false;
+            for (auto s = a.scope; s; s = s->parent) {
+                if (s->kind == ScopeKind::Local) {
+                    local = true;
+                    break;
+                }
+                if (s->kind == ScopeKind::Target) break;
+            }
+            if (!local && has_separator(name, true)) {
+                const CallableValue found = AVM1_TRY(get_variable(a, name));
+                if (found.value.is_undefined() && !found.bound) AVM1_TRY_VOID(set_variable(a, name, Value()));
+            } else if (!a.scope->values.has_property(a, name)) {
+                AVM1_TRY_VOID(scope_define_local(a.scope, name, Value(), a));
+            }
+            break;
+        }
+        case K::StoreRegister: {
+            const Value top = pop(a);
+            stack_push(a, top);
+            store_register(a, action.get<types::StoreRegister>()->register_, top);
+            break;
+        }
+        case K::ConstantPool: {
+            auto pool = pennon_gc::Gc<ConstantPool>::make(a.gc());
+            auto& values = pool.write(a.gc()).values;
+            for (swf::SwfStr s : action.get<types::ConstantPool>()->strings) {
+                const AvmString text = payload_text(a, s);
+                values.push_back(Value::string(a.strings().intern(text)));
+            }
+            rt.constant_pool = pool;
+            a.constant_pool = pool;
+            break;
+        }
+        case K::GetMember: {
+            const Value name_value = pop(a);
+            const AvmString name = AVM1_TRY(member_name(a, name_value));
+            const Value object = pop(a);
+            if (object.is_string() && pennon_wstr::ops::str_eq(name, WStr::from_latin1("length"))) {
+                stack_push(a, Value::number(object.get_string().len()));
+                break;
+            }
+            const Object o = AVM1_TRY(object.coerce_to_object_or_bare(a));
+            stack_push(a, AVM1_TRY(o.get(name, a)));
+            break;
+        }
+        case K::SetMember: {
+            const Value value = pop(a);
+            const AvmString name = AVM1_TRY(member_name(a, pop(a)));
+            const Object o = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            AVM1_TRY_VOID(o.set_internal(name, value, a));
+            break;
+        }
+        case K::GetProperty: {
+            pop(a);
+            const Value target = pop(a);
+            PENNON_WARN(kActivationTarget, "GetProperty: Invalid target {}", target.debug());
+            stack_push(a, Value());
+            break;
+        }
+        case K::SetProperty: {
+            pop(a);
+            pop(a);
+            const Value target = pop(a);
+            PENNON_WARN(kActivationTarget, "SetProperty: Invalid target {}", target.debug());
+            break;
+        }
+        case K::Delete: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const Value object = pop(a);
+            if (auto o = object.as_object(a)) {
+                stack_push(a, Value::boolean(o->delete_property(a, name)));
+            } else {
+                PENNON_WARN(kActivationTarget, "Cannot delete property {} from {}", name, object.debug());
+                stack_push(a, Value::boolean(false));
+            }
+            break;
+        }
+        case K::Delete2: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const WStr text = name;
+            std::optional<uint32_t> at;
+            for (uint32_t i = text.len(); i-- > 0;)
+                if (text.at(i) == u'.' || text.at(i) == u':') {
+                    at = i;
+                    break;
+                }
+            if (!at) {
+                stack_push(a, Value::boolean(scope_delete(a.scope, name, a)));
+                break;
+            }
+            const CallableValue holder = AVM1_TRY(get_variable(a, AvmString::make(a.gc(), text.slice(0, *at))));
+            if (auto o = holder.value.as_object(a)) {
+                stack_push(a, Value::boolean(o->delete_property(a, text.slice_from(*at + 1))));
+            } else {
+                if (!holder.value.is_nullish())
+                    rt.emit_trace(
+                        "Parameters of primitive types are no longer coerced into the required type - Object.");
+                stack_push(a, Value::boolean(false));
+            }
+            break;
+        }
+        case K::InitArray: {
+            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            if (n < 0 || n > 2147483647.0) {
+                stack_push(a, Value());
+                break;
+            }
+            const auto length = static_cast<int32_t>(std::isnan(n) ? 0 : n);
+            // A count past the stack takes what is there; the rest stay holes.
+            const size_t available = std::min<size_t>(static_cast<size_t>(length), rt.stack_len());
+            if (available < static_cast<size_t>(length))
+                PENNON_WARN(kActivationTarget, "InitArray: {} elements asked, {} on the stack", length, available);
+            std::vector<Value> values;
+            values.reserve(available);
+            for (size_t i = 0; i < available; ++i) values.push_back(pop(a));
+            const Object array = make_array(a, values);
+            array.set_length(a.gc(), a.swf_version(), length);
+            stack_push(a, Value::object(array));
+            break;
+        }
+        case K::InitObject: {
+            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            if (n < 0 || n > 2147483647.0) {
+                stack_push(a, Value());
+                break;
+            }
+            const auto pairs = static_cast<size_t>(std::isnan(n) ? 0 : n);
+            const size_t available = std::min(pairs, rt.stack_len() / 2);
+            if (available < pairs)
+                PENNON_WARN(kActivationTarget, "InitObject: {} pairs asked, {} on the stack", pairs, available);
+            const GlobalEnv& env = rt.env_for(a.swf_version());
+            const Object o = Object::new_plain(a.gc(), Value::object(env.object_proto));
+            for (size_t i = 0; i < available; ++i) {
+                const Value value = pop(a);
+                const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+                AVM1_TRY_VOID(o.set_internal(name, value, a));
+            }
+            stack_push(a, Value::object(o));
+            break;
+        }
+        case K::NewObject: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            Error error = Error::execution_timeout();
+            const uint32_t count = count_of(a, pop(a), &error);
+            if (error.kind() != Error::Kind::ExecutionTimeout) return std::unexpected(error);
+            const auto args = pop_call_args(a, count);
+            const CallableValue ctor = AVM1_TRY(resolve(a, name));
+            const Object c = AVM1_TRY(ctor.value.coerce_to_object_or_bare(a));
+            stack_push(a, AVM1_TRY(c.construct(a, args)));
+            break;
+        }
+        case K::NewMethod:
+        case K::CallMethod: {
+            const Value name_value = pop(a);
+            const Value object = pop(a);
+            const double count_f = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const auto args = pop_call_args(a, static_cast<uint32_t>(f64_to_i32(count_f)));
+            if (object.is_nullish()) {
+                stack_push(a, Value());
+                break;
+            }
+            const Object o = AVM1_TRY(object.coerce_to_object_or_bare(a));
+            const AvmString name =
+                name_value.is_undefined() ? a.common().empty().as_string() : AVM1_TRY(name_value.coerce_to_string(a));
+            if (action.kind == K::CallMethod) {
+                if (name.len() == 0) stack_push(a, AVM1_TRY(o.call(a, Value(), args)));
+                else stack_push(a, AVM1_TRY(o.call_method(name, args, a, CallReason::Call)));
+            } else if (name.len() == 0) {
+                stack_push(a, AVM1_TRY(o.construct(a, args)));
+            } else {
+                const Value ctor = AVM1_TRY(o.get(name, a));
+                if (!ctor.is_object()) {
+                    PENNON_WARN(kActivationTarget, "Tried to construct with non-object constructor {}", ctor.debug());
+                    stack_push(a, Value());
+                } else {
+                    stack_push(a, AVM1_TRY(ctor.get_object().construct(a, args)));
+                }
+            }
+            break;
+        }
+        case K::CallFunction: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            Error error = Error::execution_timeout();
+            const uint32_t count = count_of(a, pop(a), &error);
+            if (error.kind() != Error::Kind::ExecutionTimeout) return std::unexpected(error);
+            const auto args = pop_call_args(a, count);
+            const CallableValue f = AVM1_TRY(get_variable(a, name));
+            stack_push(a, AVM1_TRY(f.call_with_default_this(default_this(a), a, args)));
+            break;
+        }
+        case K::Enumerate: {
+            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const CallableValue found = AVM1_TRY(get_variable(a, name));
+            stack_push(a, Value());
+            if (auto o = found.value.as_object(a)) push_keys(a, *o);
+            else PENNON_ERROR(kActivationTarget, "Cannot enumerate {}", name);
+            break;
+        }
+        case K::Enumerate2: {
+            const Value v = pop(a);
+            stack_push(a, Value());
+            if (auto o = v.as_object(a)) push_keys(a, *o);
+            else PENNON_WARN(kActivationTarget, "Cannot enumerate properties of {}", v.debug());
+            break;
+        }
+        case K::TypeOf: stack_push(a, Value::string(pop(a).type_name(a))); break;
+        case K::InstanceOf: {
+            const Value ctor = pop(a), obj = pop(a);
+            stack_push(a, Value::boolean(AVM1_TRY(obj.instance_of(ctor, a))));
+            break;
+        }
+        case K::CastOp: {
+            const Value obj = pop(a), ctor = pop(a);
+            if (obj.is_object() || obj.is_movie_clip()) {
+                stack_push(a, AVM1_TRY(obj.instance_of(ctor, a)) ? obj : Value::null());
+            } else {
+                AVM1_TRY(obj.coerce_to_object(a));
+                stack_push(a, Value::null());
+            }
+            break;
+        }
+        case K::Extends: {
+            const Object super_class = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            const Object sub_class = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            const Value super_proto = AVM1_TRY(super_class.get(ascii(a, "prototype"), a));
+            const Object proto = Object::new_plain(a.gc(), super_proto);
+            proto.define_value(a.gc(), ascii(a, "constructor"), Value::object(super_class), attr::DONT_ENUM);
+            proto.define_value(a.gc(), ascii(a, "__constructor__"), Value::object(super_class), attr::DONT_ENUM);
+            AVM1_TRY_VOID(sub_class.set_internal(ascii(a, "prototype"), Value::object(proto), a));
+            break;
+        }
+        case K::ImplementsOp: {
+            const Value ctor_value = pop(a);
+            auto ctor = ctor_value.as_object(a);
+            if (!ctor) PENNON_WARN(kActivationTarget, "ImplementsOp: primitive not coerced into object");
+            const Value count_value = pop(a);
+            uint32_t count = 0;
+            if (count_value.is_object() || count_value.is_movie_clip())
+                PENNON_WARN(kActivationTarget, "ImplementsOp: Object not coerced into number");
+            else count = static_cast<uint32_t>(AVM1_TRY(count_value.coerce_to_i32(a)));
+            count = static_cast<uint32_t>(std::min<size_t>(count, rt.stack_len()));
+            std::vector<Object> interfaces;
+            const WStr prototype = WStr::from_latin1("prototype");
+            for (uint32_t i = 0; i < count; ++i) {
+                const Value v = pop(a);
+                if (auto o = v.as_object(a)) {
+                    auto p = o->get_data(prototype, a.swf_version());
+                    if (p && p->is_object()) interfaces.push_back(p->get_object());
+                } else {
+                    PENNON_WARN(kActivationTarget, "ImplementsOp: primitive not coerced into object");
+                }
+            }
+            if (a.swf_version() >= 7 && ctor) {
+                auto p = ctor->get_data(prototype, a.swf_version());
+                if (p)
+                    if (auto po = p->as_object(a)) po->set_interfaces(a.gc(), std::move(interfaces));
+            }
+            break;
+        }
+        case K::TargetPath: {
+            AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            stack_push(a, Value());
+            break;
+        }
+        default:
+            // Timeline, movie and clip control need the display list; they do nothing here yet.
+            break;
+    }
+    return ActionOutcome::cont();
+}
+
+}  // namespace pennon_core::avm1::detail

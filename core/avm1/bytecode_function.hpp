@@ -1,0 +1,47 @@
+#pragma once
+// A function defined by DefineFunction or DefineFunction2: its body in the
+// movie's data, parameters, registers and flags, and what it captured.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/avm1/constant_pool.hpp"
+#include "core/avm1/decode.hpp"
+#include "core/avm1/scope.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_core::avm1 {
+
+struct Avm1Function {
+    static constexpr uint16_t PRELOAD_THIS = 0x1;
+    static constexpr uint16_t SUPPRESS_THIS = 0x2;
+    static constexpr uint16_t PRELOAD_ARGUMENTS = 0x4;
+    static constexpr uint16_t SUPPRESS_ARGUMENTS = 0x8;
+    static constexpr uint16_t PRELOAD_SUPER = 0x10;
+    static constexpr uint16_t SUPPRESS_SUPER = 0x20;
+    static constexpr uint16_t PRELOAD_ROOT = 0x40;
+    static constexpr uint16_t PRELOAD_PARENT = 0x80;
+    static constexpr uint16_t PRELOAD_GLOBAL = 0x100;
+
+    uint8_t swf_version = 0;
+    SharedBytes data;
+    size_t start = 0;
+    size_t end = 0;
+    AvmString name;  // null: anonymous
+    uint8_t register_count = 0;
+    uint16_t flags = 0;
+    std::vector<std::pair<AvmString, uint8_t>> params;  // register 0: a local variable
+    pennon_gc::Gc<Scope> scope;
+    pennon_gc::Gc<ConstantPool> constant_pool;
+    Object base_object;
+
+    void trace(pennon_gc::Tracer& t) const {
+        if (name) name.trace(t);
+        for (const auto& p : params) p.first.trace(t);
+        t.visit(scope);
+        t.visit(constant_pool);
+        base_object.trace(t);
+    }
+};
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,319 @@
+#include "core/avm1/decode.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/log.hpp"
+#include "swf/avm1/read.hpp"
+
+namespace pennon_core::avm1 {
+namespace {
+
+constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
+
+std::uint16_t u16_at(std::span<const std::uint8_t> d, std::size_t at) {
+    return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
+}
+std::uint32_t u32_at(std::span<const std::uint8_t> d, std::size_t at) {
+    return static_cast<std::uint32_t>(d[at]) | (static_cast<std::uint32_t>(d[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(d[at + 2]) << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
+}
+
+// Position after a NUL-terminated name at `at`, or none when no NUL lies
+// inside the data.
+std::optional<std::size_t> skip_name(std::span<const std::uint8_t> d, std::size_t at) {
+    if (at >= d.size()) return std::nullopt;
+    const void* nul = std::memchr(d.data() + at, 0, d.size() - at);
+    if (!nul) return std::nullopt;
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - d.data()) + 1;
+}
+
+// A u16 field at `at`, or none past the data.
+std::optional<std::uint16_t> field_u16(std::span<const std::uint8_t> d, std::size_t at) {
+    if (at + 2 > d.size()) return std::nullopt;
+    return u16_at(d, at);
+}
+
+// The size of the code blocks that follow a function, Try or With header
+// whose payload starts at `at` with declared length `n`; none stops decoding.
+std::optional<std::size_t> trailing_blocks(std::span<const std::uint8_t> d, std::uint8_t opcode, std::size_t at,
+                                           std::size_t n) {
+    switch (opcode) {
+        case 0x9B: {  // DefineFunction: name, count, names, code size
+            auto p = skip_name(d, at);
+            if (!p) return std::nullopt;
+            auto count = field_u16(d, *p);
+            if (!count) return std::nullopt;
+            std::size_t q = *p + 2;
+            for (std::uint32_t i = 0; i < *count; ++i) {
+                auto after = skip_name(d, q);
+                if (!after) return std::nullopt;
+                q = *after;
+            }
+            auto size = field_u16(d, q);
+            if (!size) return std::nullopt;
+            return *size;
+        }
+        case 0x8E: {  // DefineFunction2: name, count, registers, flags, (register, name)*, code size
+            auto p = skip_name(d, at);
+            if (!p) return std::nullopt;
+            auto count = field_u16(d, *p);
+            if (!count) return std::nullopt;
+            std::size_t q = *p + 2 + 1 + 2;
+            for (std::uint32_t i = 0; i < *count; ++i) {
+                auto after = skip_name(d, q + 1);
+                if (!after) return std::nullopt;
+                q = *after;
+            }
+            auto size = field_u16(d, q);
+            if (!size) return std::nullopt;
+            return *size;
+        }
+        case 0x8F: {  // Try: flags, then the three sizes
+            if (n < 7) return 0;
+            std::size_t total = 0;
+            for (int i = 0; i < 3; ++i) {
+                auto size = field_u16(d, at + 1 + 2 * static_cast<std::size_t>(i));
+                if (!size) return std::nullopt;
+                total += *size;
+            }
+            return total;
+        }
+        case 0x94: {  // With: the block size
+            auto size = field_u16(d, at);
+            if (!size) return std::nullopt;
+            return *size;
+        }
+        default: return 0;
+    }
+}
+
+// Decodes a Push payload [at, declared_end) into `values`; false when it is
+// not a clean run of operands (the caller drops what was appended).
+bool decode_push(std::span<const std::uint8_t> d, std::size_t at, std::size_t declared_end,
+                 std::vector<PushValue>& values) {
+    const std::size_t len = d.size();
+    std::size_t p = at;
+    while (p < declared_end) {
+        const std::uint8_t type = d[p++];
+        PushValue v;
+        auto need = [&](std::size_t n) { return p + n <= len; };
+        switch (type) {
+            case 0: {
+                auto after = skip_name(d, p);
+                if (!after) return false;
+                const std::size_t length = *after - 1 - p;
+                if (p > kMaxOffset || length > kMaxOffset) return false;
+                v.kind = PushKind::String;
+                v.word = static_cast<std::uint32_t>(p);
+                v.wide = length;
+                p = *after;
+                break;
+            }
+            case 1:
+                if (!need(4)) return false;
+                v.kind = PushKind::Float;
+                v.word = u32_at(d, p);
+                p += 4;
+                break;
+            case 2: v.kind = PushKind::Null; break;
+            case 3: v.kind = PushKind::Undefined; break;
+            case 4:
+                if (!need(1)) return false;
+                v.kind = PushKind::Register;
+                v.small = d[p++];
+                break;
+            case 5:
+                if (!need(1)) return false;
+                v.kind = PushKind::Bool;
+                v.small = d[p++] != 0 ? 1 : 0;
+                break;
+            case 6:
+                if (!need(8)) return false;
+                v.kind = PushKind::Double;
+                v.wide = (static_cast<std::uint64_t>(u32_at(d, p)) << 32) | u32_at(d, p + 4);
+                p += 8;
+                break;
+            case 7:
+                if (!need(4)) return false;
+                v.kind = PushKind::Int;
+                v.word = u32_at(d, p);
+                p += 4;
+                break;
+            case 8:
+                if (!need(1)) return false;
+                v.kind = PushKind::Constant;
+                v.index = d[p++];
+                break;
+            case 9:
+                if (!need(2)) return false;
+                v.kind = PushKind::Constant;
+                v.index = u16_at(d, p);
+                p += 2;
+                break;
+            default: return false;
+        }
+        values.push_back(v);
+    }
+    return p == declared_end;
+}
+
+}  // namespace
+
+DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end) {
+    DecodedBlock block;
+    end = std::min<std::size_t>(end, 0xFFFFFFFE);
+    const std::size_t len = d.size();
+    std::size_t pos = start;
+    const auto& simple = simple_actions();
+    while (pos < end && pos < len) {
+        const std::uint8_t opcode = d[pos];
+        Op op;
+        op.byte = opcode;
+        std::size_t op_end = pos + 1;
+        if (opcode < 0x80) {
+            op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
+        } else {
+            if (pos + 2 >= len) break;
+            const std::size_t n = u16_at(d, pos + 1);
+            const std::size_t declared_end = pos + 3 + n;
+            op_end = std::min(len, declared_end);
+            op.kind = OpKind::Generic;
+            switch (opcode) {
+                case 0x87:
+                    if (n == 1 && declared_end <= len) {
+                        op.kind = OpKind::StoreRegister;
+                        op.byte = d[pos + 3];
+                    }
+                    break;
+                case 0x96:
+                    if (declared_end <= len) {
+                        const std::size_t first = block.values_.size();
+                        if (decode_push(d, pos + 3, declared_end, block.values_)) {
+                            op.kind = OpKind::Push;
+                            op.operand = static_cast<std::uint32_t>(first);
+                            op.operand2 = static_cast<std::uint32_t>(block.values_.size() - first);
+                        } else {
+                            block.values_.resize(first);
+                        }
+                    }
+                    break;
+                case 0x99:
+                case 0x9D:
+                    if (n == 2 && declared_end <= len) {
+                        const auto offset = static_cast<std::int16_t>(u16_at(d, pos + 3));
+                        // Unsigned arithmetic: a target before the data wraps
+                        // and is limited to its end.
+                        const std::uint64_t target =
+                            std::min<std::uint64_t>(static_cast<std::uint64_t>(op_end) +
+                                                        static_cast<std::uint64_t>(static_cast<std::int64_t>(offset)),
+                                                    len);
+                        if (target > kMaxOffset) goto done;
+                        op.kind = opcode == 0x99 ? OpKind::Jump : OpKind::If;
+                        op.operand = static_cast<std::uint32_t>(target);
+                        op.operand2 = kNoOp;
+                    }
+                    break;
+                case 0x8E:
+                case 0x9B:
+                case 0x8F:
+                case 0x94: {
+                    // The bodies that follow belong to the action, never to this block.
+                    auto blocks = trailing_blocks(d, opcode, pos + 3, n);
+                    if (!blocks) goto done;
+                    op_end = std::min(len, declared_end + *blocks);
+                    break;
+                }
+                default: break;
+            }
+        }
+        if (op_end > kMaxOffset) break;
+        op.start = static_cast<std::uint32_t>(pos);
+        op.end = static_cast<std::uint32_t>(op_end);
+        block.ops_.push_back(op);
+        pos = op_end;
+    }
+done:
+    for (Op& op : block.ops_) {
+        op.next = block.op_at(op.end);
+        if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
+    }
+    block.ops_.shrink_to_fit();
+    block.values_.shrink_to_fit();
+    return block;
+}
+
+std::uint32_t DecodedBlock::op_at(std::size_t pos) const {
+    if (pos > kMaxOffset) return kNoOp;
+    auto it = std::lower_bound(ops_.begin(), ops_.end(), pos, [](const Op& op, std::size_t p) { return op.start < p; });
+    if (it == ops_.end() || it->start != pos) return kNoOp;
+    return static_cast<std::uint32_t>(it - ops_.begin());
+}
+
+std::size_t DecodedCache::KeyHash::operator()(const Key& k) const {
+    // 64-bit FNV-1a over the three words.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&](std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (word >> (8 * i)) & 0xFF;
+            h *= 0x100000001b3ull;
+        }
+    };
+    mix(reinterpret_cast<std::uintptr_t>(k.data));
+    mix(k.start);
+    mix(k.end);
+    return static_cast<std::size_t>(h);
+}
+
+std::shared_ptr<const DecodedBlock> DecodedCache::get(const SharedBytes& data, std::size_t start, std::size_t end,
+                                                      bool decode_now) {
+    const Key key{data->data(), start, end};
+    if (!map_.empty()) {
+        auto found = map_.find(key);
+        // An entry whose movie is gone never serves a new movie at the same address.
+        if (found != map_.end() && !found->second.movie.expired() && found->second.movie.lock() == data) {
+            Entry& entry = found->second;
+            if (!entry.block)
+                entry.block = std::make_shared<const DecodedBlock>(DecodedBlock::decode(*data, start, end));
+            return entry.block;
+        }
+        if (map_.size() >= sweep_threshold_) {
+            std::erase_if(map_, [](const auto& kv) { return kv.second.movie.expired(); });
+            sweep_threshold_ = std::max<std::size_t>(4096, 2 * map_.size());
+        }
+    } else if (sweep_threshold_ == 0) {
+        sweep_threshold_ = 4096;
+    }
+    std::shared_ptr<const DecodedBlock> block;
+    if (decode_now) block = std::make_shared<const DecodedBlock>(DecodedBlock::decode(*data, start, end));
+    map_.insert_or_assign(key, Entry{data, block});
+    return block;
+}
+
+const std::array<std::optional<swf::avm1::types::Action>, 128>& simple_actions() {
+    // A function-local static: built once, safely when several players start together.
+    static const auto table = [] {
+        std::array<std::optional<swf::avm1::types::Action>, 128> t;
+        for (unsigned byte = 0; byte < 128; ++byte) {
+            const std::uint8_t one[1] = {static_cast<std::uint8_t>(byte)};
+            swf::avm1::read::Reader reader(one, 10);
+            auto action = reader.read_action();
+            if (action && action->kind != swf::avm1::types::ActionKind::Unknown) t[byte] = std::move(*action);
+        }
+        return t;
+    }();
+    return table;
+}
+
+namespace runtime {
+
+void skip_actions(swf::avm1::read::Reader& reader, std::uint8_t count) {
+    for (unsigned i = 0; i < count; ++i) {
+        auto action = reader.read_action();
+        if (!action) PENNON_WARN("pennon_core::avm1::runtime", "Couldn't skip action: {}", action.error().to_string());
+    }
+}
+
+}  // namespace runtime
+
+}  // namespace pennon_core::avm1

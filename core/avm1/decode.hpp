@@ -1,0 +1,114 @@
+#pragma once
+// Pre-decoded action blocks and their cache. A block that runs twice (or
+// loops in its first run) becomes a flat list of fixed-size ops with
+// successor and branch links and with Push operands already decoded; every
+// position the ops do not cover runs through the action reader instead.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/avm1/types.hpp"
+
+namespace swf::avm1::read {
+class Reader;
+}
+
+namespace pennon_core::avm1 {
+
+inline constexpr std::uint32_t kNoOp = 0xFFFFFFFF;
+
+enum class OpKind : std::uint8_t { Simple = 0, StoreRegister = 1, Push = 2, Jump = 3, If = 4, Generic = 5 };
+
+struct Op {
+    OpKind kind = OpKind::Generic;
+    std::uint8_t byte = 0;       // Simple: the opcode; StoreRegister: the register
+    std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset
+    std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp
+    std::uint32_t start = 0;     // offsets in the movie data
+    std::uint32_t end = 0;
+    std::uint32_t next = kNoOp;  // the op starting at `end`
+};
+
+enum class PushKind : std::uint8_t {
+    Undefined = 0,
+    Null = 1,
+    Bool = 2,
+    Int = 3,
+    Float = 4,
+    Double = 5,
+    String = 6,
+    Register = 7,
+    Constant = 8,
+};
+
+struct PushValue {
+    PushKind kind = PushKind::Undefined;
+    std::uint8_t small = 0;   // Register: the number; Bool: 0 or 1
+    std::uint16_t index = 0;  // Constant: the pool index
+    std::uint32_t word = 0;   // Int: the integer; Float: its bits; String: offset of the first byte
+    std::uint64_t wide = 0;   // Double: its bits; String: its length in bytes
+};
+
+class DecodedBlock {
+public:
+    // Decodes [start, end) of `data`; never fails (what it cannot decode is
+    // left to the reader).
+    static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end);
+
+    std::span<const Op> ops() const { return ops_; }
+    std::span<const PushValue> values() const { return values_; }
+    // The index of the op starting at `pos`, or kNoOp.
+    std::uint32_t op_at(std::size_t pos) const;
+
+private:
+    std::vector<Op> ops_;
+    std::vector<PushValue> values_;
+};
+
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+class DecodedCache {
+public:
+    // The decoded block of [start, end) of a movie's data: none on the first
+    // request (unless `decode_now`), decoded from the second.
+    std::shared_ptr<const DecodedBlock> get(const SharedBytes& data, std::size_t start, std::size_t end,
+                                            bool decode_now);
+
+    std::size_t size() const { return map_.size(); }
+    std::size_t sweep_threshold() const { return sweep_threshold_; }
+
+private:
+    struct Key {
+        const void* data;
+        std::size_t start;
+        std::size_t end;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        std::weak_ptr<const std::vector<std::uint8_t>> movie;
+        std::shared_ptr<const DecodedBlock> block;
+    };
+
+    std::unordered_map<Key, Entry, KeyHash> map_;
+    std::size_t sweep_threshold_ = 0;
+};
+
+// The decoded form of each payload-less opcode below 0x80, or none where the
+// byte is no known action. Built once per process.
+const std::array<std::optional<swf::avm1::types::Action>, 128>& simple_actions();
+
+namespace runtime {
+// Reads and drops `count` actions (with the bodies of the block-carrying
+// ones); a read error is logged and skipping goes on.
+void skip_actions(swf::avm1::read::Reader& reader, std::uint8_t count);
+}  // namespace runtime
+
+}  // namespace pennon_core::avm1

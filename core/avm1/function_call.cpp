@@ -1,0 +1,183 @@
+// Defining bytecode functions and running them: the call's activation,
+// scope, registers, preloads, arguments and the recursion limits.
+#include "base/log.hpp"
+#include "core/avm1/actions.hpp"
+#include "core/avm1/bytecode_function.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/global_env.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/scripting/stack_guard.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace types = swf::avm1::types;
+
+namespace {
+
+bool stack_low() {
+    if (!stack_guard::below_soft_line(stack_guard::position())) return false;
+    stack_guard::log_avm1_overflow();
+    return true;
+}
+
+// The call's frame id, or the limit it breaks.
+Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, uint32_t property_id, uint16_t max) {
+    CallFrameId id;
+    id.name = "[Anonymous]";
+    id.parent = &caller.id;
+    id.reason = reason;
+    id.property_id = property_id;
+    id.depth = static_cast<uint16_t>(caller.id.depth + 1);
+    id.function_levels = caller.id.function_levels;
+    id.special_levels = caller.id.special_levels;
+    if (reason == CallReason::Special) {
+        if (caller.id.special_levels >= 65) return std::unexpected(Error::special_recursion_limit());
+        if (caller.id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
+        id.special_levels = static_cast<uint8_t>(caller.id.special_levels + 1);
+        return id;
+    }
+    if (reason == CallReason::Accessor) {
+        int matches = 0;
+        for (const CallFrameId* f = &caller.id; f && f->parent; f = f->parent) {
+            if (f->reason == CallReason::Accessor && f->property_id == property_id && ++matches >= 65)
+                return std::unexpected(Error::property_recursion_limit());
+        }
+    }
+    id.function_levels = static_cast<uint16_t>(caller.id.function_levels + 1);
+    if (id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
+    return id;
+}
+
+}  // namespace
+
+Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
+                                         uint8_t depth, std::span<const Value> args, CallReason reason,
+                                         uint32_t property_id) {
+    Avm1& rt = *avm1_;
+    const Avm1Function& f = *data.bytecode.downcast_unchecked<Avm1Function>();
+    Object base = caller.base_object;
+    if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
+
+    uint8_t version;
+    pennon_gc::Gc<Scope> parent;
+    if (caller.swf_version() >= 6) {
+        version = f.swf_version;
+        parent = f.scope;
+    } else {
+        version = std::max<uint8_t>(5, f.swf_version);
+        const Object target = base ? base : Object::new_without_proto(caller.gc());
+        parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
+    }
+    const auto local = Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()));
+    const Object caller_callee = caller.callee;
+
+    if (stack_low()) return std::unexpected(Error::native_stack_low());
+    const CallFrameId id = AVM1_TRY(call_frame_id(caller, reason, property_id, rt.max_recursion_depth));
+
+    // Registers only when the function has some.
+    std::optional<LocalRegisters> registers;
+    if (f.register_count > 0) registers.emplace(f.register_count);
+
+    Activation act(caller.context(), version);
+    act.avm1 = &rt;
+    act.id = id;
+    act.scope = local;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers ? &*registers : nullptr;
+    act.base_object = base;
+
+    auto& mc = caller.gc();
+    uint8_t next = 1;
+    auto preload = [&](Value v) {
+        if (registers && next < registers->count()) (*registers)[next] = v;
+        ++next;
+    };
+    const uint16_t flags = f.flags;
+    if (flags & Avm1Function::PRELOAD_THIS) preload((flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value);
+    const bool no_arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
+    if (!no_arguments) {
+        const Object arguments = make_array(act, args);
+        arguments.define_value(mc, AvmString::new_ascii_static(mc, "callee"), Value::object(callee), attr::DONT_ENUM);
+        arguments.define_value(mc, AvmString::new_ascii_static(mc, "caller"),
+                               caller_callee ? Value::object(caller_callee) : Value::null(), attr::DONT_ENUM);
+        if (flags & Avm1Function::PRELOAD_ARGUMENTS) preload(Value::object(arguments));
+        else local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"), Value::object(arguments), 0);
+    }
+    if (!(flags & Avm1Function::SUPPRESS_SUPER) && this_value.is_object()) {
+        const Object super_obj =
+            Object::new_impl(mc, std::nullopt, NativeObject::super_object(this_value.get_object(), depth));
+        if (flags & Avm1Function::PRELOAD_SUPER) preload(Value::object(super_obj));
+        else local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"), Value::object(super_obj), 0);
+    } else if (flags & Avm1Function::PRELOAD_SUPER) {
+        preload(Value());
+    }
+    // Without a display list the root and the parent are unknown.
+    if (flags & Avm1Function::PRELOAD_ROOT) preload(Value());
+    if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(version).global));
+
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const Value v = i < args.size() ? args[i] : Value();
+        const auto& [name, reg] = f.params[i];
+        if (reg == 0) local->values.define_value(mc, name, v, 0);
+        else if (registers && reg < registers->count()) (*registers)[reg] = v;
+    }
+
+    const ActionOutcome r = AVM1_TRY(run_actions(act, f.data, f.start, f.end));
+    return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
+}
+
+std::optional<Object> RuntimeHost::global_object(uint8_t swf_version) { return avm1_->env_for(swf_version).global; }
+
+namespace detail {
+
+Result<ActionOutcome> define_function(Activation& a, const types::Action& action, Frame& frame) {
+    auto& mc = a.gc();
+    Avm1Function f;
+    f.swf_version = a.swf_version();
+    f.data = frame.data;
+    f.scope = a.scope;
+    f.constant_pool = a.constant_pool;
+    f.base_object = a.base_object;
+    swf::SwfStr name;
+    std::span<const uint8_t> body;
+    if (const auto* d = action.get<types::DefineFunction>()) {
+        name = d->name;
+        body = d->actions;
+        for (swf::SwfStr p : d->params) f.params.emplace_back(payload_text(a, p), 0);
+    } else {
+        const auto* d2 = action.get<types::DefineFunction2>();
+        name = d2->name;
+        body = d2->actions;
+        f.register_count = d2->register_count;
+        f.flags = d2->flags.bits;
+        for (const auto& p : d2->params) f.params.emplace_back(payload_text(a, p.name), p.register_index);
+    }
+    const auto* base = frame.data->data();
+    if (!body.empty() && body.data() >= base && body.data() + body.size() <= base + frame.data->size()) {
+        f.start = frame.offset_of(body);
+        f.end = f.start + body.size();
+    } else {
+        f.start = f.end = frame.data->size();
+    }
+    if (!name.empty()) f.name = payload_text(a, name);
+
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));
+    std::optional<Value> fn_proto;
+    if (auto fn = env.global.get_data(pennon_wstr::WStr::from_latin1("Function"), a.swf_version());
+        fn && fn->is_object()) {
+        fn_proto = fn->get_object().get_data(pennon_wstr::WStr::from_latin1("prototype"), a.swf_version());
+    }
+    const AvmString fn_name = f.name;
+    const auto record = pennon_gc::Gc<Avm1Function>::make(mc, std::move(f));
+    const Object fobj = FunctionObject::build(mc, FunctionData::of_bytecode(record.erase()), fn_proto, prototype);
+    if (fn_name) AVM1_TRY_VOID(define_local(a, fn_name, Value::object(fobj)));
+    else stack_push(a, Value::object(fobj));
+    return ActionOutcome::cont();
+}
+
+}  // namespace detail
+}  // namespace pennon_core::avm1

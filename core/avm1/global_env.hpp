@@ -1,0 +1,42 @@
+#pragma once
+// One complete set of built-ins: the global object, the class prototypes the
+// machine needs, and the global scope top-level code starts from. Two exist
+// per player: one for SWF 7 and above, one for SWF 6 and below.
+#include "core/avm1/scope.hpp"
+#include "core/avm1/value.hpp"
+#include "gc/gc.hpp"
+
+namespace pennon_common::avm_string {
+class StringContext;
+}
+
+namespace pennon_core::avm1 {
+
+struct GlobalEnv {
+    Object global;
+    pennon_gc::Gc<Scope> global_scope;
+    Object object_proto;
+    Object object_ctor;
+    Object function_proto;
+    Object array_proto;
+    Object string_ctor;
+    Object string_proto;
+
+    static GlobalEnv create(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
+
+    void trace(pennon_gc::Tracer& t) const {
+        global.trace(t);
+        t.visit(global_scope);
+        object_proto.trace(t);
+        object_ctor.trace(t);
+        function_proto.trace(t);
+        array_proto.trace(t);
+        string_ctor.trace(t);
+        string_proto.trace(t);
+    }
+};
+
+// A new array of `values` with the Array prototype of the activation's environment.
+Object make_array(Activation& activation, std::span<const Value> values);
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,235 @@
+#include "core/avm1/player_side.hpp"
+
+#include <memory>
+#include <string>
+
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/common/string_context.hpp"
+#include "core/common/swf_movie.hpp"
+#include "core/display/display_object.hpp"
+#include "core/display/ops.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_settings.hpp"
+#include "core/player/update_context.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+
+using pennon_common::avm_string::AvmStringInterner;
+using pennon_common::avm_string::StringContext;
+
+// The run-time record and its strings, in the player's arena.
+struct Avm1Runtime {
+    AvmStringInterner interner;
+    std::unique_ptr<Avm1> avm1;
+    void trace(pennon_gc::Tracer& t) const {
+        interner.trace(t);
+        if (avm1) avm1->trace(t);
+    }
+};
+
+// One entry of the core into the run-time: the record, its strings and the
+// script clock of this update.
+struct Session {
+    Avm1& rt;
+    StringContext strings;
+    Context context;
+
+    Session(UpdateContext& ctx, Avm1Runtime& record, std::uint16_t max_recursion_depth)
+        : rt(*record.avm1), strings(ctx.mc, record.interner), context(strings, rt.host, &rt.index_names) {
+        context.player_version = ctx.player_version;
+        context.run_start = ctx.update_start;
+        const auto& limit = ctx.settings.max_execution_duration;
+        context.max_execution_duration =
+            std::chrono::seconds(limit.seconds) + std::chrono::nanoseconds(limit.nanoseconds);
+        rt.max_recursion_depth = max_recursion_depth;
+        rt.trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
+    }
+
+    uint8_t version(UpdateContext& ctx) const {
+        return ctx.root.root_movie.gc() ? ctx.root.root_movie->header.header.version : 10;
+    }
+    // An activation on the global scope, as the core's own requests run.
+    Activation activation(uint8_t swf_version, const char* name) {
+        Activation act(context, swf_version);
+        act.avm1 = &rt;
+        act.id.name = name;
+        act.scope = rt.env_for(swf_version).global_scope;
+        act.constant_pool = rt.constant_pool;
+        act.this_value = Value::object(rt.env_for(swf_version).global);
+        return act;
+    }
+};
+
+Avm1Runtime& record(UpdateContext& ctx) {
+    if (!ctx.root.avm1_runtime) {
+        auto made = ctx.mc.alloc<Avm1Runtime>(Avm1Runtime{AvmStringInterner::make(ctx.mc), nullptr});
+        auto& r = made.write(ctx.mc);
+        StringContext strings(ctx.mc, r.interner);
+        r.avm1 = std::make_unique<Avm1>(ctx.mc, strings);
+        ctx.root.avm1_runtime = made.erase();
+    }
+    return ctx.root.avm1_runtime.downcast_unchecked<Avm1Runtime>().write(ctx.mc);
+}
+
+Object object_of(pennon_gc::GcErased e) { return Object(e.downcast_unchecked<ObjectData>()); }
+
+ScriptValue to_script(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Undefined: return Undefined{};
+        case Value::Kind::Null: return Null{};
+        case Value::Kind::Bool: return v.get_bool();
+        case Value::Kind::Number: return v.get_number();
+        case Value::Kind::String: return fmt::format("{}", v.get_string());
+        case Value::Kind::Object: return v.get_object().ptr().erase();
+        case Value::Kind::MovieClip:
+            if (const Object cached = v.get_movie_clip().cached()) return cached.ptr().erase();
+            return Undefined{};
+    }
+    return Undefined{};
+}
+
+Value from_script(pennon_gc::Mutation& mc, const ScriptValue& v) {
+    struct Visitor {
+        pennon_gc::Mutation& mc;
+        Value operator()(Undefined) const { return Value(); }
+        Value operator()(Null) const { return Value::null(); }
+        Value operator()(bool b) const { return Value::boolean(b); }
+        Value operator()(double d) const { return Value::number(d); }
+        Value operator()(const std::string& s) const { return Value::string(AvmString::new_utf8(mc, s)); }
+        Value operator()(pennon_gc::GcErased e) const { return e ? Value::object(object_of(e)) : Value(); }
+    };
+    return std::visit(Visitor{mc}, v);
+}
+
+std::vector<Value> from_script(pennon_gc::Mutation& mc, std::span<const ScriptValue> args) {
+    std::vector<Value> out;
+    out.reserve(args.size());
+    for (const auto& a : args) out.push_back(from_script(mc, a));
+    return out;
+}
+
+}  // namespace
+
+pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const GlobalEnv& env = s.rt.env_for(s.version(ctx));
+    return Object::new_impl(ctx.mc, Value::object(env.object_proto),
+                            NativeObject::with_handle(NativeObject::Kind::MovieClip, display_object))
+        .ptr()
+        .erase();
+}
+
+std::optional<ScriptValue> PlayerAvm1Side::get_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                        std::string_view name) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Property]");
+    const Object o = object_of(object);
+    const AvmString key = AvmString::new_utf8(ctx.mc, name);
+    if (!o.has_property(act, key)) return std::nullopt;
+    auto v = o.get(key, act);
+    if (!v) return std::nullopt;
+    return to_script(*v);
+}
+
+bool PlayerAvm1Side::has_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Property]");
+    return object_of(object).has_property(act, AvmString::new_utf8(ctx.mc, name));
+}
+
+std::optional<ScriptValue> PlayerAvm1Side::get_stored_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                               std::string_view name) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Property]");
+    auto v = object_of(object).get_stored_property(act, AvmString::new_utf8(ctx.mc, name));
+    if (!v) return std::nullopt;
+    return to_script(*v);
+}
+
+std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_method(UpdateContext& ctx,
+                                                                                   pennon_gc::GcErased object,
+                                                                                   std::string_view name,
+                                                                                   std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    // A halted run-time calls nothing.
+    if (s.rt.halted) return std::nullopt;
+    Activation act = s.activation(s.version(ctx), "[Method]");
+    const Object o = object_of(object);
+    const AvmString key = AvmString::new_utf8(ctx.mc, name);
+    if (!o.has_property(act, key)) return std::nullopt;
+    const auto values = from_script(ctx.mc, args);
+    auto r = o.call_method(key, values, act, CallReason::Special);
+    if (!r) {
+        // A handler that loops every frame must not time out silently for ever.
+        s.rt.handle_error(act, r.error());
+        halted_ = s.rt.halted;
+        return std::unexpected(ScriptError{r.error().to_string()});
+    }
+    return to_script(*r);
+}
+
+void PlayerAvm1Side::define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                  ScriptValue value) {
+    object_of(object).define_value(ctx.mc, AvmString::new_utf8(ctx.mc, name), from_script(ctx.mc, value), 0);
+}
+
+std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_function(
+    UpdateContext& ctx, pennon_gc::GcErased function, std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.halted) return std::nullopt;
+    const Object f = object_of(function);
+    if (!f.is_function()) return std::nullopt;
+    Activation act = s.activation(s.version(ctx), "[Function]");
+    const auto values = from_script(ctx.mc, args);
+    auto r = f.call(act, Value(), values);
+    if (!r) {
+        s.rt.handle_error(act, r.error());
+        halted_ = s.rt.halted;
+        return std::unexpected(ScriptError{r.error().to_string()});
+    }
+    return to_script(*r);
+}
+
+void PlayerAvm1Side::notify_listeners(UpdateContext&, std::string_view, std::string_view,
+                                      std::span<const ScriptValue>) {
+    // Broadcasts need the library's AsBroadcaster.
+}
+
+void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {
+    ctx.root.avm1_unload_queue.push_back(display_object);
+}
+
+void PlayerAvm1Side::run_library_movie(UpdateContext& ctx) { record(ctx); }
+
+void PlayerAvm1Side::run_init_actions(UpdateContext& ctx, std::optional<pennon_gc::GcErased> clip,
+                                      const pennon_common::tag_utils::SwfSlice& actions) {
+    Object object;
+    if (clip) {
+        const auto o = pennon_display::avm1_object(pennon_display::DisplayObject::from_erased(*clip));
+        if (o) object = object_of(o);
+    }
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    s.rt.run_frame_script(s.context, actions.swf_version, actions.entire_data, actions.start, actions.end, object,
+                          "[Init]");
+    halted_ = s.rt.halted;
+}
+
+bool PlayerAvm1Side::run_stack_frame(UpdateContext& ctx, pennon_gc::GcErased clip, std::string_view name,
+                                     const pennon_common::tag_utils::SwfSlice& code, bool) {
+    Object object;
+    if (const auto o = pennon_display::avm1_object(pennon_display::DisplayObject::from_erased(clip)))
+        object = object_of(o);
+    const std::string frame_name(name);
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    s.rt.run_frame_script(s.context, code.swf_version, code.entire_data, code.start, code.end, object,
+                          frame_name.c_str());
+    halted_ = s.rt.halted;
+    return true;
+}
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,42 @@
+#pragma once
+// The player's AVM1 side: runs clips' action blocks and the core's property
+// reads, calls and definitions on AVM1 objects, over one run-time record kept
+// in the player's arena.
+#include "core/seams/script_seams.hpp"
+
+namespace pennon_core::avm1 {
+
+class PlayerAvm1Side final : public pennon_core::Avm1Side {
+public:
+    pennon_gc::GcErased construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
+    std::optional<ScriptValue> get_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                            std::string_view name) override;
+    bool has_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name) override;
+    std::optional<ScriptValue> get_stored_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                   std::string_view name) override;
+    std::optional<std::expected<ScriptValue, ScriptError>> call_method(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                                       std::string_view name,
+                                                                       std::span<const ScriptValue> args) override;
+    void define_value(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                      ScriptValue value) override;
+    std::optional<std::expected<ScriptValue, ScriptError>> call_function(UpdateContext& ctx,
+                                                                         pennon_gc::GcErased function,
+                                                                         std::span<const ScriptValue> args) override;
+    void notify_listeners(UpdateContext& ctx, std::string_view broadcaster, std::string_view method,
+                          std::span<const ScriptValue> args) override;
+    void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
+    bool is_set_up() const override { return true; }
+    void run_library_movie(UpdateContext& ctx) override;
+    void run_init_actions(UpdateContext& ctx, std::optional<pennon_gc::GcErased> clip,
+                          const pennon_common::tag_utils::SwfSlice& actions) override;
+    bool run_stack_frame(UpdateContext& ctx, pennon_gc::GcErased clip, std::string_view name,
+                         const pennon_common::tag_utils::SwfSlice& code, bool mark_activation) override;
+    bool halted() const override { return halted_; }
+    void set_max_recursion_depth(std::uint16_t depth) override { max_recursion_depth_ = depth; }
+
+private:
+    bool halted_ = false;
+    std::uint16_t max_recursion_depth_ = 255;
+};
+
+}  // namespace pennon_core::avm1

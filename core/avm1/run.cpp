@@ -1,0 +1,316 @@
+// The action loop: decoded ops where the block has them, the action reader
+// everywhere else; one step of the script clock per action.
+#include <bit>
+
+#include "base/log.hpp"
+#include "core/avm1/actions.hpp"
+#include "core/avm1/constant_pool.hpp"
+#include "core/avm1/decode.hpp"
+#include "swf/avm1/read.hpp"
+
+namespace pennon_core::avm1 {
+
+using detail::Frame;
+namespace types = swf::avm1::types;
+
+namespace detail {
+
+AvmString ascii(Activation& a, std::string_view s) { return AvmString::new_utf8(a.gc(), s); }
+
+AvmString payload_text(Activation& a, swf::SwfStr s) {
+    if (a.swf_version() >= 6) return AvmString::new_utf8_bytes(a.gc(), s.bytes());
+    return AvmString::make(a.gc(), pennon_wstr::WStr::from_bytes(s.bytes()));
+}
+
+void store_register(Activation& a, uint8_t reg, Value v) {
+    if (a.registers && reg < a.registers->count()) {
+        (*a.registers)[reg] = v;
+    } else if (reg < 4 && (!a.registers || a.context().player_version >= 11)) {
+        a.avm1->registers[reg] = v;
+    }
+}
+
+namespace {
+
+Value read_register(Activation& a, uint8_t reg) {
+    if (a.registers && reg < a.registers->count()) return (*a.registers)[reg];
+    if (reg < 4 && (!a.registers || a.context().player_version >= 11)) return a.avm1->registers[reg];
+    return Value();
+}
+
+Value constant(Activation& a, uint16_t index) {
+    const auto& pool = a.constant_pool ? a.constant_pool->values : std::vector<Value>{};
+    if (index < pool.size()) return pool[index];
+    PENNON_WARN(kActivationTarget, "ActionPush: Constant pool index {} out of range (len = {})", index, pool.size());
+    return Value();
+}
+
+Value string_value(Activation& a, std::span<const uint8_t> bytes) {
+    if (a.swf_version() > 5) return Value::string(AvmString::new_utf8_bytes(a.gc(), bytes));
+    return Value::string(AvmString::make(a.gc(), pennon_wstr::WStr::from_bytes(bytes)));
+}
+
+}  // namespace
+
+void push_swf_value(Activation& a, const types::Value& v) {
+    struct Visitor {
+        Activation& a;
+        Value operator()(types::value::Undefined) const { return Value(); }
+        Value operator()(types::value::Null) const { return Value::null(); }
+        Value operator()(bool b) const { return Value::boolean(b); }
+        Value operator()(int32_t i) const { return Value::number(i); }
+        Value operator()(float f) const { return number(f); }
+        Value operator()(double d) const { return number(d); }
+        Value operator()(swf::SwfStr s) const { return string_value(a, s.bytes()); }
+        Value operator()(types::value::Register r) const { return read_register(a, r.index); }
+        Value operator()(types::value::ConstantPool c) const { return constant(a, c.index); }
+    };
+    stack_push(a, std::visit(Visitor{a}, v));
+}
+
+namespace {
+
+void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> data) {
+    Value out;
+    switch (v.kind) {
+        case PushKind::Undefined: break;
+        case PushKind::Null: out = Value::null(); break;
+        case PushKind::Bool: out = Value::boolean(v.small != 0); break;
+        case PushKind::Int: out = Value::number(static_cast<int32_t>(v.word)); break;
+        case PushKind::Float: out = number(std::bit_cast<float>(v.word)); break;
+        case PushKind::Double: out = number(std::bit_cast<double>(v.wide)); break;
+        case PushKind::String: out = string_value(a, data.subspan(v.word, v.wide)); break;
+        case PushKind::Register: out = read_register(a, v.small); break;
+        case PushKind::Constant: out = constant(a, v.index); break;
+    }
+    stack_push(a, out);
+}
+
+Error invalid(uint8_t opcode) { return Error::invalid_bytecode(swf::error::Avm1ParseError{opcode, {}}); }
+
+// Push read from the bytes, each operand pushed as soon as it is read.
+Result<void> stream_push(Activation& a, std::span<const uint8_t> d, size_t pos, size_t& next) {
+    if (pos + 3 > d.size()) return std::unexpected(invalid(0));
+    const size_t declared_end = pos + 3 + (d[pos + 1] | (d[pos + 2] << 8));
+    const size_t noted = a.avm1->stack_len();
+    size_t p = pos + 3;
+    auto cut = [&]() -> Result<void> {
+        a.avm1->truncate_stack(noted);
+        return std::unexpected(invalid(0x96));
+    };
+    while (p < declared_end) {
+        if (p >= d.size()) return cut();
+        const uint8_t type = d[p++];
+        auto need = [&](size_t n) { return p + n <= d.size(); };
+        auto u32 = [&](size_t at) {
+            return static_cast<uint32_t>(d[at]) | (static_cast<uint32_t>(d[at + 1]) << 8) |
+                   (static_cast<uint32_t>(d[at + 2]) << 16) | (static_cast<uint32_t>(d[at + 3]) << 24);
+        };
+        switch (type) {
+            case 0: {
+                size_t q = p;
+                while (q < d.size() && d[q] != 0) ++q;
+                if (q >= d.size()) return cut();
+                stack_push(a, string_value(a, d.subspan(p, q - p)));
+                p = q + 1;
+                break;
+            }
+            case 1:
+                if (!need(4)) return cut();
+                stack_push(a, number(std::bit_cast<float>(u32(p))));
+                p += 4;
+                break;
+            case 2: stack_push(a, Value::null()); break;
+            case 3: stack_push(a, Value()); break;
+            case 4:
+                if (!need(1)) return cut();
+                stack_push(a, read_register(a, d[p++]));
+                break;
+            case 5:
+                if (!need(1)) return cut();
+                stack_push(a, Value::boolean(d[p++] != 0));
+                break;
+            case 6:
+                if (!need(8)) return cut();
+                stack_push(a, number(std::bit_cast<double>((uint64_t{u32(p)} << 32) | u32(p + 4))));
+                p += 8;
+                break;
+            case 7:
+                if (!need(4)) return cut();
+                stack_push(a, Value::number(static_cast<int32_t>(u32(p))));
+                p += 4;
+                break;
+            case 8:
+                if (!need(1)) return cut();
+                stack_push(a, constant(a, d[p++]));
+                break;
+            case 9:
+                if (!need(2)) return cut();
+                stack_push(a, constant(a, static_cast<uint16_t>(d[p] | (d[p + 1] << 8))));
+                p += 2;
+                break;
+            default: PENNON_WARN("swf::avm1::read", "Invalid value type in ActionPush: {}", type); break;
+        }
+    }
+    next = p;
+    if (p > declared_end) {
+        next = std::min(declared_end, d.size());
+        PENNON_WARN("swf::avm1::read", "Length mismatch in AVM1 action: {}", "Push");
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<Value> pop_call_args(Activation& a, uint32_t count) {
+    const size_t n = std::min<size_t>(count, a.avm1->stack_len());
+    std::vector<Value> args;
+    args.reserve(n);
+    for (size_t i = 0; i < n; ++i) args.push_back(pop(a));
+    return args;
+}
+
+Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame& frame) {
+    using K = types::ActionKind;
+    switch (action.kind) {
+        case K::Add:
+        case K::Add2:
+        case K::And:
+        case K::AsciiToChar:
+        case K::BitAnd:
+        case K::BitLShift:
+        case K::BitOr:
+        case K::BitRShift:
+        case K::BitURShift:
+        case K::BitXor:
+        case K::CharToAscii:
+        case K::Decrement:
+        case K::Divide:
+        case K::Equals:
+        case K::Equals2:
+        case K::Greater:
+        case K::Increment:
+        case K::Less:
+        case K::Less2:
+        case K::MBAsciiToChar:
+        case K::MBCharToAscii:
+        case K::MBStringExtract:
+        case K::MBStringLength:
+        case K::Modulo:
+        case K::Multiply:
+        case K::Not:
+        case K::Or:
+        case K::Pop:
+        case K::PushDuplicate:
+        case K::RandomNumber:
+        case K::StackSwap:
+        case K::StrictEquals:
+        case K::StringAdd:
+        case K::StringEquals:
+        case K::StringExtract:
+        case K::StringGreater:
+        case K::StringLength:
+        case K::StringLess:
+        case K::Subtract:
+        case K::ToInteger:
+        case K::ToNumber:
+        case K::ToString: return arith_action(a, action.kind);
+        case K::Push:
+            for (const auto& v : action.get<types::Push>()->values) push_swf_value(a, v);
+            return ActionOutcome::cont();
+        case K::End:
+        case K::Return:
+        case K::Throw:
+        case K::Jump:
+        case K::If:
+        case K::With:
+        case K::Try:
+        case K::Call:
+        case K::DefineFunction:
+        case K::DefineFunction2:
+        case K::Unknown: return control_action(a, action, frame);
+        default: return object_action(a, action);
+    }
+}
+
+Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
+                               std::shared_ptr<const DecodedBlock> block) {
+    const std::span<const uint8_t> d(*data);
+    const size_t len = d.size();
+    Frame frame{data, start, end, start};
+    size_t pos = start;
+    uint32_t k = block ? block->op_at(pos) : kNoOp;
+    const auto& simple = simple_actions();
+    for (;;) {
+        AVM1_TRY_VOID(a.context().count_steps(1));
+        if (pos >= end) return ActionOutcome::finished();
+        if (block && k != kNoOp) {
+            const Op& op = block->ops()[k];
+            switch (op.kind) {
+                case OpKind::Simple: {
+                    frame.next_pos = op.end;
+                    const ActionOutcome r = AVM1_TRY(dispatch(a, *simple[op.byte], frame));
+                    if (r.kind != ActionOutcome::Kind::Continue) return r;
+                    pos = op.end;
+                    k = op.next;
+                    continue;
+                }
+                case OpKind::StoreRegister: {
+                    const Value top = pop(a);
+                    stack_push(a, top);
+                    store_register(a, op.byte, top);
+                    pos = op.end;
+                    k = op.next;
+                    continue;
+                }
+                case OpKind::Push:
+                    for (uint32_t i = 0; i < op.operand2; ++i) push_decoded(a, block->values()[op.operand + i], d);
+                    pos = op.end;
+                    k = op.next;
+                    continue;
+                case OpKind::Jump:
+                    pos = op.operand;
+                    k = op.operand2;
+                    continue;
+                case OpKind::If:
+                    if (pop(a).as_bool(a.swf_version())) {
+                        pos = op.operand;
+                        k = op.operand2;
+                    } else {
+                        pos = op.end;
+                        k = op.next;
+                    }
+                    continue;
+                case OpKind::Generic: break;
+            }
+        }
+        // From the bytes.
+        const bool had_block = static_cast<bool>(block);
+        size_t next = pos;
+        if (pos < len && d[pos] == 0x96) {
+            AVM1_TRY_VOID(stream_push(a, d, pos, next));
+        } else {
+            swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), a.swf_version());
+            auto action = reader.read_action();
+            if (!action) return std::unexpected(Error::invalid_bytecode(action.error()));
+            frame.next_pos = len - reader.remaining();
+            const ActionOutcome r = AVM1_TRY(dispatch(a, *action, frame));
+            if (r.kind != ActionOutcome::Kind::Continue) return r;
+            next = frame.next_pos;
+        }
+        if (!had_block && next < pos) block = a.avm1->cache.get(data, start, end, true);
+        pos = next;
+        k = block ? block->op_at(pos) : kNoOp;
+    }
+}
+
+}  // namespace detail
+
+Result<ActionOutcome> run_actions(Activation& activation, const SharedBytes& data, size_t start, size_t end) {
+    auto block = activation.avm1->cache.get(data, start, end, false);
+    auto r = detail::run_code(activation, data, start, end, std::move(block));
+    activation.avm1->carry.scope = nullptr;
+    return r;
+}
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,123 @@
+#include "core/avm1/runtime.hpp"
+
+#include "base/log.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/scripting/stack_guard.hpp"
+#include "swf/container.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+constexpr std::string_view kTarget = "pennon_core::avm1::runtime";
+
+bool stack_low() {
+    if (!stack_guard::below_soft_line(stack_guard::position())) return false;
+    stack_guard::log_avm1_overflow();
+    return true;
+}
+}  // namespace
+
+Avm1::Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings)
+    : env7(GlobalEnv::create(mc, strings)),
+      env6(GlobalEnv::create(mc, strings)),
+      constant_pool(pennon_gc::Gc<ConstantPool>::make(mc)),
+      admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }) {}
+
+Value Avm1::pop() {
+    if (stack.empty()) {
+        PENNON_WARN(kTarget, "Avm1::pop: Stack underflow");
+        return Value();
+    }
+    const Value v = stack.back();
+    stack.pop_back();
+    return v;
+}
+
+void Avm1::push(Value v) {
+    if (stack.size() >= kStackSoftLimit && stack.size() == stack.capacity()) {
+        const size_t grown = stack.capacity() * 2;
+        if (!admit_stack_growth || !admit_stack_growth((grown - stack.capacity()) * sizeof(Value))) {
+            if (!stack_refused_warned_) {
+                PENNON_WARN(kTarget, "Avm1::push: the operand stack may not grow past {} values; values are dropped",
+                            stack.size());
+                stack_refused_warned_ = true;
+            }
+            return;
+        }
+        stack.reserve(grown);
+    }
+    stack.push_back(v);
+}
+
+void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
+                            Object clip, const char* name) {
+    if (halted) return;
+    if (stack_low()) return;
+    const GlobalEnv& env = env_for(swf_version);
+    if (!clip) clip = Object::new_plain(context.gc(), Value::object(env.object_proto));
+    Activation act(context, swf_version);
+    act.avm1 = this;
+    act.id.name = name;
+    act.scope = Scope::make(context.gc(), env.global_scope, ScopeKind::Target, clip);
+    act.constant_pool = constant_pool;
+    act.this_value = Value::object(clip);
+    act.base_object = clip;
+    auto r = run_actions(act, data, start, end);
+    if (!r) handle_error(act, r.error());
+}
+
+void Avm1::run_method(Context& context, uint8_t swf_version, Object object, AvmString name,
+                      std::span<const Value> args) {
+    if (halted) return;
+    if (stack_low()) return;
+    const GlobalEnv& env = env_for(swf_version);
+    Activation act(context, swf_version);
+    act.avm1 = this;
+    act.id.name = "[Method]";
+    act.scope = env.global_scope;
+    act.constant_pool = constant_pool;
+    act.this_value = Value::object(env.global);
+    // A looping handler times out every time it runs: its errors are reported
+    // (and halt the run-time) like a frame script's.
+    auto r = object.call_method(name, args, act, CallReason::Special);
+    if (!r) handle_error(act, r.error());
+}
+
+void Avm1::handle_error(Activation& activation, const Error& error) {
+    switch (error.kind()) {
+        case Error::Kind::ThrownValue: {
+            const Value v = error.thrown();
+            PENNON_WARN(kTarget, "Uncaught AVM1 error: {}", v.debug());
+            auto s = v.coerce_to_string(activation);
+            const std::string text = s ? fmt::format("{}", *s) : std::string("[type Object]");
+            PENNON_WARN("avm_warning", "Uncaught exception, {}", text);
+            return;
+        }
+        case Error::Kind::NativeStackLow: return;
+        case Error::Kind::InvalidBytecode:
+            PENNON_ERROR(kTarget, "{}: {}", error.to_string(), error.parse_error().to_string());
+            break;
+        default: PENNON_ERROR(kTarget, "{}", error.to_string()); break;
+    }
+    if (halted) return;
+    halted = true;
+    PENNON_ERROR(kTarget, "No more actions will be executed in this movie.");
+}
+
+void Avm1::emit_trace(std::string_view line) {
+    if (trace_output) trace_output(line);
+    else PENNON_INFO("avm_trace", "{}", line);
+}
+
+void Avm1::trace(pennon_gc::Tracer& t) const {
+    env7.trace(t);
+    env6.trace(t);
+    for (const Value& v : stack) v.trace(t);
+    for (const Value& v : registers) v.trace(t);
+    t.visit(constant_pool);
+    index_names.trace(t);
+    t.visit(carry.scope);
+}
+
+}  // namespace pennon_core::avm1

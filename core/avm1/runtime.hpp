@@ -1,0 +1,118 @@
+#pragma once
+// The per-player record of the AVM1 run-time: both global environments, the
+// operand stack, the global registers, the constant pool, the decoded-block
+// cache and the with carry; the entry points that run scripts, and the one
+// place where errors that leave a script are reported.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/constant_pool.hpp"
+#include "core/avm1/decode.hpp"
+#include "core/avm1/global_env.hpp"
+#include "core/avm1/scope.hpp"
+
+namespace pennon_core::avm1 {
+
+class Error;
+
+// The outcome of an action or a block.
+struct ActionOutcome {
+    enum class Kind : uint8_t { Continue, Finished, Returned } kind = Kind::Continue;
+    Value value;
+    static ActionOutcome cont() { return {}; }
+    static ActionOutcome finished() { return {Kind::Finished, Value()}; }
+    static ActionOutcome returned(Value v) { return {Kind::Returned, v}; }
+};
+
+class Avm1;
+
+// What the value layer asks of the run-time: bytecode calls and the globals.
+class RuntimeHost : public Host {
+public:
+    explicit RuntimeHost(Avm1& avm1) : avm1_(&avm1) {}
+    Result<Value> exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
+                                uint8_t depth, std::span<const Value> args, CallReason reason,
+                                uint32_t property_id) override;
+    std::optional<Object> global_object(uint8_t swf_version) override;
+
+private:
+    Avm1* avm1_;
+};
+
+class Avm1 {
+public:
+    // The stack grows past this many values only as memory admission allows.
+    static constexpr size_t kStackSoftLimit = size_t{1} << 20;
+
+    Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
+
+    const GlobalEnv& env_for(uint8_t swf_version) const { return swf_version > 6 ? env7 : env6; }
+
+    // Pops the top value; an empty stack gives Undefined with a warning.
+    Value pop();
+    // Pushes; past the soft limit a push that admission refuses is dropped
+    // (with one warning).
+    void push(Value v);
+    size_t stack_len() const { return stack.size(); }
+    void truncate_stack(size_t len) {
+        if (stack.size() > len) stack.resize(len);
+    }
+
+    // Runs an action block [start, end) of a movie's data as top-level code
+    // whose scope is a clip scope over `clip` (a fresh object when null) on the
+    // global scope. Errors go to handle_error.
+    void run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
+                          Object clip, const char* name = "[Frame]");
+    // Calls a method of an object on behalf of the player; errors go to
+    // handle_error (a halted run-time calls nothing).
+    void run_method(Context& context, uint8_t swf_version, Object object, AvmString name, std::span<const Value> args);
+    // Reports an error that left a script; anything but a thrown value or a
+    // low native stack halts the run-time for good.
+    void handle_error(Activation& activation, const Error& error);
+
+    // Script output of the global trace function (default: the "avm_trace" log).
+    void emit_trace(std::string_view line);
+
+    void trace(pennon_gc::Tracer& t) const;
+
+    // The player's random numbers (RandomNumber).
+    uint32_t random() {
+        rng_ ^= rng_ << 13;
+        rng_ ^= rng_ >> 17;
+        rng_ ^= rng_ << 5;
+        return rng_;
+    }
+
+    RuntimeHost host{*this};
+    GlobalEnv env7;
+    GlobalEnv env6;
+    std::vector<Value> stack;
+    std::array<Value, 4> registers{};
+    pennon_gc::Gc<ConstantPool> constant_pool;
+    DecodedCache cache;
+    IndexNames index_names;
+    // The end of the last with body that ended a block, and its scope.
+    struct WithCarry {
+        size_t address = SIZE_MAX;
+        pennon_gc::Gc<Scope> scope;
+    } carry;
+    uint16_t max_recursion_depth = 255;
+    bool halted = false;
+    // Where trace lines go; none: the log.
+    std::function<void(std::string_view)> trace_output;
+    // Asked before the stack grows past the soft limit (bytes).
+    std::function<bool(uint64_t)> admit_stack_growth;
+
+private:
+    bool stack_refused_warned_ = false;
+    uint32_t rng_ = 0x9E3779B9u;
+};
+
+// Runs a block of `data` in `activation` (through the decoded-block cache).
+Result<ActionOutcome> run_actions(Activation& activation, const SharedBytes& data, size_t start, size_t end);
+
+}  // namespace pennon_core::avm1

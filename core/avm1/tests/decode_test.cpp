@@ -1,0 +1,211 @@
+// Pre-decoded blocks: op kinds, links and Push operands; what falls back to
+// the reader; the cache's first, second and decode-now requests and its
+// sweep; the payload-less action table; skipping actions.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "avm1asm/avm1asm.hpp"
+#include "core/avm1/decode.hpp"
+#include "swf/avm1/read.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace {
+
+using namespace pennon_core::avm1;
+
+SharedBytes movie(std::string_view source) {
+    auto b = avm1asm::assemble_block(source);
+    EXPECT_TRUE(b) << b.error().to_string();
+    return std::make_shared<const std::vector<std::uint8_t>>(b ? *b : std::vector<std::uint8_t>{});
+}
+
+DecodedBlock decode_all(const SharedBytes& data) { return DecodedBlock::decode(*data, 0, data->size()); }
+
+// "kind@start-end" per op, with "->target" for branches; links checked on the way.
+std::string summary(const DecodedBlock& block) {
+    std::string out;
+    const auto ops = block.ops();
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const Op& op = ops[i];
+        const char* names[] = {"simple", "store", "push", "jump", "if", "generic"};
+        out += fmt::format("{}{}@{}-{}", i ? " " : "", names[static_cast<int>(op.kind)], op.start, op.end);
+        if (op.kind == OpKind::Jump || op.kind == OpKind::If) {
+            out += fmt::format("->{}", op.operand);
+            EXPECT_EQ(op.operand2, block.op_at(op.operand));
+        }
+        EXPECT_EQ(op.next, i + 1 < ops.size() && ops[i + 1].start == op.end ? i + 1 : kNoOp);
+    }
+    return out;
+}
+
+TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
+    const SharedBytes data = movie(
+        "ConstantPool \"a\" \"b\"\n"
+        "top:\n"
+        "Push \"hi\", 1, true, r:2, c:0, c16:1, null, undefined, f:1.5, 2.5\n"
+        "StoreRegister 1\n"
+        "Pop\n"
+        "If out\n"
+        "Jump top\n"
+        "DefineFunction \"f\" () {\n Pop\n Pop\n}\n"
+        "Op 0x70\n"
+        "out:\n"
+        "Stop\n");
+    const DecodedBlock block = decode_all(data);
+    EXPECT_EQ(summary(block),
+              "generic@0-9 push@9-46 store@46-50 simple@50-51 if@51-56->73 jump@56-61->9 generic@61-72 "
+              "generic@72-73 simple@73-74");
+    const auto ops = block.ops();
+    EXPECT_EQ(ops[4].operand2, 8u);
+    EXPECT_EQ(ops[5].operand2, 1u);
+    EXPECT_EQ(ops[2].byte, 1);
+    EXPECT_EQ(ops[3].byte, 0x17);
+    EXPECT_EQ(ops[1].operand, 0u);
+    ASSERT_EQ(ops[1].operand2, 10u);
+
+    const auto v = block.values();
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_EQ(v[0].kind, PushKind::String);
+    EXPECT_EQ(std::string(data->begin() + v[0].word, data->begin() + v[0].word + v[0].wide), "hi");
+    EXPECT_EQ(v[1].kind, PushKind::Int);
+    EXPECT_EQ(v[1].word, 1u);
+    EXPECT_EQ(v[2].kind, PushKind::Bool);
+    EXPECT_EQ(v[2].small, 1);
+    EXPECT_EQ(v[3].kind, PushKind::Register);
+    EXPECT_EQ(v[3].small, 2);
+    EXPECT_EQ(v[4].kind, PushKind::Constant);
+    EXPECT_EQ(v[4].index, 0);
+    EXPECT_EQ(v[5].kind, PushKind::Constant);
+    EXPECT_EQ(v[5].index, 1);
+    EXPECT_EQ(v[6].kind, PushKind::Null);
+    EXPECT_EQ(v[7].kind, PushKind::Undefined);
+    EXPECT_EQ(v[8].kind, PushKind::Float);
+    EXPECT_EQ(std::bit_cast<float>(v[8].word), 1.5f);
+    EXPECT_EQ(v[9].kind, PushKind::Double);
+    EXPECT_EQ(std::bit_cast<double>(v[9].wide), 2.5);
+}
+
+TEST(Avm1Decode, WhatTheOpsCannotHoldFallsBackToTheReader) {
+    struct Case {
+        const char* source;
+        const char* ops;
+        std::size_t values = 0;
+    };
+    const Case cases[] = {
+        {"Raw 96 00 00", "push@0-3"},                                                   // no operands: count 0
+        {"Raw 96 02 00 0A 00", "generic@0-5"},                                          // unknown type byte
+        {"Raw 96 02 00 00 41 00 07", "generic@0-5 simple@5-6 simple@6-7"},              // string past the declared end
+        {"Raw 96 05 00 02", "generic@0-4"},                                             // declared past the data
+        {"Raw 96 01 00 07 01 00 00", "generic@0-4 generic@4-5 simple@5-6 simple@6-7"},  // integer cut by its length
+        {"Raw 87 02 00 01 02", "generic@0-5"},                                          // StoreRegister of two bytes
+        {"Raw 87 01 00", "generic@0-3"},                                                // its register past the data
+        {"Jump -100", "jump@0-5->5"},                                                   // before the data: the end
+        {"Push 1\nIf -13\nJump 3\nPop", "push@0-8 if@8-13->0 jump@13-18->19 simple@18-19"},
+        {"Raw 9D 03 00 01 00 00", "generic@0-6"},  // If of three bytes
+        {"Pop\nRaw 96 01", "simple@0-1"},          // header cut short stops
+        {"With {\n Pop\n Pop\n}\nStop", "generic@0-7 simple@7-8"},
+        {"Try {\n Pop\n} catch r:1 {\n Pop\n} finally {\n Pop\n}\nStop", "generic@0-14 simple@14-15"},
+        {"Raw 8F 02 00 00 00 17", "generic@0-5 simple@5-6"},  // Try too short: no bodies
+        {"DefineFunction2 \"g\" (r:1 a, b) {\n Pop\n}\nStop", "generic@0-19 simple@19-20"},
+        {"Raw 9B 05 00 41 42", ""},  // unterminated name stops
+        {"Raw 94 02 00 05", ""},     // With size past the data
+        {"Op 0xA0 01 02", "generic@0-5"},
+    };
+    for (const auto& c : cases) {
+        const SharedBytes data = movie(c.source);
+        const DecodedBlock block = decode_all(data);
+        EXPECT_EQ(summary(block), c.ops) << c.source;
+        if (std::string_view(c.ops).starts_with("generic@0")) {
+            EXPECT_TRUE(block.values().empty()) << c.source;  // values of a failed Push are dropped
+        }
+    }
+    // A slice: empty, ending past the data, starting inside it.
+    const SharedBytes data = movie("Pop\nPop\nStop");
+    EXPECT_TRUE(DecodedBlock::decode(*data, 2, 2).ops().empty());
+    EXPECT_TRUE(DecodedBlock::decode(*data, 3, 1).ops().empty());
+    EXPECT_EQ(summary(DecodedBlock::decode(*data, 1, 1000)), "simple@1-2 simple@2-3");
+    EXPECT_EQ(DecodedBlock::decode(*data, 1, 3).op_at(2), 1u);
+    EXPECT_EQ(DecodedBlock::decode(*data, 1, 3).op_at(0), kNoOp);
+}
+
+TEST(Avm1Decode, CacheDecodesOnTheSecondRequestOrWhenAskedAtOnce) {
+    DecodedCache cache;
+    const SharedBytes a = movie("Pop\nPop\nStop");
+    EXPECT_EQ(cache.get(a, 0, 3, false), nullptr);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.sweep_threshold(), 4096u);
+    auto second = cache.get(a, 0, 3, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ops().size(), 3u);
+    EXPECT_EQ(cache.get(a, 0, 3, false), second);  // decoded once
+    // Another range of the same data is another block.
+    auto now = cache.get(a, 1, 3, true);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->ops().size(), 2u);
+    EXPECT_EQ(cache.size(), 2u);
+    // The cache keeps no movie alive, and a block outlives its entry while used.
+    std::weak_ptr<const std::vector<std::uint8_t>> weak = a;
+    {
+        SharedBytes gone = movie("Pop");
+        weak = gone;
+        cache.get(gone, 0, 1, true);
+    }
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(Avm1Decode, CacheSweepsDeadMoviesWhenFull) {
+    DecodedCache cache;
+    const SharedBytes live = movie(std::string(9000, '\n') + "Pop");
+    cache.get(live, 0, 1, false);
+    {
+        const SharedBytes dead = movie("Pop");
+        for (std::size_t end = 1; end < 4096; ++end) cache.get(dead, 0, end, false);
+    }
+    EXPECT_EQ(cache.size(), 4096u);
+    // A hit neither sweeps nor grows the map.
+    ASSERT_NE(cache.get(live, 0, 1, false), nullptr);
+    EXPECT_EQ(cache.size(), 4096u);
+    // A miss at the threshold sweeps the dead movie's entries.
+    cache.get(live, 1, 2, false);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.sweep_threshold(), 4096u);
+    // When every entry lives, the threshold doubles with the live size.
+    for (std::size_t end = 3; cache.size() < 4096; ++end) cache.get(live, 0, end, false);
+    cache.get(live, 5, 6, false);
+    EXPECT_EQ(cache.size(), 4097u);
+    EXPECT_EQ(cache.sweep_threshold(), 8192u);
+}
+
+TEST(Avm1Decode, SimpleActionsAreTheKnownCodesBelow0x80) {
+    const auto& table = simple_actions();
+    for (unsigned byte = 0; byte < 128; ++byte) {
+        const auto code = swf::avm1::opcode_from_u8(static_cast<std::uint8_t>(byte));
+        ASSERT_EQ(table[byte].has_value(), code.has_value()) << byte;
+        if (code) {
+            EXPECT_EQ(table[byte]->kind, swf::avm1::types::action_kind(*code));
+        }
+    }
+    EXPECT_EQ(&simple_actions(), &table);
+}
+
+TEST(Avm1Decode, SkipActionsStepsOverBodiesAndWarnsOnErrors) {
+    const SharedBytes data = movie("DefineFunction () {\n Pop\n Pop\n}\nWith {\n Stop\n}\nPush 1\nPlay");
+    swf::avm1::read::Reader reader(*data, 10);
+    runtime::skip_actions(reader, 2);
+    auto next = reader.read_action();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->kind, swf::avm1::types::ActionKind::Push);
+
+    pennon::testing::LogLines log("pennon_core::avm1::runtime");
+    const SharedBytes cut = movie("Pop\nRaw 96 05 00 07");
+    swf::avm1::read::Reader r2(*cut, 10);
+    runtime::skip_actions(r2, 3);
+    EXPECT_TRUE(r2.empty());
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[0].starts_with("Couldn't skip action: ")) << lines[0];
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The machine's limits: nested calls, the native stack, the script clock,
+// the operand stack and what bad counts pop.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/tests/machine.hpp"
+#include "platform/clock.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace {
+
+using namespace avm1_machine_test;
+using pennon::testing::LogLines;
+
+constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
+
+// r(n) = n > 0 ? r(n - 1) + 1 : 0, then trace(r(N)).
+std::string nested_calls(int n) {
+    return "DefineFunction2 \"r\" regs=2 (r:1 n) {\n"
+           " Push r:1, 0\n Greater\n Not\n If base\n"
+           " Push r:1\n Decrement\n Push 1, \"r\"\n CallFunction\n Increment\n Return\n"
+           " base:\n Push 0\n Return\n"
+           "}\n"
+           "Push " +
+           std::to_string(n) + ", 1, \"r\"\nCallFunction\n" + kTrace + "Push \"after\"\n" + kTrace;
+}
+
+TEST(Avm1Limits, TwoHundredFiftyFourNestedCallsReturnAndTheNextHalts) {
+    {
+        LogLines log("pennon_core::avm1::runtime");
+        const auto ok = run_program(nested_calls(253), 7);
+        EXPECT_EQ(ok.joined(), "253\nafter\n");
+        EXPECT_FALSE(ok.halted);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    LogLines log("pennon_core::avm1::runtime");
+    const auto over = run_program(nested_calls(254), 7);
+    EXPECT_TRUE(over.traces.empty());
+    EXPECT_TRUE(over.halted);
+    const std::vector<std::string> expected = {
+        "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.",
+        "No more actions will be executed in this movie."};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+TEST(Avm1Limits, EndlessRecursionUnderAHighLimitEndsAtTheNativeStack) {
+    const std::string program =
+        "DefineFunction \"f\" () {\n Push 0, \"f\"\n CallFunction\n Return\n}\n"
+        "Push 0, \"f\"\nCallFunction\nPop\nPush \"after\"\n" +
+        std::string(kTrace);
+    const auto r = run_program(program, 7, [](Avm1& rt, Context&) { rt.max_recursion_depth = 65535; });
+    // The error ends the block but does not halt the run-time.
+    EXPECT_TRUE(r.traces.empty());
+    EXPECT_FALSE(r.halted);
+}
+
+pennon_platform::ManualClock* g_clock = nullptr;
+int g_ticks = 0;
+
+Result<Value> tick(Activation&, Object, std::span<const Value>) {
+    ++g_ticks;
+    g_clock->advance(std::chrono::milliseconds(10));
+    return Value();
+}
+
+TEST(Avm1Limits, AnEndlessLoopTimesOutOnTheScriptClock) {
+    pennon_platform::ManualClock clock;
+    g_clock = &clock;
+    g_ticks = 0;
+    // while (true) { tick(); }: four actions and 10 ms a turn.
+    const std::string program = "top:\nPush 0, \"tick\"\nCallFunction\nPop\nJump top\n";
+    LogLines log("pennon_core::avm1::runtime");
+    const auto r = run_program(program, 7, [](Avm1& rt, Context& context) {
+        auto& mc = context.gc();
+        rt.env7.global.define_value(
+            mc, AvmString::new_utf8(mc, "tick"),
+            Value::object(FunctionObject::build(mc, FunctionData::of_native(tick), std::nullopt, std::nullopt)), 0);
+        context.run_start = pennon_platform::now();
+        context.max_execution_duration = std::chrono::seconds(15);
+    });
+    EXPECT_TRUE(r.halted);
+    const std::vector<std::string> expected = {
+        "A script in this movie has taken too long to execute and has been terminated.",
+        "No more actions will be executed in this movie."};
+    EXPECT_EQ(log.lines(), expected);
+    // The clock is read once per 2,000 actions (500 turns): the run ends at the
+    // first reading past 15 s.
+    EXPECT_GE(g_ticks, 1500);
+    EXPECT_LE(g_ticks, 2000);
+    EXPECT_EQ(g_ticks % 500, 0);
+}
+
+TEST(Avm1Limits, InitArrayAndInitObjectPopOnlyWhatIsThere) {
+    LogLines log("pennon_core::avm1::activation");
+    // A count of 2^31 - 1 with two values on the stack: an array of that
+    // length whose first elements are the two values, the rest holes.
+    const std::string program = std::string("Push \"b\", \"a\", 2147483647\nInitArray\nStoreRegister 1\n") +
+                                "Push \"length\"\nGetMember\n" + kTrace + "Push r:1, 0\nGetMember\n" + kTrace +
+                                "Push r:1, 5\nGetMember\nTypeOf\n" + kTrace +
+                                "Push \"k\", 1, 1000000\nInitObject\nPush \"k\"\nGetMember\n" + kTrace +
+                                "Push -1\nInitArray\nTypeOf\n" + kTrace;
+    EXPECT_EQ(run_program(program, 7).joined(), "2147483647\na\nundefined\n1\nundefined\n");
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST(Avm1Limits, TheOperandStackGrowsPastItsSoftLimitOnlyWhenAdmitted) {
+    for (const bool admit : {false, true}) {
+        LogLines log("pennon_core::avm1::runtime");
+        pennon_gc::Arena<Root> arena(
+            [](pennon_gc::Mutation& mc) { return Root{pennon_common::avm_string::AvmStringInterner::make(mc)}; });
+        arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+            pennon_common::avm_string::StringContext strings(mc, root.interner);
+            Avm1 rt(mc, strings);
+            uint64_t asked = 0;
+            rt.admit_stack_growth = [&](uint64_t bytes) {
+                asked += bytes;
+                return admit;
+            };
+            for (size_t i = 0; i < Avm1::kStackSoftLimit + 10; ++i) rt.push(Value::number(static_cast<double>(i)));
+            EXPECT_EQ(rt.stack_len(), admit ? Avm1::kStackSoftLimit + 10 : Avm1::kStackSoftLimit);
+            EXPECT_GT(asked, 0u);
+            // What is there still pops in order.
+            const size_t len = rt.stack_len();
+            EXPECT_EQ(rt.pop().get_number(), static_cast<double>(len - 1));
+        });
+        int warnings = 0;
+        for (const auto& l : log.lines()) warnings += l.starts_with("Avm1::push:");
+        EXPECT_EQ(warnings, admit ? 0 : 1);
+    }
+}
+
+// Runs a program on a thread with a 1 MiB stack.
+avm1_machine_test::Outcome run_on_small_stack(const std::string& program) {
+    struct Job {
+        std::vector<uint8_t> program;
+        avm1_machine_test::Outcome out;
+    } job{*avm1asm::assemble_block(program), {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1024 * 1024);
+    pthread_t thread;
+    pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            auto* j = static_cast<Job*>(p);
+            j->out = run_bytes(std::move(j->program), 7);
+            return nullptr;
+        },
+        &job);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return job.out;
+}
+
+TEST(Avm1Limits, NestedWithAndTryBodiesStopAtTheNativeStack) {
+    for (const char* open : {"Push true\nWith {\n", "Try {\n"}) {
+        std::string program;
+        const int levels = 3000;
+        for (int i = 0; i < levels; ++i) program += open;
+        program += "Push \"innermost\"\n" + std::string(kTrace);
+        for (int i = 0; i < levels; ++i) program += "}\n";
+        program += "Push \"after\"\n" + std::string(kTrace);
+        const auto r = run_on_small_stack(program);
+        // The native-stack error ends the frame script without halting.
+        EXPECT_TRUE(r.traces.empty()) << open << r.joined();
+        EXPECT_FALSE(r.halted) << open;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Avm1Limits, AMethodCallThatTimesOutIsReportedAndHaltsLaterCalls) {
+    pennon_platform::ManualClock clock;
+    g_clock = &clock;
+    g_ticks = 0;
+    // this.onEvent = function () { while (true) tick(); }; then the player calls it twice.
+    const auto bytes = *avm1asm::assemble_block(
+        "Push \"onEvent\"\nDefineFunction () {\n top:\n Push 0, \"tick\"\n CallFunction\n Pop\n Jump top\n}\n"
+        "SetVariable\n");
+    const auto data = std::make_shared<const std::vector<uint8_t>>(bytes);
+    LogLines log("pennon_core::avm1::runtime");
+    int ticks_after_first = -1;
+    run_program("", 7, [&](Avm1& rt, Context& context) {
+        auto& mc = context.gc();
+        rt.env7.global.define_value(
+            mc, AvmString::new_utf8(mc, "tick"),
+            Value::object(FunctionObject::build(mc, FunctionData::of_native(tick), std::nullopt, std::nullopt)), 0);
+        const Object clip = Object::new_plain(mc, Value::object(rt.env7.object_proto));
+        rt.run_frame_script(context, 7, data, 0, data->size(), clip);
+        context.run_start = pennon_platform::now();
+        context.max_execution_duration = std::chrono::seconds(15);
+        rt.run_method(context, 7, clip, AvmString::new_utf8(mc, "onEvent"), {});
+        EXPECT_TRUE(rt.halted);
+        ticks_after_first = g_ticks;
+        context.run_start = pennon_platform::now();
+        rt.run_method(context, 7, clip, AvmString::new_utf8(mc, "onEvent"), {});
+    });
+    EXPECT_GE(ticks_after_first, 1500);
+    EXPECT_EQ(g_ticks, ticks_after_first);  // the halted run-time called nothing
+    const std::vector<std::string> expected = {
+        "A script in this movie has taken too long to execute and has been terminated.",
+        "No more actions will be executed in this movie."};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Assembled programs on the run-time: what they trace in each SWF version.
+#include <gtest/gtest.h>
+
+#include "core/avm1/tests/machine.hpp"
+
+namespace {
+
+using avm1_machine_test::run_program;
+
+// Traces the value on top of the stack.
+constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
+
+std::string traced(std::string_view program, uint8_t version) {
+    return run_program(std::string(program) + "\n" + kTrace, version).joined();
+}
+
+TEST(Avm1Machine, ArithmeticFollowsTheVersionRules) {
+    struct Case {
+        const char* program;  // leaves one value
+        uint8_t version;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Push 5, 0\nDivide", 4, "#ERROR#"},
+        {"Push 5, 0\nDivide", 5, "Infinity"},
+        {"Push 0, 0\nDivide", 6, "NaN"},
+        {"Push \"1\", 2\nAdd2", 6, "12"},
+        {"Push 1, 2\nAdd2", 6, "3"},
+        {"Push \"1\", \"2\"\nAdd", 6, "3"},
+        {"Push -1, 0\nMultiply\nPush \"x\"\nStringAdd", 6, "0x"},
+        {"Push 7, -3\nModulo", 6, "1"},
+        {"Push -7, 3\nModulo", 6, "-1"},
+        {"Push -1, 0\nBitURShift", 7, "4294967295"},
+        {"Push -1, 0\nBitURShift", 8, "-1"},
+        {"Push -1, 0\nBitURShift", 9, "-1"},
+        {"Push -1, 0\nBitURShift", 10, "4294967295"},
+        {"Push 1, 33\nBitLShift", 6, "2"},
+        {"Push -16, 2\nBitRShift", 6, "-4"},
+        {"Push 0x0F, 0x3C\nBitAnd", 6, "12"},
+        {"Push 0x0F, 0x3C\nBitOr", 6, "63"},
+        {"Push 0x0F, 0x3C\nBitXor", 6, "51"},
+        {"Push 4294967297.5\nToInteger", 6, "1"},
+        {"Push NaN, NaN\nStrictEquals", 6, "true"},
+        {"Push NaN, NaN\nEquals", 6, "false"},
+        {"Push \"hello\", 0, 2\nStringExtract", 6, "he"},
+        {"Push \"hello\", 2, -1\nStringExtract", 6, "ello"},
+        {"Push \"hello\", 9, 2\nStringExtract", 6, ""},
+        {"Push 65601\nAsciiToChar", 6, "A"},
+        {"Push -65471\nAsciiToChar", 6, "A"},
+        {"Push \"abc\"\nStringLength", 6, "3"},
+        {"Push \"abc\", \"abd\"\nStringLess", 6, "true"},
+        {"Push \"abc\", \"ab\"\nStringGreater", 6, "true"},
+        {"Push \"B\"\nCharToAscii", 6, "66"},
+        {"Push 1, 2\nLess2", 6, "true"},
+        {"Push 1, NaN\nLess2", 6, "undefined"},
+        {"Push 3, 2\nGreater", 6, "true"},
+        {"Push 0, true\nAnd", 6, "false"},
+        {"Push 1, 0\nOr", 6, "true"},
+        {"Push \"0\"\nNot", 6, "true"},
+        {"Push \"0\"\nNot", 7, "false"},
+        {"Push 0\nRandomNumber", 6, "0"},
+        {"Push 1\nRandomNumber", 6, "0"},
+        {"Push 1, 2\nStackSwap\nSubtract", 6, "1"},
+        {"Push 3\nPushDuplicate\nMultiply", 6, "9"},
+        {"Push 2.5\nIncrement", 6, "3.5"},
+        {"Push \"12\"\nToNumber\nPush 1\nAdd2", 6, "13"},
+        {"Push 1\nTypeOf", 6, "number"},
+        {"Push undefined\nTypeOf", 6, "undefined"},
+        {"Push \"s\"\nTypeOf", 6, "string"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(traced(c.program, c.version), std::string(c.out) + "\n") << c.program << " v" << int(c.version);
+}
+
+TEST(Avm1Machine, VariablesRegistersAndTheConstantPool) {
+    const std::string program =
+        "ConstantPool \"x\", \"y\"\n"
+        "Push c:0, 5\nSetVariable\n"
+        "Push c:1, c:0\nGetVariable\nPush 1\nAdd2\nSetVariable\n"
+        "Push c:1\nGetVariable\nStoreRegister 2\nPop\n"
+        "Push r:2\n" +
+        std::string(kTrace) +
+        "Push \"o\"\nPush \"a\", 1, \"b\", 2, 2\nInitObject\nSetVariable\n"
+        "Push \"o\"\nGetVariable\nPush \"b\"\nGetMember\n" +
+        kTrace + "Push \"o.a\"\nGetVariable\n" + kTrace + "Push \"hello\", \"length\"\nGetMember\n" + kTrace;
+    EXPECT_EQ(run_program(program, 6).joined(), "6\n2\n1\n5\n");
+    // Names ignore case below 7 and not from 7.
+    const std::string cased = std::string("Push \"Abc\", 1\nSetVariable\nPush \"aBC\"\nGetVariable\n") + kTrace;
+    EXPECT_EQ(run_program(cased, 6).joined(), "1\n");
+    EXPECT_EQ(run_program(cased, 7).joined(), "undefined\n");
+}
+
+TEST(Avm1Machine, JumpsLoopsAndTheDecodedPath) {
+    // A loop counting to 5 (a backward jump decodes the block in its first run).
+    const std::string program =
+        "Push \"i\", 0\nSetVariable\n"
+        "top:\n"
+        "Push \"i\"\nGetVariable\nPush 5\nLess2\nNot\nIf done\n"
+        "Push \"i\"\nGetVariable\n"
+        "Push 1, \"trace\"\nCallFunction\nPop\n"
+        "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\n"
+        "Jump top\n"
+        "done:\n"
+        "Push \"end\"\n"
+        "Push 1, \"trace\"\nCallFunction\nPop\n";
+    EXPECT_EQ(run_program(program, 6).joined(), "0\n1\n2\n3\n4\nend\n");
+    // End stops the block; a jump before the data ends it too.
+    EXPECT_EQ(run_program(std::string("Push 1\n") + kTrace + "End\nPush 2\n" + kTrace, 6).joined(), "1\n");
+    EXPECT_EQ(run_program(std::string("Push 1\n") + kTrace + "Jump -200\nPush 2\n" + kTrace, 6).joined(), "1\n");
+}
+
+TEST(Avm1Machine, FunctionsRecursionAndClosures) {
+    // fib(15) with DefineFunction2, registers and the constant pool, as compilers emit it.
+    const char* fib =
+        "ConstantPool \"fib\"\n"
+        "DefineFunction2 \"fib\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 n) {\n"
+        " Push r:1, 2\n Less2\n Not\n If recurse\n Push r:1\n Return\n"
+        " recurse:\n"
+        " Push r:1\n Decrement\n Push 1, c:0\n CallFunction\n"
+        " Push r:1, 2\n Subtract\n Push 1, c:0\n CallFunction\n"
+        " Add2\n Return\n"
+        "}\n"
+        "Push 15, 1, c:0\nCallFunction\n";
+    EXPECT_EQ(run_program(std::string(fib) + kTrace, 7).joined(), "610\n");
+
+    // A closure keeps the locals of the call that made it.
+    const char* closure =
+        "DefineFunction \"counter\" () {\n"
+        " Push \"n\", 0\n DefineLocal\n"
+        " DefineFunction () {\n  Push \"n\", \"n\"\n  GetVariable\n  Increment\n  SetVariable\n"
+        "  Push \"n\"\n  GetVariable\n  Return\n }\n"
+        " Return\n"
+        "}\n"
+        "Push \"c\", 0, \"counter\"\nCallFunction\nSetVariable\n"
+        "Push 0, \"c\"\nCallFunction\nPop\n"
+        "Push 0, \"c\"\nCallFunction\n";
+    EXPECT_EQ(run_program(std::string(closure) + kTrace, 6).joined(), "2\n");
+
+    // arguments, and parameters beyond the arguments.
+    const char* args =
+        "DefineFunction \"f\" (a, b) {\n Push \"arguments\"\n GetVariable\n Push \"length\"\n GetMember\n"
+        " Push \"b\"\n GetVariable\n TypeOf\n StringAdd\n Return\n}\n"
+        "Push \"x\", 1, \"f\"\nCallFunction\n";
+    EXPECT_EQ(run_program(std::string(args) + kTrace, 6).joined(), "1undefined\n");
+}
+
+TEST(Avm1Machine, ExceptionsThroughCallsTryAndFinally) {
+    const std::string program =
+        "DefineFunction \"thrower\" () {\n Push \"boom\"\n Throw\n}\n"
+        "Try {\n"
+        " Push 0, \"thrower\"\n CallFunction\n"
+        " Push \"not reached\"\n Push 1, \"trace\"\n CallFunction\n Pop\n"
+        "} catch \"e\" {\n"
+        " Push \"e\"\n GetVariable\n Push 1, \"trace\"\n CallFunction\n Pop\n"
+        "} finally {\n"
+        " Push \"finally\"\n Push 1, \"trace\"\n CallFunction\n Pop\n"
+        "}\n"
+        // A return in finally wins over the try body's.
+        "DefineFunction \"f\" () {\n Try {\n  Push \"try\"\n  Return\n } finally {\n  Push \"finally\"\n  Return\n "
+        "}\n}\n"
+        "Push 0, \"f\"\nCallFunction\n" +
+        std::string(kTrace) +
+        // The stack is cut back before the catch body; a register catch variable.
+        "Push \"below\"\n"
+        "Try {\n Push 1, 2, 3\n Push \"x\"\n Throw\n} catch r:0 {\n}\n" +
+        kTrace + "Push r:0\n" + kTrace;
+    EXPECT_EQ(run_program(program, 6).joined(), "boom\nfinally\nfinally\nbelow\nx\n");
+}
+
+TEST(Avm1Machine, AnUncaughtThrowIsReportedAndTheRunTimeGoesOn) {
+    const auto r = run_program("Push \"abc\"\nThrow", 6);
+    EXPECT_FALSE(r.halted);
+    EXPECT_TRUE(r.traces.empty());
+}
+
+TEST(Avm1Machine, ObjectsPrototypesAndInstanceof) {
+    const std::string program =
+        // function A() {}; A.prototype.f = function() { return "A.f"; }
+        "DefineFunction \"A\" () {\n}\n"
+        "Push \"A\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"f\"\n"
+        "DefineFunction () {\n Push \"A.f\"\n Return\n}\nSetMember\n"
+        // function B() {}; B extends A
+        "DefineFunction \"B\" () {\n}\n"
+        "Push \"B\"\nGetVariable\nPush \"A\"\nGetVariable\nExtends\n"
+        // (names ignore case below 7: the instance is not called b)
+        "Push \"inst\", 0, \"B\"\nNewObject\nSetVariable\n"
+        "Push 0, \"inst\"\nGetVariable\nPush \"f\"\nCallMethod\n" +
+        std::string(kTrace) + "Push \"inst\"\nGetVariable\nPush \"A\"\nGetVariable\nInstanceOf\n" + kTrace +
+        "Push \"inst\"\nGetVariable\nPush \"B\"\nGetVariable\nInstanceOf\n" + kTrace +
+        // arrays: [1, 2, 3] read back, length
+        "Push 3, 2, 1, 3\nInitArray\nStoreRegister 1\nPush 1\nGetMember\n" + kTrace +
+        "Push r:1, \"length\"\nGetMember\n" + kTrace +
+        // for..in over an object visits its keys
+        "Push \"k\"\nPush \"p\", 1, 1\nInitObject\nSetVariable\n"
+        "Push \"k\"\nEnumerate\n"
+        "loop:\nStoreRegister 0\nPush null\nEquals2\nIf done\nPush r:0\n" +
+        kTrace + "Jump loop\ndone:\n";
+    EXPECT_EQ(run_program(program, 6).joined(), "A.f\ntrue\ntrue\n2\n3\np\n");
+}
+
+TEST(Avm1Machine, WithPutsAnObjectInFrontOfTheScope) {
+    const std::string program =
+        "Push \"o\"\nPush \"v\", \"inner\", 1\nInitObject\nSetVariable\n"
+        "Push \"v\", \"outer\"\nSetVariable\n"
+        "Push \"o\"\nGetVariable\nWith {\n Push \"v\"\n GetVariable\n Push 1, \"trace\"\n CallFunction\n Pop\n}\n"
+        "Push undefined\nWith {\n Push \"skipped\"\n Push 1, \"trace\"\n CallFunction\n Pop\n}\n"
+        "Push \"v\"\nGetVariable\n" +
+        std::string(kTrace);
+    EXPECT_EQ(run_program(program, 6).joined(), "inner\nouter\n");
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Assembled movies in the headless player: frame scripts run in frame order,
+// initialisation blocks before the frame's scripts, errors halt later frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "avm1asm/avm1asm.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+namespace {
+
+// The trace lines of FRAMES frames of a movie assembled from `source`.
+std::string run_movie(std::string_view source, int frames) {
+    auto movie = avm1asm::assemble_movie(source);
+    EXPECT_TRUE(movie) << movie.error().to_string();
+    if (!movie) return {};
+    testlib::TempFolder dir("avm1-player");
+    const auto path = dir.path / "movie.swf";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
+    const std::string command =
+        std::string(HARNESS_EXE) + " --trace " + path.string() + " " + std::to_string(frames) + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        EXPECT_EQ(pclose(p), 0);
+    }
+    return out;
+}
+
+constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
+
+TEST(Avm1Player, FrameScriptsRunInFrameOrderAfterInitBlocks) {
+    const std::string movie = std::string(".version 6\n") + "Push \"frame 1\"\n" + kTrace +  //
+                              ".init 5\nPush \"init 5\"\n" + kTrace +                        //
+                              ".frame\nPush \"frame 2\"\n" + kTrace +                        //
+                              ".action\nPush \"frame 2, second block\"\n" + kTrace +         //
+                              ".frame\nPush \"frame 3\"\n" + kTrace;
+    EXPECT_EQ(run_movie(movie, 4), "init 5\nframe 1\nframe 2\nframe 2, second block\nframe 3\nframe 1\n");
+}
+
+TEST(Avm1Player, VariablesOfTheRootLiveAcrossFrames) {
+    const std::string step =
+        std::string(".frame\nPush \"n\", \"n\"\nGetVariable\nIncrement\nSetVariable\nPush \"n\"\nGetVariable\n") +
+        kTrace;
+    const std::string movie = std::string(".version 7\n") + "Push \"n\", 10\nSetVariable\n" + step + step;
+    EXPECT_EQ(run_movie(movie, 3), "11\n12\n");
+}
+
+TEST(Avm1Player, AnUncaughtErrorOtherThanAThrowHaltsLaterFrames) {
+    // Frame 2 recurses past the limit; frame 1 throws (reported, not halting).
+    const std::string movie = std::string(".version 7\n") + "Push \"one\"\n" + kTrace +
+                              "Push \"thrown\"\nThrow\n"
+                              ".frame\n"
+                              "DefineFunction \"f\" () {\n Push 0, \"f\"\n CallFunction\n}\n"
+                              "Push \"two\"\n" +
+                              kTrace + "Push 0, \"f\"\nCallFunction\n";
+    EXPECT_EQ(run_movie(movie, 5), "one\ntwo\n");
+}
+
+}  // namespace
