@@ -57,54 +57,17 @@ std::string utf16(Bytes b, Order order, bool stop_at_zero) {
 // UTF-8 with every malformed sequence replaced by one U+FFFD, as the web's
 // decoder does.
 std::string utf8_replacing(Bytes b) {
+    const std::string_view bytes(reinterpret_cast<const char*>(b.data()), b.size());
     std::string out;
-    std::size_t i = 0;
-    while (i < b.size()) {
-        const std::uint8_t c = b[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        std::size_t need = 0;
-        char32_t cp = 0;
-        std::uint8_t lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto step = pennon_wstr::utf8_step(bytes, i);
+        if (step.valid) {
+            out.append(bytes.substr(i, step.valid));
+            i += step.valid;
         } else {
             pennon_wstr::push_utf8_char(out, U'\uFFFD');
-            ++i;
-            continue;
+            i += step.skip;
         }
-        std::size_t j = i + 1;
-        bool bad = false;
-        for (std::size_t k = 0; k < need; ++k, ++j) {
-            if (j >= b.size() || b[j] < lo || b[j] > hi) {
-                bad = true;
-                break;
-            }
-            cp = cp << 6 | (b[j] & 0x3F);
-            lo = 0x80;
-            hi = 0xBF;
-        }
-        if (bad) {
-            pennon_wstr::push_utf8_char(out, U'\uFFFD');
-            i = j;
-            continue;
-        }
-        pennon_wstr::push_utf8_char(out, cp);
-        i = j;
     }
     return out;
 }

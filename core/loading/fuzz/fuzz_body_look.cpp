@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/loading/body_look.hpp"
+#include "core/loading/signed_envelope.hpp"
 #include "swf/container.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pennon_loading::is_image(look.type)) {
         (void)pennon_loading::image_size(look.bytes);
     } else if (look.type == pennon_loading::ContentType::Swf) {
-        (void)swf::read_swf_prefix(look.bytes);
+        (void)swf::read::read_swf_prefix(look.bytes);
     }
     return 0;
 }
