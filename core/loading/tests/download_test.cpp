@@ -213,7 +213,9 @@ TEST(SwfDownload, BackgroundDecompressionFromSixtyFourKibAnnounced) {
         const auto& d = **got.value;
         EXPECT_EQ(d->body, movie);
         EXPECT_EQ(d->swf_buf.has_value(), c.background) << c.declared;
-        if (d->swf_buf) EXPECT_EQ(d->swf_buf->data, swf::read::decompress_swf(movie)->data);
+        if (d->swf_buf) {
+            EXPECT_EQ(d->swf_buf->data, swf::read::decompress_swf(movie)->data);
+        }
     }
 }
 

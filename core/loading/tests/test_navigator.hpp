@@ -22,18 +22,18 @@ namespace pennon_loading::testing {
 
 struct Route {
     // The body: a file of the served folder, or these bytes.
-    std::optional<std::string> file;
-    std::vector<std::uint8_t> bytes;
+    std::optional<std::string> file{};
+    std::vector<std::uint8_t> bytes{};
     std::uint16_t status = 200;
     bool redirected = false;
     // The sizes of the chunks in order, the last one repeating; 4096 when empty.
-    std::vector<std::size_t> chunks;
+    std::vector<std::size_t> chunks{};
     // The body fails after this many bytes.
-    std::optional<std::size_t> cut_after;
+    std::optional<std::size_t> cut_after{};
     // Every chunk comes this long after it is asked for, on the fake clock.
     std::chrono::milliseconds delay{0};
     // What expected_length says; the body's length when not given.
-    std::optional<std::optional<std::uint64_t>> announced;
+    std::optional<std::optional<std::uint64_t>> announced{};
     // Chunks of zeros without end.
     bool endless = false;
     // The fetch fails as a refused connection does.
