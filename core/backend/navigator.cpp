@@ -13,7 +13,9 @@ namespace pennon_core {
 std::string LoadError::display() const {
     switch (kind_) {
         case Kind::Cancelled: return "Load cancelled";
-        case Kind::HttpNotOk: return "HTTP Status is not OK: " + payload_;
+        case Kind::HttpNotOk:
+            return fmt::format("HTTP Status is not OK: {} status: {} redirected: {} length: {}", payload_, http_.status,
+                               http_.redirected, http_.length);
         case Kind::InvalidDomain: return "Domain resolution failure: " + payload_;
         case Kind::BlockedHost: return "Blocked host: " + payload_;
         case Kind::InvalidSwf: return "Invalid SWF: " + payload_;
@@ -26,6 +28,12 @@ std::string LoadError::display() const {
         case Kind::ParseIntError: return "Cannot parse integer value: " + payload_;
     }
     return payload_;
+}
+
+LoadError LoadError::http_not_ok(std::string url, std::uint16_t status, bool redirected, std::uint64_t length) {
+    LoadError error(Kind::HttpNotOk, std::move(url));
+    error.http_ = Http{status, redirected, length};
+    return error;
 }
 
 void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const std::string& target) {

@@ -49,8 +49,21 @@ public:
     };
     LoadError(Kind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {}
 
+    // What an answer that was not OK said: its status, whether it came after a
+    // redirect, and the length of its body.
+    struct Http {
+        std::uint16_t status = 0;
+        bool redirected = false;
+        std::uint64_t length = 0;
+        bool operator==(const Http&) const = default;
+    };
+    // HttpNotOk for `url`.
+    static LoadError http_not_ok(std::string url, std::uint16_t status, bool redirected, std::uint64_t length);
+
     Kind kind() const { return kind_; }
     const std::string& payload() const { return payload_; }
+    // The answer's figures for HttpNotOk; status 0 and not redirected for any other kind.
+    Http http() const { return http_; }
     // "Blocked host: *.ads.test", "Could not fetch: \"no route\"".
     std::string display() const;
     bool operator==(const LoadError&) const = default;
@@ -58,6 +71,7 @@ public:
 private:
     Kind kind_;
     std::string payload_;
+    Http http_;
 };
 
 struct ErrorResponse {

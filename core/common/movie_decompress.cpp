@@ -115,6 +115,10 @@ void BackgroundDecompress::send_chunk(std::span<const std::uint8_t> chunk) {
     if (chunks_) chunks_->send(std::vector<std::uint8_t>(chunk.begin(), chunk.end()));
 }
 
+void BackgroundDecompress::send_chunk(std::vector<std::uint8_t>&& chunk) {
+    if (chunks_) chunks_->send(std::move(chunk));
+}
+
 void BackgroundDecompress::finish() {
     if (chunks_) {
         chunks_->close();

@@ -65,6 +65,8 @@ public:
 
     // A copy of the next downloaded chunk.
     void send_chunk(std::span<const std::uint8_t> chunk);
+    // The next downloaded chunk itself.
+    void send_chunk(std::vector<std::uint8_t>&& chunk);
     // The download is complete (also when the handle is dropped).
     void finish();
     // The one result: a SwfBuf, or none when decompression failed.

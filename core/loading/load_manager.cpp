@@ -11,16 +11,6 @@
 
 namespace pennon_loading {
 
-std::string_view content_type_text(ContentType t) {
-    constexpr std::string_view texts[] = {"SWF", "JPEG", "JPEG-XR", "PNG", "GIF", "Unknown"};
-    return texts[static_cast<std::size_t>(t)];
-}
-
-std::string_view content_type_name(ContentType t) {
-    constexpr std::string_view names[] = {"Swf", "Jpeg", "JpegXr", "Png", "Gif", "Unknown"};
-    return names[static_cast<std::size_t>(t)];
-}
-
 Avm1TargetPath Avm1TargetPath::of(const DisplayObject& target) {
     Avm1TargetPath path{target, {}};
     DisplayObject at = target;

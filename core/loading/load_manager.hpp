@@ -11,6 +11,7 @@
 
 #include "core/common/swf_movie.hpp"
 #include "core/display/display_object.hpp"
+#include "core/loading/content_type.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -27,11 +28,6 @@ struct LoaderHandle {
 };
 
 enum class LoaderState : std::uint8_t { Waiting = 0, Parsing = 1, Loaded = 2, Failed = 3 };
-
-// What a loaded body was sniffed to be.
-enum class ContentType : std::uint8_t { Swf, Jpeg, JpegXr, Png, Gif, Unknown };
-std::string_view content_type_text(ContentType t);  // "SWF", "JPEG-XR", ...
-std::string_view content_type_name(ContentType t);  // "Swf", "JpegXr", ...
 
 // An ActionScript 1/2 load: the clip whose context runs its events, and the
 // MovieClipLoader whose listeners hear them (none for loadMovie).

@@ -1,5 +1,6 @@
 #include "core/loading/player_loads.hpp"
 
+#include "core/loading/movie_preload.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
@@ -15,6 +16,23 @@ public:
     void run_exit_frame(pennon_core::UpdateContext& ctx) override {
         load_manager(ctx).write(ctx.mc).run_exit_frame(ctx);
     }
+    std::size_t list_loaders(pennon_core::UpdateContext& ctx) override {
+        listed_ = load_manager(ctx)->handles();
+        return listed_.size();
+    }
+    std::optional<std::expected<bool, std::string>> preload_loader(pennon_core::UpdateContext& ctx, std::size_t index,
+                                                                   pennon_core::ExecutionLimit& limit) override {
+        if (index >= listed_.size()) return std::nullopt;
+        const MovieLoader* l = load_manager(ctx)->get(listed_[index]);
+        if (!l || l->state != LoaderState::Parsing) return std::nullopt;
+        // Completions reached here carry no status.
+        auto done = movie_preload_tick(ctx, listed_[index], limit, 0);
+        if (!done) return std::unexpected(done.error().display());
+        return *done;
+    }
+
+private:
+    std::vector<LoaderHandle> listed_;
 };
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The player's preload step: the root clip on the stage through the display
-// list, then the movies loaders bring in. Loaders and ActionScript 3 loader
-// objects are not part of the player yet: there are none to tick, and no
-// LoaderInfo to tell of progress.
+// list, then the movies loaders bring in, through the load service.
 #include "core/frame/preload.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/load_service.hpp"
 
 namespace pennon_core {
 namespace {
@@ -29,9 +28,18 @@ public:
     }
     bool root_has_loader_info() override { return false; }
     void dispatch_progress(std::uint32_t, std::uint32_t) override {}
-    std::size_t loader_count() override { return 0; }
-    std::optional<std::expected<bool, std::string>> preload_loader(std::size_t, ExecutionLimit&) override {
-        return std::nullopt;
+    std::size_t loader_count() override {
+        std::size_t n = 0;
+        if (auto* loads = p_.load_service())
+            p_.mutate_with_update_context([&](UpdateContext& ctx) { n = loads->list_loaders(ctx); });
+        return n;
+    }
+    std::optional<std::expected<bool, std::string>> preload_loader(std::size_t index, ExecutionLimit& limit) override {
+        std::optional<std::expected<bool, std::string>> result;
+        if (auto* loads = p_.load_service())
+            p_.mutate_with_update_context(
+                [&](UpdateContext& ctx) { result = loads->preload_loader(ctx, index, limit); });
+        return result;
     }
     void run_actions() override { p_.run_actions(); }
 

@@ -98,6 +98,12 @@ public:
 
     std::uint64_t cur_time() const noexcept { return cur_time_; }
     std::size_t size() const noexcept { return schedule_.size() + pending_.size(); }
+    // Every timer goes (a new root movie keeps none); ids are not reused.
+    void clear() {
+        schedule_.clear();
+        index_.clear();
+        pending_.clear();
+    }
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(schedule_);

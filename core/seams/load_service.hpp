@@ -2,9 +2,15 @@
 // The load manager's per-frame duties, as the frame asks for them. The core
 // does not depend on the loading library: the root movie's load gives the
 // player its implementation (Player::set_load_service).
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+
 namespace pennon_core {
 
 struct UpdateContext;
+struct ExecutionLimit;
 
 class LoadService {
 public:
@@ -15,6 +21,15 @@ public:
     // Last in the ActionScript 3 exit phase: loaded content hears "init" and
     // "complete".
     virtual void run_exit_frame(UpdateContext& ctx) = 0;
+    // The preload step: the loads present now are listed once, then each
+    // still preloading is given its slice of the limit in turn (finished, or
+    // the error's text); none for the others.
+    virtual std::size_t list_loaders(UpdateContext& /*ctx*/) { return 0; }
+    virtual std::optional<std::expected<bool, std::string>> preload_loader(UpdateContext& /*ctx*/,
+                                                                           std::size_t /*index*/,
+                                                                           ExecutionLimit& /*limit*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace pennon_core

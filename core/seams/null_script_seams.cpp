@@ -28,6 +28,11 @@ void NullAvm1Side::define_value(UpdateContext& ctx, pennon_gc::GcErased object, 
     properties.emplace_back(std::string(name), std::move(value));
 }
 
+std::vector<std::pair<std::string, ScriptValue>> NullAvm1Side::own_properties(UpdateContext&,
+                                                                              pennon_gc::GcErased object) {
+    return object.downcast_unchecked<PropertyBag>()->properties;
+}
+
 void NullAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {
     ctx.root.avm1_unload_queue.push_back(display_object);
 }

@@ -40,6 +40,8 @@ public:
                                                                          std::span<const ScriptValue>) override {
         return std::nullopt;
     }
+    std::vector<std::pair<std::string, ScriptValue>> own_properties(UpdateContext& ctx,
+                                                                    pennon_gc::GcErased object) override;
     void notify_listeners(UpdateContext&, std::string_view, std::string_view, std::span<const ScriptValue>) override {}
     void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) override;
     bool is_set_up() const override { return true; }

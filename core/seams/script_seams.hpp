@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     virtual bool halted() const { return false; }
     // ScriptLimits: the deepest call nesting.
     virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
+    // Every property the object holds itself, hidden ones too, in order, as
+    // stored (a getter reads as undefined). Nothing by default.
+    virtual std::vector<std::pair<std::string, ScriptValue>> own_properties(UpdateContext& /*ctx*/,
+                                                                            pennon_gc::GcErased /*object*/) {
+        return {};
+    }
     // The display object whose native part a script value is (a clip
     // reference resolved); nothing for any other value.
     virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
@@ -86,8 +93,11 @@ public:
 struct ScriptEvent {
     // Plain: an Event of the type alone; FullScreen: a FullScreenEvent
     // (interactive) with `full_screen`; Keyboard: a KeyboardEvent with
-    // `char_code`, `key_code`, `key_location` and the modifiers.
-    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen, Keyboard };
+    // `char_code`, `key_code`, `key_location` and the modifiers. The events of
+    // loads: Progress, a ProgressEvent with `bytes_loaded` and `bytes_total`;
+    // HttpStatus, an HTTPStatusEvent with `status` and `redirected`; IoError,
+    // an IOErrorEvent with `text` and `error_id`.
+    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen, Keyboard, Progress, HttpStatus, IoError };
     Family family = Family::Mouse;
     std::string_view type;
     // The related display object, if any.
@@ -105,6 +115,12 @@ struct ScriptEvent {
     bool alt = false;
     // Only ask whether a listener would receive it.
     bool simulate = false;
+    double bytes_loaded = 0;
+    double bytes_total = 0;
+    std::uint16_t status = 0;
+    bool redirected = false;
+    std::string text;
+    std::int32_t error_id = 0;
 };
 struct ScriptEventResult {
     bool handled = false;

@@ -1,6 +1,8 @@
 // Preload slices over a timeline's tag data; the per-tag work is tag_dispatch.
 #include "core/timeline/preload.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -112,9 +114,13 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
 }
 
 std::uint32_t loaded_bytes(const MovieClipShared& shared, bool is_root, const MovieLengths& m) {
-    auto total = static_cast<std::uint32_t>(std::max(total_bytes(shared, is_root, m), 0));
-    if (shared.preload_done()) return total;
-    return total - static_cast<std::uint32_t>(shared.swf.len()) + static_cast<std::uint32_t>(shared.preload_offset);
+    const std::int64_t total = std::max(total_bytes(shared, is_root, m), 0);
+    if (shared.preload_done()) return static_cast<std::uint32_t>(total);
+    // A header may announce less than the data holds (or nothing): what is
+    // reported stays within 0 and the total.
+    const std::int64_t loaded =
+        total - static_cast<std::int64_t>(shared.swf.len()) + static_cast<std::int64_t>(shared.preload_offset);
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(loaded, 0, total));
 }
 
 std::uint32_t compressed_total_bytes(const MovieClipShared& shared, bool is_root, const MovieLengths& m) {
@@ -128,8 +134,10 @@ std::uint32_t compressed_loaded_bytes(const MovieClipShared& shared, bool is_roo
     double c = is_root ? static_cast<double>(static_cast<std::uint32_t>(m.compressed))
                        : static_cast<double>(compressed_total_bytes(shared, is_root, m));
     double t = is_root ? static_cast<double>(m.declared) : static_cast<double>(shared.swf.len());
+    // Nothing announced: 0 of 0, not a division by it.
+    if (t <= 0) return 0;
     double l = loaded_bytes(shared, is_root, m);
-    return clamp_u32(std::trunc(ratio_or_limit(c * l, t)));
+    return clamp_u32(std::min(std::trunc(c * l / t), c));
 }
 
 }  // namespace pennon_timeline

@@ -139,6 +139,18 @@ TEST(Preload, RootByteCountsFollowTheDeclaredAndCompressedLengths) {
     EXPECT_EQ(compressed_loaded_bytes(*m.root, true, lengths), 500u);
     EXPECT_EQ(compressed_total_bytes(*m.root, true, lengths), 1000u);
 
+    // Headers that announce nothing, or less than the data holds: loaded stays
+    // within 0 and the total, and nothing announced reads 0 of 0.
+    struct Case {
+        std::uint32_t declared, loaded, compressed_loaded;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{100, 0, 0}, Case{2100, 100, 47}}) {
+        const MovieLengths odd{1000, c.declared, 4000};
+        EXPECT_EQ(loaded_bytes(*m.root, true, odd), c.loaded) << c.declared;
+        EXPECT_EQ(compressed_loaded_bytes(*m.root, true, odd), c.compressed_loaded) << c.declared;
+        EXPECT_LE(loaded_bytes(*m.root, true, odd), c.declared);
+    }
+
     // The data ends right after the last tag: complete without an End tag.
     auto rest = t.budget(1000);
     EXPECT_TRUE(m.preload(rest));

@@ -1,0 +1,179 @@
+#include "core/loading/movie_handoff.hpp"
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "core/bitmap/bitmap_data.hpp"
+#include "core/display/bitmap_object.hpp"
+#include "core/display/display_object.hpp"
+#include "core/display/ops.hpp"
+#include "core/frame/frame_run.hpp"
+#include "core/loading/body_look.hpp"
+#include "core/loading/movie_preload.hpp"
+#include "core/loading/player_loads.hpp"
+#include "core/player/update_context.hpp"
+#include "core/timeline/movie_clip.hpp"
+#include "core/timeline/replace_movie.hpp"
+#include "memory/admission.hpp"
+#include "render/bitmap_decode.hpp"
+
+namespace pennon_loading {
+
+using pennon_common::tag_utils::SwfMovie;
+using pennon_common::tag_utils::SwfMovieData;
+using pennon_core::LoadError;
+using pennon_core::UpdateContext;
+
+std::string url_for_log(std::string_view url) {
+    std::string_view cut = url.substr(0, url.find_first_of("?#"));
+    // "scheme://user:password@host" loses "user:password@".
+    const auto scheme = cut.find("://");
+    if (scheme != std::string_view::npos) {
+        const auto host = scheme + 3;
+        const auto end = cut.find('/', host);
+        const auto at = cut.substr(host, end == std::string_view::npos ? end : end - host).rfind('@');
+        if (at != std::string_view::npos)
+            return std::string(cut.substr(0, host)) + std::string(cut.substr(host + at + 1));
+    }
+    return std::string(cut);
+}
+
+namespace {
+
+// The body as image movie data: one frame at the picture's size.
+SwfMovieData image_movie(const std::string& url, std::size_t length, ImageSize size, bool from_bytes) {
+    SwfMovieData m = SwfMovieData::empty(0, std::nullopt);
+    m.url = url;
+    m.sandbox_type = pennon_common::sandbox::infer(url, swf::FileAttributes{});
+    m.header.header.stage_size = swf::Rectangle<swf::Twips>{
+        swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(std::min<std::uint64_t>(size.width * 20ull, 0x7FFFFFF))},
+        swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(std::min<std::uint64_t>(size.height * 20ull, 0x7FFFFFF))}};
+    m.header.header.frame_rate = swf::Fixed8::one();
+    m.header.header.num_frames = 1;
+    m.header.uncompressed_len = static_cast<std::int32_t>(std::min<std::size_t>(length, INT32_MAX));
+    m.compressed_len = length;
+    (void)from_bytes;
+    m.append_parameters_from_url();
+    return m;
+}
+
+// The decoded picture as a bitmap display object; none when memory refused it.
+std::expected<std::optional<DisplayObject>, LoadError> make_bitmap(UpdateContext& ctx,
+                                                                   std::span<const std::uint8_t> bytes,
+                                                                   SwfMovie movie) {
+    auto decoded = pennon_render::utils::decode_define_bits_jpeg_sized(bytes, std::nullopt);
+    if (!decoded) {
+        if (decoded.error().display() == "No memory for the bitmap's pixels now") return std::optional<DisplayObject>{};
+        return std::unexpected(LoadError(LoadError::Kind::InvalidBitmap, decoded.error().display()));
+    }
+    auto& bitmap = *decoded;
+    const bool alpha = bitmap.format == pennon_render::BitmapFormat::Rgba;
+    bitmap.to_rgba();
+    const std::size_t n = std::size_t{bitmap.width} * bitmap.height;
+    auto pixels = pennon_memory::admission::try_with_capacity_working(n, std::uint64_t{n} * 4);
+    if (!pixels) return std::optional<DisplayObject>{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto* p = &bitmap.data[i * 4];
+        pixels->push_back(pennon_bitmap::Color{p[0], p[1], p[2], p[3]});
+    }
+    auto data = pennon_bitmap::BitmapData::new_with_pixels(bitmap.width, bitmap.height, alpha, std::move(*pixels));
+    return std::optional(pennon_display::new_bitmap_with_bitmap_data(ctx.mc, 0, std::move(data), false, movie));
+}
+
+MovieResult first_error(MovieResult a, MovieResult b) { return a ? b : a; }
+
+}  // namespace
+
+MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span<const std::uint8_t> body,
+                              std::optional<swf::SwfBuf> buf, const std::string& url, std::uint16_t status,
+                              bool redirected, const std::optional<std::string>& loader_url) {
+    const BodyLook look = look_at_body(body);
+    const auto bytes = look.bytes;
+    if (look.envelopes > 0) buf.reset();
+    auto& manager = load_manager(ctx).write(ctx.mc);
+    MovieLoader* l = manager.get(handle);
+    if (!l) return std::unexpected(cancelled());
+    if (l->target.base().has(pennon_display::flag::AVM1_REMOVED)) {
+        l->state = LoaderState::Failed;
+        PENNON_WARN("pennon_core::loader", "movie_loader_data: Target clip was already avm1_removed");
+        return {};
+    }
+    const bool avm1 = std::holds_alternative<Avm1LoaderData>(l->vm_data);
+    std::optional<pennon_common::tag_utils::SandboxType> bytes_sandbox;
+    if (const auto* a = std::get_if<Avm2LoaderData>(&l->vm_data)) bytes_sandbox = a->bytes_sandbox;
+
+    std::optional<SwfMovieData> data;
+    std::optional<ImageSize> image;
+    switch (look.type) {
+        case ContentType::Swf: {
+            PENNON_INFO("pennon_core::loader", "Loaded SWF: {} ({} bytes)", url_for_log(url), bytes.size());
+            if (buf) {
+                data = SwfMovieData::from_swf_buf(std::move(*buf), bytes.size(), url, loader_url, bytes_sandbox);
+            } else {
+                auto made = SwfMovieData::from_data(bytes, url, loader_url, bytes_sandbox);
+                if (!made) {
+                    if (made.error().is_out_of_memory()) {
+                        PENNON_WARN("pennon_core::loader", "Movie {} not loaded: {}", url_for_log(url),
+                                    made.error().to_string());
+                        return movie_loader_error(ctx, handle, "Movie loader error", status, redirected, url, true);
+                    }
+                    return std::unexpected(LoadError(LoadError::Kind::InvalidSwf, made.error().to_string()));
+                }
+                data = std::move(*made);
+            }
+            if (avm1) data->treat_as_avm1 = true;
+            data->parse_ahead();
+            break;
+        }
+        case ContentType::Unknown: data = SwfMovieData::error_movie(url); break;
+        default:
+            image = image_size(bytes);
+            data = image_movie(url, bytes.size(), *image, bytes_sandbox.has_value());
+            break;
+    }
+    const SwfMovie movie = SwfMovie::make(ctx.mc, std::move(*data));
+    l = manager.get(handle);
+    if (!l) pennon::panic("The loader went away during its hand-off");
+    l->state = LoaderState::Parsing;
+    l->movie = movie;
+    const DisplayObject target = l->target;
+    if (!avm1)
+        if (auto sent = movie_loader_progress(ctx, handle, 0, bytes.size()); !sent) return sent;
+
+    if (image) {
+        auto bitmap = make_bitmap(ctx, bytes, movie);
+        if (!bitmap) return std::unexpected(bitmap.error());
+        if (!*bitmap) {
+            PENNON_WARN("pennon_core::loader", "Image {} not loaded: no memory for its pixels now", url_for_log(url));
+            return movie_loader_error(ctx, handle, "Movie loader error", status, redirected, url, true);
+        }
+        if (auto sent = movie_loader_progress(ctx, handle, bytes.size(), bytes.size()); !sent) return sent;
+        return movie_loader_complete(ctx, handle, **bitmap, status);
+    }
+
+    if (look.type == ContentType::Unknown) {
+        if (avm1) {
+            if (target.kind() == pennon_display::Kind::MovieClip) {
+                pennon_timeline::replace_with_movie(ctx, target, movie, true);
+                pennon_timeline::set_preload_frame(target, 0);
+            }
+            auto progress = movie_loader_progress(ctx, handle, 0, 0);
+            return first_error(progress, movie_loader_complete(ctx, handle, std::nullopt, status));
+        }
+        if (auto sent = movie_loader_progress(ctx, handle, bytes.size(), bytes.size()); !sent) return sent;
+        std::string message = "Error #2124: Loaded file is an unknown type.";
+        if (!bytes_sandbox) message += fmt::format(" URL: {}", url);
+        return movie_loader_error(ctx, handle, message, status, redirected, url, true);
+    }
+
+    if (target.kind() == pennon_display::Kind::MovieClip) {
+        pennon_timeline::replace_with_movie(ctx, target, movie, true);
+        target.base_mut().flags |= pennon_display::flag::INSTANTIATED_BY_TIMELINE;
+    }
+    auto limit = pennon_core::ExecutionLimit::bounded(10000, std::chrono::milliseconds(1));
+    auto done = movie_preload_tick(ctx, handle, limit, status);
+    if (!done) return std::unexpected(done.error());
+    return {};
+}
+
+}  // namespace pennon_loading

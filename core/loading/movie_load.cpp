@@ -1,0 +1,123 @@
+#include "core/loading/movie_load.hpp"
+
+#include <mutex>
+
+#include "base/log.hpp"
+#include "base/quoted.hpp"
+#include "core/loading/level0.hpp"
+#include "core/loading/movie_handoff.hpp"
+#include "core/loading/movie_start.hpp"
+#include "core/loading/player_loads.hpp"
+#include "core/loading/swf_download.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+
+namespace pennon_loading {
+
+using pennon_core::LoadError;
+using pennon_core::LoadResult;
+using pennon_core::SharedPlayer;
+using pennon_core::UpdateContext;
+
+void player_update(pennon_core::Player& player, const std::function<void(UpdateContext&)>& step) {
+    player.mutate_with_update_context([&](UpdateContext& ctx) { step(ctx); });
+    player.run_actions();
+    player.update_drag();
+    player.collect_garbage();
+}
+
+namespace {
+
+enum class Stage { Fetch, Body };
+
+// Failure events after the error line.
+LoadResult on_error(pennon_core::Player& player, LoaderHandle handle, const std::string& url, const LoadError& error,
+                    Stage stage) {
+    PENNON_ERROR("pennon_core::loader", "Error during movie loading of {}: {}", pennon::debug_quoted(url_for_log(url)),
+                 error.display());
+    const auto http = error.http();
+    LoadResult result;
+    player_update(player, [&](UpdateContext& ctx) {
+        result = movie_loader_error(ctx, handle, "Movie loader error", http.status, http.redirected, url,
+                                    stage == Stage::Body);
+    });
+    return result;
+}
+
+pennon::Future<LoadResult> movie_loader(std::shared_ptr<SharedPlayer> shared, LoaderHandle handle,
+                                        pennon_core::Request request, std::optional<std::string> loader_url) {
+    const std::string request_url = request.url;
+    std::expected<pennon_url::Url, pennon_url::ParseError> resolved = std::unexpected(pennon_url::ParseError{});
+    pennon::Future<pennon_core::FetchResult> fetching;
+    {
+        std::lock_guard lock(shared->mutex);
+        resolved = shared->player->navigator().resolve_url(request_url);
+        fetching = shared->player->fetch(std::move(request), pennon_core::FetchKind::Movie);
+    }
+    std::expected<Started, LoadError> started = std::unexpected(cancelled());
+    {
+        std::lock_guard lock(shared->mutex);
+        player_update(*shared->player,
+                      [&](UpdateContext& ctx) { started = start_movie_load(ctx, handle, request_url, resolved); });
+    }
+    if (!started) co_return std::unexpected(started.error());
+
+    pennon_core::FetchResult fetched = co_await fetching;
+    if (!fetched) {
+        std::lock_guard lock(shared->mutex);
+        co_return on_error(*shared->player, handle, fetched.error().url, fetched.error().error, Stage::Fetch);
+    }
+
+    // The answer arrived: ActionScript 1/2 hears "onLoadStart" before any byte is read.
+    LoadResult noticed;
+    pennon_core::LoadBehavior behavior;
+    {
+        std::lock_guard lock(shared->mutex);
+        player_update(*shared->player, [&](UpdateContext& ctx) {
+            auto& manager = load_manager(ctx).write(ctx.mc);
+            MovieLoader* l = manager.get(handle);
+            if (!l) {
+                noticed = std::unexpected(cancelled());
+                return;
+            }
+            if (!std::holds_alternative<Avm1LoaderData>(l->vm_data)) return;
+            if (l->target.base().has(pennon_display::flag::AVM1_REMOVED)) {
+                l->state = LoaderState::Failed;
+                noticed = std::unexpected(cancelled());
+                return;
+            }
+            broadcast_avm1(ctx, *l, "onLoadStart", {avm1_target_value(l->target)});
+        });
+        behavior = shared->player->settings().load_behavior;
+    }
+    if (!noticed) co_return noticed;
+
+    pennon::Future<SwfDownloadResult> downloading = wait_for_full_swf_response(std::move(*fetched), behavior);
+    SwfDownloadResult download = co_await downloading;
+
+    std::lock_guard lock(shared->mutex);
+    if (!download)
+        co_return on_error(*shared->player, handle, download.error().url, download.error().error, Stage::Body);
+    if (started->level0_target)
+        co_return replace_level0(*shared->player, handle, std::move(download->body), std::move(download->swf_buf),
+                                 download->url, download->status, loader_url);
+    LoadResult result;
+    shared->player->mutate_with_update_context([&](UpdateContext& ctx) {
+        result = movie_loader_data(ctx, handle, download->body, std::move(download->swf_buf), download->url,
+                                   download->status, download->redirected, loader_url);
+    });
+    co_return result;
+}
+
+}  // namespace
+
+pennon::Future<LoadResult> load_movie_into_clip(UpdateContext& ctx, DisplayObject target, pennon_core::Request request,
+                                                std::optional<std::string> loader_url, LoaderVmData vm_data) {
+    MovieLoader record{target, std::nullopt, std::move(vm_data), std::nullopt, std::nullopt, LoaderState::Waiting};
+    if (std::holds_alternative<Avm1LoaderData>(record.vm_data)) record.target_path = Avm1TargetPath::of(target);
+    const LoaderHandle handle = load_manager(ctx).write(ctx.mc).add_loader(std::move(record));
+    if (!load_manager(ctx)->get(handle)->own_handle) pennon::panic("Loader not self-introduced");
+    return movie_loader(ctx.player_handle(), handle, std::move(request), std::move(loader_url));
+}
+
+}  // namespace pennon_loading

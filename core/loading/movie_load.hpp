@@ -1,0 +1,32 @@
+#pragma once
+// A movie or image loaded into a clip, a level or a Loader: the load is
+// registered with the load manager and carried out by one future, which
+// fetches, prepares the target, downloads the body and hands it over. It
+// holds the player by its shared handle and locks it one step at a time,
+// never across a wait.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/backend/navigator.hpp"
+#include "core/loading/load_manager.hpp"
+
+namespace pennon_core {
+struct SharedPlayer;
+class Player;
+}  // namespace pennon_core
+
+namespace pennon_loading {
+
+// Registers the load and gives its future, for NavigatorBackend::spawn_future.
+pennon::Future<pennon_core::LoadResult> load_movie_into_clip(pennon_core::UpdateContext& ctx, DisplayObject target,
+                                                             pennon_core::Request request,
+                                                             std::optional<std::string> loader_url,
+                                                             LoaderVmData vm_data);
+
+// One step inside an update: then the queued actions, the drag and a
+// collection step.
+void player_update(pennon_core::Player& player, const std::function<void(pennon_core::UpdateContext&)>& step);
+
+}  // namespace pennon_loading

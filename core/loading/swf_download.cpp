@@ -1,0 +1,107 @@
+#include "core/loading/swf_download.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "core/common/movie_decompress.hpp"
+#include "core/loading/body_buffer.hpp"
+
+namespace pennon_loading {
+
+namespace {
+
+using pennon_common::tag_utils::BackgroundDecompress;
+using pennon_common::tag_utils::DecompressResult;
+using pennon_core::ErrorResponse;
+
+// A chunk's future, noting whether any poll found it not ready.
+struct Watched {
+    pennon::Future<pennon_core::ChunkResult>& future;
+    bool& waited;
+    pennon::Poll<pennon_core::ChunkResult> poll(const pennon::Waker& waker) {
+        auto p = future.poll(waker);
+        if (p.is_pending()) waited = true;
+        return p;
+    }
+};
+
+// Wakes a thread that sleeps until a wake-up comes.
+class BlockingSink final : public pennon::WakeSink {
+public:
+    void post(pennon::TaskId) override {
+        {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+        }
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return woken_; });
+        woken_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+};
+
+template <typename P>
+auto block_on(P& pollable) {
+    auto sink = std::make_shared<BlockingSink>();
+    const pennon::Waker waker(sink, 0);
+    for (;;) {
+        auto p = pollable.poll(waker);
+        if (p.is_ready()) return p.take();
+        sink->wait();
+    }
+}
+
+}  // namespace
+
+pennon::Future<SwfDownloadResult> wait_for_full_swf_response(std::unique_ptr<pennon_core::SuccessResponse> response,
+                                                             pennon_core::LoadBehavior behavior) {
+    SwfDownload out;
+    out.url = response->url();
+    out.status = response->status();
+    out.redirected = response->redirected();
+    BodyBuffer body;
+    if (auto length = response->expected_length()) body.reserve_announced(*length);
+
+    bool decided = false;
+    std::optional<BackgroundDecompress> background;
+    bool had_to_wait = false;
+    for (;;) {
+        pennon::Future<pennon_core::ChunkResult> next = response->next_chunk();
+        Watched watched{next, had_to_wait};
+        pennon_core::ChunkResult chunk = co_await watched;
+        if (!chunk) co_return std::unexpected(ErrorResponse{std::move(out.url), std::move(chunk.error())});
+        if (!*chunk) break;
+        if (auto appended = body.append(**chunk); !appended)
+            co_return std::unexpected(ErrorResponse{std::move(out.url), std::move(appended.error())});
+        if (background) {
+            background->send_chunk(std::move(**chunk));
+        } else if (!decided && body.size() >= 8) {
+            // Decided once, on everything received so far.
+            decided = true;
+            background = BackgroundDecompress::start(body.bytes());
+        }
+    }
+    response.reset();
+
+    if (background) {
+        background->finish();
+        std::expected<DecompressResult, pennon::Canceled> result = std::unexpected(pennon::Canceled{});
+        if (behavior == pennon_core::LoadBehavior::Streaming || had_to_wait) {
+            result = block_on(background->result());
+        } else {
+            result = co_await background->result();
+        }
+        if (result && *result) out.swf_buf = std::move(**result);
+    }
+    out.body = std::move(body).take();
+    co_return std::move(out);
+}
+
+}  // namespace pennon_loading

@@ -1,0 +1,21 @@
+#pragma once
+// A clip given a loaded movie in place of its timeline: the content of a
+// load into a clip or a level.
+#include "core/display/display_object.hpp"
+
+namespace pennon_core {
+struct UpdateContext;
+}
+
+namespace pennon_timeline {
+
+// Removes the clip's children, gives it a fresh timeline of the movie
+// (playing, frame state reset, nothing preloaded: its loaded-frame count
+// reads 0) and makes it a root when asked.
+void replace_with_movie(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& clip,
+                        pennon_display::SwfMovie movie, bool is_root);
+
+// Sets the preload frame counter: 0 makes the loaded-frame count read -1.
+void set_preload_frame(const pennon_display::DisplayObject& clip, std::uint16_t frame);
+
+}  // namespace pennon_timeline
