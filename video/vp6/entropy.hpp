@@ -1,0 +1,128 @@
+#pragma once
+// The two readers of VP6 data: the bool decoder, which reads every syntax
+// element at an 8-bit probability, and the most-significant-bit-first bit reader
+// of raw header bits and Huffman-coded coefficients.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+
+#include "video/vp6/error.hpp"
+
+namespace vp6_duck {
+
+using vp6_core::DecoderError;
+
+class BoolCoder {
+public:
+    // Fewer than 4 bytes is ShortData.
+    static std::expected<BoolCoder, DecoderError> make(std::span<const std::uint8_t> src) {
+        if (src.size() < 4) return std::unexpected(DecoderError::ShortData);
+        BoolCoder c;
+        c.src_ = src.data();
+        c.len_ = src.size();
+        c.pos_ = 4;
+        c.value_ = std::uint32_t{src[0]} << 24 | std::uint32_t{src[1]} << 16 | std::uint32_t{src[2]} << 8 | src[3];
+        return c;
+    }
+
+    bool read_with_prob(std::uint8_t p) {
+        const int s = std::countl_zero(range_) & 7;
+        range_ <<= s;
+        value_ <<= s;
+        bit_count_ -= s;
+        if (bit_count_ <= 0 && pos_ < len_) {
+            value_ |= std::uint32_t{src_[pos_++]} << -bit_count_;
+            bit_count_ += 8;
+        }
+        const std::uint32_t split = 1 + (((range_ - 1) * p) >> 8);
+        if (value_ < split << 24) {
+            range_ = split;
+            return false;
+        }
+        range_ -= split;
+        value_ -= split << 24;
+        return true;
+    }
+    bool read_bool() { return read_with_prob(128); }
+    std::uint32_t read_bits(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 1) | static_cast<std::uint32_t>(read_bool());
+        return v;
+    }
+    std::uint8_t read_probability() {
+        const std::uint32_t v = read_bits(7);
+        return v == 0 ? 1 : static_cast<std::uint8_t>(v << 1);
+    }
+    void advance_bytes(std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            value_ <<= 8;
+            if (pos_ < len_) value_ |= src_[pos_++];
+        }
+    }
+
+private:
+    const std::uint8_t* src_ = nullptr;
+    std::size_t len_ = 0;
+    std::size_t pos_ = 0;
+    std::uint32_t value_ = 0;
+    std::uint32_t range_ = 255;
+    std::int32_t bit_count_ = 8;
+};
+
+class BitReader {
+public:
+    explicit BitReader(std::span<const std::uint8_t> src) : src_(src) {}
+
+    // n up to 32; past the end is ShortData.
+    std::expected<std::uint32_t, DecoderError> read(int n) {
+        if (n == 0) return 0u;
+        if (!fill(n)) return std::unexpected(DecoderError::ShortData);
+        const std::uint32_t v = static_cast<std::uint32_t>(cache_ >> (64 - n));
+        cache_ <<= n;
+        bits_ -= n;
+        return v;
+    }
+    // The next 16 bits, zeros past the end.
+    std::uint32_t peek16() {
+        fill(16);
+        return static_cast<std::uint32_t>(cache_ >> 48);
+    }
+    std::expected<void, DecoderError> skip(int n) {
+        if (!fill(n)) return std::unexpected(DecoderError::ShortData);
+        cache_ <<= n;
+        bits_ -= n;
+        return {};
+    }
+
+private:
+    // Tops the cache up; false when fewer than n bits remain.
+    bool fill(int n) {
+        while (bits_ <= 56 && pos_ < src_.size()) {
+            cache_ |= std::uint64_t{src_[pos_++]} << (56 - bits_);
+            bits_ += 8;
+        }
+        return bits_ >= n;
+    }
+
+    std::span<const std::uint8_t> src_;
+    std::size_t pos_ = 0;
+    std::uint64_t cache_ = 0;
+    int bits_ = 0;
+};
+
+// A Huffman code of 12 (tokens) or 9 (zero runs) symbols.
+struct VP6Huff {
+    std::uint16_t codes[12] = {};
+    std::uint8_t lengths[12] = {};
+    std::uint8_t symbols = 0;
+
+    // Weights 1..255, 12 or 9 of them.
+    void build(std::span<const std::uint8_t> weights);
+};
+
+// The symbol whose code starts the reader's next bits.
+std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree);
+
+}  // namespace vp6_duck

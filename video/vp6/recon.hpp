@@ -1,0 +1,31 @@
+#pragma once
+// Pixels from decoded data: the 8x8 inverse transform, writing or adding a block
+// to a plane, the deblocking of one edge and the sub-pixel filters of motion
+// compensation.
+#include <cstddef>
+#include <cstdint>
+
+namespace vp6_duck {
+
+// In place; 64 coefficients in raster order.
+void vp_idct(std::int16_t block[64]);
+// The value every pixel of a DC-only block gets.
+std::int16_t idct_dc_value(std::int16_t dc);
+
+// `dst` is the block's top-left pixel.
+void put_block(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
+void add_block(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
+void put_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride);
+void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride);
+
+// One edge of 12 positions, `step` across the edge, `stride` along it.
+void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength);
+
+// 8x8 outputs from the 16-byte-stride scratch block whose own top-left pixel is
+// at `src` (fetched with two pixels of margin on each side).
+void copy_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride);
+void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);
+void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
+                 int fy);
+
+}  // namespace vp6_duck
