@@ -126,12 +126,15 @@ TEST_F(SystemFontsTest, AMissingCharacterIsSearchedForOnceAStyle) {
     EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", true, false}, nowhere, std::nullopt, reg));
     EXPECT_EQ(log.starting("Device font fallback: no installed fallback font has U+10FFFD").size(), 1u);
 
+    // The installed packages put Noto's Japanese face first among the
+    // Japanese candidates.
     auto kana = fonts.load_fallback_font_for_char({"x", false, false}, U'\u30a2', pennon_core::CjkHint::Japanese, reg);
     ASSERT_TRUE(kana);
-    EXPECT_EQ(kana->name, "Droid Sans Fallback");
+    EXPECT_EQ(kana->name, "Noto Sans CJK JP");
     // The loaded face answers again without a second registration.
-    auto han = fonts.load_fallback_font_for_char({"x", false, false}, U'\u4e2d', std::nullopt, reg);
+    auto han = fonts.load_fallback_font_for_char({"x", false, false}, U'\u4e2d', pennon_core::CjkHint::Japanese, reg);
     ASSERT_TRUE(han);
+    EXPECT_EQ(han->name, kana->name);
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(fonts.loaded_fallback_faces(), 1u);
 }
@@ -140,8 +143,11 @@ TEST_F(SystemFontsTest, ARefusedFaceIsNotTriedAgain) {
     int asked = 0;
     auto refuse = [&](pennon_core::FontDefinition) { return ++asked, false; };
     EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", false, false}, U'\u30a2', std::nullopt, refuse));
+    // Every installed face with kana was offered once.
+    const int offered = asked;
+    EXPECT_GE(offered, 1);
     EXPECT_FALSE(fonts.load_fallback_font_for_char({"x", false, false}, U'\u30a4', std::nullopt, refuse));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, offered);
 }
 
 TEST(LoadFontFromFile, AMissingFileGivesTheOpenError) {
