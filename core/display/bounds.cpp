@@ -10,6 +10,7 @@
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
+#include "core/display/static_text.hpp"
 #include "core/display/subtree_walk.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "render/hit_test.hpp"
@@ -337,8 +338,13 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
         case Kind::Text: {
             if (skip_invisible && !visible(d)) return Start::Miss;
             if (!rect_contains(e.bounds, p)) return Start::Miss;
-            // Glyph tests need the text's fonts; advanced rendering needs none.
-            return d.as<StaticTextRecord>()->render_settings.use_advanced_rendering ? Start::Hit : Start::Miss;
+            // Advanced rendering is hit anywhere inside the bounds.
+            if (d.as<StaticTextRecord>()->render_settings.use_advanced_rendering) return Start::Hit;
+            Matrix m = e.m;
+            const auto& b = d.base();
+            if (has_scroll(b))
+                m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
+            return static_text_glyph_hit(ctx, d, p, m) ? Start::Hit : Start::Miss;
         }
         case Kind::MovieClip: {
             const auto& b = d.base();

@@ -8,15 +8,25 @@
 #include "core/display/kinds.hpp"
 #include "wstr/common.hpp"
 
+namespace pennon_core {
+struct UpdateContext;
+}
+
 namespace pennon_display {
 
 // A new static text from the library's template: its base, its definition
 // (shared), its render settings and its AS3 object slot.
 DisplayObject instantiate_text(pennon_gc::Mutation& mc, const DisplayObject& tmpl);
 
-// The characters the text's glyphs stand for; none when it has no records
-// or its fonts can't say (fonts are not in the library yet).
-std::optional<pennon_wstr::WString> static_text_chars(const DisplayObject& text);
+// The characters the text's glyphs stand for, from the fonts of its movie's
+// library. None when it has no records, its first record names no font, a
+// record names a font the library lacks, or no glyph gives a character.
+std::optional<pennon_wstr::WString> static_text_chars(pennon_core::UpdateContext& ctx, const DisplayObject& text);
+
+// Whether a glyph of the text lies under `global` (stage twips), the text
+// placed by `local_to_global`. The caller has checked the bounds.
+bool static_text_glyph_hit(pennon_core::UpdateContext& ctx, const DisplayObject& text, Point global,
+                           const pennon_render::Matrix& local_to_global);
 
 struct TextSnapshotEntry {
     DisplayObject text;
@@ -30,7 +40,7 @@ struct TextSnapshotEntry {
 class TextSnapshot {
 public:
     explicit TextSnapshot(std::vector<TextSnapshotEntry> entries) : entries_(std::move(entries)) {}
-    static Gc<TextSnapshot> make(pennon_gc::Mutation& mc, const DisplayObject& container);
+    static Gc<TextSnapshot> make(pennon_core::UpdateContext& ctx, const DisplayObject& container);
 
     // Characters [from, to) over all entries, clamped so that at least one is
     // taken; with `line_endings` a newline goes between two entries' parts.

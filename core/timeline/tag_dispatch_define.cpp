@@ -14,6 +14,7 @@
 #include "core/display/shape_object.hpp"
 #include "core/display/video_object.hpp"
 #include "core/library/library.hpp"
+#include "core/library/static_text_fonts.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/swf_str_decode.hpp"
 #include "core/timeline/avm1_button.hpp"
@@ -364,6 +365,7 @@ void install_timeline_instantiators() {
         pennon_library::set_instantiator(index_of<ch::Avm2Button>(), &instantiate_avm2);
         pennon_library::set_instantiator(index_of<ch::Video>(), &instantiate_video);
         install_morph_shapes();
+        pennon_library::install_static_text_fonts();
     });
 }
 

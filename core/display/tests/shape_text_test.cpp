@@ -326,7 +326,7 @@ TEST(StaticText, TextsHoldTheirTagBoundsAndAreHitOnlyByTheirGlyphs) {
         auto movie = SwfMovie::make(ctx.mc, SwfMovieData(data));
         auto text = make_static_text(ctx.mc, movie, defined.texts[0]);
         EXPECT_EQ(self_bounds(text, BoundsMode::Content), rect(100, 2100, -300, 500));
-        EXPECT_FALSE(static_text_chars(text)) << "its font is not in the library";
+        EXPECT_FALSE(static_text_chars(ctx, text)) << "its font is not in the library";
         // Without a font no glyph is hit; advanced rendering needs only the bounds.
         EXPECT_FALSE(hit_test_shape(ctx, text, pt(500, 0), 0));
         text.as<StaticTextRecord>().write(ctx.mc).render_settings.use_advanced_rendering = true;
@@ -345,7 +345,7 @@ TEST(StaticText, TextsHoldTheirTagBoundsAndAreHitOnlyByTheirGlyphs) {
         auto clip = make(ctx, Kind::MovieClip, movie);
         insert_at_index(ctx, clip, text, 0);
         insert_at_index(ctx, clip, copy, 1);
-        auto snap = TextSnapshot::make(ctx.mc, clip);
+        auto snap = TextSnapshot::make(ctx, clip);
         EXPECT_TRUE(snap->entries().empty());
         EXPECT_TRUE(snap->get_text(0, 10, true).is_empty());
     });
