@@ -218,6 +218,8 @@ void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint32
     pennon_display::set_flag_upwards(clip, pennon_display::flag::FRAME_WORK);
     const auto frame = static_cast<std::uint16_t>((frame_index + 1u) & 0xFFFFu);
     auto& d = pennon_timeline::clip_data_write(ctx.mc, clip);
+    // Index 65535 wraps to frame 0, which no clip is ever on: its entry stays empty.
+    if (frame == 0) return;
     if (!script) {
         if (frame < d.frame_scripts.size()) d.frame_scripts[frame].reset();
         return;
