@@ -48,7 +48,9 @@ public:
         }
         avm2::InstanceAllocator alloc = nullptr;
         for (avm2::Class k = (*cls)->i_class; k && !alloc; k = k->super_class) alloc = k->allocator;
-        if (alloc != &display_object_allocator) {
+        // Display classes' own allocators (Sprite, Shape, ...) link to the
+        // pending display object as DisplayObject's does.
+        if (!alloc || !extends((*cls)->i_class, builtin_class(pm->cx(), "flash.display.DisplayObject"))) {
             PENNON_ERROR(kTarget, "The class of a timeline object is no display object");
             return std::nullopt;
         }
@@ -100,8 +102,8 @@ public:
         avm2::Context& cx = pm->cx();
         std::optional<avm2::AvmString> block_name;
         if (name) block_name = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(*name)).as_string();
-        auto r = avm2::do_abc(pm->machine(), abc, block_name, flags,
-                              pm->domain_of_movie(clip.base().movie.gc().erase()));
+        auto r =
+            avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(clip.base().movie.gc().erase()));
         if (!r) return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
         if (!*r) return std::optional<std::uint32_t>();
         pm->eager_scripts.push_back(**r);
