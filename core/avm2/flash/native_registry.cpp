@@ -48,6 +48,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_shape(b);
         register_movie_clip(b);
         register_stage(b);
+        register_mouse_event(b);
         return t;
     }();
     return tables;

@@ -32,6 +32,8 @@ TEST(FlashDisplayApi, ContainersPropertiesAndErrorsThroughThePlayer) {
         "global 5.05,-10",
         "frameRate 30",
         "left 0 a.parent null",
+        "stage 0,0 10,NaN",
+        "heard 120,60",
         "clip frames 1 current 1 scenes 1 scene frames 1",
     };
     EXPECT_EQ(run.traces, want) << run.errors;

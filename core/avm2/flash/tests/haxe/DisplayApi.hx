@@ -71,6 +71,17 @@ class DisplayApi {
         out("frameRate " + root.stage.frameRate);
         dyn.removeChildren();
         out("left " + box.numChildren + " a.parent " + (a.parent == null ? "null" : "set"));
+        var free = new flash.events.MouseEvent("click", true, false, 10, 5);
+        var half = new flash.events.MouseEvent("click", true, false, 10, Math.NaN);
+        out("stage " + free.stageX + "," + free.stageY + " " + half.stageX + "," + half.stageY);
+        var target = new Sprite();
+        root.addChild(target);
+        target.x = 100;
+        target.y = 50;
+        target.scaleX = 2;
+        target.scaleY = 2;
+        target.addEventListener("click", function(e:flash.events.MouseEvent) out("heard " + e.stageX + "," + e.stageY));
+        target.dispatchEvent(free);
         out("clip frames " + root.totalFrames + " current " + root.currentFrame + " scenes " + root.scenes.length
             + " scene frames " + root.currentScene.numFrames);
     }
