@@ -7,6 +7,8 @@
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
 #include "core/display/ops.hpp"
+#include "core/input/input_intake.hpp"
+#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 
@@ -137,6 +139,19 @@ Result<Value> set_meta_data(Context& cx, Value self, Args args) {
     auto r = api::set_meta_data(update_context(cx), *d, o ? std::optional(o->ptr.erase()) : std::nullopt);
     if (!r) return fail_with(cx, r);
     return Value::undefined();
+}
+
+// The pointer's stage position in the object's space.
+template <bool X>
+Result<Value> get_mouse(Context& cx, Value self, Args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto& ctx = update_context(cx);
+    const auto mouse = ctx.player_handle()->player->input_intake().mouse_position;
+    auto stage = pennon_display::stage_record(ctx);
+    const auto view = stage ? stage->view_matrix : pennon_render::Matrix::identity();
+    const auto p = pennon_display::local_mouse_position(*d, view, {swf::Twips{mouse.x}, swf::Twips{mouse.y}});
+    return Value::number(api::twips_to_pixels(X ? p.x.get() : p.y.get()));
 }
 
 Result<Value> get_scroll_rect(Context& cx, Value self, Args) {
@@ -287,6 +302,8 @@ void register_display_object(NativeBinder& b) {
         .method("flash.display::DisplayObject/set visible", &set_visible)
         .method("flash.display::DisplayObject/get metaData", &get_meta_data)
         .method("flash.display::DisplayObject/set metaData", &set_meta_data)
+        .method("flash.display::DisplayObject/get mouseX", &get_mouse<true>)
+        .method("flash.display::DisplayObject/get mouseY", &get_mouse<false>)
         .method("flash.display::DisplayObject/get scrollRect", &get_scroll_rect)
         .method("flash.display::DisplayObject/set scrollRect", &set_scroll_rect)
         .method("flash.display::DisplayObject/get mask", &get_mask)

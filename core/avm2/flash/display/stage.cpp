@@ -7,6 +7,7 @@
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/display/focus_tracker.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -146,6 +147,26 @@ Result<Value> invalidate(Context& cx, Value self, Args) {
     return Value::undefined();
 }
 
+// The focused object's script object: the stage, ActionScript 3 buttons,
+// clips, text lines, loader displays, and text fields with an AS3 object.
+Result<Value> get_focus(Context& cx, Value, Args) {
+    auto& ctx = update_context(cx);
+    auto focus = pennon_display::FocusTracker::of(ctx).get();
+    if (!focus) return Value::null();
+    const DisplayObject& d = focus->display();
+    if (d.kind() == pennon_display::Kind::Avm1Button) return Value::null();
+    return script_value(d);
+}
+
+Result<Value> set_focus(Context& cx, Value, Args args) {
+    auto& ctx = update_context(cx);
+    auto d = object_arg(ParametersExt(args), 0);
+    std::optional<pennon_display::InteractiveObject> target;
+    if (d) target = pennon_display::InteractiveObject::from(*d);
+    pennon_display::FocusTracker::of(ctx).set_internal(ctx, target, false);
+    return Value::undefined();
+}
+
 // The root clip's tab-children flag (the stage's own always reads true).
 Result<Value> set_tab_children(Context& cx, Value self, Args args) {
     auto& ctx = update_context(cx);
@@ -167,6 +188,8 @@ void register_stage(NativeBinder& b) {
         .method("flash.display::Stage/get contentsScaleFactor", &get_contents_scale_factor)
         .method("flash.display::Stage/get displayState", &get_display_state)
         .method("flash.display::Stage/set displayState", &set_display_state)
+        .method("flash.display::Stage/get focus", &get_focus)
+        .method("flash.display::Stage/set focus", &set_focus)
         .method("flash.display::Stage/get frameRate", &get_frame_rate)
         .method("flash.display::Stage/set frameRate", &set_frame_rate)
         .method("flash.display::Stage/get fullScreenWidth", &get_full_screen_size<true>)

@@ -34,6 +34,8 @@ TEST(FlashDisplayApi, ContainersPropertiesAndErrorsThroughThePlayer) {
         "left 0 a.parent null",
         "stage 0,0 10,NaN",
         "heard 120,60",
+        "focus target",
+        "no focus null",
         "clip frames 1 current 1 scenes 1 scene frames 1",
     };
     EXPECT_EQ(run.traces, want) << run.errors;

@@ -82,6 +82,10 @@ class DisplayApi {
         target.scaleY = 2;
         target.addEventListener("click", function(e:flash.events.MouseEvent) out("heard " + e.stageX + "," + e.stageY));
         target.dispatchEvent(free);
+        root.stage.focus = target;
+        out("focus " + (root.stage.focus == target ? "target" : "other"));
+        root.stage.focus = null;
+        out("no focus " + (root.stage.focus == null ? "null" : "set"));
         out("clip frames " + root.totalFrames + " current " + root.currentFrame + " scenes " + root.scenes.length
             + " scene frames " + root.currentScene.numFrames);
     }
