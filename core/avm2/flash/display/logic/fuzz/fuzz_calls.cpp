@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <unistd.h>
 #include <vector>
 
 #include "core/avm2/flash/display/logic/clip_rules.hpp"
@@ -59,8 +58,8 @@ public:
         return v;
     }
     pennon_wstr::WString text() {
-        static const char* const kTexts[] = {"start", "loop", "main", "end", "Intro", "Main", "5", " 3 ",
-                                             "2.5",   "x",    "",     "-1",  "Nowhere"};
+        static const char* const kTexts[] = {"start", "loop", "main", "end", "Intro", "Main",   "5",
+                                             " 3 ",   "2.5",  "x",    "",    "-1",    "Nowhere"};
         std::uint8_t b = byte();
         if (b < 0xF0) return pennon_wstr::WString::from_utf8(kTexts[b % std::size(kTexts)]);
         std::string raw;
@@ -96,6 +95,14 @@ DisplayObject scripted(UpdateContext& ctx, DisplayObject o) {
     return o;
 }
 
+// Which check failed stays readable in a debugger; the abort lets the
+// driver keep the input.
+[[noreturn, gnu::noinline]] void fail(int check) {
+    static volatile int failed_check;
+    failed_check = check;
+    std::abort();
+}
+
 void check(const Pool& pool, const DisplayObject& stage, const DisplayObject& root) {
     std::vector<DisplayObject> stack{stage};
     for (const auto& o : pool.objects) stack.push_back(o);
@@ -103,24 +110,24 @@ void check(const Pool& pool, const DisplayObject& stage, const DisplayObject& ro
     while (!stack.empty()) {
         DisplayObject o = stack.back();
         stack.pop_back();
-        if (o.base().has(pennon_display::flag::IN_REMOVAL)) _exit(101);
+        if (o.base().has(pennon_display::flag::IN_REMOVAL)) fail(101);
         // No cycle: walking up ends within the number of objects that exist.
         std::size_t steps = 0;
         for (auto p = o.base().parent; p; p = p->base().parent)
-            if (++steps > 4096 || *p == o) _exit(102);
+            if (++steps > 4096 || *p == o) fail(102);
         if (auto p = o.base().parent; p && p->is_container() && o.base().is_action_script_3()) {
-            if (!pennon_display::container_of(*p)->render_index_of(o)) _exit(103);
+            if (!pennon_display::container_of(*p)->render_index_of(o)) fail(103);
         }
         if (!seen.insert(o.gc().get()).second || !o.is_container()) continue;
         std::set<const void*> kids;
         for (const auto& child : pennon_display::container_of(o)->render_list_ref()) {
-            if (!child.base().parent || !(*child.base().parent == o)) _exit(104);
-            if (!kids.insert(child.gc().get()).second) _exit(105);
+            if (!child.base().parent || !(*child.base().parent == o)) fail(104);
+            if (!kids.insert(child.gc().get()).second) fail(105);
             stack.push_back(child);
         }
     }
     const auto frame = pennon_timeline::current_frame(root);
-    if (frame > pennon_timeline::total_frames(root)) _exit(106);
+    if (frame > pennon_timeline::total_frames(root)) fail(106);
 }
 
 void call(UpdateContext& ctx, Pool& pool, Input& in, std::uint8_t version) {
@@ -240,8 +247,7 @@ void call(UpdateContext& ctx, Pool& pool, Input& in, std::uint8_t version) {
         case 18:
             if (auto clip = pool.clip(in)) {
                 auto index = static_cast<std::uint32_t>(in.index());
-                api::add_frame_script(ctx, *clip, index,
-                                      in.byte() & 1 ? std::optional(clip->erase()) : std::nullopt);
+                api::add_frame_script(ctx, *clip, index, in.byte() & 1 ? std::optional(clip->erase()) : std::nullopt);
             }
             break;
         case 19:
@@ -276,9 +282,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Pool pool;
     player.mutate_with_update_context([&](UpdateContext& ctx) {
         auto stage = pennon_display::create_stage(ctx);
+        // The stage of an ActionScript 3 root keeps its children as an AS3
+        // container (removals clear the parent link).
+        pennon_display::container_write(ctx.mc, stage).is_action_script_3 = true;
         auto m = pennon_display::SwfMovie::make(ctx.mc, std::move(*movie));
         ctx.root.root_movie = m;
-        pool.objects = {stage, pennon_timeline::make_root_clip(ctx, m)};
+        auto root = pennon_timeline::make_root_clip(ctx, m);
+        pennon_display::set_avm2_object(ctx, root, root.erase());
+        pool.objects = {stage, root};
     });
     for (int calls = 0; !in.empty() && calls < 256; ++calls) {
         if (in.byte() % 16 == 14) {
