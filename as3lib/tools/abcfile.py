@@ -328,3 +328,80 @@ def mark_package_namespaces(data, mark, keep=()):
         out += write_u30(name)
     out += rest
     return bytes(out)
+
+
+def fix_native_return_types(data):
+    """The ABC with the return type of every native method that the compiler
+    wrote in the public namespace (it does so for classes of other packages)
+    pointed at the class of that name the library defines, when exactly one
+    class has the name and none is top-level. Only the method table changes."""
+    abc = Abc(data)
+    by_name = {}
+    for inst in abc.instances:
+        kind, ns, local = abc.multinames[inst["name"]]
+        by_name.setdefault(abc.strings[local], []).append((abc.strings[abc.namespaces[ns][1]], inst["name"]))
+
+    def replacement(index):
+        m = abc.multinames[index] if index else None
+        if not m or m[0] != "QName":
+            return index
+        uri = abc.strings[abc.namespaces[m[1]][1]]
+        if abc.namespaces[m[1]][0] != "Package" or uri.rstrip("\ue000") != "":
+            return index
+        classes = by_name.get(abc.strings[m[2]], [])
+        if len(classes) != 1 or classes[0][0].rstrip("\ue000") == "":
+            return index
+        return classes[0][1]
+
+    r = Reader(data)
+    r.u16()
+    r.u16()
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u30()
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u30()
+    r.bytes(8 * max(r.u30() - 1, 0))
+    for _ in range(max(r.u30() - 1, 0)):
+        r.bytes(r.u30())
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u8()
+        r.u30()
+    for _ in range(max(r.u30() - 1, 0)):
+        for _ in range(r.u30()):
+            r.u30()
+    for _ in range(max(r.u30() - 1, 0)):
+        kind = r.u8()
+        if kind in (0x07, 0x0D, 0x09, 0x0E):
+            r.u30()
+            r.u30()
+        elif kind in (0x0F, 0x10, 0x1B, 0x1C):
+            r.u30()
+        elif kind == 0x1D:
+            r.u30()
+            for _ in range(r.u30()):
+                r.u30()
+    methods_at = r.pos
+    out = bytearray(data[:methods_at])
+    count = r.u30()
+    out += write_u30(count)
+    for _ in range(count):
+        start = r.pos
+        n = r.u30()
+        ret = r.u30()
+        params_at = r.pos
+        for _ in range(n):
+            r.u30()
+        r.u30()
+        flags = r.u8()
+        if flags & 0x08:
+            for _ in range(r.u30()):
+                r.u30()
+                r.u8()
+        if flags & 0x80:
+            for _ in range(n):
+                r.u30()
+        if flags & 0x20:
+            ret = replacement(ret)
+        out += write_u30(n) + write_u30(ret) + data[params_at:r.pos]
+    out += data[r.pos:]
+    return bytes(out)

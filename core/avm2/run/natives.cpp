@@ -320,7 +320,12 @@ Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
     return Value::boolean(std::isfinite(num(args, 0, std::nan(""))));
 }
 
+// A machine without a player has no display objects: a Sprite it constructs
+// has no timeline children to construct (the player binds the real one).
+Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { return Value::undefined(); }
+
 constexpr HostMethod kHosts[] = {
+    {"flash.display::Sprite/private::constructChildren", &construct_no_children},
     {"parseFloat", &parse_float},
     {"parseInt", &parse_int},
     {"isNaN", &is_nan},

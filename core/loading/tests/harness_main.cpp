@@ -1,17 +1,23 @@
-// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking]
+// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE]
 // pennon_harness --trace MOVIE FRAMES
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
-// each picture as OUT_DIR/frame_NNNN.png; with --trace it runs the movie's
-// ActionScript 1/2 and prints the scripts' trace lines on stdout instead. A
-// movie that can't be loaded gives its load error on stderr and exit status 1.
+// each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
+// machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
+// it comes, or written to FILE alone. With --trace alone no pictures are
+// written, and the log goes to stderr so that stdout holds the trace lines
+// alone. A movie that can't be loaded gives its load error on stderr and exit
+// status 1.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "base/log_writer.hpp"
 #include "core/avm1/player_side.hpp"
+#include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
 
 namespace {
@@ -25,6 +31,16 @@ public:
     }
 };
 
+void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE* trace_out) {
+    options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.trace = [trace_out](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), trace_out);
+        std::fputc('\n', trace_out);
+        std::fflush(trace_out);
+    };
+}
+
 int trace_mode(int argc, char** argv) {
     pennon::log::remove_writer(pennon::log::standard_output_writer());
     pennon::log::add_writer(std::make_shared<StderrLog>());
@@ -34,11 +50,7 @@ int trace_mode(int argc, char** argv) {
     }
     pennon_loading::testing::HeadlessOptions options;
     options.movie = argv[2];
-    options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
-    options.on_trace = [](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    };
+    with_machines(options, stdout);
     const long frames = std::strtol(argv[3], nullptr, 10);
     auto opened = pennon_loading::testing::Headless::open(options);
     if (!opened) {
@@ -54,13 +66,23 @@ int trace_mode(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--trace") return trace_mode(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == "--trace") return trace_mode(argc, argv);
+    std::FILE* trace_out = stdout;
+    if (argc > 4 && std::string_view(argv[argc - 1]).starts_with("--trace=")) {
+        trace_out = std::fopen(argv[argc - 1] + 8, "w");
+        if (!trace_out) {
+            std::fprintf(stderr, "can't write %s\n", argv[argc - 1] + 8);
+            return 2;
+        }
+        --argc;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE]\n", argv[0]);
         return 2;
     }
     pennon_loading::testing::HeadlessOptions options;
     options.movie = argv[1];
+    with_machines(options, trace_out);
     const long frames = std::strtol(argv[2], nullptr, 10);
     const std::filesystem::path out = argv[3];
     if (argc > 4) {

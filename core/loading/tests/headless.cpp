@@ -27,6 +27,18 @@ namespace {
 namespace rd = pennon_render_display;
 using pennon_core::UpdateContext;
 
+// Trace lines to the caller; warnings to the program's log.
+class TraceLog final : public pennon_core::LogBackend {
+public:
+    explicit TraceLog(std::function<void(std::string_view)> out) : out_(std::move(out)) {}
+    void avm_trace(std::string_view text) override { out_(text); }
+    void avm_warning(std::string_view text) override { fallback_.avm_warning(text); }
+
+private:
+    std::function<void(std::string_view)> out_;
+    pennon_core::NullLogBackend fallback_;
+};
+
 // What the host's UI would show.
 class RecordingUi final : public pennon_core::NullUiBackend {
 public:
@@ -35,18 +47,6 @@ public:
 
 private:
     std::shared_ptr<std::string> said_;
-};
-
-// Trace lines to a callback, warnings to the log.
-class TraceLog final : public pennon_core::LogBackend {
-public:
-    explicit TraceLog(std::function<void(std::string_view)> on_trace) : on_trace_(std::move(on_trace)) {}
-    void avm_trace(std::string_view text) override { on_trace_(text); }
-    void avm_warning(std::string_view text) override { fallback_.avm_warning(text); }
-
-private:
-    std::function<void(std::string_view)> on_trace_;
-    pennon_core::NullLogBackend fallback_;
 };
 
 }  // namespace
@@ -64,7 +64,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
-    if (options.on_trace) builder.with_log(std::make_unique<TraceLog>(options.on_trace));
+    if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());

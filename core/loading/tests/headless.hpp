@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/player/player_settings.hpp"
@@ -38,8 +39,8 @@ struct HeadlessOptions {
     std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2;
     // The ActionScript 1/2 side; the null one when absent.
     std::function<std::unique_ptr<pennon_core::Avm1Side>()> avm1;
-    // Receives the scripts' trace lines; the log when absent.
-    std::function<void(std::string_view)> on_trace;
+    // Where scripts' trace lines go; the program's log when absent.
+    std::function<void(std::string_view)> trace;
 };
 
 // Time spent in one frame: running it (timeline, display list), building

@@ -1,0 +1,65 @@
+// flash.events.MouseEvent: the stage position, computed from the event's
+// local position and its target's place on the stage.
+#include "core/avm2/allocators.hpp"
+#include "core/avm2/class_object.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/vtable.hpp"
+#include "core/display/ops.hpp"
+#include "core/player/update_context.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+// The event's local position, from MouseEvent's first two slots (after
+// Event's own), converted to numbers.
+Result<api::PixelPoint> local_position(Context& cx, avm2::Object e) {
+    const auto event_class = avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::flash_events_Event)};
+    const std::uint32_t first = event_class->instance_vtable->slot_count();
+    const auto& slots = e.ptr->slots;
+    if (slots.size() < first + 2) return api::PixelPoint{NAN, NAN};
+    const avm2::ConvertContext convert{cx.strings, cx.swf_version};
+    return api::PixelPoint{avm2::coerce_to_number(slots[first], convert),
+                           avm2::coerce_to_number(slots[first + 1], convert)};
+}
+
+std::optional<pennon_render::Matrix> target_matrix(avm2::Object e) {
+    if (e.kind != avm2::ObjectKind::EventObject) return std::nullopt;
+    std::optional<avm2::Object> target;
+    {
+        const auto record = static_cast<const avm2::EventObjectData&>(*e.ptr).event.borrow();
+        target = record->target;
+    }
+    if (!target) return std::nullopt;
+    auto d = display_object_of(*target);
+    if (!d) return std::nullopt;
+    return pennon_display::local_to_global_matrix(*d);
+}
+
+template <bool X>
+Result<Value> stage_coordinate(Context& cx, Value self, Args) {
+    if (!self.is_object()) return Value::undefined();
+    const avm2::Object e = self.as_object();
+    auto local = local_position(cx, e);
+    if (!local) return avm2::fail(std::move(local.error()));
+    const auto p = api::stage_coordinates(local->x, local->y, target_matrix(e));
+    return Value::number(X ? p.x : p.y);
+}
+
+Result<Value> update_after_event(Context& cx, Value, Args) {
+    update_context(cx).needs_render = true;
+    return Value::undefined();
+}
+
+}  // namespace
+
+void register_mouse_event(NativeBinder& b) {
+    b.method("flash.events::MouseEvent/get stageX", &stage_coordinate<true>)
+        .method("flash.events::MouseEvent/get stageY", &stage_coordinate<false>)
+        .method("flash.events::MouseEvent/updateAfterEvent", &update_after_event);
+}
+
+}  // namespace pennon_avm2_flash

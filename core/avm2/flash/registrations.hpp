@@ -1,0 +1,16 @@
+#pragma once
+// One registration function per class file; native_registry.cpp calls each.
+namespace pennon_avm2_flash {
+
+class NativeBinder;
+
+void register_display_object(NativeBinder& b);
+void register_display_object_container(NativeBinder& b);
+void register_interactive_object(NativeBinder& b);
+void register_sprite(NativeBinder& b);
+void register_shape(NativeBinder& b);
+void register_movie_clip(NativeBinder& b);
+void register_stage(NativeBinder& b);
+void register_mouse_event(NativeBinder& b);
+
+}  // namespace pennon_avm2_flash

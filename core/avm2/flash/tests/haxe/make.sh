@@ -1,0 +1,14 @@
+#!/bin/sh
+# Compiles the player's test programs into OUTPUT_DIR (P.swf each).
+set -eu
+out=${1:?usage: make.sh OUTPUT_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
+for prog in RootProperties DisplayApi GotoScenes; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+done
+# The goto program on a ten-frame root with scenes, as SWF 10 and as SWF 11.
+for version in 10 11; do
+    python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
+done
