@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 75;
-inline constexpr uint32_t kScriptCount = 92;
+inline constexpr uint32_t kClassCount = 81;
+inline constexpr uint32_t kScriptCount = 98;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -35,64 +35,70 @@ inline constexpr ClassLayout kClasses[] = {
     {"RangeError", 14, 18},
     {"flash.events::IEventDispatcher", 15, 20},
     {"flash.geom::Point", 16, 21},
-    {"flash.events::EventDispatcher", 17, 23},
-    {"flash.display::DisplayObject", 18, 24},
-    {"flash.display::InteractiveObject", 19, 25},
-    {"flash.events::Event", 20, 26},
-    {"flash.events::TextEvent", 21, 27},
-    {"flash.events::ErrorEvent", 22, 28},
-    {"flash.events::SecurityErrorEvent", 23, 29},
-    {"flash.events::ProgressEvent", 24, 30},
-    {"ArgumentError", 25, 31},
-    {"flash.display::Shape", 26, 33},
-    {"flash.display::DisplayObjectContainer", 27, 34},
-    {"flash.display::Stage", 28, 35},
-    {"flash.utils::Endian", 29, 36},
-    {"flash.utils::Dictionary", 30, 38},
-    {"UninitializedError", 31, 39},
-    {"flash.events::MouseEvent", 32, 41},
-    {"ReferenceError", 33, 42},
-    {"Function", 34, 43},
-    {"flash.errors::IOError", 35, 44},
-    {"flash.errors::EOFError", 36, 45},
-    {"SyntaxError", 37, 47},
-    {"Boolean", 38, 48},
-    {"flash.errors::IllegalOperationError", 39, 49},
-    {"__AS3__.vec::Vector$int", 40, 50},
-    {"flash.events::TimerEvent", 41, 51},
-    {"flash.events::KeyboardEvent", 42, 52},
-    {"flash.display::LoaderInfo", 43, 53},
-    {"flash.display::Bitmap", 44, 54},
-    {"flash.utils::ByteArray", 45, 55},
-    {"Number", 46, 56},
-    {"flash.utils::Timer", 47, 57},
-    {"flash.geom::ColorTransform", 48, 58},
-    {"String", 49, 59},
-    {"TypeError", 50, 60},
-    {"flash.display::Loader", 51, 61},
-    {"flash.utils::CompressionAlgorithm", 52, 62},
-    {"EvalError", 53, 63},
-    {"flash.events::HTTPStatusEvent", 54, 64},
-    {"flash.system::ApplicationDomain", 55, 65},
-    {"flash.display::Sprite", 56, 66},
-    {"flash.errors::StackOverflowError", 57, 67},
-    {"flash.errors::ScriptTimeoutError", 58, 68},
-    {"XMLList", 59, 71},
-    {"__AS3__.vec::Vector$double", 60, 72},
-    {"Namespace", 61, 73},
-    {"__AS3__.vec::Vector", 62, 76},
-    {"flash.display::MovieClip", 63, 77},
-    {"flash.events::IOErrorEvent", 64, 78},
-    {"__AS3__.vec::Vector$uint", 65, 80},
-    {"flash.events::FocusEvent", 66, 81},
-    {"DefinitionError", 67, 82},
-    {"__AS3__.vec::Vector$object", 68, 83},
-    {"flash.geom::Rectangle", 69, 85},
-    {"VerifyError", 70, 87},
-    {"flash.geom::Matrix", 71, 88},
-    {"URIError", 72, 89},
-    {"flash.events::UncaughtErrorEvents", 73, 90},
-    {"flash.events::UncaughtErrorEvent", 74, 91},
+    {"flash.display::CapsStyle", 17, 23},
+    {"flash.events::EventDispatcher", 18, 24},
+    {"flash.display::DisplayObject", 19, 25},
+    {"flash.display::InteractiveObject", 20, 26},
+    {"flash.events::Event", 21, 27},
+    {"flash.events::TextEvent", 22, 28},
+    {"flash.events::ErrorEvent", 23, 29},
+    {"flash.events::SecurityErrorEvent", 24, 30},
+    {"flash.events::ProgressEvent", 25, 31},
+    {"ArgumentError", 26, 32},
+    {"flash.display::Shape", 27, 34},
+    {"flash.display::DisplayObjectContainer", 28, 35},
+    {"flash.display::Stage", 29, 36},
+    {"flash.utils::Endian", 30, 37},
+    {"flash.utils::Dictionary", 31, 39},
+    {"UninitializedError", 32, 40},
+    {"flash.events::MouseEvent", 33, 42},
+    {"ReferenceError", 34, 43},
+    {"Function", 35, 44},
+    {"flash.errors::IOError", 36, 45},
+    {"flash.errors::EOFError", 37, 46},
+    {"SyntaxError", 38, 48},
+    {"Boolean", 39, 49},
+    {"flash.errors::IllegalOperationError", 40, 50},
+    {"flash.display::LineScaleMode", 41, 51},
+    {"__AS3__.vec::Vector$int", 42, 52},
+    {"flash.events::TimerEvent", 43, 53},
+    {"flash.events::KeyboardEvent", 44, 54},
+    {"flash.display::LoaderInfo", 45, 55},
+    {"flash.display::Bitmap", 46, 56},
+    {"flash.utils::ByteArray", 47, 57},
+    {"Number", 48, 58},
+    {"flash.utils::Timer", 49, 59},
+    {"flash.geom::ColorTransform", 50, 60},
+    {"String", 51, 61},
+    {"TypeError", 52, 62},
+    {"flash.display::Loader", 53, 63},
+    {"flash.utils::CompressionAlgorithm", 54, 64},
+    {"EvalError", 55, 65},
+    {"flash.events::HTTPStatusEvent", 56, 66},
+    {"flash.system::ApplicationDomain", 57, 67},
+    {"flash.display::Sprite", 58, 68},
+    {"flash.display::GradientType", 59, 69},
+    {"flash.errors::StackOverflowError", 60, 70},
+    {"flash.errors::ScriptTimeoutError", 61, 71},
+    {"XMLList", 62, 74},
+    {"__AS3__.vec::Vector$double", 63, 75},
+    {"Namespace", 64, 76},
+    {"__AS3__.vec::Vector", 65, 79},
+    {"flash.display::MovieClip", 66, 80},
+    {"flash.events::IOErrorEvent", 67, 81},
+    {"__AS3__.vec::Vector$uint", 68, 83},
+    {"flash.events::FocusEvent", 69, 84},
+    {"DefinitionError", 70, 85},
+    {"__AS3__.vec::Vector$object", 71, 86},
+    {"flash.display::InterpolationMethod", 72, 88},
+    {"flash.geom::Rectangle", 73, 89},
+    {"VerifyError", 74, 91},
+    {"flash.geom::Matrix", 75, 92},
+    {"URIError", 76, 93},
+    {"flash.display::SpreadMethod", 77, 94},
+    {"flash.display::JointStyle", 78, 95},
+    {"flash.events::UncaughtErrorEvents", 79, 96},
+    {"flash.events::UncaughtErrorEvent", 80, 97},
 };
 
 struct DefinitionLayout {
@@ -125,75 +131,81 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 20},
     {"flash.geom::Point", 21},
     {"decodeURI", 22},
-    {"flash.events::EventDispatcher", 23},
-    {"flash.display::DisplayObject", 24},
-    {"flash.display::InteractiveObject", 25},
-    {"flash.events::Event", 26},
-    {"flash.events::TextEvent", 27},
-    {"flash.events::ErrorEvent", 28},
-    {"flash.events::SecurityErrorEvent", 29},
-    {"flash.events::ProgressEvent", 30},
-    {"ArgumentError", 31},
-    {"decodeURIComponent", 32},
-    {"flash.display::Shape", 33},
-    {"flash.display::DisplayObjectContainer", 34},
-    {"flash.display::Stage", 35},
-    {"flash.utils::Endian", 36},
-    {"isXMLName", 37},
-    {"flash.utils::Dictionary", 38},
-    {"UninitializedError", 39},
-    {"parseInt", 40},
-    {"flash.events::MouseEvent", 41},
-    {"ReferenceError", 42},
-    {"Function", 43},
-    {"flash.errors::IOError", 44},
-    {"flash.errors::EOFError", 45},
-    {"encodeURI", 46},
-    {"SyntaxError", 47},
-    {"Boolean", 48},
-    {"flash.errors::IllegalOperationError", 49},
-    {"__AS3__.vec::Vector$int", 50},
-    {"flash.events::TimerEvent", 51},
-    {"flash.events::KeyboardEvent", 52},
-    {"flash.display::LoaderInfo", 53},
-    {"flash.display::Bitmap", 54},
-    {"flash.utils::ByteArray", 55},
-    {"Number", 56},
-    {"flash.utils::Timer", 57},
-    {"flash.geom::ColorTransform", 58},
-    {"String", 59},
-    {"TypeError", 60},
-    {"flash.display::Loader", 61},
-    {"flash.utils::CompressionAlgorithm", 62},
-    {"EvalError", 63},
-    {"flash.events::HTTPStatusEvent", 64},
-    {"flash.system::ApplicationDomain", 65},
-    {"flash.display::Sprite", 66},
-    {"flash.errors::StackOverflowError", 67},
-    {"flash.errors::ScriptTimeoutError", 68},
-    {"flash.utils::getTimer", 69},
-    {"escape", 70},
-    {"XMLList", 71},
-    {"__AS3__.vec::Vector$double", 72},
-    {"Namespace", 73},
-    {"undefined", 74},
-    {"parseFloat", 75},
-    {"__AS3__.vec::Vector", 76},
-    {"flash.display::MovieClip", 77},
-    {"flash.events::IOErrorEvent", 78},
-    {"encodeURIComponent", 79},
-    {"__AS3__.vec::Vector$uint", 80},
-    {"flash.events::FocusEvent", 81},
-    {"DefinitionError", 82},
-    {"__AS3__.vec::Vector$object", 83},
-    {"isFinite", 84},
-    {"flash.geom::Rectangle", 85},
-    {"unescape", 86},
-    {"VerifyError", 87},
-    {"flash.geom::Matrix", 88},
-    {"URIError", 89},
-    {"flash.events::UncaughtErrorEvents", 90},
-    {"flash.events::UncaughtErrorEvent", 91},
+    {"flash.display::CapsStyle", 23},
+    {"flash.events::EventDispatcher", 24},
+    {"flash.display::DisplayObject", 25},
+    {"flash.display::InteractiveObject", 26},
+    {"flash.events::Event", 27},
+    {"flash.events::TextEvent", 28},
+    {"flash.events::ErrorEvent", 29},
+    {"flash.events::SecurityErrorEvent", 30},
+    {"flash.events::ProgressEvent", 31},
+    {"ArgumentError", 32},
+    {"decodeURIComponent", 33},
+    {"flash.display::Shape", 34},
+    {"flash.display::DisplayObjectContainer", 35},
+    {"flash.display::Stage", 36},
+    {"flash.utils::Endian", 37},
+    {"isXMLName", 38},
+    {"flash.utils::Dictionary", 39},
+    {"UninitializedError", 40},
+    {"parseInt", 41},
+    {"flash.events::MouseEvent", 42},
+    {"ReferenceError", 43},
+    {"Function", 44},
+    {"flash.errors::IOError", 45},
+    {"flash.errors::EOFError", 46},
+    {"encodeURI", 47},
+    {"SyntaxError", 48},
+    {"Boolean", 49},
+    {"flash.errors::IllegalOperationError", 50},
+    {"flash.display::LineScaleMode", 51},
+    {"__AS3__.vec::Vector$int", 52},
+    {"flash.events::TimerEvent", 53},
+    {"flash.events::KeyboardEvent", 54},
+    {"flash.display::LoaderInfo", 55},
+    {"flash.display::Bitmap", 56},
+    {"flash.utils::ByteArray", 57},
+    {"Number", 58},
+    {"flash.utils::Timer", 59},
+    {"flash.geom::ColorTransform", 60},
+    {"String", 61},
+    {"TypeError", 62},
+    {"flash.display::Loader", 63},
+    {"flash.utils::CompressionAlgorithm", 64},
+    {"EvalError", 65},
+    {"flash.events::HTTPStatusEvent", 66},
+    {"flash.system::ApplicationDomain", 67},
+    {"flash.display::Sprite", 68},
+    {"flash.display::GradientType", 69},
+    {"flash.errors::StackOverflowError", 70},
+    {"flash.errors::ScriptTimeoutError", 71},
+    {"flash.utils::getTimer", 72},
+    {"escape", 73},
+    {"XMLList", 74},
+    {"__AS3__.vec::Vector$double", 75},
+    {"Namespace", 76},
+    {"undefined", 77},
+    {"parseFloat", 78},
+    {"__AS3__.vec::Vector", 79},
+    {"flash.display::MovieClip", 80},
+    {"flash.events::IOErrorEvent", 81},
+    {"encodeURIComponent", 82},
+    {"__AS3__.vec::Vector$uint", 83},
+    {"flash.events::FocusEvent", 84},
+    {"DefinitionError", 85},
+    {"__AS3__.vec::Vector$object", 86},
+    {"isFinite", 87},
+    {"flash.display::InterpolationMethod", 88},
+    {"flash.geom::Rectangle", 89},
+    {"unescape", 90},
+    {"VerifyError", 91},
+    {"flash.geom::Matrix", 92},
+    {"URIError", 93},
+    {"flash.display::SpreadMethod", 94},
+    {"flash.display::JointStyle", 95},
+    {"flash.events::UncaughtErrorEvents", 96},
+    {"flash.events::UncaughtErrorEvent", 97},
 };
 
 // Class indices by name.
@@ -215,64 +227,70 @@ inline constexpr uint32_t flash_display_BitmapData = 13;
 inline constexpr uint32_t RangeError = 14;
 inline constexpr uint32_t flash_events_IEventDispatcher = 15;
 inline constexpr uint32_t flash_geom_Point = 16;
-inline constexpr uint32_t flash_events_EventDispatcher = 17;
-inline constexpr uint32_t flash_display_DisplayObject = 18;
-inline constexpr uint32_t flash_display_InteractiveObject = 19;
-inline constexpr uint32_t flash_events_Event = 20;
-inline constexpr uint32_t flash_events_TextEvent = 21;
-inline constexpr uint32_t flash_events_ErrorEvent = 22;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 23;
-inline constexpr uint32_t flash_events_ProgressEvent = 24;
-inline constexpr uint32_t ArgumentError = 25;
-inline constexpr uint32_t flash_display_Shape = 26;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 27;
-inline constexpr uint32_t flash_display_Stage = 28;
-inline constexpr uint32_t flash_utils_Endian = 29;
-inline constexpr uint32_t flash_utils_Dictionary = 30;
-inline constexpr uint32_t UninitializedError = 31;
-inline constexpr uint32_t flash_events_MouseEvent = 32;
-inline constexpr uint32_t ReferenceError = 33;
-inline constexpr uint32_t Function = 34;
-inline constexpr uint32_t flash_errors_IOError = 35;
-inline constexpr uint32_t flash_errors_EOFError = 36;
-inline constexpr uint32_t SyntaxError = 37;
-inline constexpr uint32_t Boolean = 38;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 39;
-inline constexpr uint32_t AS3_vec_Vector_int = 40;
-inline constexpr uint32_t flash_events_TimerEvent = 41;
-inline constexpr uint32_t flash_events_KeyboardEvent = 42;
-inline constexpr uint32_t flash_display_LoaderInfo = 43;
-inline constexpr uint32_t flash_display_Bitmap = 44;
-inline constexpr uint32_t flash_utils_ByteArray = 45;
-inline constexpr uint32_t Number = 46;
-inline constexpr uint32_t flash_utils_Timer = 47;
-inline constexpr uint32_t flash_geom_ColorTransform = 48;
-inline constexpr uint32_t String = 49;
-inline constexpr uint32_t TypeError = 50;
-inline constexpr uint32_t flash_display_Loader = 51;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 52;
-inline constexpr uint32_t EvalError = 53;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 54;
-inline constexpr uint32_t flash_system_ApplicationDomain = 55;
-inline constexpr uint32_t flash_display_Sprite = 56;
-inline constexpr uint32_t flash_errors_StackOverflowError = 57;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 58;
-inline constexpr uint32_t XMLList = 59;
-inline constexpr uint32_t AS3_vec_Vector_double = 60;
-inline constexpr uint32_t Namespace = 61;
-inline constexpr uint32_t AS3_vec_Vector = 62;
-inline constexpr uint32_t flash_display_MovieClip = 63;
-inline constexpr uint32_t flash_events_IOErrorEvent = 64;
-inline constexpr uint32_t AS3_vec_Vector_uint = 65;
-inline constexpr uint32_t flash_events_FocusEvent = 66;
-inline constexpr uint32_t DefinitionError = 67;
-inline constexpr uint32_t AS3_vec_Vector_object = 68;
-inline constexpr uint32_t flash_geom_Rectangle = 69;
-inline constexpr uint32_t VerifyError = 70;
-inline constexpr uint32_t flash_geom_Matrix = 71;
-inline constexpr uint32_t URIError = 72;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 73;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 74;
+inline constexpr uint32_t flash_display_CapsStyle = 17;
+inline constexpr uint32_t flash_events_EventDispatcher = 18;
+inline constexpr uint32_t flash_display_DisplayObject = 19;
+inline constexpr uint32_t flash_display_InteractiveObject = 20;
+inline constexpr uint32_t flash_events_Event = 21;
+inline constexpr uint32_t flash_events_TextEvent = 22;
+inline constexpr uint32_t flash_events_ErrorEvent = 23;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 24;
+inline constexpr uint32_t flash_events_ProgressEvent = 25;
+inline constexpr uint32_t ArgumentError = 26;
+inline constexpr uint32_t flash_display_Shape = 27;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 28;
+inline constexpr uint32_t flash_display_Stage = 29;
+inline constexpr uint32_t flash_utils_Endian = 30;
+inline constexpr uint32_t flash_utils_Dictionary = 31;
+inline constexpr uint32_t UninitializedError = 32;
+inline constexpr uint32_t flash_events_MouseEvent = 33;
+inline constexpr uint32_t ReferenceError = 34;
+inline constexpr uint32_t Function = 35;
+inline constexpr uint32_t flash_errors_IOError = 36;
+inline constexpr uint32_t flash_errors_EOFError = 37;
+inline constexpr uint32_t SyntaxError = 38;
+inline constexpr uint32_t Boolean = 39;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 40;
+inline constexpr uint32_t flash_display_LineScaleMode = 41;
+inline constexpr uint32_t AS3_vec_Vector_int = 42;
+inline constexpr uint32_t flash_events_TimerEvent = 43;
+inline constexpr uint32_t flash_events_KeyboardEvent = 44;
+inline constexpr uint32_t flash_display_LoaderInfo = 45;
+inline constexpr uint32_t flash_display_Bitmap = 46;
+inline constexpr uint32_t flash_utils_ByteArray = 47;
+inline constexpr uint32_t Number = 48;
+inline constexpr uint32_t flash_utils_Timer = 49;
+inline constexpr uint32_t flash_geom_ColorTransform = 50;
+inline constexpr uint32_t String = 51;
+inline constexpr uint32_t TypeError = 52;
+inline constexpr uint32_t flash_display_Loader = 53;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 54;
+inline constexpr uint32_t EvalError = 55;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 56;
+inline constexpr uint32_t flash_system_ApplicationDomain = 57;
+inline constexpr uint32_t flash_display_Sprite = 58;
+inline constexpr uint32_t flash_display_GradientType = 59;
+inline constexpr uint32_t flash_errors_StackOverflowError = 60;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 61;
+inline constexpr uint32_t XMLList = 62;
+inline constexpr uint32_t AS3_vec_Vector_double = 63;
+inline constexpr uint32_t Namespace = 64;
+inline constexpr uint32_t AS3_vec_Vector = 65;
+inline constexpr uint32_t flash_display_MovieClip = 66;
+inline constexpr uint32_t flash_events_IOErrorEvent = 67;
+inline constexpr uint32_t AS3_vec_Vector_uint = 68;
+inline constexpr uint32_t flash_events_FocusEvent = 69;
+inline constexpr uint32_t DefinitionError = 70;
+inline constexpr uint32_t AS3_vec_Vector_object = 71;
+inline constexpr uint32_t flash_display_InterpolationMethod = 72;
+inline constexpr uint32_t flash_geom_Rectangle = 73;
+inline constexpr uint32_t VerifyError = 74;
+inline constexpr uint32_t flash_geom_Matrix = 75;
+inline constexpr uint32_t URIError = 76;
+inline constexpr uint32_t flash_display_SpreadMethod = 77;
+inline constexpr uint32_t flash_display_JointStyle = 78;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 79;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 80;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin
