@@ -6,7 +6,7 @@
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/display/drawing.hpp"
 
-namespace pennon_core::avm2::flash::display {
+namespace pennon_avm2_flash {
 
 namespace {
 
@@ -129,4 +129,4 @@ void draw_ellipse(pennon_display::Drawing& drawing, double x, double y, double w
     draw_round_rect_internal(drawing, x, y, width, height, {rx, ry, rx, ry, rx, ry, rx, ry});
 }
 
-}  // namespace pennon_core::avm2::flash::display
+}  // namespace pennon_avm2_flash

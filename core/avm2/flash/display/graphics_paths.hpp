@@ -6,7 +6,7 @@ namespace pennon_display {
 class Drawing;
 }
 
-namespace pennon_core::avm2::flash::display {
+namespace pennon_avm2_flash {
 
 void move_to(pennon_display::Drawing& drawing, double x, double y);
 void line_to(pennon_display::Drawing& drawing, double x, double y);
@@ -35,4 +35,4 @@ void draw_round_rect_complex(pennon_display::Drawing& drawing, double x, double 
 void draw_circle(pennon_display::Drawing& drawing, double x, double y, double radius);
 void draw_ellipse(pennon_display::Drawing& drawing, double x, double y, double width, double height);
 
-}  // namespace pennon_core::avm2::flash::display
+}  // namespace pennon_avm2_flash

@@ -6,7 +6,7 @@
 
 #include "wstr/ops.hpp"
 
-namespace pennon_core::avm2::flash::display {
+namespace pennon_avm2_flash {
 
 namespace {
 
@@ -53,6 +53,10 @@ std::uint8_t alpha_byte(double alpha) {
 swf::Color color_from_rgb(std::uint32_t rgb, std::uint8_t alpha) {
     return swf::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                       static_cast<std::uint8_t>(rgb), alpha};
+}
+
+swf::types::FillStyle solid_fill(std::uint32_t rgb, double alpha) {
+    return swf::types::FillStyle(color_from_rgb(rgb, alpha_byte(alpha)));
 }
 
 swf::Fixed8 fixed8_from(double value) {
@@ -191,4 +195,4 @@ swf::types::LineStyle line_style(const LineStyleArgs& args) {
     return style;
 }
 
-}  // namespace pennon_core::avm2::flash::display
+}  // namespace pennon_avm2_flash

@@ -14,7 +14,7 @@
 #include "swf/types/shape.hpp"
 #include "wstr/common.hpp"
 
-namespace pennon_core::avm2::flash::display {
+namespace pennon_avm2_flash {
 
 // Pixels to twips: × 20, nearest with ties to even, clamped to the signed
 // 32-bit range, NaN as 0.
@@ -24,6 +24,9 @@ std::int32_t pixels_to_twips(double pixels);
 std::uint8_t alpha_byte(double alpha);
 // Red in bits 16-23, green 8-15, blue 0-7; the top byte is ignored.
 swf::Color color_from_rgb(std::uint32_t rgb, std::uint8_t alpha);
+
+// A solid fill of a script colour and alpha.
+swf::types::FillStyle solid_fill(std::uint32_t rgb, double alpha);
 
 // × 256, clamped to the signed 16-bit range, cut toward zero, NaN as 0.
 swf::Fixed8 fixed8_from(double value);
@@ -143,4 +146,4 @@ struct LineStyleArgs {
 swf::Twips line_width(double thickness);
 swf::types::LineStyle line_style(const LineStyleArgs& args);
 
-}  // namespace pennon_core::avm2::flash::display
+}  // namespace pennon_avm2_flash

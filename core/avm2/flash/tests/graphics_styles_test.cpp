@@ -8,7 +8,7 @@
 
 #include "core/avm2/flash/display/graphics_styles.hpp"
 
-namespace pennon_core::avm2::flash::display {
+namespace pennon_avm2_flash {
 namespace {
 
 using pennon_wstr::WStr;
@@ -252,4 +252,4 @@ TEST(GraphicsBitmaps, BitmapFillsKeepIdFlagsAndScaledMatrix) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display
+}  // namespace pennon_avm2_flash

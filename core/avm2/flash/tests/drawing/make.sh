@@ -1,0 +1,13 @@
+#!/bin/sh
+# Writes the drawing scenes into OUTPUT_DIR: each as a haxe program compiled
+# to a movie (Scene.swf) and as the picture cairo draws from the same calls
+# (Scene.png); scenes.txt lists them.
+set -eu
+out=${1:?usage: make.sh OUTPUT_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+/usr/bin/python3 "$here/scenes.py" "$out"
+while read -r scene; do
+    haxe -cp "$out" -main "$scene" -swf-version 10 -swf-header 400:300:30:FFFFFF \
+        -D no-swf-compress -swf "$out/$scene.swf"
+done < "$out/scenes.txt"
