@@ -22,6 +22,14 @@
 
 namespace pennon_core {
 
+// Arena handles a script machine keeps outside the arena (its tables, its
+// strings, its domains): the machine's side registers them in the root.
+class ExternalRoots {
+public:
+    virtual ~ExternalRoots() = default;
+    virtual void trace(pennon_gc::Tracer& t) const = 0;
+};
+
 struct GcRootData {
     // The empty placeholder of the player's version until a movie is installed.
     pennon_common::tag_utils::SwfMovie root_movie;
@@ -62,6 +70,8 @@ struct GcRootData {
     bool full_collection_requested = false;
     // Game controllers that arrived before ActionScript 3 was set up (game_input.hpp).
     std::vector<GameInputDeviceInfo> game_input_pending;
+    // The ActionScript 3 machine's own handles, once it is set up.
+    const ExternalRoots* avm2_roots = nullptr;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(root_movie);
@@ -76,6 +86,7 @@ struct GcRootData {
         t.visit(orphans);
         t.visit(library);
         t.visit(load_manager);
+        if (avm2_roots) avm2_roots->trace(t);
     }
 };
 

@@ -20,7 +20,8 @@ std::chrono::nanoseconds steady_now() {
 Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
     pennon_gc::Mutation& mc = cx.mc();
     if (!cx.builtin_domain) cx.builtin_domain = movie_domain(mc, {});
-    cx.natives = &run_native_tables();
+    // The player gives its own tables (the builtin ones and its host functions).
+    if (!cx.natives) cx.natives = &run_native_tables();
     const BuiltinLoad load = load_builtin_abc(cx, builtin::builtin_abc());
     builtin_unit = load.unit;
     builtin_outer = load.outer;

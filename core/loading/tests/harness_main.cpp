@@ -1,22 +1,41 @@
-// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking]
+// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE]
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
-// each picture as OUT_DIR/frame_NNNN.png. A movie that can't be loaded gives
-// its load error on stderr and exit status 1.
+// each picture as OUT_DIR/frame_NNNN.png. ActionScript 3 runs in the
+// player's machine; each trace line is printed on stdout as it comes, or
+// written to FILE alone. A movie that can't be loaded gives its load error on
+// stderr and exit status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
 
 int main(int argc, char** argv) {
+    std::FILE* trace_out = stdout;
+    if (argc > 4 && std::string_view(argv[argc - 1]).starts_with("--trace=")) {
+        trace_out = std::fopen(argv[argc - 1] + 8, "w");
+        if (!trace_out) {
+            std::fprintf(stderr, "can't write %s\n", argv[argc - 1] + 8);
+            return 2;
+        }
+        --argc;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE]\n", argv[0]);
         return 2;
     }
     pennon_loading::testing::HeadlessOptions options;
     options.movie = argv[1];
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.trace = [trace_out](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), trace_out);
+        std::fputc('\n', trace_out);
+        std::fflush(trace_out);
+    };
     const long frames = std::strtol(argv[2], nullptr, 10);
     const std::filesystem::path out = argv[3];
     if (argc > 4) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/backend/log.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/character.hpp"
 #include "core/display/kinds.hpp"
@@ -25,6 +26,18 @@ namespace {
 
 namespace rd = pennon_render_display;
 using pennon_core::UpdateContext;
+
+// Trace lines to the caller; warnings to the program's log.
+class TraceLog final : public pennon_core::LogBackend {
+public:
+    explicit TraceLog(std::function<void(std::string_view)> out) : out_(std::move(out)) {}
+    void avm_trace(std::string_view text) override { out_(text); }
+    void avm_warning(std::string_view text) override { fallback_.avm_warning(text); }
+
+private:
+    std::function<void(std::string_view)> out_;
+    pennon_core::NullLogBackend fallback_;
+};
 
 // What the host's UI would show.
 class RecordingUi final : public pennon_core::NullUiBackend {
@@ -50,6 +63,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     builder.with_ui(std::make_unique<RecordingUi>(said));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
+    if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());

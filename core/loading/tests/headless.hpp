@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/player/player_settings.hpp"
@@ -35,6 +36,8 @@ struct HeadlessOptions {
     std::optional<std::uint32_t> width, height;
     // The ActionScript 3 side; the null one when absent.
     std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2;
+    // Where scripts' trace lines go; the program's log when absent.
+    std::function<void(std::string_view)> trace;
 };
 
 // Time spent in one frame: running it (timeline, display list), building

@@ -1,0 +1,166 @@
+#include "core/avm2/flash/avm2_side.hpp"
+
+#include "base/log.hpp"
+#include "core/avm2/flash/class_lookup.hpp"
+#include "core/avm2/flash/display_link.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/script_values.hpp"
+#include "core/avm2/run/events.hpp"
+#include "core/avm2/run/event_objects.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/player/root_clip.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/api_version.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+constexpr const char* kTarget = "pennon_avm2_flash";
+
+avm2::AvmString text(avm2::Context& cx, std::string_view s) {
+    return cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(s)).as_string();
+}
+
+pennon_core::ScriptError script_error(avm2::Avm2& m, avm2::Error& e) { return {avm2::describe_error(m, e)}; }
+
+std::expected<pennon_core::ScriptValue, pennon_core::ScriptError> answer(avm2::Avm2& m,
+                                                                         avm2::Result<avm2::Value> r) {
+    if (!r) return std::unexpected(script_error(m, r.error()));
+    return to_script_value(*r);
+}
+
+template <class T>
+bool is(pennon_gc::GcErased e) noexcept {
+    return e && e.header()->type == &pennon_gc::type_info_of<T>;
+}
+
+}  // namespace
+
+PlayerAvm2Side::PlayerAvm2Side() { install_timeline_hooks(); }
+
+PlayerAvm2Side::~PlayerAvm2Side() = default;
+
+bool PlayerAvm2Side::set_up_globals(pennon_core::UpdateContext& ctx) {
+    if (machine_) return true;
+    machine_ = std::make_unique<PlayerMachine>(ctx);
+    ctx.root.avm2_roots = machine_.get();
+    return true;
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(pennon_core::UpdateContext& ctx,
+                                                                           pennon_gc::GcErased object) {
+    if (!set_up_globals(ctx)) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    avm2::Context& cx = pm.cx();
+    if (is<pennon_core::RootClip>(object)) {
+        // The root movie is installed: the machine takes its version.
+        const auto& movie = *ctx.root.root_movie;
+        cx.swf_version = movie.version();
+        cx.root_version = ctx.root.root_api_version;
+        return std::nullopt;
+    }
+    PlayerMachine::Entered entered(pm, ctx);
+    const DisplayObject d = DisplayObject::from_erased(object);
+    const char* class_name = nullptr;
+    switch (d.kind()) {
+        case pennon_display::Kind::Stage: class_name = "flash.display.Stage"; break;
+        case pennon_display::Kind::Graphic: class_name = "flash.display.Shape"; break;
+        case pennon_display::Kind::Bitmap: class_name = "flash.display.Bitmap"; break;
+        case pennon_display::Kind::MovieClip: class_name = "flash.display.MovieClip"; break;
+        default: class_name = "flash.display.DisplayObject"; break;
+    }
+    const avm2::Class cls = builtin_class(cx, class_name);
+    auto co = cls ? avm2::class_object_of(pm.machine(), cls) : avm2::fail(avm2::Error::host("missing class"));
+    if (!co) {
+        PENNON_ERROR(kTarget, "Could not make the script object of a display object: {}",
+                     avm2::describe_error(pm.machine(), co.error()));
+        return std::nullopt;
+    }
+    return make_stage_object(ctx, cx, *co, d).ptr.erase();
+}
+
+std::optional<pennon_core::ScriptValue> PlayerAvm2Side::get_property(pennon_core::UpdateContext& ctx,
+                                                                     pennon_gc::GcErased object,
+                                                                     std::string_view name) {
+    if (!machine_ || !object) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Object o = object_from_erased(object);
+    const avm2::Multiname mn = dotted_name(pm.cx(), name);
+    if (!avm2::has_property_via_in(o, mn) && !avm2::get_trait_static(pm.cx().mc(), o.ptr->vtable, mn))
+        return std::nullopt;
+    auto r = avm2::get_property_value(pm.machine(), avm2::Value::object(o), mn);
+    if (!r) return std::nullopt;
+    return to_script_value(*r);
+}
+
+std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> PlayerAvm2Side::call_method(
+    pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+    std::span<const pennon_core::ScriptValue> args) {
+    if (!machine_ || !object) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Object o = object_from_erased(object);
+    const avm2::Multiname mn = dotted_name(pm.cx(), name);
+    auto f = avm2::get_property_value(pm.machine(), avm2::Value::object(o), mn);
+    if (!f || !f->is_object()) return std::nullopt;
+    const auto values = to_values(pm.cx(), args);
+    return answer(pm.machine(), avm2::call_value(pm.machine(), *f, avm2::Value::object(o), values));
+}
+
+std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> PlayerAvm2Side::call_function(
+    pennon_core::UpdateContext& ctx, pennon_gc::GcErased function, std::span<const pennon_core::ScriptValue> args) {
+    if (!machine_ || !function) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Object f = object_from_erased(function);
+    if (f.kind != avm2::ObjectKind::FunctionObject) return std::nullopt;
+    const auto values = to_values(pm.cx(), args);
+    return answer(pm.machine(), avm2::call_value(pm.machine(), avm2::Value::object(f), avm2::Value::null(), values));
+}
+
+bool PlayerAvm2Side::dispatch_display_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased display_object,
+                                            std::string_view event) {
+    if (!machine_) return false;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    // The seam hands the display object's script object.
+    if (!display_object) return false;
+    const avm2::Object target = object_from_erased(display_object);
+    // "added" and "removed" bubble; the stage events do not.
+    const bool bubbles = event == "added" || event == "removed";
+    const avm2::Object e = avm2::bare_event_of_type(pm.machine(), text(pm.cx(), event), bubbles);
+    return avm2::dispatch_event(pm.machine(), target, e, false);
+}
+
+void PlayerAvm2Side::broadcast_frame_event(pennon_core::UpdateContext& ctx, std::string_view event) {
+    if (!machine_) return;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Object e = avm2::bare_event_of_type(pm.machine(), text(pm.cx(), event), false);
+    avm2::broadcast_event(pm.machine(), e, builtin_class(pm.cx(), "flash.display.DisplayObject"));
+}
+
+std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_property(pennon_core::UpdateContext& ctx,
+                                                                                  pennon_gc::GcErased object,
+                                                                                  std::string_view name,
+                                                                                  const pennon_core::ScriptValue& v) {
+    if (!machine_ || !object) return {};
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Object o = object_from_erased(object);
+    auto r = avm2::set_property_value(pm.machine(), avm2::Value::object(o), dotted_name(pm.cx(), name),
+                                      to_value(pm.cx(), v));
+    if (!r) return std::unexpected(script_error(pm.machine(), r.error()));
+    return {};
+}
+
+std::unique_ptr<pennon_core::Avm2Side> make_avm2_side() { return std::make_unique<PlayerAvm2Side>(); }
+
+PlayerMachine* machine_of(pennon_core::UpdateContext& ctx) {
+    auto* side = dynamic_cast<PlayerAvm2Side*>(&ctx.avm2);
+    return side ? side->machine() : nullptr;
+}
+
+}  // namespace pennon_avm2_flash

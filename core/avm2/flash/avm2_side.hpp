@@ -1,0 +1,55 @@
+#pragma once
+// The player's ActionScript 3 side: the script seam answered by the
+// machine, made on the first ActionScript 3 movie. Installing it also puts
+// the machine behind the timelines' ActionScript 3 hooks.
+#include <memory>
+
+#include "core/seams/script_seams.hpp"
+
+namespace pennon_avm2_flash {
+
+class PlayerMachine;
+
+class PlayerAvm2Side final : public pennon_core::Avm2Side {
+public:
+    PlayerAvm2Side();
+    ~PlayerAvm2Side() override;
+
+    // The machine, once set up.
+    PlayerMachine* machine() noexcept { return machine_.get(); }
+
+    bool is_set_up() const override { return machine_ != nullptr; }
+    bool set_up_globals(pennon_core::UpdateContext& ctx) override;
+    std::optional<pennon_gc::GcErased> construct_script_object(pennon_core::UpdateContext& ctx,
+                                                               pennon_gc::GcErased display_object) override;
+    std::optional<pennon_core::ScriptValue> get_property(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object,
+                                                         std::string_view name) override;
+    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
+        pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+        std::span<const pennon_core::ScriptValue> args) override;
+    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_function(
+        pennon_core::UpdateContext& ctx, pennon_gc::GcErased function,
+        std::span<const pennon_core::ScriptValue> args) override;
+    bool dispatch_display_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased display_object,
+                                std::string_view event) override;
+    void broadcast_frame_event(pennon_core::UpdateContext& ctx, std::string_view event) override;
+    std::expected<void, pennon_core::ScriptError> set_public_property(pennon_core::UpdateContext& ctx,
+                                                                      pennon_gc::GcErased object,
+                                                                      std::string_view name,
+                                                                      const pennon_core::ScriptValue& v) override;
+
+private:
+    std::unique_ptr<PlayerMachine> machine_;
+};
+
+// A new side for a player's builder.
+std::unique_ptr<pennon_core::Avm2Side> make_avm2_side();
+
+// The machine of the player's side when it is this library's and set up.
+PlayerMachine* machine_of(pennon_core::UpdateContext& ctx);
+
+// Puts the machine behind the timelines' hooks (once per process; players
+// with another side keep the default answers).
+void install_timeline_hooks();
+
+}  // namespace pennon_avm2_flash

@@ -1,0 +1,50 @@
+#include "core/avm2/flash/native_registry.hpp"
+
+#include <fmt/format.h>
+
+#include "base/panic.hpp"
+#include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/natives.hpp"
+
+namespace pennon_avm2_flash {
+
+NativeBinder& NativeBinder::method(std::string_view name, avm2::NativeMethod host) {
+    const auto index = avm2::builtin::native_method_index(name);
+    if (!index) pennon::panic(fmt::format("{} is not a native method of the builtin library", name));
+    tables_.methods.at(*index).host = host;
+    return *this;
+}
+
+avm2::NativeClassEntry& NativeBinder::class_entry(std::uint32_t class_index) {
+    if (class_index >= tables_.classes.size())
+        pennon::panic(fmt::format("class index {} past the library", class_index));
+    return tables_.classes[class_index];
+}
+
+NativeBinder& NativeBinder::allocator(std::uint32_t class_index, avm2::InstanceAllocator allocator) {
+    class_entry(class_index).allocator = allocator;
+    return *this;
+}
+
+NativeBinder& NativeBinder::call_handler(std::uint32_t class_index, avm2::NativeCallHandler handler) {
+    class_entry(class_index).call_handler = handler;
+    return *this;
+}
+
+NativeBinder& NativeBinder::custom_constructor(std::uint32_t class_index, avm2::NativeCallHandler handler) {
+    class_entry(class_index).custom_constructor = handler;
+    return *this;
+}
+
+const avm2::NativeTables& flash_native_tables() {
+    static const avm2::NativeTables tables = [] {
+        avm2::NativeTables t = avm2::run_native_tables();
+        NativeBinder b(t);
+        register_display_object(b);
+        return t;
+    }();
+    return tables;
+}
+
+}  // namespace pennon_avm2_flash

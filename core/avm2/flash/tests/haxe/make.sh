@@ -1,0 +1,10 @@
+#!/bin/sh
+# Compiles the player's test programs into OUTPUT_DIR (P.swf each).
+set -eu
+out=${1:?usage: make.sh OUTPUT_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
+for prog in RootProperties; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+done
