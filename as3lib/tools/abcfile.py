@@ -328,3 +328,75 @@ def mark_package_namespaces(data, mark, keep=()):
         out += write_u30(name)
     out += rest
     return bytes(out)
+
+
+def qualify_native_return_types(data):
+    """The ABC with the return types of native methods pointing at their
+    classes. The compiler writes a native method's return type in the public
+    top-level namespace even when it names a class of a package
+    (`get graphics():Graphics` as the top-level Graphics); such a type names
+    the library's one class of that name, wherever it is. Every other byte
+    stays as it was."""
+    abc = Abc(data)
+    top_level = set()
+    by_name = {}
+    for inst in abc.instances:
+        kind, ns, name = abc.multinames[inst["name"]]
+        if abc.ns_uri(ns) == "":
+            top_level.add(abc.strings[name])
+        else:
+            by_name.setdefault(abc.strings[name], []).append(inst["name"])
+    r = Reader(data)
+    r.u16()
+    r.u16()
+    for _ in range(max(r.u30() - 1, 0)):
+        r.s32()
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u30()
+    r.bytes(8 * max(r.u30() - 1, 0))
+    for _ in range(max(r.u30() - 1, 0)):
+        r.bytes(r.u30())
+    for _ in range(max(r.u30() - 1, 0)):
+        r.u8()
+        r.u30()
+    for _ in range(max(r.u30() - 1, 0)):
+        for _ in range(r.u30()):
+            r.u30()
+    for _ in range(max(r.u30() - 1, 0)):
+        kind = r.u8()
+        if kind in (0x07, 0x0D, 0x09, 0x0E):
+            r.u30()
+            r.u30()
+        elif kind in (0x0F, 0x10, 0x1B, 0x1C):
+            r.u30()
+        elif kind == 0x1D:
+            r.u30()
+            for _ in range(r.u30()):
+                r.u30()
+    out = bytearray(data[:r.pos])
+    count = r.u30()
+    out += write_u30(count)
+    for _ in range(count):
+        params = r.u30()
+        ret = r.u30()
+        start = r.pos
+        for _ in range(params):
+            r.u30()
+        r.u30()
+        flags = r.u8()
+        if flags & 0x08:
+            for _ in range(r.u30()):
+                r.u30()
+                r.u8()
+        if flags & 0x80:
+            for _ in range(params):
+                r.u30()
+        if flags & NATIVE and ret:
+            m = abc.multinames[ret]
+            if m[0] == "QName" and abc.ns_uri(m[1]) == "":
+                name = abc.strings[m[2]]
+                if name not in top_level and len(by_name.get(name, [])) == 1:
+                    ret = by_name[name][0]
+        out += write_u30(params) + write_u30(ret) + data[start:r.pos]
+    out += data[r.pos:]
+    return bytes(out)

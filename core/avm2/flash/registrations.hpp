@@ -5,5 +5,6 @@ namespace pennon_avm2_flash {
 class NativeBinder;
 
 void register_display_object(NativeBinder& b);
+void register_graphics(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

@@ -4,6 +4,7 @@
 // 8.8 values, and the fill and line styles. Plain values in and out, so the
 // natives can convert everything (and run every script coercion) first and
 // apply the result to the drawing last.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -71,7 +72,8 @@ std::expected<std::vector<swf::types::GradientRecord>, E> build_gradient_records
                                                                                  bool has_ratios, ColorAt color_at,
                                                                                  AlphaAt alpha_at, RatioAt ratio_at) {
     std::vector<swf::types::GradientRecord> records;
-    records.reserve(n);
+    // n is bounded only by the arrays' lengths, which a sparse array makes huge.
+    records.reserve(std::min<std::size_t>(n, 256));
     for (std::size_t i = 0; i < n; ++i) {
         std::expected<std::uint32_t, E> rgb = color_at(i);
         if (!rgb) return std::unexpected(std::move(rgb.error()));

@@ -8,6 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 /usr/bin/python3 "$here/scenes.py" "$out"
 while read -r scene; do
-    haxe -cp "$out" -main "$scene" -swf-version 10 -swf-header 400:300:30:FFFFFF \
+    haxe -cp "$out" -main "$scene" -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
         -D no-swf-compress -swf "$out/$scene.swf"
 done < "$out/scenes.txt"

@@ -198,10 +198,8 @@ def write_calls(calls, path):
 def write_haxe(name, calls, path):
     lines = [
         "// Made by scenes.py from its scene list; the reference picture is drawn from the same list.",
-        "class %s extends flash.display.Sprite {" % name,
-        "    public function new() {",
-        "        super();",
-        "        var g = graphics;",
+        "class %s {" % name,
+        "    static function draw(g:flash.display.Graphics) {",
     ]
     for call in calls:
         method, args = call[0], call[1:]
@@ -214,7 +212,7 @@ def write_haxe(name, calls, path):
         "    }",
         "",
         "    static function main() {",
-        "        flash.Lib.current.addChild(new %s());" % name,
+        "        draw(flash.Lib.current.graphics);",
         "    }",
         "}",
         "",
