@@ -21,6 +21,24 @@ TypeHandlers* find_type(std::vector<TypeHandlers>& types, AvmString type) noexce
 
 uint64_t listeners_added() noexcept { return g_listeners_added.load(); }
 
+namespace {
+
+bool is_text(AvmString s, std::string_view t) noexcept {
+    const WStr w = s.as_wstr();
+    if (w.len() != t.size()) return false;
+    for (uint32_t i = 0; i < w.len(); ++i)
+        if (w.at(i) != static_cast<uint8_t>(t[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> summary_index(AvmString type) noexcept {
+    for (int i = 0; i < 4; ++i)
+        if (is_text(type, kSummaryTypes[i])) return i;
+    return std::nullopt;
+}
+
 std::optional<Object> EventHandler::function(const pennon_gc::Mutation& mc) const noexcept {
     if (strong) return strong;
     if (const auto g = weak.upgrade(mc)) return Object{weak_kind, g};
@@ -92,20 +110,49 @@ std::optional<uint64_t> DispatchList::add_event_listener(const pennon_gc::Mutati
     h.serial = g_listeners_added.fetch_add(1, std::memory_order_seq_cst);
     h.use_capture = use_capture;
     at->handlers.push_back(h);
+    if (const auto i = summary_index(type)) summary |= static_cast<uint8_t>(1u << (2 * *i + (use_capture ? 1 : 0)));
     return h.serial;
 }
 
 void DispatchList::remove_event_listener(const pennon_gc::Mutation& mc, AvmString type, Object function,
                                          bool use_capture) {
+    remove_collected_handlers(mc, type);
     TypeHandlers* t = find_type(types, type);
-    if (!t) return;
-    for (PriorityHandlers& p : t->priorities)
-        std::erase_if(p.handlers, [&](const EventHandler& h) {
+    if (!t) t = &types.emplace_back(TypeHandlers{type, {}});
+    for (PriorityHandlers& p : t->priorities) {
+        const auto hit = std::find_if(p.handlers.begin(), p.handlers.end(), [&](const EventHandler& h) {
             if (h.use_capture != use_capture) return false;
             const auto f = h.function(mc);
             return f && same_listener(*f, function);
         });
-    std::erase_if(t->priorities, [](const PriorityHandlers& p) { return p.handlers.empty(); });
+        if (hit != p.handlers.end()) p.handlers.erase(hit);
+    }
+    if (const auto i = summary_index(type)) refresh_summary(*i);
+}
+
+void DispatchList::remove_event(AvmString type) {
+    std::erase_if(types, [&](const TypeHandlers& t) { return t.type == type; });
+    if (const auto i = summary_index(type)) refresh_summary(*i);
+}
+
+void DispatchList::remove_handlers_where(const pennon_gc::Mutation& mc, const std::function<bool(Object)>& of_movie) {
+    for (TypeHandlers& t : types)
+        for (PriorityHandlers& p : t.priorities)
+            std::erase_if(p.handlers, [&](const EventHandler& h) {
+                const auto f = h.function(mc);
+                return f && of_movie(*f);
+            });
+    for (int i = 0; i < 4; ++i) refresh_summary(i);
+}
+
+void DispatchList::refresh_summary(int i) {
+    summary &= static_cast<uint8_t>(~(3u << (2 * i)));
+    for (const TypeHandlers& t : types) {
+        if (!is_text(t.type, kSummaryTypes[i])) continue;
+        for (const PriorityHandlers& p : t.priorities)
+            for (const EventHandler& h : p.handlers)
+                summary |= static_cast<uint8_t>(1u << (2 * i + (h.use_capture ? 1 : 0)));
+    }
 }
 
 bool DispatchList::has_event_listener(const pennon_gc::Mutation& mc, AvmString type) const {

@@ -5,6 +5,7 @@
 // slot, made with the first listener.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,9 +49,18 @@ struct TypeHandlers {
     }
 };
 
+// The display events whose listeners the summary tracks, by index.
+inline constexpr const char* kSummaryTypes[4] = {"added", "addedToStage", "removed", "removedFromStage"};
+// The index of a tracked type; none for the others.
+std::optional<int> summary_index(AvmString type) noexcept;
+
 struct DispatchList {
     // A dispatcher has few event types: a short list keyed by the type's text.
     std::vector<TypeHandlers> types;
+    // Per tracked type i, bit 2i: a listener without capture, bit 2i + 1: a
+    // capture listener. Conservative: a collected weak listener counts until
+    // its type's bits are recomputed.
+    uint8_t summary = 0;
 
     const TypeHandlers* get_event(AvmString type) const noexcept;
     // The live functions of the type for one phase, in dispatch order.
@@ -63,7 +73,17 @@ struct DispatchList {
     // Gives the serial taken, or nothing when it was registered.
     std::optional<uint64_t> add_event_listener(const pennon_gc::Mutation& mc, AvmString type, Object function,
                                                bool use_capture, int32_t priority, bool weak);
+    // Drops collected weak listeners of the type, then removes in each
+    // priority the first listener of the function and phase. Entries and
+    // priority lists stay, even when empty.
     void remove_event_listener(const pennon_gc::Mutation& mc, AvmString type, Object function, bool use_capture);
+    // Removes every listener of the type.
+    void remove_event(AvmString type);
+    // Removes the live listeners whose function the test names (those of an
+    // unloaded movie), keeping the order of the rest.
+    void remove_handlers_where(const pennon_gc::Mutation& mc, const std::function<bool(Object)>& of_movie);
+    // Recomputes the summary bits of tracked type i from the listeners present.
+    void refresh_summary(int i);
     // Whether any live listener of either phase is registered for the type.
     bool has_event_listener(const pennon_gc::Mutation& mc, AvmString type) const;
     void remove_collected_handlers(const pennon_gc::Mutation& mc, AvmString type);

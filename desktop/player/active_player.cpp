@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/audio/backend.hpp"
+#include "core/avm2/flash/avm2_side.hpp"
 #include "core/backend/fonts.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/ops.hpp"
@@ -122,6 +123,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     }
     if (o.player.frame_rate) PENNON_INFO(target, "Ignoring the frame rate override: games set their own");
     apply_settings(builder, o);
+    builder.with_avm2(pennon_avm2_flash::make_avm2_side());
     a->shared_ = builder.build();
 
     if (main) a->title_ = o.title ? *o.title : fmt::format("{} · The Fraymark Engine", content.name());

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/panic.hpp"
+#include "core/avm2/flash/avm2_side.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/frame_loop.hpp"
 #include "core/player/gc_root.hpp"
@@ -51,6 +52,7 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
     out->renderer_ = soft.get();
     pennon_core::PlayerBuilder builder;
     builder.with_renderer(std::move(soft));
+    builder.with_avm2(pennon_avm2_flash::make_avm2_side());
     out->shared_ = builder.build();
     pennon_core::Player& player = *out->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());

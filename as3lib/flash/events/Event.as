@@ -33,6 +33,19 @@ public class Event {
     public native function preventDefault():void;
     public native function stopImmediatePropagation():void;
     public native function stopPropagation():void;
-    public native function toString():String;
+    public function toString():String {
+        return this.formatToString("Event", "type", "bubbles", "cancelable", "eventPhase");
+    }
+    // "[ClassName name=value ...]", String values in double quotation marks.
+    public function formatToString(className:String, ...names):String {
+        var out:String = "[" + className;
+        for (var i:int = 0; i < names.length; i++) {
+            var name:String = names[i];
+            var value:* = this[name];
+            if (value is String) out += " " + name + "=\"" + value + "\"";
+            else out += " " + name + "=" + value;
+        }
+        return out + "]";
+    }
 }
 }

@@ -9,7 +9,12 @@ public class EventDispatcher implements IEventDispatcher {
     }
     public native function addEventListener(type:String, listener:Function, useCapture:Boolean = false, priority:int = 0, useWeakReference:Boolean = false):void;
     public native function removeEventListener(type:String, listener:Function, useCapture:Boolean = false):void;
-    public native function dispatchEvent(event:Event):Boolean;
+    // An event dispatched before (its target is set) goes out as a clone.
+    public function dispatchEvent(event:Event):Boolean {
+        if (event.target) return this.dispatchEventFunction(event.clone());
+        return this.dispatchEventFunction(event);
+    }
+    private native function dispatchEventFunction(event:Event):Boolean;
     public native function hasEventListener(type:String):Boolean;
     public native function willTrigger(type:String):Boolean;
     public native function toString():String;

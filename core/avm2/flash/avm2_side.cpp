@@ -1,12 +1,13 @@
 #include "core/avm2/flash/avm2_side.hpp"
 
 #include "base/log.hpp"
+#include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/script_values.hpp"
-#include "core/avm2/run/events.hpp"
 #include "core/avm2/run/event_objects.hpp"
+#include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/player/root_clip.hpp"
 #include "core/player/update_context.hpp"
@@ -24,8 +25,7 @@ avm2::AvmString text(avm2::Context& cx, std::string_view s) {
 
 pennon_core::ScriptError script_error(avm2::Avm2& m, avm2::Error& e) { return {avm2::describe_error(m, e)}; }
 
-std::expected<pennon_core::ScriptValue, pennon_core::ScriptError> answer(avm2::Avm2& m,
-                                                                         avm2::Result<avm2::Value> r) {
+std::expected<pennon_core::ScriptValue, pennon_core::ScriptError> answer(avm2::Avm2& m, avm2::Result<avm2::Value> r) {
     if (!r) return std::unexpected(script_error(m, r.error()));
     return to_script_value(*r);
 }
@@ -132,6 +132,15 @@ bool PlayerAvm2Side::dispatch_display_event(pennon_core::UpdateContext& ctx, pen
     const bool bubbles = event == "added" || event == "removed";
     const avm2::Object e = avm2::bare_event_of_type(pm.machine(), text(pm.cx(), event), bubbles);
     return avm2::dispatch_event(pm.machine(), target, e, false);
+}
+
+std::optional<std::uint8_t> PlayerAvm2Side::display_listener_summary(pennon_gc::GcErased script_object) {
+    if (!machine_ || !script_object) return std::nullopt;
+    const avm2::Object o = object_from_erased(script_object);
+    // Not a dispatcher: nothing to tell.
+    if (o.ptr->slots.size() < 2) return std::nullopt;
+    if (const auto* d = avm2::dispatch_list_of(o)) return d->list.borrow()->summary;
+    return 0;
 }
 
 void PlayerAvm2Side::broadcast_frame_event(pennon_core::UpdateContext& ctx, std::string_view event) {

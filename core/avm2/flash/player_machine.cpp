@@ -28,7 +28,7 @@ PlayerMachine::PlayerMachine(UpdateContext& ctx)
     cx_->natives = &flash_native_tables();
     cx_->player_version = ctx.player_version;
     cx_->runtime = ctx.settings.player_runtime == pennon_core::PlayerRuntime::Air ? avm2::PlayerRuntime::Air
-                                                                                   : avm2::PlayerRuntime::FlashPlayer;
+                                                                                  : avm2::PlayerRuntime::FlashPlayer;
     Entered entered(*this, ctx);
     m_ = std::make_unique<avm2::Avm2>(*cx_);
     m_->trace_sink = this;
@@ -102,8 +102,8 @@ void PlayerMachine::trace(pennon_gc::Tracer& t) const {
     m.calls.trace(t);
     t.visit(m.scopes);
     const auto& v = m.verify_classes;
-    for (const avm2::Class& k : {v.object, v.int_, v.uint_, v.number, v.boolean, v.string, v.array, v.function,
-                                 v.void_, v.namespace_})
+    for (const avm2::Class& k :
+         {v.object, v.int_, v.uint_, v.number, v.boolean, v.string, v.array, v.function, v.void_, v.namespace_})
         t.visit(k);
     t.visit(m.builtin_unit);
     m.builtin_outer.trace(t);

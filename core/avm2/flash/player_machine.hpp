@@ -30,7 +30,9 @@ namespace avm2 = pennon_core::avm2;
 using pennon_core::UpdateContext;
 using pennon_display::DisplayObject;
 
-class PlayerMachine final : public avm2::EventHost, public avm2::TraceSink, public avm2::NativeStackCheck,
+class PlayerMachine final : public avm2::EventHost,
+                            public avm2::TraceSink,
+                            public avm2::NativeStackCheck,
                             public pennon_core::ExternalRoots {
 public:
     // Loads the builtin library into a new machine in the player's arena.

@@ -100,8 +100,8 @@ public:
         avm2::Context& cx = pm->cx();
         std::optional<avm2::AvmString> block_name;
         if (name) block_name = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(*name)).as_string();
-        auto r = avm2::do_abc(pm->machine(), abc, block_name, flags,
-                              pm->domain_of_movie(clip.base().movie.gc().erase()));
+        auto r =
+            avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(clip.base().movie.gc().erase()));
         if (!r) return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
         if (!*r) return std::optional<std::uint32_t>();
         pm->eager_scripts.push_back(**r);

@@ -17,9 +17,7 @@ constexpr const char* kString = "Expected String-typed parameter";
 constexpr const char* kObject = "Expected Object or null as parameter";
 constexpr const char* kFunction = "Expected FunctionObject or null as parameter";
 
-Error non_null(std::string_view name) {
-    return Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1(name)});
-}
+Error non_null(std::string_view name) { return Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1(name)}); }
 
 }  // namespace
 

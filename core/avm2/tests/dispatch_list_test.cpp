@@ -93,4 +93,74 @@ TEST_F(DispatchListTest, WeakListenersGoWithTheirFunction) {
     });
 }
 
+// The summary of the four display events: bits set as listeners arrive,
+// recomputed per type on removal, untouched by other types, conservative
+// about collected weak listeners until recomputed.
+TEST_F(DispatchListTest, DisplayEventSummary) {
+    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+        StringContext s(mc, root.interner);
+        DispatchList& l = root.list;
+        const Object a = plain(mc), b = plain(mc), c = plain(mc);
+        root.keep = {a, b, c};
+        const AvmString added = text(s, "added"), removed_from_stage = text(s, "removedFromStage");
+        l.add_event_listener(mc, added, a, false, 0, false);
+        l.add_event_listener(mc, added, b, false, 3, false);
+        l.add_event_listener(mc, added, c, true, 0, false);
+        l.add_event_listener(mc, removed_from_stage, a, true, 0, false);
+        l.add_event_listener(mc, text(s, "enterFrame"), a, false, 0, false);
+        EXPECT_EQ(l.summary, 0b1000'0011);
+        l.remove_event_listener(mc, added, a, false);
+        EXPECT_EQ(l.summary, 0b1000'0011) << "b still listens without capture";
+        l.remove_event_listener(mc, added, b, false);
+        EXPECT_EQ(l.summary, 0b1000'0010) << "the capture listener keeps bit 1";
+        l.remove_event_listener(mc, added, c, true);
+        EXPECT_EQ(l.summary, 0b1000'0000);
+        // Removing a type that is not tracked leaves the summary alone.
+        l.remove_event(text(s, "enterFrame"));
+        EXPECT_FALSE(l.has_event_listener(mc, text(s, "enterFrame")));
+        EXPECT_EQ(l.summary, 0b1000'0000);
+        l.remove_event(removed_from_stage);
+        EXPECT_EQ(l.summary, 0);
+        // Removing a listener never added leaves an empty entry behind.
+        l.remove_event_listener(mc, text(s, "never"), a, false);
+        ASSERT_NE(l.get_event(text(s, "never")), nullptr);
+        EXPECT_FALSE(l.has_event_listener(mc, text(s, "never")));
+        root.keep.clear();
+        l.add_event_listener(mc, text(s, "addedToStage"), plain(mc), false, 0, true);
+        EXPECT_EQ(l.summary, 0b0000'0100);
+    });
+    arena.collect_all();
+    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+        StringContext s(mc, root.interner);
+        DispatchList& l = root.list;
+        const AvmString to_stage = text(s, "addedToStage");
+        EXPECT_FALSE(l.has_event_listener(mc, to_stage));
+        l.remove_collected_handlers(mc, to_stage);
+        EXPECT_EQ(l.summary, 0b0000'0100) << "dropping collected listeners does not recompute";
+        l.refresh_summary(1);
+        EXPECT_EQ(l.summary, 0);
+    });
+}
+
+// Removing a movie's listeners keeps the others in order and recomputes
+// every tracked type.
+TEST_F(DispatchListTest, RemovingAMoviesListeners) {
+    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+        StringContext s(mc, root.interner);
+        DispatchList& l = root.list;
+        std::vector<Object> f;
+        for (int i = 0; i < 4; ++i) f.push_back(plain(mc));
+        root.keep = f;
+        const AvmString removed = text(s, "removed");
+        for (const Object& o : f) l.add_event_listener(mc, removed, o, false, 0, false);
+        l.add_event_listener(mc, removed, f[1], true, 0, false);
+        EXPECT_EQ(l.summary, 0b0011'0000);
+        // f[1] and f[3] come from the unloaded movie.
+        l.remove_handlers_where(mc, [&](Object o) { return o == f[1] || o == f[3]; });
+        EXPECT_EQ(l.iter_event_handlers(mc, removed, false), (std::vector<Object>{f[0], f[2]}));
+        EXPECT_TRUE(l.iter_event_handlers(mc, removed, true).empty());
+        EXPECT_EQ(l.summary, 0b0001'0000);
+    });
+}
+
 }  // namespace

@@ -1,9 +1,9 @@
 // flash.display.DisplayObject.
+#include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
-#include "core/avm2/builtin_layout.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
 

@@ -25,8 +25,8 @@ inline HarnessRun run_harness(const std::string& movie, int frames) {
     testlib::TempFolder out("flash");
     const std::filesystem::path log = out.path / "log", traces = out.path / "traces";
     const std::string cmd = std::string(HARNESS_EXE) + " '" + movie + "' " + std::to_string(frames) + " '" +
-                            (out.path / "frames").string() + "' '--trace=" + traces.string() + "' >'" +
-                            log.string() + "' 2>&1";
+                            (out.path / "frames").string() + "' '--trace=" + traces.string() + "' >'" + log.string() +
+                            "' 2>&1";
     HarnessRun run;
     const int status = std::system(cmd.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
