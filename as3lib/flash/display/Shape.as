@@ -1,5 +1,6 @@
 package flash.display {
 public class Shape extends DisplayObject {
+    private var _graphics:Graphics;
     public native function get graphics():Graphics;
 }
 }

@@ -1,6 +1,7 @@
 package flash.display {
 import flash.geom.Rectangle;
 public class Sprite extends DisplayObjectContainer {
+    private var _graphics:Graphics;
     public native function get graphics():Graphics;
     public native function get buttonMode():Boolean;
     public native function set buttonMode(v:Boolean):void;

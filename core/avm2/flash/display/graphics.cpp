@@ -274,12 +274,27 @@ Result<Value> copy_from(Context&, Value self, Args args) {
     return Value::undefined();
 }
 
-// The graphics of a Shape or a Sprite.
+// Where a Shape or a Sprite keeps its Graphics object: `_graphics`, the
+// first variable the class declares, after every slot of its superclass.
+std::optional<std::size_t> graphics_slot(Context& cx, std::uint32_t class_index) {
+    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
+    if (!cls || !*cls) return std::nullopt;
+    const avm2::Class super = (*cls)->super_class;
+    return super && super->vtable ? super->vtable->slot_count() : 0;
+}
+
+// The graphics getter of Shape and of Sprite: the kept object, else a new
+// one bound to the receiver's display object, kept for every later read.
+template <std::uint32_t ClassIndex>
 Result<Value> get_graphics(Context& cx, Value self, Args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
+    const Object o = self.as_object();
+    const auto slot = graphics_slot(cx, ClassIndex);
+    if (slot && *slot < o.ptr->slots.size() && o.ptr->slots[*slot].is_object()) return o.ptr->slots[*slot];
     auto g = new_graphics_object(cx, *owner);
     if (!g) return avm2::fail(std::move(g.error()));
+    if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(*g);
     return Value::object(*g);
 }
 
@@ -314,8 +329,8 @@ void register_graphics(NativeBinder& b) {
         .method("flash.display::Graphics/drawEllipse", &path_member<&draw_ellipse_args>)
         .method("flash.display::Graphics/clear", &clear)
         .method("flash.display::Graphics/copyFrom", &copy_from)
-        .method("flash.display::Shape/get graphics", &get_graphics)
-        .method("flash.display::Sprite/get graphics", &get_graphics);
+        .method("flash.display::Shape/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Shape>)
+        .method("flash.display::Sprite/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Sprite>);
 }
 
 }  // namespace pennon_avm2_flash

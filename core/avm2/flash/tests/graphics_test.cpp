@@ -14,6 +14,7 @@ TEST(FlashGraphics, ChecksAndCoercionsAsScriptsSeeThem) {
     const auto run = run_harness(program("GraphicsRules"), 1);
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<std::string> want = {
+        "same true",
         "new 2012 Error #2012: Graphics class cannot be instantiated.",
         // The type is checked before the colours; null reads as "null".
         "type 2008 Error #2008: Parameter type must be one of the accepted values.",

@@ -29,6 +29,7 @@ class GraphicsRules {
 
     static function main() {
         var g = flash.Lib.current.graphics;
+        say(g == flash.Lib.current.graphics ? "same true" : "same false");
         attempt("new", function() new flash.display.Graphics());
         attempt("type", function() g.beginGradientFill(cast "conic", null, null, null));
         attempt("null type", function() g.beginGradientFill(null, [0xFF0000], null, null));
