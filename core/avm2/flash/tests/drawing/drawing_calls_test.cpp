@@ -153,6 +153,7 @@ void apply(Drawing& d, const Call& c) {
     else if (m == "drawRoundRectComplex") draw_round_rect_complex(d, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7));
     else if (m == "drawCircle") draw_circle(d, n(0), n(1), n(2));
     else if (m == "drawEllipse") draw_ellipse(d, n(0), n(1), n(2), n(3));
+    else if (m == "clear") d.clear();
     else ADD_FAILURE() << "no such call: " << m;
 }
 

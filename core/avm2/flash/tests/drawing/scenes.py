@@ -38,6 +38,11 @@ RAINBOW = [0xFF0000, 0xFFFF00, 0x00FF00, 0x0000FF]
 
 SCENES = {
     "SolidShapes": [
+        # Drawn, then cleared: nothing of it stays.
+        ("lineStyle", 30, 0x000000),
+        ("beginFill", 0x000000),
+        ("drawRect", 0, 0, 400, 300),
+        ("clear",),
         ("beginFill", 0xD02020, 1.0),
         ("drawRect", 10, 10, 110, 70),
         ("endFill",),
@@ -388,6 +393,10 @@ class Reference:
         cap = {"none": cairo.LINE_CAP_BUTT, "square": cairo.LINE_CAP_SQUARE}.get(caps, cairo.LINE_CAP_ROUND)
         join = {"miter": cairo.LINE_JOIN_MITER, "bevel": cairo.LINE_JOIN_BEVEL}.get(joints, cairo.LINE_JOIN_ROUND)
         self.set_line({"width": width, "cap": cap, "join": join, "miter": miter, "paint": solid(color, alpha)})
+
+    def clear(self):
+        self.fill, self.line, self.pending = None, None, []
+        self.pen = self.start = (0.0, 0.0)
 
     def lineGradientStyle(self, *args):
         if self.line:
