@@ -11,3 +11,7 @@ while read -r scene; do
     haxe -cp "$out" -main "$scene" -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
         -D no-swf-compress -swf "$out/$scene.swf"
 done < "$out/scenes.txt"
+# The motion scene: one movie and a picture for each of its first 60 frames.
+/usr/bin/python3 "$here/motion.py" "$out" 60
+haxe -cp "$out" -main Motion -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
+    -D no-swf-compress -swf "$out/Motion.swf"

@@ -1,6 +1,9 @@
 #include "core/avm2/flash/tests/drawing/picture_compare.hpp"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -91,6 +94,18 @@ std::vector<std::string> scene_names(const std::filesystem::path& dir) {
     for (std::string line; std::getline(list, line);)
         if (!line.empty()) names.push_back(line);
     return names;
+}
+
+std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames) {
+    const std::string cmd =
+        fmt::format("{} '{}' {} '{}' 2>&1 >/dev/null", HARNESS_EXE, movie.string(), frames, out.string());
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string said;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    const int status = ::pclose(p);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += fmt::format(" (status {})", status);
+    return said;
 }
 
 }  // namespace pennon_avm2_flash::testing

@@ -31,6 +31,10 @@ Regions regions_of(const Picture& reference);
 // what broke them.
 std::string judge(const Picture& got, const Picture& reference, const Regions& regions);
 
+// Runs pennon_harness over `movie` for `frames` frames into `out`: what it
+// said on stderr, with its status when not 0.
+std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames);
+
 // The scenes scenes.py wrote, in order.
 std::vector<std::string> scene_names(const std::filesystem::path& dir);
 

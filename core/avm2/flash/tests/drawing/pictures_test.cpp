@@ -1,9 +1,6 @@
 // Graphics drawn by haxe programs through the harness, every frame against
 // the picture cairo draws from the same calls (scenes.py).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,19 +15,6 @@ namespace fs = std::filesystem;
 
 const fs::path kScenes = PICTURE_FIXTURES;
 constexpr int kFrames = 60;
-
-// What the harness said on stderr, with its status when not 0.
-std::string run_harness(const fs::path& movie, const fs::path& out, int frames) {
-    const std::string cmd =
-        fmt::format("{} '{}' {} '{}' 2>&1 >/dev/null", HARNESS_EXE, movie.string(), frames, out.string());
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string said;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) said += buf;
-    const int status = ::pclose(p);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += fmt::format(" (status {})", status);
-    return said;
-}
 
 TEST(GraphicsPictures, EveryFrameOfTheMoviesMatchesCairo) {
     const auto names = scene_names(kScenes);

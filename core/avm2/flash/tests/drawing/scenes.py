@@ -471,6 +471,11 @@ def write_reference(calls, path):
     for call in calls:
         getattr(ref, call[0])(*call[1:])
     ref.finish()
+    write_rgb24(deep, path)
+
+
+def write_rgb24(deep, path):
+    """A 10-bit picture written as an 8-bit PNG, each channel rounded."""
     deep.flush()
     out = cairo.ImageSurface(cairo.FORMAT_RGB24, WIDTH, HEIGHT)
     src, dst = deep.get_data(), out.get_data()
