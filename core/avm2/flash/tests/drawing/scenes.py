@@ -108,6 +108,16 @@ SCENES = {
         ("moveTo", 16, 285),
         ("lineTo", 384, 285),
     ],
+    "Interpolation": [
+        # The same colours mixed as they are and in linear light.
+        ("beginGradientFill", "linear", [0xFF0000, 0x0000FF], [1, 1], [0, 255], box(360, 100, 0, 20, 20), "pad",
+         "rgb"),
+        ("drawRect", 20, 20, 360, 100),
+        ("beginGradientFill", "linear", [0xFF0000, 0x00FF00, 0x0000FF], None, None, box(360, 100, 0, 20, 160),
+         "pad", "linearRGB"),
+        ("drawRect", 20, 160, 360, 100),
+        ("endFill",),
+    ],
     "Lines": [
         # Caps on open strokes.
         ("lineStyle", 14, 0x202020, 1, False, "normal", "round"),
@@ -262,6 +272,8 @@ def gradient(kind, colors, alphas, ratios, matrix=None, spread="pad", interpolat
     # The colours are padded within one period before it repeats or reflects
     # (cairo would blend across the seam instead).
     stops = [(0.0, stops[0][1])] + stops + [(1.0, stops[-1][1])]
+    if interpolation == "linearRGB":
+        stops = linear_light_stops(stops)
     for offset, colour in stops:
         p.add_color_stop_rgba(offset, *colour)
     p.set_extend({"reflect": cairo.EXTEND_REFLECT, "repeat": cairo.EXTEND_REPEAT}.get(spread, cairo.EXTEND_PAD))
@@ -270,6 +282,29 @@ def gradient(kind, colors, alphas, ratios, matrix=None, spread="pad", interpolat
     m.invert()
     p.set_matrix(m)
     return p
+
+
+def to_linear(c):
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+
+def to_srgb(x):
+    return 12.92 * x if x <= 0.0031308 else 1.055 * x ** (1 / 2.4) - 0.055
+
+
+def linear_light_stops(stops):
+    """Stops every 1/256 whose colours are mixed in linear light (the sRGB
+    curve), so that cairo's own mixing between them adds little."""
+    out = []
+    for k in range(257):
+        t = k / 256
+        i = max(j for j in range(len(stops)) if stops[j][0] <= t or j == 0)
+        j = min(i + 1, len(stops) - 1)
+        (t0, a), (t1, b) = stops[i], stops[j]
+        f = 0.0 if t1 == t0 else (t - t0) / (t1 - t0)
+        rgb = [to_srgb(to_linear(a[c]) + (to_linear(b[c]) - to_linear(a[c])) * f) for c in range(3)]
+        out.append((t, (*rgb, a[3] + (b[3] - a[3]) * f)))
+    return out
 
 
 def solid(color, alpha=1.0):
