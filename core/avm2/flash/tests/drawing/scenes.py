@@ -119,6 +119,8 @@ SCENES = {
         ("endFill",),
     ],
     "Lines": [
+        # A gradient for a line before there is one is dropped.
+        ("lineGradientStyle", "linear", [0xFF0000, 0x0000FF], [1, 1], [0, 255], box(100, 20, 0, 30, 20)),
         # Caps on open strokes.
         ("lineStyle", 14, 0x202020, 1, False, "normal", "round"),
         ("moveTo", 30, 25),
