@@ -330,27 +330,34 @@ def mark_package_namespaces(data, mark, keep=()):
     return bytes(out)
 
 
-def qualify_native_return_types(data):
-    """The ABC with the return types of native methods pointing at their
-    classes. The compiler writes a native method's return type in the public
-    top-level namespace even when it names a class of a package
-    (`get graphics():Graphics` as the top-level Graphics); such a type names
-    the library's one class of that name, wherever it is. Every other byte
-    stays as it was."""
+def fix_native_return_types(data):
+    """The ABC with the return type of every native method that the compiler
+    wrote in the public namespace (it does so for classes of other packages)
+    pointed at the class of that name the library defines, when exactly one
+    class has the name and none is top-level. Only the method table changes."""
     abc = Abc(data)
-    top_level = set()
     by_name = {}
     for inst in abc.instances:
-        kind, ns, name = abc.multinames[inst["name"]]
-        if abc.ns_uri(ns) == "":
-            top_level.add(abc.strings[name])
-        else:
-            by_name.setdefault(abc.strings[name], []).append(inst["name"])
+        kind, ns, local = abc.multinames[inst["name"]]
+        by_name.setdefault(abc.strings[local], []).append((abc.strings[abc.namespaces[ns][1]], inst["name"]))
+
+    def replacement(index):
+        m = abc.multinames[index] if index else None
+        if not m or m[0] != "QName":
+            return index
+        uri = abc.strings[abc.namespaces[m[1]][1]]
+        if abc.namespaces[m[1]][0] != "Package" or uri.rstrip("\ue000") != "":
+            return index
+        classes = by_name.get(abc.strings[m[2]], [])
+        if len(classes) != 1 or classes[0][0].rstrip("\ue000") == "":
+            return index
+        return classes[0][1]
+
     r = Reader(data)
     r.u16()
     r.u16()
     for _ in range(max(r.u30() - 1, 0)):
-        r.s32()
+        r.u30()
     for _ in range(max(r.u30() - 1, 0)):
         r.u30()
     r.bytes(8 * max(r.u30() - 1, 0))
@@ -373,14 +380,16 @@ def qualify_native_return_types(data):
             r.u30()
             for _ in range(r.u30()):
                 r.u30()
-    out = bytearray(data[:r.pos])
+    methods_at = r.pos
+    out = bytearray(data[:methods_at])
     count = r.u30()
     out += write_u30(count)
     for _ in range(count):
-        params = r.u30()
-        ret = r.u30()
         start = r.pos
-        for _ in range(params):
+        n = r.u30()
+        ret = r.u30()
+        params_at = r.pos
+        for _ in range(n):
             r.u30()
         r.u30()
         flags = r.u8()
@@ -389,14 +398,10 @@ def qualify_native_return_types(data):
                 r.u30()
                 r.u8()
         if flags & 0x80:
-            for _ in range(params):
+            for _ in range(n):
                 r.u30()
-        if flags & NATIVE and ret:
-            m = abc.multinames[ret]
-            if m[0] == "QName" and abc.ns_uri(m[1]) == "":
-                name = abc.strings[m[2]]
-                if name not in top_level and len(by_name.get(name, [])) == 1:
-                    ret = by_name[name][0]
-        out += write_u30(params) + write_u30(ret) + data[start:r.pos]
+        if flags & 0x20:
+            ret = replacement(ret)
+        out += write_u30(n) + write_u30(ret) + data[params_at:r.pos]
     out += data[r.pos:]
     return bytes(out)

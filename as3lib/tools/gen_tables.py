@@ -126,7 +126,9 @@ def main():
     # Every package namespace of the library is marked visible to all API
     # versions: unmarked, the loader would keep its definitions from movies.
     data = abcfile.mark_package_namespaces(blocks[0], ALL_VERSIONS_MARK, keep=(AS3_URI, FLASH_PROXY_URI))
-    data = abcfile.qualify_native_return_types(data)
+    # The compiler names a native method's return class of another package
+    # in the public namespace, where no class is found.
+    data = abcfile.fix_native_return_types(data)
     abc = abcfile.Abc(data)
     with open(os.path.join(out, "builtin.abc"), "wb") as f:
         f.write(data)

@@ -140,6 +140,7 @@ constexpr Row kRows[] = {
     {2067,
      "The ExternalInterface is not available in this container. ExternalInterface requires Internet Explorer ActiveX, "
      "Firefox, Mozilla 1.7.5 and greater, or other browsers that support NPRuntime."},
+    {2071, "The Stage class does not implement this property or method."},
     {2078, "The name property of a Timeline-placed object cannot be modified."},
     {2082, "Connect failed because the object is already connected."},
     {2083, "Close failed because the object is not connected."},

@@ -92,6 +92,9 @@ inline constexpr std::uint32_t HELD_CONTENT = 1u << 25;
 inline constexpr std::uint32_t REMOVED_FROM_LIST = 1u << 26;
 inline constexpr std::uint32_t RELEASE_QUEUED = 1u << 27;
 inline constexpr std::uint32_t HAS_ENTER_WORK = 1u << 28;
+// Set while a script removes the object from its parent (a second removal from
+// a handler of the first is refused).
+inline constexpr std::uint32_t IN_REMOVAL = 1u << 29;
 }  // namespace flag
 
 enum class BoundsMode : std::uint8_t { Content = 0, Measure = 1, Edges = 2 };

@@ -42,6 +42,12 @@ const avm2::NativeTables& flash_native_tables() {
         avm2::NativeTables t = avm2::run_native_tables();
         NativeBinder b(t);
         register_display_object(b);
+        register_display_object_container(b);
+        register_interactive_object(b);
+        register_sprite(b);
+        register_shape(b);
+        register_movie_clip(b);
+        register_stage(b);
         register_graphics(b);
         return t;
     }();

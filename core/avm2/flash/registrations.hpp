@@ -5,6 +5,12 @@ namespace pennon_avm2_flash {
 class NativeBinder;
 
 void register_display_object(NativeBinder& b);
+void register_display_object_container(NativeBinder& b);
+void register_interactive_object(NativeBinder& b);
+void register_sprite(NativeBinder& b);
+void register_shape(NativeBinder& b);
+void register_movie_clip(NativeBinder& b);
+void register_stage(NativeBinder& b);
 void register_graphics(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

@@ -48,7 +48,9 @@ public:
         }
         avm2::InstanceAllocator alloc = nullptr;
         for (avm2::Class k = (*cls)->i_class; k && !alloc; k = k->super_class) alloc = k->allocator;
-        if (alloc != &display_object_allocator) {
+        // Display classes' own allocators (Sprite, Shape, ...) link to the
+        // pending display object as DisplayObject's does.
+        if (!alloc || !extends((*cls)->i_class, builtin_class(pm->cx(), "flash.display.DisplayObject"))) {
             PENNON_ERROR(kTarget, "The class of a timeline object is no display object");
             return std::nullopt;
         }

@@ -1,56 +1,306 @@
 // flash.display.DisplayObject.
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/native_call.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/display/logic/object_rules.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/scripting/stub.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
 
-using avm2::Context;
-using avm2::ParametersExt;
-using avm2::Result;
-using avm2::Value;
-using Args = std::span<const Value>;
+constexpr const char* kClass = "flash.display.DisplayObject";
 
-Result<Value> get_x(Context&, Value self, Args) {
-    auto d = receiver_display_object(self);
-    if (!d) return avm2::fail(std::move(d.error()));
-    return Value::number(pennon_display::x(*d).to_pixels());
+// A getter of a number of the receiver; undefined for other receivers.
+template <double (*Get)(const DisplayObject&)>
+Result<Value> number_getter(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? Value::number(Get(*d)) : Value::undefined();
 }
 
-Result<Value> set_x(Context&, Value self, Args args) {
-    auto d = receiver_display_object(self);
-    if (!d) return avm2::fail(std::move(d.error()));
-    pennon_display::set_x(*d, swf::Twips::from_pixels(ParametersExt(args).get_f64(0)));
+template <void (*Set)(const DisplayObject&, double)>
+Result<Value> number_setter(Context&, Value self, Args args) {
+    if (auto d = receiver(self)) Set(*d, ParametersExt(args).get_f64(0));
+    return Value::undefined();
+}
+
+double width_of(const DisplayObject& d) { return pennon_display::width(d); }
+double height_of(const DisplayObject& d) { return pennon_display::height(d); }
+double z_of(const DisplayObject& d) {
+    const auto* rare = d.base().rare_or_null();
+    return rare ? rare->z : 0.0;
+}
+
+Result<Value> set_z(Context& cx, Value self, Args args) {
+    if (auto d = receiver(self)) api::set_z(update_context(cx), *d, ParametersExt(args).get_f64(0));
+    return Value::undefined();
+}
+
+// 3D members without 3D: their stubs, and a fixed answer.
+Result<Value> get_rotation_xy(Context& cx, Value self, Args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter(kClass, "rotationX"));
+    return receiver(self) ? Value::integer(0) : Value::undefined();
+}
+Result<Value> set_rotation_xy(Context& cx, Value, Args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kClass, "rotationX"));
+    return Value::undefined();
+}
+Result<Value> get_rotation_z(Context& cx, Value self, Args args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter(kClass, "rotationZ"));
+    return number_getter<&api::rotation>(cx, self, args);
+}
+Result<Value> set_rotation_z(Context& cx, Value self, Args args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kClass, "rotationZ"));
+    return number_setter<&api::set_rotation>(cx, self, args);
+}
+Result<Value> get_scale_z(Context& cx, Value self, Args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter(kClass, "scaleZ"));
+    return receiver(self) ? Value::integer(1) : Value::undefined();
+}
+Result<Value> set_scale_z(Context& cx, Value, Args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kClass, "scaleZ"));
+    return Value::undefined();
+}
+
+Result<Value> get_blend_mode(Context& cx, Value self, Args) {
+    auto d = receiver(self);
+    return d ? string_value(cx, api::blend_mode(*d)) : Value::undefined();
+}
+
+Result<Value> set_blend_mode(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto name = ParametersExt(args).try_get_string(0);
+    auto r = api::set_blend_mode(*d, name ? std::optional(wstring(*name)) : std::nullopt);
+    if (!r) return fail_with(cx, r);
     return Value::undefined();
 }
 
 Result<Value> get_name(Context& cx, Value self, Args) {
-    auto d = receiver_display_object(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
     const auto& name = d->base().name;
-    return Value::string(name ? *name : cx.strings.common().empty().as_string());
+    if (d->kind() == pennon_display::Kind::Stage || !name) return Value::null();
+    return Value::string(*name);
 }
 
 Result<Value> set_name(Context& cx, Value self, Args args) {
-    auto d = receiver_display_object(self);
-    if (!d) return avm2::fail(std::move(d.error()));
-    d->base_write(cx.mc()).name = ParametersExt(args).get_string(cx, 0);
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto r = api::set_name(update_context(cx), *d, ParametersExt(args).get_string(cx, 0).as_wstr());
+    if (!r) return fail_with(cx, r);
     return Value::undefined();
+}
+
+Result<Value> get_visible(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? Value::boolean(d->base().has(pennon_display::flag::VISIBLE)) : Value::undefined();
+}
+
+Result<Value> set_visible(Context& cx, Value self, Args args) {
+    if (auto d = receiver(self))
+        pennon_display::set_visible_by_script(update_context(cx), *d, ParametersExt(args).get_bool(0));
+    return Value::undefined();
+}
+
+Result<Value> get_parent(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? script_value(api::parent_for_script(*d)) : Value::undefined();
+}
+
+Result<Value> get_root(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? script_value(api::script_root(*d)) : Value::undefined();
+}
+
+Result<Value> get_stage(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? script_value(api::stage_for_script(*d)) : Value::undefined();
+}
+
+Result<Value> get_meta_data(Context& cx, Value self, Args) {
+    update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter(kClass, "metaData"));
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    const auto& m = d->base().meta_data;
+    return m ? Value::object(object_from_erased(*m)) : Value::null();
+}
+
+Result<Value> set_meta_data(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto o = ParametersExt(args).try_get_object(0);
+    auto r = api::set_meta_data(update_context(cx), *d, o ? std::optional(o->ptr.erase()) : std::nullopt);
+    if (!r) return fail_with(cx, r);
+    return Value::undefined();
+}
+
+Result<Value> get_scroll_rect(Context& cx, Value self, Args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto r = api::scroll_rect(*d);
+    return r ? new_rectangle(cx, *r) : Value::null();
+}
+
+Result<Value> set_scroll_rect(Context&, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto o = ParametersExt(args).try_get_object(0);
+    api::set_scroll_rect(*d, o ? std::optional(object_to_pixel_rect(*o)) : std::nullopt);
+    return Value::undefined();
+}
+
+Result<Value> get_scale9_grid(Context& cx, Value self, Args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto r = api::scale9_grid(*d);
+    return r ? new_rectangle(cx, *r) : Value::null();
+}
+
+Result<Value> set_scale9_grid(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto o = ParametersExt(args).try_get_object(0);
+    auto r = api::set_scale9_grid(*d, o ? std::optional(object_to_pixel_rect(*o)) : std::nullopt);
+    if (!r) return fail_with(cx, r);
+    return Value::undefined();
+}
+
+Result<Value> get_mask(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? script_value(d->base().masker) : Value::undefined();
+}
+
+Result<Value> set_mask(Context& cx, Value self, Args args) {
+    if (auto d = receiver(self)) api::set_mask(update_context(cx), *d, object_arg(ParametersExt(args), 0));
+    return Value::undefined();
+}
+
+Result<Value> get_opaque_background(Context&, Value self, Args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto c = api::opaque_background(*d);
+    return c ? Value::integer(static_cast<int32_t>(*c)) : Value::null();
+}
+
+Result<Value> set_opaque_background(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    const Value v = ParametersExt(args).get_value(0);
+    if (v.is_nullish()) {
+        api::set_opaque_background(*d, std::nullopt);
+        return Value::undefined();
+    }
+    api::set_opaque_background(*d, avm2::coerce_to_u32(v, avm2::ConvertContext{cx.strings, cx.swf_version}));
+    return Value::undefined();
+}
+
+Result<Value> get_cache_as_bitmap(Context&, Value self, Args) {
+    auto d = receiver(self);
+    return d ? Value::boolean(api::cache_as_bitmap(*d)) : Value::undefined();
+}
+
+Result<Value> set_cache_as_bitmap(Context&, Value self, Args args) {
+    if (auto d = receiver(self)) api::set_cache_as_bitmap(*d, ParametersExt(args).get_bool(0));
+    return Value::undefined();
+}
+
+Result<Value> hit_test_point(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    ParametersExt p(args);
+    return Value::boolean(api::hit_test_point(update_context(cx), *d, p.get_f64(0), p.get_f64(1), p.get_bool(2)));
+}
+
+Result<Value> hit_test_object(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    ParametersExt p(args);
+    auto other = p.try_get_object(0);
+    auto r = api::hit_test_object(*d, other ? display_object_of(*other) : std::nullopt);
+    if (!r) return fail_with(cx, r);
+    return Value::boolean(*r);
+}
+
+template <api::ApiResult<api::PixelPoint> (*Map)(const DisplayObject&, const std::optional<api::PixelPoint>&)>
+Result<Value> map_point(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto o = ParametersExt(args).try_get_object(0);
+    auto r = Map(*d, o ? std::optional(object_to_pixel_point(*o)) : std::nullopt);
+    if (!r) return fail_with(cx, r);
+    return new_point(cx, r->x, r->y);
+}
+
+template <bool WithStrokes>
+Result<Value> bounds(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    return new_rectangle(cx, api::bounds_for_script(*d, object_arg(ParametersExt(args), 0), WithStrokes));
 }
 
 }  // namespace
 
 void register_display_object(NativeBinder& b) {
+    using namespace api;
     b.allocator(avm2::builtin::class_index::flash_display_DisplayObject, &display_object_allocator)
-        .method("flash.display::DisplayObject/get x", &get_x)
-        .method("flash.display::DisplayObject/set x", &set_x)
+        .method("flash.display::DisplayObject/get alpha", &number_getter<&alpha>)
+        .method("flash.display::DisplayObject/set alpha", &number_setter<&set_alpha>)
+        .method("flash.display::DisplayObject/get blendMode", &get_blend_mode)
+        .method("flash.display::DisplayObject/set blendMode", &set_blend_mode)
+        .method("flash.display::DisplayObject/get width", &number_getter<&width_of>)
+        .method("flash.display::DisplayObject/set width", &number_setter<&set_width>)
+        .method("flash.display::DisplayObject/get height", &number_getter<&height_of>)
+        .method("flash.display::DisplayObject/set height", &number_setter<&set_height>)
+        .method("flash.display::DisplayObject/get scaleX", &number_getter<&scale_x>)
+        .method("flash.display::DisplayObject/set scaleX", &number_setter<&set_scale_x>)
+        .method("flash.display::DisplayObject/get scaleY", &number_getter<&scale_y>)
+        .method("flash.display::DisplayObject/set scaleY", &number_setter<&set_scale_y>)
+        .method("flash.display::DisplayObject/get scaleZ", &get_scale_z)
+        .method("flash.display::DisplayObject/set scaleZ", &set_scale_z)
+        .method("flash.display::DisplayObject/get x", &number_getter<&x_pixels>)
+        .method("flash.display::DisplayObject/set x", &number_setter<&set_x_pixels>)
+        .method("flash.display::DisplayObject/get y", &number_getter<&y_pixels>)
+        .method("flash.display::DisplayObject/set y", &number_setter<&set_y_pixels>)
+        .method("flash.display::DisplayObject/get z", &number_getter<&z_of>)
+        .method("flash.display::DisplayObject/set z", &set_z)
+        .method("flash.display::DisplayObject/get rotation", &number_getter<&rotation>)
+        .method("flash.display::DisplayObject/set rotation", &number_setter<&set_rotation>)
+        .method("flash.display::DisplayObject/get rotationX", &get_rotation_xy)
+        .method("flash.display::DisplayObject/set rotationX", &set_rotation_xy)
+        .method("flash.display::DisplayObject/get rotationY", &get_rotation_xy)
+        .method("flash.display::DisplayObject/set rotationY", &set_rotation_xy)
+        .method("flash.display::DisplayObject/get rotationZ", &get_rotation_z)
+        .method("flash.display::DisplayObject/set rotationZ", &set_rotation_z)
+        .method("flash.display::DisplayObject/get scale9Grid", &get_scale9_grid)
+        .method("flash.display::DisplayObject/set scale9Grid", &set_scale9_grid)
         .method("flash.display::DisplayObject/get name", &get_name)
-        .method("flash.display::DisplayObject/set name", &set_name);
+        .method("flash.display::DisplayObject/set name", &set_name)
+        .method("flash.display::DisplayObject/get parent", &get_parent)
+        .method("flash.display::DisplayObject/get root", &get_root)
+        .method("flash.display::DisplayObject/get stage", &get_stage)
+        .method("flash.display::DisplayObject/get visible", &get_visible)
+        .method("flash.display::DisplayObject/set visible", &set_visible)
+        .method("flash.display::DisplayObject/get metaData", &get_meta_data)
+        .method("flash.display::DisplayObject/set metaData", &set_meta_data)
+        .method("flash.display::DisplayObject/get scrollRect", &get_scroll_rect)
+        .method("flash.display::DisplayObject/set scrollRect", &set_scroll_rect)
+        .method("flash.display::DisplayObject/get mask", &get_mask)
+        .method("flash.display::DisplayObject/set mask", &set_mask)
+        .method("flash.display::DisplayObject/get opaqueBackground", &get_opaque_background)
+        .method("flash.display::DisplayObject/set opaqueBackground", &set_opaque_background)
+        .method("flash.display::DisplayObject/get cacheAsBitmap", &get_cache_as_bitmap)
+        .method("flash.display::DisplayObject/set cacheAsBitmap", &set_cache_as_bitmap)
+        .method("flash.display::DisplayObject/hitTestPoint", &hit_test_point)
+        .method("flash.display::DisplayObject/hitTestObject", &hit_test_object)
+        .method("flash.display::DisplayObject/localToGlobal", &map_point<&local_to_global>)
+        .method("flash.display::DisplayObject/globalToLocal", &map_point<&global_to_local>)
+        .method("flash.display::DisplayObject/getBounds", &bounds<true>)
+        .method("flash.display::DisplayObject/getRect", &bounds<false>);
 }
 
 }  // namespace pennon_avm2_flash

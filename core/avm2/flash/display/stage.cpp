@@ -1,0 +1,192 @@
+// flash.display.Stage: alignment, scale mode, display state, quality, frame
+// rate, colour, size and the stage's own flags.
+#include "core/display/stage.hpp"
+#include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/display/logic/container_rules.hpp"
+#include "core/avm2/flash/display/logic/stage_rules.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stub.hpp"
+#include "render/backend.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+constexpr const char* kClass = "flash.display.Stage";
+
+bool is_stage(Value self) {
+    auto d = receiver(self);
+    return d && d->kind() == pennon_display::Kind::Stage;
+}
+
+Value unsigned_value(std::uint32_t v) {
+    return v <= 0x7FFFFFFFu ? Value::integer(static_cast<int32_t>(v)) : Value::number(v);
+}
+
+Result<Value> get_align(Context& cx, Value, Args) {
+    return string_value(cx, api::align_for_script(update_context(cx)));
+}
+
+Result<Value> set_align(Context& cx, Value, Args args) {
+    api::set_align_from_script(update_context(cx), ParametersExt(args).get_string(cx, 0).as_wstr());
+    return Value::undefined();
+}
+
+Result<Value> get_browser_zoom_factor(Context&, Value self, Args) {
+    return is_stage(self) ? Value::integer(1) : Value::undefined();
+}
+
+Result<Value> get_color(Context& cx, Value self, Args) {
+    return is_stage(self) ? unsigned_value(api::stage_color(update_context(cx))) : Value::undefined();
+}
+
+Result<Value> set_color(Context& cx, Value self, Args args) {
+    if (is_stage(self)) api::set_stage_color(update_context(cx), ParametersExt(args).get_u32(0));
+    return Value::undefined();
+}
+
+Result<Value> get_contents_scale_factor(Context& cx, Value self, Args) {
+    if (!is_stage(self)) return Value::undefined();
+    return Value::number(update_context(cx).renderer.viewport_dimensions().scale_factor);
+}
+
+Result<Value> get_display_state(Context& cx, Value, Args) {
+    return string_value(cx, api::display_state_name(update_context(cx).root.stage_settings.display_state));
+}
+
+Result<Value> set_display_state(Context& cx, Value, Args args) {
+    auto r = api::set_display_state_from_script(update_context(cx), ParametersExt(args).get_string(cx, 0).as_wstr());
+    if (!r) return fail_with(cx, r);
+    return Value::undefined();
+}
+
+Result<Value> get_frame_rate(Context& cx, Value, Args) {
+    return Value::number(api::frame_rate_for_script(update_context(cx)));
+}
+
+Result<Value> set_frame_rate(Context& cx, Value, Args args) {
+    api::set_frame_rate_from_script(update_context(cx), ParametersExt(args).get_f64(0));
+    return Value::undefined();
+}
+
+template <bool Width>
+Result<Value> get_full_screen_size(Context& cx, Value, Args) {
+    update_context(cx).stubs.encounter(
+        pennon_core::Stub::avm2_getter(kClass, Width ? "fullScreenWidth" : "fullScreenHeight"));
+    return Value::integer(Width ? 1024 : 768);
+}
+
+Result<Value> get_scale_mode(Context& cx, Value, Args) {
+    return string_value(cx, api::scale_mode_name(update_context(cx).root.stage_settings.scale_mode));
+}
+
+Result<Value> set_scale_mode(Context& cx, Value, Args args) {
+    auto r = api::set_scale_mode_from_script(update_context(cx), ParametersExt(args).get_string(cx, 0).as_wstr());
+    if (!r) return fail_with(cx, r);
+    return Value::undefined();
+}
+
+Result<Value> get_show_default_context_menu(Context& cx, Value, Args) {
+    auto rec = pennon_display::stage_record(update_context(cx));
+    return Value::boolean(rec && rec->show_menu);
+}
+
+Result<Value> set_show_default_context_menu(Context& cx, Value, Args args) {
+    auto& ctx = update_context(cx);
+    if (auto rec = pennon_display::stage_record(ctx)) rec.write(ctx.mc).show_menu = ParametersExt(args).get_bool(0);
+    return Value::undefined();
+}
+
+template <bool Width>
+Result<Value> get_stage_size(Context& cx, Value self, Args) {
+    if (!is_stage(self)) return Value::undefined();
+    const auto& s = update_context(cx).root.stage_settings;
+    return unsigned_value(Width ? s.stage_width : s.stage_height);
+}
+
+Result<Value> ignore(Context&, Value, Args) { return Value::undefined(); }
+
+Result<Value> get_stage_focus_rect(Context& cx, Value self, Args) {
+    if (!is_stage(self)) return Value::undefined();
+    auto rec = pennon_display::stage_record(update_context(cx));
+    return Value::boolean(rec && rec->stage_focus_rect);
+}
+
+Result<Value> set_stage_focus_rect(Context& cx, Value self, Args args) {
+    auto& ctx = update_context(cx);
+    if (is_stage(self))
+        if (auto rec = pennon_display::stage_record(ctx))
+            rec.write(ctx.mc).stage_focus_rect = ParametersExt(args).get_bool(0);
+    return Value::undefined();
+}
+
+template <bool Interactive>
+Result<Value> get_allows_full_screen(Context& cx, Value, Args) {
+    update_context(cx).stubs.encounter(
+        pennon_core::Stub::avm2_getter(kClass, Interactive ? "allowsFullScreenInteractive" : "allowsFullScreen"));
+    return Value::boolean(!Interactive);
+}
+
+Result<Value> get_quality(Context& cx, Value, Args) {
+    return string_value(cx, api::quality_name(update_context(cx).root.stage_settings.quality));
+}
+
+Result<Value> set_quality(Context& cx, Value, Args args) {
+    api::set_quality_from_script(update_context(cx), ParametersExt(args).get_string(cx, 0).as_wstr());
+    return Value::undefined();
+}
+
+Result<Value> invalidate(Context& cx, Value self, Args) {
+    auto& ctx = update_context(cx);
+    if (is_stage(self))
+        if (auto rec = pennon_display::stage_record(ctx)) rec.write(ctx.mc).invalidated = true;
+    return Value::undefined();
+}
+
+// The root clip's tab-children flag (the stage's own always reads true).
+Result<Value> set_tab_children(Context& cx, Value self, Args args) {
+    auto& ctx = update_context(cx);
+    auto stage = receiver(self);
+    if (!stage || stage->kind() != pennon_display::Kind::Stage) return Value::undefined();
+    auto root = pennon_display::container_of(*stage)->child_at_depth(0);
+    if (root && root->is_container()) api::set_tab_children(ctx, *root, ParametersExt(args).get_bool(0));
+    return Value::undefined();
+}
+
+}  // namespace
+
+void register_stage(NativeBinder& b) {
+    b.method("flash.display::Stage/get align", &get_align)
+        .method("flash.display::Stage/set align", &set_align)
+        .method("flash.display::Stage/get browserZoomFactor", &get_browser_zoom_factor)
+        .method("flash.display::Stage/get color", &get_color)
+        .method("flash.display::Stage/set color", &set_color)
+        .method("flash.display::Stage/get contentsScaleFactor", &get_contents_scale_factor)
+        .method("flash.display::Stage/get displayState", &get_display_state)
+        .method("flash.display::Stage/set displayState", &set_display_state)
+        .method("flash.display::Stage/get frameRate", &get_frame_rate)
+        .method("flash.display::Stage/set frameRate", &set_frame_rate)
+        .method("flash.display::Stage/get fullScreenWidth", &get_full_screen_size<true>)
+        .method("flash.display::Stage/get fullScreenHeight", &get_full_screen_size<false>)
+        .method("flash.display::Stage/get scaleMode", &get_scale_mode)
+        .method("flash.display::Stage/set scaleMode", &set_scale_mode)
+        .method("flash.display::Stage/get showDefaultContextMenu", &get_show_default_context_menu)
+        .method("flash.display::Stage/set showDefaultContextMenu", &set_show_default_context_menu)
+        .method("flash.display::Stage/get stageWidth", &get_stage_size<true>)
+        .method("flash.display::Stage/set stageWidth", &ignore)
+        .method("flash.display::Stage/get stageHeight", &get_stage_size<false>)
+        .method("flash.display::Stage/set stageHeight", &ignore)
+        .method("flash.display::Stage/get stageFocusRect", &get_stage_focus_rect)
+        .method("flash.display::Stage/set stageFocusRect", &set_stage_focus_rect)
+        .method("flash.display::Stage/get allowsFullScreen", &get_allows_full_screen<false>)
+        .method("flash.display::Stage/get allowsFullScreenInteractive", &get_allows_full_screen<true>)
+        .method("flash.display::Stage/get quality", &get_quality)
+        .method("flash.display::Stage/set quality", &set_quality)
+        .method("flash.display::Stage/invalidate", &invalidate)
+        .method("flash.display::Stage/set tabChildren", &set_tab_children);
+}
+
+}  // namespace pennon_avm2_flash
