@@ -5,8 +5,9 @@ rotated, scaled, faded and re-parented on every enterFrame.
 `motion.py OUT FRAMES` writes OUT/Motion.hx and, for frames 1..FRAMES, the
 picture cairo draws of the same tree (OUT/Motion_NNNN.png): each Sprite's
 matrix is scale, then rotation, then its position, under its parent's; an
-alpha multiplies down the tree in steps of 1/256, as display objects keep
-it. In frame k the handler has run k - 1 times (the first enterFrame comes
+alpha is a multiplier in steps of 1/256, as display objects keep it, which
+multiplies down the tree and then the fill's alpha byte; the Sprites never
+overlap. In frame k the handler has run k - 1 times (the first enterFrame comes
 in the frame after the document's construction).
 """
 import math
@@ -116,10 +117,15 @@ def draw_frame(n, path):
                          scenes.twips(x), scenes.twips(y))
         return m.multiply(matrix(parent)) if parent else m
 
-    def alpha(name):
+    def multiplier(name):
+        # Alpha multipliers in 8.8, concatenated down the tree.
         parent, *_, a = s[name]
-        a = math.floor(max(0.0, min(1.0, a)) * 256) / 256
-        return a * (alpha(parent) if parent else 1.0)
+        m = math.floor(max(0.0, min(1.0, a)) * 256)
+        return m * multiplier(parent) // 256 if parent else m
+
+    def alpha(name):
+        # The fill's alpha byte under the multiplier, as a fraction.
+        return 255 * multiplier(name) // 256 / 255
 
     # Drawing order: the document's children, each before its own children.
     order = []
@@ -140,7 +146,11 @@ def draw_frame(n, path):
         else:
             cr.arc(geom[0], geom[1], geom[2], 0, 2 * math.pi)
         cr.restore()
-        cr.set_source(scenes.solid(color, alpha(name)))
+        # The Sprites never overlap, so each is mixed with the white ground
+        # here, exactly, and painted opaque: only its edges are left to cairo.
+        a = alpha(name)
+        mixed = [round(255 + (((color >> shift) & 255) - 255) * a) for shift in (16, 8, 0)]
+        cr.set_source_rgb(*(c / 255 for c in mixed))
         cr.fill()
     scenes.write_rgb24(deep, path)
 
