@@ -2,12 +2,13 @@
 """Drawing scenes for the Graphics picture tests, written once and used twice.
 
 Each scene is a list of Graphics calls. `scenes.py OUT` writes, per scene, a
-haxe program OUT/<Scene>.hx that makes those calls on a Sprite added to the
-root, and OUT/<Scene>.png, the same calls drawn by cairo with the player's
-rules: coordinates rounded to twips, fills closed back to their start and
-filled even-odd, lines stroked after the fill they were drawn in, gradients
-over the square of ±819.2 pixels mapped by their matrix. OUT/<Scene>.calls
-holds the calls one a line and OUT/scenes.txt lists the scenes. Run with the system python (python3-cairo).
+haxe program OUT/<Scene>.hx that makes those calls on a Sprite of its own
+class added to the root, and OUT/<Scene>.png, the same calls drawn by cairo
+with the player's rules: coordinates rounded to twips, fills closed back to
+their start and filled even-odd, lines stroked after the fill they were
+drawn in, gradients over the square of ±819.2 pixels mapped by their matrix.
+OUT/<Scene>.calls holds the calls one a line and OUT/scenes.txt lists the
+scenes. Run with the system python (python3-cairo).
 """
 import math
 import os
@@ -215,7 +216,12 @@ def write_calls(calls, path):
 def write_haxe(name, calls, path):
     lines = [
         "// Made by scenes.py from its scene list; the reference picture is drawn from the same list.",
-        "class %s {" % name,
+        "class %s extends flash.display.Sprite {" % name,
+        "    public function new() {",
+        "        super();",
+        "        draw(graphics);",
+        "    }",
+        "",
         "    static function draw(g:flash.display.Graphics) {",
     ]
     for call in calls:
@@ -229,7 +235,7 @@ def write_haxe(name, calls, path):
         "    }",
         "",
         "    static function main() {",
-        "        draw(flash.Lib.current.graphics);",
+        "        flash.Lib.current.addChild(new %s());" % name,
         "    }",
         "}",
         "",
