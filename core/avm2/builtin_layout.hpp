@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 77;
-inline constexpr uint32_t kScriptCount = 94;
+inline constexpr uint32_t kClassCount = 83;
+inline constexpr uint32_t kScriptCount = 100;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -35,66 +35,72 @@ inline constexpr ClassLayout kClasses[] = {
     {"RangeError", 14, 18},
     {"flash.events::IEventDispatcher", 15, 20},
     {"flash.geom::Point", 16, 21},
-    {"flash.events::EventDispatcher", 17, 23},
-    {"flash.display::DisplayObject", 18, 24},
-    {"flash.display::InteractiveObject", 19, 25},
-    {"flash.events::Event", 20, 26},
-    {"flash.events::TextEvent", 21, 27},
-    {"flash.events::ErrorEvent", 22, 28},
-    {"flash.events::SecurityErrorEvent", 23, 29},
-    {"flash.events::ProgressEvent", 24, 30},
-    {"ArgumentError", 25, 31},
-    {"flash.display::Scene", 26, 33},
-    {"flash.display::Shape", 27, 34},
-    {"flash.display::DisplayObjectContainer", 28, 35},
-    {"flash.display::Stage", 29, 36},
-    {"flash.utils::Endian", 30, 37},
-    {"flash.utils::Dictionary", 31, 39},
-    {"UninitializedError", 32, 40},
-    {"flash.events::MouseEvent", 33, 42},
-    {"ReferenceError", 34, 43},
-    {"Function", 35, 44},
-    {"flash.errors::IOError", 36, 45},
-    {"flash.errors::EOFError", 37, 46},
-    {"flash.display::FrameLabel", 38, 48},
-    {"SyntaxError", 39, 49},
-    {"Boolean", 40, 50},
-    {"flash.errors::IllegalOperationError", 41, 51},
-    {"__AS3__.vec::Vector$int", 42, 52},
-    {"flash.events::TimerEvent", 43, 53},
-    {"flash.events::KeyboardEvent", 44, 54},
-    {"flash.display::LoaderInfo", 45, 55},
-    {"flash.display::Bitmap", 46, 56},
-    {"flash.utils::ByteArray", 47, 57},
-    {"Number", 48, 58},
-    {"flash.utils::Timer", 49, 59},
-    {"flash.geom::ColorTransform", 50, 60},
-    {"String", 51, 61},
-    {"TypeError", 52, 62},
-    {"flash.display::Loader", 53, 63},
-    {"flash.utils::CompressionAlgorithm", 54, 64},
-    {"EvalError", 55, 65},
-    {"flash.events::HTTPStatusEvent", 56, 66},
-    {"flash.system::ApplicationDomain", 57, 67},
-    {"flash.display::Sprite", 58, 68},
-    {"flash.errors::StackOverflowError", 59, 69},
-    {"flash.errors::ScriptTimeoutError", 60, 70},
-    {"XMLList", 61, 73},
-    {"__AS3__.vec::Vector$double", 62, 74},
-    {"Namespace", 63, 75},
-    {"__AS3__.vec::Vector", 64, 78},
-    {"flash.display::MovieClip", 65, 79},
-    {"flash.events::IOErrorEvent", 66, 80},
-    {"__AS3__.vec::Vector$uint", 67, 82},
-    {"flash.events::FocusEvent", 68, 83},
-    {"DefinitionError", 69, 84},
-    {"__AS3__.vec::Vector$object", 70, 85},
-    {"flash.geom::Rectangle", 71, 87},
-    {"VerifyError", 72, 89},
-    {"flash.geom::Matrix", 73, 90},
-    {"URIError", 74, 91},
-    {"flash.events::UncaughtErrorEvents", 75, 92},
-    {"flash.events::UncaughtErrorEvent", 76, 93},
+    {"flash.display::CapsStyle", 17, 23},
+    {"flash.events::EventDispatcher", 18, 24},
+    {"flash.display::DisplayObject", 19, 25},
+    {"flash.display::InteractiveObject", 20, 26},
+    {"flash.events::Event", 21, 27},
+    {"flash.events::TextEvent", 22, 28},
+    {"flash.events::ErrorEvent", 23, 29},
+    {"flash.events::SecurityErrorEvent", 24, 30},
+    {"flash.events::ProgressEvent", 25, 31},
+    {"ArgumentError", 26, 32},
+    {"flash.display::Scene", 27, 34},
+    {"flash.display::Shape", 28, 35},
+    {"flash.display::DisplayObjectContainer", 29, 36},
+    {"flash.display::Stage", 30, 37},
+    {"flash.utils::Endian", 31, 38},
+    {"flash.utils::Dictionary", 32, 40},
+    {"UninitializedError", 33, 41},
+    {"flash.events::MouseEvent", 34, 43},
+    {"ReferenceError", 35, 44},
+    {"Function", 36, 45},
+    {"flash.errors::IOError", 37, 46},
+    {"flash.errors::EOFError", 38, 47},
+    {"flash.display::FrameLabel", 39, 49},
+    {"SyntaxError", 40, 50},
+    {"Boolean", 41, 51},
+    {"flash.errors::IllegalOperationError", 42, 52},
+    {"flash.display::LineScaleMode", 43, 53},
+    {"__AS3__.vec::Vector$int", 44, 54},
+    {"flash.events::TimerEvent", 45, 55},
+    {"flash.events::KeyboardEvent", 46, 56},
+    {"flash.display::LoaderInfo", 47, 57},
+    {"flash.display::Bitmap", 48, 58},
+    {"flash.utils::ByteArray", 49, 59},
+    {"Number", 50, 60},
+    {"flash.utils::Timer", 51, 61},
+    {"flash.geom::ColorTransform", 52, 62},
+    {"String", 53, 63},
+    {"TypeError", 54, 64},
+    {"flash.display::Loader", 55, 65},
+    {"flash.utils::CompressionAlgorithm", 56, 66},
+    {"EvalError", 57, 67},
+    {"flash.events::HTTPStatusEvent", 58, 68},
+    {"flash.system::ApplicationDomain", 59, 69},
+    {"flash.display::Sprite", 60, 70},
+    {"flash.display::GradientType", 61, 71},
+    {"flash.errors::StackOverflowError", 62, 72},
+    {"flash.errors::ScriptTimeoutError", 63, 73},
+    {"XMLList", 64, 76},
+    {"__AS3__.vec::Vector$double", 65, 77},
+    {"Namespace", 66, 78},
+    {"__AS3__.vec::Vector", 67, 81},
+    {"flash.display::MovieClip", 68, 82},
+    {"flash.events::IOErrorEvent", 69, 83},
+    {"__AS3__.vec::Vector$uint", 70, 85},
+    {"flash.events::FocusEvent", 71, 86},
+    {"DefinitionError", 72, 87},
+    {"__AS3__.vec::Vector$object", 73, 88},
+    {"flash.display::InterpolationMethod", 74, 90},
+    {"flash.geom::Rectangle", 75, 91},
+    {"VerifyError", 76, 93},
+    {"flash.geom::Matrix", 77, 94},
+    {"URIError", 78, 95},
+    {"flash.display::SpreadMethod", 79, 96},
+    {"flash.display::JointStyle", 80, 97},
+    {"flash.events::UncaughtErrorEvents", 81, 98},
+    {"flash.events::UncaughtErrorEvent", 82, 99},
 };
 
 struct DefinitionLayout {
@@ -127,77 +133,83 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 20},
     {"flash.geom::Point", 21},
     {"decodeURI", 22},
-    {"flash.events::EventDispatcher", 23},
-    {"flash.display::DisplayObject", 24},
-    {"flash.display::InteractiveObject", 25},
-    {"flash.events::Event", 26},
-    {"flash.events::TextEvent", 27},
-    {"flash.events::ErrorEvent", 28},
-    {"flash.events::SecurityErrorEvent", 29},
-    {"flash.events::ProgressEvent", 30},
-    {"ArgumentError", 31},
-    {"decodeURIComponent", 32},
-    {"flash.display::Scene", 33},
-    {"flash.display::Shape", 34},
-    {"flash.display::DisplayObjectContainer", 35},
-    {"flash.display::Stage", 36},
-    {"flash.utils::Endian", 37},
-    {"isXMLName", 38},
-    {"flash.utils::Dictionary", 39},
-    {"UninitializedError", 40},
-    {"parseInt", 41},
-    {"flash.events::MouseEvent", 42},
-    {"ReferenceError", 43},
-    {"Function", 44},
-    {"flash.errors::IOError", 45},
-    {"flash.errors::EOFError", 46},
-    {"encodeURI", 47},
-    {"flash.display::FrameLabel", 48},
-    {"SyntaxError", 49},
-    {"Boolean", 50},
-    {"flash.errors::IllegalOperationError", 51},
-    {"__AS3__.vec::Vector$int", 52},
-    {"flash.events::TimerEvent", 53},
-    {"flash.events::KeyboardEvent", 54},
-    {"flash.display::LoaderInfo", 55},
-    {"flash.display::Bitmap", 56},
-    {"flash.utils::ByteArray", 57},
-    {"Number", 58},
-    {"flash.utils::Timer", 59},
-    {"flash.geom::ColorTransform", 60},
-    {"String", 61},
-    {"TypeError", 62},
-    {"flash.display::Loader", 63},
-    {"flash.utils::CompressionAlgorithm", 64},
-    {"EvalError", 65},
-    {"flash.events::HTTPStatusEvent", 66},
-    {"flash.system::ApplicationDomain", 67},
-    {"flash.display::Sprite", 68},
-    {"flash.errors::StackOverflowError", 69},
-    {"flash.errors::ScriptTimeoutError", 70},
-    {"flash.utils::getTimer", 71},
-    {"escape", 72},
-    {"XMLList", 73},
-    {"__AS3__.vec::Vector$double", 74},
-    {"Namespace", 75},
-    {"undefined", 76},
-    {"parseFloat", 77},
-    {"__AS3__.vec::Vector", 78},
-    {"flash.display::MovieClip", 79},
-    {"flash.events::IOErrorEvent", 80},
-    {"encodeURIComponent", 81},
-    {"__AS3__.vec::Vector$uint", 82},
-    {"flash.events::FocusEvent", 83},
-    {"DefinitionError", 84},
-    {"__AS3__.vec::Vector$object", 85},
-    {"isFinite", 86},
-    {"flash.geom::Rectangle", 87},
-    {"unescape", 88},
-    {"VerifyError", 89},
-    {"flash.geom::Matrix", 90},
-    {"URIError", 91},
-    {"flash.events::UncaughtErrorEvents", 92},
-    {"flash.events::UncaughtErrorEvent", 93},
+    {"flash.display::CapsStyle", 23},
+    {"flash.events::EventDispatcher", 24},
+    {"flash.display::DisplayObject", 25},
+    {"flash.display::InteractiveObject", 26},
+    {"flash.events::Event", 27},
+    {"flash.events::TextEvent", 28},
+    {"flash.events::ErrorEvent", 29},
+    {"flash.events::SecurityErrorEvent", 30},
+    {"flash.events::ProgressEvent", 31},
+    {"ArgumentError", 32},
+    {"decodeURIComponent", 33},
+    {"flash.display::Scene", 34},
+    {"flash.display::Shape", 35},
+    {"flash.display::DisplayObjectContainer", 36},
+    {"flash.display::Stage", 37},
+    {"flash.utils::Endian", 38},
+    {"isXMLName", 39},
+    {"flash.utils::Dictionary", 40},
+    {"UninitializedError", 41},
+    {"parseInt", 42},
+    {"flash.events::MouseEvent", 43},
+    {"ReferenceError", 44},
+    {"Function", 45},
+    {"flash.errors::IOError", 46},
+    {"flash.errors::EOFError", 47},
+    {"encodeURI", 48},
+    {"flash.display::FrameLabel", 49},
+    {"SyntaxError", 50},
+    {"Boolean", 51},
+    {"flash.errors::IllegalOperationError", 52},
+    {"flash.display::LineScaleMode", 53},
+    {"__AS3__.vec::Vector$int", 54},
+    {"flash.events::TimerEvent", 55},
+    {"flash.events::KeyboardEvent", 56},
+    {"flash.display::LoaderInfo", 57},
+    {"flash.display::Bitmap", 58},
+    {"flash.utils::ByteArray", 59},
+    {"Number", 60},
+    {"flash.utils::Timer", 61},
+    {"flash.geom::ColorTransform", 62},
+    {"String", 63},
+    {"TypeError", 64},
+    {"flash.display::Loader", 65},
+    {"flash.utils::CompressionAlgorithm", 66},
+    {"EvalError", 67},
+    {"flash.events::HTTPStatusEvent", 68},
+    {"flash.system::ApplicationDomain", 69},
+    {"flash.display::Sprite", 70},
+    {"flash.display::GradientType", 71},
+    {"flash.errors::StackOverflowError", 72},
+    {"flash.errors::ScriptTimeoutError", 73},
+    {"flash.utils::getTimer", 74},
+    {"escape", 75},
+    {"XMLList", 76},
+    {"__AS3__.vec::Vector$double", 77},
+    {"Namespace", 78},
+    {"undefined", 79},
+    {"parseFloat", 80},
+    {"__AS3__.vec::Vector", 81},
+    {"flash.display::MovieClip", 82},
+    {"flash.events::IOErrorEvent", 83},
+    {"encodeURIComponent", 84},
+    {"__AS3__.vec::Vector$uint", 85},
+    {"flash.events::FocusEvent", 86},
+    {"DefinitionError", 87},
+    {"__AS3__.vec::Vector$object", 88},
+    {"isFinite", 89},
+    {"flash.display::InterpolationMethod", 90},
+    {"flash.geom::Rectangle", 91},
+    {"unescape", 92},
+    {"VerifyError", 93},
+    {"flash.geom::Matrix", 94},
+    {"URIError", 95},
+    {"flash.display::SpreadMethod", 96},
+    {"flash.display::JointStyle", 97},
+    {"flash.events::UncaughtErrorEvents", 98},
+    {"flash.events::UncaughtErrorEvent", 99},
 };
 
 // Class indices by name.
@@ -219,66 +231,72 @@ inline constexpr uint32_t flash_display_BitmapData = 13;
 inline constexpr uint32_t RangeError = 14;
 inline constexpr uint32_t flash_events_IEventDispatcher = 15;
 inline constexpr uint32_t flash_geom_Point = 16;
-inline constexpr uint32_t flash_events_EventDispatcher = 17;
-inline constexpr uint32_t flash_display_DisplayObject = 18;
-inline constexpr uint32_t flash_display_InteractiveObject = 19;
-inline constexpr uint32_t flash_events_Event = 20;
-inline constexpr uint32_t flash_events_TextEvent = 21;
-inline constexpr uint32_t flash_events_ErrorEvent = 22;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 23;
-inline constexpr uint32_t flash_events_ProgressEvent = 24;
-inline constexpr uint32_t ArgumentError = 25;
-inline constexpr uint32_t flash_display_Scene = 26;
-inline constexpr uint32_t flash_display_Shape = 27;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 28;
-inline constexpr uint32_t flash_display_Stage = 29;
-inline constexpr uint32_t flash_utils_Endian = 30;
-inline constexpr uint32_t flash_utils_Dictionary = 31;
-inline constexpr uint32_t UninitializedError = 32;
-inline constexpr uint32_t flash_events_MouseEvent = 33;
-inline constexpr uint32_t ReferenceError = 34;
-inline constexpr uint32_t Function = 35;
-inline constexpr uint32_t flash_errors_IOError = 36;
-inline constexpr uint32_t flash_errors_EOFError = 37;
-inline constexpr uint32_t flash_display_FrameLabel = 38;
-inline constexpr uint32_t SyntaxError = 39;
-inline constexpr uint32_t Boolean = 40;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 41;
-inline constexpr uint32_t AS3_vec_Vector_int = 42;
-inline constexpr uint32_t flash_events_TimerEvent = 43;
-inline constexpr uint32_t flash_events_KeyboardEvent = 44;
-inline constexpr uint32_t flash_display_LoaderInfo = 45;
-inline constexpr uint32_t flash_display_Bitmap = 46;
-inline constexpr uint32_t flash_utils_ByteArray = 47;
-inline constexpr uint32_t Number = 48;
-inline constexpr uint32_t flash_utils_Timer = 49;
-inline constexpr uint32_t flash_geom_ColorTransform = 50;
-inline constexpr uint32_t String = 51;
-inline constexpr uint32_t TypeError = 52;
-inline constexpr uint32_t flash_display_Loader = 53;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 54;
-inline constexpr uint32_t EvalError = 55;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 56;
-inline constexpr uint32_t flash_system_ApplicationDomain = 57;
-inline constexpr uint32_t flash_display_Sprite = 58;
-inline constexpr uint32_t flash_errors_StackOverflowError = 59;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 60;
-inline constexpr uint32_t XMLList = 61;
-inline constexpr uint32_t AS3_vec_Vector_double = 62;
-inline constexpr uint32_t Namespace = 63;
-inline constexpr uint32_t AS3_vec_Vector = 64;
-inline constexpr uint32_t flash_display_MovieClip = 65;
-inline constexpr uint32_t flash_events_IOErrorEvent = 66;
-inline constexpr uint32_t AS3_vec_Vector_uint = 67;
-inline constexpr uint32_t flash_events_FocusEvent = 68;
-inline constexpr uint32_t DefinitionError = 69;
-inline constexpr uint32_t AS3_vec_Vector_object = 70;
-inline constexpr uint32_t flash_geom_Rectangle = 71;
-inline constexpr uint32_t VerifyError = 72;
-inline constexpr uint32_t flash_geom_Matrix = 73;
-inline constexpr uint32_t URIError = 74;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 75;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 76;
+inline constexpr uint32_t flash_display_CapsStyle = 17;
+inline constexpr uint32_t flash_events_EventDispatcher = 18;
+inline constexpr uint32_t flash_display_DisplayObject = 19;
+inline constexpr uint32_t flash_display_InteractiveObject = 20;
+inline constexpr uint32_t flash_events_Event = 21;
+inline constexpr uint32_t flash_events_TextEvent = 22;
+inline constexpr uint32_t flash_events_ErrorEvent = 23;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 24;
+inline constexpr uint32_t flash_events_ProgressEvent = 25;
+inline constexpr uint32_t ArgumentError = 26;
+inline constexpr uint32_t flash_display_Scene = 27;
+inline constexpr uint32_t flash_display_Shape = 28;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 29;
+inline constexpr uint32_t flash_display_Stage = 30;
+inline constexpr uint32_t flash_utils_Endian = 31;
+inline constexpr uint32_t flash_utils_Dictionary = 32;
+inline constexpr uint32_t UninitializedError = 33;
+inline constexpr uint32_t flash_events_MouseEvent = 34;
+inline constexpr uint32_t ReferenceError = 35;
+inline constexpr uint32_t Function = 36;
+inline constexpr uint32_t flash_errors_IOError = 37;
+inline constexpr uint32_t flash_errors_EOFError = 38;
+inline constexpr uint32_t flash_display_FrameLabel = 39;
+inline constexpr uint32_t SyntaxError = 40;
+inline constexpr uint32_t Boolean = 41;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 42;
+inline constexpr uint32_t flash_display_LineScaleMode = 43;
+inline constexpr uint32_t AS3_vec_Vector_int = 44;
+inline constexpr uint32_t flash_events_TimerEvent = 45;
+inline constexpr uint32_t flash_events_KeyboardEvent = 46;
+inline constexpr uint32_t flash_display_LoaderInfo = 47;
+inline constexpr uint32_t flash_display_Bitmap = 48;
+inline constexpr uint32_t flash_utils_ByteArray = 49;
+inline constexpr uint32_t Number = 50;
+inline constexpr uint32_t flash_utils_Timer = 51;
+inline constexpr uint32_t flash_geom_ColorTransform = 52;
+inline constexpr uint32_t String = 53;
+inline constexpr uint32_t TypeError = 54;
+inline constexpr uint32_t flash_display_Loader = 55;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 56;
+inline constexpr uint32_t EvalError = 57;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 58;
+inline constexpr uint32_t flash_system_ApplicationDomain = 59;
+inline constexpr uint32_t flash_display_Sprite = 60;
+inline constexpr uint32_t flash_display_GradientType = 61;
+inline constexpr uint32_t flash_errors_StackOverflowError = 62;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 63;
+inline constexpr uint32_t XMLList = 64;
+inline constexpr uint32_t AS3_vec_Vector_double = 65;
+inline constexpr uint32_t Namespace = 66;
+inline constexpr uint32_t AS3_vec_Vector = 67;
+inline constexpr uint32_t flash_display_MovieClip = 68;
+inline constexpr uint32_t flash_events_IOErrorEvent = 69;
+inline constexpr uint32_t AS3_vec_Vector_uint = 70;
+inline constexpr uint32_t flash_events_FocusEvent = 71;
+inline constexpr uint32_t DefinitionError = 72;
+inline constexpr uint32_t AS3_vec_Vector_object = 73;
+inline constexpr uint32_t flash_display_InterpolationMethod = 74;
+inline constexpr uint32_t flash_geom_Rectangle = 75;
+inline constexpr uint32_t VerifyError = 76;
+inline constexpr uint32_t flash_geom_Matrix = 77;
+inline constexpr uint32_t URIError = 78;
+inline constexpr uint32_t flash_display_SpreadMethod = 79;
+inline constexpr uint32_t flash_display_JointStyle = 80;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 81;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 82;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -1,5 +1,6 @@
 // Using a drawing: point tests, the backend-neutral paths, and the registered
 // shapes it keeps until its next change.
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -52,13 +53,22 @@ bool Drawing::hit_test(DrawPoint p, const pennon_render::Matrix& local) const {
     return false;
 }
 
+namespace {
+
+bool has_segment(const std::vector<DrawCommand>& commands) {
+    return std::any_of(commands.begin(), commands.end(),
+                       [](const DrawCommand& c) { return c.tag != DrawCommand::Tag::MoveTo; });
+}
+
+}  // namespace
+
 DistilledPath Drawing::open_line_path(const DrawingLine& line) const {
     DistilledPath out;
     out.kind = DistilledPath::Kind::Stroke;
     out.line_style = &line.style;
     out.commands = line.commands;
     if (current_fill_) {
-        out.commands.push_back(DrawCommand::line_to(fill_start_.x, fill_start_.y));
+        if (cursor_ != fill_start_) out.commands.push_back(DrawCommand::line_to(fill_start_.x, fill_start_.y));
         out.is_closed = true;
     } else {
         out.is_closed = cursor_ == fill_start_;
@@ -81,6 +91,8 @@ DistilledShape Drawing::distilled() const {
             shape.paths.push_back(fill_path(*fill));
         } else {
             const auto& line = std::get<DrawingLine>(path);
+            // A line that only moved the pen draws nothing, not a dot where it stopped.
+            if (!has_segment(line.commands)) continue;
             DistilledPath out;
             out.kind = DistilledPath::Kind::Stroke;
             out.line_style = &line.style;
@@ -90,8 +102,12 @@ DistilledShape Drawing::distilled() const {
         }
     }
     if (current_fill_) shape.paths.push_back(fill_path(*current_fill_));
-    for (const auto& line : pending_lines_) shape.paths.push_back(open_line_path(line));
-    if (current_line_) shape.paths.push_back(open_line_path(*current_line_));
+    auto open_line = [&](const DrawingLine& line) {
+        DistilledPath out = open_line_path(line);
+        if (has_segment(out.commands)) shape.paths.push_back(std::move(out));
+    };
+    for (const auto& line : pending_lines_) open_line(line);
+    if (current_line_) open_line(*current_line_);
     shape.shape_bounds = shape_bounds_;
     shape.edge_bounds = edge_bounds_;
     shape.id = 0;

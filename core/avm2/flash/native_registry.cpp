@@ -49,6 +49,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_movie_clip(b);
         register_stage(b);
         register_mouse_event(b);
+        register_graphics(b);
         return t;
     }();
     return tables;

@@ -12,5 +12,6 @@ void register_shape(NativeBinder& b);
 void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);
+void register_graphics(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

@@ -201,6 +201,25 @@ TEST(Drawing, LinesBegunInsideAFillDrawAfterIt) {
     EXPECT_EQ(d.current_line()->commands, std::vector{DrawCommand::move_to(1000, 1000)}) << "restarted at the pen";
 }
 
+TEST(Drawing, LinesThatOnlyMovedThePenDrawNothing) {
+    // A stroked rectangle, then a new line style: the line endFill restarted
+    // at the corner never drew, and must not leave a dot there.
+    Drawing d;
+    d.set_line_style(line(160));
+    d.new_fill(red(), std::nullopt);
+    d.draw_command(DrawCommand::move_to(600, 600));
+    d.draw_command(DrawCommand::line_to(1000, 600));
+    d.draw_command(DrawCommand::line_to(600, 600));
+    d.new_fill(std::nullopt, std::nullopt);
+    d.set_line_style(line(80));
+    d.draw_command(DrawCommand::move_to(0, 0));
+    auto shape = d.distilled();
+    ASSERT_EQ(shape.paths.size(), 2u);
+    EXPECT_EQ(shape.paths[0].kind, pennon_render::DistilledPath::Kind::Fill);
+    EXPECT_EQ(shape.paths[1].kind, pennon_render::DistilledPath::Kind::Stroke);
+    EXPECT_EQ(shape.paths[1].commands.back(), DrawCommand::line_to(600, 600));
+}
+
 TEST(Drawing, PointTestsCoverFillsStrokesAndTheImpliedClose) {
     pennon_render::Matrix local;
     Drawing d;

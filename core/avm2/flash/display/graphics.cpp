@@ -1,0 +1,336 @@
+// flash.display.Graphics: styles and commands for the drawing of the Shape
+// or Sprite that handed the object out. Every argument is read and coerced
+// (element coercions may run script) before the drawing is looked up, and
+// the drawing is changed last, so no script runs while a drawing is in hand.
+#include "core/avm2/flash/display/graphics.hpp"
+
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_lookup.hpp"
+#include "core/avm2/flash/display/graphics_paths.hpp"
+#include "core/avm2/flash/display/graphics_styles.hpp"
+#include "core/avm2/flash/display_link.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
+#include "core/display/drawing.hpp"
+#include "core/display/ops.hpp"
+#include "core/display/shape_object.hpp"
+
+namespace pennon_avm2_flash {
+
+namespace {
+
+using avm2::Context;
+using avm2::Object;
+using avm2::ParametersExt;
+using avm2::Result;
+using avm2::Value;
+using pennon_display::Drawing;
+using pennon_wstr::WStr;
+using Args = std::span<const Value>;
+
+// Applies a change to the owner's drawing (none for owners other than
+// shapes and clips); the caches of the owner and its ancestors are dropped
+// only when `change` says it changed something.
+template <class F>
+void change_drawing(const DisplayObject& owner, F&& change) {
+    Drawing* drawing = pennon_display::as_drawing(owner);
+    if (!drawing) return;
+    if (change(*drawing)) pennon_display::invalidate_cached_bitmap(owner);
+}
+
+double slot_number(Object o, std::size_t slot) {
+    const auto& slots = o.ptr->slots;
+    if (slot >= slots.size()) return 0.0;
+    const Value v = slots[slot];
+    if (v.kind() == Value::Kind::Integer) return v.as_integer();
+    if (v.kind() == Value::Kind::Number) return v.as_number();
+    return std::nan("");
+}
+
+// A flash.geom.Matrix: a, b, c, d, tx, ty are its first six slots.
+std::optional<pennon_render::Matrix> matrix_argument(const ParametersExt& p, std::size_t index) {
+    const auto m = p.try_get_object(index);
+    if (!m) return std::nullopt;
+    return matrix_from_numbers(slot_number(*m, 0), slot_number(*m, 1), slot_number(*m, 2), slot_number(*m, 3),
+                               slot_number(*m, 4), slot_number(*m, 5));
+}
+
+std::size_t array_length(Object a) {
+    if (a.kind != avm2::ObjectKind::ArrayObject) return 0;
+    return static_cast<std::size_t>(avm2::array_data(a).array.borrow()->length());
+}
+
+// Element i of an array as a Number: ToNumber, with valueOf for objects. The
+// array is not held while script runs; a hole reads as undefined.
+Result<double> element_number(Context& cx, Object a, std::size_t i) {
+    const Value v = avm2::array_get_index_property(a, static_cast<std::uint32_t>(i)).value_or(Value::undefined());
+    if (v.kind() == Value::Kind::Integer) return static_cast<double>(v.as_integer());
+    if (v.kind() == Value::Kind::Number) return v.as_number();
+    return avm2::to_number_full(*cx.machine, v);
+}
+
+Result<std::uint32_t> element_u32(Context& cx, Object a, std::size_t i) {
+    auto n = element_number(cx, a, i);
+    if (!n) return avm2::fail(std::move(n.error()));
+    return avm2::number_to_u32(*n);
+}
+
+// The gradient of beginGradientFill and lineGradientStyle, from its eight
+// arguments, or the error a check or a coercion raised.
+Result<swf::types::FillStyle> gradient_argument(Context& cx, const ParametersExt& p) {
+    const auto kind = gradient_kind_from_name(p.get_string(cx, 0));
+    if (!kind) return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2008, {WStr::from_latin1("type")}));
+    auto colors = p.get_object(1, "colors");
+    if (!colors) return avm2::fail(std::move(colors.error()));
+    const auto alphas = p.try_get_object(2);
+    const auto ratios = p.try_get_object(3);
+    const std::size_t n =
+        gradient_record_count(array_length(*colors), alphas ? std::optional(array_length(*alphas)) : std::nullopt,
+                              ratios ? std::optional(array_length(*ratios)) : std::nullopt);
+    auto records = build_gradient_records<avm2::Error>(
+        n, alphas.has_value(), ratios.has_value(), [&](std::size_t i) { return element_u32(cx, *colors, i); },
+        [&](std::size_t i) { return element_number(cx, *alphas, i); },
+        [&](std::size_t i) { return element_u32(cx, *ratios, i); });
+    if (!records) return avm2::fail(std::move(records.error()));
+    GradientArgs g;
+    g.kind = *kind;
+    g.records = std::move(*records);
+    g.matrix = matrix_argument(p, 4);
+    g.spread = spread_from_name(p.get_string(cx, 5));
+    g.interpolation = interpolation_from_name(p.get_string(cx, 6));
+    g.focal_point_ratio = p.get_f64(7);
+    return gradient_fill(std::move(g));
+}
+
+Result<Value> begin_fill(Context&, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    const ParametersExt p(args);
+    auto fill = solid_fill(p.get_u32(0), p.get_f64(1));
+    change_drawing(*owner, [&](Drawing& d) {
+        d.new_fill(std::move(fill), std::nullopt);
+        return true;
+    });
+    return Value::undefined();
+}
+
+Result<Value> begin_gradient_fill(Context& cx, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    auto fill = gradient_argument(cx, ParametersExt(args));
+    if (!fill) return avm2::fail(std::move(fill.error()));
+    change_drawing(*owner, [&](Drawing& d) {
+        d.new_fill(std::move(*fill), std::nullopt);
+        return true;
+    });
+    return Value::undefined();
+}
+
+// The BitmapData of a fill's first argument, checked for null. The machine
+// has no BitmapData objects holding pixels yet, so no bitmap has a render
+// handle and the bitmap members stop after their checks.
+Result<bool> bitmap_argument(const ParametersExt& p) {
+    auto bitmap = p.get_object(0, "bitmap");
+    if (!bitmap) return avm2::fail(std::move(bitmap.error()));
+    return false;
+}
+
+Result<Value> begin_bitmap_fill(Context&, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    auto has_handle = bitmap_argument(ParametersExt(args));
+    if (!has_handle) return avm2::fail(std::move(has_handle.error()));
+    return Value::undefined();
+}
+
+Result<Value> line_bitmap_style(Context&, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    auto has_handle = bitmap_argument(ParametersExt(args));
+    if (!has_handle) return avm2::fail(std::move(has_handle.error()));
+    return Value::undefined();
+}
+
+Result<Value> end_fill(Context&, Value self, Args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    change_drawing(*owner, [](Drawing& d) {
+        d.new_fill(std::nullopt, std::nullopt);
+        return true;
+    });
+    return Value::undefined();
+}
+
+Result<Value> line_style(Context& cx, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    const ParametersExt p(args);
+    const double thickness = p.get_f64(0);
+    std::optional<swf::types::LineStyle> style;
+    if (!std::isnan(thickness)) {
+        LineStyleArgs a;
+        a.thickness = thickness;
+        a.color = p.get_u32(1);
+        a.alpha = p.get_f64(2);
+        a.pixel_hinting = p.get_bool(3);
+        a.scale = scale_mode_to_allow_scale_bits(p.get_string(cx, 4));
+        const auto caps = p.try_get_string(5);
+        a.caps = caps_from_name(caps ? std::optional<WStr>(caps->as_wstr()) : std::nullopt);
+        const auto joints = p.try_get_string(6);
+        a.join = joints_to_join_style(joints ? std::optional<WStr>(joints->as_wstr()) : std::nullopt, p.get_f64(7));
+        style = pennon_avm2_flash::line_style(a);
+    }
+    change_drawing(*owner, [&](Drawing& d) {
+        d.set_line_style(std::move(style));
+        return true;
+    });
+    return Value::undefined();
+}
+
+Result<Value> line_gradient_style(Context& cx, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    auto fill = gradient_argument(cx, ParametersExt(args));
+    if (!fill) return avm2::fail(std::move(fill.error()));
+    change_drawing(*owner, [&](Drawing& d) {
+        // Without a line the fill is dropped.
+        if (!d.current_line()) return false;
+        d.set_line_fill_style(std::move(*fill));
+        return true;
+    });
+    return Value::undefined();
+}
+
+// A member of plain pixel arguments that always changes the drawing.
+template <void (*Draw)(Drawing&, const ParametersExt&)>
+Result<Value> path_member(Context&, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    const ParametersExt p(args);
+    change_drawing(*owner, [&](Drawing& d) {
+        Draw(d, p);
+        return true;
+    });
+    return Value::undefined();
+}
+
+void move_to_args(Drawing& d, const ParametersExt& p) { move_to(d, p.get_f64(0), p.get_f64(1)); }
+void line_to_args(Drawing& d, const ParametersExt& p) { line_to(d, p.get_f64(0), p.get_f64(1)); }
+void curve_to_args(Drawing& d, const ParametersExt& p) {
+    curve_to(d, p.get_f64(0), p.get_f64(1), p.get_f64(2), p.get_f64(3));
+}
+void cubic_curve_to_args(Drawing& d, const ParametersExt& p) {
+    cubic_curve_to(d, p.get_f64(0), p.get_f64(1), p.get_f64(2), p.get_f64(3), p.get_f64(4), p.get_f64(5));
+}
+void draw_rect_args(Drawing& d, const ParametersExt& p) {
+    draw_rect(d, p.get_f64(0), p.get_f64(1), p.get_f64(2), p.get_f64(3));
+}
+void draw_round_rect_args(Drawing& d, const ParametersExt& p) {
+    draw_round_rect(d, p.get_f64(0), p.get_f64(1), p.get_f64(2), p.get_f64(3), p.get_f64(4), p.get_f64(5));
+}
+void draw_round_rect_complex_args(Drawing& d, const ParametersExt& p) {
+    draw_round_rect_complex(d, p.get_f64(0), p.get_f64(1), p.get_f64(2), p.get_f64(3), p.get_f64(4), p.get_f64(5),
+                            p.get_f64(6), p.get_f64(7));
+}
+void draw_circle_args(Drawing& d, const ParametersExt& p) { draw_circle(d, p.get_f64(0), p.get_f64(1), p.get_f64(2)); }
+void draw_ellipse_args(Drawing& d, const ParametersExt& p) {
+    draw_ellipse(d, p.get_f64(0), p.get_f64(1), p.get_f64(2), p.get_f64(3));
+}
+
+Result<Value> clear(Context&, Value self, Args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    change_drawing(*owner, [](Drawing& d) {
+        if (d.is_empty() && d.bitmaps().empty()) return false;
+        d.clear();
+        return true;
+    });
+    return Value::undefined();
+}
+
+Result<Value> copy_from(Context&, Value self, Args args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    auto source = ParametersExt(args).get_object(0, "sourceGraphics");
+    if (!source) return avm2::fail(std::move(source.error()));
+    const auto source_owner = display_object_of(*source);
+    if (!source_owner) return Value::undefined();
+    const Drawing* from = pennon_display::as_drawing(*source_owner);
+    if (!from) return Value::undefined();
+    // Copying a drawing onto itself leaves it as it is.
+    change_drawing(*owner, [&](Drawing& d) {
+        if (&d == from) return false;
+        d = *from;
+        return true;
+    });
+    return Value::undefined();
+}
+
+// Where a Shape or a Sprite keeps its Graphics object: `_graphics`, the
+// first variable the class declares, after every slot of its superclass.
+std::optional<std::size_t> graphics_slot(Context& cx, std::uint32_t class_index) {
+    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
+    if (!cls || !*cls) return std::nullopt;
+    const avm2::Class super = (*cls)->super_class;
+    return super && super->vtable ? super->vtable->slot_count() : 0;
+}
+
+// The graphics getter of Shape and of Sprite: the kept object, else a new
+// one bound to the receiver's display object, kept for every later read.
+template <std::uint32_t ClassIndex>
+Result<Value> get_graphics(Context& cx, Value self, Args) {
+    const auto owner = display_object_of(self);
+    if (!owner) return Value::undefined();
+    const Object o = self.as_object();
+    const auto slot = graphics_slot(cx, ClassIndex);
+    if (slot && *slot < o.ptr->slots.size() && o.ptr->slots[*slot].is_object()) return o.ptr->slots[*slot];
+    auto g = new_graphics_object(cx, *owner);
+    if (!g) return avm2::fail(std::move(g.error()));
+    if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(*g);
+    return Value::object(*g);
+}
+
+}  // namespace
+
+Result<Object> new_graphics_object(Context& cx, const DisplayObject& owner) {
+    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Graphics);
+    if (!cls) return avm2::fail(std::move(cls.error()));
+    auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
+    if (!class_object) return avm2::fail(std::move(class_object.error()));
+    // Bound to the owner without becoming the owner's script object.
+    const auto data = pennon_gc::Gc<StageObjectData>::make(cx.mc(), avm2::base_parts(*class_object), owner);
+    return Object{avm2::ObjectKind::StageObject, data};
+}
+
+void register_graphics(NativeBinder& b) {
+    b.method("flash.display::Graphics/beginFill", &begin_fill)
+        .method("flash.display::Graphics/beginGradientFill", &begin_gradient_fill)
+        .method("flash.display::Graphics/beginBitmapFill", &begin_bitmap_fill)
+        .method("flash.display::Graphics/endFill", &end_fill)
+        .method("flash.display::Graphics/lineStyle", &line_style)
+        .method("flash.display::Graphics/lineGradientStyle", &line_gradient_style)
+        .method("flash.display::Graphics/lineBitmapStyle", &line_bitmap_style)
+        .method("flash.display::Graphics/moveTo", &path_member<&move_to_args>)
+        .method("flash.display::Graphics/lineTo", &path_member<&line_to_args>)
+        .method("flash.display::Graphics/curveTo", &path_member<&curve_to_args>)
+        .method("flash.display::Graphics/cubicCurveTo", &path_member<&cubic_curve_to_args>)
+        .method("flash.display::Graphics/drawRect", &path_member<&draw_rect_args>)
+        .method("flash.display::Graphics/drawRoundRect", &path_member<&draw_round_rect_args>)
+        .method("flash.display::Graphics/drawRoundRectComplex", &path_member<&draw_round_rect_complex_args>)
+        .method("flash.display::Graphics/drawCircle", &path_member<&draw_circle_args>)
+        .method("flash.display::Graphics/drawEllipse", &path_member<&draw_ellipse_args>)
+        .method("flash.display::Graphics/clear", &clear)
+        .method("flash.display::Graphics/copyFrom", &copy_from)
+        .method("flash.display::Shape/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Shape>)
+        .method("flash.display::Sprite/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Sprite>);
+}
+
+}  // namespace pennon_avm2_flash

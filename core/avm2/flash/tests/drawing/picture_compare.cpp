@@ -1,0 +1,111 @@
+#include "core/avm2/flash/tests/drawing/picture_compare.hpp"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "core/loading/tests/headless.hpp"
+
+namespace pennon_avm2_flash::testing {
+
+namespace {
+
+int channel(const Picture& p, int x, int y, int c) {
+    return p.rgba[(static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 4 + c];
+}
+
+// The largest channel difference of two pixels.
+int difference(const Picture& a, int ax, int ay, const Picture& b, int bx, int by) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(channel(a, ax, ay, c) - channel(b, bx, by, c)));
+    return d;
+}
+
+}  // namespace
+
+Picture read_picture(const std::filesystem::path& path) {
+    Picture p;
+    auto px = pennon_loading::testing::read_png(path, p.width, p.height);
+    if (px) p.rgba = std::move(*px);
+    return p;
+}
+
+Regions regions_of(const Picture& ref) {
+    const int w = static_cast<int>(ref.width), h = static_cast<int>(ref.height);
+    const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+    std::vector<bool> step(static_cast<std::size_t>(w) * h, false);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (x + 1 < w && difference(ref, x, y, ref, x + 1, y) > 24) step[at(x, y)] = step[at(x + 1, y)] = true;
+            if (y + 1 < h && difference(ref, x, y, ref, x, y + 1) > 24) step[at(x, y)] = step[at(x, y + 1)] = true;
+        }
+    }
+    Regions r{std::vector<bool>(step.size(), false), std::vector<bool>(step.size(), true)};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+                    if (step[at(nx, ny)]) r.edge[at(x, y)] = true;
+                    if (difference(ref, nx, ny, ref, x, y) != 0) r.solid[at(x, y)] = false;
+                }
+            }
+        }
+    }
+    return r;
+}
+
+std::string judge(const Picture& got, const Picture& ref, const Regions& regions) {
+    if (got.width != ref.width || got.height != ref.height)
+        return fmt::format("size {}x{}, expected {}x{}", got.width, got.height, ref.width, ref.height);
+    const int w = static_cast<int>(ref.width), h = static_cast<int>(ref.height);
+    double sum = 0;
+    int solid_misses = 0, worst = 0;
+    std::string first_solid, worst_at;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c) sum += std::abs(channel(got, x, y, c) - channel(ref, x, y, c));
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const int d = difference(got, x, y, ref, x, y);
+            if (regions.solid[i] && d != 0 && solid_misses++ == 0)
+                first_solid = fmt::format("({}, {}) off by {}", x, y, d);
+            if (!regions.edge[i] && d > worst) {
+                worst = d;
+                worst_at = fmt::format("({}, {})", x, y);
+            }
+        }
+    }
+    const double mean = sum / (3.0 * w * h);
+    std::string faults;
+    if (solid_misses) faults += fmt::format("{} solid pixels differ, first {}; ", solid_misses, first_solid);
+    if (worst > 8) faults += fmt::format("off by {} at {} away from edges; ", worst, worst_at);
+    if (mean >= 1.0) faults += fmt::format("mean channel difference {:.3f}; ", mean);
+    return faults;
+}
+
+std::vector<std::string> scene_names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    std::ifstream list(dir / "scenes.txt");
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) names.push_back(line);
+    return names;
+}
+
+std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames) {
+    const std::string cmd =
+        fmt::format("{} '{}' {} '{}' 2>&1 >/dev/null", HARNESS_EXE, movie.string(), frames, out.string());
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string said;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    const int status = ::pclose(p);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += fmt::format(" (status {})", status);
+    return said;
+}
+
+}  // namespace pennon_avm2_flash::testing
