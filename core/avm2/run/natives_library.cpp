@@ -11,6 +11,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
@@ -432,93 +433,6 @@ Result<Value> array_index_of(Context& cx, Value self, std::span<const Value> arg
     return index_of_in(cx, *items, args, Last);
 }
 
-// A merge sort that stops at the first failing comparison and never reads
-// out of bounds, whatever the comparison answers.
-template <class Less>
-Result<void> merge_sort(std::vector<Value>& v, Less&& less) {
-    std::vector<Value> tmp(v.size());
-    for (size_t width = 1; width < v.size(); width *= 2) {
-        for (size_t lo = 0; lo < v.size(); lo += 2 * width) {
-            const size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                auto b_first = less(v[j], v[i]);
-                if (!b_first) return fail(std::move(b_first.error()));
-                tmp[k++] = *b_first ? v[j++] : v[i++];
-            }
-            while (i < mid) tmp[k++] = v[i++];
-            while (j < hi) tmp[k++] = v[j++];
-        }
-        v.swap(tmp);
-    }
-    return {};
-}
-
-constexpr uint32_t kCaseInsensitive = 1, kDescending = 2, kNumeric = 16;
-
-// Sorts the values by a compare function or by the option flags.
-Result<void> sort_values(Context& cx, std::vector<Value>& values, Value compare, uint32_t options) {
-    Avm2& m = machine(cx);
-    const bool descending = options & kDescending;
-    if (compare.is_object()) {
-        return merge_sort(values, [&](Value a, Value b) -> Result<bool> {
-            const Value pair[] = {a, b};
-            auto r = call_value(m, compare, Value::null(), pair);
-            if (!r) return fail(std::move(r.error()));
-            auto d = to_number_full(m, *r);
-            if (!d) return fail(std::move(d.error()));
-            return descending ? *d > 0 : *d < 0;
-        });
-    }
-    // undefined sorts last either way.
-    return merge_sort(values, [&](Value a, Value b) -> Result<bool> {
-        if (a.is_undefined() || b.is_undefined()) return !a.is_undefined() && b.is_undefined();
-        int c = 0;
-        if (options & kNumeric) {
-            auto x = to_number_full(m, a), y = to_number_full(m, b);
-            if (!x) return fail(std::move(x.error()));
-            if (!y) return fail(std::move(y.error()));
-            c = *x < *y ? -1 : (*x > *y ? 1 : 0);
-        } else {
-            auto x = to_string_full(m, a), y = to_string_full(m, b);
-            if (!x) return fail(std::move(x.error()));
-            if (!y) return fail(std::move(y.error()));
-            const auto o = (options & kCaseInsensitive) ? pennon_wstr::ops::str_cmp_ignore_case(*x, *y)
-                                                        : pennon_wstr::ops::str_cmp(*x, *y);
-            c = o < 0 ? -1 : (o > 0 ? 1 : 0);
-        }
-        return descending ? c > 0 : c < 0;
-    });
-}
-
-Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    Value compare = Value::undefined();
-    uint32_t options = 0;
-    for (const Value& a : args) {
-        if (a.is_object()) {
-            compare = a;
-        } else if (a.is_numeric()) {
-            options = f64_to_u32(a.numeric());
-        }
-    }
-    TRY_ITEMS(items, array_items(o))
-    std::vector<Value> present;
-    size_t holes = 0;
-    for (const auto& e : items) {
-        if (e) {
-            present.push_back(*e);
-        } else {
-            ++holes;
-        }
-    }
-    if (auto r = sort_values(cx, present, compare, options); !r) return fail(std::move(r.error()));
-    std::vector<std::optional<Value>> sorted(present.begin(), present.end());
-    sorted.resize(sorted.size() + holes);
-    if (auto r = array_replace(cx, o, sorted); !r) return fail(std::move(r.error()));
-    return self;
-}
-
 #undef ARRAY_RECEIVER
 #undef TRY_ITEMS
 
@@ -748,17 +662,6 @@ Result<Value> vector_splice(Context& cx, Value self, std::span<const Value> args
     return Value::object(vector_like(cx, o, std::move(removed)));
 }
 
-Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) {
-    VECTOR_RECEIVER
-    const Value how = arg(args, 0);
-    std::vector<Value> items = vector_values(o);
-    const uint32_t options = how.is_numeric() ? f64_to_u32(how.numeric()) : 0;
-    if (auto r = sort_values(cx, items, how.is_object() ? how : Value::undefined(), options); !r)
-        return fail(std::move(r.error()));
-    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
-    return self;
-}
-
 #undef VECTOR_RECEIVER
 
 // --- Number, int, uint, Boolean, Dictionary ---
@@ -887,11 +790,17 @@ constexpr Binding kStringMethods[] = {
 };
 
 constexpr Binding kArrayMethods[] = {
-    {"concat", &array_concat},   {"indexOf", &array_index_of<false>},
-    {"join", &array_join},       {"lastIndexOf", &array_index_of<true>},
-    {"pop", &array_pop},         {"reverse", &array_reverse},
-    {"shift", &array_shift},     {"slice", &array_slice},
-    {"sort", &array_sort},       {"splice", &array_splice},
+    {"concat", &array_concat},
+    {"indexOf", &array_index_of<false>},
+    {"join", &array_join},
+    {"lastIndexOf", &array_index_of<true>},
+    {"pop", &array_pop},
+    {"reverse", &array_reverse},
+    {"shift", &array_shift},
+    {"slice", &array_slice},
+    {"sort", &globals::array_sort},
+    {"sortOn", &globals::array_sort_on},
+    {"splice", &array_splice},
     {"unshift", &array_unshift},
 };
 
@@ -908,7 +817,7 @@ constexpr Binding kVectorMethods[] = {
     {"reverse", &memory_guarded<&vector_reverse>},
     {"slice", &memory_guarded<&vector_slice>},
     {"splice", &memory_guarded<&vector_splice>},
-    {"sort", &memory_guarded<&vector_sort>},
+    {"sort", &memory_guarded<&globals::vector_sort>},
 };
 
 constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
