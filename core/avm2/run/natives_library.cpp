@@ -664,69 +664,7 @@ Result<Value> vector_splice(Context& cx, Value self, std::span<const Value> args
 
 #undef VECTOR_RECEIVER
 
-// --- Number, int, uint, Boolean, Dictionary ---
-
-Result<double> receiver_number(Context& cx, Value self) {
-    if (self.is_numeric()) return self.numeric();
-    if (self.is_object() && self.as_object().kind == ObjectKind::ClassObject) return 0.0;  // the prototype
-    return fail(type_error(1004, {WStr::from_latin1("Number.prototype.toString")}));
-}
-
-// The digits of a number in another radix: the integer part exactly, then up
-// to 52 fraction digits while any remain.
-WString radix_text(double d, uint32_t radix) {
-    WString out;
-    if (std::isnan(d)) {
-        out.push_utf8("NaN");
-        return out;
-    }
-    if (std::isinf(d)) {
-        out.push_utf8(d < 0 ? "-Infinity" : "Infinity");
-        return out;
-    }
-    if (d < 0) out.push('-');
-    double whole = std::floor(std::fabs(d)), frac = std::fabs(d) - whole;
-    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string digits;
-    do {
-        digits.push_back(kDigits[static_cast<int>(std::fmod(whole, radix))]);
-        whole = std::floor(whole / radix);
-    } while (whole > 0);
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push(static_cast<uint16_t>(*it));
-    if (frac > 0) {
-        out.push('.');
-        for (int i = 0; i < 52 && frac > 0; ++i) {
-            frac *= radix;
-            const double digit = std::floor(frac);
-            out.push(static_cast<uint16_t>(kDigits[static_cast<int>(digit)]));
-            frac -= digit;
-        }
-    }
-    return out;
-}
-
-Result<Value> number_to_string_native(Context& cx, Value self, std::span<const Value> args) {
-    auto d = receiver_number(cx, self);
-    if (!d) return fail(std::move(d.error()));
-    double radix = 10;
-    if (!args.empty() && !args[0].is_undefined()) {
-        auto r = to_number_full(machine(cx), args[0]);
-        if (!r) return fail(std::move(r.error()));
-        radix = *r;
-    }
-    if (!(radix >= 2 && radix <= 36) || radix != std::trunc(radix)) {
-        const AvmString text = number_to_string(radix, cx.strings);
-        return fail(Error::make(ErrorClass::RangeError, 1003, {text.as_wstr()}));
-    }
-    if (radix == 10) return Value::string(number_to_string(*d, cx.strings));
-    return string_value(cx, radix_text(*d, static_cast<uint32_t>(radix)));
-}
-
-Result<Value> number_value_of(Context& cx, Value self, std::span<const Value>) {
-    auto d = receiver_number(cx, self);
-    if (!d) return fail(std::move(d.error()));
-    return self.is_numeric() ? self : Value::number(*d);
-}
+// --- Boolean, Dictionary ---
 
 Result<Value> boolean_to_string(Context& cx, Value self, std::span<const Value>) {
     const bool b = self.kind() == Value::Kind::Bool && coerce_to_boolean(self);
@@ -850,10 +788,6 @@ std::vector<HostMethod> make_hosts() {
         entries.emplace_back(c + "/set length", &memory_guarded<&vector_set_length>);
         entries.emplace_back(c + "/get fixed", &vector_get_fixed);
         entries.emplace_back(c + "/set fixed", &vector_set_fixed);
-    }
-    for (std::string_view cls : {"Number", "int", "uint"}) {
-        entries.emplace_back(std::string(cls) + "/toString", &number_to_string_native);
-        entries.emplace_back(std::string(cls) + "/valueOf", &number_value_of);
     }
     entries.emplace_back("Boolean/toString", &boolean_to_string);
     entries.emplace_back("Boolean/valueOf", &boolean_value_of);
