@@ -123,6 +123,21 @@ TEST(NumberConvert, DocumentedTexts) {
         {1, 0, M::Precision, 15, nullptr},
         {1, 22, M::Precision, 15, nullptr},
         {1, 21, M::Precision, 15, "1.00000000000000000000"},
+        // Where ECMAScript differs: a carry keeps the fraction count from
+        // before it; small magnitudes stay fixed; toFixed below its last place
+        // is 0 from version 15 on; digits past 2^53 are the shortest ones;
+        // toExponential cuts and omits a zero exponent.
+        {0.989, 1, M::Precision, 15, "1.0"},
+        {0.0099729210138320926, 2, M::Precision, 15, "0.0100"},
+        {-5.1395150427956454e-84, 5, M::Precision, 15,
+         "-0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000051395"},
+        {0.8, 0, M::Fixed, 15, "0"},
+        {0.8, 0, M::Fixed, 14, "1."},
+        {0.05, 1, M::Fixed, 14, "0.1"},
+        {6.2776630220309502e+20, 0, M::Fixed, 15, "627766302203095000000"},
+        {-174.26559329032898, 0, M::Exponential, 15, "-1e+2"},
+        {3.0330565571784973, 12, M::Exponential, 15, "3.033056557178"},
+        {0.59844136238098145, 1, M::Exponential, 15, "5.9e-1"},
         {1, 20, M::Exponential, 15, "1.00000000000000000000"},
     };
     for (const auto& c : cases) {
