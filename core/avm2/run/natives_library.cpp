@@ -12,6 +12,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/globals/string_case.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
@@ -166,11 +167,10 @@ Result<Value> string_substring(Context& cx, Value self, std::span<const Value> a
 
 template <bool Upper>
 Result<Value> string_case(Context& cx, Value self, std::span<const Value>) {
-    RECEIVER_TEXT
-    WString out = WString::with_capacity(s.len(), s.is_wide());
-    for (uint32_t i = 0; i < s.len(); ++i)
-        out.push(Upper ? pennon_wstr::utils::swf_to_uppercase(s.at(i)) : pennon_wstr::utils::swf_to_lowercase(s.at(i)));
-    return string_value(cx, std::move(out));
+    auto recv = receiver_string(cx, self);
+    if (!recv) return fail(std::move(recv.error()));
+    return Value::string(globals::map_case(
+        cx.mc(), *recv, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
 }
 
 Result<Value> string_split(Context& cx, Value self, std::span<const Value> args) {
