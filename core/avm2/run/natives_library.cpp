@@ -240,17 +240,27 @@ Result<Value> string_locale_compare(Context& cx, Value self, std::span<const Val
 
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
-// The elements with their holes; #1000 for an array too long to copy.
-Result<std::vector<std::optional<Value>>> array_items(Object o) {
+// The elements with their holes. A copy the memory admission refuses is
+// #1000, the array unchanged; a long walk counts towards the time limit.
+Result<std::vector<std::optional<Value>>> array_items(Context& cx, Object o) {
     const auto storage = array_data(o).array.borrow();
-    if (storage->length() > ArrayStorage::MAX_DENSE) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    const uint64_t length = storage->length();
+    const uint64_t bytes = length * sizeof(std::optional<Value>);
+    if (length > ArrayStorage::MAX_DENSE ||
+        (bytes >= (uint64_t{1} << 20) &&
+         !pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                         "the elements of an array")))
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
     std::vector<std::optional<Value>> out;
     try {
-        out.reserve(storage->length());
+        out.reserve(length);
     } catch (const std::bad_alloc&) {
         return fail(Error::make(ErrorClass::Error, 1000, {}));
     }
-    for (uint64_t i = 0; i < storage->length(); ++i) out.push_back(storage->get(i));
+    for (uint64_t i = 0; i < length; ++i) {
+        out.push_back(storage->get(i));
+        if (auto t = machine(cx).time_check(); !t) return fail(std::move(t.error()));
+    }
     return out;
 }
 
@@ -259,8 +269,8 @@ Result<std::vector<std::optional<Value>>> array_items(Object o) {
     if (!var##_r) return fail(std::move(var##_r.error())); \
     auto& var = *var##_r;
 
-Result<std::vector<Value>> array_values(Object o) {
-    TRY_ITEMS(items, array_items(o))
+Result<std::vector<Value>> array_values(Context& cx, Object o) {
+    TRY_ITEMS(items, array_items(cx, o))
     std::vector<Value> out;
     for (const auto& e : items) out.push_back(e.value_or(Value::undefined()));
     return out;
@@ -312,7 +322,7 @@ Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     auto sep = separator(cx, args);
     if (!sep) return fail(std::move(sep.error()));
-    auto items = array_values(o);
+    auto items = array_values(cx, o);
     if (!items) return fail(std::move(items.error()));
     auto out = join_values(cx, *items, sep->as_wstr());
     if (!out) return fail(std::move(out.error()));
@@ -333,7 +343,7 @@ Result<Value> array_pop(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     if (items.empty()) return Value::undefined();
     const Value v = items.front().value_or(Value::undefined());
     items.erase(items.begin());
@@ -343,7 +353,7 @@ Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     items.insert(items.begin(), args.begin(), args.end());
     if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
     return count_value(items.size());
@@ -351,7 +361,7 @@ Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args
 
 Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     std::reverse(items.begin(), items.end());
     if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
     return self;
@@ -359,10 +369,10 @@ Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     for (const Value& v : args) {
         if (is_array(v)) {
-            TRY_ITEMS(more, array_items(v.as_object()))
+            TRY_ITEMS(more, array_items(cx, v.as_object()))
             items.insert(items.end(), more.begin(), more.end());
         } else {
             items.push_back(v);
@@ -375,7 +385,7 @@ Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args)
 
 Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 4294967295.0);
     if (!a) return fail(std::move(a.error()));
     if (!b) return fail(std::move(b.error()));
@@ -390,7 +400,7 @@ Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) 
 Result<Value> array_splice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     if (args.empty()) return Value::undefined();
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     auto a = integer_arg(cx, args, 0, 0);
     if (!a) return fail(std::move(a.error()));
     const uint64_t start = relative_index(*a, items.size());
@@ -428,7 +438,7 @@ Result<Value> index_of_in(Context& cx, std::span<const Value> items, std::span<c
 template <bool Last>
 Result<Value> array_index_of(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    auto items = array_values(o);
+    auto items = array_values(cx, o);
     if (!items) return fail(std::move(items.error()));
     return index_of_in(cx, *items, args, Last);
 }
@@ -687,7 +697,7 @@ Result<Value> vector_call(Context& cx, Value self, std::span<const Value> args) 
     if (!self.is_object()) return fail(corrupt_error());
     std::vector<Value> items;
     if (is_array(v)) {
-        auto values = array_values(v.as_object());
+        auto values = array_values(cx, v.as_object());
         if (!values) return fail(std::move(values.error()));
         items = std::move(*values);
     } else if (is_vector(v)) {
