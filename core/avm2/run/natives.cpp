@@ -13,6 +13,7 @@
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
+#include "core/avm2/globals/string.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
 #include "core/avm2/run/byte_array_object_natives.hpp"
@@ -338,6 +339,7 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
+        hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());

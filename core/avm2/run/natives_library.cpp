@@ -12,7 +12,6 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/globals/array_sort.hpp"
-#include "core/avm2/globals/string_case.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
@@ -65,35 +64,6 @@ Result<AvmString> string_arg(Context& cx, std::span<const Value> args, size_t i)
     return to_string_full(machine(cx), arg(args, i));
 }
 
-Result<Value> string_char_at(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto i = integer_arg(cx, args, 0, 0);
-    if (!i) return fail(std::move(i.error()));
-    if (*i < 0 || *i >= s.len()) return Value::string(cx.strings.common().empty());
-    return string_value(cx, s.slice(static_cast<uint32_t>(*i), static_cast<uint32_t>(*i) + 1));
-}
-
-Result<Value> string_char_code_at(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto i = integer_arg(cx, args, 0, 0);
-    if (!i) return fail(std::move(i.error()));
-    if (*i < 0 || *i >= s.len()) return Value::number(std::nan(""));
-    return Value::integer(s.at(static_cast<uint32_t>(*i)));
-}
-
-Result<Value> string_concat(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    WString out = WString::from_wstr(s);
-    for (const Value& v : args) {
-        auto t = to_string_full(machine(cx), v);
-        if (!t) return fail(std::move(t.error()));
-        if (static_cast<uint64_t>(out.len()) + t->len() > WStr::MAX_LEN)
-            return fail(Error::make(ErrorClass::Error, 1000, {}));
-        out.push_str(t->as_wstr());
-    }
-    return string_value(cx, std::move(out));
-}
-
 std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
     if (needle.len() > hay.len()) return std::nullopt;
     for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
@@ -102,75 +72,6 @@ std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
         if (k == needle.len()) return i;
     }
     return std::nullopt;
-}
-
-Result<Value> string_index_of(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto needle = string_arg(cx, args, 0);
-    if (!needle) return fail(std::move(needle.error()));
-    auto from = integer_arg(cx, args, 1, 0);
-    if (!from) return fail(std::move(from.error()));
-    const double start = std::clamp(*from, 0.0, static_cast<double>(s.len()));
-    const auto at = find_from(s, needle->as_wstr(), static_cast<uint32_t>(start));
-    return Value::integer(at ? static_cast<int32_t>(*at) : -1);
-}
-
-Result<Value> string_last_index_of(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto needle_s = string_arg(cx, args, 0);
-    if (!needle_s) return fail(std::move(needle_s.error()));
-    const WStr needle = needle_s->as_wstr();
-    auto from = integer_arg(cx, args, 1, 2147483647.0);
-    if (!from) return fail(std::move(from.error()));
-    if (needle.len() > s.len()) return Value::integer(-1);
-    const double top = static_cast<double>(s.len() - needle.len());
-    int64_t i = static_cast<int64_t>(std::clamp(*from, 0.0, top));
-    for (; i >= 0; --i) {
-        uint32_t k = 0;
-        while (k < needle.len() && s.at(static_cast<uint32_t>(i) + k) == needle.at(k)) ++k;
-        if (k == needle.len()) return Value::integer(static_cast<int32_t>(i));
-    }
-    return Value::integer(-1);
-}
-
-Result<Value> string_slice(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!b) return fail(std::move(b.error()));
-    const uint64_t start = relative_index(*a, s.len()), end = relative_index(*b, s.len());
-    if (end <= start) return Value::string(cx.strings.common().empty());
-    return string_value(cx, s.slice(static_cast<uint32_t>(start), static_cast<uint32_t>(end)));
-}
-
-Result<Value> string_substr(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto a = integer_arg(cx, args, 0, 0), n = integer_arg(cx, args, 1, 2147483647.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!n) return fail(std::move(n.error()));
-    const uint64_t start = relative_index(*a, s.len());
-    const double count = std::clamp(*n, 0.0, static_cast<double>(s.len() - start));
-    return string_value(cx, s.slice(static_cast<uint32_t>(start), static_cast<uint32_t>(start + count)));
-}
-
-Result<Value> string_substring(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!b) return fail(std::move(b.error()));
-    const double len = s.len();
-    uint32_t start = static_cast<uint32_t>(std::clamp(*a, 0.0, len));
-    uint32_t end = static_cast<uint32_t>(std::clamp(*b, 0.0, len));
-    if (start > end) std::swap(start, end);
-    return string_value(cx, s.slice(start, end));
-}
-
-template <bool Upper>
-Result<Value> string_case(Context& cx, Value self, std::span<const Value>) {
-    auto recv = receiver_string(cx, self);
-    if (!recv) return fail(std::move(recv.error()));
-    return Value::string(globals::map_case(
-        cx.mc(), *recv, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
 }
 
 Result<Value> string_split(Context& cx, Value self, std::span<const Value> args) {
@@ -209,29 +110,11 @@ Result<Value> string_split(Context& cx, Value self, std::span<const Value> args)
     return Value::object(new_array(machine(cx), std::move(parts)));
 }
 
-Result<Value> string_from_char_code(Context& cx, Value, std::span<const Value> args) {
-    WString out;
-    for (const Value& v : args) {
-        auto d = to_number_full(machine(cx), v);
-        if (!d) return fail(std::move(d.error()));
-        out.push(static_cast<uint16_t>(f64_to_u32(*d)));
-    }
-    return string_value(cx, std::move(out));
-}
-
 Result<Value> string_to_string(Context& cx, Value self, std::span<const Value>) {
     if (self.is_string()) return self;
     if (self.is_object() && self.as_object().ptr->instance_class == cx.class_defs.string->c_class())
         return Value::string(cx.strings.common().empty());
     return fail(type_error(1004, {WStr::from_latin1("String.prototype.toString")}));
-}
-
-Result<Value> string_locale_compare(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto other = string_arg(cx, args, 0);
-    if (!other) return fail(std::move(other.error()));
-    const auto c = pennon_wstr::ops::str_cmp(s, other->as_wstr());
-    return Value::integer(c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
 
 #undef RECEIVER_TEXT
@@ -721,20 +604,7 @@ struct Binding {
 
 // Bound under the public name and the AS3 one.
 constexpr Binding kStringMethods[] = {
-    {"charAt", &string_char_at},
-    {"charCodeAt", &string_char_code_at},
-    {"concat", &string_concat},
-    {"indexOf", &string_index_of},
-    {"lastIndexOf", &string_last_index_of},
-    {"localeCompare", &string_locale_compare},
-    {"slice", &string_slice},
     {"split", &string_split},
-    {"substr", &string_substr},
-    {"substring", &string_substring},
-    {"toLowerCase", &string_case<false>},
-    {"toUpperCase", &string_case<true>},
-    {"toLocaleLowerCase", &string_case<false>},
-    {"toLocaleUpperCase", &string_case<true>},
 };
 
 constexpr Binding kArrayMethods[] = {
@@ -782,7 +652,6 @@ std::vector<HostMethod> make_hosts() {
     }
     entries.emplace_back("String/toString", &string_to_string);
     entries.emplace_back("String/valueOf", &string_to_string);
-    entries.emplace_back("String$/fromCharCode", &string_from_char_code);
     for (const Binding& b : kArrayMethods) {
         entries.emplace_back("Array/" + std::string(b.name), b.host);
         entries.emplace_back("Array/" + std::string(kAs3) + std::string(b.name), b.host);
