@@ -418,3 +418,16 @@ TEST(ArraySort, AHugeSparseArrayEndsWithAnErrorAndStaysAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VectorClass, TheUnappliedClassCannotBeConstructed) {
+    with_machine([](Avm2& m) {
+        const auto vector = m.cx.system_classes.get(SystemClass::Vector);
+        auto r = construct_value(m, Value::object(as_object(vector)), {});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), 1007u);
+    });
+}
+
+}  // namespace
