@@ -5,6 +5,13 @@
 
 namespace pennon_core::avm2 {
 
+ArrayStorage ArrayStorage::dense_of(std::vector<std::optional<Value>> slots) noexcept {
+    ArrayStorage out;
+    for (const auto& e : slots) out.occupied_ += e.has_value();
+    out.dense_ = std::move(slots);
+    return out;
+}
+
 std::optional<Value> ArrayStorage::get(uint64_t i) const noexcept {
     if (sparse_) {
         auto it = map_.find(i);

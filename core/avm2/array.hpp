@@ -16,6 +16,9 @@ class ArrayStorage {
 public:
     static constexpr uint64_t MAX_DENSE = 268'435'456;
 
+    // A dense storage of exactly these slots, whatever their density.
+    static ArrayStorage dense_of(std::vector<std::optional<Value>> slots) noexcept;
+
     bool is_sparse() const noexcept { return sparse_; }
     uint64_t length() const noexcept { return sparse_ ? length_ : dense_.size(); }
     uint64_t occupied_count() const noexcept { return sparse_ ? map_.size() : occupied_; }

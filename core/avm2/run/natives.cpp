@@ -11,6 +11,9 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/date_object.hpp"
+#include "core/avm2/globals/math.hpp"
+#include "core/avm2/globals/number.hpp"
+#include "core/avm2/globals/string.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
 #include "core/avm2/run/byte_array_object_natives.hpp"
@@ -262,43 +265,6 @@ double num(std::span<const Value> args, size_t i, double missing) {
     return i < args.size() && args[i].is_numeric() ? args[i].numeric() : missing;
 }
 
-template <double (*F)(double)>
-Result<Value> math1(Context&, Value, std::span<const Value> args) {
-    return Value::number(F(num(args, 0, std::nan(""))));
-}
-
-double round_half_up(double x) {
-    if (std::isnan(x) || std::isinf(x)) return x;
-    // Halves go up; values in [-0.5, 0) give -0.
-    if (x < 0 && x >= -0.5) return -0.0;
-    return std::floor(x + 0.5);
-}
-
-Result<Value> math_atan2(Context&, Value, std::span<const Value> args) {
-    return Value::number(std::atan2(num(args, 0, std::nan("")), num(args, 1, std::nan(""))));
-}
-
-Result<Value> math_pow(Context&, Value, std::span<const Value> args) {
-    const double x = num(args, 0, std::nan("")), y = num(args, 1, std::nan(""));
-    // 1 to an infinite or NaN power is NaN here, unlike C.
-    if ((x == 1 || x == -1) && (std::isinf(y) || std::isnan(y))) return Value::number(std::nan(""));
-    return Value::number(std::pow(x, y));
-}
-
-template <bool Max>
-Result<Value> math_extreme(Context& cx, Value, std::span<const Value> args) {
-    double best = Max ? -INFINITY : INFINITY;
-    for (size_t i = 0; i < args.size(); ++i) {
-        auto d = to_number_full(machine(cx), args[i]);
-        if (!d) return fail(std::move(d.error()));
-        if (std::isnan(*d)) return Value::number(*d);
-        if (Max ? (*d > best || (*d == 0 && best == 0 && !std::signbit(*d)))
-                : (*d < best || (*d == 0 && best == 0 && std::signbit(*d))))
-            best = *d;
-    }
-    return Value::number(best);
-}
-
 Result<Value> parse_float(Context& cx, Value, std::span<const Value> args) {
     if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
     WStr text = args[0].as_string().as_wstr();
@@ -330,23 +296,6 @@ constexpr HostMethod kHosts[] = {
     {"parseInt", &parse_int},
     {"isNaN", &is_nan},
     {"isFinite", &is_finite},
-    {"Math$/abs", &math1<static_cast<double (*)(double)>(std::fabs)>},
-    {"Math$/acos", &math1<static_cast<double (*)(double)>(std::acos)>},
-    {"Math$/asin", &math1<static_cast<double (*)(double)>(std::asin)>},
-    {"Math$/atan", &math1<static_cast<double (*)(double)>(std::atan)>},
-    {"Math$/ceil", &math1<static_cast<double (*)(double)>(std::ceil)>},
-    {"Math$/cos", &math1<static_cast<double (*)(double)>(std::cos)>},
-    {"Math$/exp", &math1<static_cast<double (*)(double)>(std::exp)>},
-    {"Math$/floor", &math1<static_cast<double (*)(double)>(std::floor)>},
-    {"Math$/log", &math1<static_cast<double (*)(double)>(std::log)>},
-    {"Math$/round", &math1<&round_half_up>},
-    {"Math$/sin", &math1<static_cast<double (*)(double)>(std::sin)>},
-    {"Math$/sqrt", &math1<static_cast<double (*)(double)>(std::sqrt)>},
-    {"Math$/tan", &math1<static_cast<double (*)(double)>(std::tan)>},
-    {"Math$/atan2", &math_atan2},
-    {"Math$/pow", &math_pow},
-    {"Math$/max", &math_extreme<true>},
-    {"Math$/min", &math_extreme<false>},
     {"String/get length", &string_length},
     {"Array/get length", &array_length},
     {"Array/push", &array_push},
@@ -393,6 +342,9 @@ const NativeTables& run_native_tables() {
              {date_host_methods(), byte_array_host_methods(), domain_host_methods(), byte_array_object_host_methods()})
             hosts.insert(hosts.end(), extra.begin(), extra.end());
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
+        hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
+        hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
+        hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());

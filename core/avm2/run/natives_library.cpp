@@ -11,6 +11,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
@@ -63,35 +64,6 @@ Result<AvmString> string_arg(Context& cx, std::span<const Value> args, size_t i)
     return to_string_full(machine(cx), arg(args, i));
 }
 
-Result<Value> string_char_at(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto i = integer_arg(cx, args, 0, 0);
-    if (!i) return fail(std::move(i.error()));
-    if (*i < 0 || *i >= s.len()) return Value::string(cx.strings.common().empty());
-    return string_value(cx, s.slice(static_cast<uint32_t>(*i), static_cast<uint32_t>(*i) + 1));
-}
-
-Result<Value> string_char_code_at(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto i = integer_arg(cx, args, 0, 0);
-    if (!i) return fail(std::move(i.error()));
-    if (*i < 0 || *i >= s.len()) return Value::number(std::nan(""));
-    return Value::integer(s.at(static_cast<uint32_t>(*i)));
-}
-
-Result<Value> string_concat(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    WString out = WString::from_wstr(s);
-    for (const Value& v : args) {
-        auto t = to_string_full(machine(cx), v);
-        if (!t) return fail(std::move(t.error()));
-        if (static_cast<uint64_t>(out.len()) + t->len() > WStr::MAX_LEN)
-            return fail(Error::make(ErrorClass::Error, 1000, {}));
-        out.push_str(t->as_wstr());
-    }
-    return string_value(cx, std::move(out));
-}
-
 std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
     if (needle.len() > hay.len()) return std::nullopt;
     for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
@@ -100,76 +72,6 @@ std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
         if (k == needle.len()) return i;
     }
     return std::nullopt;
-}
-
-Result<Value> string_index_of(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto needle = string_arg(cx, args, 0);
-    if (!needle) return fail(std::move(needle.error()));
-    auto from = integer_arg(cx, args, 1, 0);
-    if (!from) return fail(std::move(from.error()));
-    const double start = std::clamp(*from, 0.0, static_cast<double>(s.len()));
-    const auto at = find_from(s, needle->as_wstr(), static_cast<uint32_t>(start));
-    return Value::integer(at ? static_cast<int32_t>(*at) : -1);
-}
-
-Result<Value> string_last_index_of(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto needle_s = string_arg(cx, args, 0);
-    if (!needle_s) return fail(std::move(needle_s.error()));
-    const WStr needle = needle_s->as_wstr();
-    auto from = integer_arg(cx, args, 1, 2147483647.0);
-    if (!from) return fail(std::move(from.error()));
-    if (needle.len() > s.len()) return Value::integer(-1);
-    const double top = static_cast<double>(s.len() - needle.len());
-    int64_t i = static_cast<int64_t>(std::clamp(*from, 0.0, top));
-    for (; i >= 0; --i) {
-        uint32_t k = 0;
-        while (k < needle.len() && s.at(static_cast<uint32_t>(i) + k) == needle.at(k)) ++k;
-        if (k == needle.len()) return Value::integer(static_cast<int32_t>(i));
-    }
-    return Value::integer(-1);
-}
-
-Result<Value> string_slice(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!b) return fail(std::move(b.error()));
-    const uint64_t start = relative_index(*a, s.len()), end = relative_index(*b, s.len());
-    if (end <= start) return Value::string(cx.strings.common().empty());
-    return string_value(cx, s.slice(static_cast<uint32_t>(start), static_cast<uint32_t>(end)));
-}
-
-Result<Value> string_substr(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto a = integer_arg(cx, args, 0, 0), n = integer_arg(cx, args, 1, 2147483647.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!n) return fail(std::move(n.error()));
-    const uint64_t start = relative_index(*a, s.len());
-    const double count = std::clamp(*n, 0.0, static_cast<double>(s.len() - start));
-    return string_value(cx, s.slice(static_cast<uint32_t>(start), static_cast<uint32_t>(start + count)));
-}
-
-Result<Value> string_substring(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 2147483647.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!b) return fail(std::move(b.error()));
-    const double len = s.len();
-    uint32_t start = static_cast<uint32_t>(std::clamp(*a, 0.0, len));
-    uint32_t end = static_cast<uint32_t>(std::clamp(*b, 0.0, len));
-    if (start > end) std::swap(start, end);
-    return string_value(cx, s.slice(start, end));
-}
-
-template <bool Upper>
-Result<Value> string_case(Context& cx, Value self, std::span<const Value>) {
-    RECEIVER_TEXT
-    WString out = WString::with_capacity(s.len(), s.is_wide());
-    for (uint32_t i = 0; i < s.len(); ++i)
-        out.push(Upper ? pennon_wstr::utils::swf_to_uppercase(s.at(i)) : pennon_wstr::utils::swf_to_lowercase(s.at(i)));
-    return string_value(cx, std::move(out));
 }
 
 Result<Value> string_split(Context& cx, Value self, std::span<const Value> args) {
@@ -208,29 +110,11 @@ Result<Value> string_split(Context& cx, Value self, std::span<const Value> args)
     return Value::object(new_array(machine(cx), std::move(parts)));
 }
 
-Result<Value> string_from_char_code(Context& cx, Value, std::span<const Value> args) {
-    WString out;
-    for (const Value& v : args) {
-        auto d = to_number_full(machine(cx), v);
-        if (!d) return fail(std::move(d.error()));
-        out.push(static_cast<uint16_t>(f64_to_u32(*d)));
-    }
-    return string_value(cx, std::move(out));
-}
-
 Result<Value> string_to_string(Context& cx, Value self, std::span<const Value>) {
     if (self.is_string()) return self;
     if (self.is_object() && self.as_object().ptr->instance_class == cx.class_defs.string->c_class())
         return Value::string(cx.strings.common().empty());
     return fail(type_error(1004, {WStr::from_latin1("String.prototype.toString")}));
-}
-
-Result<Value> string_locale_compare(Context& cx, Value self, std::span<const Value> args) {
-    RECEIVER_TEXT
-    auto other = string_arg(cx, args, 0);
-    if (!other) return fail(std::move(other.error()));
-    const auto c = pennon_wstr::ops::str_cmp(s, other->as_wstr());
-    return Value::integer(c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
 
 #undef RECEIVER_TEXT
@@ -239,17 +123,27 @@ Result<Value> string_locale_compare(Context& cx, Value self, std::span<const Val
 
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
-// The elements with their holes; #1000 for an array too long to copy.
-Result<std::vector<std::optional<Value>>> array_items(Object o) {
+// The elements with their holes. A copy the memory admission refuses is
+// #1000, the array unchanged; a long walk counts towards the time limit.
+Result<std::vector<std::optional<Value>>> array_items(Context& cx, Object o) {
     const auto storage = array_data(o).array.borrow();
-    if (storage->length() > ArrayStorage::MAX_DENSE) return fail(Error::make(ErrorClass::Error, 1000, {}));
+    const uint64_t length = storage->length();
+    const uint64_t bytes = length * sizeof(std::optional<Value>);
+    if (length > ArrayStorage::MAX_DENSE ||
+        (bytes >= (uint64_t{1} << 20) &&
+         !pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                         "the elements of an array")))
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
     std::vector<std::optional<Value>> out;
     try {
-        out.reserve(storage->length());
+        out.reserve(length);
     } catch (const std::bad_alloc&) {
         return fail(Error::make(ErrorClass::Error, 1000, {}));
     }
-    for (uint64_t i = 0; i < storage->length(); ++i) out.push_back(storage->get(i));
+    for (uint64_t i = 0; i < length; ++i) {
+        out.push_back(storage->get(i));
+        if (auto t = machine(cx).time_check(); !t) return fail(std::move(t.error()));
+    }
     return out;
 }
 
@@ -258,8 +152,8 @@ Result<std::vector<std::optional<Value>>> array_items(Object o) {
     if (!var##_r) return fail(std::move(var##_r.error())); \
     auto& var = *var##_r;
 
-Result<std::vector<Value>> array_values(Object o) {
-    TRY_ITEMS(items, array_items(o))
+Result<std::vector<Value>> array_values(Context& cx, Object o) {
+    TRY_ITEMS(items, array_items(cx, o))
     std::vector<Value> out;
     for (const auto& e : items) out.push_back(e.value_or(Value::undefined()));
     return out;
@@ -311,7 +205,7 @@ Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     auto sep = separator(cx, args);
     if (!sep) return fail(std::move(sep.error()));
-    auto items = array_values(o);
+    auto items = array_values(cx, o);
     if (!items) return fail(std::move(items.error()));
     auto out = join_values(cx, *items, sep->as_wstr());
     if (!out) return fail(std::move(out.error()));
@@ -332,7 +226,7 @@ Result<Value> array_pop(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     if (items.empty()) return Value::undefined();
     const Value v = items.front().value_or(Value::undefined());
     items.erase(items.begin());
@@ -342,7 +236,7 @@ Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     items.insert(items.begin(), args.begin(), args.end());
     if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
     return count_value(items.size());
@@ -350,7 +244,7 @@ Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args
 
 Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     std::reverse(items.begin(), items.end());
     if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
     return self;
@@ -358,10 +252,10 @@ Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     for (const Value& v : args) {
         if (is_array(v)) {
-            TRY_ITEMS(more, array_items(v.as_object()))
+            TRY_ITEMS(more, array_items(cx, v.as_object()))
             items.insert(items.end(), more.begin(), more.end());
         } else {
             items.push_back(v);
@@ -374,7 +268,7 @@ Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args)
 
 Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 4294967295.0);
     if (!a) return fail(std::move(a.error()));
     if (!b) return fail(std::move(b.error()));
@@ -389,7 +283,7 @@ Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) 
 Result<Value> array_splice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     if (args.empty()) return Value::undefined();
-    TRY_ITEMS(items, array_items(o))
+    TRY_ITEMS(items, array_items(cx, o))
     auto a = integer_arg(cx, args, 0, 0);
     if (!a) return fail(std::move(a.error()));
     const uint64_t start = relative_index(*a, items.size());
@@ -427,96 +321,9 @@ Result<Value> index_of_in(Context& cx, std::span<const Value> items, std::span<c
 template <bool Last>
 Result<Value> array_index_of(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
-    auto items = array_values(o);
+    auto items = array_values(cx, o);
     if (!items) return fail(std::move(items.error()));
     return index_of_in(cx, *items, args, Last);
-}
-
-// A merge sort that stops at the first failing comparison and never reads
-// out of bounds, whatever the comparison answers.
-template <class Less>
-Result<void> merge_sort(std::vector<Value>& v, Less&& less) {
-    std::vector<Value> tmp(v.size());
-    for (size_t width = 1; width < v.size(); width *= 2) {
-        for (size_t lo = 0; lo < v.size(); lo += 2 * width) {
-            const size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                auto b_first = less(v[j], v[i]);
-                if (!b_first) return fail(std::move(b_first.error()));
-                tmp[k++] = *b_first ? v[j++] : v[i++];
-            }
-            while (i < mid) tmp[k++] = v[i++];
-            while (j < hi) tmp[k++] = v[j++];
-        }
-        v.swap(tmp);
-    }
-    return {};
-}
-
-constexpr uint32_t kCaseInsensitive = 1, kDescending = 2, kNumeric = 16;
-
-// Sorts the values by a compare function or by the option flags.
-Result<void> sort_values(Context& cx, std::vector<Value>& values, Value compare, uint32_t options) {
-    Avm2& m = machine(cx);
-    const bool descending = options & kDescending;
-    if (compare.is_object()) {
-        return merge_sort(values, [&](Value a, Value b) -> Result<bool> {
-            const Value pair[] = {a, b};
-            auto r = call_value(m, compare, Value::null(), pair);
-            if (!r) return fail(std::move(r.error()));
-            auto d = to_number_full(m, *r);
-            if (!d) return fail(std::move(d.error()));
-            return descending ? *d > 0 : *d < 0;
-        });
-    }
-    // undefined sorts last either way.
-    return merge_sort(values, [&](Value a, Value b) -> Result<bool> {
-        if (a.is_undefined() || b.is_undefined()) return !a.is_undefined() && b.is_undefined();
-        int c = 0;
-        if (options & kNumeric) {
-            auto x = to_number_full(m, a), y = to_number_full(m, b);
-            if (!x) return fail(std::move(x.error()));
-            if (!y) return fail(std::move(y.error()));
-            c = *x < *y ? -1 : (*x > *y ? 1 : 0);
-        } else {
-            auto x = to_string_full(m, a), y = to_string_full(m, b);
-            if (!x) return fail(std::move(x.error()));
-            if (!y) return fail(std::move(y.error()));
-            const auto o = (options & kCaseInsensitive) ? pennon_wstr::ops::str_cmp_ignore_case(*x, *y)
-                                                        : pennon_wstr::ops::str_cmp(*x, *y);
-            c = o < 0 ? -1 : (o > 0 ? 1 : 0);
-        }
-        return descending ? c > 0 : c < 0;
-    });
-}
-
-Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    Value compare = Value::undefined();
-    uint32_t options = 0;
-    for (const Value& a : args) {
-        if (a.is_object()) {
-            compare = a;
-        } else if (a.is_numeric()) {
-            options = f64_to_u32(a.numeric());
-        }
-    }
-    TRY_ITEMS(items, array_items(o))
-    std::vector<Value> present;
-    size_t holes = 0;
-    for (const auto& e : items) {
-        if (e) {
-            present.push_back(*e);
-        } else {
-            ++holes;
-        }
-    }
-    if (auto r = sort_values(cx, present, compare, options); !r) return fail(std::move(r.error()));
-    std::vector<std::optional<Value>> sorted(present.begin(), present.end());
-    sorted.resize(sorted.size() + holes);
-    if (auto r = array_replace(cx, o, sorted); !r) return fail(std::move(r.error()));
-    return self;
 }
 
 #undef ARRAY_RECEIVER
@@ -748,82 +555,9 @@ Result<Value> vector_splice(Context& cx, Value self, std::span<const Value> args
     return Value::object(vector_like(cx, o, std::move(removed)));
 }
 
-Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) {
-    VECTOR_RECEIVER
-    const Value how = arg(args, 0);
-    std::vector<Value> items = vector_values(o);
-    const uint32_t options = how.is_numeric() ? f64_to_u32(how.numeric()) : 0;
-    if (auto r = sort_values(cx, items, how.is_object() ? how : Value::undefined(), options); !r)
-        return fail(std::move(r.error()));
-    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
-    return self;
-}
-
 #undef VECTOR_RECEIVER
 
-// --- Number, int, uint, Boolean, Dictionary ---
-
-Result<double> receiver_number(Context& cx, Value self) {
-    if (self.is_numeric()) return self.numeric();
-    if (self.is_object() && self.as_object().kind == ObjectKind::ClassObject) return 0.0;  // the prototype
-    return fail(type_error(1004, {WStr::from_latin1("Number.prototype.toString")}));
-}
-
-// The digits of a number in another radix: the integer part exactly, then up
-// to 52 fraction digits while any remain.
-WString radix_text(double d, uint32_t radix) {
-    WString out;
-    if (std::isnan(d)) {
-        out.push_utf8("NaN");
-        return out;
-    }
-    if (std::isinf(d)) {
-        out.push_utf8(d < 0 ? "-Infinity" : "Infinity");
-        return out;
-    }
-    if (d < 0) out.push('-');
-    double whole = std::floor(std::fabs(d)), frac = std::fabs(d) - whole;
-    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string digits;
-    do {
-        digits.push_back(kDigits[static_cast<int>(std::fmod(whole, radix))]);
-        whole = std::floor(whole / radix);
-    } while (whole > 0);
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push(static_cast<uint16_t>(*it));
-    if (frac > 0) {
-        out.push('.');
-        for (int i = 0; i < 52 && frac > 0; ++i) {
-            frac *= radix;
-            const double digit = std::floor(frac);
-            out.push(static_cast<uint16_t>(kDigits[static_cast<int>(digit)]));
-            frac -= digit;
-        }
-    }
-    return out;
-}
-
-Result<Value> number_to_string_native(Context& cx, Value self, std::span<const Value> args) {
-    auto d = receiver_number(cx, self);
-    if (!d) return fail(std::move(d.error()));
-    double radix = 10;
-    if (!args.empty() && !args[0].is_undefined()) {
-        auto r = to_number_full(machine(cx), args[0]);
-        if (!r) return fail(std::move(r.error()));
-        radix = *r;
-    }
-    if (!(radix >= 2 && radix <= 36) || radix != std::trunc(radix)) {
-        const AvmString text = number_to_string(radix, cx.strings);
-        return fail(Error::make(ErrorClass::RangeError, 1003, {text.as_wstr()}));
-    }
-    if (radix == 10) return Value::string(number_to_string(*d, cx.strings));
-    return string_value(cx, radix_text(*d, static_cast<uint32_t>(radix)));
-}
-
-Result<Value> number_value_of(Context& cx, Value self, std::span<const Value>) {
-    auto d = receiver_number(cx, self);
-    if (!d) return fail(std::move(d.error()));
-    return self.is_numeric() ? self : Value::number(*d);
-}
+// --- Boolean, Dictionary ---
 
 Result<Value> boolean_to_string(Context& cx, Value self, std::span<const Value>) {
     const bool b = self.kind() == Value::Kind::Bool && coerce_to_boolean(self);
@@ -846,7 +580,7 @@ Result<Value> vector_call(Context& cx, Value self, std::span<const Value> args) 
     if (!self.is_object()) return fail(corrupt_error());
     std::vector<Value> items;
     if (is_array(v)) {
-        auto values = array_values(v.as_object());
+        auto values = array_values(cx, v.as_object());
         if (!values) return fail(std::move(values.error()));
         items = std::move(*values);
     } else if (is_vector(v)) {
@@ -870,28 +604,21 @@ struct Binding {
 
 // Bound under the public name and the AS3 one.
 constexpr Binding kStringMethods[] = {
-    {"charAt", &string_char_at},
-    {"charCodeAt", &string_char_code_at},
-    {"concat", &string_concat},
-    {"indexOf", &string_index_of},
-    {"lastIndexOf", &string_last_index_of},
-    {"localeCompare", &string_locale_compare},
-    {"slice", &string_slice},
     {"split", &string_split},
-    {"substr", &string_substr},
-    {"substring", &string_substring},
-    {"toLowerCase", &string_case<false>},
-    {"toUpperCase", &string_case<true>},
-    {"toLocaleLowerCase", &string_case<false>},
-    {"toLocaleUpperCase", &string_case<true>},
 };
 
 constexpr Binding kArrayMethods[] = {
-    {"concat", &array_concat},   {"indexOf", &array_index_of<false>},
-    {"join", &array_join},       {"lastIndexOf", &array_index_of<true>},
-    {"pop", &array_pop},         {"reverse", &array_reverse},
-    {"shift", &array_shift},     {"slice", &array_slice},
-    {"sort", &array_sort},       {"splice", &array_splice},
+    {"concat", &array_concat},
+    {"indexOf", &array_index_of<false>},
+    {"join", &array_join},
+    {"lastIndexOf", &array_index_of<true>},
+    {"pop", &array_pop},
+    {"reverse", &array_reverse},
+    {"shift", &array_shift},
+    {"slice", &array_slice},
+    {"sort", &globals::array_sort},
+    {"sortOn", &globals::array_sort_on},
+    {"splice", &array_splice},
     {"unshift", &array_unshift},
 };
 
@@ -908,7 +635,7 @@ constexpr Binding kVectorMethods[] = {
     {"reverse", &memory_guarded<&vector_reverse>},
     {"slice", &memory_guarded<&vector_slice>},
     {"splice", &memory_guarded<&vector_splice>},
-    {"sort", &memory_guarded<&vector_sort>},
+    {"sort", &memory_guarded<&globals::vector_sort>},
 };
 
 constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
@@ -925,7 +652,6 @@ std::vector<HostMethod> make_hosts() {
     }
     entries.emplace_back("String/toString", &string_to_string);
     entries.emplace_back("String/valueOf", &string_to_string);
-    entries.emplace_back("String$/fromCharCode", &string_from_char_code);
     for (const Binding& b : kArrayMethods) {
         entries.emplace_back("Array/" + std::string(b.name), b.host);
         entries.emplace_back("Array/" + std::string(kAs3) + std::string(b.name), b.host);
@@ -941,10 +667,6 @@ std::vector<HostMethod> make_hosts() {
         entries.emplace_back(c + "/set length", &memory_guarded<&vector_set_length>);
         entries.emplace_back(c + "/get fixed", &vector_get_fixed);
         entries.emplace_back(c + "/set fixed", &vector_set_fixed);
-    }
-    for (std::string_view cls : {"Number", "int", "uint"}) {
-        entries.emplace_back(std::string(cls) + "/toString", &number_to_string_native);
-        entries.emplace_back(std::string(cls) + "/valueOf", &number_value_of);
     }
     entries.emplace_back("Boolean/toString", &boolean_to_string);
     entries.emplace_back("Boolean/valueOf", &boolean_value_of);

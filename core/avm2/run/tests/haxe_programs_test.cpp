@@ -127,7 +127,7 @@ TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes", "Memory", "Methods"),
+                                                              "Bytes", "Memory", "Methods", "Library"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118

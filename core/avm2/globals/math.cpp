@@ -1,0 +1,152 @@
+#include "core/avm2/globals/math.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+template <double (*F)(double)>
+Result<Value> math1(Context&, Value, std::span<const Value> args) {
+    return Value::number(F(ParametersExt(args).get_f64(0)));
+}
+
+double abs_of(double x) { return std::fabs(x); }
+double ceil_of(double x) { return std::ceil(x); }
+double floor_of(double x) { return std::floor(x); }
+double sqrt_of(double x) { return std::sqrt(x); }
+double acos_of(double x) { return std::acos(x); }
+double asin_of(double x) { return std::asin(x); }
+double atan_of(double x) { return std::atan(x); }
+double cos_of(double x) { return std::cos(x); }
+double exp_of(double x) { return std::exp(x); }
+double log_of(double x) { return std::log(x); }
+double sin_of(double x) { return std::sin(x); }
+double tan_of(double x) { return std::tan(x); }
+
+Result<Value> atan2_native(Context&, Value, std::span<const Value> args) {
+    const ParametersExt p(args);
+    return Value::number(std::atan2(p.get_f64(0), p.get_f64(1)));
+}
+
+Result<Value> pow_native(Context&, Value, std::span<const Value> args) {
+    const ParametersExt p(args);
+    return Value::number(math_pow(p.get_f64(0), p.get_f64(1)));
+}
+
+// Strictly beyond the running value, -0 below +0.
+bool beyond(double d, double best, bool max) {
+    if (d == 0 && best == 0)
+        return max ? (std::signbit(best) && !std::signbit(d)) : (!std::signbit(best) && std::signbit(d));
+    return max ? d > best : d < best;
+}
+
+// The two declared arguments are numbers already; further ones convert at
+// their turn, and none after a NaN.
+template <bool Max>
+Result<Value> extreme(Context& cx, Value, std::span<const Value> args) {
+    double best = Max ? -kInf : kInf;
+    for (size_t i = 0; i < args.size(); ++i) {
+        double d;
+        if (args[i].is_numeric()) {
+            d = args[i].numeric();
+        } else {
+            auto n = to_number_full(*cx.machine, args[i]);
+            if (!n) return fail(std::move(n.error()));
+            d = *n;
+        }
+        if (std::isnan(d)) return Value::number(d);
+        if (beyond(d, best, Max)) best = d;
+    }
+    return Value::number(best);
+}
+
+Result<Value> round_native(Context&, Value, std::span<const Value> args) {
+    return Value::number(math_round(ParametersExt(args).get_f64(0)));
+}
+
+struct Named {
+    const char* name;
+    NativeMethod host;
+};
+
+constexpr Named kFunctions[] = {
+    {"abs", &math1<&abs_of>},   {"acos", &math1<&acos_of>}, {"asin", &math1<&asin_of>}, {"atan", &math1<&atan_of>},
+    {"ceil", &math1<&ceil_of>}, {"cos", &math1<&cos_of>},   {"exp", &math1<&exp_of>},   {"floor", &math1<&floor_of>},
+    {"log", &math1<&log_of>},   {"round", &round_native},   {"sin", &math1<&sin_of>},   {"sqrt", &math1<&sqrt_of>},
+    {"tan", &math1<&tan_of>},   {"atan2", &atan2_native},   {"pow", &pow_native},       {"max", &extreme<true>},
+    {"min", &extreme<false>},
+};
+
+}  // namespace
+
+double math_round(double x) noexcept { return std::floor(x + 0.5); }
+
+double math_pow(double x, double y) noexcept {
+    const double clamped = std::isnan(y) ? 0 : std::trunc(std::clamp(y, -2147483648.0, 2147483647.0));
+    const bool integral = y == clamped;
+    if (integral) {
+        const int64_t n = static_cast<int64_t>(clamped);
+        if (n >= 0) {
+            double r = (n & 1) ? x : 1, b = x;
+            for (int64_t m = n / 2; m != 0; m /= 2) {
+                b *= b;
+                if (m & 1) r *= b;
+            }
+            return r;
+        }
+        double r = (n & 1) ? 1 / x : 1, b = x;
+        for (int64_t m = -n / 2; m != 0; m /= 2) {
+            b *= b;
+            if (m & 1) r /= b;
+        }
+        if (r != 0 && !std::isinf(r)) return r;
+    }
+    if (std::isnan(y)) return kNaN;
+    if (std::isinf(y)) {
+        if (std::fabs(x) == 1) return kNaN;
+        const bool large = std::isnan(x) || std::fabs(x) >= 1;
+        if (y > 0) return large ? kInf : 0.0;
+        return large ? 0.0 : kInf;
+    }
+    if (std::isnan(x)) return kNaN;
+    if (integral) {
+        const bool odd = static_cast<int64_t>(clamped) & 1;
+        if (x == -kInf) return -0.0;
+        if (x == 0) return odd ? std::copysign(kInf, x) : kInf;
+        return std::pow(x, y);
+    }
+    if (x == -kInf) return y < 0 ? 0.0 : (y < 1 ? kInf : -kInf);
+    if (x == 0) return y > 0 ? 0.0 : kInf;
+    if (x < 0) return kNaN;
+    return std::pow(x, y);
+}
+
+std::span<const HostMethod> math_host_methods() {
+    static const std::vector<HostMethod> hosts = [] {
+        static std::vector<std::string> names;
+        names.reserve(2 * std::size(kFunctions));
+        std::vector<HostMethod> out;
+        for (const char* cls : {"Math$/", "Number$/"})
+            for (const Named& f : kFunctions) {
+                names.push_back(std::string(cls) + f.name);
+                out.push_back({names.back(), f.host});
+            }
+        return out;
+    }();
+    return hosts;
+}
+
+}  // namespace pennon_core::avm2::globals

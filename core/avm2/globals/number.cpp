@@ -1,0 +1,189 @@
+#include "core/avm2/globals/number.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "core/avm2/globals/number_digits.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+bool is_edge_power(double m) { return m == 0x1p1022 || m == 0x1p1023; }
+
+std::string zeros(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), '0'); }
+
+std::string exponential(double n, int p) {
+    if (n == 0) return p > 0 ? "0." + zeros(p) + "e-16" : "1e-15";
+    std::string out = std::signbit(n) ? "-" : "";
+    const double m = std::fabs(n);
+    if (is_edge_power(m)) {
+        if (p == 0) return out + "1e+308";
+        out += "0.";
+        write_exponent(out, p + 307);
+        return out;
+    }
+    Digits d = Digits::generate(m, p);
+    if (static_cast<int>(d.digits.size()) > p + 1) d.digits.resize(p + 1);
+    d.write_exponential(out, p + 1);
+    return out;
+}
+
+std::string fixed(double n, int p, uint8_t version) {
+    if (n == 0) return p > 0 ? "0." + zeros(p) : (version <= 14 ? "0." : "0");
+    std::string out = std::signbit(n) ? "-" : "";
+    const double m = std::fabs(n);
+    if (is_edge_power(m)) return out + zeros(307) + (p > 0 ? "." + zeros(p) : "");
+    Digits d = Digits::generate(m, p);
+    if (p + d.exponent < 1) {
+        if (version > 14) return out + (p == 0 ? "0" : "0." + zeros(p));
+        const char* w = d.digits[0] >= 5 ? "1" : "0";
+        return out + (p == 0 ? std::string(w) + "." : "0." + zeros(p - 1) + w);
+    }
+    d.round_at(p + d.exponent);
+    d.write_fixed(out, p);
+    return out;
+}
+
+std::string precision(double n, int p) {
+    if (n == 0) return "0." + zeros(p);
+    std::string out = std::signbit(n) ? "-" : "";
+    const double m = std::fabs(n);
+    if (is_edge_power(m)) {
+        if (p == 1) return out + "1e+308";
+        out += "0.";
+        write_exponent(out, p + 306);
+        return out;
+    }
+    Digits d = Digits::generate(m, p);
+    const int32_t e = d.exponent;
+    d.round_at(p);
+    const bool carried = d.exponent != e;
+    if (p >= e) {
+        d.write_fixed(out, std::max(p - e, 0));
+    } else if (p > 1 && carried) {
+        out += "0.";
+        write_exponent(out, p + e - 2);
+    } else {
+        d.write_exponential(out, p);
+    }
+    return out;
+}
+
+AvmString ascii(Context& cx, const std::string& s) {
+    WString w;
+    w.push_utf8(s);
+    return AvmString::make(cx.mc(), std::move(w));
+}
+
+// The receiver as a number; the prototype object (no number) reads as 0.
+Result<double> receiver_number(Value self, const char* method) {
+    if (self.is_numeric()) return self.numeric();
+    if (self.is_object()) return 0.0;
+    return fail(Error::make(ErrorClass::TypeError, 1004, {WStr::from_latin1(method)}));
+}
+
+Result<int32_t> int_arg(Context& cx, std::span<const Value> args, size_t i) {
+    const Value v = i < args.size() ? args[i] : Value::integer(0);
+    if (v.kind() == Value::Kind::Integer) return v.as_integer();
+    if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
+    auto d = to_number_full(*cx.machine, v);
+    if (!d) return fail(std::move(d.error()));
+    return f64_to_i32(*d);
+}
+
+Error range_1002() { return Error::make(ErrorClass::RangeError, 1002, {}); }
+
+template <ConvertMode Mode>
+Result<Value> convert_native(Context& cx, Value self, std::span<const Value> args) {
+    auto n = receiver_number(self, "Number.prototype.toString");
+    if (!n) return fail(std::move(n.error()));
+    if (Mode == ConvertMode::Precision && (args.empty() || args[0].is_nullish()))
+        return Value::string(number_to_string(*n, cx.strings));
+    auto p = int_arg(cx, args, 0);
+    if (!p) return fail(std::move(p.error()));
+    auto text = convert_number(*n, *p, Mode, cx.swf_version);
+    if (!text) return fail(range_1002());
+    return Value::string(ascii(cx, *text));
+}
+
+Result<Value> to_string_native(Context& cx, Value self, std::span<const Value> args) {
+    auto n = receiver_number(self, "Number.prototype.toString");
+    if (!n) return fail(std::move(n.error()));
+    auto radix = args.empty() ? Result<int32_t>(10) : int_arg(cx, args, 0);
+    if (!radix) return fail(std::move(radix.error()));
+    if (std::isnan(*n) || std::isinf(*n)) return Value::string(number_to_string(*n, cx.strings));
+    if (*radix < 2 || *radix > 36) {
+        const std::string r = std::to_string(*radix);
+        return fail(Error::make(ErrorClass::RangeError, 1003, {WStr::from_latin1(r)}));
+    }
+    if (*radix == 10) return Value::string(number_to_string(*n, cx.strings));
+    return Value::string(ascii(cx, radix_text(*n, static_cast<uint32_t>(*radix))));
+}
+
+Result<Value> value_of_native(Context&, Value self, std::span<const Value>) {
+    if (self.is_numeric()) return self;
+    auto n = receiver_number(self, "Number.prototype.valueOf");
+    if (!n) return fail(std::move(n.error()));
+    return Value::number(*n);
+}
+
+}  // namespace
+
+std::optional<std::string> convert_number(double n, int32_t p, ConvertMode mode, uint8_t swf_version) {
+    const bool in_range = mode == ConvertMode::Precision ? (p >= 1 && p <= 21) : (p >= 0 && p <= 20);
+    if (!in_range) return std::nullopt;
+    if (std::isnan(n)) return "NaN";
+    if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
+    switch (mode) {
+        case ConvertMode::Exponential: return exponential(n, p);
+        case ConvertMode::Fixed: return fixed(n, p, swf_version);
+        case ConvertMode::Precision: return precision(n, p);
+    }
+    return std::nullopt;
+}
+
+std::string radix_text(double n, uint32_t radix) {
+    double g = std::floor(std::fabs(n));
+    if (g < 1) return "0";
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string out;
+    while (true) {
+        const double q = std::floor(g / radix);
+        out.push_back(kDigits[static_cast<int>(g - q * radix)]);
+        g = q;
+        if (q < 1) break;
+    }
+    if (n < 0) out.push_back('-');
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::span<const HostMethod> number_host_methods() {
+    static const std::vector<HostMethod> hosts = [] {
+        static std::vector<std::string> names;
+        const std::pair<const char*, NativeMethod> methods[] = {
+            {"toString", &to_string_native},
+            {"toLocaleString", &to_string_native},
+            {"valueOf", &value_of_native},
+            {"toExponential", &convert_native<ConvertMode::Exponential>},
+            {"toFixed", &convert_native<ConvertMode::Fixed>},
+            {"toPrecision", &convert_native<ConvertMode::Precision>},
+        };
+        names.reserve(3 * std::size(methods));
+        std::vector<HostMethod> out;
+        for (const char* cls : {"Number/", "int/", "uint/"})
+            for (const auto& [name, host] : methods) {
+                names.push_back(std::string(cls) + name);
+                out.push_back({names.back(), host});
+            }
+        return out;
+    }();
+    return hosts;
+}
+
+}  // namespace pennon_core::avm2::globals

@@ -1,0 +1,37 @@
+// The top-level library's core where ECMAScript agrees: String methods on
+// Latin-1 and UTF-16 text, sorts by a comparator, Math at exact values,
+// number texts and parsing. node runs the JavaScript build for the
+// expected text.
+class Library {
+    static function main() {
+        for (s in ["caf\u00e9 cr\u00e8me", "\u03b1\u03b2\u03b3 abc \u03b1\u03b2", "plain ascii text"]) {
+            Out.line("len " + s.length + " upper " + s.toUpperCase() + " lower " + s.toLowerCase());
+            Out.line("sub " + s.substring(2, 6) + "|" + s.substring(6, 2) + "|" + s.substr(1, 4) + "|" + s.substr(3));
+            Out.line("at " + s.charAt(0) + s.charAt(4) + " " + s.charCodeAt(1) + " " + s.charCodeAt(5));
+            Out.line("find " + s.indexOf("a") + " " + s.indexOf("a", 3) + " " + s.lastIndexOf("a") + " " + s.lastIndexOf("a", 4)
+                + " " + s.indexOf("") + " " + s.indexOf("zz"));
+            Out.line("split " + s.split(" ").join("/") + " " + s.split("").length);
+        }
+        Out.line("codes " + String.fromCharCode(233) + String.fromCharCode(945) + String.fromCharCode(65));
+
+        var nums = [5.5, -2, 17, 0, 3.25, -40, 1e6, 8];
+        nums.sort(function(a, b) return a < b ? -1 : (a > b ? 1 : 0));
+        Out.line("numbers " + nums.join(","));
+        nums.sort(function(a, b) return a > b ? -1 : (a < b ? 1 : 0));
+        Out.line("down " + nums.join(","));
+        var words = ["pear", "Apple", "fig", "apple", "Banana", "kiwi"];
+        words.sort(function(a, b) return a < b ? -1 : (a > b ? 1 : 0));
+        Out.line("words " + words.join(","));
+        var lengths = ["ccc", "a", "bbbb", "dd"];
+        lengths.sort(function(a, b) return a.length - b.length);
+        Out.line("lengths " + lengths.join(","));
+
+        Out.line("pow " + Math.pow(2, 10) + " " + Math.pow(2, -2) + " " + Math.pow(10, 3) + " " + Math.pow(-3, 3));
+        Out.line("round " + Math.round(2.5) + " " + Math.round(-2.5) + " " + Math.round(-2.6) + " " + Math.round(7.49));
+        Out.line("floor " + Math.floor(-0.5) + " " + Math.ceil(4.1) + " " + Math.abs(-7.25) + " " + Math.sqrt(144));
+        Out.line("max " + Math.max(3, 9) + " " + Math.min(3, 9) + " " + Math.max(-1, -5) + " " + Math.isNaN(Math.max(1, Math.NaN)));
+        Out.line("parse " + Std.parseInt("42") + " " + Std.parseInt("-17") + " " + Std.parseInt("0x1F") + " " + Std.parseFloat("3.5e2")
+            + " " + Std.parseFloat("  -0.25x"));
+        Out.line("text " + 0.1 + " " + 1e21 + " " + 123456789012 + " " + (-0.000001) + " " + 1.5e-7 + " " + (0.1 + 0.2));
+    }
+}
