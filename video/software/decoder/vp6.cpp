@@ -77,7 +77,6 @@ Result<void> Vp6Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fram
         vp6_duck::VP6BR probe = *parser_;
         auto hdr = probe.parse_header(colour, *bc);
         if (!hdr) return std::unexpected(core_error(hdr.error()));
-        if (hdr->mb_w == 0) return std::unexpected(core_error(vp6_core::DecoderError::MissingReference));
         if (auto r = core_->init(*pool_, std::size_t{hdr->mb_w} * 16, std::size_t{hdr->mb_h} * 16); !r)
             return std::unexpected(core_error(r.error()));
         started_ = true;

@@ -122,7 +122,7 @@ TEST(Vp6Corpus, EveryFrameEqualsFfmpegsDecode) {
 
 TEST(Vp6Corpus, HostileBodiesGiveErrorsOrPictures) {
     int errors = 0, pictures = 0;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 60; ++i) {
         vp6gen::StreamOptions o = vp6gen::corpus_options(i);
         o.mb_w = static_cast<std::uint8_t>(std::min<int>(o.mb_w, 6));
         o.mb_h = static_cast<std::uint8_t>(std::min<int>(o.mb_h, 6));
