@@ -126,7 +126,7 @@ TEST(Vp6Corpus, HostileBodiesGiveErrorsOrPictures) {
         vp6gen::StreamOptions o = vp6gen::corpus_options(i);
         o.mb_w = static_cast<std::uint8_t>(std::min<int>(o.mb_w, 6));
         o.mb_h = static_cast<std::uint8_t>(std::min<int>(o.mb_h, 6));
-        const auto frames = vp6gen::scramble(vp6gen::generate(o), static_cast<std::uint32_t>(i), o.alpha ? 5 : 2);
+        const auto frames = vp6gen::scramble(vp6gen::generate(o), static_cast<std::uint32_t>(i), o.alpha ? 11 : 8);
         pennon_video_software::decoder::vp6::Vp6Decoder decoder(o.alpha, static_cast<std::uint16_t>(16 * o.mb_w),
                                                                 static_cast<std::uint16_t>(16 * o.mb_h));
         Sink sink;
