@@ -183,6 +183,27 @@ TEST(Vp6Adapter, PreloadReadsTheKeyFrameBit) {
         EXPECT_EQ(*d.preload_frame(frame_of(f.data, true)), f.key ? FrameDependency::None : FrameDependency::Past);
 }
 
+TEST(Vp6Adapter, InterlacedStreamsDecodeInStep) {
+    // ffmpeg has no interlaced VP6, so these streams are checked against the
+    // generator alone: every frame parses to its end, Huffman partitions
+    // included, which a reader out of step with the writer rarely survives.
+    int frames_decoded = 0;
+    for (int i = 0; i < 24; ++i) {
+        vp6gen::StreamOptions o = vp6gen::corpus_options(i);
+        o.interlaced = true;
+        o.mb_w = static_cast<std::uint8_t>(std::min<int>(o.mb_w, 5));
+        o.mb_h = static_cast<std::uint8_t>(std::min<int>(o.mb_h, 5));
+        Vp6Decoder d(o.alpha, static_cast<std::uint16_t>(16 * o.mb_w), static_cast<std::uint16_t>(16 * o.mb_h));
+        Sink sink;
+        for (const auto& f : vp6gen::generate(o)) {
+            auto r = d.decode_frame_dyn(frame_of(f.data, o.alpha), sink);
+            ASSERT_TRUE(r) << vp6gen::describe(o) << ": " << r.error().display();
+            ++frames_decoded;
+        }
+    }
+    EXPECT_GT(frames_decoded, 100);
+}
+
 TEST(Vp6Backend, OneBitmapPerStreamUpdatedInPlaceAcrossCodedSizes) {
     pennon_video_software::SoftwareVideoBackend backend;
     video_test::RecordingRenderer renderer;
