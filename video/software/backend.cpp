@@ -3,6 +3,7 @@
 #include "render/backend.hpp"
 #include "video/software/decoder/h263.hpp"
 #include "video/software/decoder/screen.hpp"
+#include "video/software/decoder/vp6.hpp"
 
 namespace pennon_video_software {
 
@@ -29,11 +30,16 @@ Result<pennon_render::BitmapInfo> picture_to_bitmap(const pennon_video::BitmapVi
 }
 
 Result<pennon_video::VideoStreamHandle> SoftwareVideoBackend::register_video_stream(
-    std::uint32_t, std::uint16_t, std::uint16_t, VideoCodec codec, pennon_video::VideoDeblocking deblocking) {
+    std::uint32_t, std::uint16_t width, std::uint16_t height, VideoCodec codec,
+    pennon_video::VideoDeblocking deblocking) {
     std::unique_ptr<pennon_video::VideoDecoder> decoder;
     switch (codec) {
         case VideoCodec::H263: decoder = std::make_unique<decoder::h263::H263Decoder>(deblocking); break;
         case VideoCodec::ScreenVideo: decoder = std::make_unique<decoder::screen::ScreenVideoDecoder>(); break;
+        case VideoCodec::Vp6:
+        case VideoCodec::Vp6WithAlpha:
+            decoder = std::make_unique<decoder::vp6::Vp6Decoder>(codec == VideoCodec::Vp6WithAlpha, width, height);
+            break;
         default: return std::unexpected(Error::unsupported_codec(codec));
     }
     auto h = streams_.insert(VideoStream{std::move(decoder), {}});

@@ -137,12 +137,12 @@ std::expected<std::pair<PvBufferRef, bool>, DecoderError> VP56Decoder::decode_fr
         auto alpha = data.subspan(3 + alpha_len);
         auto abc = BoolCoder::make(alpha);
         if (!abc) return std::unexpected(abc.error());
-        auto ahdr = br.parse_header(alpha, *abc);
+        auto ahdr = alpha_parser_.parse_header(alpha, *abc);
         if (!ahdr) return std::unexpected(ahdr.error());
         if (ahdr->mb_w != hdr->mb_w || ahdr->mb_h != hdr->mb_h) return std::unexpected(DecoderError::InvalidData);
         if (ahdr->part2_offset >= alpha.size()) return std::unexpected(DecoderError::InvalidData);
         active_ = &alpha_models_;
-        auto r = decode_planes(br, *view, *abc, *ahdr, alpha, true);
+        auto r = decode_planes(alpha_parser_, *view, *abc, *ahdr, alpha, true);
         active_ = &models_;
         if (!r) return std::unexpected(r.error());
         const bool c = hdr->is_golden, g = ahdr->is_golden;
@@ -194,7 +194,7 @@ std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimple
         if (auto r = decode_mode_stats(bc, m); !r) return r;
         decode_mv_models(bc, m);
     }
-    decode_coeff_models(br.interlaced, bc, m, hdr.is_intra);
+    decode_coeff_models(bc, m, hdr.is_intra);
     if (src.bits) build_huffman_trees(m);
     if (hdr.interlaced) interlace_prob_ = static_cast<std::uint8_t>(bc.read_bits(8));
 
@@ -493,14 +493,17 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
         copy_8x8(block, dst, frame.stride[plane]);
         return;
     }
+    // Luma filter: the header's choice, or with automatic choice bicubic for
+    // short vectors over a busy reference block, measured where the vector
+    // truncated toward zero points.
     bool bicubic = false;
-    if (luma) {
-        if (br.use_bicubic || (br.profile == 3 && !br.auto_filter)) {
-            bicubic = true;
-        } else if (br.profile == 3) {
+    if (luma && br.profile == 3) {
+        if (!br.auto_filter) {
+            bicubic = br.use_bicubic;
+        } else {
             const int limit = 1 << (br.mv_limit_bits + 1);
             if (std::abs(mv.x) <= limit && std::abs(mv.y) <= limit) {
-                const std::uint8_t* o = s + 34 + (mv.x < 0 ? 1 : 0) + (mv.y < 0 ? 16 : 0);
+                const std::uint8_t* o = s + 34 + (tx - ix) + 16 * (ty - iy);
                 int sum = 0, sq = 0;
                 for (int i = 0; i < 4; ++i)
                     for (int j = 0; j < 4; ++j) {
@@ -512,6 +515,8 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
                 bicubic = variance >= br.variance_threshold;
             }
         }
+    } else if (luma) {
+        bicubic = br.use_bicubic;
     }
     if (bicubic) bicubic_8x8(block, dst, frame.stride[plane], tables::kBicubic[br.bicubic_set], fx, fy);
     else bilinear_8x8(block, dst, frame.stride[plane], fx, fy);

@@ -132,6 +132,9 @@ private:
     int loop_strength_ = 0;
     alignas(16) std::array<std::uint8_t, 16 * 12> mc_scratch_{};
     VPShuffler refs_;
+    // The alpha stream is a stream of its own: its headers carry its own
+    // filter settings, which the colour stream's headers must not change.
+    VP6BR alpha_parser_;
 };
 
 }  // namespace vp6_duck

@@ -27,7 +27,7 @@ public:
         return c;
     }
 
-    bool read_with_prob(std::uint8_t p) {
+    [[gnu::always_inline]] bool read_with_prob(std::uint8_t p) {
         const int s = std::countl_zero(range_) & 7;
         range_ <<= s;
         value_ <<= s;

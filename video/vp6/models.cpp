@@ -82,6 +82,16 @@ void reset_scan(ModelSet& m, bool interlaced) {
     }
 }
 
+void rebuild_scan(ModelSet& m) {
+    int n = 1;
+    m.scan[0] = 0;
+    for (int b = 0; b < 16; ++b)
+        for (int p = 1; p < 64; ++p)
+            if (m.scan_bands[p] == b) m.scan[n++] = static_cast<std::uint8_t>(p);
+    m.coef_order[0] = kZigzag[0];
+    for (int i = 1; i < 64; ++i) m.coef_order[i] = kZigzag[m.scan[i]];
+}
+
 void set_key_frame_defaults(ModelSet& m, bool interlaced) {
     for (int c = 0; c < 2; ++c) {
         m.mv[c].is_long_prob = kDefaultIsLong[c];
@@ -164,7 +174,7 @@ void decode_mv_models(BoolCoder& bc, ModelSet& m) {
         for (int i = 0; i < 8; ++i) update(m.mv[c].long_bit_probs[i], kMvUpdateLongBits[c][i]);
 }
 
-void decode_coeff_models(bool interlaced, BoolCoder& bc, ModelSet& m, bool is_intra) {
+void decode_coeff_models(BoolCoder& bc, ModelSet& m, bool is_intra) {
     std::uint8_t d[11];
     std::memset(d, 128, sizeof d);
     for (int k = 0; k < 2; ++k)
@@ -179,15 +189,7 @@ void decode_coeff_models(bool interlaced, BoolCoder& bc, ModelSet& m, bool is_in
     if (bc.read_bool()) {
         for (int pos = 1; pos < 64; ++pos)
             if (bc.read_with_prob(kScanUpdate[pos])) m.scan_bands[pos] = static_cast<std::uint8_t>(bc.read_bits(4));
-        int n = 1;
-        m.scan[0] = 0;
-        for (int b = 0; b < 16; ++b)
-            for (int p = 1; p < 64; ++p)
-                if (m.scan_bands[p] == b) m.scan[n++] = static_cast<std::uint8_t>(p);
-        m.coef_order[0] = kZigzag[0];
-        for (int i = 1; i < 64; ++i) m.coef_order[i] = kZigzag[m.scan[i]];
-    } else {
-        reset_scan(m, interlaced);
+        rebuild_scan(m);
     }
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 14; ++i)

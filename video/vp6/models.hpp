@@ -66,11 +66,15 @@ struct VP6BR {
 };
 
 void reset_scan(ModelSet& m, bool interlaced);
+// The decode order from the bands: by band, then by zigzag index.
+void rebuild_scan(ModelSet& m);
 void set_key_frame_defaults(ModelSet& m, bool interlaced);
 std::expected<void, DecoderError> decode_mode_stats(BoolCoder& bc, ModelSet& m);
 void derive_mb_type_probs(ModelSet& m);
 void decode_mv_models(BoolCoder& bc, ModelSet& m);
-void decode_coeff_models(bool interlaced, BoolCoder& bc, ModelSet& m, bool is_intra);
+// Without an order update the frame keeps the order it had: a key frame's
+// defaults have reset it already.
+void decode_coeff_models(BoolCoder& bc, ModelSet& m, bool is_intra);
 void build_huffman_trees(ModelSet& m);
 
 // f(a, b) of the Huffman weights.

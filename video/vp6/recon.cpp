@@ -64,6 +64,13 @@ void vp_idct(std::int16_t block[64]) {
     std::int32_t tmp[64];
     std::int32_t s[8], o[8];
     for (int r = 0; r < 8; ++r) {
+        bool zero = true;
+        for (int i = 0; i < 8; ++i) zero = zero && block[8 * r + i] == 0;
+        if (zero) {
+            // Without bias a row of zeros transforms to zeros.
+            for (int i = 0; i < 8; ++i) tmp[8 * r + i] = 0;
+            continue;
+        }
         for (int i = 0; i < 8; ++i) s[i] = block[8 * r + i];
         idct_1d<true>(s, o);
         for (int i = 0; i < 8; ++i) tmp[8 * r + i] = o[i];

@@ -350,7 +350,7 @@ TEST(Vp6Models, KeyFrameUpdateWithoutBitsMakesEveryValueProbabilityEven) {
     std::vector<std::uint8_t> zeros(64, 0);
     auto bc = BoolCoder::make(zeros);
     ModelSet m;
-    decode_coeff_models(false, *bc, m, true);
+    decode_coeff_models(*bc, m, true);
     for (int k = 0; k < 2; ++k) {
         for (int i = 0; i < 11; ++i) EXPECT_EQ(m.dc_value_probs[k][i], 128);
         for (int mode = 0; mode < 3; ++mode)
@@ -360,7 +360,35 @@ TEST(Vp6Models, KeyFrameUpdateWithoutBitsMakesEveryValueProbabilityEven) {
     EXPECT_EQ(m.dc_token_probs[0][0][0], ((128 * 122 + 128) >> 8) + 133);
     EXPECT_EQ(m.dc_token_probs[0][0][1], 1);
     EXPECT_EQ(m.dc_token_probs[1][2][2], std::min(255, ((128 * 221 + 128) >> 8) - 30));
+}
+
+TEST(Vp6Models, ScanOrderFollowsBandsAndOutlivesFramesWithoutAnUpdate) {
+    ModelSet m;
+    reset_scan(m, false);
     EXPECT_EQ(m.coef_order[2], 8);  // plain zigzag
+    // Zigzag index 3 moved to band 15 goes behind every lower band, and before
+    // 58..63, which share band 15 and come later in zigzag order.
+    m.scan_bands[3] = 15;
+    rebuild_scan(m);
+    EXPECT_EQ(m.scan[1], 1);
+    EXPECT_EQ(m.scan[2], 2);
+    EXPECT_EQ(m.scan[3], 4);
+    EXPECT_EQ(m.scan[56], 57);
+    EXPECT_EQ(m.scan[57], 3);
+    EXPECT_EQ(m.scan[58], 58);
+    EXPECT_EQ(m.coef_order[57], tables::kZigzag[3]);
+    // An inter frame whose order bit is 0 keeps the order.
+    std::vector<std::uint8_t> zeros(64, 0);
+    auto bc = BoolCoder::make(zeros);
+    decode_coeff_models(*bc, m, false);
+    EXPECT_EQ(m.scan[57], 3);
+    // A key frame's defaults reset it.
+    set_key_frame_defaults(m, false);
+    EXPECT_EQ(m.scan[3], 3);
+    // Interlaced defaults differ in their bands only: the order stays zigzag.
+    reset_scan(m, true);
+    EXPECT_EQ(m.scan_bands[1], 1);
+    EXPECT_EQ(m.coef_order[3], 16);
 }
 
 TEST(Vp6Models, ModeProbabilitiesFromDefaultStatistics) {

@@ -1,0 +1,64 @@
+#pragma once
+// VP6 and VP6 with alpha through the VP6 core, cut to the stream's size.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "video/backend.hpp"
+#include "video/vp6/error.hpp"
+
+namespace vp6_core {
+class PvVideoBufferPool;
+struct PvVideoBuffer;
+}  // namespace vp6_core
+namespace vp6_duck {
+class VP56Decoder;
+struct VP6BR;
+}  // namespace vp6_duck
+
+namespace pennon_video_software::decoder::vp6 {
+
+class Vp6Error final : public pennon_video::BoxedError {
+public:
+    enum class Kind : std::uint8_t { DecoderError, UnexpectedSkipFrame, InvalidBufferType };
+    explicit Vp6Error(Kind kind, vp6_core::DecoderError inner = vp6_core::DecoderError::Bug)
+        : kind_(kind), inner_(inner) {}
+    Kind kind() const { return kind_; }
+    vp6_core::DecoderError inner() const { return inner_; }
+    std::string text() const override;
+    std::string debug() const override;
+
+private:
+    Kind kind_;
+    vp6_core::DecoderError inner_;
+};
+
+// Appends the top-left width x height window of a plane, row by row; rows and
+// columns the plane lacks are zeros, so each plane keeps its own cut size.
+void crop(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> plane, std::size_t stride, std::uint16_t width,
+          std::uint16_t height);
+
+class Vp6Decoder final : public pennon_video::VideoDecoder {
+public:
+    Vp6Decoder(bool with_alpha, std::uint16_t width, std::uint16_t height);
+    ~Vp6Decoder() override;
+    pennon_video::Result<pennon_video::FrameDependency> preload_frame(const pennon_video::EncodedFrame& frame) override;
+    pennon_video::Result<void> decode_frame_dyn(const pennon_video::EncodedFrame& frame,
+                                                pennon_video::PictureSink& sink) override;
+
+private:
+    void output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink);
+
+    std::unique_ptr<vp6_duck::VP56Decoder> core_;
+    std::unique_ptr<vp6_core::PvVideoBufferPool> pool_;
+    std::unique_ptr<vp6_duck::VP6BR> parser_;
+    std::vector<std::uint8_t> output_;
+    std::uint16_t width_, height_;
+    bool with_alpha_;
+    bool started_ = false;
+    bool warned_small_ = false;
+    std::shared_ptr<vp6_core::PvVideoBuffer> last_;
+};
+
+}  // namespace pennon_video_software::decoder::vp6
