@@ -36,10 +36,17 @@ LoadError LoadError::http_not_ok(std::string url, std::uint16_t status, bool red
     return error;
 }
 
-void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const std::string& target) {
+void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const std::string& target,
+                                                  const std::optional<NavigationForm>& form) {
     auto lower = target;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    navigate_to_url(url, lower == "blank" || lower == "_blank" ? std::string("_blank") : target);
+    navigate_to_url(url, lower == "blank" || lower == "_blank" ? std::string("_blank") : target, form);
+}
+
+void NavigatorBackend::connect_socket(std::string, std::uint16_t, std::chrono::milliseconds, SocketKey key,
+                                      pennon::ChannelReceiver<std::vector<std::uint8_t>>,
+                                      pennon::ChannelSender<SocketAction> actions) {
+    (void)actions.send(SocketOpened{key, ConnectOutcome::Failed});
 }
 
 std::size_t NullExecutor::run() {

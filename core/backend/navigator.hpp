@@ -2,6 +2,7 @@
 // Fetching and opening URLs on the player's behalf. The core never opens a
 // connection or a file for a load itself: every load goes through the host's
 // navigator, by way of Player::fetch.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -12,12 +13,21 @@
 #include <utility>
 #include <vector>
 
+#include "base/channel.hpp"
 #include "base/future.hpp"
+#include "core/backend/socket_action.hpp"
 #include "url/url.hpp"
 
 namespace pennon_core {
 
 enum class NavigationMethod : std::uint8_t { Get = 0, Post = 1 };
+
+// Variables sent with a page opened outside the player, and how.
+struct NavigationForm {
+    NavigationMethod method = NavigationMethod::Get;
+    std::vector<std::pair<std::string, std::string>> variables;  // in the order given
+    bool operator==(const NavigationForm&) const = default;
+};
 
 struct Request {
     std::string url;  // as written; possibly relative
@@ -112,10 +122,13 @@ using FetchResult = std::expected<std::unique_ptr<SuccessResponse>, ErrorRespons
 class NavigatorBackend {
 public:
     virtual ~NavigatorBackend() = default;
-    // Open a URL outside the player (a browser window); `target` names the window.
-    virtual void navigate_to_url(const std::string& url, const std::string& target) = 0;
+    // Open a URL outside the player (a browser window); `target` names the
+    // window; the form's variables, when given, go with its method.
+    virtual void navigate_to_url(const std::string& url, const std::string& target,
+                                 const std::optional<NavigationForm>& form) = 0;
     // As navigate_to_url, with "blank" in any letter case meaning "_blank".
-    void navigate_to_url_normalized(const std::string& url, const std::string& target);
+    void navigate_to_url_normalized(const std::string& url, const std::string& target,
+                                    const std::optional<NavigationForm>& form = std::nullopt);
     // Starts a load; the future is polled on the player's thread.
     virtual pennon::Future<FetchResult> fetch(Request request) = 0;
     // The absolute URL a load of `url` would use.
@@ -124,6 +137,13 @@ public:
     virtual void spawn_future(pennon::Future<LoadResult> future) = 0;
     // The URL the navigator really uses for `url`.
     virtual pennon_url::Url pre_process_url(pennon_url::Url url) { return url; }
+    // Opens a TCP connection for a script socket. Exactly one Opened goes to
+    // `actions` first, then what arrives and Closed; bytes coming on
+    // `outgoing` are written in order, and its closing closes the connection.
+    // A navigator without sockets (the null one) answers Failed at once.
+    virtual void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
+                                pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
+                                pennon::ChannelSender<SocketAction> actions);
 };
 
 // The null navigator's executor: it holds spawned tasks until run() polls
@@ -154,7 +174,7 @@ public:
     NullNavigatorBackend(std::filesystem::path base, std::weak_ptr<NullExecutor::Queue> spawner)
         : base_(std::move(base)), spawner_(std::move(spawner)) {}
 
-    void navigate_to_url(const std::string&, const std::string&) override {}
+    void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationForm>&) override {}
     pennon::Future<FetchResult> fetch(Request request) override;
     std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override;
     void spawn_future(pennon::Future<LoadResult> future) override;

@@ -18,6 +18,7 @@
 #include "core/services/audio_manager.hpp"
 #include "core/services/default_fonts.hpp"
 #include "core/stage/stage_settings.hpp"
+#include "gc/dynamic_roots.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_core {
@@ -68,6 +69,8 @@ struct GcRootData {
     // Movie loads into display objects (core/loading's LoadManager), made on
     // first use.
     pennon_gc::GcErased load_manager;
+    // Script objects that work outside the arena (a pending load) keeps alive.
+    pennon_gc::DynamicRootSet dynamic_roots;
     // The host's low-memory notice: the next collection step is a full one.
     bool full_collection_requested = false;
     // Game controllers that arrived before ActionScript 3 was set up (game_input.hpp).
@@ -90,6 +93,7 @@ struct GcRootData {
         t.visit(library);
         t.visit(load_manager);
         if (avm2_roots) avm2_roots->trace(t);
+        dynamic_roots.trace(t);
     }
 };
 

@@ -32,7 +32,8 @@ struct Host {
 class Navigator final : public NavigatorBackend {
 public:
     explicit Navigator(std::shared_ptr<Host> host) : host_(std::move(host)) {}
-    void navigate_to_url(const std::string&, const std::string&) override {}
+    void navigate_to_url(const std::string&, const std::string&,
+                         const std::optional<pennon_core::NavigationForm>&) override {}
     pennon::Future<FetchResult> fetch(Request request) override {
         host_->requested.push_back(request.url);
         auto [tx, rx] = pennon::oneshot<FetchResult>();

@@ -175,7 +175,10 @@ TEST(LocalFetch, SpawnedFuturesRunOnTheExecutorAndErrorsAreLogged) {
 TEST(LocalFetch, BlankTargetsAreNormalised) {
     struct Recorder final : NavigatorBackend {
         std::vector<std::string> targets;
-        void navigate_to_url(const std::string&, const std::string& target) override { targets.push_back(target); }
+        void navigate_to_url(const std::string&, const std::string& target,
+                             const std::optional<pennon_core::NavigationForm>&) override {
+            targets.push_back(target);
+        }
         pennon::Future<FetchResult> fetch(Request) override { pennon::panic("no fetch"); }
         std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& u) override {
             return pennon_url::Url::parse(u);

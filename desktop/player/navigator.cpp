@@ -49,7 +49,8 @@ LocalNavigator::LocalNavigator(EventLoopExecutor executor, std::filesystem::path
                                std::optional<pennon_frontend::BundleSource> bundle)
     : executor_(std::move(executor)), base_(std::move(base)), bundle_(std::move(bundle)) {}
 
-void LocalNavigator::navigate_to_url(const std::string& url, const std::string&) {
+void LocalNavigator::navigate_to_url(const std::string& url, const std::string&,
+                                     const std::optional<pennon_core::NavigationForm>&) {
     PENNON_INFO("pennon_desktop::navigator", "Not opening {}: opening pages is not part of this build", url);
 }
 

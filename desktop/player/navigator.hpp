@@ -19,7 +19,8 @@ public:
     LocalNavigator(EventLoopExecutor executor, std::filesystem::path base,
                    std::optional<pennon_frontend::BundleSource> bundle);
 
-    void navigate_to_url(const std::string& url, const std::string& target) override;
+    void navigate_to_url(const std::string& url, const std::string& target,
+                         const std::optional<pennon_core::NavigationForm>& form) override;
     pennon::Future<pennon_core::FetchResult> fetch(pennon_core::Request request) override;
     std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override;
     void spawn_future(pennon::Future<pennon_core::LoadResult> future) override;

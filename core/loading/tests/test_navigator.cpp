@@ -135,8 +135,9 @@ void TestNavigator::route(const std::string& url, Route route) {
     routes_[resolved ? resolved->href() : url] = std::move(route);
 }
 
-void TestNavigator::navigate_to_url(const std::string& url, const std::string& target) {
-    navigations_.emplace_back(url, target);
+void TestNavigator::navigate_to_url(const std::string& url, const std::string& target,
+                                    const std::optional<pennon_core::NavigationForm>& form) {
+    navigations_.push_back(Navigation{url, target, form});
 }
 
 std::expected<pennon_url::Url, pennon_url::ParseError> TestNavigator::resolve_url(const std::string& url) {

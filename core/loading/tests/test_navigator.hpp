@@ -49,7 +49,8 @@ public:
     // without a route is served from the folder by its path, or is a 404.
     void route(const std::string& url, Route route);
 
-    void navigate_to_url(const std::string& url, const std::string& target) override;
+    void navigate_to_url(const std::string& url, const std::string& target,
+                         const std::optional<pennon_core::NavigationForm>& form) override;
     pennon::Future<pennon_core::FetchResult> fetch(pennon_core::Request request) override;
     std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override;
     void spawn_future(pennon::Future<pennon_core::LoadResult> future) override;
@@ -67,7 +68,11 @@ public:
         std::string url;  // resolved
     };
     const std::vector<Recorded>& requests() const { return requests_; }
-    const std::vector<std::pair<std::string, std::string>>& navigations() const { return navigations_; }
+    struct Navigation {
+        std::string url, target;
+        std::optional<pennon_core::NavigationForm> form;
+    };
+    const std::vector<Navigation>& navigations() const { return navigations_; }
     // The results of the spawned loads that ended, in the order they ended.
     const std::vector<pennon_core::LoadResult>& results() const { return *results_; }
     std::size_t live_loads() const { return executor_.live_tasks(); }
@@ -79,7 +84,7 @@ private:
     std::string base_;
     std::map<std::string, Route> routes_;
     std::vector<Recorded> requests_;
-    std::vector<std::pair<std::string, std::string>> navigations_;
+    std::vector<Navigation> navigations_;
     std::shared_ptr<std::vector<pennon_core::LoadResult>> results_;
     std::shared_ptr<Timers> timers_;
     pennon::LocalExecutor executor_;
