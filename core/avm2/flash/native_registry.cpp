@@ -42,6 +42,8 @@ const avm2::NativeTables& flash_native_tables() {
         avm2::NativeTables t = avm2::run_native_tables();
         NativeBinder b(t);
         register_display_object(b);
+        register_timeouts(b);
+        register_builtin_support(b);
         return t;
     }();
     return tables;

@@ -5,5 +5,7 @@ namespace pennon_avm2_flash {
 class NativeBinder;
 
 void register_display_object(NativeBinder& b);
+void register_timeouts(NativeBinder& b);
+void register_builtin_support(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

@@ -5,6 +5,6 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties; do
+for prog in RootProperties PlayerEvents FrameClosures TimelineOrder Support PlayerRaised; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
