@@ -265,18 +265,48 @@ private:
     bool deferred_;
 };
 
+// Through the tracer, so that an arena object that is a standard container
+// (Gc<std::vector<Scope>>) has its elements visited as a member's would be.
 template <class T>
 void trace_thunk(const void* payload, Tracer& tracer) {
-    static_cast<const T*>(payload)->trace(tracer);
+    tracer.visit(*static_cast<const T*>(payload));
 }
 template <class T>
 void destroy_thunk(void* payload) noexcept {
     static_cast<T*>(payload)->~T();
 }
 
+// Whether tracing a value can reach a handle: types with their own trace,
+// handles, and standard containers of such.
+template <class T>
+struct holds_handles : std::bool_constant<HasTrace<T> && !leaf_type<T>::value> {};
+template <class T>
+struct holds_handles<Gc<T>> : std::true_type {};
+template <class T>
+struct holds_handles<GcWeak<T>> : std::true_type {};
+template <>
+struct holds_handles<GcErased> : std::true_type {};
+template <class T, class A>
+struct holds_handles<std::vector<T, A>> : holds_handles<T> {};
+template <class T, class A>
+struct holds_handles<std::deque<T, A>> : holds_handles<T> {};
+template <class T, std::size_t N>
+struct holds_handles<std::array<T, N>> : holds_handles<T> {};
+template <class T>
+struct holds_handles<std::optional<T>> : holds_handles<T> {};
+template <class A, class B>
+struct holds_handles<std::pair<A, B>> : std::bool_constant<holds_handles<A>::value || holds_handles<B>::value> {};
+template <class K, class V, class C, class A>
+struct holds_handles<std::map<K, V, C, A>> : std::bool_constant<holds_handles<K>::value || holds_handles<V>::value> {};
+template <class K, class V, class H, class E, class A>
+struct holds_handles<std::unordered_map<K, V, H, E, A>>
+    : std::bool_constant<holds_handles<K>::value || holds_handles<V>::value> {};
+template <class... Ts>
+struct holds_handles<std::variant<Ts...>> : std::bool_constant<(holds_handles<Ts>::value || ...)> {};
+
 template <class T>
 constexpr auto trace_fn_of() noexcept -> void (*)(const void*, Tracer&) {
-    if constexpr (HasTrace<T> && !leaf_type<T>::value) {
+    if constexpr (holds_handles<T>::value) {
         return &trace_thunk<T>;
     } else {
         return nullptr;

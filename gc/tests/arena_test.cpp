@@ -351,6 +351,34 @@ TEST_F(ArenaTest, GarbageMadeDuringACycleGoesInTheNextFullCollection) {
     EXPECT_EQ(freed.size(), 50u);
 }
 
+// An arena object that is itself a standard container keeps what it holds,
+// as the same container would as a member.
+TEST(ArenaContainers, ContainerObjectsTraceTheirElements) {
+    struct Root {
+        Gc<std::vector<Gc<Tracked>>> list;
+        Gc<std::pair<int, std::optional<Gc<Tracked>>>> pair;
+        void trace(Tracer& t) const {
+            t.visit(list);
+            t.visit(pair);
+        }
+    };
+    std::set<int> freed;
+    Arena<Root> arena([](Mutation& mc) { return Root{mc.alloc<std::vector<Gc<Tracked>>>(), {}}; });
+    arena.mutate([&](Mutation& mc, Root& root) {
+        std::vector<Gc<Tracked>> items{mc.alloc<Tracked>(&freed, 1), mc.alloc<Tracked>(&freed, 2)};
+        root.list = mc.alloc<std::vector<Gc<Tracked>>>(std::move(items));
+        root.pair = mc.alloc<std::pair<int, std::optional<Gc<Tracked>>>>(7, mc.alloc<Tracked>(&freed, 3));
+        (void)mc.alloc<Tracked>(&freed, 4);
+    });
+    arena.collect_all();
+    EXPECT_EQ(freed, (std::set<int>{4}));
+    arena.mutate([&](Mutation&, Root& root) {
+        ASSERT_EQ(root.list->size(), 2u);
+        EXPECT_EQ((*root.list)[1]->id, 2);
+        EXPECT_EQ((*root.pair->second)->id, 3);
+    });
+}
+
 TEST_F(ArenaTest, ReentryIsABug) {
     EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.collect_all(); }), pennon::Panic);
     EXPECT_THROW(arena.mutate([&](Mutation&, Root&) { arena.mutate([](Mutation&, Root&) {}); }), pennon::Panic);

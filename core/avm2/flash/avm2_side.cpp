@@ -1,6 +1,9 @@
 #include "core/avm2/flash/avm2_side.hpp"
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
+#include "base/panic.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display_link.hpp"
@@ -11,6 +14,7 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "core/player/root_clip.hpp"
 #include "core/player/update_context.hpp"
+#include "core/scripting/stack_guard.hpp"
 #include "core/seams/api_version.hpp"
 #include "wstr/utf8.hpp"
 
@@ -149,6 +153,88 @@ void PlayerAvm2Side::broadcast_frame_event(pennon_core::UpdateContext& ctx, std:
     PlayerMachine::Entered entered(pm, ctx);
     const avm2::Object e = avm2::bare_event_of_type(pm.machine(), text(pm.cx(), event), false);
     avm2::broadcast_event(pm.machine(), e, builtin_class(pm.cx(), "flash.display.DisplayObject"));
+}
+
+namespace {
+
+// An event the player raises, made by its class's constructor with these
+// arguments, as `new` in a script would; on the lowered stack lines, and
+// with the value stack's last room, so that it is made even when a script
+// has used the stack up.
+avm2::Object construct_player_event(PlayerMachine& pm, std::string_view cls, std::span<const avm2::Value> args) {
+    avm2::Avm2& m = pm.machine();
+    const avm2::Class c = builtin_class(pm.cx(), cls);
+    auto co = c ? avm2::class_object_of(m, c) : avm2::fail(avm2::Error::host("missing event class"));
+    if (!co) pennon::panic(fmt::format("the event class {} is missing", cls));
+    auto r = pennon_core::stack_guard::lowered([&] {
+        avm2::LastRoom hold(m.stack);
+        return avm2::construct_class(m, *co, args);
+    });
+    if (!r || !r->is_object() || r->as_object().kind != avm2::ObjectKind::EventObject)
+        pennon::panic(fmt::format("constructing a player event of {} failed", cls));
+    return r->as_object();
+}
+
+avm2::MouseButton mouse_button(std::uint8_t b) {
+    return b == 2 ? avm2::MouseButton::Right : b == 3 ? avm2::MouseButton::Middle : avm2::MouseButton::Left;
+}
+
+}  // namespace
+
+pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::UpdateContext& ctx,
+                                                              pennon_gc::GcErased script_object, pennon_gc::GcErased,
+                                                              const pennon_core::ScriptEvent& ev) {
+    using Family = pennon_core::ScriptEvent::Family;
+    if (!machine_ || !script_object) return {};
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    avm2::Avm2& m = pm.machine();
+    const avm2::Object target = object_from_erased(script_object);
+    const avm2::Value type = avm2::Value::string(text(pm.cx(), ev.type));
+    std::optional<avm2::Object> related;
+    if (ev.related) related = script_object_of(DisplayObject::from_erased(*ev.related));
+    const avm2::Value related_value = related ? avm2::Value::object(*related) : avm2::Value::null();
+    avm2::Object event;
+    switch (ev.family) {
+        case Family::Mouse:
+            event = pennon_core::stack_guard::lowered([&] {
+                return avm2::mouse_event(m, type.as_string(), target, related, ev.delta, ev.bubbles,
+                                         mouse_button(ev.button));
+            });
+            break;
+        case Family::Focus: {
+            const avm2::Value args[] = {type,
+                                        avm2::Value::boolean(true),
+                                        avm2::Value::boolean(ev.cancelable),
+                                        related_value,
+                                        avm2::Value::boolean(pm.key_held(16)),
+                                        avm2::Value::integer(static_cast<std::int32_t>(ev.key_code)),
+                                        avm2::Value::string(text(pm.cx(), "none"))};
+            event = construct_player_event(pm, "flash.events.FocusEvent", args);
+            break;
+        }
+        case Family::Keyboard: {
+            const avm2::Value args[] = {type,
+                                        avm2::Value::boolean(ev.bubbles),
+                                        avm2::Value::boolean(ev.cancelable),
+                                        avm2::Value::number(ev.char_code),
+                                        avm2::Value::number(ev.key_code),
+                                        avm2::Value::number(ev.key_location),
+                                        avm2::Value::boolean(ev.ctrl),
+                                        avm2::Value::boolean(ev.alt),
+                                        avm2::Value::boolean(ev.shift)};
+            event = construct_player_event(pm, "flash.events.KeyboardEvent", args);
+            break;
+        }
+        case Family::Plain:
+        case Family::FullScreen: {
+            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable)};
+            event = construct_player_event(pm, "flash.events.Event", args);
+            break;
+        }
+    }
+    const bool handled = avm2::dispatch_event(m, target, event, ev.simulate);
+    return {handled, avm2::event_record(event).cancelled};
 }
 
 std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_property(pennon_core::UpdateContext& ctx,

@@ -50,6 +50,8 @@ const avm2::NativeTables& flash_native_tables() {
         register_stage(b);
         register_mouse_event(b);
         register_graphics(b);
+        register_timeouts(b);
+        register_builtin_support(b);
         return t;
     }();
     return tables;

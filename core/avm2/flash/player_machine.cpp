@@ -7,6 +7,10 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/native_registry.hpp"
+#include "core/display/ops.hpp"
+#include "core/input/input_intake.hpp"
+#include "core/input/input_manager.hpp"
+#include "core/player/player.hpp"
 #include "core/player/player_settings.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
@@ -63,6 +67,19 @@ std::vector<avm2::Object> PlayerMachine::display_ancestors(avm2::Object stage_ob
         if (auto o = script_object_of(*p)) out.push_back(*o);
     return out;
 }
+
+std::pair<double, double> PlayerMachine::local_mouse_position(avm2::Object stage_object) {
+    const auto d = display_object_of(stage_object);
+    if (!d || !ctx_) return {0, 0};
+    const auto shared = ctx_->player.lock();
+    if (!shared) return {0, 0};
+    const auto mouse = shared->player->input_intake().mouse_position;
+    const auto p = pennon_display::local_mouse_position(*d, ctx_->root.stage_settings.view_matrix,
+                                                        {swf::Twips{mouse.x}, swf::Twips{mouse.y}});
+    return {static_cast<double>(p.x.value), static_cast<double>(p.y.value)};
+}
+
+bool PlayerMachine::key_held(std::uint8_t key_code) { return ctx_ && ctx_->input.is_key_down(key_code); }
 
 bool PlayerMachine::echo_uncaught_errors() { return ctx_ && ctx_->settings.trace_uncaught_errors; }
 

@@ -77,6 +77,8 @@ public:
 
     // EventHost
     std::vector<avm2::Object> display_ancestors(avm2::Object stage_object) override;
+    std::pair<double, double> local_mouse_position(avm2::Object stage_object) override;
+    bool key_held(std::uint8_t key_code) override;
     bool echo_uncaught_errors() override;
     void trace(std::string_view text) override;
     void log(pennon::log::Level level, std::string_view text) override;

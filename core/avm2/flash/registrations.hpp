@@ -13,5 +13,7 @@ void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);
 void register_graphics(NativeBinder& b);
+void register_timeouts(NativeBinder& b);
+void register_builtin_support(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

@@ -22,6 +22,7 @@
 #include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/utils_natives.hpp"
 #include "core/avm2/run/xml_natives.hpp"
 #include "core/avm2/run/xml_notification.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -349,6 +350,7 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), more.begin(), more.end());
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());
         hosts.insert(hosts.end(), xml_notification_host_methods().begin(), xml_notification_host_methods().end());
+        hosts.insert(hosts.end(), utils_host_methods().begin(), utils_host_methods().end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;

@@ -1,9 +1,10 @@
-// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE]
+// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect]
 // pennon_harness --trace MOVIE FRAMES
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
 // machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
-// it comes, or written to FILE alone. With --trace alone no pictures are
+// it comes, or written to FILE alone. --collect runs a full collection of the
+// player's arena after every frame. With --trace alone no pictures are
 // written, and the log goes to stderr so that stdout holds the trace lines
 // alone. A movie that can't be loaded gives its load error on stderr and exit
 // status 1.
@@ -19,6 +20,7 @@
 #include "core/avm1/player_side.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
 
 namespace {
 
@@ -68,16 +70,25 @@ int trace_mode(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--trace") return trace_mode(argc, argv);
     std::FILE* trace_out = stdout;
-    if (argc > 4 && std::string_view(argv[argc - 1]).starts_with("--trace=")) {
-        trace_out = std::fopen(argv[argc - 1] + 8, "w");
-        if (!trace_out) {
-            std::fprintf(stderr, "can't write %s\n", argv[argc - 1] + 8);
+    bool collect = false;
+    for (; argc > 4 && std::string_view(argv[argc - 1]).starts_with("--"); --argc) {
+        const std::string_view flag = argv[argc - 1];
+        if (flag == "--collect") {
+            collect = true;
+        } else if (flag.starts_with("--trace=")) {
+            trace_out = std::fopen(argv[argc - 1] + 8, "w");
+            if (!trace_out) {
+                std::fprintf(stderr, "can't write %s\n", argv[argc - 1] + 8);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "unknown option: %s\n", argv[argc - 1]);
             return 2;
         }
-        --argc;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect]\n",
+                     argv[0]);
         return 2;
     }
     pennon_loading::testing::HeadlessOptions options;
@@ -103,6 +114,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     for (long i = 0; i < frames; ++i) {
         h.step();
+        if (collect) h.player().collect_all();
         const auto px = h.render();
         const auto path = out / fmt::format("frame_{:04}.png", i + 1);
         if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {

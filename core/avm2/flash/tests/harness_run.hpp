@@ -21,12 +21,13 @@ struct HarnessRun {
 
 inline std::string program(const std::string& name) { return std::string(AVM2_FLASH_PROGRAMS) + "/" + name + ".swf"; }
 
-inline HarnessRun run_harness(const std::string& movie, int frames) {
+// `collect`: a full collection of the player's arena after every frame.
+inline HarnessRun run_harness(const std::string& movie, int frames, bool collect = false) {
     testlib::TempFolder out("flash");
     const std::filesystem::path log = out.path / "log", traces = out.path / "traces";
     const std::string cmd = std::string(HARNESS_EXE) + " '" + movie + "' " + std::to_string(frames) + " '" +
-                            (out.path / "frames").string() + "' '--trace=" + traces.string() + "' >'" + log.string() +
-                            "' 2>&1";
+                            (out.path / "frames").string() + "' '--trace=" + traces.string() + "'" +
+                            (collect ? " --collect" : "") + " >'" + log.string() + "' 2>&1";
     HarnessRun run;
     const int status = std::system(cmd.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

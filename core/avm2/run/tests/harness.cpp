@@ -81,60 +81,6 @@ void stand_in_definitions(Avm2& m) {
     }
 }
 
-// flash.utils.getQualifiedClassName, which the library here lacks.
-Result<Value> qualified_class_name(Context& cx, Value, std::span<const Value> args) {
-    const Value v = args.empty() ? Value::undefined() : args[0];
-    const char* fixed = nullptr;
-    switch (v.kind()) {
-        case Value::Kind::Undefined: fixed = "void"; break;
-        case Value::Kind::Null: fixed = "null"; break;
-        case Value::Kind::Bool: fixed = "Boolean"; break;
-        case Value::Kind::Integer: fixed = "int"; break;
-        case Value::Kind::Number: fixed = "Number"; break;
-        case Value::Kind::String: fixed = "String"; break;
-        case Value::Kind::Object: break;
-    }
-    if (fixed) return Value::string(cx.strings.intern_wstr(WStr::from_latin1(fixed)));
-    Class c = v.as_object().ptr->instance_class;
-    if (v.as_object().kind == ObjectKind::ClassObject)
-        c = static_cast<const ClassObjectData*>(v.as_object().ptr.get())->i_class;
-    return Value::string(c->name.to_qualified_name(cx.mc()));
-}
-
-void stand_in_functions(Avm2& m) {
-    Context& cx = m.cx;
-    pennon_gc::Mutation& mc = cx.mc();
-    MethodData d;
-    d.is_native = true;
-    d.native = &qualified_class_name;
-    d.params.push_back(ParamConfig{Value::undefined(), {}});
-    d.resolved = true;
-    d.param_classes.push_back(Class());
-    d.association = MethodData::Association::Free;
-    const Method method = Method::make(mc, std::move(d));
-    const Namespace ns =
-        Namespace::make_public(mc, cx.strings.intern_wstr(WStr::from_latin1("flash.utils")), ApiVersion::AllVersions);
-    const AvmAtom name = cx.strings.intern_wstr(WStr::from_latin1("getQualifiedClassName"));
-    // A global object with the function in a slot of its name.
-    ClassData g;
-    g.name = QName{ns, cx.strings.intern_wstr(WStr::from_latin1("global"))};
-    g.super_class = cx.object_class;
-    g.attributes = ClassAttributes::FINAL;
-    Trait t;
-    t.kind = Trait::Kind::Slot;
-    t.name = QName{ns, name};
-    g.traits = std::vector<Trait>{t};
-    const Class global_class = Class::make(mc, std::move(g));
-    (void)init_vtable_with_interfaces(cx, global_class, {});
-    const VTable vt =
-        vtable_new(cx, global_class, cx.object_class_object, std::nullopt, cx.object_class_object->instance_vtable);
-    const Object global = custom_object(mc, global_class, std::nullopt, vt);
-    const FunctionObject f = function_from_method(cx, method, m.builtin_outer, std::nullopt, ClassObject());
-    global.ptr.write(mc).slots.at(0) = Value::object(as_object(f));
-    const Script script = Script::make(mc, ScriptData{global, cx.builtin_domain, Method(), {}, true});
-    domain_export_definition(mc, cx.builtin_domain, QName{ns, name}, script);
-}
-
 }  // namespace
 
 Movie read_movie(const std::string& path) {
@@ -196,7 +142,6 @@ Outcome run_movie(const Movie& movie, const Options& options) {
         m.max_duration = options.time_limit;
         if (options.now) m.now = options.now;
         stand_in_definitions(m);
-        stand_in_functions(m);
         FakeDisplay display;
         display.install(m);
         struct LogOut {

@@ -5,7 +5,7 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The goto program on a ten-frame root with scenes, as SWF 10 and as SWF 11.

@@ -1,0 +1,3 @@
+package __pennon__ {
+public native function isDependent(s:String):Boolean;
+}

@@ -1,0 +1,3 @@
+package __pennon__ {
+public native function stub_setter(className:String, property:String):void;
+}

@@ -1,0 +1,3 @@
+package avm2.intrinsics.memory {
+public native function mfence():void;
+}
