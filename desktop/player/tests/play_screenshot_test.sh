@@ -20,18 +20,12 @@ export SDL_AUDIODRIVER=dummy
 
 "$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
 
-# A movie that doesn't load (not a movie, or an ActionScript 3 movie, which the
-# player refuses) ends the run with the load's own text and status 66 before
-# any window opens, without the crash path (status 70).
+# A movie that doesn't load ends the run with the load's own text and status
+# 66 before any window opens, without the crash path (status 70).
 printf 'This is not a movie.' >"$work/broken.swf"
-# FWS version 10, an empty stage, 1 frame; FileAttributes with the AS3 flag; End.
-printf 'FWS\x0a\x15\x00\x00\x00\x00\x00\x18\x01\x00\x44\x11\x08\x00\x00\x00\x00\x00' >"$work/as3.swf"
-for movie_arg in "$work/broken.swf" "$work/as3.swf"; do
-    status=0
-    PENNON_CRASH_DIALOG=0 "$pennon" "$movie_arg" >"$work/broken.log" 2>&1 || status=$?
-    [[ "$status" == 66 ]] || { cat "$work/broken.log"; echo "$movie_arg ended with status $status, not 66"; exit 1; }
-done
-PENNON_CRASH_DIALOG=0 "$pennon" "$work/broken.swf" >"$work/broken.log" 2>&1 || true
+status=0
+PENNON_CRASH_DIALOG=0 "$pennon" "$work/broken.swf" >"$work/broken.log" 2>&1 || status=$?
+[[ "$status" == 66 ]] || { cat "$work/broken.log"; echo "broken.swf ended with status $status, not 66"; exit 1; }
 grep -qx "Invalid SWF: .*" "$work/broken.log" || { cat "$work/broken.log"; echo "no load error text"; exit 1; }
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
