@@ -100,8 +100,7 @@ Result<Value> casi32(Context& cx, Value, Args args) {
     if (address % 4 != 0 || address > length - 4)
         return avm2::fail(avm2::Error::make(avm2::ErrorClass::RangeError, 1506, {}));
     update_context(cx).stubs.encounter(Stub::avm2_method("avm2.intrinsics.memory", "casi32"));
-    if (address < 0 || address + 4 > length)
-        return avm2::fail(avm2::Error::make(avm2::ErrorClass::EOFError, 2030, {}));
+    if (address < 0 || address + 4 > length) return avm2::fail(avm2::Error::make(avm2::ErrorClass::EOFError, 2030, {}));
     const auto bytes = avm2::domain_memory_mut(cx.mc(), domain).subspan(static_cast<std::size_t>(address), 4);
     const std::uint32_t read = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
                                (static_cast<std::uint32_t>(bytes[2]) << 16) |

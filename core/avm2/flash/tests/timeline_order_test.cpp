@@ -41,8 +41,8 @@ TEST(FlashTimelineOrder, ChildPlacedAndRemovedByTheTimeline) {
     testlib::TempFolder dir("flash-order");
     const auto path = dir.path / "order.swf";
     const auto bytes = mb.build();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     const auto run = run_harness(path.string(), 4);
     ASSERT_EQ(run.status, 0) << run.errors;
