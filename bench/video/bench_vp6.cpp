@@ -13,26 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/video/ffmpeg_anchor.hpp"
 #include "testlib/vp6gen/vp6_generator.hpp"
 #include "video/software/decoder/vp6.hpp"
 
 namespace {
 
-struct Sink final : pennon_video::PictureSink {
-    void take(const pennon_video::BitmapView& p) override { checksum += p.data[p.data.size() / 3]; }
-    unsigned checksum = 0;
-};
-
-struct Times {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using video_bench::cpu_now;
+using video_bench::ffmpeg;
+using video_bench::median;
+using video_bench::Sink;
+using video_bench::Times;
 
 Times ours(const std::vector<vp6gen::Frame>& frames, bool alpha, unsigned* checksum) {
     auto start = std::chrono::steady_clock::now();
@@ -48,26 +39,6 @@ Times ours(const std::vector<vp6gen::Frame>& frames, bool alpha, unsigned* check
     }
     *checksum = sink.checksum;
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu_now() - cpu_start};
-}
-
-Times ffmpeg(const std::string& path) {
-    std::string cmd = std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + path + " -f null - 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, -1};
-    char line[512];
-    Times t{-1, -1};
-    while (std::fgets(line, sizeof line, p)) {
-        if (const char* r = std::strstr(line, "rtime=")) t.wall = std::atof(r + 6);
-        if (const char* u = std::strstr(line, "utime=")) t.cpu = std::atof(u + 6);
-        if (const char* s = std::strstr(line, "stime=")) t.cpu += std::atof(s + 6);
-    }
-    pclose(p);
-    return t;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void run(const char* name, vp6gen::StreamOptions o, int rounds) {
