@@ -109,16 +109,6 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
     return Value::string(out);
 }
 
-std::optional<uint32_t> find_first(WStr hay, WStr needle, uint32_t from) {
-    if (needle.len() > hay.len()) return std::nullopt;
-    for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
-        uint32_t k = 0;
-        while (k < needle.len() && hay.at(i + k) == needle.at(k)) ++k;
-        if (k == needle.len()) return i;
-    }
-    return std::nullopt;
-}
-
 Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
     if (!text) return fail(std::move(text.error()));
@@ -126,7 +116,7 @@ Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
     if (!needle) return Value::integer(-1);
     const WStr s = text->as_wstr();
     const uint32_t start = clamped_index(number_at(args, 1, 0), s.len());
-    const auto at = find_first(s, needle->as_wstr(), start);
+    const auto at = find_from(s, needle->as_wstr(), start);
     return at ? index_value(*at) : Value::integer(-1);
 }
 
@@ -259,6 +249,16 @@ std::span<const HostMethod> string_host_methods() {
         return out;
     }();
     return hosts;
+}
+
+std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
+    if (needle.len() > hay.len()) return std::nullopt;
+    for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
+        uint32_t k = 0;
+        while (k < needle.len() && hay.at(i + k) == needle.at(k)) ++k;
+        if (k == needle.len()) return i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace pennon_core::avm2::globals

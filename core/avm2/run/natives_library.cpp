@@ -12,6 +12,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/globals/string.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
@@ -64,16 +65,6 @@ Result<AvmString> string_arg(Context& cx, std::span<const Value> args, size_t i)
     return to_string_full(machine(cx), arg(args, i));
 }
 
-std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
-    if (needle.len() > hay.len()) return std::nullopt;
-    for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
-        uint32_t k = 0;
-        while (k < needle.len() && hay.at(i + k) == needle.at(k)) ++k;
-        if (k == needle.len()) return i;
-    }
-    return std::nullopt;
-}
-
 Result<Value> string_split(Context& cx, Value self, std::span<const Value> args) {
     RECEIVER_TEXT
     uint64_t limit = 0xFFFF'FFFFu;
@@ -99,7 +90,7 @@ Result<Value> string_split(Context& cx, Value self, std::span<const Value> args)
     }
     uint32_t at = 0;
     while (parts.size() < limit) {
-        const auto next = find_from(s, delim, at);
+        const auto next = globals::find_from(s, delim, at);
         if (!next) {
             parts.push_back(string_value(cx, s.slice(at, s.len())));
             break;
