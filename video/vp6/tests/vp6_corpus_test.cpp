@@ -12,20 +12,11 @@
 
 #include "testlib/vp6gen/vp6_generator.hpp"
 #include "video/software/decoder/vp6.hpp"
+#include "video/software/tests/capture_sink.hpp"
 
 namespace {
 
-struct Sink final : pennon_video::PictureSink {
-    void take(const pennon_video::BitmapView& p) override {
-        ++calls;
-        data.assign(p.data.begin(), p.data.end());
-        width = p.width;
-        height = p.height;
-    }
-    int calls = 0;
-    std::vector<std::uint8_t> data;
-    std::uint32_t width = 0, height = 0;
-};
+using Sink = video_test::Capture;
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
