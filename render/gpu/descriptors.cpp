@@ -1,6 +1,7 @@
 #include "render/gpu/descriptors.hpp"
 
 #include "base/log.hpp"
+#include "render/gpu/device/unverified.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/pipeline_cache.hpp"
 #include "wstr/utf8_check.hpp"
@@ -58,6 +59,8 @@ PipelineCacheFile* Descriptors::load_pipeline_cache() {
     });
     return pipeline_cache_.get();
 }
+
+Unverified Descriptors::unverified() const { return unverified_for(info); }
 
 std::optional<std::chrono::steady_clock::time_point> Descriptors::ran_out_at() const {
     std::lock_guard guard(ran_out_lock_);

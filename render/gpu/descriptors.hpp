@@ -20,6 +20,7 @@ namespace pennon_render_gpu {
 
 struct DrawingState;
 class PipelineCacheFile;
+struct Unverified;
 
 // Every blocking wait on the GPU gives up after this; the device then counts as lost.
 inline constexpr std::chrono::seconds kGpuWaitLimit{2};
@@ -64,6 +65,9 @@ public:
     // Layouts, shaders, samplers, quads and pipeline sets (pipelines.hpp), made on first use.
     std::once_flag drawing_once;
     std::shared_ptr<DrawingState> drawing;
+
+    // The features left off on this device's GPU family (PENNON_UNVERIFIED "off": none).
+    Unverified unverified() const;
 
     // When the device last ran out of memory.
     std::optional<std::chrono::steady_clock::time_point> ran_out_at() const;

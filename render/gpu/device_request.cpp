@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
-#include "render/gpu/adapter_rules.hpp"
+#include "render/gpu/device/unverified.hpp"
 #include "render/gpu/memory_hints.hpp"
 
 #include <fmt/format.h>
@@ -158,13 +158,13 @@ DeviceRequestPlan plan_device_request(const AdapterInfo& info, const Limits& ada
                       FeaturePipelineCache | FeatureTextureRegionResolve | FeatureAdvancedBlend |
                       FeatureFramebufferFetch;
     auto rules = Unverified::decide(info.backend, info.vendor, info.name);
-    if (rules.texture_size_cap && *rules.texture_size_cap < adapter_limits.max_texture_dimension_2d) {
+    if (rules.texture_side_cap && *rules.texture_side_cap < adapter_limits.max_texture_dimension_2d) {
         plan.lines.push_back(fmt::format(
             "Blind fix KX-239 on {} ({}): textures at most {} px a side, under the {} px it advertises (Rive: past "
             "2048 "
             "failing there; Chromium: 4096 on Android before 14); a tester's check is asked",
-            info.name, api_log_name(info.backend), *rules.texture_size_cap, adapter_limits.max_texture_dimension_2d));
-        limits.max_texture_dimension_2d = *rules.texture_size_cap;
+            info.name, api_log_name(info.backend), *rules.texture_side_cap, adapter_limits.max_texture_dimension_2d));
+        limits.max_texture_dimension_2d = *rules.texture_side_cap;
     }
     if (adapter_features & FeatureFramebufferFetch) {
         auto fetch = decide_framebuffer_fetch({targets_can_be_input, info}, env);

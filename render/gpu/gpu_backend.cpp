@@ -7,6 +7,7 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/unverified.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines.hpp"
@@ -108,6 +109,25 @@ std::uint32_t grown_side(std::uint32_t side, std::uint32_t max_side) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, max_side));
 }
 
+namespace {
+
+Uploads backend_uploads(const pennon_webgpu::AdapterInfo& info) {
+    Uploads uploads = Uploads::decide(info.backend, info.vendor, info.name, info.driver_info);
+    // Adreno 4xx text bitmaps take partial uploads; only the presenter's pictures go whole there.
+    if (auto adreno = adreno_model(info.name); adreno && *adreno >= 400 && *adreno <= 499) uploads.whole = false;
+    return uploads;
+}
+
+void log_blind_fixes_once(const pennon_webgpu::AdapterInfo& info) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        for (const auto& line : unverified::blind_fixes(info)) PENNON_INFO(kTarget, "{}", line);
+        for (const auto& line : unverified::powervr_gl_lines(info)) PENNON_INFO(kTarget, "{}", line);
+    });
+}
+
+}  // namespace
+
 template <class T>
 GpuRenderBackend<T>::GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, T target)
     : descriptors_(std::move(descriptors)), target_(std::move(target)) {}
@@ -129,6 +149,8 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     else PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
     b->viewport_ = {b->target_.width(), b->target_.height(), 1.0};
     b->env_ = env;
+    b->upload_strategy_ = backend_uploads(d.info);
+    log_blind_fixes_once(d.info);
     drawing_state(d);  // layouts, shaders and quads, before any memory runs short
     b->shapes_ = std::make_unique<ShapeQueue>();
     b->rebuild_texture_pools();

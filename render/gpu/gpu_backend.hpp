@@ -5,6 +5,7 @@
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/uploads.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/frame_queries.hpp"
 #include "render/gpu/reports.hpp"
@@ -42,12 +43,6 @@ std::optional<bool> env_flag(std::string_view name, const EnvLookup& env = proce
 
 // The growth step of a target during a live resize.
 std::uint32_t grown_side(std::uint32_t side, std::uint32_t max_side);
-
-// The upload workarounds a device asks for.
-struct Uploads {
-    bool whole = false;  // upload the whole picture on each update of a text bitmap
-    bool split = false;  // write the last row of a picture in a call of its own
-};
 
 // How the target's picture is drawn: its format, size, samples and quality.
 struct SurfaceKey {

@@ -1,7 +1,7 @@
 #include "render/gpu/memory_hints.hpp"
 
 #include "base/log.hpp"
-#include "render/gpu/adapter_rules.hpp"
+#include "render/gpu/device/unverified.hpp"
 
 #include <fmt/format.h>
 

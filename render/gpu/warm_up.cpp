@@ -1,8 +1,8 @@
 #include "render/gpu/warm_up.hpp"
 
 #include "base/log.hpp"
-#include "render/gpu/adapter_rules.hpp"
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/unverified.hpp"
 #include "render/gpu/gpu_jobs.hpp"
 #include "render/gpu/pipeline_cache.hpp"
 #include "render/gpu/pipelines.hpp"

@@ -1,4 +1,4 @@
-#include "render/gpu/adapter_rules.hpp"
+#include "render/gpu/device/unverified.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstdio>
@@ -244,21 +244,6 @@ TEST(DeviceRequest, InstanceSwitches) {
     for (auto [value, want] : gl)
         EXPECT_EQ(gl_debug_fns(fake_env({{"PENNON_WEBGPU_GL_DEBUG_FNS", value}})), want) << value;
     EXPECT_EQ(gl_debug_fns(fake_env({})), GlDebugFns::Off);
-}
-
-TEST(AdapterRules, NamesAndVersions) {
-    EXPECT_EQ(get_backend_names(0xFF),
-              (std::vector<std::string>{"Vulkan", "DirectX 12", "Metal", "Open GL", "Web GPU"}));
-    EXPECT_EQ(adreno_model("Qualcomm Adreno 308"), 308u);
-    EXPECT_EQ(adreno_model("ADRENO(TM)540"), 540u);
-    EXPECT_EQ(adreno_model("Adreno"), std::nullopt);
-    EXPECT_EQ(adreno_model("adreno 4"), 4u);
-    EXPECT_EQ(unverified::windows_driver_version("Driver 32.0.13031.8021 (x)"),
-              (std::array<std::uint16_t, 4>{32, 0, 13031, 8021}));
-    EXPECT_EQ(unverified::windows_driver_version("1.2.3"), std::nullopt);
-    EXPECT_EQ(mesa_version("Mesa 21.3.6 (LLVM)"), (std::array<std::uint32_t, 3>{21, 3, 6}));
-    EXPECT_EQ(mesa_version("Mesa 22.0"), (std::array<std::uint32_t, 3>{22, 0, 0}));
-    EXPECT_EQ(mesa_version("Mesa 21"), std::nullopt);
 }
 
 }  // namespace

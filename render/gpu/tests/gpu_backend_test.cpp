@@ -276,10 +276,9 @@ TEST(GpuBackend, TextBitmapsOfWholeUploadDevicesAreRewrittenWhole) {
     auto old = fixture("picture.rgba");
     auto fresh = fixture("update.rgba");
     // Whole uploads with and without the last row apart, and a plain bitmap beside them.
-    const std::tuple<Uploads, bool, bool> cases[] = {{{true, true}, true, true},
-                                                     {{true, false}, true, true},
-                                                     {{false, true}, true, false},
-                                                     {{true, true}, false, false}};
+    const Uploads whole_split{.whole = true, .split = true}, whole_only{.whole = true}, split_only{.split = true};
+    const std::tuple<Uploads, bool, bool> cases[] = {
+        {whole_split, true, true}, {whole_only, true, true}, {split_only, true, false}, {whole_split, false, false}};
     for (auto [uploads, text, whole] : cases) {
         b->set_upload_strategy(uploads);
         auto bitmap = Bitmap::make(61, 37, BitmapFormat::Rgba, old);
@@ -297,7 +296,7 @@ TEST(GpuBackend, TextBitmapsOfWholeUploadDevicesAreRewrittenWhole) {
         }
     }
     // A text bitmap of one row is written in one call even with the last row apart.
-    b->set_upload_strategy({false, true});
+    b->set_upload_strategy(Uploads{.split = true});
     std::vector<std::uint8_t> row(old.begin(), old.begin() + 61 * 4);
     auto one = b->register_text_bitmap(Bitmap::make(61, 1, BitmapFormat::Rgba, row));
     ASSERT_TRUE(one);

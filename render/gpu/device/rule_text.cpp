@@ -1,0 +1,43 @@
+#include "render/gpu/device/rule_text.hpp"
+
+#include <charconv>
+
+namespace pennon_render_gpu::rule_text {
+
+namespace {
+char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = lower_char(c);
+    return out;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower_char(a[i]) != lower_char(b[i])) return false;
+    return true;
+}
+
+std::optional<std::uint32_t> whole_number(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (!is_digit(c)) return std::nullopt;
+    std::uint32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint32_t> digits_at(std::string_view text, std::size_t at) {
+    if (at > text.size()) return std::nullopt;
+    std::size_t end = at;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    return whole_number(text.substr(at, end - at));
+}
+
+}  // namespace pennon_render_gpu::rule_text
