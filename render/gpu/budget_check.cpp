@@ -9,7 +9,9 @@ namespace pennon_render_gpu {
 namespace {
 constexpr const char* kTarget = "pennon_render_gpu::budget";
 // Frames without running out after which the learned cap is eased by an eighth.
-constexpr std::uint32_t kEaseFrames = 899;
+constexpr std::uint32_t kEaseFrames = 900;
+// The least a learned cap may be.
+constexpr std::uint64_t kLeastCap = std::uint64_t{64} << 20;
 }  // namespace
 
 std::optional<std::uint64_t> GpuBudget::limit() const {
@@ -30,20 +32,25 @@ bool GpuBudget::check(std::uint32_t frames, std::uint64_t in_use, bool ran_out,
                  in_use >> 20, ran_out, report ? report->budget >> 20 : 0, report ? report->usage >> 20 : 0);
     const auto before = limit();
     if (ran_out) {
-        std::uint64_t cap = in_use / 10 * 9 + in_use % 10 * 9 / 10;
+        // Never below a floor: a cap of nothing would ease by an eighth of nothing
+        // and keep the GPU refused for the rest of the run.
+        std::uint64_t cap = in_use / 10 * 9;
         if (before) cap = std::min(cap, *before);
-        if (ran_out_at) cap = std::min(cap, *ran_out_at);
-        ran_out_at = cap;
+        cap = std::max(cap, kLeastCap);
+        ran_out_at = ran_out_at ? std::min(*ran_out_at, cap) : cap;
         grown = std::min(grown, cap);
         frames_since_ran_out = 0;
     } else if (ran_out_at) {
-        frames_since_ran_out += frames;
-        if (frames_since_ran_out > kEaseFrames) {
+        frames_since_ran_out = frames > UINT32_MAX - frames_since_ran_out ? UINT32_MAX : frames_since_ran_out + frames;
+        if (frames_since_ran_out >= kEaseFrames) {
             frames_since_ran_out = 0;
             const std::uint64_t eased = *ran_out_at + *ran_out_at / 8;
-            const bool has_figure = source != Source::Unknown;
-            if (has_figure && eased >= std::max(value, grown)) ran_out_at.reset();
-            else ran_out_at = eased;
+            std::optional<std::uint64_t> figure;
+            if (source == Source::Frontend || source == Source::System) figure = value;
+            else if (source == Source::Driver) figure = std::max(value, grown);
+            // Without a figure of its own the learned cap is the only limit; it goes at the first easing.
+            if (figure && eased < *figure) ran_out_at = eased;
+            else ran_out_at.reset();
         }
     }
     if (source == Source::Driver && report) {

@@ -44,8 +44,7 @@ bool powervr_build_fixed(std::string_view driver) {
 
 }  // namespace
 
-Uploads Uploads::decide(pennon_webgpu::Api api, std::uint32_t vendor, std::string_view name,
-                        std::string_view driver) {
+Uploads Uploads::decide(pennon_webgpu::Api api, std::uint32_t vendor, std::string_view name, std::string_view driver) {
     using pennon_webgpu::Api;
     const std::string low = lower(name);
     const bool mali = name.starts_with("Mali-G") || name.starts_with("Immortalis-G");
@@ -60,9 +59,8 @@ Uploads Uploads::decide(pennon_webgpu::Api api, std::uint32_t vendor, std::strin
     }
     u.whole = gl && ((adreno && *adreno == 630) ||
                      (adreno && *adreno >= 400 && *adreno <= 499 && !adreno_driver_fixed(driver)) || powervr);
-    u.bands = (api == Api::Vulkan || api == Api::Dx12) &&
-              (vendor == kVendorImagination || vendor == kVendorQualcomm || vendor == kVendorQcom ||
-               vendor == kVendorIntel);
+    u.bands = (api == Api::Vulkan || api == Api::Dx12) && (vendor == kVendorImagination || vendor == kVendorQualcomm ||
+                                                           vendor == kVendorQcom || vendor == kVendorIntel);
     u.split = gl && powervr && !contains(low, "angle") && !powervr_build_fixed(driver);
     if (gl) {
         u.pieces = u.rebind || u.whole || u.split;

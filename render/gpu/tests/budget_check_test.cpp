@@ -43,10 +43,41 @@ TEST(GpuBudgetCheck, ACapEasesByAnEighthAfter900QuietFramesAndGoesAtTheFigure) {
     for (int i = 0; i < 19; ++i) b.check(48, 100 * kMiB, false, std::nullopt);
     EXPECT_EQ(b.ran_out_at, std::nullopt);  // 900 + 112.5 reaches the figure
     EXPECT_EQ(b.limit(), 1000 * kMiB);
-    // Without a figure the cap only eases.
+    // 899 quiet frames leave the cap; the check that reaches 900 eases it.
+    GpuBudget exact{Source::Frontend, 1000 * kMiB, 0, 400 * kMiB, 0};
+    EXPECT_FALSE(exact.check(899, 0, false, std::nullopt));
+    EXPECT_TRUE(exact.check(1, 0, false, std::nullopt));
+    EXPECT_EQ(exact.ran_out_at, 450 * kMiB);
+    // Without a figure of its own the cap goes at the first easing, leaving no limit.
     GpuBudget unknown{Source::Unknown, 0, 0, 64 * kMiB, 0};
     EXPECT_TRUE(unknown.check(900, 0, false, std::nullopt));
-    EXPECT_EQ(unknown.ran_out_at, 72 * kMiB);
+    EXPECT_EQ(unknown.ran_out_at, std::nullopt);
+    EXPECT_EQ(unknown.limit(), std::nullopt);
+}
+
+TEST(GpuBudgetCheck, RunningOutWithLittleCountedKeepsAFloorThatRecovers) {
+    // Nothing counted when the device ran out: the cap stays at 64 MiB, not 0.
+    GpuBudget b{Source::System, 1000 * kMiB, 0, std::nullopt, 0};
+    EXPECT_TRUE(b.check(48, 0, true, std::nullopt));
+    EXPECT_EQ(b.limit(), 64 * kMiB);
+    // Quiet frames ease it step by step until the system's figure is reached again.
+    std::uint64_t last = 64 * kMiB;
+    int easings = 0;
+    while (b.ran_out_at) {
+        ASSERT_TRUE(b.check(900, 0, false, std::nullopt));
+        ASSERT_TRUE(!b.ran_out_at || *b.ran_out_at > last);
+        if (b.ran_out_at) last = *b.ran_out_at;
+        ASSERT_LT(++easings, 40);
+    }
+    EXPECT_EQ(b.limit(), 1000 * kMiB);
+    // Running out again with a little held: the floor, under a lower learned cap never.
+    EXPECT_TRUE(b.check(48, 10 * kMiB, true, std::nullopt));
+    EXPECT_EQ(b.ran_out_at, 64 * kMiB);
+    // The frame count saturates instead of wrapping back below 900.
+    GpuBudget s{Source::System, 1000 * kMiB, 0, 100 * kMiB, 100};
+    EXPECT_TRUE(s.check(UINT32_MAX - 50, 0, false, std::nullopt));
+    EXPECT_EQ(s.frames_since_ran_out, 0u);
+    EXPECT_EQ(s.ran_out_at, 112 * kMiB + 512 * 1024);
 }
 
 TEST(GpuBudgetCheck, TheDriversReportRaisesAndGrowsItsBudget) {

@@ -1,5 +1,5 @@
-#include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
+#include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/uploads.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
@@ -40,16 +40,14 @@ TEST(GpuFamilyRules, UnverifiedFeaturesAndTheirSentence) {
          "GL on Mali, Intel or PowerVR: the layer atlas part and binding the whole index buffer are off until "
          "checked on real hardware with it"},
         {adapter(Api::Gl, kVendorQualcomm, 0, "Adreno (TM) 308"), 4096u, false, true, true, true,
-         "GL: the layer atlas part and " + std::string(kKeepText) +
-             " are off until checked on real hardware with it"},
+         "GL: the layer atlas part and " + std::string(kKeepText) + " are off until checked on real hardware with it"},
         {adapter(Api::Gl, 0x10DE, 0, "NVIDIA GeForce GTX 1060"), std::nullopt, false, false, true, true,
          "GL: the layer atlas part is off until checked on real hardware with it"},
         {adapter(Api::Gl, kVendorArm, 0, "Mali-T880"), std::nullopt, true, true, true, true,
          "GL on Mali, Intel or PowerVR: the layer atlas part, binding the whole index buffer and " +
              std::string(kKeepText) + " are off until checked on real hardware with it"},
         {adapter(Api::Gl, 0, 0, "Imagination PowerVR Rogue GE8320"), std::nullopt, false, true, true, true,
-         "GL: the layer atlas part and " + std::string(kKeepText) +
-             " are off until checked on real hardware with it"},
+         "GL: the layer atlas part and " + std::string(kKeepText) + " are off until checked on real hardware with it"},
         {adapter(Api::Metal, 0x106B, 0, "Apple M5"), std::nullopt, false, false, false, false, std::nullopt},
         {adapter(Api::Metal, 0x106B, 0, "Apple M5 Pro"), std::nullopt, false, false, false, true, std::nullopt},
         {adapter(Api::Vulkan, 0x106B, 0, "Apple M5"), std::nullopt, false, false, false, true, std::nullopt},
@@ -130,7 +128,8 @@ TEST(GpuFamilyRules, MultisampleEightTimesOff) {
     const Case cases[] = {
         {adapter(Api::Gl, 0x10DE, 0, "NVIDIA"), "GL (MSAA beyond 4x is capped or hangs on several GL drivers)"},
         {adapter(Api::Vulkan, kVendorIntel, 0, "Intel(R) Arc"), "Intel (8x is slow there)"},
-        {adapter(Api::Metal, kVendorAmd, 0, "AMD Radeon Pro 5500M"), "an Intel Mac's GPU (8x is slow or unchecked there)"},
+        {adapter(Api::Metal, kVendorAmd, 0, "AMD Radeon Pro 5500M"),
+         "an Intel Mac's GPU (8x is slow or unchecked there)"},
         {adapter(Api::Metal, 0, 0, "Appl"), "an Intel Mac's GPU (8x is slow or unchecked there)"},
         {adapter(Api::Metal, 0x106B, 0, "Apple M2"), std::nullopt},
         {adapter(Api::Vulkan, kVendorQcom, 0, "Adreno"),
@@ -300,7 +299,10 @@ TEST(GpuFamilyRules, PictureUploads) {
         {Api::Gl, kVendorQualcomm, "Adreno (TM) 430", "OpenGL ES 3.1", {.whole = true, .pieces = true}},
         {Api::Gl, kVendorQualcomm, "Adreno (TM) 630", "OpenGL ES 3.2 V@0502.0", {.whole = true, .pieces = true}},
         {Api::Gl, kVendorImagination, "ANGLE (PowerVR Rogue)", "build 1.13", {.whole = true, .pieces = true}},
-        {Api::Gl, kVendorImagination, "PowerVR Rogue", "build 1.13@5776728",
+        {Api::Gl,
+         kVendorImagination,
+         "PowerVR Rogue",
+         "build 1.13@5776728",
          {.whole = true, .split = true, .pieces = true}},
         {Api::Gl, kVendorImagination, "PowerVR Rogue", "build 26.2@x", {.whole = true, .pieces = true}},
         {Api::Gl, kVendorImagination, "PowerVR Rogue", "build 26.1", {.whole = true, .split = true, .pieces = true}},
@@ -311,7 +313,8 @@ TEST(GpuFamilyRules, PictureUploads) {
     for (const auto& c : cases)
         EXPECT_EQ(Uploads::decide(c.api, c.vendor, c.name, c.driver), c.want) << c.name << " / " << c.driver;
     EXPECT_EQ(Uploads{}.describe(), std::nullopt);
-    EXPECT_EQ(Uploads{.bands = true}.describe(), "Picture uploads go in bands of rows (Intel, Qualcomm or Imagination)");
+    EXPECT_EQ(Uploads{.bands = true}.describe(),
+              "Picture uploads go in bands of rows (Intel, Qualcomm or Imagination)");
     EXPECT_EQ((Uploads{.rebind = true, .pieces = true}.describe()),
               "Picture uploads bind the texture anew (Mali GL driver r17-r23); go in pieces of at most 4 MiB, whose "
               "staging pennon_webgpu reuses (GL)");
