@@ -28,6 +28,7 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
     d->info = d->device.adapter_info();
     d->backend = d->info.backend;
     d->options_ = options;
+    d->settle_family_decisions();
     bool want_thread = options.submit_thread.value_or(d->backend == pennon_webgpu::Api::Dx12);
     if (want_thread) {
         d->submit_thread = SubmitThread::start();

@@ -3,6 +3,7 @@
 // the limits, the loss and out-of-memory marks, the memory count and the
 // optional submit thread - with the waits and scoped checks around GPU work.
 #include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/sample_counts.hpp"
 #include "render/gpu/memory_count.hpp"
 #include "render/gpu/submit_thread.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -69,6 +70,43 @@ public:
     // The features left off on this device's GPU family (PENNON_UNVERIFIED "off": none).
     Unverified unverified() const;
 
+    // Settled when the device set is made; never change after.
+    std::uint32_t vendor = 0;
+    pennon_webgpu::DeviceType device_type = pennon_webgpu::DeviceType::Other;
+    bool fetch_supported = false;             // the device offers framebuffer fetch
+    bool region_resolves = false;             // multisampled regions resolved by the hardware outside passes
+    bool atlas_caches = false;                // filtered caches stay in the atlas pages they are blurred in
+    bool backdrop_allowed = false;            // no family reason forbids backdrop draws
+    std::optional<std::string> eight_x_off;   // why High may not multisample 8x
+    std::optional<std::string> medium_keeps;  // why Medium keeps its count under softer edges
+
+    // Settings the renderers and the window change while the program runs.
+    std::atomic<bool> fetch_failed{false};
+    std::atomic<std::uint8_t> draw_caution{0};  // three flags in the low bits
+    std::atomic<bool> softer_edges{false};
+    std::atomic<bool> background_pipelines{false};
+
+    // Decisions taken on first ask and kept for the device's life.
+    bool index_per_draw();
+    bool implicit_msaa();
+    bool axis_snap();
+    bool cache_twin_pool();
+    // High quality's count, 4 or 8, from the device rules, memory and screen.
+    std::uint32_t high_sample_count();
+    bool high_sample_count_decided() const { return high_decided_.load(); }
+    std::uint32_t quality_sample_count(pennon_render::StageQuality quality, pennon_webgpu::TextureFormat format);
+    // Whether complex blends draw from a copy of the backdrop instead of reading the framebuffer.
+    bool backdrop_draws() const;
+    void set_draw_caution(bool first, bool second, bool third);
+    void set_fetch_failed();
+    // True when the setting changed.
+    bool set_softer_edges(bool on);
+    void fit_multisampling(const FrontendRecord& record);
+    FrontendRecord frontend_record() const;
+    // On a replacement device set: what carries over from the lost one.
+    void keep_pipeline_settings_of(const Descriptors& old);
+    const std::string& pipeline_cache_path() const { return options_.pipeline_cache_path; }
+
     // When the device last ran out of memory.
     std::optional<std::chrono::steady_clock::time_point> ran_out_at() const;
     void note_ran_out();
@@ -96,7 +134,16 @@ public:
 
 private:
     Descriptors() = default;
+    void settle_family_decisions();
+    void drop_pipelines();
     Options options_;
+    std::once_flag unverified_once_;
+    bool index_per_draw_ = false, axis_snap_ = false, cache_twin_pool_ = true;
+    std::once_flag high_once_;
+    std::atomic<bool> high_decided_{false};
+    std::uint32_t high_count_ = 4;
+    mutable std::mutex frontend_lock_;
+    FrontendRecord frontend_;
     std::once_flag pipeline_cache_once_;
     std::atomic<bool> pipeline_cache_loaded_{false};
     std::unique_ptr<PipelineCacheFile> pipeline_cache_;

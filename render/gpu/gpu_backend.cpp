@@ -235,7 +235,7 @@ void GpuRenderBackend<T>::set_quality(StageQuality quality) {
     settle();
     new_picture(kReasonQuality);
     surface_.quality = quality;
-    surface_.sample_count = quality_sample_count(quality);
+    surface_.sample_count = descriptors_->quality_sample_count(quality, target_.format());
 }
 
 template <class T>

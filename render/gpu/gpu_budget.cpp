@@ -189,7 +189,10 @@ std::optional<std::uint64_t> GpuRenderBackend<T>::cache_texture_limit() const {
 
 template <class T>
 std::optional<pennon_render::CacheDrawing> GpuRenderBackend<T>::cache_drawing() const {
-    return pennon_render::CacheDrawing{surface_.quality, quality_sample_count(surface_.quality), cache_generation_};
+    return pennon_render::CacheDrawing{
+        surface_.quality,
+        descriptors_->quality_sample_count(surface_.quality, pennon_webgpu::TextureFormat::Rgba8Unorm),
+        cache_generation_};
 }
 
 template <class T>

@@ -224,7 +224,8 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     ++texture->version;
     const auto size = wgpu::texture_descriptor(texture->texture).size;
     TextureTarget target{texture->texture, size, wgpu::TextureFormat::Rgba8Unorm, 0, 0, size.width, size.height, {}};
-    Surface surface(size.width, size.height, wgpu::TextureFormat::Rgba8Unorm, quality_sample_count(quality), quality);
+    Surface surface(size.width, size.height, wgpu::TextureFormat::Rgba8Unorm,
+                    descriptors_->quality_sample_count(quality, wgpu::TextureFormat::Rgba8Unorm), quality);
     const bool from_clear = texture->written == Written::ByCaches || texture->stale;
     texture->stale = false;
     auto& frame = *active_frame_;

@@ -56,8 +56,8 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
     descriptors_ = std::move(descriptors);
     auto& d = *descriptors_;
     drawing_state(d);
-    surface_ = {target_.format(), target_.width(), target_.height(), quality_sample_count(surface_.quality),
-                surface_.quality};
+    surface_ = {target_.format(), target_.width(), target_.height(),
+                descriptors_->quality_sample_count(surface_.quality, target_.format()), surface_.quality};
     surface_drawing_.reset();
     shapes_ = std::make_unique<ShapeQueue>();
     rebuild_texture_pools();

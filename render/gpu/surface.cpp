@@ -387,13 +387,6 @@ std::uint64_t TexturePool::idle_bytes() const {
     return bytes;
 }
 
-std::uint32_t quality_sample_count(StageQuality quality) {
-    switch (quality) {
-        case StageQuality::Low: return 1;
-        default: return 4;
-    }
-}
-
 float thin_line_code(StageQuality quality) {
     switch (quality) {
         case StageQuality::Low: return 3 + 4;

@@ -75,9 +75,6 @@ private:
     std::set<Key> asked_now_, asked_before_;
 };
 
-// The number of samples a quality draws with (the layer offers 1 and 4).
-std::uint32_t quality_sample_count(pennon_render::StageQuality quality);
-
 // The thin-line rule code of a quality, with pixel snapping on.
 float thin_line_code(pennon_render::StageQuality quality);
 

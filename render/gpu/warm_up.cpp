@@ -147,12 +147,12 @@ WarmUpJobs warm_up_jobs(Descriptors& d, wgpu::TextureFormat format, bool all) {
         if (list.empty() || list.back() != key) list.push_back(key);
     };
     std::vector<Key> high;
-    add_unique(high, {quality_sample_count(StageQuality::High), format});
-    add_unique(high, {quality_sample_count(StageQuality::High), rgba});
+    add_unique(high, {d.quality_sample_count(StageQuality::High, format), format});
+    add_unique(high, {d.quality_sample_count(StageQuality::High, rgba), rgba});
     if (all) add_unique(high, {1, rgba});
     std::vector<Key> medium;
-    for (Key key : {Key{quality_sample_count(StageQuality::Medium), format},
-                    Key{quality_sample_count(StageQuality::Medium), rgba}})
+    for (Key key : {Key{d.quality_sample_count(StageQuality::Medium, format), format},
+                    Key{d.quality_sample_count(StageQuality::Medium, rgba), rgba}})
         if (std::find(high.begin(), high.end(), key) == high.end()) add_unique(medium, key);
 
     auto sets_of = [&](const std::vector<Key>& keys) {

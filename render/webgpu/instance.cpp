@@ -293,6 +293,17 @@ Features Adapter::features() const { return impl_->features; }
 const Limits& Adapter::limits() const { return impl_->limits; }
 DownlevelCapabilities Adapter::downlevel() const { return impl_->downlevel; }
 
+std::uint32_t Adapter::sample_counts(TextureFormat format) const {
+    VkImageFormatProperties properties{};
+    const VkImageUsageFlags usage =
+        is_depth(format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (vkGetPhysicalDeviceImageFormatProperties(impl_->physical, vk_format(format), VK_IMAGE_TYPE_2D,
+                                                 VK_IMAGE_TILING_OPTIMAL, usage, 0, &properties) != VK_SUCCESS)
+        return 1;
+    // Vulkan's flags are the counts themselves (VK_SAMPLE_COUNT_4_BIT is 4).
+    return (properties.sampleCounts & 0x7F) | 1;
+}
+
 std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(const DeviceDescriptor& descriptor) const {
     if (auto refused = limits_refused(descriptor.required_limits, impl_->limits)) return std::unexpected(*refused);
     if (descriptor.required_features & ~impl_->features) return std::unexpected("Unsupported features were requested");

@@ -493,6 +493,9 @@ public:
     Features features() const;
     const Limits& limits() const;
     DownlevelCapabilities downlevel() const;
+    // The multisample counts the adapter supports for attachments of a format,
+    // each count its own bit (1 | 4 when it offers 1 and 4).
+    std::uint32_t sample_counts(TextureFormat format) const;
     std::expected<std::pair<Device, Queue>, std::string> request_device(const DeviceDescriptor& descriptor) const;
 
 private:
