@@ -36,9 +36,14 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
             PENNON_INFO(kTarget, "Frames are sent to the GPU from a thread of their own ({})",
                         pennon_webgpu::api_name(d->backend));
     }
-    std::weak_ptr<std::atomic<bool>> lost = d->lost;
-    d->device.on_device_lost([lost](std::string_view) {
-        if (auto flag = lost.lock()) flag->store(true);
+    d->loss_cells->lost = d->lost;
+    d->loss_cells->work_log = std::make_shared<GpuWorkLog>();
+    std::weak_ptr<gpu_loss::Cells> cells = d->loss_cells;
+    d->device.on_device_lost([cells](std::string_view message) {
+        if (auto c = cells.lock()) gpu_loss::device_lost(*c, message);
+    });
+    d->device.on_uncaptured_error([cells, backend = d->backend](const pennon_webgpu::GpuError& error) {
+        if (auto c = cells.lock()) gpu_loss::uncaptured_error(*c, backend, error);
     });
     return d;
 }
@@ -62,16 +67,6 @@ PipelineCacheFile* Descriptors::load_pipeline_cache() {
 }
 
 Unverified Descriptors::unverified() const { return unverified_for(info); }
-
-std::optional<std::chrono::steady_clock::time_point> Descriptors::ran_out_at() const {
-    std::lock_guard guard(ran_out_lock_);
-    return ran_out_at_;
-}
-
-void Descriptors::note_ran_out() {
-    std::lock_guard guard(ran_out_lock_);
-    ran_out_at_ = std::chrono::steady_clock::now();
-}
 
 bool Descriptors::batches_writes() const {
     static const bool switch_zero = [] {
@@ -127,19 +122,6 @@ bool Descriptors::check_memory(const std::function<void()>& work) {
     }
     return true;
 }
-
-void Descriptors::gave(int kind) {
-    if (kind < 0 || kind > 3) return;
-    auto mono =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    auto wall =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    given_mono_[static_cast<std::size_t>(kind)].store(static_cast<std::uint64_t>(mono) + 1);
-    given_wall_[static_cast<std::size_t>(kind)].store(static_cast<std::uint64_t>(wall));
-}
-
-std::uint64_t Descriptors::last_given_ms(int kind) const { return given_mono_[static_cast<std::size_t>(kind)].load(); }
 
 namespace descriptors {
 void unexpected_error(std::string_view error) {

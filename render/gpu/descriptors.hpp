@@ -3,6 +3,7 @@
 // the limits, the loss and out-of-memory marks, the memory count and the
 // optional submit thread - with the waits and scoped checks around GPU work.
 #include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/gpu_loss.hpp"
 #include "render/gpu/device/sample_counts.hpp"
 #include "render/gpu/memory_count.hpp"
 #include "render/gpu/submit_thread.hpp"
@@ -51,10 +52,12 @@ public:
 
     std::unique_ptr<SubmitThread> submit_thread;
     std::shared_ptr<std::atomic<bool>> lost = std::make_shared<std::atomic<bool>>(false);
-    std::atomic<bool> out_of_memory{false};
-    std::atomic<bool> out_of_memory_seen{false};
-    std::atomic<bool> ran_out_earlier{false};
-    std::atomic<std::uint32_t> texture_refusals{0};
+    // Shared with the device's lost callback and error handler.
+    std::shared_ptr<gpu_loss::Cells> loss_cells = std::make_shared<gpu_loss::Cells>();
+    std::atomic<bool>& out_of_memory = loss_cells->out_of_memory;
+    std::atomic<bool>& out_of_memory_seen = loss_cells->out_of_memory_seen;
+    std::atomic<bool>& ran_out_earlier = loss_cells->ran_out_earlier;
+    std::atomic<std::uint32_t>& texture_refusals = loss_cells->texture_refusals;
     std::atomic<std::uint32_t> memory_failures{0};
     std::shared_ptr<MemoryCount> memory = std::make_shared<MemoryCount>();
     // The device's own memory report; the layer offers none, a host or test may.
@@ -108,8 +111,13 @@ public:
     const std::string& pipeline_cache_path() const { return options_.pipeline_cache_path; }
 
     // When the device last ran out of memory.
-    std::optional<std::chrono::steady_clock::time_point> ran_out_at() const;
-    void note_ran_out();
+    std::optional<pennon_platform::Instant> ran_out_at() const { return loss_cells->ran_out_at(); }
+    void note_ran_out() { loss_cells->note_ran_out(); }
+    // The record of this device's loss, made and logged on the first call.
+    const gpu_loss::Loss& loss();
+    // Notes that work of a kind (0 frame, 1 warm-up, 2 shown picture, 3 window) was given to the GPU.
+    void gave(int kind) { loss_cells->work_log->gave(kind); }
+    std::uint64_t last_given_ms(int kind) const { return loss_cells->work_log->given(kind); }
 
     // Buffer writes kept and recorded through a belt (GL only, unless PENNON_GL_BATCHED_WRITES=0).
     bool batches_writes() const;
@@ -120,9 +128,6 @@ public:
     // Runs GPU work inside an out-of-memory scope around a validation scope;
     // false when the device ran out of memory.
     bool check_memory(const std::function<void()>& work);
-    // Notes that work of a kind (0 frame, 1 warm-up, 2 shown picture, 3 window) was given to the GPU.
-    void gave(int kind);
-    std::uint64_t last_given_ms(int kind) const;
 
     void mark_lost();
 
@@ -147,11 +152,8 @@ private:
     std::once_flag pipeline_cache_once_;
     std::atomic<bool> pipeline_cache_loaded_{false};
     std::unique_ptr<PipelineCacheFile> pipeline_cache_;
-    mutable std::mutex ran_out_lock_;
-    std::optional<std::chrono::steady_clock::time_point> ran_out_at_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::array<std::atomic<std::uint64_t>, 4> given_mono_{};
-    std::array<std::atomic<std::uint64_t>, 4> given_wall_{};
+    std::once_flag loss_once_;
+    gpu_loss::Loss loss_;
 };
 
 namespace descriptors {

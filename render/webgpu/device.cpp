@@ -203,6 +203,13 @@ void DeviceImpl::begin_writes() {
     writes_open = true;
 }
 
+// The driver's words for a lost device, as the renderer's loss record reads them.
+static std::string lost_message(VkResult result, std::string_view what) {
+    if (result == VK_ERROR_DEVICE_LOST) return "Device is lost";
+    if (result == VK_ERROR_OUT_OF_DEVICE_MEMORY || result == VK_ERROR_OUT_OF_HOST_MEMORY) return "Out of memory";
+    return fmt::format("{} (result {})", what, static_cast<int>(result));
+}
+
 void DeviceImpl::mark_lost(std::string_view why) {
     if (lost.exchange(true)) return;
     PENNON_ERROR(kTarget, "GPU device lost: {}", why);
@@ -365,6 +372,8 @@ Features Device::features() const { return impl_->features; }
 const AdapterInfo& Device::adapter_info() const { return impl_->adapter->info; }
 const MemoryHints& Device::memory_hints() const { return impl_->hints; }
 bool Device::is_lost() const { return impl_->lost.load(); }
+
+void Device::lose_for_test(std::string_view message) const { impl_->mark_lost(message); }
 void Device::fail_next_allocations(std::uint32_t count) const { impl_->fail_allocations.store(count); }
 void Device::replace_next_result(DriverCall call, std::int32_t result) const {
     impl_->replaced_results[static_cast<std::size_t>(call)].store(result);
@@ -847,7 +856,7 @@ PollStatus Device::poll(bool wait, std::optional<SubmissionIndex> index, std::ui
         VkResult r = d.result_of(DriverCall::WaitSemaphores, vkWaitSemaphores(d.device, &info, timeout_ns));
         if (r == VK_TIMEOUT) status = PollStatus::TimedOut;
         else if (r != VK_SUCCESS) {
-            d.mark_lost(fmt::format("waiting on the GPU failed (result {})", static_cast<int>(r)));
+            d.mark_lost(lost_message(r, "waiting on the GPU failed"));
             return PollStatus::Lost;
         }
     }
@@ -1175,8 +1184,7 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         submit.pSignalSemaphoreInfos = &signal;
         d.issued.fetch_add(1, std::memory_order_relaxed);
         const VkResult r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
-        if (r != VK_SUCCESS)
-            d.mark_lost(fmt::format("the queue refused a submission (result {})", static_cast<int>(r)));
+        if (r != VK_SUCCESS) d.mark_lost(lost_message(r, "the queue refused a submission"));
         d.in_flight.push_back(std::move(f));
     }
     for (auto& action : maps)

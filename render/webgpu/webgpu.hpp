@@ -50,6 +50,7 @@ struct AdapterInfo {
     std::string driver;
     std::string driver_info;
     Api backend = Api::Noop;
+    std::string pci_bus_id;  // empty when the driver does not say
 };
 
 // WebGPU limits, by their standard names, and the implementation's own beyond them.
@@ -441,6 +442,8 @@ public:
     // Test hook: the next call of `call` is made, and the driver's answer to it
     // replaced by `result` (a Vulkan result code, such as -4 for a lost device).
     void replace_next_result(DriverCall call, std::int32_t result) const;
+    // Test hook: the device is lost with this message, as the driver would report it.
+    void lose_for_test(std::string_view message) const;
 
 private:
     std::shared_ptr<DeviceImpl> impl_;

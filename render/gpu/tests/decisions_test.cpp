@@ -1,4 +1,4 @@
-#include "base/log_writer.hpp"
+#include "base/tests/capture.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/sample_counts.hpp"
@@ -21,41 +21,6 @@ using pennon_webgpu::DeviceType;
 using pennon_webgpu::TextureFormat;
 namespace sc = sample_counts;
 
-constexpr std::uint64_t kMiB = 1u << 20;
-
-// The lines written to a log target while it lives.
-class Lines final : public pennon::log::Writer {
-public:
-    explicit Lines(std::string target) : target_(std::move(target)) {}
-    void write(const pennon::log::Record& r) override {
-        if (r.target != target_) return;
-        std::lock_guard guard(lock_);
-        lines_.emplace_back(r.message);
-    }
-    std::vector<std::string> take() {
-        pennon::log::flush();
-        std::lock_guard guard(lock_);
-        return std::exchange(lines_, {});
-    }
-
-private:
-    std::string target_;
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
-
-std::shared_ptr<Lines> listen() {
-    auto lines = std::make_shared<Lines>("pennon_render_gpu::descriptors");
-    pennon::log::add_writer(lines);
-    return lines;
-}
-
-std::size_t count_starting(const std::vector<std::string>& lines, std::string_view start) {
-    std::size_t n = 0;
-    for (const auto& line : lines) n += line.starts_with(start);
-    return n;
-}
-
 TEST(SampleCounts, WantedCapsAndTheAdaptersFit) {
     struct Want {
         StageQuality quality;
@@ -63,19 +28,31 @@ TEST(SampleCounts, WantedCapsAndTheAdaptersFit) {
         std::uint32_t high, want;
     };
     const Want wants[] = {
-        {StageQuality::Low, false, false, 8, 1},           {StageQuality::Medium, false, false, 8, 4},
-        {StageQuality::Medium, true, false, 8, 2},         {StageQuality::Medium, true, true, 8, 4},
-        {StageQuality::High, false, false, 8, 8},          {StageQuality::Best, true, false, 8, 4},
-        {StageQuality::High, true, false, 4, 4},           {StageQuality::High8x8, true, false, 4, 8},
-        {StageQuality::High8x8Linear, false, false, 4, 8}, {StageQuality::High16x16, false, false, 4, 16},
+        {StageQuality::Low, false, false, 8, 1},
+        {StageQuality::Medium, false, false, 8, 4},
+        {StageQuality::Medium, true, false, 8, 2},
+        {StageQuality::Medium, true, true, 8, 4},
+        {StageQuality::High, false, false, 8, 8},
+        {StageQuality::Best, true, false, 8, 4},
+        {StageQuality::High, true, false, 4, 4},
+        {StageQuality::High8x8, true, false, 4, 8},
+        {StageQuality::High8x8Linear, false, false, 4, 8},
+        {StageQuality::High16x16, false, false, 4, 16},
         {StageQuality::High16x16Linear, true, true, 4, 16},
     };
     for (auto w : wants)
         EXPECT_EQ(sc::wanted(w.quality, w.softer, w.keeps, w.high), w.want) << static_cast<int>(w.quality);
 
     const std::pair<std::optional<std::string_view>, std::optional<std::uint32_t>> caps[] = {
-        {"0", 0u}, {"3", 3u}, {"+4", 4u}, {" 4", std::nullopt}, {"4 ", std::nullopt},
-        {"", std::nullopt}, {"-1", std::nullopt}, {"4x", std::nullopt}, {"99999999999", std::nullopt},
+        {"0", 0u},
+        {"3", 3u},
+        {"+4", 4u},
+        {" 4", std::nullopt},
+        {"4 ", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"4x", std::nullopt},
+        {"99999999999", std::nullopt},
         {std::nullopt, std::nullopt},
     };
     for (auto [value, cap] : caps) EXPECT_EQ(sc::parse_cap(value), cap) << value.value_or("(unset)");
@@ -113,28 +90,67 @@ TEST(SampleCounts, HighQualityFromRulesMemoryAndScreen) {
         std::string line;
     };
     const Case cases[] = {
-        {"Intel (8x is slow there)", {gib8, hd}, DeviceType::DiscreteGpu, own, 4,
+        {"Intel (8x is slow there)",
+         {gib8, hd},
+         DeviceType::DiscreteGpu,
+         own,
+         4,
          "High quality multisamples 4x, not 8x, on Intel (8x is slow there)"},
-        {std::nullopt, {std::nullopt, hd}, DeviceType::DiscreteGpu, own, 4,
+        {std::nullopt,
+         {std::nullopt, hd},
+         DeviceType::DiscreteGpu,
+         own,
+         4,
          "High quality multisamples 4x, not 8x: the system's memory is unknown"},
-        {std::nullopt, {std::uint64_t{4} << 30, hd}, DeviceType::DiscreteGpu, own, 4,
+        {std::nullopt,
+         {std::uint64_t{4} << 30, hd},
+         DeviceType::DiscreteGpu,
+         own,
+         4,
          "High quality multisamples 4x, not 8x: memory is tight (4096 MB, under 4.5 GB)"},
-        {std::nullopt, {gib8, std::nullopt}, DeviceType::DiscreteGpu, own, 4,
+        {std::nullopt,
+         {gib8, std::nullopt},
+         DeviceType::DiscreteGpu,
+         own,
+         4,
          "High quality multisamples 4x, not 8x: the screen's size is unknown"},
-        {std::nullopt, {gib8, hd}, DeviceType::DiscreteGpu, std::nullopt, 4,
+        {std::nullopt,
+         {gib8, hd},
+         DeviceType::DiscreteGpu,
+         std::nullopt,
+         4,
          "High quality multisamples 4x, not 8x: the GPU's memory budget is unknown"},
-        {std::nullopt, {gib8, hd}, DeviceType::Cpu, own, 4,
+        {std::nullopt,
+         {gib8, hd},
+         DeviceType::Cpu,
+         own,
+         4,
          "High quality multisamples 4x, not 8x: the GPU's memory budget is unknown"},
-        {std::nullopt, {gib8, hd}, DeviceType::DiscreteGpu, own, 8,
+        {std::nullopt,
+         {gib8, hd},
+         DeviceType::DiscreteGpu,
+         own,
+         8,
          "High quality multisamples 8x (no GPU rule against it): the GPU's own budget (506 MB) covers 4x the 126 MB "
          "that 8x takes over 4x at 1920x1080"},
-        {std::nullopt, {gib8, hd}, DeviceType::DiscreteGpu, MemoryReport{530'841'599, 0, 0, false}, 4,
+        {std::nullopt,
+         {gib8, hd},
+         DeviceType::DiscreteGpu,
+         MemoryReport{530'841'599, 0, 0, false},
+         4,
          "High quality multisamples 4x, not 8x: the GPU's own budget (506 MB) is under 4x the 126 MB that 8x takes "
          "over 4x at 1920x1080"},
-        {std::nullopt, {gib8, hd}, DeviceType::IntegratedGpu, std::nullopt, 8,
+        {std::nullopt,
+         {gib8, hd},
+         DeviceType::IntegratedGpu,
+         std::nullopt,
+         8,
          "High quality multisamples 8x (no GPU rule against it): the GPU's share of the system's memory (2048 MB) "
          "covers 4x the 126 MB that 8x takes over 4x at 1920x1080"},
-        {std::nullopt, {gib8, std::pair{7680u, 4320u}}, DeviceType::DiscreteGpu, MemoryReport{own.budget, 0, 0, true},
+        {std::nullopt,
+         {gib8, std::pair{7680u, 4320u}},
+         DeviceType::DiscreteGpu,
+         MemoryReport{own.budget, 0, 0, true},
          4,
          "High quality multisamples 4x, not 8x: the GPU's share of the system's memory (2048 MB) is under 4x the "
          "2025 MB that 8x takes over 4x at 7680x4320"},
@@ -159,8 +175,8 @@ TEST(DeviceDecisions, OnTheSoftwareDevice) {
     EXPECT_EQ(d->medium_keeps, std::nullopt);
 
     // The counts fit what the software driver offers for both the colour and the stencil format.
-    const std::uint32_t offered =
-        d->adapter.sample_counts(TextureFormat::Rgba8Unorm) & d->adapter.sample_counts(TextureFormat::Depth24PlusStencil8);
+    const std::uint32_t offered = d->adapter.sample_counts(TextureFormat::Rgba8Unorm) &
+                                  d->adapter.sample_counts(TextureFormat::Depth24PlusStencil8);
     ASSERT_TRUE(offered & 1);
     EXPECT_EQ(d->quality_sample_count(StageQuality::Low, TextureFormat::Rgba8Unorm), 1u);
     for (auto q : {StageQuality::Medium, StageQuality::High, StageQuality::High8x8, StageQuality::High16x16}) {
@@ -211,8 +227,7 @@ TEST(DeviceDecisions, BackdropDraws) {
         {true, true, false, 0b011, false},  // fetch reads the framebuffer
         {true, true, false, 0b111, false},  // fetch unusable, but the first flag is set
         {true, true, true, 0b000, true},    // fetch failed, no caution
-        {true, false, false, 0b000, true},  {true, false, false, 0b001, false},
-        {false, false, false, 0b000, false},
+        {true, false, false, 0b000, true}, {true, false, false, 0b001, false}, {false, false, false, 0b000, false},
     };
     for (const auto& c : cases) {
         d->backdrop_allowed = c.allowed;
@@ -229,25 +244,21 @@ TEST(DeviceDecisions, BackdropDraws) {
 }
 
 TEST(DeviceDecisions, SofterEdgesAndTheFrontendRecord) {
-    auto lines = listen();
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
-    lines->take();
+    pennon::testing::ScopedCapture log;
     EXPECT_FALSE(d->set_softer_edges(false));
     EXPECT_TRUE(d->set_softer_edges(true));
     EXPECT_FALSE(d->set_softer_edges(true));
-    auto said = lines->take();
-    EXPECT_EQ(count_starting(said, "Softer edges (faster) is on: Medium multisamples "), 1u);
+    EXPECT_EQ(log->count_containing("Softer edges (faster) is on: Medium multisamples "), 1u);
     const std::uint32_t medium = d->quality_sample_count(StageQuality::Medium, TextureFormat::Rgba8Unorm);
     EXPECT_LE(medium, 2u);
 
     // High was decided on the way; the record is still stored, with a warning that it stays.
     const FrontendRecord record{std::uint64_t{16} << 30, std::pair{2560u, 1440u}};
     d->fit_multisampling(record);
-    said = lines->take();
-    EXPECT_EQ(count_starting(said, "High quality's sample count was decided before the frontend said"), 1u);
+    EXPECT_EQ(log->count_containing("High quality's sample count was decided before the frontend said"), 1u);
     EXPECT_EQ(d->frontend_record().system_memory, record.system_memory);
-    pennon::log::remove_writer(lines);
 }
 
 TEST(DeviceDecisions, AReplacementKeepsWhatCarriesOver) {

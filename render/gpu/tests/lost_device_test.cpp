@@ -123,9 +123,8 @@ TEST(LostDevice, ADeviceLostAnswerOfTheDriverTakesTheBackendDownItsLossPath) {
         wgpu::DriverCall call;
         const char* said;
     };
-    for (const Case c :
-         {Case{wgpu::DriverCall::QueueSubmit, "GPU device lost: the queue refused a submission (result -4)"},
-          Case{wgpu::DriverCall::WaitSemaphores, "GPU device lost: waiting on the GPU failed (result -4)"}}) {
+    for (const Case c : {Case{wgpu::DriverCall::QueueSubmit, "GPU device lost: Device is lost"},
+                         Case{wgpu::DriverCall::WaitSemaphores, "GPU device lost: Device is lost"}}) {
         SCOPED_TRACE(c.said);
         pennon_platform::ManualClock clock;
         pennon::testing::ScopedCapture log;
@@ -154,6 +153,9 @@ TEST(LostDevice, ADeviceLostAnswerOfTheDriverTakesTheBackendDownItsLossPath) {
         EXPECT_TRUE(d->device.is_lost());
         EXPECT_TRUE(d->lost->load());
         EXPECT_EQ(log->count_containing(c.said), 1u);
+        EXPECT_EQ(log->count_containing("The GPU stopped working: the driver reset it or the system took it away, "
+                                        "as when it hangs, sleeps or updates (pennon_webgpu: Device is lost)"),
+                  1u);
 
         // The next frame is dropped, makes the one after whole and asks for a new device.
         b.submit_frame(kClear, picture(bitmap, 2), {});
