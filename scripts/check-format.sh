@@ -14,7 +14,8 @@ if ! command -v clang-format >/dev/null; then
     exit 1
 fi
 stamp=build/format-stamp
-mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h' '*.inc')
+# New files count too, so that --fix before the first commit formats them.
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp' '*.h' '*.inc')
 # Files deleted in the working tree but still tracked have nothing to check.
 mapfile -t files < <(for f in "${files[@]}"; do [[ -f "$f" ]] && printf '%s\n' "$f"; done)
 

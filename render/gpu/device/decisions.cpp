@@ -82,8 +82,10 @@ void Descriptors::settle_family_decisions() {
                         info.name, *reason);
         } else {
             region_resolves = true;
-            PENNON_INFO(kTarget, "Region resolves: by the hardware outside passes ({}) on {}, not by shader passes "
-                        "(KX-146)", api_log_name(backend), info.name);
+            PENNON_INFO(kTarget,
+                        "Region resolves: by the hardware outside passes ({}) on {}, not by shader passes "
+                        "(KX-146)",
+                        api_log_name(backend), info.name);
         }
     }
 
@@ -94,7 +96,8 @@ void Descriptors::settle_family_decisions() {
         PENNON_INFO(kTarget, "Caches are copied out of atlas pages into their own textures (KX-125 off) on {}",
                     *atlas_reason);
     else
-        PENNON_INFO(kTarget, "Caches stay in atlas pages where blurs are computed (blind fix KX-125): filtered bitmap "
+        PENNON_INFO(kTarget,
+                    "Caches stay in atlas pages where blurs are computed (blind fix KX-125): filtered bitmap "
                     "caches are drawn from the pages they're filtered in, not copied into their own textures");
 
     // Backdrop draws (KX-85).
@@ -149,7 +152,7 @@ std::uint32_t Descriptors::high_sample_count() {
 }
 
 std::uint32_t Descriptors::quality_sample_count(pennon_render::StageQuality quality,
-                                                 pennon_webgpu::TextureFormat format) {
+                                                pennon_webgpu::TextureFormat format) {
     using pennon_render::StageQuality;
     const bool softer = softer_edges.load();
     const bool high = quality == StageQuality::High || quality == StageQuality::Best;
@@ -160,13 +163,15 @@ std::uint32_t Descriptors::quality_sample_count(pennon_render::StageQuality qual
     if (intel_capped) {
         static std::once_flag said;
         std::call_once(said, [&] {
-            PENNON_INFO(kTarget, "Multisampling {}x, not {}x, on {} (Chromium caps it there); PENNON_MSAA=<n> sets the cap",
-                        4, want, "Intel GPUs");
+            PENNON_INFO(kTarget,
+                        "Multisampling {}x, not {}x, on {} (Chromium caps it there); PENNON_MSAA=<n> sets the cap", 4,
+                        want, "Intel GPUs");
         });
     }
     // Without an adapter (a device set made in tests) every usual count fits.
     const std::uint32_t color = adapter ? adapter.sample_counts(format) : 0x1F;
-    const std::uint32_t stencil = adapter ? adapter.sample_counts(pennon_webgpu::TextureFormat::Depth24PlusStencil8) : 0x1F;
+    const std::uint32_t stencil =
+        adapter ? adapter.sample_counts(pennon_webgpu::TextureFormat::Depth24PlusStencil8) : 0x1F;
     return sample_counts::fit(count, color, stencil);
 }
 
@@ -221,7 +226,8 @@ void Descriptors::fit_multisampling(const FrontendRecord& record) {
         frontend_ = record;
     }
     if (high_decided_.load()) {
-        PENNON_WARN(kTarget, "High quality's sample count was decided before the frontend said the memory and screen: "
+        PENNON_WARN(kTarget,
+                    "High quality's sample count was decided before the frontend said the memory and screen: "
                     "it stays");
         return;
     }

@@ -3,8 +3,8 @@
 #include "render/backend.hpp"
 #include "render/gpu/device/rule_text.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace pennon_render_gpu::sample_counts {
 
