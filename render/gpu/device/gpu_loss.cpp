@@ -4,8 +4,8 @@
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace pennon_render_gpu {
 
@@ -20,8 +20,7 @@ std::atomic<bool>& lost_to_memory_flag() {
 }
 
 std::int64_t system_wall_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -62,7 +61,8 @@ std::chrono::milliseconds GpuWorkLog::slept() const {
     const std::uint64_t stamp = given_[kind].load();
     const std::uint64_t m = now_stamp();
     const std::int64_t mono_age = static_cast<std::int64_t>(m > stamp ? m - stamp : 0);
-    const std::int64_t wall_age = std::max<std::int64_t>(wall_ms() - static_cast<std::int64_t>(given_wall_[kind].load()), 0);
+    const std::int64_t wall_age =
+        std::max<std::int64_t>(wall_ms() - static_cast<std::int64_t>(given_wall_[kind].load()), 0);
     return std::chrono::milliseconds(std::max<std::int64_t>(wall_age - mono_age, 0));
 }
 
@@ -121,9 +121,9 @@ void device_lost(Cells& cells, std::string_view message) {
                                  ? "the driver reset it or the system took it away, as when it hangs, sleeps or updates"
                              : message == "Out of memory" ? "it ran out of memory while drawing"
                                                           : "its driver failed";
-    std::string line = fmt::format("The GPU stopped working: {}{} ({}: {})", cause,
-                                   cells.ran_out_earlier.load() ? ", after running out of memory earlier" : "",
-                                   kLayer, message);
+    std::string line =
+        fmt::format("The GPU stopped working: {}{} ({}: {})", cause,
+                    cells.ran_out_earlier.load() ? ", after running out of memory earlier" : "", kLayer, message);
     PENNON_ERROR(kTarget, "{}", line);
     {
         std::lock_guard guard(cells.text_lock);

@@ -1,7 +1,7 @@
+#include "render/gpu/device/gpu_loss.hpp"
 #include "base/tests/capture.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/descriptors.hpp"
-#include "render/gpu/device/gpu_loss.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -72,8 +72,8 @@ TEST(GpuLoss, ReasonsAndCauses) {
         {Api::Vulkan, "Device is lost", 40'000ms, false,
          "lost across a sleep (40 s): hung or reset (Vulkan: VK_ERROR_DEVICE_LOST)", 2, true},
         {Api::Dx12, "Device is lost", 0ms, false, "hung or reset (Dx12: DXGI_ERROR_DEVICE_REMOVED or _RESET)", 0},
-        {Api::Metal, "Device is lost", 0ms, false,
-         "lost (Metal, pennon_webgpu: Device is lost), not told to be a hang", 2},
+        {Api::Metal, "Device is lost", 0ms, false, "lost (Metal, pennon_webgpu: Device is lost), not told to be a hang",
+         2},
         {Api::Vulkan, "Out of memory", 0ms, true, "lost for want of memory (pennon_webgpu: Out of memory)", 1},
         {Api::Gl, "context gone", 0ms, false, "its driver failed (Gl, pennon_webgpu: context gone)", 2},
     };
