@@ -158,6 +158,7 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     if (auto report = d.memory_report ? d.memory_report() : std::nullopt)
         b->budget_ = GpuBudget{GpuBudget::Source::Driver, report->budget, 0, std::nullopt, 0};
     b->apply_budget();
+    if (env("PENNON_GPU_TIMES")) b->gpu_times_.emplace();
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
     b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);

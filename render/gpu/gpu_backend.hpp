@@ -5,6 +5,7 @@
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/gpu_timing.hpp"
 #include "render/gpu/device/uploads.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/frame_queries.hpp"
@@ -284,6 +285,7 @@ private:
     std::uint16_t invalidations_ = 0;
     bool draw_whole_ = true;
     Uploads upload_strategy_;
+    std::optional<GpuTimes> gpu_times_;  // per-frame timing, with PENNON_GPU_TIMES
     std::uint64_t uploaded_bytes_ = 0;
     std::uint64_t flushes_ = 0;
     std::uint64_t texture_budget_ = 1ull << 30;

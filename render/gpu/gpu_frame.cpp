@@ -160,6 +160,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     tessellate_pending_shapes();
     if (!target_fitted_) fit_target(false);
     wgpu::Texture texture = target_.get_next_texture(d);
+    if (gpu_times_) gpu_times_->start = pennon_platform::now();
     d.frame_counter.fetch_add(1);
     perf::CACHE_FRAMES.fetch_add(1, std::memory_order_relaxed);
     caches = in_drawing_order(std::move(caches));
@@ -208,6 +209,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     settle_stale_cleared(submitted);
     end_frame_upkeep();
     check_budget();
+    if (gpu_times_) gpu_times_->end(d);
 }
 
 template <class T>

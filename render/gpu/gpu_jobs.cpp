@@ -1,5 +1,8 @@
 #include "render/gpu/gpu_jobs.hpp"
 
+#include "base/log.hpp"
+#include "platform/clock.hpp"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +20,7 @@ std::condition_variable& changed() {
     return c;
 }
 unsigned count = 0;
+constexpr const char* kTarget = "pennon_render_gpu::jobs";
 }  // namespace
 
 namespace gpu_jobs {
@@ -27,14 +31,46 @@ unsigned running() {
     return count;
 }
 
-bool wait_for_finish(std::chrono::milliseconds limit) {
+std::pair<unsigned, unsigned> wait(std::chrono::milliseconds timeout) {
     std::unique_lock guard(lock());
-    return changed().wait_for(guard, limit, [] { return count == 0; });
+    const unsigned at_start = count;
+    changed().wait_for(guard, timeout, [] { return count == 0; });
+    return {at_start, count};
+}
+
+namespace {
+std::int64_t ms_since(pennon_platform::Instant since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(pennon_platform::now() - since).count();
+}
+}  // namespace
+
+bool wait_for_finish(std::chrono::milliseconds limit) {
+    const auto t0 = pennon_platform::now();
+    auto [at_start, left] = wait(limit);
+    if (left != 0) {
+        PENNON_WARN(kTarget, "GPU: {} background jobs of the old device still run after {} ms; replacing it anyway",
+                    left, ms_since(t0));
+        return false;
+    }
+    PENNON_INFO(kTarget,
+                "GPU: background jobs of the old device finished ({} waited for, {} ms) before the replacement "
+                "is made",
+                at_start, ms_since(t0));
+    return true;
 }
 
 void wait_at_exit() {
-    ENDING.store(true);
-    wait_for_finish(std::chrono::milliseconds(500));
+    if (ENDING.exchange(true)) {
+        wait(std::chrono::milliseconds(0));
+        return;
+    }
+    const auto t0 = pennon_platform::now();
+    auto [at_start, left] = wait(std::chrono::milliseconds(500));
+    if (left != 0)
+        PENNON_WARN(kTarget, "GPU: {} background jobs still run at exit after {} ms; exiting anyway", left,
+                    ms_since(t0));
+    else if (at_start != 0)
+        PENNON_INFO(kTarget, "GPU: {} background jobs finished at exit ({} ms)", at_start, ms_since(t0));
 }
 }  // namespace gpu_jobs
 

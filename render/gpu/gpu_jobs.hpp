@@ -13,9 +13,11 @@ namespace gpu_jobs {
 extern std::atomic<bool> ENDING;
 // Background jobs running now.
 unsigned running();
-// Waits until no job runs, at most `limit`; false when some still run.
-bool wait_for_finish(std::chrono::milliseconds limit);
-// At exit: sets ENDING and waits up to half a second.
+// Waits until no job runs, at most `timeout`: the jobs running when it began and those left.
+std::pair<unsigned, unsigned> wait(std::chrono::milliseconds timeout);
+// Before a lost device is replaced: waits up to `limit` and says how it went; false when some still run.
+bool wait_for_finish(std::chrono::milliseconds limit = std::chrono::seconds(2));
+// At exit: sets ENDING and waits up to half a second; a second call only looks.
 void wait_at_exit();
 }  // namespace gpu_jobs
 

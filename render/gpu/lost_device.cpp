@@ -32,7 +32,7 @@ void GpuRenderBackend<T>::replace_lost_device() {
         ++replace_requests_;
         auto& d = *descriptors_;
         // The old device's background jobs (a warm-up, a cache save) end first, for a bounded time.
-        gpu_jobs::wait_for_finish(std::chrono::seconds(2));
+        gpu_jobs::wait_for_finish();
         auto made =
             request_adapter_and_device(pennon_webgpu::api_bit(d.backend), d.instance, nullptr, power_preference_);
         // Only a probe: what came is let go of at once, and the owner installs a new device set.
@@ -45,8 +45,7 @@ void GpuRenderBackend<T>::replace_lost_device() {
 template <class T>
 void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T target) {
     // The old device's background jobs finish first, for a bounded time.
-    if (!gpu_jobs::wait_for_finish(std::chrono::seconds(2)))
-        PENNON_WARN(kTarget, "Background GPU work of the old device still runs; the new device is used beside it");
+    gpu_jobs::wait_for_finish();
     target_ = std::move(target);
     target_fitted_ = true;
     oom_count_->store(0);
