@@ -4,6 +4,7 @@
 // optional submit thread - with the waits and scoped checks around GPU work.
 #include "render/gpu/budget_check.hpp"
 #include "render/gpu/device/gpu_loss.hpp"
+#include "render/gpu/device/pipeline_compiler.hpp"
 #include "render/gpu/device/sample_counts.hpp"
 #include "render/gpu/memory_count.hpp"
 #include "render/gpu/submit_thread.hpp"
@@ -88,6 +89,8 @@ public:
     std::atomic<std::uint8_t> draw_caution{0};  // three flags in the low bits
     std::atomic<bool> softer_edges{false};
     std::atomic<bool> background_pipelines{false};
+    // Compiles pipelines in the background while frames skip the draws that want them.
+    PipelineCompiler pipeline_compiler;
 
     // Decisions taken on first ask and kept for the device's life.
     bool index_per_draw();

@@ -161,6 +161,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     if (!target_fitted_) fit_target(false);
     wgpu::Texture texture = target_.get_next_texture(d);
     if (gpu_times_) gpu_times_->start = pennon_platform::now();
+    d.pipeline_compiler.begin_frame(d.background_pipelines.load());
     d.frame_counter.fetch_add(1);
     perf::CACHE_FRAMES.fetch_add(1, std::memory_order_relaxed);
     caches = in_drawing_order(std::move(caches));
@@ -184,6 +185,8 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     FramePlan plan = plan_frame(clear, commands, texture);
     std::optional<RedrawCheck> check;
     draw_plan(plan, std::move(commands), texture, clear_color, check);
+    // A draw skipped for a pipeline still compiling: the next frame is drawn whole.
+    if (d.pipeline_compiler.end_frame()) draw_whole_ = true;
     uploaded_bytes_ = 0;
 
     const std::uint32_t pool_failures = oom_count_->exchange(0);

@@ -94,7 +94,7 @@ Quad make_quad(const Device& device) {
     return q;
 }
 
-std::unique_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& layout, const ShaderModule& vs,
+std::shared_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& layout, const ShaderModule& vs,
                                      const ShaderModule& fs, VertexBufferLayout buffer, BlendMode blend,
                                      std::uint32_t samples, TextureFormat format,
                                      Topology topology = Topology::TriangleList) {
@@ -108,7 +108,7 @@ std::unique_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& lay
     d.color_format = format;
     d.blend = blend;
     d.sample_count = samples;
-    return std::make_unique<ShapePipeline>(std::move(name), std::move(d));
+    return std::make_shared<ShapePipeline>(std::move(name), std::move(d));
 }
 
 }  // namespace
@@ -130,38 +130,95 @@ VertexBufferLayout pos_uv_stroke_layout() {
              {VertexFormat::Float32, 20, 3}}};
 }
 
-const RenderPipeline& ShapePipeline::get(const Device& device, std::optional<MaskState> mask) {
-    std::size_t slot = mask ? static_cast<std::size_t>(*mask) : 5;
-    std::lock_guard guard(lock_);
-    if (made_[slot]) return made_[slot];
-    RenderPipelineDescriptor d = base_;
-    if (mask) {
-        StencilState s;
-        switch (*mask) {
-            case MaskState::NoMask: break;
-            case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
-            case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
-            case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
-            case MaskState::DrawStrokeOnce: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+const RenderPipeline& ShapePipeline::compile(const Device& device, std::optional<MaskState> mask) {
+    Slot& slot = slots_[slot_of(mask)];
+    std::call_once(slot.once, [&] {
+        RenderPipelineDescriptor d = base_;
+        if (mask) {
+            StencilState s;
+            switch (*mask) {
+                case MaskState::NoMask: break;
+                case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+                case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
+                case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
+                case MaskState::DrawStrokeOnce: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+            }
+            d.stencil = s;
+            if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
         }
-        d.stencil = s;
-        if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
+        slot.pipeline = device.create_render_pipeline(d);
+        perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
+        slot.ready.store(true, std::memory_order_release);
+    });
+    return slot.pipeline;
+}
+
+bool ShapePipeline::compiled(std::optional<MaskState> mask) const {
+    return slots_[slot_of(mask)].ready.load(std::memory_order_acquire);
+}
+
+bool ShapePipeline::masked_ready() const {
+    for (std::size_t i = 0; i < kNone; ++i)
+        if (!slots_[i].ready.load(std::memory_order_acquire)) return false;
+    return true;
+}
+
+const RenderPipeline* ShapePipeline::get(const Device& device, std::optional<MaskState> mask,
+                                         PipelineCompiler* compiler) {
+    Slot& slot = slots_[slot_of(mask)];
+    if (slot.ready.load(std::memory_order_acquire) &&
+        !(mask && background_ && compiler && compiler->enabled.load() && masked_refused_at_ == compiler->frame.load()))
+        return &slot.pipeline;
+    const bool background = background_ && compiler && compiler->enabled.load();
+    if (background) {
+        const std::uint32_t frame = compiler->frame.load();
+        auto self = shared_from_this();
+        if (mask) {
+            // One job compiles every masked variant: a draw that masks soon needs the others.
+            if (masked_refused_at_ == frame) {
+                compiler->waited.store(true);
+                return nullptr;
+            }
+            if (!masked_ready()) {
+                if (masked_sent_at_ == 0) {
+                    if (compiler->send([self, device] {
+                            for (std::size_t i = 0; i < kNone; ++i) self->compile(device, static_cast<MaskState>(i));
+                        })) {
+                        masked_sent_at_ = frame;
+                        compiler->waited.store(true);
+                        masked_refused_at_ = frame;
+                        return nullptr;
+                    }
+                } else if (frame - masked_sent_at_ <= 3) {
+                    compiler->waited.store(true);
+                    masked_refused_at_ = frame;
+                    return nullptr;
+                }
+            }
+        } else if (slot.sent_at == 0) {
+            if (compiler->send([self, device] { self->compile(device, std::nullopt); })) {
+                slot.sent_at = frame;
+                compiler->waited.store(true);
+                return nullptr;
+            }
+        } else if (frame - slot.sent_at <= 3) {
+            compiler->waited.store(true);
+            return nullptr;
+        }
     }
-    made_[slot] = device.create_render_pipeline(d);
-    perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
-    return made_[slot];
+    return &compile(device, mask);
 }
 
 void ShapePipeline::compile_all(const Device& device) {
-    get(device, std::nullopt);
+    compile(device, std::nullopt);
     for (auto mask :
          {MaskState::NoMask, MaskState::DrawMaskStencil, MaskState::DrawMaskedContent, MaskState::ClearMaskStencil})
-        get(device, mask);
+        compile(device, mask);
 }
 
 void ShapePipeline::compile_plain(const Device& device) {
-    get(device, std::nullopt);
-    get(device, MaskState::NoMask);
+    compile(device, std::nullopt);
+    compile(device, MaskState::NoMask);
 }
 
 DrawingState& drawing_state(Descriptors& d) {

@@ -6,6 +6,7 @@
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,31 +53,55 @@ struct Quad {
     pennon_webgpu::Buffer outline_ring, outline_ring_indices;
 };
 
-class ShapePipeline {
+class PipelineCompiler;
+
+// A pipeline recipe with one variant per stencil use, each compiled at most
+// once on first need; a background recipe may be compiled on the device's
+// compile thread while the draws that want it are skipped, for up to 4 frames.
+class ShapePipeline : public std::enable_shared_from_this<ShapePipeline> {
 public:
-    ShapePipeline(std::string name, pennon_webgpu::RenderPipelineDescriptor base)
-        : name_(std::move(name)), base_(std::move(base)) {}
-    // The render pipeline of a mask state (none: no stencil), compiled on first use.
-    const pennon_webgpu::RenderPipeline& get(const pennon_webgpu::Device& device, std::optional<MaskState> mask);
+    ShapePipeline(std::string name, pennon_webgpu::RenderPipelineDescriptor base, bool background = true)
+        : name_(std::move(name)), base_(std::move(base)), background_(background) {}
+    // The variant of a mask state (none: no stencil); none when it is being
+    // compiled in the background (skip the draw). Never none without a compiler,
+    // outside a frame or for a recipe that is not compiled in the background.
+    const pennon_webgpu::RenderPipeline* get(const pennon_webgpu::Device& device, std::optional<MaskState> mask,
+                                             PipelineCompiler* compiler = nullptr);
+    // The variant, compiled here if needed (waiting for a compile running elsewhere).
+    const pennon_webgpu::RenderPipeline& compile(const pennon_webgpu::Device& device, std::optional<MaskState> mask);
+    bool compiled(std::optional<MaskState> mask) const;
     const std::string& name() const { return name_; }
+    bool background() const { return background_; }
     // Every variant: without a stencil attachment, then each mask state.
     void compile_all(const pennon_webgpu::Device& device);
     // The variant without a stencil attachment and the unmasked one.
     void compile_plain(const pennon_webgpu::Device& device);
 
 private:
+    static constexpr std::size_t kNone = 5;
+    struct Slot {
+        std::once_flag once;
+        std::atomic<bool> ready{false};
+        pennon_webgpu::RenderPipeline pipeline;
+        std::uint32_t sent_at = 0;
+    };
+    static std::size_t slot_of(std::optional<MaskState> mask) { return mask ? static_cast<std::size_t>(*mask) : kNone; }
+    bool masked_ready() const;
+
     std::string name_;
     pennon_webgpu::RenderPipelineDescriptor base_;
-    std::mutex lock_;
-    std::array<pennon_webgpu::RenderPipeline, 6> made_;  // by mask state, then none
+    bool background_;
+    std::array<Slot, 6> slots_;  // by mask state, then none
+    std::uint32_t masked_sent_at_ = 0;
+    std::uint32_t masked_refused_at_ = 0;
 };
 
 // The pipelines of one sample count and colour format.
 struct Pipelines {
     std::uint32_t sample_count = 1;
     pennon_webgpu::TextureFormat format = pennon_webgpu::TextureFormat::Rgba8Unorm;
-    std::unique_ptr<ShapePipeline> color, lines, gradient, gradient_stroke, bitmap_stroke, alpha_mask;
-    std::array<std::unique_ptr<ShapePipeline>, 5> bitmap;  // by TrivialBlend
+    std::shared_ptr<ShapePipeline> color, lines, gradient, gradient_stroke, bitmap_stroke, alpha_mask;
+    std::array<std::shared_ptr<ShapePipeline>, 5> bitmap;  // by TrivialBlend
 };
 
 struct DrawingState {

@@ -522,12 +522,15 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         if (!with_stencil) return std::nullopt;
         return mask_state;
     };
+    // False when the pipeline is still being compiled: the draw is skipped this frame.
     auto use_pipeline = [&](ShapePipeline& sp, std::optional<MaskState> as = std::nullopt) {
-        const RenderPipeline& rp = sp.get(device, as ? as : mask_of());
-        if (rp.get() != last_pipeline) {
-            pass.set_pipeline(rp);
-            last_pipeline = rp.get();
+        const RenderPipeline* rp = sp.get(device, as ? as : mask_of(), &d.pipeline_compiler);
+        if (!rp) return false;
+        if (rp->get() != last_pipeline) {
+            pass.set_pipeline(*rp);
+            last_pipeline = rp->get();
         }
+        return true;
     };
     auto use_group2 = [&](const BindGroup& g) {
         if (g.get() != last_group2) {
@@ -607,7 +610,7 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
             const std::uint32_t instance = use_transforms(c.transform);
             switch (c.kind) {
                 case DrawCmd::LineRect: {
-                    use_pipeline(*p.color);
+                    if (!use_pipeline(*p.color)) break;
                     use_vertex(state.quad.outline_ring, 0, 0);
                     use_index(state.quad.outline_ring_indices);
                     pass.draw_indexed(24, 1, 0, 0, instance);
@@ -615,14 +618,14 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                 }
                 case DrawCmd::Rect:
                 case DrawCmd::Line: {
-                    use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines);
+                    if (!use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines)) break;
                     use_vertex(state.quad.square_pos_color, 0, 0);
                     use_index(c.kind == DrawCmd::Rect ? state.quad.square_indices : state.quad.pair_indices);
                     pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : 2, 1, 0, 0, instance);
                     break;
                 }
                 case DrawCmd::Bitmap: {
-                    use_pipeline(*p.bitmap[0]);
+                    if (!use_pipeline(*p.bitmap[0])) break;
                     use_group2(c.binds);
                     if (c.covers) {
                         use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
@@ -671,10 +674,13 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                         const bool once = c.stroke_once && with_stencil && !masking && !draw.stroke_ranges.empty() &&
                                           (c.see_through || !draw.opaque_strokes);
                         if (!once) {
-                            use_pipeline(*sp);
-                            indices(0, count);
+                            if (use_pipeline(*sp)) indices(0, count);
                             continue;
                         }
+                        // The stroke pass needs three variants; without all of them the draw waits a frame.
+                        if (!use_pipeline(*sp, MaskState::DrawStrokeOnce) ||
+                            !use_pipeline(*sp, MaskState::ClearMaskStencil) || !use_pipeline(*sp))
+                            continue;
                         // Each stroke in turn: drawn where the stencil holds the content's
                         // reference, raising it; then its marks taken back without colour.
                         const auto content = static_cast<std::uint32_t>(depth);
