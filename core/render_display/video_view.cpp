@@ -13,7 +13,8 @@ std::optional<VideoView> swf_video_view(const pennon_display::DisplayObject& o) 
     const auto& def = (*swf)->definition;
     VideoView v;
     v.connected = r->stream.has_value();
-    if (r->decoded) v.frame = VideoFrame{r->decoded->picture.handle, r->decoded->picture.width, r->decoded->picture.height};
+    if (r->decoded)
+        v.frame = VideoFrame{r->decoded->picture.handle, r->decoded->picture.width, r->decoded->picture.height};
     v.smoothing = def.is_smoothed;
     v.expects_frame = def.codec != swf::types::VideoCodec::None;
     v.display_width = r->width_px;

@@ -71,8 +71,8 @@ struct Complaints final : pennon::log::Writer {
     std::vector<std::string> lines;
     void write(const pennon::log::Record& r) override {
         if (r.level < pennon::log::Level::Warn) return;
-        const bool ours = r.target.find("video") != std::string_view::npos ||
-                          r.target.find("display") != std::string_view::npos;
+        const bool ours =
+            r.target.find("video") != std::string_view::npos || r.target.find("display") != std::string_view::npos;
         if (r.level == pennon::log::Level::Warn && !ours) return;
         std::lock_guard lock(mutex);
         lines.push_back(std::string(r.target) + ": " + std::string(r.message));
@@ -92,8 +92,7 @@ TEST_P(Vp6Movie, PlaysEveryFrameAsFfmpegDecodesIt) {
     std::ifstream list(std::string(VP6_FIXTURES) + "/movies.txt");
     std::string name;
     int codec = 0, w = 0, h = 0, count = 0;
-    while (list >> name >> codec >> w >> h >> count && name != movie.name) {
-    }
+    while (list >> name >> codec >> w >> h >> count && name != movie.name) {}
     ASSERT_EQ(name, movie.name);
     const auto err = read_file(base + ".err");
     ASSERT_TRUE(err.empty()) << "ffmpeg: " << std::string(err.begin(), err.end());
@@ -138,10 +137,9 @@ TEST_P(Vp6Movie, PlaysEveryFrameAsFfmpegDecodesIt) {
         ASSERT_EQ(recording->decoded.back(), static_cast<std::uint32_t>(i));
 
         const std::uint8_t* f = reference.data() + static_cast<std::size_t>(i) * frame_bytes;
-        pennon_render::Bitmap want{std::vector<std::uint8_t>(f, f + frame_bytes), static_cast<std::uint32_t>(w),
-                                   static_cast<std::uint32_t>(h),
-                                   movie.alpha ? pennon_render::BitmapFormat::Yuva420p
-                                               : pennon_render::BitmapFormat::Yuv420p};
+        pennon_render::Bitmap want{
+            std::vector<std::uint8_t>(f, f + frame_bytes), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+            movie.alpha ? pennon_render::BitmapFormat::Yuva420p : pennon_render::BitmapFormat::Yuv420p};
         want.to_rgba();
         const auto& fb = raster->framebuffer();
         std::lock_guard guard(fb->lock);
