@@ -118,6 +118,7 @@ public:
 private:
     // Tops the cache up; false when fewer than n bits remain.
     bool fill(int n) {
+        if (bits_ >= n) return true;
         while (bits_ <= 56 && pos_ < src_.size()) {
             cache_ |= std::uint64_t{src_[pos_++]} << (56 - bits_);
             bits_ += 8;
@@ -136,12 +137,24 @@ struct VP6Huff {
     std::uint16_t codes[12] = {};
     std::uint8_t lengths[12] = {};
     std::uint8_t symbols = 0;
+    // By the next 8 bits: length << 8 | symbol for codes of up to 8 bits, 0
+    // where the code is longer.
+    std::uint16_t fast[256] = {};
 
     // Weights 1..255, 12 or 9 of them.
     void build(std::span<const std::uint8_t> weights);
 };
 
+// The symbol of a code longer than 8 bits starting the reader's next bits.
+std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tree);
+
 // The symbol whose code starts the reader's next bits.
-std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree);
+inline std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree) {
+    if (const std::uint16_t e = tree.fast[br.peek16() >> 8]; e != 0) {
+        if (auto r = br.skip(e >> 8); !r) return std::unexpected(r.error());
+        return e & 0xFF;
+    }
+    return read_huff_long(br, tree);
+}
 
 }  // namespace vp6_duck
