@@ -136,12 +136,14 @@ TEST(Vp6Allocations, NoneAfterStartUp) {
         pennon_video_software::decoder::vp6::Vp6Decoder d(c.options.alpha, w, h);
         Checksum sink;
         bool started = false;
-        const long start_up = allocations_in([&] { started = d.decode_frame_dyn({codec, frames[0].data, 0}, sink).has_value(); });
+        const long start_up = allocations_in([&] {
+            started = d.decode_frame_dyn({codec, frames[0].data, 0}, sink).has_value();
+        });
         ASSERT_TRUE(started);
         // The pool's pictures and the output buffer: the count sees them.
         EXPECT_GE(start_up, c.options.alpha ? 4 : 3);
-        const std::vector<std::uint8_t> skip = c.options.alpha ? std::vector<std::uint8_t>{0, 0, 0}
-                                                               : std::vector<std::uint8_t>{};
+        const std::vector<std::uint8_t> skip =
+            c.options.alpha ? std::vector<std::uint8_t>{0, 0, 0} : std::vector<std::uint8_t>{};
         bool all_decoded = true;
         const long later = allocations_in([&] {
             for (std::size_t i = 1; i < frames.size(); ++i) {
