@@ -144,16 +144,16 @@ void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride) {
 }
 
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength) {
+    // Without branches on the pixels: an unchanged pair is written back as it was.
     for (int i = 0; i < 12; ++i, px += stride) {
         const int a = px[-2 * step], b = px[-step], c = px[0], d = px[step];
-        int delta = ((a - d) + 3 * (c - b) + 4) >> 3;
+        const int delta = ((a - d) + 3 * (c - b) + 4) >> 3;
         const int mag = delta < 0 ? -delta : delta;
-        if (mag >= 2 * strength) continue;
-        if (mag >= strength) delta = delta >= 0 ? 2 * strength - delta : -2 * strength - delta;
-        if (delta != 0) {
-            px[-step] = clamp255(b + delta);
-            px[0] = clamp255(c - delta);
-        }
+        const int folded = delta >= 0 ? 2 * strength - delta : -2 * strength - delta;
+        int v = mag >= strength ? folded : delta;
+        v = mag >= 2 * strength ? 0 : v;
+        px[-step] = clamp255(b + v);
+        px[0] = clamp255(c - v);
     }
 }
 
