@@ -301,7 +301,7 @@ void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::t
         if (auto set = interactive_handlers().morph_shape_set_ratio; set && o.kind() == Kind::MorphShape)
             set(o, *place.ratio);
         invalidate_cached_bitmap(o);
-        // A video seeks to the ratio with the video objects.
+        if (o.kind() == Kind::Video) seek_video(ctx, o, *place.ratio);
     }
     if (place.is_bitmap_cached) {
         o.base_mut().set(flag::CACHE_AS_BITMAP, *place.is_bitmap_cached);

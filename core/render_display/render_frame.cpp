@@ -9,6 +9,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
+#include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/render_upkeep.hpp"
 #include "core/seams/stage_renderer.hpp"
@@ -101,6 +102,11 @@ void render_frame(const pennon_display::DisplayObject& stage, pennon_render::Ren
     renderer.submit_frame(background, std::move(commands), {});
 }
 
-std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() { return std::make_unique<DisplayStageRenderer>(); }
+std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() {
+    // Embedded video streams draw their decoded pictures unless a library
+    // holding other sources put in its own view.
+    if (!kind_views().video) kind_views().video = &swf_video_view;
+    return std::make_unique<DisplayStageRenderer>();
+}
 
 }  // namespace pennon_render_display

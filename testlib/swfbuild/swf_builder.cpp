@@ -596,6 +596,19 @@ TagStream& TagStream::define_sprite(std::uint16_t id, const TagStream& sprite) {
     return raw(39, w.data());
 }
 
+TagStream& TagStream::define_video_stream(std::uint16_t id, std::uint16_t num_frames, std::uint16_t width,
+                                          std::uint16_t height, std::uint8_t codec, std::uint8_t deblocking) {
+    ByteWriter w;
+    w.u16(id).u16(num_frames).u16(width).u16(height).u8(static_cast<std::uint8_t>((deblocking & 7) << 1)).u8(codec);
+    return raw(60, w.data());
+}
+
+TagStream& TagStream::video_frame(std::uint16_t stream_id, std::uint16_t frame, std::span<const std::uint8_t> data) {
+    ByteWriter w;
+    w.u16(stream_id).u16(frame).bytes(data);
+    return raw(61, w.data(), true);
+}
+
 Bytes define_button_2_body(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
                            const std::vector<ButtonActionSpec>& actions, bool track_as_menu) {
     ByteWriter w;

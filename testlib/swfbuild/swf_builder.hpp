@@ -318,6 +318,11 @@ public:
     TagStream& define_sprite(std::uint16_t id, const TagStream& sprite);
     TagStream& define_button_2(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
                                const std::vector<ButtonActionSpec>& actions = {});
+    // DefineVideoStream (deblocking 0-7, smoothing off) and one VideoFrame
+    // tag carrying a frame's data as the codec's packet in a SWF holds it.
+    TagStream& define_video_stream(std::uint16_t id, std::uint16_t num_frames, std::uint16_t width,
+                                   std::uint16_t height, std::uint8_t codec, std::uint8_t deblocking = 0);
+    TagStream& video_frame(std::uint16_t stream_id, std::uint16_t frame, std::span<const std::uint8_t> data);
     TagStream& end();
 
     std::uint16_t frames() const { return frames_; }

@@ -8,7 +8,11 @@ namespace vp6_duck {
 
 using namespace tables;
 
-int decode_token_bc(BoolCoder& bc, const std::uint8_t* probs, std::uint8_t p34, bool is_dc, bool zero_coded) {
+namespace {
+
+// Inlined into the block loop; the exported forms below are for the tests.
+[[gnu::always_inline]] inline int token_bc(BoolCoder& bc, const std::uint8_t* probs, std::uint8_t p34, bool is_dc,
+                                           bool zero_coded) {
     if (zero_coded && !bc.read_with_prob(probs[0])) {
         if (is_dc) return 0;
         return bc.read_with_prob(probs[1]) ? 0 : kTokenEob;
@@ -19,7 +23,7 @@ int decode_token_bc(BoolCoder& bc, const std::uint8_t* probs, std::uint8_t p34, 
     return bc.read_with_prob(p34) ? 4 : 3;
 }
 
-int expand_token_bc(BoolCoder& bc, const std::uint8_t* probs, int token) {
+[[gnu::always_inline]] inline int expand_bc(BoolCoder& bc, const std::uint8_t* probs, int token) {
     if (token == 0) return 0;
     int value;
     if (token < kTokenLarge) {
@@ -37,7 +41,7 @@ int expand_token_bc(BoolCoder& bc, const std::uint8_t* probs, int token) {
     return bc.read_bool() ? -value : value;
 }
 
-int zero_run_bc(BoolCoder& bc, const std::uint8_t* z) {
+[[gnu::always_inline]] inline int run_bc(BoolCoder& bc, const std::uint8_t* z) {
     if (!bc.read_with_prob(z[0])) {
         if (!bc.read_with_prob(z[1])) return bc.read_with_prob(z[2]) ? 1 : 0;
         return bc.read_with_prob(z[3]) ? 3 : 2;
@@ -51,29 +55,43 @@ int zero_run_bc(BoolCoder& bc, const std::uint8_t* z) {
     return run;
 }
 
-std::expected<void, DecoderError> decode_block(BoolCoder& bc, std::int16_t coeffs[64], const ModelSet& m, BlockState& s,
-                                               int kind) {
+}  // namespace
+
+int decode_token_bc(BoolCoder& bc, const std::uint8_t* probs, std::uint8_t p34, bool is_dc, bool zero_coded) {
+    return token_bc(bc, probs, p34, is_dc, zero_coded);
+}
+int expand_token_bc(BoolCoder& bc, const std::uint8_t* probs, int token) { return expand_bc(bc, probs, token); }
+int zero_run_bc(BoolCoder& bc, const std::uint8_t* z) { return run_bc(bc, z); }
+
+std::expected<void, DecoderError> decode_block(BoolCoder& coder, std::int16_t coeffs[64], const ModelSet& m,
+                                               BlockState& s, int kind) {
+    // A local copy keeps the coder's state in registers across the stores.
+    BoolCoder bc = coder;
     const int c = s.left_ctx[s.ctx_row] + s.above_ctx;
-    const int dc_token = decode_token_bc(bc, m.dc_token_probs[kind][c], m.dc_value_probs[kind][5], true, true);
-    const int dc = expand_token_bc(bc, m.dc_value_probs[kind], dc_token);
+    const int dc_token = token_bc(bc, m.dc_token_probs[kind][c], m.dc_value_probs[kind][5], true, true);
+    const int dc = expand_bc(bc, m.dc_value_probs[kind], dc_token);
     coeffs[0] = static_cast<std::int16_t>(dc);
     int idx = 1;
     int last = dc;
     while (idx < 64) {
         const int mode = std::min(last < 0 ? -last : last, 2);
         const std::uint8_t* probs = m.ac_value_probs[kind][mode][kCoefBand[idx]];
-        const int token = decode_token_bc(bc, probs, probs[5], false, idx == 1 || last != 0);
+        const int token = token_bc(bc, probs, probs[5], false, idx == 1 || last != 0);
         if (token == kTokenEob) break;
-        const int value = expand_token_bc(bc, probs, token);
+        const int value = expand_bc(bc, probs, token);
         coeffs[m.coef_order[idx]] = static_cast<std::int16_t>(value * s.ac_quant);
         const int at = idx;
         ++idx;
         last = value;
         if (value == 0) {
-            idx += zero_run_bc(bc, m.zero_run_probs[at >= 6 ? 1 : 0]);
-            if (idx > 64) return std::unexpected(DecoderError::InvalidData);
+            idx += run_bc(bc, m.zero_run_probs[at >= 6 ? 1 : 0]);
+            if (idx > 64) {
+                coder = bc;
+                return std::unexpected(DecoderError::InvalidData);
+            }
         }
     }
+    coder = bc;
     s.left_ctx[s.ctx_row] = s.above_ctx = coeffs[0] != 0 ? 1 : 0;
     s.block_end[s.ctx_row] = idx;
     return {};

@@ -21,29 +21,27 @@ public:
         if (src.size() < 4) return std::unexpected(DecoderError::ShortData);
         BoolCoder c;
         c.src_ = src.data();
-        c.len_ = src.size();
-        c.pos_ = 4;
-        c.value_ = std::uint32_t{src[0]} << 24 | std::uint32_t{src[1]} << 16 | std::uint32_t{src[2]} << 8 | src[3];
+        c.end_ = src.data() + src.size();
+        c.count_ = -8;
+        c.fill();
         return c;
     }
 
+    // Branch-free on the decoded bit: with coded data the bits are what is
+    // least predictable.
     [[gnu::always_inline]] bool read_with_prob(std::uint8_t p) {
         const int s = std::countl_zero(range_) & 7;
         range_ <<= s;
         value_ <<= s;
-        bit_count_ -= s;
-        if (bit_count_ <= 0 && pos_ < len_) {
-            value_ |= std::uint32_t{src_[pos_++]} << -bit_count_;
-            bit_count_ += 8;
-        }
+        count_ -= s;
+        if (count_ < 0) [[unlikely]]
+            fill();
         const std::uint32_t split = 1 + (((range_ - 1) * p) >> 8);
-        if (value_ < split << 24) {
-            range_ = split;
-            return false;
-        }
-        range_ -= split;
-        value_ -= split << 24;
-        return true;
+        const std::uint64_t big = std::uint64_t{split} << 56;
+        const bool bit = value_ >= big;
+        range_ = bit ? range_ - split : split;
+        value_ = bit ? value_ - big : value_;
+        return bit;
     }
     bool read_bool() { return read_with_prob(128); }
     std::uint32_t read_bits(int n) {
@@ -58,17 +56,38 @@ public:
     void advance_bytes(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             value_ <<= 8;
-            if (pos_ < len_) value_ |= src_[pos_++];
+            count_ -= 8;
+            if (count_ < 0) fill();
         }
     }
 
 private:
+    // The top 8 + count_ bits of value_ are data (zeros past the end): the
+    // window compared with the split, then the bits still to come.
+    [[gnu::noinline]] void fill() {
+        if (end_ - src_ >= 8) {
+            // Whole bytes that fit below the valid bits, in one load.
+            const int bytes = (56 - count_) >> 3;
+            std::uint64_t next = 0;
+            for (int i = 0; i < 8; ++i) next = next << 8 | src_[i];
+            value_ |= (next >> (64 - 8 * bytes)) << (48 - count_ - 8 * (bytes - 1));
+            src_ += bytes;
+            count_ += 8 * bytes;
+            return;
+        }
+        while (count_ <= 48 && src_ < end_) {
+            value_ |= std::uint64_t{*src_++} << (48 - count_);
+            count_ += 8;
+        }
+        // Past the end only zeros come: never ask again.
+        if (src_ == end_) count_ += 1 << 30;
+    }
+
     const std::uint8_t* src_ = nullptr;
-    std::size_t len_ = 0;
-    std::size_t pos_ = 0;
-    std::uint32_t value_ = 0;
+    const std::uint8_t* end_ = nullptr;
+    std::uint64_t value_ = 0;
     std::uint32_t range_ = 255;
-    std::int32_t bit_count_ = 8;
+    std::int32_t count_ = 0;
 };
 
 class BitReader {
@@ -99,6 +118,7 @@ public:
 private:
     // Tops the cache up; false when fewer than n bits remain.
     bool fill(int n) {
+        if (bits_ >= n) return true;
         while (bits_ <= 56 && pos_ < src_.size()) {
             cache_ |= std::uint64_t{src_[pos_++]} << (56 - bits_);
             bits_ += 8;
@@ -117,12 +137,24 @@ struct VP6Huff {
     std::uint16_t codes[12] = {};
     std::uint8_t lengths[12] = {};
     std::uint8_t symbols = 0;
+    // By the next 8 bits: length << 8 | symbol for codes of up to 8 bits, 0
+    // where the code is longer.
+    std::uint16_t fast[256] = {};
 
     // Weights 1..255, 12 or 9 of them.
     void build(std::span<const std::uint8_t> weights);
 };
 
+// The symbol of a code longer than 8 bits starting the reader's next bits.
+std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tree);
+
 // The symbol whose code starts the reader's next bits.
-std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree);
+inline std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree) {
+    if (const std::uint16_t e = tree.fast[br.peek16() >> 8]; e != 0) {
+        if (auto r = br.skip(e >> 8); !r) return std::unexpected(r.error());
+        return e & 0xFF;
+    }
+    return read_huff_long(br, tree);
+}
 
 }  // namespace vp6_duck

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "video/vp6/entropy.hpp"
@@ -50,9 +51,16 @@ void VP6Huff::build(std::span<const std::uint8_t> weights) {
         lo += 2;
     }
     get_codes(*this, nodes, count - 1, 0, 0);
+    std::fill(std::begin(fast), std::end(fast), 0);
+    for (int s = 0; s < n; ++s) {
+        const int len = lengths[s];
+        if (len == 0 || len > 8) continue;
+        const int first = codes[s] << (8 - len);
+        for (int i = 0; i < 1 << (8 - len); ++i) fast[first + i] = static_cast<std::uint16_t>(len << 8 | s);
+    }
 }
 
-std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree) {
+std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tree) {
     const std::uint32_t peek = br.peek16();
     for (int s = 0; s < tree.symbols; ++s) {
         const int len = tree.lengths[s];

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "strata/common/simd/level.hpp"
+#include "video/vp6/recon_level.hpp"
+
 namespace vp6_duck {
 
 namespace {
@@ -58,7 +61,41 @@ inline void idct_1d(const std::int32_t s[8], std::int32_t out[8]) {
 
 inline std::uint8_t clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+struct Kernels {
+    decltype(&fallback::idct) idct;
+    decltype(&fallback::bilinear_8x8) bilinear;
+    decltype(&fallback::bicubic_8x8) bicubic;
+};
+
+Kernels kernels_of(strata_common::simd::Level level) {
+    switch (level) {
+        case strata_common::simd::Level::Avx2: return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8};
+        case strata_common::simd::Level::Sse42: return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8};
+        case strata_common::simd::Level::Fallback: break;
+    }
+    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8};
+}
+
+// The kernels of this processor's level, chosen once.
+const Kernels& kernels() {
+    static const Kernels k = kernels_of(strata_common::simd::detect());
+    return k;
+}
+
 }  // namespace
+
+void vp_idct(std::int16_t block[64]) { kernels().idct(block); }
+
+void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy) {
+    kernels().bilinear(src, dst, stride, fx, fy);
+}
+
+void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
+                 int fy) {
+    kernels().bicubic(src, dst, stride, taps[fx], taps[fy], fx, fy);
+}
+
+namespace plain {
 
 void vp_idct(std::int16_t block[64]) {
     std::int32_t tmp[64];
@@ -81,6 +118,8 @@ void vp_idct(std::int16_t block[64]) {
         for (int i = 0; i < 8; ++i) block[8 * i + c] = static_cast<std::int16_t>(o[i]);
     }
 }
+
+}  // namespace plain
 
 std::int16_t idct_dc_value(std::int16_t dc) { return static_cast<std::int16_t>((M(C4, M(C4, dc)) + 8) >> 4); }
 
@@ -105,22 +144,24 @@ void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride) {
 }
 
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength) {
+    // Without branches on the pixels: an unchanged pair is written back as it was.
     for (int i = 0; i < 12; ++i, px += stride) {
         const int a = px[-2 * step], b = px[-step], c = px[0], d = px[step];
-        int delta = ((a - d) + 3 * (c - b) + 4) >> 3;
+        const int delta = ((a - d) + 3 * (c - b) + 4) >> 3;
         const int mag = delta < 0 ? -delta : delta;
-        if (mag >= 2 * strength) continue;
-        if (mag >= strength) delta = delta >= 0 ? 2 * strength - delta : -2 * strength - delta;
-        if (delta != 0) {
-            px[-step] = clamp255(b + delta);
-            px[0] = clamp255(c - delta);
-        }
+        const int folded = delta >= 0 ? 2 * strength - delta : -2 * strength - delta;
+        int v = mag >= strength ? folded : delta;
+        v = mag >= 2 * strength ? 0 : v;
+        px[-step] = clamp255(b + v);
+        px[0] = clamp255(c - v);
     }
 }
 
 void copy_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride) {
     for (int r = 0; r < 8; ++r, src += 16, dst += stride) std::copy_n(src, 8, dst);
 }
+
+namespace plain {
 
 void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy) {
     if (fy == 0) {
@@ -165,5 +206,7 @@ void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride,
     for (int r = 0; r < 8; ++r, dst += stride)
         for (int c = 0; c < 8; ++c) dst[c] = tap(taps[fy], t + 8 * (r + 1) + c, 8);
 }
+
+}  // namespace plain
 
 }  // namespace vp6_duck

@@ -7,7 +7,8 @@
 
 namespace vp6_duck {
 
-// In place; 64 coefficients in raster order.
+// In place; 64 coefficients in raster order. The transform and the
+// sub-pixel filters run at the processor's SIMD level.
 void vp_idct(std::int16_t block[64]);
 // The value every pixel of a DC-only block gets.
 std::int16_t idct_dc_value(std::int16_t dc);
@@ -27,5 +28,14 @@ void copy_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride);
 void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);
 void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
                  int fy);
+
+// The plain forms of the kernels above that have SIMD forms: the reference
+// every level equals.
+namespace plain {
+void vp_idct(std::int16_t block[64]);
+void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);
+void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
+                 int fy);
+}  // namespace plain
 
 }  // namespace vp6_duck

@@ -1,0 +1,1 @@
+#include "video/vp6/recon_body.inc"

@@ -1,0 +1,29 @@
+#pragma once
+// Per-level kernels of reconstruction (internal to recon.cpp), one body
+// (recon_body.inc) compiled once per SIMD level; strata/common/simd/level.hpp
+// tells how levels are split. Each equals its plain form in recon.cpp bit for
+// bit.
+#include <cstddef>
+#include <cstdint>
+
+namespace vp6_duck {
+
+#define VP6_RECON_KERNELS                                                                                    \
+    void idct(std::int16_t* block);                                                                          \
+    void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);       \
+    void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t* tx, \
+                     const std::int16_t* ty, int fx, int fy);
+
+namespace fallback {
+VP6_RECON_KERNELS
+}
+namespace sse42 {
+VP6_RECON_KERNELS
+}
+namespace avx2 {
+VP6_RECON_KERNELS
+}
+
+#undef VP6_RECON_KERNELS
+
+}  // namespace vp6_duck
