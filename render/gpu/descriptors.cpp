@@ -1,6 +1,7 @@
 #include "render/gpu/descriptors.hpp"
 
 #include "base/log.hpp"
+#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/pipeline_cache.hpp"
