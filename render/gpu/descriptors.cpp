@@ -1,6 +1,7 @@
 #include "render/gpu/descriptors.hpp"
 
 #include "base/log.hpp"
+#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/pipeline_cache.hpp"
@@ -125,9 +126,11 @@ bool Descriptors::check_memory(const std::function<void()>& work) {
 
 namespace descriptors {
 void unexpected_error(std::string_view error) {
-    static std::atomic<std::uint64_t> count{0};
-    std::uint64_t n = count.fetch_add(1) + 1;
-    if (n <= 10 || std::has_single_bit(n)) PENNON_ERROR(kTarget, "gpu error ({} so far): {}", n, error);
+    static std::atomic<std::uint32_t> count{0};
+    const std::uint32_t before = count.fetch_add(1);
+    // The first ten, then the ones after a power of two: the 17th, the 33rd, ...
+    if (before < 10 || std::has_single_bit(before))
+        PENNON_ERROR(kTarget, "pennon_webgpu error ({} so far): {}", before + 1, error);
 }
 }  // namespace descriptors
 

@@ -24,6 +24,7 @@ namespace pennon_render_gpu {
 struct DrawingState;
 class PipelineCacheFile;
 struct Unverified;
+struct BitmapSamplers;
 
 // Every blocking wait on the GPU gives up after this; the device then counts as lost.
 inline constexpr std::chrono::seconds kGpuWaitLimit{2};
@@ -112,6 +113,8 @@ public:
     // On a replacement device set: what carries over from the lost one.
     void keep_pipeline_settings_of(const Descriptors& old);
     const std::string& pipeline_cache_path() const { return options_.pipeline_cache_path; }
+    // Every bitmap sampler of the device, made on first use.
+    const BitmapSamplers& bitmap_samplers();
 
     // When the device last ran out of memory.
     std::optional<pennon_platform::Instant> ran_out_at() const { return loss_cells->ran_out_at(); }
@@ -147,6 +150,8 @@ private:
     Options options_;
     std::once_flag unverified_once_;
     bool index_per_draw_ = false, axis_snap_ = false, cache_twin_pool_ = true;
+    std::once_flag samplers_once_;
+    std::unique_ptr<BitmapSamplers> samplers_;
     std::once_flag high_once_;
     std::atomic<bool> high_decided_{false};
     std::uint32_t high_count_ = 4;

@@ -2,6 +2,7 @@
 #include "render/gpu/reports.hpp"
 
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/tessellate_mesh.hpp"
 
 #include <cstring>
@@ -260,11 +261,10 @@ DrawingState& drawing_state(Descriptors& d) {
         s->mask_fs = module(device, mask_frag);
         s->copy_vs = module(device, copy_vert);
         s->copy_fs = module(device, copy_frag);
+        const BitmapSamplers& bitmap = d.bitmap_samplers();
         for (bool repeat : {true, false})
             for (bool linear : {true, false})
-                s->samplers[sampler_index(repeat, linear)] =
-                    device.create_sampler({repeat ? AddressMode::Repeat : AddressMode::ClampToEdge,
-                                           linear ? FilterMode::Linear : FilterMode::Nearest});
+                s->samplers[sampler_index(repeat, linear)] = bitmap.pick(linear, repeat, repeat);
         s->quad = make_quad(device);
         d.drawing = std::move(s);
     });

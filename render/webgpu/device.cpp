@@ -491,10 +491,15 @@ Sampler Device::create_sampler(const SamplerDescriptor& desc) const {
     sampler->device = impl_;
     VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     info.magFilter = info.minFilter = desc.filter == FilterMode::Linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = info.addressModeV = info.addressModeW =
-        desc.address == AddressMode::Repeat ? VK_SAMPLER_ADDRESS_MODE_REPEAT : VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.maxLod = 0.25f;
+    info.mipmapMode =
+        desc.mipmap == FilterMode::Linear ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    auto mode = [](AddressMode m) {
+        return m == AddressMode::Repeat ? VK_SAMPLER_ADDRESS_MODE_REPEAT : VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    };
+    info.addressModeU = mode(desc.address);
+    info.addressModeV = mode(desc.address_v.value_or(desc.address));
+    info.addressModeW = mode(desc.address_w.value_or(desc.address));
+    info.maxLod = desc.lod_max;
     if (vkCreateSampler(impl_->device, &info, nullptr, &sampler->sampler) != VK_SUCCESS) {
         sampler->sampler = VK_NULL_HANDLE;
         impl_->raise(ErrorKind::OutOfMemory, "The sampler could not be made");

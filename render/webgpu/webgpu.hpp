@@ -207,8 +207,11 @@ struct TextureDescriptor {
 enum class AddressMode : std::uint8_t { ClampToEdge, Repeat };
 enum class FilterMode : std::uint8_t { Nearest, Linear };
 struct SamplerDescriptor {
-    AddressMode address = AddressMode::ClampToEdge;
+    AddressMode address = AddressMode::ClampToEdge;  // u, and v and w unless given
     FilterMode filter = FilterMode::Nearest;
+    std::optional<AddressMode> address_v, address_w;
+    FilterMode mipmap = FilterMode::Nearest;
+    float lod_max = 0.25f;
 };
 
 enum ShaderStage : std::uint32_t { StageVertex = 1, StageFragment = 2, StageCompute = 4 };

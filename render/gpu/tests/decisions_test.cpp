@@ -1,6 +1,7 @@
 #include "base/tests/capture.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/sample_counts.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/pipelines.hpp"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,43 @@ TEST(DeviceDecisions, AReplacementKeepsWhatCarriesOver) {
         EXPECT_EQ(next->background_pipelines.load(), on) << value;
     }
     unsetenv("PENNON_BACKGROUND_PIPELINES");
+}
+
+}  // namespace
+}  // namespace pennon_render_gpu
+
+namespace pennon_render_gpu {
+namespace {
+
+TEST(BitmapSamplersTest, EverySamplerIsMadeWithTheSet) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    const auto& s = d->bitmap_samplers();
+    EXPECT_EQ(&s, &d->bitmap_samplers());
+    const pennon_webgpu::Sampler* fixed[] = {&s.repeating_linear,        &s.repeating_nearest,
+                                             &s.clamped_linear,          &s.clamped_nearest,
+                                             &s.clamp_u_repeat_v_linear, &s.clamp_u_repeat_v_nearest,
+                                             &s.repeat_u_clamp_v_linear, &s.repeat_u_clamp_v_nearest};
+    std::set<const void*> distinct;
+    for (const auto* f : fixed) {
+        ASSERT_TRUE(static_cast<bool>(*f));
+        distinct.insert(f->get());
+    }
+    EXPECT_EQ(distinct.size(), 8u);
+    using pennon_webgpu::AddressMode;
+    EXPECT_EQ(s.by_config.size(), 16u);
+    for (std::uint8_t level : {2, 4, 8, 16})
+        for (auto u : {AddressMode::ClampToEdge, AddressMode::Repeat})
+            for (auto v : {AddressMode::ClampToEdge, AddressMode::Repeat})
+                EXPECT_TRUE(s.by_config.contains(GpuSamplerConfig{level, u, v})) << int(level);
+    EXPECT_FALSE(s.by_config.contains(GpuSamplerConfig{3, AddressMode::Repeat, AddressMode::Repeat}));
+    EXPECT_EQ(s.pick(true, false, true).get(), s.clamp_u_repeat_v_linear.get());
+    EXPECT_EQ(s.pick(false, true, false).get(), s.repeat_u_clamp_v_nearest.get());
+    EXPECT_EQ(s.pick(false, true, true).get(), s.repeating_nearest.get());
+    // The drawing state binds the same four, without making its own.
+    auto& state = drawing_state(*d);
+    EXPECT_EQ(state.samplers[sampler_index(true, true)].get(), s.repeating_linear.get());
+    EXPECT_EQ(state.samplers[sampler_index(false, false)].get(), s.clamped_nearest.get());
 }
 
 }  // namespace
