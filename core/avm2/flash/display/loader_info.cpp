@@ -95,8 +95,9 @@ Result<Value> get_loader_info(Context& cx, Value self, Args) {
     auto root = api::script_root(*d);
     if (!root) return Value::null();
     auto& ctx = update_context(cx);
-    const bool root_movie = root->kind() == pennon_display::Kind::Stage ||
-                            (root->kind() == pennon_display::Kind::MovieClip && root->base().movie == ctx.root.root_movie);
+    const bool root_movie =
+        root->kind() == pennon_display::Kind::Stage ||
+        (root->kind() == pennon_display::Kind::MovieClip && root->base().movie == ctx.root.root_movie);
     if (!root_movie) return Value::null();
     auto li = root_loader_info(ctx, cx);
     return li ? Value::object(*li) : Value::null();
@@ -120,10 +121,12 @@ std::optional<avm2::Object> root_loader_info(pennon_core::UpdateContext& ctx, av
     }
     auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
     if (!uncaught) {
-        PENNON_ERROR(kTarget, "Could not make the root movie's LoaderInfo: {}", avm2::describe_error(m, uncaught.error()));
+        PENNON_ERROR(kTarget, "Could not make the root movie's LoaderInfo: {}",
+                     avm2::describe_error(m, uncaught.error()));
         return std::nullopt;
     }
-    const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), ctx.root.root_movie, *uncaught);
+    const auto data =
+        pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), ctx.root.root_movie, *uncaught);
     const avm2::Object o{avm2::ObjectKind::LoaderInfoObject, data};
     stage.write(ctx.mc).loader_info = o.ptr.erase();
     return o;

@@ -39,7 +39,8 @@ TEST(FlashErrorTable, EveryFailureAsScriptsSeeIt) {
         "blendMode = Normal: ArgumentError 2008 Error #2008: Parameter blendMode must be one of the accepted values.",
         "scale9Grid beyond the bounds: ArgumentError 2004 Error #2004: One of the parameters is invalid.",
         "scale9Grid of nothing drawn: ArgumentError 2004 Error #2004: One of the parameters is invalid.",
-        "name of a timeline child: IllegalOperationError 2078 Error #2078: The name property of a Timeline-placed object cannot "
+        "name of a timeline child: IllegalOperationError 2078 Error #2078: The name property of a Timeline-placed "
+        "object cannot "
         "be modified.",
         "metaData = null: TypeError 2007 Error #2007: Parameter metaData must be non-null.",
         "hitTestObject(null): TypeError 2007 Error #2007: Parameter obj must be non-null.",

@@ -36,18 +36,15 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& bytes) {
 }
 
 const std::vector<std::string> kFields = {
-    "same object true stage's null",
-    "url true",
-    "swfVersion 10 actionScriptVersion 3",
-    "frameRate 24 size 100x80",
+    "same object true stage's null",    "url true", "swfVersion 10 actionScriptVersion 3", "frameRate 24 size 100x80",
     "content is root true loader null",
 };
 
 TEST(FlashLoaderInfo, AWholeMovieSaysInitProgressAndCompleteAfterItsFirstFrame) {
     std::vector<std::string> want = kFields;
-    for (const char* line : {"loading false", "parameters 0", "exitFrame", "init",
-                             "progress all rising true total true field true",
-                             "complete at frame 1 of 5 target true loaded true", "exitFrame", "exitFrame"})
+    for (const char* line :
+         {"loading false", "parameters 0", "exitFrame", "init", "progress all rising true total true field true",
+          "complete at frame 1 of 5 target true loaded true", "exitFrame", "exitFrame"})
         want.emplace_back(line);
     EXPECT_EQ(run(streamed_movie()), want);
 }

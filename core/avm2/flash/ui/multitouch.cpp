@@ -24,7 +24,8 @@ Result<Value> set_input_mode(Context& cx, Value, Args args) {
             return Value::undefined();
         }
     }
-    return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2008, {pennon_wstr::WStr::from_latin1("inputMode")}));
+    return avm2::fail(
+        avm2::Error::make(avm2::ErrorClass::ArgumentError, 2008, {pennon_wstr::WStr::from_latin1("inputMode")}));
 }
 
 Result<Value> get_map_touch_to_mouse(Context& cx, Value, Args) {
