@@ -76,7 +76,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     auto absolute = std::filesystem::absolute(options.movie, ec);
     auto url = pennon_core::url_from_file_path(absolute);
     if (!url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
-    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), {},
+    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), options.parameters,
                                 [&](const swf::HeaderExt& header) { h->header_frames_ = header.header.num_frames; });
     // The null navigator's loads never wait.
     auto polled = load.poll(pennon::Waker{});

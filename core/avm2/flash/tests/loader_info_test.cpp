@@ -42,17 +42,18 @@ const std::vector<std::string> kFields = {
 
 TEST(FlashLoaderInfo, AWholeMovieSaysInitProgressAndCompleteAfterItsFirstFrame) {
     std::vector<std::string> want = kFields;
-    for (const char* line :
-         {"loading false", "parameters 0", "exitFrame", "init", "progress all rising true total true field true",
-          "complete at frame 1 of 5 target true loaded true", "exitFrame", "exitFrame"})
+    for (const char* line : {"loading false", "parameters  fresh true", "exitFrame", "init",
+                             "progress all rising true total true field true",
+                             "complete at frame 1 of 5 target true loaded true", "exitFrame", "exitFrame"})
         want.emplace_back(line);
     EXPECT_EQ(run(streamed_movie()), want);
 }
 
-// The preload step's "progress" while the root's bytes are still coming
-// (a file the fake clock always preloads whole, so the step is driven here):
-// it reaches the document's listener as a ProgressEvent with the counts.
-TEST(FlashLoaderInfo, PreloadProgressReachesTheRootsListeners) {
+// The movie's parameters as a new object each read; and the preload step's
+// "progress" while the root's bytes are still coming (a file the fake clock
+// always preloads whole, so the step is driven here): it reaches the
+// document's listener as a ProgressEvent with the counts.
+TEST(FlashLoaderInfo, ParametersAndPreloadProgress) {
     const auto bytes = streamed_movie();
     testlib::TempFolder dir("flash-loader-info");
     const auto path = dir.path / "streamed.swf";
@@ -61,12 +62,16 @@ TEST(FlashLoaderInfo, PreloadProgressReachesTheRootsListeners) {
     auto lines = std::make_shared<std::vector<std::string>>();
     pennon_loading::testing::HeadlessOptions options;
     options.movie = path;
+    // A later pair of a name replaces the earlier one's value.
+    options.parameters = {{"level", "3"}, {"name", "Ann Lee"}, {"level", "4"}, {"a.b", "dotted"}};
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
     options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
     auto opened = pennon_loading::testing::Headless::open(options);
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     h.step();
+    ASSERT_GE(lines->size(), 7u);
+    EXPECT_EQ((*lines)[6], "parameters a.b=dotted level=4 name=Ann Lee fresh true");
     lines->clear();
     const auto size = static_cast<std::uint32_t>(bytes.size());
     h.player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {

@@ -18,7 +18,10 @@ class LoaderInfoEvents {
         out("frameRate " + info.frameRate + " size " + info.width + "x" + info.height);
         out("content is root " + (info.content == root) + " loader " + info.loader);
         out("loading " + (info.bytesLoaded > 0 && info.bytesLoaded < info.bytesTotal));
-        out("parameters " + Reflect.fields(info.parameters).length);
+        var names = Reflect.fields(info.parameters);
+        names.sort(Reflect.compare);
+        out("parameters " + [for (n in names) n + "=" + Reflect.field(info.parameters, n)].join(" ")
+            + " fresh " + (info.parameters != info.parameters));
         var last = 0;
         info.addEventListener("progress", function(e:ProgressEvent) {
             var rising = e.bytesLoaded > last && e.bytesLoaded <= e.bytesTotal;
