@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 83;
-inline constexpr uint32_t kScriptCount = 111;
+inline constexpr uint32_t kClassCount = 87;
+inline constexpr uint32_t kScriptCount = 115;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -68,39 +68,43 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.display::LoaderInfo", 47, 63},
     {"flash.display::Bitmap", 48, 64},
     {"flash.utils::ByteArray", 49, 65},
-    {"Number", 50, 66},
-    {"flash.utils::Timer", 51, 67},
-    {"flash.geom::ColorTransform", 52, 68},
-    {"String", 53, 69},
-    {"TypeError", 54, 70},
-    {"flash.display::Loader", 55, 71},
-    {"flash.utils::CompressionAlgorithm", 56, 72},
-    {"EvalError", 57, 73},
-    {"flash.events::HTTPStatusEvent", 58, 74},
-    {"flash.system::ApplicationDomain", 59, 75},
-    {"flash.display::Sprite", 60, 76},
-    {"flash.display::GradientType", 61, 77},
-    {"flash.errors::StackOverflowError", 62, 78},
-    {"flash.errors::ScriptTimeoutError", 63, 79},
-    {"XMLList", 64, 83},
-    {"__AS3__.vec::Vector$double", 65, 84},
-    {"Namespace", 66, 85},
-    {"__AS3__.vec::Vector", 67, 89},
-    {"flash.display::MovieClip", 68, 90},
-    {"flash.events::IOErrorEvent", 69, 91},
-    {"__AS3__.vec::Vector$uint", 70, 93},
-    {"flash.events::FocusEvent", 71, 95},
-    {"DefinitionError", 72, 96},
-    {"__AS3__.vec::Vector$object", 73, 97},
-    {"flash.display::InterpolationMethod", 74, 100},
-    {"flash.geom::Rectangle", 75, 101},
-    {"VerifyError", 76, 103},
-    {"flash.geom::Matrix", 77, 104},
-    {"URIError", 78, 105},
-    {"flash.display::SpreadMethod", 79, 107},
-    {"flash.display::JointStyle", 80, 108},
-    {"flash.events::UncaughtErrorEvents", 81, 109},
-    {"flash.events::UncaughtErrorEvent", 82, 110},
+    {"flash.ui::Multitouch", 50, 66},
+    {"Number", 51, 67},
+    {"flash.utils::Timer", 52, 68},
+    {"flash.geom::ColorTransform", 53, 69},
+    {"String", 54, 70},
+    {"TypeError", 55, 71},
+    {"flash.display::Loader", 56, 72},
+    {"flash.utils::CompressionAlgorithm", 57, 73},
+    {"EvalError", 58, 74},
+    {"flash.events::HTTPStatusEvent", 59, 75},
+    {"flash.system::ApplicationDomain", 60, 76},
+    {"flash.display::Sprite", 61, 77},
+    {"flash.display::GradientType", 62, 78},
+    {"flash.errors::StackOverflowError", 63, 79},
+    {"flash.errors::ScriptTimeoutError", 64, 80},
+    {"flash.events::TouchEvent", 65, 82},
+    {"XMLList", 66, 85},
+    {"__AS3__.vec::Vector$double", 67, 86},
+    {"Namespace", 68, 87},
+    {"flash.media::SoundTransform", 69, 89},
+    {"__AS3__.vec::Vector", 70, 92},
+    {"flash.display::MovieClip", 71, 93},
+    {"flash.events::IOErrorEvent", 72, 94},
+    {"__AS3__.vec::Vector$uint", 73, 96},
+    {"flash.events::FocusEvent", 74, 98},
+    {"DefinitionError", 75, 99},
+    {"__AS3__.vec::Vector$object", 76, 100},
+    {"flash.display::InterpolationMethod", 77, 103},
+    {"flash.geom::Rectangle", 78, 104},
+    {"VerifyError", 79, 106},
+    {"flash.geom::Matrix", 80, 107},
+    {"URIError", 81, 108},
+    {"flash.ui::MultitouchInputMode", 82, 109},
+    {"flash.display::SpreadMethod", 83, 111},
+    {"flash.display::JointStyle", 84, 112},
+    {"flash.events::UncaughtErrorEvents", 85, 113},
+    {"flash.events::UncaughtErrorEvent", 86, 114},
 };
 
 struct DefinitionLayout {
@@ -176,51 +180,55 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.display::LoaderInfo", 63},
     {"flash.display::Bitmap", 64},
     {"flash.utils::ByteArray", 65},
-    {"Number", 66},
-    {"flash.utils::Timer", 67},
-    {"flash.geom::ColorTransform", 68},
-    {"String", 69},
-    {"TypeError", 70},
-    {"flash.display::Loader", 71},
-    {"flash.utils::CompressionAlgorithm", 72},
-    {"EvalError", 73},
-    {"flash.events::HTTPStatusEvent", 74},
-    {"flash.system::ApplicationDomain", 75},
-    {"flash.display::Sprite", 76},
-    {"flash.display::GradientType", 77},
-    {"flash.errors::StackOverflowError", 78},
-    {"flash.errors::ScriptTimeoutError", 79},
-    {"flash.utils::getTimer", 80},
-    {"escape", 81},
-    {"__pennon__::stub_constructor", 82},
-    {"XMLList", 83},
-    {"__AS3__.vec::Vector$double", 84},
-    {"Namespace", 85},
-    {"undefined", 86},
-    {"parseFloat", 87},
-    {"__pennon__::stub_getter", 88},
-    {"__AS3__.vec::Vector", 89},
-    {"flash.display::MovieClip", 90},
-    {"flash.events::IOErrorEvent", 91},
-    {"encodeURIComponent", 92},
-    {"__AS3__.vec::Vector$uint", 93},
-    {"__pennon__::stub_method", 94},
-    {"flash.events::FocusEvent", 95},
-    {"DefinitionError", 96},
-    {"__AS3__.vec::Vector$object", 97},
-    {"__pennon__::stub_setter", 98},
-    {"isFinite", 99},
-    {"flash.display::InterpolationMethod", 100},
-    {"flash.geom::Rectangle", 101},
-    {"unescape", 102},
-    {"VerifyError", 103},
-    {"flash.geom::Matrix", 104},
-    {"URIError", 105},
-    {"__pennon__::log_warn", 106},
-    {"flash.display::SpreadMethod", 107},
-    {"flash.display::JointStyle", 108},
-    {"flash.events::UncaughtErrorEvents", 109},
-    {"flash.events::UncaughtErrorEvent", 110},
+    {"flash.ui::Multitouch", 66},
+    {"Number", 67},
+    {"flash.utils::Timer", 68},
+    {"flash.geom::ColorTransform", 69},
+    {"String", 70},
+    {"TypeError", 71},
+    {"flash.display::Loader", 72},
+    {"flash.utils::CompressionAlgorithm", 73},
+    {"EvalError", 74},
+    {"flash.events::HTTPStatusEvent", 75},
+    {"flash.system::ApplicationDomain", 76},
+    {"flash.display::Sprite", 77},
+    {"flash.display::GradientType", 78},
+    {"flash.errors::StackOverflowError", 79},
+    {"flash.errors::ScriptTimeoutError", 80},
+    {"flash.utils::getTimer", 81},
+    {"flash.events::TouchEvent", 82},
+    {"escape", 83},
+    {"__pennon__::stub_constructor", 84},
+    {"XMLList", 85},
+    {"__AS3__.vec::Vector$double", 86},
+    {"Namespace", 87},
+    {"undefined", 88},
+    {"flash.media::SoundTransform", 89},
+    {"parseFloat", 90},
+    {"__pennon__::stub_getter", 91},
+    {"__AS3__.vec::Vector", 92},
+    {"flash.display::MovieClip", 93},
+    {"flash.events::IOErrorEvent", 94},
+    {"encodeURIComponent", 95},
+    {"__AS3__.vec::Vector$uint", 96},
+    {"__pennon__::stub_method", 97},
+    {"flash.events::FocusEvent", 98},
+    {"DefinitionError", 99},
+    {"__AS3__.vec::Vector$object", 100},
+    {"__pennon__::stub_setter", 101},
+    {"isFinite", 102},
+    {"flash.display::InterpolationMethod", 103},
+    {"flash.geom::Rectangle", 104},
+    {"unescape", 105},
+    {"VerifyError", 106},
+    {"flash.geom::Matrix", 107},
+    {"URIError", 108},
+    {"flash.ui::MultitouchInputMode", 109},
+    {"__pennon__::log_warn", 110},
+    {"flash.display::SpreadMethod", 111},
+    {"flash.display::JointStyle", 112},
+    {"flash.events::UncaughtErrorEvents", 113},
+    {"flash.events::UncaughtErrorEvent", 114},
 };
 
 // Class indices by name.
@@ -275,39 +283,43 @@ inline constexpr uint32_t flash_events_KeyboardEvent = 46;
 inline constexpr uint32_t flash_display_LoaderInfo = 47;
 inline constexpr uint32_t flash_display_Bitmap = 48;
 inline constexpr uint32_t flash_utils_ByteArray = 49;
-inline constexpr uint32_t Number = 50;
-inline constexpr uint32_t flash_utils_Timer = 51;
-inline constexpr uint32_t flash_geom_ColorTransform = 52;
-inline constexpr uint32_t String = 53;
-inline constexpr uint32_t TypeError = 54;
-inline constexpr uint32_t flash_display_Loader = 55;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 56;
-inline constexpr uint32_t EvalError = 57;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 58;
-inline constexpr uint32_t flash_system_ApplicationDomain = 59;
-inline constexpr uint32_t flash_display_Sprite = 60;
-inline constexpr uint32_t flash_display_GradientType = 61;
-inline constexpr uint32_t flash_errors_StackOverflowError = 62;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 63;
-inline constexpr uint32_t XMLList = 64;
-inline constexpr uint32_t AS3_vec_Vector_double = 65;
-inline constexpr uint32_t Namespace = 66;
-inline constexpr uint32_t AS3_vec_Vector = 67;
-inline constexpr uint32_t flash_display_MovieClip = 68;
-inline constexpr uint32_t flash_events_IOErrorEvent = 69;
-inline constexpr uint32_t AS3_vec_Vector_uint = 70;
-inline constexpr uint32_t flash_events_FocusEvent = 71;
-inline constexpr uint32_t DefinitionError = 72;
-inline constexpr uint32_t AS3_vec_Vector_object = 73;
-inline constexpr uint32_t flash_display_InterpolationMethod = 74;
-inline constexpr uint32_t flash_geom_Rectangle = 75;
-inline constexpr uint32_t VerifyError = 76;
-inline constexpr uint32_t flash_geom_Matrix = 77;
-inline constexpr uint32_t URIError = 78;
-inline constexpr uint32_t flash_display_SpreadMethod = 79;
-inline constexpr uint32_t flash_display_JointStyle = 80;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 81;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 82;
+inline constexpr uint32_t flash_ui_Multitouch = 50;
+inline constexpr uint32_t Number = 51;
+inline constexpr uint32_t flash_utils_Timer = 52;
+inline constexpr uint32_t flash_geom_ColorTransform = 53;
+inline constexpr uint32_t String = 54;
+inline constexpr uint32_t TypeError = 55;
+inline constexpr uint32_t flash_display_Loader = 56;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 57;
+inline constexpr uint32_t EvalError = 58;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 59;
+inline constexpr uint32_t flash_system_ApplicationDomain = 60;
+inline constexpr uint32_t flash_display_Sprite = 61;
+inline constexpr uint32_t flash_display_GradientType = 62;
+inline constexpr uint32_t flash_errors_StackOverflowError = 63;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 64;
+inline constexpr uint32_t flash_events_TouchEvent = 65;
+inline constexpr uint32_t XMLList = 66;
+inline constexpr uint32_t AS3_vec_Vector_double = 67;
+inline constexpr uint32_t Namespace = 68;
+inline constexpr uint32_t flash_media_SoundTransform = 69;
+inline constexpr uint32_t AS3_vec_Vector = 70;
+inline constexpr uint32_t flash_display_MovieClip = 71;
+inline constexpr uint32_t flash_events_IOErrorEvent = 72;
+inline constexpr uint32_t AS3_vec_Vector_uint = 73;
+inline constexpr uint32_t flash_events_FocusEvent = 74;
+inline constexpr uint32_t DefinitionError = 75;
+inline constexpr uint32_t AS3_vec_Vector_object = 76;
+inline constexpr uint32_t flash_display_InterpolationMethod = 77;
+inline constexpr uint32_t flash_geom_Rectangle = 78;
+inline constexpr uint32_t VerifyError = 79;
+inline constexpr uint32_t flash_geom_Matrix = 80;
+inline constexpr uint32_t URIError = 81;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 82;
+inline constexpr uint32_t flash_display_SpreadMethod = 83;
+inline constexpr uint32_t flash_display_JointStyle = 84;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 85;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 86;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

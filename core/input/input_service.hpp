@@ -82,10 +82,12 @@ public:
     virtual void dispatch_touch(UpdateContext& /*ctx*/, std::string_view /*type*/,
                                 std::optional<InputTarget> /*target*/, std::uint32_t /*finger*/, bool /*primary*/,
                                 TwipsPoint /*at*/, std::optional<InputTarget> /*related*/, bool /*bubbles*/) {}
-    virtual void dispatch_over(UpdateContext& /*ctx*/, std::uint32_t /*finger*/,
+    // "touchOver" and "touchRollOver" to the object entered; "touchOut" and
+    // "touchRollOut" to the object left.
+    virtual void dispatch_over(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, bool /*primary*/, TwipsPoint /*at*/,
                                std::optional<InputTarget> /*previous*/, std::optional<InputTarget> /*next*/) {}
-    virtual void dispatch_out(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, std::optional<InputTarget> /*old*/,
-                              std::optional<InputTarget> /*next*/) {}
+    virtual void dispatch_out(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, bool /*primary*/, TwipsPoint /*at*/,
+                              std::optional<InputTarget> /*old*/, std::optional<InputTarget> /*next*/) {}
 
     // Secondary fingers: one clip event for a finger to an object (none: the
     // stage), with the pointer at the finger; the queued actions run after.

@@ -71,7 +71,7 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                 if (list.empty()) ts.finger_presses.clear();
                 list.push_back(TouchFinger{picked, picked, touch.id, primary});
                 if (points) {
-                    s.dispatch_over(ctx, touch.id, std::nullopt, picked);
+                    s.dispatch_over(ctx, touch.id, primary, stage, std::nullopt, picked);
                     s.dispatch_touch(ctx, "touchBegin", picked, touch.id, primary, stage, std::nullopt, true);
                 }
                 break;
@@ -87,8 +87,8 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                 found->target = picked;
                 if (points) {
                     if (old != picked) {
-                        s.dispatch_out(ctx, touch.id, old, picked);
-                        s.dispatch_over(ctx, touch.id, old, picked);
+                        s.dispatch_out(ctx, touch.id, primary, stage, old, picked);
+                        s.dispatch_over(ctx, touch.id, primary, stage, old, picked);
                     }
                     s.dispatch_touch(ctx, "touchMove", picked, touch.id, primary, stage, std::nullopt, true);
                 }
@@ -106,7 +106,7 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                     s.dispatch_touch(ctx, "touchEnd", picked, touch.id, primary, stage, std::nullopt, true);
                     if (touch.phase == 2 && picked && picked == record.start_target)
                         s.dispatch_touch(ctx, "touchTap", picked, touch.id, primary, stage, std::nullopt, true);
-                    s.dispatch_out(ctx, touch.id, picked, std::nullopt);
+                    s.dispatch_out(ctx, touch.id, primary, stage, picked, std::nullopt);
                 }
                 break;
             }

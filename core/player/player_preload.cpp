@@ -26,8 +26,15 @@ public:
         with_display([&](DisplayListService& d, UpdateContext& ctx) { done = d.preload_root(ctx, limit); });
         return done;
     }
-    bool root_has_loader_info() override { return false; }
-    void dispatch_progress(std::uint32_t, std::uint32_t) override {}
+    bool root_has_loader_info() override {
+        bool has = false;
+        p_.mutate_with_update_context([&](UpdateContext& ctx) { has = ctx.avm2.has_root_loader_info(ctx); });
+        return has;
+    }
+    void dispatch_progress(std::uint32_t bytes_loaded, std::uint32_t bytes_total) override {
+        p_.mutate_with_update_context(
+            [&](UpdateContext& ctx) { ctx.avm2.dispatch_root_progress(ctx, bytes_loaded, bytes_total); });
+    }
     std::size_t loader_count() override {
         std::size_t n = 0;
         if (auto* loads = p_.load_service())

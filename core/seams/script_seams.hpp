@@ -96,8 +96,19 @@ struct ScriptEvent {
     // `char_code`, `key_code`, `key_location` and the modifiers. The events of
     // loads: Progress, a ProgressEvent with `bytes_loaded` and `bytes_total`;
     // HttpStatus, an HTTPStatusEvent with `status` and `redirected`; IoError,
-    // an IOErrorEvent with `text` and `error_id`.
-    enum class Family : std::uint8_t { Mouse, Focus, Plain, FullScreen, Keyboard, Progress, HttpStatus, IoError };
+    // an IOErrorEvent with `text` and `error_id`. Touch: a TouchEvent for
+    // `touch_point_id` (`primary`) at the stage point `stage_x`, `stage_y`.
+    enum class Family : std::uint8_t {
+        Mouse,
+        Focus,
+        Plain,
+        FullScreen,
+        Keyboard,
+        Progress,
+        HttpStatus,
+        IoError,
+        Touch
+    };
     Family family = Family::Mouse;
     std::string_view type;
     // The related display object, if any.
@@ -121,6 +132,10 @@ struct ScriptEvent {
     bool redirected = false;
     std::string text;
     std::int32_t error_id = 0;
+    std::uint32_t touch_point_id = 0;
+    bool primary = false;
+    std::int32_t stage_x = 0;  // twips
+    std::int32_t stage_y = 0;
 };
 struct ScriptEventResult {
     bool handled = false;
@@ -164,6 +179,17 @@ public:
     virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {
         return false;
     }
+    // The Multitouch settings scripts made: touch events are sent in touch-point
+    // mode; the primary finger drives the mouse while touches map to it.
+    virtual bool touch_point_mode() const { return false; }
+    virtual bool map_touch_to_mouse() const { return true; }
+    // Whether the script object has a listener for the event type.
+    virtual bool has_listener(pennon_gc::GcErased /*script_object*/, std::string_view /*type*/) { return false; }
+    // Whether the root movie has a LoaderInfo object; "progress" to it while
+    // the root movie preloads.
+    virtual bool has_root_loader_info(UpdateContext& /*ctx*/) { return false; }
+    virtual void dispatch_root_progress(UpdateContext& /*ctx*/, std::uint32_t /*bytes_loaded*/,
+                                        std::uint32_t /*bytes_total*/) {}
     // Builds and dispatches `event` to the script object of `target`.
     virtual ScriptEventResult dispatch_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*script_object*/,
                                              pennon_gc::GcErased /*target*/, const ScriptEvent& /*event*/) {

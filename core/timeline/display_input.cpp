@@ -164,8 +164,60 @@ ClipEvent finger_clip_event(pennon_core::FingerEvent e) {
     return ClipEvent::of(K::ReleaseOutside);
 }
 
+// An AS3 touch event to the object's script object (the stage's for none).
+void send_touch(UpdateContext& ctx, std::string_view type, std::optional<pennon_core::InputTarget> target,
+                std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                std::optional<pennon_core::InputTarget> related, bool bubbles) {
+    std::optional<DisplayObject> o = target ? object_of(ctx, *target) : pennon_display::stage_of(ctx);
+    if (!o) return;
+    const auto script_object = pennon_display::avm2_object(*o);
+    if (!script_object) return;
+    pennon_core::ScriptEvent e;
+    e.family = pennon_core::ScriptEvent::Family::Touch;
+    e.type = type;
+    e.bubbles = bubbles;
+    e.touch_point_id = finger;
+    e.primary = primary;
+    e.stage_x = at.x;
+    e.stage_y = at.y;
+    if (related)
+        if (auto r = object_of(ctx, *related)) e.related = r->erase();
+    ctx.avm2.dispatch_event(ctx, script_object, o->erase(), e);
+}
+
 class DisplayInputService final : public pennon_core::InputService {
 public:
+    bool touch_point_mode(UpdateContext& ctx) override { return ctx.avm2.touch_point_mode(); }
+    bool map_touch_to_mouse(UpdateContext& ctx) override { return ctx.avm2.map_touch_to_mouse(); }
+    void dispatch_touch(UpdateContext& ctx, std::string_view type, std::optional<pennon_core::InputTarget> target,
+                        std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                        std::optional<pennon_core::InputTarget> related, bool bubbles) override {
+        send_touch(ctx, type, target, finger, primary, at, related, bubbles);
+    }
+    void dispatch_over(UpdateContext& ctx, std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                       std::optional<pennon_core::InputTarget> previous,
+                       std::optional<pennon_core::InputTarget> next) override {
+        if (!next) return;
+        send_touch(ctx, "touchOver", next, finger, primary, at, previous, true);
+        send_touch(ctx, "touchRollOver", next, finger, primary, at, previous, false);
+    }
+    void dispatch_out(UpdateContext& ctx, std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                      std::optional<pennon_core::InputTarget> old,
+                      std::optional<pennon_core::InputTarget> next) override {
+        if (!old) return;
+        send_touch(ctx, "touchOut", old, finger, primary, at, next, true);
+        send_touch(ctx, "touchRollOut", old, finger, primary, at, next, false);
+    }
+    bool listens_for_touch(UpdateContext& ctx, std::optional<pennon_core::InputTarget> target) override {
+        if (!target) return false;
+        for (auto o = object_of(ctx, *target); o && o->kind() != pennon_display::Kind::Stage; o = o->base().parent) {
+            const auto script_object = pennon_display::avm2_object(*o);
+            if (!script_object) continue;
+            for (const char* type : {"touchBegin", "touchTap", "touchEnd"})
+                if (ctx.avm2.has_listener(script_object, type)) return true;
+        }
+        return false;
+    }
     std::optional<pennon_core::InputTarget> pick_at(UpdateContext& ctx, pennon_core::TwipsPoint at) override {
         auto picked = run_mouse_pick_at(ctx, at.x, at.y, true);
         if (!picked) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "core/player/player_builder.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/scripting/external_interface.hpp"
+#include "core/timeline/display_input.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/player/navigator.hpp"
 #include "render/backend.hpp"
@@ -134,6 +135,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     auto guard = a->lock();
     pennon_core::Player& p = *a->shared_->player;
     p.set_display_list(pennon_display::make_display_list_service());
+    p.set_input_service(pennon_timeline::make_display_input_service());
     p.set_stage_renderer(pennon_render_display::make_stage_renderer());
     PENNON_INFO(target, "Starting with volume {}", a->volume_);
     p.audio().set_volume(a->volume_);

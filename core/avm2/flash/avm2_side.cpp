@@ -6,12 +6,15 @@
 #include "base/panic.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
+#include "core/avm2/flash/display/loader_info.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/script_values.hpp"
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
 #include "core/player/root_clip.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
@@ -62,6 +65,8 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
         const auto& movie = *ctx.root.root_movie;
         cx.swf_version = movie.version();
         cx.root_version = ctx.root.root_api_version;
+        PlayerMachine::Entered entered(pm, ctx);
+        root_loader_info(ctx, cx);
         return std::nullopt;
     }
     PlayerMachine::Entered entered(pm, ctx);
@@ -226,6 +231,43 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             event = construct_player_event(pm, "flash.events.KeyboardEvent", args);
             break;
         }
+        case Family::Progress:
+            event = avm2::progress_event(m, ev.type, static_cast<std::uint64_t>(ev.bytes_loaded),
+                                         static_cast<std::uint64_t>(ev.bytes_total));
+            break;
+        case Family::HttpStatus: event = avm2::http_status_event(m, ev.status, ev.redirected); break;
+        case Family::IoError: {
+            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable)};
+            event = construct_player_event(pm, "flash.events.IOErrorEvent", args);
+            break;
+        }
+        case Family::Touch: {
+            // The finger's point in the target's own space.
+            double lx = NAN, ly = NAN;
+            if (const auto d = display_object_of(target)) {
+                const pennon_display::Point at{swf::Twips{ev.stage_x}, swf::Twips{ev.stage_y}};
+                if (const auto local = pennon_display::global_to_local(*d, at)) {
+                    lx = local->x.value / 20.0;
+                    ly = local->y.value / 20.0;
+                }
+            }
+            const avm2::Value args[] = {type,
+                                        avm2::Value::boolean(ev.bubbles),
+                                        avm2::Value::boolean(ev.cancelable),
+                                        avm2::Value::integer(static_cast<std::int32_t>(ev.touch_point_id)),
+                                        avm2::Value::boolean(ev.primary),
+                                        avm2::Value::number(lx),
+                                        avm2::Value::number(ly),
+                                        avm2::Value::number(NAN),
+                                        avm2::Value::number(NAN),
+                                        avm2::Value::number(NAN),
+                                        related_value,
+                                        avm2::Value::boolean(pm.key_held(17)),
+                                        avm2::Value::boolean(pm.key_held(18)),
+                                        avm2::Value::boolean(pm.key_held(16))};
+            event = construct_player_event(pm, "flash.events.TouchEvent", args);
+            break;
+        }
         case Family::Plain:
         case Family::FullScreen: {
             const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable)};
@@ -235,6 +277,41 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
     }
     const bool handled = avm2::dispatch_event(m, target, event, ev.simulate);
     return {handled, avm2::event_record(event).cancelled};
+}
+
+bool PlayerAvm2Side::touch_point_mode() const { return machine_ && machine_->touch_input_mode == 2; }
+
+bool PlayerAvm2Side::map_touch_to_mouse() const { return !machine_ || machine_->touch_to_mouse; }
+
+bool PlayerAvm2Side::has_listener(pennon_gc::GcErased script_object, std::string_view type) {
+    if (!machine_ || !script_object) return false;
+    const avm2::Object o = object_from_erased(script_object);
+    if (o.ptr->slots.size() < 2) return false;
+    const auto* d = avm2::dispatch_list_of(o);
+    return d && d->list.borrow()->has_event_listener(machine_->cx().mc(), text(machine_->cx(), type));
+}
+
+bool PlayerAvm2Side::has_root_loader_info(pennon_core::UpdateContext& ctx) {
+    auto stage = pennon_display::stage_record(ctx);
+    return machine_ && stage && stage->loader_info;
+}
+
+void PlayerAvm2Side::dispatch_root_progress(pennon_core::UpdateContext& ctx, std::uint32_t bytes_loaded,
+                                            std::uint32_t bytes_total) {
+    auto stage = pennon_display::stage_record(ctx);
+    if (!machine_ || !stage || !stage->loader_info) return;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    avm2::Avm2& m = pm.machine();
+    avm2::dispatch_event(m, object_from_erased(*stage->loader_info),
+                         avm2::progress_event(m, "progress", bytes_loaded, bytes_total), false);
+}
+
+bool PlayerAvm2Side::fire_init_and_complete_events(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info) {
+    if (!machine_ || !is_loader_info(loader_info)) return false;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    return fire_root_init_and_complete(ctx, pm.machine(), object_from_erased(loader_info));
 }
 
 std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_property(pennon_core::UpdateContext& ctx,

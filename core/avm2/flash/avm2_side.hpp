@@ -37,6 +37,13 @@ public:
     pennon_core::ScriptEventResult dispatch_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased script_object,
                                                   pennon_gc::GcErased target,
                                                   const pennon_core::ScriptEvent& event) override;
+    bool touch_point_mode() const override;
+    bool map_touch_to_mouse() const override;
+    bool has_listener(pennon_gc::GcErased script_object, std::string_view type) override;
+    bool has_root_loader_info(pennon_core::UpdateContext& ctx) override;
+    void dispatch_root_progress(pennon_core::UpdateContext& ctx, std::uint32_t bytes_loaded,
+                                std::uint32_t bytes_total) override;
+    bool fire_init_and_complete_events(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info) override;
     std::expected<void, pennon_core::ScriptError> set_public_property(pennon_core::UpdateContext& ctx,
                                                                       pennon_gc::GcErased object, std::string_view name,
                                                                       const pennon_core::ScriptValue& v) override;

@@ -3,7 +3,10 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
+#include "core/avm2/flash/class_lookup.hpp"
+#include "core/avm2/flash/display/loader_info.hpp"
 #include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/service_allocators.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
 
@@ -43,6 +46,7 @@ avm2::Object object_from_erased(pennon_gc::GcErased e) {
     else if (is<avm2::ErrorObjectData>(e)) kind = K::ErrorObject;
     else if (is<avm2::DispatchObjectData>(e)) kind = K::DispatchObject;
     else if (is<avm2::ArrayObjectData>(e)) kind = K::ArrayObject;
+    else if (is<LoaderInfoData>(e)) kind = K::LoaderInfoObject;
     return avm2::Object{kind, e.downcast_unchecked<avm2::ScriptObjectData>()};
 }
 
@@ -58,6 +62,10 @@ avm2::Result<avm2::Object> display_object_allocator(avm2::Context& cx, avm2::Cla
     PlayerMachine& pm = player_machine(cx);
     if (auto d = std::exchange(pm.pending_display_object, std::nullopt))
         return make_stage_object(pm.update_context(), cx, cls, *d);
+    // The three abstract display classes themselves cannot be made by scripts.
+    for (const char* abstract :
+         {"flash.display.DisplayObject", "flash.display.InteractiveObject", "flash.display.DisplayObjectContainer"})
+        if (cls->i_class == builtin_class(cx, abstract)) return avm2::abstract_class_allocator(cx, cls);
     const auto data = pennon_gc::Gc<StageObjectData>::make(cx.mc(), avm2::base_parts(cls), std::nullopt);
     return avm2::Object{avm2::ObjectKind::StageObject, data};
 }

@@ -48,6 +48,8 @@ const avm2::NativeTables& flash_native_tables() {
         register_shape(b);
         register_movie_clip(b);
         register_stage(b);
+        register_loader_info(b);
+        register_multitouch(b);
         register_mouse_event(b);
         register_graphics(b);
         register_timeouts(b);

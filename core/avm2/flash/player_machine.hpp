@@ -71,6 +71,11 @@ public:
     // allocator) links the new script object to this display object.
     std::optional<DisplayObject> pending_display_object;
 
+    // Multitouch: the input mode (0 "none", 1 "gesture", 2 "touchPoint") and
+    // whether the primary finger drives the mouse.
+    std::uint8_t touch_input_mode = 1;
+    bool touch_to_mouse = true;
+
     // Scripts a DoABC block asked to run at once, by the number the timeline
     // is handed.
     std::vector<avm2::Script> eager_scripts;

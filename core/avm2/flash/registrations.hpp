@@ -11,6 +11,8 @@ void register_sprite(NativeBinder& b);
 void register_shape(NativeBinder& b);
 void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
+void register_loader_info(NativeBinder& b);
+void register_multitouch(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);
 void register_graphics(NativeBinder& b);
 void register_timeouts(NativeBinder& b);

@@ -17,6 +17,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/seams/stage_renderer.hpp"
+#include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -68,13 +69,14 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());
+    player.set_input_service(pennon_timeline::make_display_input_service());
     player.set_stage_renderer(rd::make_stage_renderer());
 
     std::error_code ec;
     auto absolute = std::filesystem::absolute(options.movie, ec);
     auto url = pennon_core::url_from_file_path(absolute);
     if (!url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
-    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), {},
+    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), options.parameters,
                                 [&](const swf::HeaderExt& header) { h->header_frames_ = header.header.num_frames; });
     // The null navigator's loads never wait.
     auto polled = load.poll(pennon::Waker{});

@@ -39,6 +39,8 @@ struct HeadlessOptions {
     std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2;
     // The ActionScript 1/2 side; the null one when absent.
     std::function<std::unique_ptr<pennon_core::Avm1Side>()> avm1;
+    // The movie's parameters (flash variables), in order.
+    std::vector<std::pair<std::string, std::string>> parameters;
     // Where scripts' trace lines go; the program's log when absent.
     std::function<void(std::string_view)> trace;
 };

@@ -1,13 +1,16 @@
 // flash.display.Sprite: its allocator, its children constructed inside the
 // constructor, button behaviour, hit area and dragging.
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/interactive_rules.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/object_calls.hpp"
 #include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
 #include "core/input/input_intake.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
@@ -95,6 +98,46 @@ Result<Value> stop_drag(Context& cx, Value, Args) {
 
 }  // namespace
 
+// The five SoundTransform values in the order the display object keeps them.
+constexpr const char* kSoundFields[] = {"volume", "leftToLeft", "leftToRight", "rightToLeft", "rightToRight"};
+
+Result<Value> get_sound_transform(Context& cx, Value self, Args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    const auto* rare = d->base().rare_or_null();
+    const pennon_display::SoundTransform st = rare ? rare->sound_transform : pennon_display::SoundTransform{};
+    auto made = construct_system(cx, avm2::SystemClass::flash_media_SoundTransform, {});
+    if (!made) return made;
+    const std::int32_t values[] = {st.volume, st.left_to_left, st.left_to_right, st.right_to_left, st.right_to_right};
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kSoundFields[i]),
+                                          Value::number(values[i] / 100.0));
+        if (!r) return avm2::fail(std::move(r.error()));
+    }
+    return made;
+}
+
+Result<Value> set_sound_transform(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    auto object = ParametersExt(args).get_object(0, "soundTransform");
+    if (!object) return avm2::fail(std::move(object.error()));
+    std::int32_t values[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto v = avm2::get_property_value(*cx.machine, Value::object(*object), dotted_name(cx, kSoundFields[i]));
+        if (!v) return v;
+        auto n = avm2::to_number_full(*cx.machine, *v);
+        if (!n) return avm2::fail(std::move(n.error()));
+        values[i] = api::sound_percent(*n);
+    }
+    // Reading the values may have run script: look the object up again.
+    d = receiver(self);
+    if (!d) return Value::undefined();
+    pennon_display::set_sound_transform(update_context(cx), *d,
+                                        {values[0], values[1], values[2], values[3], values[4]});
+    return Value::undefined();
+}
+
 void register_sprite(NativeBinder& b) {
     b.allocator(avm2::builtin::class_index::flash_display_Sprite, &sprite_allocator)
         .method("flash.display::Sprite/private::constructChildren", &construct_children)
@@ -105,6 +148,8 @@ void register_sprite(NativeBinder& b) {
         .method("flash.display::Sprite/get dropTarget", &get_drop_target)
         .method("flash.display::Sprite/get hitArea", &get_hit_area)
         .method("flash.display::Sprite/set hitArea", &set_hit_area)
+        .method("flash.display::Sprite/get soundTransform", &get_sound_transform)
+        .method("flash.display::Sprite/set soundTransform", &set_sound_transform)
         .method("flash.display::Sprite/startDrag", &start_drag)
         .method("flash.display::Sprite/stopDrag", &stop_drag);
 }

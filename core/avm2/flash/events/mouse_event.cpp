@@ -1,5 +1,6 @@
-// flash.events.MouseEvent: the stage position, computed from the event's
-// local position and its target's place on the stage.
+// flash.events.MouseEvent and TouchEvent: the stage position, computed from
+// the event's local position (the first two slots of both) and its target's
+// place on the stage.
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
@@ -59,7 +60,10 @@ Result<Value> update_after_event(Context& cx, Value, Args) {
 void register_mouse_event(NativeBinder& b) {
     b.method("flash.events::MouseEvent/get stageX", &stage_coordinate<true>)
         .method("flash.events::MouseEvent/get stageY", &stage_coordinate<false>)
-        .method("flash.events::MouseEvent/updateAfterEvent", &update_after_event);
+        .method("flash.events::MouseEvent/updateAfterEvent", &update_after_event)
+        .method("flash.events::TouchEvent/get stageX", &stage_coordinate<true>)
+        .method("flash.events::TouchEvent/get stageY", &stage_coordinate<false>)
+        .method("flash.events::TouchEvent/updateAfterEvent", &update_after_event);
 }
 
 }  // namespace pennon_avm2_flash

@@ -26,6 +26,8 @@ std::int32_t pixels_to_twips(double pixels) noexcept { return clamp_cut(pixels *
 
 double twips_to_pixels(std::int32_t twips) noexcept { return static_cast<double>(twips) / 20.0; }
 
+std::int32_t sound_percent(double factor) noexcept { return clamp_cut(factor * 100.0, -2147483648.0, 2147483647.0); }
+
 std::int16_t alpha_to_multiplier(double alpha) noexcept {
     return static_cast<std::int16_t>(clamp_cut(alpha * 256.0, -32768.0, 32767.0));
 }

@@ -19,6 +19,10 @@ using Point = swf::Point<swf::Twips>;
 std::int32_t pixels_to_twips(double pixels) noexcept;
 double twips_to_pixels(std::int32_t twips) noexcept;
 
+// A SoundTransform factor as the display object's per-cent value: × 100,
+// cut toward zero, clamped to the signed 32-bit range; NaN gives 0.
+std::int32_t sound_percent(double factor) noexcept;
+
 // The alpha multiplier (8.8): value × 256 clamped to the signed 16-bit range,
 // cut toward zero; NaN gives 0.
 std::int16_t alpha_to_multiplier(double alpha) noexcept;

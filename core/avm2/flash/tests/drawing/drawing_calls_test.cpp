@@ -22,6 +22,7 @@
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "testlib/files/temp_folder.hpp"
 #include "testlib/swfbuild/swf_builder.hpp"
 
 namespace pennon_avm2_flash::testing {
@@ -163,7 +164,8 @@ TEST(GraphicsPictures, TheScenesDrawnStraightIntoADrawingMatchCairo) {
     // An empty white movie of the scenes' size; its root clip holds the drawing.
     swfbuild::MovieBuilder mb(10);
     mb.stage(400, 300).background({255, 255, 255, 255}).show_frame();
-    const fs::path movie = fs::path(::testing::TempDir()) / "graphics_calls_stage.swf";
+    const testlib::TempFolder tmp("graphics-calls");
+    const fs::path movie = tmp.path / "stage.swf";
     {
         auto bytes = mb.build();
         std::ofstream(movie, std::ios::binary)

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/avm2/flash/tests/drawing/picture_compare.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace pennon_avm2_flash::testing {
 namespace {
@@ -19,7 +20,9 @@ constexpr int kFrames = 60;
 TEST(GraphicsPictures, EveryFrameOfTheMoviesMatchesCairo) {
     const auto names = scene_names(kScenes);
     ASSERT_FALSE(names.empty());
-    const fs::path out = fs::path(::testing::TempDir()) / "graphics_pictures";
+    // A folder of this run's own: other runs of the test may be going at once.
+    const testlib::TempFolder tmp("graphics-pictures");
+    const fs::path out = tmp.path;
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         const Picture ref = read_picture(kScenes / (name + ".png"));

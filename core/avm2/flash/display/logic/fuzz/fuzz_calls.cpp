@@ -2,10 +2,11 @@
 // ActionScript 3 movie with two scenes and labels. The first byte picks the
 // SWF version; then each call is an opcode byte and its arguments: object
 // slots (a slot past the pool is null), 32-bit integers, doubles and short
-// texts. After every call the display tree must hold: each child names its
-// container as its parent, appears once in it, no object is its own
-// ancestor, no removal is left marked as running, and the root's frame lies
-// within its timeline (0 before its first frame).
+// texts. Graphics calls (styles, gradients, paths and shapes) draw into the
+// drawings of shapes and clips; gotos, plays and stops move the clips. After every call the display tree must hold:
+// each child names its container as its parent, appears once in it, no object is its own ancestor, no removal is left
+// marked as running, and the root's frame lies within its timeline (0 before its first frame).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,10 +14,13 @@
 #include <set>
 #include <vector>
 
+#include "core/avm2/flash/display/graphics_paths.hpp"
+#include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/logic/clip_rules.hpp"
 #include "core/avm2/flash/display/logic/container_rules.hpp"
 #include "core/avm2/flash/display/logic/object_rules.hpp"
 #include "core/display/drawing.hpp"
+#include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
@@ -130,10 +134,66 @@ void check(const Pool& pool, const DisplayObject& stage, const DisplayObject& ro
     if (frame > pennon_timeline::total_frames(root)) fail(106);
 }
 
+// One Graphics call with random arguments on the object's drawing (shapes
+// and clips have one), then its caches invalidated as the natives do.
+void draw(const DisplayObject& o, Input& in) {
+    namespace g = pennon_avm2_flash;
+    pennon_display::Drawing* d = pennon_display::as_drawing(o);
+    if (!d) return;
+    switch (in.byte() % 12) {
+        case 0: d->new_fill(g::solid_fill(static_cast<std::uint32_t>(in.i32()), in.f64()), std::nullopt); break;
+        case 1: {
+            g::GradientArgs args;
+            args.kind = in.byte() & 1 ? g::GradientKind::Radial : g::GradientKind::Linear;
+            for (std::uint8_t n = in.byte() % 17; n > 0; --n)
+                args.records.push_back(
+                    {g::ratio_from(static_cast<std::uint32_t>(in.i32())),
+                     g::color_from_rgb(static_cast<std::uint32_t>(in.i32()), g::record_alpha(in.f64()))});
+            if (in.byte() & 1)
+                args.matrix = g::matrix_from_numbers(in.f64(), in.f64(), in.f64(), in.f64(), in.f64(), in.f64());
+            args.spread = static_cast<swf::types::GradientSpread>(in.byte() % 3);
+            args.focal_point_ratio = in.f64();
+            if (in.byte() & 1) d->new_fill(g::gradient_fill(std::move(args)), std::nullopt);
+            else d->set_line_fill_style(g::gradient_fill(std::move(args)));
+            break;
+        }
+        case 2: {
+            g::LineStyleArgs args;
+            args.thickness = in.f64();
+            args.color = static_cast<std::uint32_t>(in.i32());
+            args.alpha = in.f64();
+            args.caps = static_cast<g::CapStyle>(in.byte() % 3);
+            args.join = g::joints_to_join_style(std::nullopt, in.f64());
+            if (std::isnan(args.thickness)) d->set_line_style(std::nullopt);
+            else d->set_line_style(g::line_style(args));
+            break;
+        }
+        case 3: g::move_to(*d, in.f64(), in.f64()); break;
+        case 4: g::line_to(*d, in.f64(), in.f64()); break;
+        case 5: g::curve_to(*d, in.f64(), in.f64(), in.f64(), in.f64()); break;
+        case 6: g::cubic_curve_to(*d, in.f64(), in.f64(), in.f64(), in.f64(), in.f64(), in.f64()); break;
+        case 7: g::draw_rect(*d, in.f64(), in.f64(), in.f64(), in.f64()); break;
+        case 8: g::draw_round_rect(*d, in.f64(), in.f64(), in.f64(), in.f64(), in.f64(), in.f64()); break;
+        case 9:
+            if (in.byte() & 1) g::draw_circle(*d, in.f64(), in.f64(), in.f64());
+            else g::draw_ellipse(*d, in.f64(), in.f64(), in.f64(), in.f64());
+            break;
+        case 10:
+            g::draw_round_rect_complex(*d, in.f64(), in.f64(), in.f64(), in.f64(), in.f64(), in.f64(), in.f64(),
+                                       in.f64());
+            break;
+        default:
+            if (in.byte() & 1) d->clear();
+            else d->new_fill(std::nullopt, std::nullopt);
+            break;
+    }
+    pennon_display::invalidate_cached_bitmap(o);
+}
+
 void call(UpdateContext& ctx, Pool& pool, Input& in, std::uint8_t version) {
     using F = api::FrameArgument;
     const DisplayObject root = pool.objects[1];
-    switch (in.byte() % 20) {
+    switch (in.byte() % 23) {
         case 0:
             if (pool.objects.size() < 32)
                 pool.objects.push_back(scripted(ctx, pennon_timeline::new_movie_clip(ctx, root.base().movie)));
@@ -257,6 +317,16 @@ void call(UpdateContext& ctx, Pool& pool, Input& in, std::uint8_t version) {
                 api::set_scroll_rect(*o, in.byte() & 1 ? std::optional(r) : std::nullopt);
                 (void)api::bounds_for_script(*o, pool.pick(in), true);
                 (void)api::global_to_local(*o, api::PixelPoint{in.f64(), in.f64()});
+            }
+            break;
+        case 20:
+        case 21:
+            if (auto o = pool.pick(in)) draw(*o, in);
+            break;
+        case 22:
+            if (auto clip = pool.clip(in)) {
+                if (in.byte() & 1) api::play_for_script(ctx, *clip);
+                else api::stop_for_script(ctx, *clip);
             }
             break;
         default: break;

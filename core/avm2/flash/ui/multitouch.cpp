@@ -1,0 +1,57 @@
+// flash.ui.Multitouch: the input mode and the touch-to-mouse switch the
+// player's touch path reads.
+#include "core/avm2/error.hpp"
+#include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/native_call.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/registrations.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+constexpr std::string_view kModes[] = {"none", "gesture", "touchPoint"};
+
+Result<Value> get_input_mode(Context& cx, Value, Args) {
+    return string_value(cx, kModes[player_machine(cx).touch_input_mode]);
+}
+
+Result<Value> set_input_mode(Context& cx, Value, Args args) {
+    const std::string name = utf8(ParametersExt(args).get_string(cx, 0));
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        if (name == kModes[i]) {
+            player_machine(cx).touch_input_mode = i;
+            return Value::undefined();
+        }
+    }
+    return avm2::fail(
+        avm2::Error::make(avm2::ErrorClass::ArgumentError, 2008, {pennon_wstr::WStr::from_latin1("inputMode")}));
+}
+
+Result<Value> get_map_touch_to_mouse(Context& cx, Value, Args) {
+    return Value::boolean(player_machine(cx).touch_to_mouse);
+}
+
+Result<Value> set_map_touch_to_mouse(Context& cx, Value, Args args) {
+    player_machine(cx).touch_to_mouse = ParametersExt(args).get_bool(0);
+    return Value::undefined();
+}
+
+// The host tells the player of no touch points.
+Result<Value> get_max_touch_points(Context&, Value, Args) { return Value::integer(0); }
+Result<Value> get_supports_touch_events(Context&, Value, Args) { return Value::boolean(false); }
+Result<Value> get_supports_gesture_events(Context&, Value, Args) { return Value::boolean(false); }
+
+}  // namespace
+
+void register_multitouch(NativeBinder& b) {
+    b.method("flash.ui::Multitouch$/get inputMode", &get_input_mode)
+        .method("flash.ui::Multitouch$/set inputMode", &set_input_mode)
+        .method("flash.ui::Multitouch$/get mapTouchToMouse", &get_map_touch_to_mouse)
+        .method("flash.ui::Multitouch$/set mapTouchToMouse", &set_map_touch_to_mouse)
+        .method("flash.ui::Multitouch$/get maxTouchPoints", &get_max_touch_points)
+        .method("flash.ui::Multitouch$/get supportsTouchEvents", &get_supports_touch_events)
+        .method("flash.ui::Multitouch$/get supportsGestureEvents", &get_supports_gesture_events);
+}
+
+}  // namespace pennon_avm2_flash

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A haxe drawing program in the real window on the X server this runs under
+# (xvfb-run): once the program says its drawing holds still (after its 30th
+# frame), the window must show the headless harness's picture of that frame;
+# then xdotool moves onto its button-mode Sprite, clicks and presses a key,
+# and the program must tell rollOver, mouseDown, mouseUp, click and keyDown
+# with the local and stage positions of the pointer.
+# Usage: window_input_test.sh PENNON HARNESS MOVIE
+set -euo pipefail
+pennon="$1" harness="$2" movie="$3"
+work="$(mktemp -d)" pid=""
+cleanup() {
+    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME"
+export SDL_AUDIODRIVER=dummy
+
+"$harness" "$movie" 32 "$work/harness" >/dev/null 2>&1
+
+# Waits (two minutes at most) until the player's log holds the line.
+wait_for() {
+    local until=$((SECONDS + 120))
+    while ((SECONDS < until)); do
+        grep -q -- "$1" "$work/log" && return 0
+        kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
+        sleep 0.01
+    done
+    cat "$work/log"
+    echo "no line \"$1\""
+    exit 1
+}
+
+"$pennon" "$movie" >"$work/log" 2>&1 &
+pid=$!
+wait_for "frame 30 drawn"
+
+window="$(xdotool search --sync --onlyvisible --name "WindowDemo.swf" | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
+# The drawing holds still from frame 30 on; the screen may lag the log by a
+# frame, so it is taken until it matches (or the wait ends).
+match=0 ae=""
+until=$((SECONDS + 60))
+while ((SECONDS < until)); do
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
+    ae="$(compare -metric AE -fuzz 3% "$work/screen.png" "$work/harness/frame_0032.png" null: 2>&1 || true)"
+    ae="${ae%% *}"
+    if [[ "$ae" =~ ^[0-9]+$ ]] && (( ae <= 120 )); then match=1; break; fi
+    kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
+done
+echo "the window against the harness's frame: ${ae} pixels differ"
+(( match == 1 )) || { echo "the window doesn't show the program's frame 30"; exit 1; }
+
+# Onto the button (300,200 to 380,260 on the stage), a click, a key.
+xdotool mousemove --window "$window" 10 10
+xdotool mousemove --window "$window" 320 230
+wait_for "rollOver local"
+xdotool click 1
+wait_for "click local"
+xdotool windowfocus --sync "$window" || true
+xdotool key a
+wait_for "keyDown"
+
+got="$(grep -o -E '(rollOver|mouseDown|mouseUp|click) local .*|keyDown [0-9]+ char [0-9]+' "$work/log")"
+want="rollOver local 20,30 stage 320,230
+mouseDown local 20,30 stage 320,230
+mouseUp local 20,30 stage 320,230
+click local 20,30 stage 320,230
+keyDown 65 char 97"
+[[ "$got" == "$want" ]] || { printf 'got:\n%s\nwant:\n%s\n' "$got" "$want"; exit 1; }
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+echo "ok"
