@@ -34,7 +34,9 @@ Result<void> Context::count_steps(uint64_t steps) {
         return {};
     }
     action_counter = static_cast<uint32_t>(total % 2000);
-    if (pennon_platform::now() - run_start > max_execution_duration) return std::unexpected(Error::execution_timeout());
+    // A run that has lasted the limit exactly has used it up.
+    if (pennon_platform::now() - run_start >= max_execution_duration)
+        return std::unexpected(Error::execution_timeout());
     return {};
 }
 

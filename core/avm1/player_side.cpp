@@ -72,6 +72,10 @@ Avm1Runtime& record(UpdateContext& ctx) {
         StringContext strings(ctx.mc, r.interner);
         r.avm1 = std::make_unique<Avm1>(ctx.mc, strings);
         ctx.root.avm1_runtime = made.erase();
+        Context context(strings, r.avm1->host, &r.avm1->index_names);
+        context.player_version = ctx.player_version;
+        r.avm1->trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
+        r.avm1->run_library_movie(context);
     }
     return ctx.root.avm1_runtime.downcast_unchecked<Avm1Runtime>().write(ctx.mc);
 }

@@ -38,6 +38,8 @@ public:
                                 uint8_t depth, std::span<const Value> args, CallReason reason,
                                 uint32_t property_id) override;
     std::optional<Object> global_object(uint8_t swf_version) override;
+    void avm_trace(std::string_view text) override;
+    void register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor) override;
 
 private:
     Avm1* avm1_;
@@ -51,6 +53,7 @@ public:
     Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
 
     const GlobalEnv& env_for(uint8_t swf_version) const { return swf_version > 6 ? env7 : env6; }
+    GlobalEnv& env_for(uint8_t swf_version) { return swf_version > 6 ? env7 : env6; }
 
     // Pops the top value; an empty stack gives Undefined with a warning.
     Value pop();
@@ -67,6 +70,10 @@ public:
     // global scope. Errors go to handle_error.
     void run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
                           Object clip, const char* name = "[Frame]");
+    // Runs each action block of the built-in library movie in the
+    // environment for SWF 6 and below (as SWF 6), then in the other (as SWF
+    // 8), on the environment's global scope. Once, right after creation.
+    void run_library_movie(Context& context);
     // Calls a method of an object on behalf of the player; errors go to
     // handle_error (a halted run-time calls nothing).
     void run_method(Context& context, uint8_t swf_version, Object object, AvmString name, std::span<const Value> args);

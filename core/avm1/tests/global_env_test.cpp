@@ -71,14 +71,17 @@ TEST(Avm1GlobalEnv, EveryClassAndObjectOfTheTableIsThere) {
         program += type_of(o);
         expected += "object\n";
     }
+    std::string placeholders;
     for (const char* placeholder : {"AsBroadcaster", "ContextMenu", "ContextMenuItem", "Error", "AsSetupError", "o",
-                                    "flash.geom.Rectangle", "flash.geom.Point", "flash.geom.Matrix"}) {
-        program += type_of(placeholder);
-        expected += "null\n";
-    }
+                                    "flash.geom.Rectangle", "flash.geom.Point", "flash.geom.Matrix"})
+        placeholders += type_of(placeholder);
     program += "Push \"SoundCodec.NELLYMOSER\"\nGetVariable\n" + std::string(kTrace);
-    expected += "Nellymoser\n";
-    EXPECT_EQ(run_program(program, 8).joined(), expected);
+    // The placeholders are null until the library movie fills all but o.
+    EXPECT_EQ(run_program(program + placeholders, 8, {}, Library::Skip).joined(),
+              expected + "Nellymoser\n" + "null\nnull\nnull\nnull\nnull\nnull\nnull\nnull\nnull\n");
+    EXPECT_EQ(run_program(program + placeholders, 8).joined(),
+              expected + "Nellymoser\n" +
+                  "function\nfunction\nfunction\nfunction\nfunction\nnull\nfunction\nfunction\nfunction\n");
 }
 
 TEST(Avm1GlobalEnv, ObjectAndFunctionAreLinkedAndTheGlobalsAreHidden) {
