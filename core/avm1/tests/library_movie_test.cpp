@@ -58,9 +58,15 @@ Result<Value> unary(Activation& act, std::span<const Value> args, double (*f)(do
     if (!n) return std::unexpected(n.error());
     return Value::number(f(*n));
 }
-Result<Value> cos_(Activation& a, Object, std::span<const Value> v) { return unary(a, v, [](double x) { return std::cos(x); }); }
-Result<Value> sin_(Activation& a, Object, std::span<const Value> v) { return unary(a, v, [](double x) { return std::sin(x); }); }
-Result<Value> sqrt_(Activation& a, Object, std::span<const Value> v) { return unary(a, v, [](double x) { return std::sqrt(x); }); }
+Result<Value> cos_(Activation& a, Object, std::span<const Value> v) {
+    return unary(a, v, [](double x) { return std::cos(x); });
+}
+Result<Value> sin_(Activation& a, Object, std::span<const Value> v) {
+    return unary(a, v, [](double x) { return std::sin(x); });
+}
+Result<Value> sqrt_(Activation& a, Object, std::span<const Value> v) {
+    return unary(a, v, [](double x) { return std::sqrt(x); });
+}
 Result<Value> pick(Activation& act, std::span<const Value> args, bool max) {
     double out = max ? -INFINITY : INFINITY;
     for (const Value& v : args) {
@@ -134,36 +140,39 @@ TEST(LibraryMovie, MembersAreHiddenByVersion) {
 // A listener object whose `method` traces `tag` and its first argument.
 std::string listener(const std::string& var, const std::string& method, const std::string& tag) {
     return let(var, "Push 0, \"Object\"\nNewObject\n") + operand("@" + var) + "Push \"" + method +
-           "\"\nDefineFunction (v) {\n Push \"" + tag + "\", \"v\"\n GetVariable\n Add2\n Push 1, \"trace\"\n "
+           "\"\nDefineFunction (v) {\n Push \"" + tag +
+           "\", \"v\"\n GetVariable\n Add2\n Push 1, \"trace\"\n "
            "CallFunction\n Pop\n}\nSetMember\n";
 }
 
 TEST(LibraryMovie, KeyAndMouseBroadcastToTheirListeners) {
     for (const char* b : {"Key", "Mouse"}) {
         const std::string B = b;
-        const std::string program =
-            listener("a", "onEvent", "a") + listener("b", "onEvent", "b") + show(call(B, "addListener", {"@a"})) +
-            discard(call(B, "addListener", {"@b"})) +
-            // adding a present listener moves it to the end
-            discard(call(B, "addListener", {"@a"})) + show_var(B + "._listeners.length") +
-            show(call(B, "broadcastMessage", {"\"onEvent\"", "1"})) + show(call(B, "removeListener", {"@b"})) +
-            show(call(B, "removeListener", {"@b"})) + show(call(B, "broadcastMessage", {"\"onEvent\"", "2"})) +
-            show(call(B, "broadcastMessage", {"\"onNothing\""})) +
-            // the broadcaster's members are not enumerated
-            show("Push \"" + B + "\"\nGetVariable\nEnumerate2\nPush null\nEquals2\n");
+        const std::string program = listener("a", "onEvent", "a") + listener("b", "onEvent", "b") +
+                                    show(call(B, "addListener", {"@a"})) + discard(call(B, "addListener", {"@b"})) +
+                                    // adding a present listener moves it to the end
+                                    discard(call(B, "addListener", {"@a"})) + show_var(B + "._listeners.length") +
+                                    show(call(B, "broadcastMessage", {"\"onEvent\"", "1"})) +
+                                    show(call(B, "removeListener", {"@b"})) + show(call(B, "removeListener", {"@b"})) +
+                                    show(call(B, "broadcastMessage", {"\"onEvent\"", "2"})) +
+                                    show(call(B, "broadcastMessage", {"\"onNothing\""})) +
+                                    // the broadcaster's members are not enumerated
+                                    show("Push \"" + B + "\"\nGetVariable\nEnumerate2\nPush null\nEquals2\n");
         const char* expected = "true\n2\nb1\na1\ntrue\ntrue\nfalse\na2\ntrue\ntrue\ntrue\n";
         EXPECT_EQ(run(program, 8), expected) << b;
         EXPECT_EQ(run(program, 6), expected) << b;
     }
     // A listener without the method is skipped: broadcastMessage answers
     // undefined when it called nobody.
-    const std::string lonely = let("x", "Push 0, \"Object\"\nNewObject\n") + discard(call("Key", "addListener", {"@x"})) +
+    const std::string lonely = let("x", "Push 0, \"Object\"\nNewObject\n") +
+                               discard(call("Key", "addListener", {"@x"})) +
                                show(call("Key", "broadcastMessage", {"\"onKeyDown\""}));
     EXPECT_EQ(run(lonely, 8), "true\n");
     // Any object becomes a broadcaster.
     const std::string own = let("z", "Push 0, \"Object\"\nNewObject\n") +
                             discard(call("AsBroadcaster", "initialize", {"@z"})) + listener("l", "hi", "l") +
-                            discard(call("z", "addListener", {"@l"})) + discard(call("z", "broadcastMessage", {"\"hi\"", "3"}));
+                            discard(call("z", "addListener", {"@l"})) +
+                            discard(call("z", "broadcastMessage", {"\"hi\"", "3"}));
     EXPECT_EQ(run(own, 8), "l3\n");
 }
 
@@ -181,7 +190,8 @@ TEST(LibraryMovie, ContextMenusAndErrors) {
         let("e", "Push \"boom\", 1, \"Error\"\nNewObject\n") + show(call("e", "toString", {})) + show_var("e.name") +
         let("e2", "Push 0, \"Error\"\nNewObject\n") + show_var("e2.message") +
         let("e3", "Push undefined, 1, \"Error\"\nNewObject\n") + show(call("e3", "hasOwnProperty", {"\"message\""}));
-    const char* expected = "true\ntrue\nfalse\nfalse\ntrue\ntrue\ncaption\ntrue\nfalse\ntrue\nboom\nError\nError\nfalse\n";
+    const char* expected =
+        "true\ntrue\nfalse\nfalse\ntrue\ntrue\ncaption\ntrue\nfalse\ntrue\nboom\nError\nError\nfalse\n";
     EXPECT_EQ(run(program, 8), expected);
     EXPECT_EQ(run(program, 7), expected);
 }
@@ -192,17 +202,16 @@ TEST(LibraryMovie, RectangleResults) {
         let("r1", make("Rectangle", {"5"})) + show_var("r1") + let("r", make("Rectangle", {"0", "0", "10", "10"})) +
         show(call("r", "contains", {"5", "5"})) + show(call("r", "contains", {"20", "5"})) +
         show(call("r", "contains", {"NaN", "5"})) + show(call("r", "contains", {"undefined", "5"})) +
-        show(call("r", "isEmpty", {})) + show(call(
-                                                 "r", "equals", {"@r"})) +
-        let("p", make("Point", {"10", "0"})) + show(call("r", "containsPoint", {"@p"})) +
-        let("inner", make("Rectangle", {"2", "2", "3", "3"})) + show(call("r", "containsRectangle", {"@inner"})) +
-        let("other", make("Rectangle", {"5", "5", "10", "10"})) + show(call("r", "union", {"@other"})) +
-        show(call("r", "intersection", {"@other"})) + let("far", make("Rectangle", {"20", "20", "1", "1"})) +
-        show(call("r", "intersects", {"@far"})) + show(call("r", "intersection", {"@far"})) +
-        show(call("r", "equals", {"@other"})) + show_var("r.right") + show_var("r.bottomRight") + show_var("r.size") +
-        let("c", call("r", "clone", {})) + discard(call("c", "inflate", {"1", "2"})) + show_var("c") +
-        let("r.left", "Push 2\n") + show_var("r") + let("r.bottomRight", make("Point", {"4", "6"})) + show_var("r") +
-        discard(call("r", "offset", {"1", "1"})) + show_var("r.topLeft");
+        show(call("r", "isEmpty", {})) + show(call("r", "equals", {"@r"})) + let("p", make("Point", {"10", "0"})) +
+        show(call("r", "containsPoint", {"@p"})) + let("inner", make("Rectangle", {"2", "2", "3", "3"})) +
+        show(call("r", "containsRectangle", {"@inner"})) + let("other", make("Rectangle", {"5", "5", "10", "10"})) +
+        show(call("r", "union", {"@other"})) + show(call("r", "intersection", {"@other"})) +
+        let("far", make("Rectangle", {"20", "20", "1", "1"})) + show(call("r", "intersects", {"@far"})) +
+        show(call("r", "intersection", {"@far"})) + show(call("r", "equals", {"@other"})) + show_var("r.right") +
+        show_var("r.bottomRight") + show_var("r.size") + let("c", call("r", "clone", {})) +
+        discard(call("c", "inflate", {"1", "2"})) + show_var("c") + let("r.left", "Push 2\n") + show_var("r") +
+        let("r.bottomRight", make("Point", {"4", "6"})) + show_var("r") + discard(call("r", "offset", {"1", "1"})) +
+        show_var("r.topLeft");
     const std::string expected =
         "(x=0, y=0, w=0, h=0)\ntrue\n(x=5, y=undefined, w=undefined, h=undefined)\ntrue\nfalse\nundefined\n"
         "undefined\nfalse\ntrue\nfalse\ntrue\n(x=0, y=0, w=15, h=15)\n(x=5, y=5, w=5, h=5)\nfalse\n"
@@ -221,13 +230,13 @@ TEST(LibraryMovie, PointResults) {
     const std::string program =
         let("p0", make("Point", {})) + show_var("p0") + let("p", make("Point", {"3", "4"})) + show_var("p.length") +
         let("p.length", "Push 99\n") + show_var("p.length") + let("o0", make("Point", {"0", "0"})) +
-        show(call("flash.geom.Point", "distance", {"@p", "@o0"})) +
-        let("a", make("Point", {"10", "10"})) + show(call("flash.geom.Point", "interpolate", {"@a", "@o0", "0.5"})) +
+        show(call("flash.geom.Point", "distance", {"@p", "@o0"})) + let("a", make("Point", {"10", "10"})) +
+        show(call("flash.geom.Point", "interpolate", {"@a", "@o0", "0.5"})) +
         show(call("flash.geom.Point", "polar", {"2", "0"})) + show(call("p", "add", {"@a"})) +
-        show(call("p", "subtract", {"@a"})) + show(call("p", "equals", {"@p"})) +
-        show(call("p", "equals", {"@a"})) + discard(call("p", "offset", {"1", "1"})) + show_var("p") +
-        let("q", make("Point", {"3", "4"})) + discard(call("q", "normalize", {"10"})) + show_var("q") +
-        discard(call("o0", "normalize", {"10"})) + show_var("o0");
+        show(call("p", "subtract", {"@a"})) + show(call("p", "equals", {"@p"})) + show(call("p", "equals", {"@a"})) +
+        discard(call("p", "offset", {"1", "1"})) + show_var("p") + let("q", make("Point", {"3", "4"})) +
+        discard(call("q", "normalize", {"10"})) + show_var("q") + discard(call("o0", "normalize", {"10"})) +
+        show_var("o0");
     EXPECT_EQ(run(program, 8),
               "(x=0, y=0)\n5\n5\n5\n(x=5, y=5)\n(x=2, y=0)\n(x=13, y=14)\n(x=-7, y=-6)\ntrue\nfalse\n(x=4, y=5)\n"
               "(x=6, y=8)\n(x=0, y=0)\n");
@@ -236,10 +245,9 @@ TEST(LibraryMovie, PointResults) {
 TEST(LibraryMovie, MatrixResults) {
     const std::string program =
         let("m", make("Matrix", {})) + show_var("m") + let("m2", make("Matrix", {"2", "0", "0", "2", "10", "20"})) +
-        discard(call("m2", "invert", {})) + show_var("m2") +
-        let("m3", make("Matrix", {"1", "2", "3", "4", "5", "6"})) + discard(call("m3", "invert", {})) +
-        show_var("m3") + let("s", make("Matrix", {"1", "2", "2", "4", "5", "6"})) + discard(call("s", "invert", {})) +
-        show_var("s") + let("t", make("Matrix", {"1", "0", "0", "1", "5", "0"})) +
+        discard(call("m2", "invert", {})) + show_var("m2") + let("m3", make("Matrix", {"1", "2", "3", "4", "5", "6"})) +
+        discard(call("m3", "invert", {})) + show_var("m3") + let("s", make("Matrix", {"1", "2", "2", "4", "5", "6"})) +
+        discard(call("s", "invert", {})) + show_var("s") + let("t", make("Matrix", {"1", "0", "0", "1", "5", "0"})) +
         let("u", make("Matrix", {"2", "0", "0", "3", "1", "1"})) + discard(call("t", "concat", {"@u"})) +
         show_var("t") + let("pt", make("Point", {"1", "1"})) + show(call("u", "transformPoint", {"@pt"})) +
         show(call("u", "deltaTransformPoint", {"@pt"})) + let("k", make("Matrix", {"1", "2", "3", "4", "0", "0"})) +
