@@ -89,8 +89,8 @@ double avm2_best_of_three(const std::string& movie, std::string& line) {
 double node_best_of_three(const char* which, std::string& line) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
-        const std::string cmd = std::string(NODE_PROGRAM) + " --jitless " + BENCH_PROGRAMS + "/bench.js " + which +
-                                " 2>/dev/null";
+        const std::string cmd =
+            std::string(NODE_PROGRAM) + " --jitless " + BENCH_PROGRAMS + "/bench.js " + which + " 2>/dev/null";
         std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
         char buf[256] = {};
         if (!p || !fgets(buf, sizeof buf, p.get())) return -1;

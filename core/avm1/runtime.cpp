@@ -28,18 +28,13 @@ Avm1::Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& st
       constant_pool(pennon_gc::Gc<ConstantPool>::make(mc)),
       admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }) {}
 
-Value Avm1::pop() {
-    if (stack.empty()) {
-        PENNON_WARN(kTarget, "Avm1::pop: Stack underflow");
-        return Value();
-    }
-    const Value v = stack.back();
-    stack.pop_back();
-    return v;
+Value Avm1::pop_empty() {
+    PENNON_WARN(kTarget, "Avm1::pop: Stack underflow");
+    return Value();
 }
 
-void Avm1::push(Value v) {
-    if (stack.size() >= kStackSoftLimit && stack.size() == stack.capacity()) {
+void Avm1::push_past_limit(Value v) {
+    if (stack.size() == stack.capacity()) {
         const size_t grown = stack.capacity() * 2;
         if (!admit_stack_growth || !admit_stack_growth((grown - stack.capacity()) * sizeof(Value))) {
             if (!stack_refused_warned_) {

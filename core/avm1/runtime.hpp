@@ -56,10 +56,18 @@ public:
     GlobalEnv& env_for(uint8_t swf_version) { return swf_version > 6 ? env7 : env6; }
 
     // Pops the top value; an empty stack gives Undefined with a warning.
-    Value pop();
+    Value pop() {
+        if (stack.empty()) return pop_empty();
+        const Value v = stack.back();
+        stack.pop_back();
+        return v;
+    }
     // Pushes; past the soft limit a push that admission refuses is dropped
     // (with one warning).
-    void push(Value v);
+    void push(Value v) {
+        if (stack.size() < stack.capacity() || stack.size() < kStackSoftLimit) stack.push_back(v);
+        else push_past_limit(v);
+    }
     size_t stack_len() const { return stack.size(); }
     void truncate_stack(size_t len) {
         if (stack.size() > len) stack.resize(len);
@@ -115,6 +123,9 @@ public:
     std::function<bool(uint64_t)> admit_stack_growth;
 
 private:
+    Value pop_empty();
+    void push_past_limit(Value v);
+
     bool stack_refused_warned_ = false;
     uint32_t rng_ = 0x9E3779B9u;
 };
