@@ -277,6 +277,16 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                             continue;
                         }
                     }
+                    if (op.byte == 0x47 && n >= 2 && st[n - 1].is_string() && st[n - 2].is_string()) {
+                        // Add2 of two strings; a result past the longest string keeps the left part.
+                        const AvmString l = st[n - 2].get_string();
+                        auto joined = AvmString::concat_checked(a.gc(), l, st[n - 1].get_string());
+                        st[n - 2] = Value::string(joined ? *joined : l);
+                        st.pop_back();
+                        pos = op.end;
+                        k = op.next;
+                        continue;
+                    }
                     if ((op.byte == 0x50 || op.byte == 0x51) && n >= 1 && st[n - 1].is_number()) {
                         const double v = st[n - 1].get_number();
                         st[n - 1] = number(op.byte == 0x50 ? v + 1 : v - 1);

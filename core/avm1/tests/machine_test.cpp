@@ -213,7 +213,8 @@ TEST(Avm1Machine, WithPutsAnObjectInFrontOfTheScope) {
 
 namespace {
 
-// The decoded path's number fast paths give what the generic actions give:
+// The decoded path's fast paths (numbers, two strings) give what the generic
+// actions give:
 // the same cases run once through the reader, then (after the jump back)
 // as decoded ops.
 TEST(Avm1Machine, NumberFastPathsMatchTheGenericActions) {
@@ -224,13 +225,13 @@ TEST(Avm1Machine, NumberFastPathsMatchTheGenericActions) {
                            "Push 1, NaN\nGreater", "Push Infinity, -Infinity\nAdd2",
                            "Push 1.5\nIncrement",  "Push -1\nIncrement",
                            "Push 0\nDecrement",    "Push \"1\", 2\nAdd2",
-                           "Push 3, \"4\"\nLess2"};
+                           "Push 3, \"4\"\nLess2", "Push \"ab\", \"cd\"\nAdd2"};
     std::string body;
     for (const char* c : cases) body += std::string(c) + "\n" + kTrace;
     const std::string program = "Push \"i\", 0\nSetVariable\ntop:\n" + body +
                                 "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\n"
                                 "Push \"i\"\nGetVariable\nPush 2\nLess2\nIf top\n";
-    const std::string once = "3\n-2\n0\n0\nundefined\ntrue\nfalse\ntrue\nundefined\nNaN\n2.5\n0\n-1\n12\ntrue\n";
+    const std::string once = "3\n-2\n0\n0\nundefined\ntrue\nfalse\ntrue\nundefined\nNaN\n2.5\n0\n-1\n12\ntrue\nabcd\n";
     for (const uint8_t version : {6, 10})
         EXPECT_EQ(run_program(program, version).joined(), once + once) << int(version);
 }
