@@ -107,8 +107,8 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     const CallFrameId id = AVM1_TRY(call_frame_id(caller, reason, property_id, rt.max_recursion_depth));
 
     // Registers only when the function has some.
-    std::optional<LocalRegisters> registers;
-    if (f.register_count > 0) registers.emplace(f.register_count);
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
 
     Activation act(caller.context(), version);
     act.avm1 = &rt;
@@ -118,7 +118,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     act.this_value =
         (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
     act.callee = callee;
-    act.registers = registers ? &*registers : nullptr;
+    act.registers = registers;
     act.base_object = base;
 
     auto& mc = caller.gc();
