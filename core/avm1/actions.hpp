@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // Internal to the run-time: the block being run, the action dispatch and the
 // helpers the action files share.
 #include <cstdint>
@@ -66,7 +67,23 @@ AvmString payload_text(Activation& a, swf::SwfStr s);
 AvmString ascii(Activation& a, std::string_view s);
 
 // Pops `count` arguments (the first popped is the first argument).
-std::vector<Value> pop_call_args(Activation& a, uint32_t count);
+// A call's arguments, first first; up to 8 without an allocation.
+class CallArgs {
+public:
+    explicit CallArgs(size_t n) : n_(n) {
+        if (n > inline_.size()) heap_.resize(n);
+    }
+    Value* data() noexcept { return n_ > inline_.size() ? heap_.data() : inline_.data(); }
+    const Value* data() const noexcept { return n_ > inline_.size() ? heap_.data() : inline_.data(); }
+    size_t size() const noexcept { return n_; }
+    operator std::span<const Value>() const noexcept { return {data(), n_}; }
+
+private:
+    size_t n_;
+    std::array<Value, 8> inline_{};
+    std::vector<Value> heap_;
+};
+CallArgs pop_call_args(Activation& a, uint32_t count);
 
 // Variables by name or path.
 Result<CallableValue> get_variable(Activation& a, AvmString name);

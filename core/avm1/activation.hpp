@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "core/avm1/context.hpp"
@@ -39,15 +41,25 @@ struct CallFrameId {
 // A function's local registers: twelve inline, more on the heap.
 class LocalRegisters {
 public:
+    // Only the registers the function has are cleared.
     explicit LocalRegisters(uint8_t count) : count_(count) {
-        if (count > inline_.size()) heap_.resize(count);
+        if (count > kInline) heap_.resize(count);
+        else
+            for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
     uint8_t count() const noexcept { return count_; }
-    Value& operator[](uint8_t i) noexcept { return count_ > inline_.size() ? heap_[i] : inline_[i]; }
+    Value& operator[](uint8_t i) noexcept {
+        return count_ > kInline ? heap_[i] : *std::launder(reinterpret_cast<Value*>(&inline_[i]));
+    }
 
 private:
     uint8_t count_;
-    std::array<Value, 12> inline_{};
+    static constexpr uint8_t kInline = 12;
+    static_assert(std::is_trivially_destructible_v<Value>);
+    struct alignas(Value) Slot {
+        unsigned char bytes[sizeof(Value)];
+    };
+    std::array<Slot, kInline> inline_;
     std::vector<Value> heap_;
 };
 

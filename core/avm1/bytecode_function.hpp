@@ -31,6 +31,12 @@ struct Avm1Function {
     uint8_t register_count = 0;
     uint16_t flags = 0;
     std::vector<std::pair<AvmString, uint8_t>> params;  // register 0: a local variable
+    // The body defines variables, functions, with or try bodies (or does not
+    // read): its calls need a local scope object even when nothing else does.
+    bool body_needs_locals = true;
+    // The body's decoded block once the cache has one (kept here so calls
+    // skip the cache's lookup).
+    mutable std::shared_ptr<const DecodedBlock> block;
     pennon_gc::Gc<Scope> scope;
     pennon_gc::Gc<ConstantPool> constant_pool;
     Object base_object;

@@ -27,14 +27,16 @@ void Host::avm_trace(std::string_view text) { PENNON_INFO("avm_trace", "{}", tex
 void Host::update_after_event() {}
 void Host::register_constructor(Activation&, AvmString, std::optional<Object>) {}
 
-Result<void> Context::count_steps(uint64_t steps) {
+Result<void> Context::count_steps_slow(uint64_t steps) {
     const uint64_t total = uint64_t{action_counter} + steps;
     if (total < 2000) {
         action_counter = static_cast<uint32_t>(total);
         return {};
     }
     action_counter = static_cast<uint32_t>(total % 2000);
-    if (pennon_platform::now() - run_start > max_execution_duration) return std::unexpected(Error::execution_timeout());
+    // A run that has lasted the limit exactly has used it up.
+    if (pennon_platform::now() - run_start >= max_execution_duration)
+        return std::unexpected(Error::execution_timeout());
     return {};
 }
 

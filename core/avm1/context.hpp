@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/result.hpp"
 #include "core/avm1/value.hpp"
@@ -90,7 +91,13 @@ public:
     // The script clock: one count per action; every 2,000 the clock is read
     // and a run longer than the limit ends with the timeout error. Natives
     // that loop over script-given lengths count their steps here too.
-    Result<void> count_steps(uint64_t steps);
+    Result<void> count_steps(uint64_t steps) {
+        if (steps == 1 && action_counter < 1999) {
+            ++action_counter;
+            return {};
+        }
+        return count_steps_slow(steps);
+    }
 
     uint32_t action_counter = 0;
     pennon_platform::Instant run_start = pennon_platform::now();
@@ -103,6 +110,8 @@ public:
     bool use_codepage = false;
 
 private:
+    Result<void> count_steps_slow(uint64_t steps);
+
     pennon_common::avm_string::StringContext& strings_;
     Host& host_;
     IndexNames* index_names_;

@@ -7,6 +7,7 @@
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/scripting/stack_guard.hpp"
+#include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -48,6 +49,26 @@ Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, u
     return id;
 }
 
+// Whether a body holds an action that defines in the local scope or
+// captures it.
+bool body_needs_locals(std::span<const uint8_t> body, uint8_t version) {
+    swf::avm1::read::Reader reader(body, version);
+    while (reader.remaining() > 0) {
+        auto action = reader.read_action();
+        if (!action) return true;
+        switch (action->kind) {
+            case types::ActionKind::DefineLocal:
+            case types::ActionKind::DefineLocal2:
+            case types::ActionKind::DefineFunction:
+            case types::ActionKind::DefineFunction2:
+            case types::ActionKind::With:
+            case types::ActionKind::Try: return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
@@ -68,15 +89,26 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         const Object target = base ? base : Object::new_without_proto(caller.gc());
         parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
     }
-    const auto local = Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()));
+    // A call allocates a local scope object only when something lands in it.
+    const uint16_t flags = f.flags;
+    const bool arguments_local =
+        !(flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
+    const bool super_local = !(flags & Avm1Function::SUPPRESS_SUPER) && !(flags & Avm1Function::PRELOAD_SUPER);
+    bool named_param = false;
+    for (const auto& p : f.params) named_param |= p.second == 0;
+    const bool needs_local =
+        caller.swf_version() < 6 || version < 6 || f.body_needs_locals || arguments_local || super_local || named_param;
+    const auto local = needs_local
+                           ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
+                           : parent;
     const Object caller_callee = caller.callee;
 
     if (stack_low()) return std::unexpected(Error::native_stack_low());
     const CallFrameId id = AVM1_TRY(call_frame_id(caller, reason, property_id, rt.max_recursion_depth));
 
     // Registers only when the function has some.
-    std::optional<LocalRegisters> registers;
-    if (f.register_count > 0) registers.emplace(f.register_count);
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
 
     Activation act(caller.context(), version);
     act.avm1 = &rt;
@@ -86,7 +118,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     act.this_value =
         (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
     act.callee = callee;
-    act.registers = registers ? &*registers : nullptr;
+    act.registers = registers;
     act.base_object = base;
 
     auto& mc = caller.gc();
@@ -95,7 +127,6 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         if (registers && next < registers->count()) (*registers)[next] = v;
         ++next;
     };
-    const uint16_t flags = f.flags;
     if (flags & Avm1Function::PRELOAD_THIS) preload((flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value);
     const bool no_arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
     if (!no_arguments) {
@@ -125,7 +156,10 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         else if (registers && reg < registers->count()) (*registers)[reg] = v;
     }
 
-    const ActionOutcome r = AVM1_TRY(run_actions(act, f.data, f.start, f.end));
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block);
+    rt.carry.scope = nullptr;
+    const ActionOutcome r = AVM1_TRY(std::move(ran));
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
 }
 
@@ -163,6 +197,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.start = f.end = frame.data->size();
     }
     if (!name.empty()) f.name = payload_text(a, name);
+    f.body_needs_locals = body_needs_locals(body, a.swf_version());
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));

@@ -12,33 +12,19 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals_array.hpp"
+#include "core/avm1/globals_asnative.hpp"
+#include "core/avm1/globals_global.hpp"
+#include "core/avm1/globals_object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1 {
 
 namespace {
 
 using pennon_wstr::WStr;
-
-Result<Value> global_trace(Activation& activation, Object, std::span<const Value> args) {
-    const Value v = args.empty() ? Value() : args[0];
-    std::string text = "undefined";
-    if (!v.is_undefined()) {
-        auto s = v.coerce_to_string(activation);
-        if (!s) return std::unexpected(s.error());
-        text = fmt::format("{}", *s);
-    }
-    if (activation.avm1) activation.avm1->emit_trace(text);
-    return Value();
-}
-
-Result<Value> get_nan(Activation&, Object, std::span<const Value>) {
-    return Value::number(std::numeric_limits<double>::quiet_NaN());
-}
-Result<Value> get_infinity(Activation&, Object, std::span<const Value>) {
-    return Value::number(std::numeric_limits<double>::infinity());
-}
 
 // The classes in the order they are made: name, super class (none: Object),
 // and whether the class object gets its prototype after its constructor.
@@ -119,8 +105,6 @@ private:
     pennon_gc::Mutation& mc_;
 };
 
-Result<Value> empty_table_native(Activation&, Object, std::span<const Value>, uint16_t) { return Value(); }
-
 }  // namespace
 
 GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext&) {
@@ -131,15 +115,31 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
     // Object and Function, linked to each other.
     env.object_proto = Object::new_without_proto(mc);
     env.function_proto = Object::new_without_proto(mc);
-    env.object_ctor = FunctionObject::build_class_object(mc, FunctionData::of_native(empty_native), env.function_proto,
-                                                         env.object_proto, Value::object(env.object_proto), false);
-    const Object function_ctor =
-        FunctionObject::build_class_object(mc, FunctionData::of_native(empty_native), env.function_proto,
-                                           env.function_proto, Value::object(env.object_proto), false);
+    env.object_ctor = FunctionObject::build_class_object(
+        mc, FunctionData::of_native(globals::object::function, globals::object::constructor), env.function_proto,
+        env.object_proto, Value::object(env.object_proto), false);
+    const Value fn_proto = Value::object(env.function_proto);
+    {
+        const char* members[] = {"watch",    "unwatch",        "addProperty",   "valueOf",
+                                 "toString", "hasOwnProperty", "isPrototypeOf", "isPropertyEnumerable"};
+        const uint16_t attrs[] = {0x83, 0x83, 0x83, 3, 3, 0x83, 0x83, 0x83};
+        for (uint16_t i = 0; i < 8; ++i)
+            b.define(env.object_proto, members[i],
+                     Value::object(b.table_function(globals::object::method, i, fn_proto)), attrs[i]);
+        const Object locale = FunctionObject::build(mc, FunctionData::of_native(globals::object::to_locale_string),
+                                                    fn_proto, b.plain(env.object_proto));
+        b.define(env.object_proto, "toLocaleString", Value::object(locale), hidden);
+        b.define(env.object_ctor, "registerClass",
+                 Value::object(b.table_function(globals::object::method, 8, fn_proto)), hidden | attr::READ_ONLY);
+    }
+    const Object function_ctor = FunctionObject::build_class_object(
+        mc, FunctionData::of_native(globals::function::function, globals::function::constructor), env.function_proto,
+        env.function_proto, Value::object(env.object_proto), false);
+    b.define(env.function_proto, "call", Value::object(b.function(globals::function::call, fn_proto)), hidden);
+    b.define(env.function_proto, "apply", Value::object(b.function(globals::function::apply, fn_proto)), hidden);
     env.object_ctor.define_value(mc, b.name("constructor"), Value::object(function_ctor), hidden);
     function_ctor.define_value(mc, b.name("constructor"), Value::object(function_ctor), hidden);
     env.function_proto.define_value(mc, b.name("__proto__"), Value::object(env.object_proto), hidden);
-    const Value fn_proto = Value::object(env.function_proto);
 
     // The packages, linked last.
     const Object flash = b.plain(env.object_proto);
@@ -159,10 +159,27 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
             proto = Object::new_impl(mc, Value::object(super_proto), NativeObject::array());
         else proto = b.plain(super_proto);
         prototypes[row.name] = proto;
-        classes[row.name] =
-            FunctionObject::build_class_object(mc, FunctionData::of_native(empty_native), env.function_proto, proto,
-                                               Value::object(function_ctor), row.order);
         const std::string_view n = row.name;
+        const FunctionData body = n == "Array"
+                                      ? FunctionData::of_native(globals::array::array, globals::array::constructor)
+                                      : FunctionData::of_native(empty_native);
+        classes[row.name] = FunctionObject::build_class_object(mc, body, env.function_proto, proto,
+                                                               Value::object(function_ctor), row.order);
+        if (n == "Array") {
+            const char* members[] = {"push", "pop",    "concat",   "shift", "unshift", "slice",
+                                     "join", "splice", "toString", "sort",  "reverse", "sortOn"};
+            const uint16_t index[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+            for (size_t i = 0; i < 12; ++i)
+                b.define(proto, members[i], Value::object(b.table_function(globals::array::method, index[i], fn_proto)),
+                         hidden);
+            const std::pair<const char*, double> constants[] = {
+                {"CASEINSENSITIVE", globals::array::CASEINSENSITIVE},
+                {"DESCENDING", globals::array::DESCENDING},
+                {"UNIQUESORT", globals::array::UNIQUESORT},
+                {"RETURNINDEXEDARRAY", globals::array::RETURNINDEXEDARRAY},
+                {"NUMERIC", globals::array::NUMERIC}};
+            for (const auto& [name, value] : constants) b.define(classes[row.name], name, Value::number(value), 0);
+        }
         if (n == "SharedObject") singleton("Selection");
         if (n == "TextSnapshot") {
             for (const char* s : {"System", "security", "capabilities", "IME"}) singleton(s);
@@ -184,12 +201,12 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
     const Object g = env.global;
     const uint16_t e = attr::DONT_ENUM;
     auto cls = [&](const char* n) { return Value::object(classes.at(n)); };
-    auto method = [&]() { return Value::object(b.function(empty_native, fn_proto)); };
-    b.define(g, "ASnative", Value::object(b.function(empty_native, std::nullopt)), e);
+    auto method = [&](NativeFunction f = empty_native) { return Value::object(b.function(f, fn_proto)); };
+    b.define(g, "ASnative", Value::object(b.function(globals::asnative::asnative, std::nullopt)), e);
     b.define(g, "Object", Value::object(env.object_ctor), e);
     b.define(g, "Function", Value::object(function_ctor), e | attr::VERSION_6);
-    g.add_property(mc, b.name("NaN"), b.function(get_nan, fn_proto), std::nullopt, e);
-    g.add_property(mc, b.name("Infinity"), b.function(get_infinity, fn_proto), std::nullopt, e);
+    g.add_property(mc, b.name("NaN"), b.function(globals::get_nan, fn_proto), std::nullopt, e);
+    g.add_property(mc, b.name("Infinity"), b.function(globals::get_infinity, fn_proto), std::nullopt, e);
     b.define(g, "MovieClip", cls("MovieClip"), e);
     b.define(g, "XMLSocket", cls("XMLSocket"), e);
     b.define(g, "AsBroadcaster", Value::null(), e);
@@ -203,15 +220,20 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
         b.define(g, placeholder, Value::null(), e);
     b.define(g, "AssetCache", cls("AssetCache"), e);
     b.define(g, "RemoteLSOUsage", cls("RemoteLSOUsage"), e);
-    b.define(g, "ASSetPropFlags", method(), e);
-    b.define(g, "ASSetNative", Value::object(b.table_function(empty_table_native, 0, fn_proto)), e);
-    b.define(g, "ASSetNativeAccessor", Value::object(b.table_function(empty_table_native, 1, fn_proto)), e);
+    b.define(g, "ASSetPropFlags", method(globals::object::as_set_prop_flags), e);
+    b.define(g, "ASSetNative", Value::object(b.table_function(globals::asnative::as_set_native_method, 0, fn_proto)),
+             e);
+    b.define(g, "ASSetNativeAccessor",
+             Value::object(b.table_function(globals::asnative::as_set_native_method, 1, fn_proto)), e);
     const char* global_table[] = {"escape", "unescape", "parseInt", "parseFloat"};
     for (uint16_t i = 0; i < 4; ++i)
-        b.define(g, global_table[i], Value::object(b.table_function(empty_table_native, i, fn_proto)), e);
-    // Scripts print through trace until the Trace action arrives.
-    b.define(g, "trace", Value::object(b.function(global_trace, fn_proto)), e);
-    for (const char* m : {"updateAfterEvent", "isNaN", "isFinite", "setInterval"}) b.define(g, m, method(), e);
+        b.define(g, global_table[i], Value::object(b.table_function(globals::method, i, fn_proto)), e);
+    // The library movie makes trace ASnative(100, 4).
+    b.define(g, "trace", Value::null(), e);
+    b.define(g, "updateAfterEvent", method(globals::update_after_event), e);
+    b.define(g, "isNaN", method(globals::is_nan), e);
+    b.define(g, "isFinite", method(globals::is_finite), e);
+    b.define(g, "setInterval", method(), e);
     const Value clear_interval = method();
     b.define(g, "clearTimeout", clear_interval, e);
     b.define(g, "clearInterval", clear_interval, e);
@@ -257,6 +279,13 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
 
     env.global_scope = Scope::make(mc, nullptr, ScopeKind::Global, env.global);
     return env;
+}
+
+std::optional<Object> GlobalEnv::constructor_for(WStr name, bool case_sensitive) const {
+    for (const auto& [key, ctor] : constructors) {
+        if (case_sensitive ? WStr(key) == name : pennon_wstr::ops::str_eq_ignore_case(WStr(key), name)) return ctor;
+    }
+    return std::nullopt;
 }
 
 Object make_array(Activation& activation, std::span<const Value> values) {

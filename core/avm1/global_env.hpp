@@ -6,6 +6,10 @@
 #include "core/avm1/value.hpp"
 #include "gc/gc.hpp"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace pennon_common::avm_string {
 class StringContext;
 }
@@ -21,6 +25,12 @@ struct GlobalEnv {
     Object array_proto;
     Object string_ctor;
     Object string_proto;
+    // Object.registerClass: symbol names and their constructors, in order.
+    std::vector<std::pair<AvmString, Object>> constructors;
+
+    // The registered constructor of a symbol name (exact from SWF 7, else
+    // ignoring case).
+    std::optional<Object> constructor_for(WStr name, bool case_sensitive) const;
 
     static GlobalEnv create(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
 
@@ -33,6 +43,10 @@ struct GlobalEnv {
         array_proto.trace(t);
         string_ctor.trace(t);
         string_proto.trace(t);
+        for (const auto& [name, ctor] : constructors) {
+            t.visit(name);
+            ctor.trace(t);
+        }
     }
 };
 

@@ -219,6 +219,16 @@ std::optional<Value> Object::get_data(WStr name, uint8_t swf_version) const {
     return props.value(pos).value;
 }
 
+std::optional<Value> Object::own_plain_value(Activation& activation, WStr name) const {
+    const auto& native = ptr_->native;
+    if (native.kind == NativeObject::Kind::Super || native.kind == NativeObject::Kind::Stage ||
+        native.is_display_object())
+        return std::nullopt;
+    const Property* p = own(*this, name, name_hash(name), activation.is_case_sensitive());
+    if (!p || p->getter || is_hidden(p->attributes, activation.swf_version())) return std::nullopt;
+    return p->value;
+}
+
 std::optional<Value> Object::get_local_stored(WStr name, Activation& activation) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return std::nullopt;
     if (const Property* p = own(*this, name, name_hash(name), activation.is_case_sensitive());

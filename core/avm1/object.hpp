@@ -66,6 +66,10 @@ public:
     Result<Value> get(AvmString name, Activation& activation) const;
     Result<std::optional<Value>> get_opt(AvmString name, Activation& activation, bool resolve) const;
     std::optional<Value> get_data(pennon_wstr::WStr name, uint8_t swf_version) const;
+    // The value of an own, visible data property without a getter of a plain
+    // (not display, not super) object: what get() would give, found in one
+    // lookup. None otherwise (the caller takes the general path).
+    std::optional<Value> own_plain_value(Activation& activation, pennon_wstr::WStr name) const;
     std::optional<Value> get_local_stored(pennon_wstr::WStr name, Activation& activation) const;
     Result<Value> get_stored(pennon_wstr::WStr name, Activation& activation) const;
     std::optional<Value> get_stored_property(Activation& activation, pennon_wstr::WStr name) const;

@@ -72,6 +72,10 @@ Avm1Runtime& record(UpdateContext& ctx) {
         StringContext strings(ctx.mc, r.interner);
         r.avm1 = std::make_unique<Avm1>(ctx.mc, strings);
         ctx.root.avm1_runtime = made.erase();
+        Context context(strings, r.avm1->host, &r.avm1->index_names);
+        context.player_version = ctx.player_version;
+        r.avm1->trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
+        r.avm1->run_library_movie(context);
     }
     return ctx.root.avm1_runtime.downcast_unchecked<Avm1Runtime>().write(ctx.mc);
 }
@@ -198,6 +202,44 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_func
 void PlayerAvm1Side::notify_listeners(UpdateContext&, std::string_view, std::string_view,
                                       std::span<const ScriptValue>) {
     // Broadcasts need the library's AsBroadcaster.
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm1Side::registered_constructor(UpdateContext& ctx,
+                                                                          std::string_view export_name,
+                                                                          std::uint8_t swf_version) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const auto name = pennon_wstr::WString::from_utf8(export_name);
+    if (auto ctor = s.rt.env_for(swf_version).constructor_for(name.as_wstr(), swf_version > 6))
+        return ctor->ptr().erase();
+    return std::nullopt;
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm1Side::clip_script_object(UpdateContext&, pennon_gc::GcErased clip) {
+    if (const auto o = pennon_display::avm1_object(pennon_display::DisplayObject::from_erased(clip))) return o;
+    return std::nullopt;
+}
+
+std::uint8_t PlayerAvm1Side::clip_swf_version(UpdateContext&, pennon_gc::GcErased clip) {
+    return pennon_display::DisplayObject::from_erased(clip).base().swf_version();
+}
+
+void PlayerAvm1Side::define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                            ScriptValue value, std::uint8_t attributes) {
+    object_of(object).define_value(ctx.mc, AvmString::new_utf8(ctx.mc, name), from_script(ctx.mc, value), attributes);
+}
+
+void PlayerAvm1Side::construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.halted) return;
+    const Object obj = object_of(object);
+    const uint8_t version = s.version(ctx);
+    Activation act = s.activation(version, "[Construct]");
+    act.this_value = Value::object(obj);
+    act.base_object = obj;
+    // The construct action has defined __proto__ and __constructor__.
+    auto r = FunctionObject::exec_constructor(object_of(constructor), act, Value::object(obj), 1, {});
+    if (!r) s.rt.handle_error(act, r.error());
+    halted_ = s.rt.halted;
 }
 
 void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {

@@ -31,6 +31,13 @@ public:
                           const pennon_common::tag_utils::SwfSlice& actions) override;
     bool run_stack_frame(UpdateContext& ctx, pennon_gc::GcErased clip, std::string_view name,
                          const pennon_common::tag_utils::SwfSlice& code, bool mark_activation) override;
+    std::optional<pennon_gc::GcErased> registered_constructor(UpdateContext& ctx, std::string_view export_name,
+                                                              std::uint8_t swf_version) override;
+    std::optional<pennon_gc::GcErased> clip_script_object(UpdateContext& ctx, pennon_gc::GcErased clip) override;
+    std::uint8_t clip_swf_version(UpdateContext& ctx, pennon_gc::GcErased clip) override;
+    void define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                ScriptValue value, std::uint8_t attributes) override;
+    void construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) override;
     bool halted() const override { return halted_; }
     void set_max_recursion_depth(std::uint16_t depth) override { max_recursion_depth_ = depth; }
 

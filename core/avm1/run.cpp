@@ -1,6 +1,7 @@
 // The action loop: decoded ops where the block has them, the action reader
 // everywhere else; one step of the script clock per action.
 #include <bit>
+#include <cmath>
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
@@ -39,9 +40,9 @@ Value read_register(Activation& a, uint8_t reg) {
 }
 
 Value constant(Activation& a, uint16_t index) {
-    const auto& pool = a.constant_pool ? a.constant_pool->values : std::vector<Value>{};
-    if (index < pool.size()) return pool[index];
-    PENNON_WARN(kActivationTarget, "ActionPush: Constant pool index {} out of range (len = {})", index, pool.size());
+    const size_t len = a.constant_pool ? a.constant_pool->values.size() : 0;
+    if (index < len) return a.constant_pool->values[index];
+    PENNON_WARN(kActivationTarget, "ActionPush: Constant pool index {} out of range (len = {})", index, len);
     return Value();
 }
 
@@ -162,11 +163,14 @@ Result<void> stream_push(Activation& a, std::span<const uint8_t> d, size_t pos, 
 
 }  // namespace
 
-std::vector<Value> pop_call_args(Activation& a, uint32_t count) {
+CallArgs pop_call_args(Activation& a, uint32_t count) {
     const size_t n = std::min<size_t>(count, a.avm1->stack_len());
-    std::vector<Value> args;
-    args.reserve(n);
-    for (size_t i = 0; i < n; ++i) args.push_back(pop(a));
+    CallArgs args(n);
+    // The first argument is on top.
+    auto& stack = a.avm1->stack;
+    Value* out = args.data();
+    for (size_t i = 0; i < n; ++i) out[i] = stack[stack.size() - 1 - i];
+    stack.resize(stack.size() - n);
     return args;
 }
 
@@ -248,6 +252,48 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Op& op = block->ops()[k];
             switch (op.kind) {
                 case OpKind::Simple: {
+                    // Numbers on both sides: the common arithmetic without the generic path.
+                    auto& st = a.avm1->stack;
+                    const size_t n = st.size();
+                    if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
+                        const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+                        bool done = true;
+                        switch (op.byte) {
+                            case 0x47: st[n - 2] = number(l + r); break;  // Add2
+                            case 0x0B: st[n - 2] = number(l - r); break;  // Subtract
+                            case 0x0C: st[n - 2] = number(l * r); break;  // Multiply
+                            case 0x48:                                    // Less2
+                                st[n - 2] = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r);
+                                break;
+                            case 0x67:  // Greater
+                                st[n - 2] = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l);
+                                break;
+                            default: done = false; break;
+                        }
+                        if (done) {
+                            st.pop_back();
+                            pos = op.end;
+                            k = op.next;
+                            continue;
+                        }
+                    }
+                    if (op.byte == 0x47 && n >= 2 && st[n - 1].is_string() && st[n - 2].is_string()) {
+                        // Add2 of two strings; a result past the longest string keeps the left part.
+                        const AvmString l = st[n - 2].get_string();
+                        auto joined = AvmString::concat_checked(a.gc(), l, st[n - 1].get_string());
+                        st[n - 2] = Value::string(joined ? *joined : l);
+                        st.pop_back();
+                        pos = op.end;
+                        k = op.next;
+                        continue;
+                    }
+                    if ((op.byte == 0x50 || op.byte == 0x51) && n >= 1 && st[n - 1].is_number()) {
+                        const double v = st[n - 1].get_number();
+                        st[n - 1] = number(op.byte == 0x50 ? v + 1 : v - 1);
+                        pos = op.end;
+                        k = op.next;
+                        continue;
+                    }
                     frame.next_pos = op.end;
                     const ActionOutcome r = AVM1_TRY(dispatch(a, *simple[op.byte], frame));
                     if (r.kind != ActionOutcome::Kind::Continue) return r;

@@ -3,6 +3,10 @@
 #include "base/log.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/library_movie.hpp"
+#include "wstr/ops.hpp"
+
+#include <algorithm>
 #include "core/scripting/stack_guard.hpp"
 #include "swf/container.hpp"
 
@@ -24,18 +28,13 @@ Avm1::Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& st
       constant_pool(pennon_gc::Gc<ConstantPool>::make(mc)),
       admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }) {}
 
-Value Avm1::pop() {
-    if (stack.empty()) {
-        PENNON_WARN(kTarget, "Avm1::pop: Stack underflow");
-        return Value();
-    }
-    const Value v = stack.back();
-    stack.pop_back();
-    return v;
+Value Avm1::pop_empty() {
+    PENNON_WARN(kTarget, "Avm1::pop: Stack underflow");
+    return Value();
 }
 
-void Avm1::push(Value v) {
-    if (stack.size() >= kStackSoftLimit && stack.size() == stack.capacity()) {
+void Avm1::push_past_limit(Value v) {
+    if (stack.size() == stack.capacity()) {
         const size_t grown = stack.capacity() * 2;
         if (!admit_stack_growth || !admit_stack_growth((grown - stack.capacity()) * sizeof(Value))) {
             if (!stack_refused_warned_) {
@@ -103,6 +102,50 @@ void Avm1::handle_error(Activation& activation, const Error& error) {
     if (halted) return;
     halted = true;
     PENNON_ERROR(kTarget, "No more actions will be executed in this movie.");
+}
+
+void Avm1::run_library_movie(Context& context) {
+    static const SharedBytes data = [] {
+        const auto bytes = library_movie_bytes();
+        return std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    }();
+    for (const auto& [start, end] : do_action_blocks(*data)) {
+        for (const uint8_t version : {uint8_t{6}, uint8_t{8}}) {
+            if (halted) return;
+            if (stack_low()) continue;
+            const GlobalEnv& env = env_for(version);
+            Activation act(context, version);
+            act.avm1 = this;
+            act.id.name = "playerglobal";
+            act.scope = env.global_scope;
+            act.constant_pool = constant_pool;
+            act.this_value = Value::object(env.global);
+            act.base_object = env.global;
+            auto r = run_actions(act, data, start, end);
+            if (!r) handle_error(act, r.error());
+        }
+    }
+}
+
+void RuntimeHost::avm_trace(std::string_view text) { avm1_->emit_trace(text); }
+
+void RuntimeHost::register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor) {
+    auto& list = avm1_->env_for(activation.swf_version()).constructors;
+    if (activation.swf_version() <= 6) {
+        // Re-registering moves the entry to the end under the latest name.
+        std::erase_if(list,
+                      [&](const auto& e) { return pennon_wstr::ops::str_eq_ignore_case(WStr(e.first), WStr(name)); });
+        if (constructor) list.emplace_back(name, *constructor);
+        return;
+    }
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return WStr(e.first) == WStr(name); });
+    if (!constructor) {
+        if (it != list.end()) list.erase(it);
+    } else if (it != list.end()) {
+        it->second = *constructor;
+    } else {
+        list.emplace_back(name, *constructor);
+    }
 }
 
 void Avm1::emit_trace(std::string_view line) {

@@ -38,6 +38,8 @@ public:
                                 uint8_t depth, std::span<const Value> args, CallReason reason,
                                 uint32_t property_id) override;
     std::optional<Object> global_object(uint8_t swf_version) override;
+    void avm_trace(std::string_view text) override;
+    void register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor) override;
 
 private:
     Avm1* avm1_;
@@ -51,12 +53,21 @@ public:
     Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
 
     const GlobalEnv& env_for(uint8_t swf_version) const { return swf_version > 6 ? env7 : env6; }
+    GlobalEnv& env_for(uint8_t swf_version) { return swf_version > 6 ? env7 : env6; }
 
     // Pops the top value; an empty stack gives Undefined with a warning.
-    Value pop();
+    Value pop() {
+        if (stack.empty()) return pop_empty();
+        const Value v = stack.back();
+        stack.pop_back();
+        return v;
+    }
     // Pushes; past the soft limit a push that admission refuses is dropped
     // (with one warning).
-    void push(Value v);
+    void push(Value v) {
+        if (stack.size() < stack.capacity() || stack.size() < kStackSoftLimit) stack.push_back(v);
+        else push_past_limit(v);
+    }
     size_t stack_len() const { return stack.size(); }
     void truncate_stack(size_t len) {
         if (stack.size() > len) stack.resize(len);
@@ -67,6 +78,10 @@ public:
     // global scope. Errors go to handle_error.
     void run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
                           Object clip, const char* name = "[Frame]");
+    // Runs each action block of the built-in library movie in the
+    // environment for SWF 6 and below (as SWF 6), then in the other (as SWF
+    // 8), on the environment's global scope. Once, right after creation.
+    void run_library_movie(Context& context);
     // Calls a method of an object on behalf of the player; errors go to
     // handle_error (a halted run-time calls nothing).
     void run_method(Context& context, uint8_t swf_version, Object object, AvmString name, std::span<const Value> args);
@@ -108,6 +123,9 @@ public:
     std::function<bool(uint64_t)> admit_stack_growth;
 
 private:
+    Value pop_empty();
+    void push_past_limit(Value v);
+
     bool stack_refused_warned_ = false;
     uint32_t rng_ = 0x9E3779B9u;
 };

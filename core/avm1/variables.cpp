@@ -56,6 +56,7 @@ std::optional<Object> global_path(Activation& a, WStr name) {
 Result<CallableValue> scope_resolve(pennon_gc::Gc<Scope> scope, AvmString name, Activation& a) {
     for (auto s = scope; s; s = s->parent) {
         const Object obj = s->values;
+        if (auto v = obj.own_plain_value(a, name)) return CallableValue{*v, obj};
         if (obj.has_property(a, name)) {
             const Value v = AVM1_TRY(obj.get(name, a));
             return CallableValue{v, obj};

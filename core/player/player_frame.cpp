@@ -161,21 +161,31 @@ public:
                           std::span<const ScriptValue> args) override {
         ctx_.avm1.notify_listeners(ctx_, listener, method, args);
     }
-    void begin_construct(pennon_gc::GcErased) override {}
-    void end_construct() override {}
+    void begin_construct(pennon_gc::GcErased clip) override { constructing_ = clip; }
+    void end_construct() override { constructing_.reset(); }
     std::expected<ScriptValue, ScriptError> get_prototype(pennon_gc::GcErased constructor) override {
-        no_bytecode();
-        return std::unexpected(ScriptError{"no ActionScript 1/2 interpreter"});
+        if (auto proto = ctx_.avm1.get_property(ctx_, constructor, "prototype")) return *proto;
+        return ScriptValue{Undefined{}};
     }
-    std::optional<pennon_gc::GcErased> clip_object(pennon_gc::GcErased) override { return std::nullopt; }
-    std::uint8_t swf_version(pennon_gc::GcErased) override { return 0; }
-    void define(pennon_gc::GcErased, std::string_view, const ScriptValue&, std::uint8_t) override {}
-    void run_child_frame(const ActionCode&) override { no_bytecode(); }
-    void exec_constructor(pennon_gc::GcErased, pennon_gc::GcErased) override {}
+    std::optional<pennon_gc::GcErased> clip_object(pennon_gc::GcErased clip) override {
+        return ctx_.avm1.clip_script_object(ctx_, clip);
+    }
+    std::uint8_t swf_version(pennon_gc::GcErased clip) override { return ctx_.avm1.clip_swf_version(ctx_, clip); }
+    void define(pennon_gc::GcErased object, std::string_view name, const ScriptValue& value,
+                std::uint8_t attributes) override {
+        ctx_.avm1.define_with_attributes(ctx_, object, name, value, attributes);
+    }
+    void run_child_frame(const ActionCode& code) override {
+        if (!constructing_ || !ctx_.avm1.run_stack_frame(ctx_, *constructing_, "[Actions]", code, false)) no_bytecode();
+    }
+    void exec_constructor(pennon_gc::GcErased constructor, pennon_gc::GcErased object) override {
+        ctx_.avm1.construct_on(ctx_, constructor, object);
+    }
 
 private:
     void no_bytecode() { ctx_.stubs.encounter(Stub::other("ActionScript 1/2 bytecode in queued actions")); }
     UpdateContext& ctx_;
+    std::optional<pennon_gc::GcErased> constructing_;
 };
 
 class PlayerPacing final : public PacerServices {

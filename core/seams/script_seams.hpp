@@ -80,6 +80,27 @@ public:
                                                                             pennon_gc::GcErased /*object*/) {
         return {};
     }
+    // Object.registerClass: the constructor registered for a library
+    // symbol's export name in the environment of a movie's version.
+    virtual std::optional<pennon_gc::GcErased> registered_constructor(UpdateContext& /*ctx*/,
+                                                                      std::string_view /*export_name*/,
+                                                                      std::uint8_t /*swf_version*/) {
+        return std::nullopt;
+    }
+    // The pieces of a registered class's construction of a clip: the clip's
+    // script object and movie version, a definition with attribute bits, and
+    // the constructor run on the existing object.
+    virtual std::optional<pennon_gc::GcErased> clip_script_object(UpdateContext& /*ctx*/,
+                                                                  pennon_gc::GcErased /*clip*/) {
+        return std::nullopt;
+    }
+    virtual std::uint8_t clip_swf_version(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/) { return 0; }
+    virtual void define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                        ScriptValue value, std::uint8_t /*attributes*/) {
+        define_value(ctx, object, name, std::move(value));
+    }
+    virtual void construct_on(UpdateContext& /*ctx*/, pennon_gc::GcErased /*constructor*/,
+                              pennon_gc::GcErased /*object*/) {}
     // The display object whose native part a script value is (a clip
     // reference resolved); nothing for any other value.
     virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {

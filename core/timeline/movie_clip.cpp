@@ -170,8 +170,11 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool crea
         if (run_frame) run_frame_avm1(ctx, clip);
         return;
     }
-    // The registered classes of Object.registerClass join with the AVM1
-    // interpreter; until then every clip gets the plain MovieClip object.
+    // A class registered for the symbol (Object.registerClass) is run on the
+    // clip's object by the construct action below.
+    std::optional<pennon_gc::GcErased> constructor;
+    if (const auto& name = d.shared->export_name)
+        constructor = ctx.avm1.registered_constructor(ctx, *name, d.shared->swf.swf_version);
     pennon_display::set_avm1_object(ctx, clip, ctx.avm1.construct_script_object(ctx, clip.erase()));
     if (run_frame) run_frame_avm1(ctx, clip);
     std::vector<pennon_core::ActionCode> construct;
@@ -186,7 +189,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool crea
     // script; a timeline clip gets them (and its class) as one action.
     if (!created_by_script)
         ctx.root.actions.queue(1, pennon_core::QueuedAction{
-                                      pennon_core::ConstructAction{std::nullopt, std::move(construct)}, clip.erase()});
+                                      pennon_core::ConstructAction{constructor, std::move(construct)}, clip.erase()});
 }
 
 std::uint16_t current_frame(const DisplayObject& clip) { return clip_data(clip)->current_frame; }

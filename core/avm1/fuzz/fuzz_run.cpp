@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Keep a hostile script's stack and its memory small.
         rt.admit_stack_growth = [](uint64_t) { return false; };
         Context context(strings, rt.host, &rt.index_names);
+        // The scripts meet the environment as movies do: after the library.
+        rt.run_library_movie(context);
+        context.run_start = pennon_platform::now();
         context.max_execution_duration = std::chrono::milliseconds(100);
         rt.run_frame_script(context, version, bytes, 0, script_start, Object());
         rt.halted = false;

@@ -71,14 +71,17 @@ TEST(Avm1GlobalEnv, EveryClassAndObjectOfTheTableIsThere) {
         program += type_of(o);
         expected += "object\n";
     }
+    std::string placeholders;
     for (const char* placeholder : {"AsBroadcaster", "ContextMenu", "ContextMenuItem", "Error", "AsSetupError", "o",
-                                    "flash.geom.Rectangle", "flash.geom.Point", "flash.geom.Matrix"}) {
-        program += type_of(placeholder);
-        expected += "null\n";
-    }
+                                    "flash.geom.Rectangle", "flash.geom.Point", "flash.geom.Matrix"})
+        placeholders += type_of(placeholder);
     program += "Push \"SoundCodec.NELLYMOSER\"\nGetVariable\n" + std::string(kTrace);
-    expected += "Nellymoser\n";
-    EXPECT_EQ(run_program(program, 8).joined(), expected);
+    // The placeholders are null until the library movie fills all but o.
+    EXPECT_EQ(run_program(program + placeholders, 8, {}, Library::Skip).joined(),
+              expected + "Nellymoser\n" + "null\nnull\nnull\nnull\nnull\nnull\nnull\nnull\nnull\n");
+    EXPECT_EQ(run_program(program + placeholders, 8).joined(),
+              expected + "Nellymoser\n" +
+                  "function\nfunction\nfunction\nfunction\nfunction\nnull\nfunction\nfunction\nfunction\n");
 }
 
 TEST(Avm1GlobalEnv, ObjectAndFunctionAreLinkedAndTheGlobalsAreHidden) {
@@ -120,6 +123,41 @@ TEST(Avm1GlobalEnv, MoviesOfSixAndBelowAndOfSevenAndAboveDoNotShare) {
             rt.run_frame_script(context, 8, data, 0, data->size(), Object());
         });
         EXPECT_EQ(r.joined(), version == 8 ? "1\n" : "undefined\n") << int(version);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Object.registerClass: below SWF 7 names match ignoring case and a new
+// registration moves to the end under its latest name; from SWF 7 names are
+// exact and a registration replaces its constructor in place; a null class
+// removes the entry.
+TEST(Avm1GlobalEnv, RegisteredClassesFollowTheVersionsNameRules) {
+    const std::string reg = "Push \"registerClass\"\nCallMethod\nPop\n";
+    auto registers = [&](const char* name, const char* ctor) {
+        return std::string(ctor) + "\nGetVariable\nPush \"" + name + "\", 2, \"Object\"\nGetVariable\n" + reg;
+    };
+    const std::string program = "DefineFunction \"F\" () {\n}\nDefineFunction \"G\" () {\n}\n" +
+                                registers("Ball", "Push \"F\"") + registers("Box", "Push \"F\"") +
+                                registers("ball", "Push \"G\"") + registers("Gone", "Push \"G\"") +
+                                "Push null, \"Gone\", 2, \"Object\"\nGetVariable\n" + reg;
+    const auto bytes = *avm1asm::assemble_block(program);
+    const auto data = std::make_shared<const std::vector<uint8_t>>(bytes);
+    for (const uint8_t version : {6, 8}) {
+        std::vector<std::string> names;
+        run_program("", version, [&](Avm1& rt, Context& context) {
+            rt.run_frame_script(context, version, data, 0, data->size(), Object());
+            for (const auto& [name, ctor] : rt.env_for(version).constructors) names.push_back(fmt::format("{}", name));
+            EXPECT_TRUE(rt.env_for(version).constructor_for(pennon_wstr::WStr::from_latin1("BALL"), false));
+            EXPECT_EQ(rt.env_for(version).constructor_for(pennon_wstr::WStr::from_latin1("BALL"), true).has_value(),
+                      false);
+            const GlobalEnv& other = rt.env_for(version == 6 ? 8 : 6);
+            EXPECT_TRUE(other.constructors.empty()) << "the other environment keeps its own registry";
+        });
+        if (version == 6) EXPECT_EQ(names, (std::vector<std::string>{"Box", "ball"}));
+        else EXPECT_EQ(names, (std::vector<std::string>{"Ball", "Box", "ball"}));
     }
 }
 

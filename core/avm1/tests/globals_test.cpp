@@ -354,4 +354,20 @@ TEST(ScriptClock, ReadsTheClockEvery2000Steps) {
     });
 }
 
+TEST(ScriptClock, ARunOfExactlyTheLimitTimesOut) {
+    pennon_platform::ManualClock clock;
+    with_env([&](Env& env) {
+        env.context.run_start = pennon_platform::now();
+        env.context.max_execution_duration = std::chrono::seconds(15);
+        env.context.action_counter = 0;
+        clock.advance(std::chrono::seconds(15) - std::chrono::nanoseconds(1));
+        EXPECT_TRUE(env.context.count_steps(2000)) << "a nanosecond below the limit";
+        clock.advance(std::chrono::nanoseconds(1));
+        auto r = env.context.count_steps(2000);
+        ASSERT_FALSE(r) << "at the limit itself";
+        EXPECT_EQ(r.error().to_string(),
+                  "A script in this movie has taken too long to execute and has been terminated.");
+    });
+}
+
 }  // namespace

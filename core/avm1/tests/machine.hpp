@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "avm1asm/avm1asm.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
@@ -34,7 +37,25 @@ struct Outcome {
 // Called before the program runs, with the run-time and the context.
 using Setup = std::function<void(Avm1&, Context&)>;
 
-inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setup& setup = {}) {
+// The programs' print: undefined reads "undefined" in every version, so
+// outputs tell it from the empty string (the library's trace converts it
+// by the version's rule).
+inline Result<Value> print(Activation& activation, Object, std::span<const Value> args) {
+    const Value v = args.empty() ? Value() : args[0];
+    std::string text = "undefined";
+    if (!v.is_undefined()) {
+        auto s = v.coerce_to_string(activation);
+        if (!s) return std::unexpected(s.error());
+        text = fmt::format("{}", *s);
+    }
+    activation.avm1->emit_trace(text);
+    return Value();
+}
+
+enum class Library { Run, Skip };
+
+inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setup& setup = {},
+                         Library library = Library::Run) {
     Outcome out;
     const auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     pennon_gc::Arena<Root> arena(
@@ -44,6 +65,15 @@ inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setu
         Avm1 rt(mc, strings);
         rt.trace_output = [&](std::string_view line) { out.traces.emplace_back(line); };
         Context context(strings, rt.host, &rt.index_names);
+        if (library == Library::Run) rt.run_library_movie(context);
+        for (GlobalEnv* env : {&rt.env6, &rt.env7}) {
+            env->global.define_value(
+                mc, AvmString::new_ascii_static(mc, "trace"),
+                Value::object(FunctionObject::build(mc, FunctionData::of_native(print), std::nullopt, std::nullopt)),
+                attr::DONT_ENUM);
+        }
+        context.action_counter = 0;
+        context.run_start = pennon_platform::now();
         if (setup) setup(rt, context);
         rt.run_frame_script(context, version, data, 0, data->size(), pennon_core::avm1::Object());
         out.halted = rt.halted;
@@ -52,14 +82,15 @@ inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setu
     return out;
 }
 
-inline Outcome run_program(std::string_view source, uint8_t version, const Setup& setup = {}) {
+inline Outcome run_program(std::string_view source, uint8_t version, const Setup& setup = {},
+                           Library library = Library::Run) {
     auto bytes = avm1asm::assemble_block(source);
     if (!bytes) {
         Outcome out;
         out.traces.push_back("assembly failed: " + bytes.error().to_string());
         return out;
     }
-    return run_bytes(std::move(*bytes), version, setup);
+    return run_bytes(std::move(*bytes), version, setup, library);
 }
 
 }  // namespace avm1_machine_test

@@ -210,3 +210,50 @@ TEST(Avm1Machine, WithPutsAnObjectInFrontOfTheScope) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decoded path's fast paths (numbers, two strings) give what the generic
+// actions give:
+// the same cases run once through the reader, then (after the jump back)
+// as decoded ops.
+TEST(Avm1Machine, NumberFastPathsMatchTheGenericActions) {
+    const char* cases[] = {"Push 1, 2\nAdd2",      "Push 5, 7\nSubtract",
+                           "Push 0, 0\nSubtract",  "Push -1, 0\nMultiply",
+                           "Push NaN, 1\nLess2",   "Push 1, 2\nLess2",
+                           "Push 2, 1\nLess2",     "Push 2, 1\nGreater",
+                           "Push 1, NaN\nGreater", "Push Infinity, -Infinity\nAdd2",
+                           "Push 1.5\nIncrement",  "Push -1\nIncrement",
+                           "Push 0\nDecrement",    "Push \"1\", 2\nAdd2",
+                           "Push 3, \"4\"\nLess2", "Push \"ab\", \"cd\"\nAdd2"};
+    std::string body;
+    for (const char* c : cases) body += std::string(c) + "\n" + kTrace;
+    const std::string program = "Push \"i\", 0\nSetVariable\ntop:\n" + body +
+                                "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\n"
+                                "Push \"i\"\nGetVariable\nPush 2\nLess2\nIf top\n";
+    const std::string once = "3\n-2\n0\n0\nundefined\ntrue\nfalse\ntrue\nundefined\nNaN\n2.5\n0\n-1\n12\ntrue\nabcd\n";
+    for (const uint8_t version : {6, 10})
+        EXPECT_EQ(run_program(program, version).joined(), once + once) << int(version);
+}
+
+// A DefineFunction2 call without anything for a local scope object still
+// finds and assigns variables along its chain: the enclosing call's locals
+// and the timeline's.
+TEST(Avm1Machine, CallsWithoutALocalScopeObjectSeeTheirChain) {
+    const std::string program =
+        "DefineFunction2 \"outer\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n"
+        " Push \"x\", 1\n DefineLocal\n"
+        " DefineFunction2 \"inner\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 v) {\n"
+        "  Push \"x\", \"x\"\n  GetVariable\n  Push r:1\n  Add2\n  SetVariable\n"
+        "  Push \"seen\", r:1\n  SetVariable\n"
+        " }\n"
+        " Push 10, 1, \"inner\"\n CallFunction\n Pop\n"
+        " Push 5, 1, \"inner\"\n CallFunction\n Pop\n"
+        " Push \"x\"\n GetVariable\n Return\n"
+        "}\n"
+        "Push 0, \"outer\"\nCallFunction\n" +
+        std::string(kTrace) + "Push \"seen\"\nGetVariable\n" + kTrace + "Push \"x\"\nGetVariable\nTypeOf\n" + kTrace;
+    for (const uint8_t version : {6, 8}) EXPECT_EQ(run_program(program, version).joined(), "16\n5\nundefined\n");
+}
+
+}  // namespace

@@ -61,4 +61,46 @@ TEST(Avm1Player, AnUncaughtErrorOtherThanAThrowHaltsLaterFrames) {
     EXPECT_EQ(run_movie(movie, 5), "one\ntwo\n");
 }
 
+TEST(Avm1Player, ARegisteredClassIsConstructedForAPlacedSymbol) {
+    // The init block of sprite 5 defines Ball and registers it for the
+    // symbol's export name; frame 2 places the symbol; its construct event,
+    // then the constructor (on an object whose prototype is Ball's), then its
+    // load event run before the frame's script.
+    const std::string say = std::string("Push 1, \"trace\"\nCallFunction\nPop\n");
+    const std::string movie =
+        std::string(".version 6\n") + "Push \"frame 1\"\n" + say +  //
+        ".init 5\n"
+        "Push \"init 5\"\n" +
+        say +
+        "Push \"_global\"\nGetVariable\nPush \"Ball\"\n"
+        "DefineFunction () {\n"
+        " Push \"constructor sees \", \"this\"\n GetVariable\n Push \"kind\"\n GetMember\n Add2\n" +
+        say +
+        " Push \"_global\"\n GetVariable\n Push \"made\", \"this\"\n GetVariable\n SetMember\n"
+        "}\nSetMember\n"
+        "Push \"Ball\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"kind\", \"ball\"\nSetMember\n"
+        "Push \"Ball\"\nGetVariable\nPush \"ballSymbol\", 2, \"Object\"\nGetVariable\nPush \"registerClass\"\n"
+        "CallMethod\n" +
+        say +
+        ".export 5 ballSymbol\n"
+        ".frame\n"
+        ".place 5 1 b1\n"
+        ".onClipEvent construct\n"
+        "Push \"construct event\"\n" +
+        say +
+        ".onClipEvent load\n"
+        "Push \"load event\"\n" +
+        say +
+        ".action\n"
+        "Push \"frame 2\"\n" +
+        say + "Push \"made\"\nGetVariable\nPush \"Ball\"\nGetVariable\nInstanceOf\n" + say +
+        "Push \"made.kind\"\nGetVariable\n" + say +
+        ".frame\n"
+        "Push \"frame 3\"\n" +
+        say;
+    EXPECT_EQ(run_movie(movie, 3),
+              "init 5\ntrue\nframe 1\nconstruct event\nconstructor sees ball\nload event\nframe 2\ntrue\nball\n"
+              "frame 3\n");
+}
+
 }  // namespace

@@ -1,0 +1,5 @@
+class BenchEmpty {
+    static function main() {
+        flash.Lib.trace("empty");
+    }
+}

@@ -1,0 +1,113 @@
+; the arguments object: its length, its elements, missing parameters, callee
+DefineFunction "sum" () {
+ Push "t", 0
+ DefineLocal
+ Push "i", 0
+ DefineLocal
+loop:
+ Push "i"
+ GetVariable
+ Push "arguments"
+ GetVariable
+ Push "length"
+ GetMember
+ Less2
+ Not
+ If done
+ Push "t", "t"
+ GetVariable
+ Push "arguments"
+ GetVariable
+ Push "i"
+ GetVariable
+ GetMember
+ Add2
+ SetVariable
+ Push "i", "i"
+ GetVariable
+ Increment
+ SetVariable
+ Jump loop
+done:
+ Push "t"
+ GetVariable
+ Return
+}
+Push 4, 3, 2, 1, 4, "sum"
+CallFunction
+Push 1, "trace"
+CallFunction
+Pop
+Push 0, "sum"
+CallFunction
+Push 1, "trace"
+CallFunction
+Pop
+DefineFunction2 "two" regs=4 flags=PreloadArguments|SuppressThis|SuppressSuper (r:2 a, r:3 b) {
+ Push r:1, "length"
+ GetMember
+ Push " "
+ Add2
+ Push r:3
+ TypeOf
+ Add2
+ Push " "
+ Add2
+ Push r:2
+ Add2
+ Return
+}
+Push 7, 1, "two"
+CallFunction
+Push 1, "trace"
+CallFunction
+Pop
+Push 9, 8, 7, 3, "two"
+CallFunction
+Push 1, "trace"
+CallFunction
+Pop
+Push "fact"
+DefineFunction (n) {
+ Push "n"
+ GetVariable
+ Push 1
+ Greater
+ If more
+ Push 1
+ Return
+more:
+ Push "n"
+ GetVariable
+ Push "n"
+ GetVariable
+ Decrement
+ Push 1, "arguments"
+ GetVariable
+ Push "callee"
+ CallMethod
+ Multiply
+ Return
+}
+SetVariable
+Push 6, 1, "fact"
+CallFunction
+Push 1, "trace"
+CallFunction
+Pop
+DefineFunction "last" () {
+ Push "arguments"
+ GetVariable
+ Push "arguments"
+ GetVariable
+ Push "length"
+ GetMember
+ Decrement
+ GetMember
+ Return
+}
+Push "c", "b", "a", 3, "last"
+CallFunction
+Push 1, "trace"
+CallFunction
+Pop
