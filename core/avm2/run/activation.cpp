@@ -268,6 +268,42 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
     return enter_frame(m, method, *info, *frame, outer, receiver, bound_super, args, callee);
 }
 
+namespace {
+
+// Arguments that coerce_param would pass unchanged, or an int that it would
+// only widen to a Number, written to `out`. False when one needs more.
+bool copy_plain_native_arguments(Method method, FunctionArgs args, Value* out) noexcept {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value v = args[i];
+        const Class cls = i < method->param_classes.size() ? method->param_classes[i] : Class();
+        out[i] = v;
+        if (!cls) continue;
+        if (cls->builtin_type) {
+            switch (*cls->builtin_type) {
+                case BuiltinType::Int:
+                    if (v.kind() == Value::Kind::Integer) continue;
+                    return false;
+                case BuiltinType::Number:
+                    if (v.kind() == Value::Kind::Number) continue;
+                    if (v.kind() != Value::Kind::Integer) return false;
+                    out[i] = Value::number(v.as_integer());
+                    continue;
+                case BuiltinType::Boolean:
+                    if (v.kind() == Value::Kind::Bool) continue;
+                    return false;
+                case BuiltinType::String:
+                    if (v.kind() == Value::Kind::String) continue;
+                    return false;
+                default: break;
+            }
+        }
+        if (!v.is_object() || v.as_object().ptr->instance_class != cls) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args) {
     (void)outer;
@@ -277,12 +313,23 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     const bool variadic = (method->abc_flags & (kNeedArguments | kNeedRest)) != 0;
     const uint32_t a = static_cast<uint32_t>(args.size());
     const uint32_t rest = variadic && p <= a && a <= 16 ? a - p : 0;
-    auto frame = m.stack.place_native_frame(p + rest);
-    if (!frame) return fail(std::move(frame.error()));
+    std::optional<FrameWindow> frame = m.stack.place_native_frame_fast(p + rest);
+    if (!frame) [[unlikely]] {
+        auto placed = m.stack.place_native_frame(p + rest);
+        if (!placed) return fail(std::move(placed.error()));
+        frame = *placed;
+    }
     FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
     if (!method->resolved)
         if (auto r = resolve_info(m.cx, method); !r) return fail(std::move(r.error()));
     Value* slots = m.stack.slots(*frame);
+    // Most calls pass every declared parameter in its own kind: no arity
+    // check, defaults or conversions to run.
+    if (!variadic && a == p && copy_plain_native_arguments(method, args, slots)) {
+        CallStackEntry entry(m.calls, method);
+        if (entry.starts_run()) m.begin_run();
+        return fn(m.cx, receiver, FunctionArgs(slots, p));
+    }
     if (p != 0 || a != 0)
         if (auto r = coerce_and_setup_arguments(m, method, args, slots); !r) return fail(std::move(r.error()));
     CallStackEntry entry(m.calls, method);

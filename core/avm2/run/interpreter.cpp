@@ -25,6 +25,12 @@ bool truthy(Value v) noexcept {
     }
 }
 
+// ToInt32, with the common in-range case inline.
+[[gnu::always_inline]] inline int32_t to_int32(double d) noexcept {
+    if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
+    return f64_to_i32(d);
+}
+
 // A Number whose value an int holds exactly (not -0) becomes an Integer.
 Value normalised(double d) noexcept {
     if (d >= -2147483648.0 && d <= 2147483647.0) {
@@ -239,11 +245,57 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 PENNON_OUT(ops::arith(act, tsp, pair));
                 PENNON_NEXT;
             }
-            PENNON_CASE(Multiply):
+            PENNON_CASE(Multiply): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
+                    // An int product unless it overflows or is a negative zero.
+                    int32_t r;
+                    if (!__builtin_mul_overflow(a.as_integer(), b.as_integer(), &r) &&
+                        !(r == 0 && (a.as_integer() < 0 || b.as_integer() < 0))) {
+                        sp[-2] = Value::integer(r);
+                        --sp;
+                        PENNON_NEXT;
+                    }
+                }
+                if (a.is_numeric() && b.is_numeric()) {
+                    sp[-2] = Value::number(a.numeric() * b.numeric());
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
+            }
+            PENNON_CASE(Divide): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.is_numeric() && b.is_numeric()) {
+                    sp[-2] = normalised(a.numeric() / b.numeric());
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
+            }
+            PENNON_CASE(Modulo): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer && b.as_integer() != 0) {
+                    // What fmod gives for two ints, without it: the dividend's
+                    // sign, a zero from a negative dividend negative.
+                    const int32_t x = a.as_integer(), y = b.as_integer();
+                    const int32_t r = y == -1 ? 0 : x % y;
+                    sp[-2] = Value::number(r == 0 && x < 0 ? -0.0 : static_cast<double>(r));
+                    --sp;
+                    PENNON_NEXT;
+                }
+                if (a.is_numeric() && b.is_numeric()) {
+                    sp[-2] = Value::number(std::fmod(a.numeric(), b.numeric()));
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
+            }
             PENNON_CASE(MultiplyByInt):
-            PENNON_CASE(MultiplyByDouble):
-            PENNON_CASE(Divide):
-            PENNON_CASE(Modulo): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(MultiplyByDouble): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(BitOpInt): {
                 // The constant operand inline; other left operands take the
                 // plain op's path with the constant pushed.
@@ -300,6 +352,27 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(Not): sp[-1] = Value::boolean(!truthy(sp[-1])); PENNON_NEXT;
             PENNON_CASE(CoerceI):
                 if (sp[-1].kind() == Value::Kind::Integer) PENNON_NEXT;
+                if (sp[-1].kind() == Value::Kind::Number) {
+                    sp[-1] = Value::integer(to_int32(sp[-1].as_number()));
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(CoerceISwapPop):
+                if (sp[-1].is_numeric()) {
+                    sp[-2] = sp[-1].kind() == Value::Kind::Integer ? sp[-1]
+                                                                   : Value::integer(to_int32(sp[-1].as_number()));
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(CoerceDSwapPop):
+                if (sp[-1].is_numeric()) {
+                    sp[-2] = Value::number(sp[-1].numeric());
+                    --sp;
+                    PENNON_NEXT;
+                }
                 PENNON_OUT(ops::convert(act, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(CoerceD):
@@ -310,16 +383,20 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 }
                 PENNON_OUT(ops::convert(act, tsp, *ip));
                 PENNON_NEXT;
+            PENNON_CASE(Coerce): {
+                // An instance of the class itself passes unchanged.
+                const Value& v = sp[-1];
+                if (v.is_object() && v.as_object().ptr->instance_class.get() == ip->ref<ClassData>()) PENNON_NEXT;
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            }
             PENNON_CASE(CoerceU):
             PENNON_CASE(CoerceS):
             PENNON_CASE(CoerceO):
             PENNON_CASE(ConvertO):
             PENNON_CASE(ConvertS):
-            PENNON_CASE(Coerce):
             PENNON_CASE(CoerceSwapPop):
             PENNON_CASE(CoerceBSwapPop):
-            PENNON_CASE(CoerceDSwapPop):
-            PENNON_CASE(CoerceISwapPop):
             PENNON_CASE(CoerceUSwapPop):
             PENNON_CASE(ConvertSSwapPop): PENNON_OUT(ops::convert(act, tsp, *ip)); PENNON_NEXT;
 
@@ -513,6 +590,15 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         if (!b.method->is_native && b.scope) {
                             auto r = exec_bytecode(m, b.method, *b.scope, recv, b.super_object,
                                                    FunctionArgs(args, ip->a), FunctionObject());
+                            sp = args - 1;
+                            PENNON_CHECK(r);
+                            if (ip->f0) *sp++ = *r;
+                            PENNON_NEXT;
+                        }
+                        if (b.method->is_native && b.method->native) {
+                            // Natives ignore the scope chain.
+                            auto r = exec_native(m, b.method, b.method->native, act.outer, recv, b.super_object,
+                                                 FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
                             if (ip->f0) *sp++ = *r;
