@@ -1,9 +1,8 @@
 // The top-level library's hot members: a sort of 100,000 Floats with a
 // comparator, a default sort of 100,000 Strings, split and join of 1 MB,
 // 10^7 Vector.<Float> reads and writes, 10^6 Math calls and 100,000 toFixed.
-// Compiled for the player with -D part=NAME, the program runs that part
-// once and traces its checksum (with -D part=none it only builds the
-// inputs); compiled with -js, node runs every part and prints its seconds.
+// Each part runs once and writes "part checksum seconds": traced in the
+// movie, printed by node from the -js build.
 class BenchGlobals {
     static var seed = 0x2545F491;
 
@@ -97,39 +96,37 @@ class BenchGlobals {
         return total;
     }
 
-    #if js
-    static function time(name:String, f:Void->Float) {
-        var t0:Float = js.Syntax.code("process.hrtime.bigint()");
-        var r = f();
-        var t1:Float = js.Syntax.code("process.hrtime.bigint()");
-        js.Syntax.code("console.log({0} + ' ' + {1} + ' ' + (Number({2} - {3}) / 1e9).toFixed(4))", name, r, t1, t0);
+    // Seconds: the player's Date has whole milliseconds, node's clock finer.
+    static function stamp():Float {
+        #if js
+        return js.Syntax.code("Number(process.hrtime.bigint()) / 1e9");
+        #else
+        return Date.now().getTime() / 1000;
+        #end
     }
-    #end
+
+    static function time(name:String, f:Void->Float) {
+        var t0 = stamp();
+        var r = f();
+        var t1 = stamp();
+        var line = name + " " + r + " " + (t1 - t0);
+        #if js
+        js.Syntax.code("console.log({0})", line);
+        #else
+        flash.Lib.trace(line);
+        #end
+    }
 
     static function main() {
         var fl = floats(100000);
         var st = strings(100000);
         var tx = text(1 << 20);
         var fx = floats(100000);
-        #if js
         time("sort_floats", function() return sortFloats(fl));
         time("sort_strings", function() return sortStrings(st));
         time("split_join", function() return splitJoin(tx));
         time("vector", vectorReadsWrites);
         time("math", mathCalls);
         time("to_fixed", function() return toFixed(fx));
-        #else
-        var part = haxe.macro.Compiler.getDefine("part");
-        var r:Float = switch (part) {
-            case "sort_floats": sortFloats(fl);
-            case "sort_strings": sortStrings(st);
-            case "split_join": splitJoin(tx);
-            case "vector": vectorReadsWrites();
-            case "math": mathCalls();
-            case "to_fixed": toFixed(fx);
-            default: 0;
-        }
-        flash.Lib.trace(part + " " + r);
-        #end
     }
 }

@@ -31,6 +31,29 @@ bool truthy(Value v) noexcept {
     return f64_to_i32(d);
 }
 
+// A copy of a value made from its parts: a whole-value load just after the
+// narrower stores that wrote a number would stall.
+[[gnu::always_inline]] inline Value rebuilt(const Value& v) noexcept {
+    switch (v.kind()) {
+        case Value::Kind::Integer: return Value::integer(v.as_integer());
+        case Value::Kind::Number: return Value::number(v.as_number());
+        case Value::Kind::Bool: return Value::boolean(v.as_bool());
+        default: return v;
+    }
+}
+
+// Whether coercion to the class leaves the value as it is, for the kinds
+// the check can answer without the class hierarchy.
+[[gnu::always_inline]] inline bool already_of_type(const Value& v, const ClassData* c) noexcept {
+    if (!c->builtin_type) return false;
+    switch (*c->builtin_type) {
+        case BuiltinType::Int: return v.kind() == Value::Kind::Integer;
+        case BuiltinType::Number: return v.kind() == Value::Kind::Number;
+        case BuiltinType::Boolean: return v.kind() == Value::Kind::Bool;
+        default: return false;
+    }
+}
+
 // A Number whose value an int holds exactly (not -0) becomes an Integer.
 Value normalised(double d) noexcept {
     if (d >= -2147483648.0 && d <= 2147483647.0) {
@@ -484,12 +507,14 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             }
 
             PENNON_CASE(ReturnValue): {
+                const Value& v = sp[-1];
                 if (const ClassData* c = ip->ref<ClassData>()) {
-                    auto r = coerce_value_to_type(m, sp[-1], Class::from_ptr(c));
+                    if (already_of_type(v, c)) return rebuilt(v);
+                    auto r = coerce_value_to_type(m, v, Class::from_ptr(c));
                     PENNON_CHECK(r);
                     return *r;
                 }
-                return sp[-1];
+                return rebuilt(v);
             }
             PENNON_CASE(ReturnVoid): return ops::return_void_value(ip->ref<ClassData>());
             PENNON_CASE(Throw): {
