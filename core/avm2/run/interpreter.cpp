@@ -317,6 +317,23 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 PENNON_OUT(ops::arith(act, tsp, *ip));
                 PENNON_NEXT;
             }
+            PENNON_CASE(ModuloIntI): {
+                const int32_t k = ip->i32();
+                const Value x = sp[-1];
+                if (x.kind() == Value::Kind::Integer && k != 0) {
+                    // ToInt32 of the remainder: a negative zero is 0.
+                    sp[-1] = Value::integer(k == -1 ? 0 : x.as_integer() % k);
+                    PENNON_NEXT;
+                }
+                if (x.is_numeric()) {
+                    sp[-1] = Value::integer(to_int32(std::fmod(x.numeric(), static_cast<double>(k))));
+                    PENNON_NEXT;
+                }
+                *sp++ = Value::integer(k);
+                PENNON_OUT(ops::arith(act, tsp, Op::make(OpCode::Modulo)));
+                PENNON_OUT(ops::convert(act, tsp, Op::make(OpCode::CoerceI)));
+                PENNON_NEXT;
+            }
             PENNON_CASE(MultiplyByInt):
             PENNON_CASE(MultiplyByDouble): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(BitOpInt): {

@@ -42,7 +42,7 @@ namespace pennon_core::avm2::verify {
     X(IfTrue, None) X(In, None) X(IncLocal, None) X(IncLocalI, None) X(Increment, None) X(IncrementI, None) \
     X(InitProperty, Multiname) X(InstanceOf, None) X(IsType, Class) X(IsTypeLate, None) X(Jump, None) \
     X(Kill, None) X(LessEquals, None) X(LessThan, None) X(Lf32, None) X(Lf64, None) X(Li16, None) \
-    X(Li32, None) X(Li8, None) X(LookupSwitch, Switch) X(LShift, None) X(Modulo, None) X(Multiply, None) \
+    X(Li32, None) X(Li8, None) X(LookupSwitch, Switch) X(LShift, None) X(Modulo, None) X(ModuloIntI, None) X(Multiply, None) \
     X(MultiplyByDouble, None) X(MultiplyByInt, None) X(MultiplyI, None) X(Negate, None) X(NegateI, None) \
     X(NewActivation, Class) X(NewArray, None) X(NewCatch, None) X(NewClass, Class) X(NewFunction, Method) \
     X(NewObject, None) X(NextName, None) X(NextValue, None) X(Nop, None) X(Not, None) X(Pop, None) \
@@ -84,7 +84,8 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 //   function; b_lo/b_hi for the second register, constant and 32-bit target.
 // AddIntI adds the constant in a (f0: subtracts it) as AddI or SubtractI
 // would; BitOpInt applies the bit op or shift whose code is f0 with the
-// constant in a as its right operand; GetScriptGlobalSlot reads slot a of
+// constant in a as its right operand; ModuloIntI is Modulo by the int
+// constant in a followed by CoerceI; GetScriptGlobalSlot reads slot a of
 // the script global in b.
 struct Op {
     OpCode code = OpCode::Nop;

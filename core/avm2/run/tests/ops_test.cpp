@@ -210,6 +210,31 @@ const Case kCases[] = {
          w.op(kPushDouble, d).op(kPushDouble, d).op(kDivide).op(kReturnValue);
      },
      "Integer(1)"},
+    // A remainder by a constant made an int: one fused op when optimised.
+    {"IntRemainderByAConstant",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(0xFA).op(kPushByte).u8(4).op(kModulo).op(kConvertI).op(kReturnValue);
+     },
+     "Integer(-2)"},
+    {"IntRemainderByAConstantOfANegativeMultipleIsZero",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(0xF8).op(kPushByte).u8(4).op(kModulo).op(kConvertI).op(kReturnValue);
+     },
+     "Integer(0)"},
+    {"IntRemainderByZeroIsZero",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(9).op(kPushByte).u8(0).op(kModulo).op(kConvertI).op(kReturnValue);
+     },
+     "Integer(0)"},
+    {"IntRemainderOfANumberAndOfAString",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(-7.5);
+         const uint32_t d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         const uint32_t s = b.str("9");
+         w.op(kPushDouble, d).op(kPushByte).u8(2).op(kModulo).op(kConvertI);
+         w.op(kPushString, s).op(kPushByte).u8(4).op(kModulo).op(kConvertI).op(kAdd).op(kReturnValue);
+     },
+     "Integer(0)"},
     // ToInt32 of Numbers at and past the int range's ends.
     {"ConvertIntOfNumbersWraps",
      [](AbcBuilder& b, CodeWriter& w) {
