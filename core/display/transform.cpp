@@ -107,7 +107,7 @@ const std::array<double, 362>& quarter_sines() {
 double quarter_degree_sin(double degrees) {
     if (!std::isfinite(degrees)) return std::numeric_limits<double>::quiet_NaN();
     // fmod is exact, so angles already in range skip it.
-    double r = degrees >= 0.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
+    double r = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (r < 0) r += 360.0;
     bool negate = false;
     if (r >= 180.0) {
@@ -116,7 +116,8 @@ double quarter_degree_sin(double degrees) {
     }
     if (r > 90.0) r = 180.0 - r;
     double t = 4.0 * r;
-    double u = std::floor(t);
+    // t is in [0, 360]: a cut is its floor.
+    double u = static_cast<double>(static_cast<int>(t));
     const auto& sines = quarter_sines();
     const auto k = static_cast<std::size_t>(u);
     double s0 = sines[k];
@@ -125,11 +126,28 @@ double quarter_degree_sin(double degrees) {
     return negate ? -v : v;
 }
 
+namespace {
+
+// std::round (halves away from zero) of a value below 2^52 in size: the cut
+// and the exact fraction left.
+std::int64_t round_small(double x) {
+    auto i = static_cast<std::int64_t>(x);
+    const double f = x - static_cast<double>(i);
+    if (f >= 0.5) ++i;
+    else if (f <= -0.5) --i;
+    return i;
+}
+
+}  // namespace
+
 float fixed_entry(double v, double scale_percent) {
-    std::int64_t p = std::isnan(v) ? 0 : static_cast<std::int64_t>(std::round(v * 65536.0));
+    const double pv = v * 65536.0;
+    std::int64_t p = std::isnan(v)            ? 0
+                     : std::fabs(pv) < 0x1p52 ? round_small(pv)
+                                              : static_cast<std::int64_t>(std::round(pv));
     double q = scale_percent / 100.0 * 65536.0;
-    std::int64_t s =
-        (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(std::trunc(q)) : std::int64_t{-2147483648};
+    // The cast cuts toward zero as trunc does.
+    std::int64_t s = (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(q) : std::int64_t{-2147483648};
     // 64-bit wrapping product, arithmetic shift, low 32 bits.
     auto prod = static_cast<std::uint64_t>(p) * static_cast<std::uint64_t>(s) + 32768u;
     std::int64_t shifted = static_cast<std::int64_t>(prod) >> 16;

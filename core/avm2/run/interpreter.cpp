@@ -321,8 +321,12 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 const int32_t k = ip->i32();
                 const Value x = sp[-1];
                 if (x.kind() == Value::Kind::Integer && k != 0) {
-                    // ToInt32 of the remainder: a negative zero is 0.
-                    sp[-1] = Value::integer(k == -1 ? 0 : x.as_integer() % k);
+                    // The dividend's sign on the magnitudes' remainder; ToInt32
+                    // makes a negative zero 0.
+                    const int32_t v = x.as_integer();
+                    const uint32_t r = verify::remainder_by_magic(verify::int_magnitude(v), ip->b,
+                                                                  verify::int_magnitude(k));
+                    sp[-1] = Value::integer(v < 0 ? -static_cast<int32_t>(r) : static_cast<int32_t>(r));
                     PENNON_NEXT;
                 }
                 if (x.is_numeric()) {

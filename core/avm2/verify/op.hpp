@@ -125,6 +125,18 @@ struct Op {
 };
 static_assert(sizeof(Op) == 16);
 
+// The remainder of a by a constant d (both below 2^32) by two multiplies:
+// `magic` is remainder_magic(d), taken once when the op is made.
+constexpr uint64_t remainder_magic(uint32_t d) noexcept { return ~uint64_t{0} / d + 1; }
+inline uint32_t remainder_by_magic(uint32_t a, uint64_t magic, uint32_t d) noexcept {
+    const uint64_t low = magic * a;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * d) >> 64);
+}
+// The magnitude of an int, 2^31 for the least.
+inline uint32_t int_magnitude(int32_t v) noexcept {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
+
 // The cases of a `LookupSwitch`; rewritten in place as offsets become op indices.
 struct LookupSwitchData {
     mutable uint64_t default_target = 0;

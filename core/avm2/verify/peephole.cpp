@@ -164,7 +164,8 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
                            c.code == OpCode::CoerceI) {
                     // An int remainder by a constant (x % 400 typed int).
                     const uint32_t v = a.a;
-                    a = nop(), b = nop(), c = Op::make(OpCode::ModuloIntI, v);
+                    const uint32_t d = int_magnitude(static_cast<int32_t>(v));
+                    a = nop(), b = nop(), c = Op::make(OpCode::ModuloIntI, v, d ? remainder_magic(d) : 0);
                     fired = true;
                 } else if (a.code == OpCode::GetLocal && b.code == OpCode::PushInt &&
                            c.code == OpCode::CompareNumbers) {
