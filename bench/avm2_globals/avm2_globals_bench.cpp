@@ -2,7 +2,7 @@
 // interpreter beside the same source compiled to JavaScript under
 // `node --jitless`, in the same run. Both sides time each part themselves
 // and write "part checksum seconds" (the movie through trace, at the
-// millisecond resolution of its Date). Each side runs five times; the best
+// millisecond resolution of its Date). Each side runs nine times; the best
 // time of each part counts.
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 const char* const kParts[] = {"sort_floats", "sort_strings", "split_join", "vector", "math", "to_fixed"};
 
 struct Best {
