@@ -177,10 +177,16 @@ namespace {
 bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args, Value* out) noexcept {
     if (!info.plain_entry || args.size() != info.param_kinds.size()) return false;
     for (size_t i = 0; i < args.size(); ++i) {
-        const Value v = args[i];
+        const Value& v = args[i];
         const uint8_t k = info.param_kinds[i];
         if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(v.kind())) return false;
-        out[i] = v;
+        // Numbers from their parts: a whole-value read just after the
+        // caller wrote them in parts would stall.
+        switch (v.kind()) {
+            case Value::Kind::Integer: out[i] = Value::integer(v.as_integer()); break;
+            case Value::Kind::Number: out[i] = Value::number(v.as_number()); break;
+            default: out[i] = v; break;
+        }
     }
     return true;
 }
@@ -273,31 +279,28 @@ namespace {
 // Arguments that coerce_param would pass unchanged, or an int that it would
 // only widen to a Number, written to `out`. False when one needs more.
 bool copy_plain_native_arguments(Method method, FunctionArgs args, Value* out) noexcept {
+    // Values are rebuilt from their parts: the caller most often has just
+    // written them in parts, and a whole-value read of those would stall.
     for (size_t i = 0; i < args.size(); ++i) {
-        const Value v = args[i];
+        const Value& v = args[i];
         const Class cls = i < method->param_classes.size() ? method->param_classes[i] : Class();
-        out[i] = v;
-        if (!cls) continue;
-        if (cls->builtin_type) {
-            switch (*cls->builtin_type) {
-                case BuiltinType::Int:
-                    if (v.kind() == Value::Kind::Integer) continue;
-                    return false;
-                case BuiltinType::Number:
-                    if (v.kind() == Value::Kind::Number) continue;
-                    if (v.kind() != Value::Kind::Integer) return false;
-                    out[i] = Value::number(v.as_integer());
-                    continue;
-                case BuiltinType::Boolean:
-                    if (v.kind() == Value::Kind::Bool) continue;
-                    return false;
-                case BuiltinType::String:
-                    if (v.kind() == Value::Kind::String) continue;
-                    return false;
-                default: break;
-            }
+        const auto kind = v.kind();
+        const auto type = cls && cls->builtin_type ? *cls->builtin_type : BuiltinType::Object;
+        if (kind == Value::Kind::Integer && (!cls || type == BuiltinType::Int)) {
+            out[i] = Value::integer(v.as_integer());
+        } else if (kind == Value::Kind::Number && (!cls || type == BuiltinType::Number)) {
+            out[i] = Value::number(v.as_number());
+        } else if (kind == Value::Kind::Integer && cls && type == BuiltinType::Number) {
+            out[i] = Value::number(v.as_integer());
+        } else if (kind == Value::Kind::Bool && (!cls || type == BuiltinType::Boolean)) {
+            out[i] = Value::boolean(v.as_bool());
+        } else if (kind == Value::Kind::String && (!cls || type == BuiltinType::String)) {
+            out[i] = Value::string(v.as_string());
+        } else if (!cls || (kind == Value::Kind::Object && v.as_object().ptr->instance_class == cls)) {
+            out[i] = v;
+        } else {
+            return false;
         }
-        if (!v.is_object() || v.as_object().ptr->instance_class != cls) return false;
     }
     return true;
 }
