@@ -4,7 +4,7 @@
 // (plain objects, drawing commands pushed into arrays), in the same run.
 // The player's figure is the time its frames took to run (no drawing) less
 // that of the same movie whose handler does nothing; node times its own
-// loop. Each side runs five times, the best counts.
+// loop. Each side runs nine times (the machine is shared), the best counts.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,7 +51,7 @@ double node_seconds() {
 int main() {
     const std::string dir = BENCH_MOVIES;
     double pennon = 1e9, base_best = 1e9, node = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         const double full = run_seconds(dir + "/BenchMotion.swf");
         const double base = run_seconds(dir + "/BenchMotionBase.swf");
         if (full < 0 || base < 0) return 1;

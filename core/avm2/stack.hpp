@@ -53,6 +53,15 @@ public:
     }
     // A frame of `slots` for a native's arguments.
     Result<FrameWindow> place_native_frame(uint32_t slots);
+    // Its common case inline, as place_frame_fast is for bytecode frames.
+    std::optional<FrameWindow> place_native_frame_fast(uint32_t slots) noexcept {
+        const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
+        if (end > kBuiltinFrameLimit || end > initialised_) [[unlikely]]
+            return std::nullopt;
+        const FrameWindow frame{length_, slots};
+        length_ = end;
+        return frame;
+    }
     // A frame in the last slots, only while host work holds the last room.
     std::optional<FrameWindow> get_frame_in_last_room(uint32_t slots);
     // Frames go in reverse order of placement.

@@ -2,6 +2,7 @@
 // scale, rotation and skew are its decomposition, kept until the matrix is
 // replaced. Writes rebuild the matrix in 16.16 fixed point from sines taken
 // between quarter-degree steps.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -90,11 +91,23 @@ double video_cap(const DisplayObject& o, double measured, bool horizontal) {
     return std::min(measured, cap);
 }
 
+// Sines of whole quarter degrees from 0 to 90.25, taken once: the setters
+// interpolate between two of them on every rotation write.
+const std::array<double, 362>& quarter_sines() {
+    static const std::array<double, 362> table = [] {
+        std::array<double, 362> t{};
+        for (std::size_t u = 0; u < t.size(); ++u) t[u] = std::sin(static_cast<double>(u) * 0.25 * kRadPerDeg);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 double quarter_degree_sin(double degrees) {
     if (!std::isfinite(degrees)) return std::numeric_limits<double>::quiet_NaN();
-    double r = std::fmod(degrees, 360.0);
+    // fmod is exact, so angles already in range skip it.
+    double r = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (r < 0) r += 360.0;
     bool negate = false;
     if (r >= 180.0) {
@@ -103,18 +116,38 @@ double quarter_degree_sin(double degrees) {
     }
     if (r > 90.0) r = 180.0 - r;
     double t = 4.0 * r;
-    double u = std::floor(t);
-    double s0 = std::sin(u * 0.25 * kRadPerDeg);
-    double s1 = std::sin((u + 1.0) * 0.25 * kRadPerDeg);
+    // t is in [0, 360]: a cut is its floor.
+    double u = static_cast<double>(static_cast<int>(t));
+    const auto& sines = quarter_sines();
+    const auto k = static_cast<std::size_t>(u);
+    double s0 = sines[k];
+    double s1 = sines[k + 1];
     double v = s0 + (t - u) * (s1 - s0) * 0.25;
     return negate ? -v : v;
 }
 
+namespace {
+
+// std::round (halves away from zero) of a value below 2^52 in size: the cut
+// and the exact fraction left.
+std::int64_t round_small(double x) {
+    auto i = static_cast<std::int64_t>(x);
+    const double f = x - static_cast<double>(i);
+    if (f >= 0.5) ++i;
+    else if (f <= -0.5) --i;
+    return i;
+}
+
+}  // namespace
+
 float fixed_entry(double v, double scale_percent) {
-    std::int64_t p = std::isnan(v) ? 0 : static_cast<std::int64_t>(std::round(v * 65536.0));
+    const double pv = v * 65536.0;
+    std::int64_t p = std::isnan(v)            ? 0
+                     : std::fabs(pv) < 0x1p52 ? round_small(pv)
+                                              : static_cast<std::int64_t>(std::round(pv));
     double q = scale_percent / 100.0 * 65536.0;
-    std::int64_t s =
-        (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(std::trunc(q)) : std::int64_t{-2147483648};
+    // The cast cuts toward zero as trunc does.
+    std::int64_t s = (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(q) : std::int64_t{-2147483648};
     // 64-bit wrapping product, arithmetic shift, low 32 bits.
     auto prod = static_cast<std::uint64_t>(p) * static_cast<std::uint64_t>(s) + 32768u;
     std::int64_t shifted = static_cast<std::int64_t>(prod) >> 16;
@@ -170,7 +203,18 @@ void set_rotation(const DisplayObject& o, double degrees) {
     b.rotation = degrees;
     if (!std::isnan(degrees)) {
         rebuild_ab(b, degrees, b.scale_x);
-        rebuild_cd(b, degrees + b.skew * kDegPerRad, b.scale_y);
+        const double phi = degrees + b.skew * kDegPerRad;
+        if (phi != degrees) {
+            rebuild_cd(b, phi, b.scale_y);
+        } else if (b.scale_y == b.scale_x) {
+            // Unskewed and evenly scaled: c and d are b and a again (a zero's
+            // sign does not reach the fixed-point entries).
+            b.matrix.c = -b.matrix.b;
+            b.matrix.d = b.matrix.a;
+        } else {
+            b.matrix.c = -fixed_entry(quarter_degree_sin(degrees), b.scale_y);
+            b.matrix.d = fixed_entry(quarter_degree_cos(degrees), b.scale_y);
+        }
     }
     if (degrees == old) return;
     mark(b);

@@ -107,7 +107,7 @@ Result<int8_t> compare_builtin(Avm2& m, Value a, Value b, uint32_t options) {
 struct ArrayRule {
     bool unique = true;
     template <class Proper>
-    Result<int8_t> apply(Value a, Value b, bool descending, Proper&& proper) {
+    Result<int8_t> apply(const Value& a, const Value& b, bool descending, Proper&& proper) {
         if (a.is_undefined() && b.is_undefined()) {
             unique = false;
             return 0;
@@ -125,6 +125,38 @@ struct Entry {
     uint64_t index;
     Value value;
 };
+
+// An entry of a default sort of strings, with the string's first units
+// packed so that keys that differ order as their strings do.
+struct KeyedEntry {
+    uint64_t index;
+    Value value;
+    uint64_t key;
+};
+
+// Eight bytes of a narrow string, or four units when some string is wide;
+// missing units are zero, below every unit, as a proper prefix is less.
+uint64_t prefix_key(WStr s, bool wide) noexcept {
+    uint64_t key = 0;
+    const uint32_t units = wide ? 4 : 8, shift = wide ? 16 : 8;
+    for (uint32_t i = 0; i < units; ++i) key = (key << shift) | (i < s.len() ? s.at(i) : 0u);
+    return key;
+}
+
+// The entries of a sort by the default order when every element is a
+// string; nothing otherwise.
+std::optional<std::vector<KeyedEntry>> keyed_strings(std::span<const Value> values) {
+    bool wide = false;
+    for (const Value& v : values) {
+        if (!v.is_string()) return std::nullopt;
+        wide = wide || v.as_string().as_wstr().is_wide();
+    }
+    std::vector<KeyedEntry> out;
+    out.reserve(values.size());
+    for (uint64_t i = 0; i < values.size(); ++i)
+        out.push_back({i, values[i], prefix_key(values[i].as_string().as_wstr(), wide)});
+    return out;
+}
 
 struct FieldEntry {
     uint64_t index;
@@ -145,7 +177,10 @@ Result<int8_t> user_answer(Avm2& m, Value r, bool as_number) {
     return sign(f64_to_i32(*d));
 }
 
-Result<int8_t> call_user(Avm2& m, Value f, Value receiver, Value a, Value b, bool as_number) {
+// By reference: copies of values passed in memory would be read whole just
+// after being written in parts, which stalls.
+Result<int8_t> call_user(Avm2& m, const Value& f, const Value& receiver, const Value& a, const Value& b,
+                         bool as_number) {
     const Value pair[] = {a, b};
     auto r = call_value(m, f, receiver, pair);
     if (!r) return fail(std::move(r.error()));
@@ -326,6 +361,17 @@ Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
                               [&] { return call_user(m, f, self, a.value, b.value, as_number); });
         };
         sorted = qsort(std::span<Entry>(entries), cmp);
+    } else if (auto keyed = (options & (NUMERIC | CASEINSENSITIVE)) ? std::nullopt : keyed_strings(values)) {
+        // Strings compare by their keys first: most comparisons then read
+        // no string.
+        auto cmp = [&](const KeyedEntry& a, const KeyedEntry& b) {
+            return rule.apply(a.value, b.value, descending, [&]() -> Result<int8_t> {
+                if (a.key != b.key) return static_cast<int8_t>(a.key < b.key ? -1 : 1);
+                return compare_string_case_sensitive(m, a.value, b.value);
+            });
+        };
+        sorted = qsort(std::span<KeyedEntry>(*keyed), cmp);
+        for (size_t i = 0; i < keyed->size(); ++i) entries[i] = {(*keyed)[i].index, (*keyed)[i].value};
     } else {
         if (options & NUMERIC)
             if (auto r = numeric_precheck(m, values); !r) return fail(std::move(r.error()));

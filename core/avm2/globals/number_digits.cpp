@@ -122,6 +122,8 @@ bool generate_with(double value, int extra, Digits& out) {
     }
     int32_t k = estimate(v);
     T r, s, mp, mm, t;
+    // Equal margins stay equal: the low one is then the high one, kept once.
+    const T& low_margin = unequal ? mm : mp;
     if (e >= 0) {
         ops.set(r, f);
         ops.shl(r, e + 2);
@@ -145,7 +147,7 @@ bool generate_with(double value, int extra, Digits& out) {
     if (k < 0) {
         times_pow10(ops, r, -k);
         times_pow10(ops, mp, -k);
-        times_pow10(ops, mm, -k);
+        if (unequal) times_pow10(ops, mm, -k);
     } else {
         times_pow10(ops, s, k);
     }
@@ -161,21 +163,21 @@ bool generate_with(double value, int extra, Digits& out) {
         if (!ops.ok || ops.cmp(t, s) >= 0) break;
         ops.mul(r, 10);
         ops.mul(mp, 10);
-        ops.mul(mm, 10);
+        if (unequal) ops.mul(mm, 10);
         --k;
     }
     out.digits.clear();
     while (ops.ok) {
         ops.mul(r, 10);
         ops.mul(mp, 10);
-        ops.mul(mm, 10);
+        if (unequal) ops.mul(mm, 10);
         if (!ops.ok) break;
         uint8_t d = 0;
         while (ops.cmp(r, s) >= 0) {
             ops.sub(r, s);
             ++d;
         }
-        const bool low = ops.cmp(r, mm) <= 0;
+        const bool low = ops.cmp(r, low_margin) <= 0;
         const bool high = ops.plus_cmp(r, mp, s) >= 0;
         if (!ops.ok) break;
         if (!low && !high) {

@@ -177,10 +177,16 @@ namespace {
 bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args, Value* out) noexcept {
     if (!info.plain_entry || args.size() != info.param_kinds.size()) return false;
     for (size_t i = 0; i < args.size(); ++i) {
-        const Value v = args[i];
+        const Value& v = args[i];
         const uint8_t k = info.param_kinds[i];
         if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(v.kind())) return false;
-        out[i] = v;
+        // Numbers from their parts: a whole-value read just after the
+        // caller wrote them in parts would stall.
+        switch (v.kind()) {
+            case Value::Kind::Integer: out[i] = Value::integer(v.as_integer()); break;
+            case Value::Kind::Number: out[i] = Value::number(v.as_number()); break;
+            default: out[i] = v; break;
+        }
     }
     return true;
 }
@@ -268,6 +274,39 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
     return enter_frame(m, method, *info, *frame, outer, receiver, bound_super, args, callee);
 }
 
+namespace {
+
+// Arguments that coerce_param would pass unchanged, or an int that it would
+// only widen to a Number, written to `out`. False when one needs more.
+bool copy_plain_native_arguments(Method method, FunctionArgs args, Value* out) noexcept {
+    // Values are rebuilt from their parts: the caller most often has just
+    // written them in parts, and a whole-value read of those would stall.
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value& v = args[i];
+        const Class cls = i < method->param_classes.size() ? method->param_classes[i] : Class();
+        const auto kind = v.kind();
+        const auto type = cls && cls->builtin_type ? *cls->builtin_type : BuiltinType::Object;
+        if (kind == Value::Kind::Integer && (!cls || type == BuiltinType::Int)) {
+            out[i] = Value::integer(v.as_integer());
+        } else if (kind == Value::Kind::Number && (!cls || type == BuiltinType::Number)) {
+            out[i] = Value::number(v.as_number());
+        } else if (kind == Value::Kind::Integer && cls && type == BuiltinType::Number) {
+            out[i] = Value::number(v.as_integer());
+        } else if (kind == Value::Kind::Bool && (!cls || type == BuiltinType::Boolean)) {
+            out[i] = Value::boolean(v.as_bool());
+        } else if (kind == Value::Kind::String && (!cls || type == BuiltinType::String)) {
+            out[i] = Value::string(v.as_string());
+        } else if (!cls || (kind == Value::Kind::Object && v.as_object().ptr->instance_class == cls)) {
+            out[i] = v;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args) {
     (void)outer;
@@ -277,12 +316,23 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     const bool variadic = (method->abc_flags & (kNeedArguments | kNeedRest)) != 0;
     const uint32_t a = static_cast<uint32_t>(args.size());
     const uint32_t rest = variadic && p <= a && a <= 16 ? a - p : 0;
-    auto frame = m.stack.place_native_frame(p + rest);
-    if (!frame) return fail(std::move(frame.error()));
+    std::optional<FrameWindow> frame = m.stack.place_native_frame_fast(p + rest);
+    if (!frame) [[unlikely]] {
+        auto placed = m.stack.place_native_frame(p + rest);
+        if (!placed) return fail(std::move(placed.error()));
+        frame = *placed;
+    }
     FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
     if (!method->resolved)
         if (auto r = resolve_info(m.cx, method); !r) return fail(std::move(r.error()));
     Value* slots = m.stack.slots(*frame);
+    // Most calls pass every declared parameter in its own kind: no arity
+    // check, defaults or conversions to run.
+    if (!variadic && a == p && copy_plain_native_arguments(method, args, slots)) {
+        CallStackEntry entry(m.calls, method);
+        if (entry.starts_run()) m.begin_run();
+        return fn(m.cx, receiver, FunctionArgs(slots, p));
+    }
     if (p != 0 || a != 0)
         if (auto r = coerce_and_setup_arguments(m, method, args, slots); !r) return fail(std::move(r.error()));
     CallStackEntry entry(m.calls, method);

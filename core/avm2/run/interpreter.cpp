@@ -25,6 +25,35 @@ bool truthy(Value v) noexcept {
     }
 }
 
+// ToInt32, with the common in-range case inline.
+[[gnu::always_inline]] inline int32_t to_int32(double d) noexcept {
+    if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
+    return f64_to_i32(d);
+}
+
+// A copy of a value made from its parts: a whole-value load just after the
+// narrower stores that wrote a number would stall.
+[[gnu::always_inline]] inline Value rebuilt(const Value& v) noexcept {
+    switch (v.kind()) {
+        case Value::Kind::Integer: return Value::integer(v.as_integer());
+        case Value::Kind::Number: return Value::number(v.as_number());
+        case Value::Kind::Bool: return Value::boolean(v.as_bool());
+        default: return v;
+    }
+}
+
+// Whether coercion to the class leaves the value as it is, for the kinds
+// the check can answer without the class hierarchy.
+[[gnu::always_inline]] inline bool already_of_type(const Value& v, const ClassData* c) noexcept {
+    if (!c->builtin_type) return false;
+    switch (*c->builtin_type) {
+        case BuiltinType::Int: return v.kind() == Value::Kind::Integer;
+        case BuiltinType::Number: return v.kind() == Value::Kind::Number;
+        case BuiltinType::Boolean: return v.kind() == Value::Kind::Bool;
+        default: return false;
+    }
+}
+
 // A Number whose value an int holds exactly (not -0) becomes an Integer.
 Value normalised(double d) noexcept {
     if (d >= -2147483648.0 && d <= 2147483647.0) {
@@ -239,11 +268,78 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 PENNON_OUT(ops::arith(act, tsp, pair));
                 PENNON_NEXT;
             }
-            PENNON_CASE(Multiply):
+            PENNON_CASE(Multiply): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
+                    // An int product unless it overflows or is a negative zero.
+                    int32_t r;
+                    if (!__builtin_mul_overflow(a.as_integer(), b.as_integer(), &r) &&
+                        !(r == 0 && (a.as_integer() < 0 || b.as_integer() < 0))) {
+                        sp[-2] = Value::integer(r);
+                        --sp;
+                        PENNON_NEXT;
+                    }
+                }
+                if (a.is_numeric() && b.is_numeric()) {
+                    sp[-2] = Value::number(a.numeric() * b.numeric());
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
+            }
+            PENNON_CASE(Divide): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.is_numeric() && b.is_numeric()) {
+                    sp[-2] = normalised(a.numeric() / b.numeric());
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
+            }
+            PENNON_CASE(Modulo): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer && b.as_integer() != 0) {
+                    // What fmod gives for two ints, without it: the dividend's
+                    // sign, a zero from a negative dividend negative.
+                    const int32_t x = a.as_integer(), y = b.as_integer();
+                    const int32_t r = y == -1 ? 0 : x % y;
+                    sp[-2] = Value::number(r == 0 && x < 0 ? -0.0 : static_cast<double>(r));
+                    --sp;
+                    PENNON_NEXT;
+                }
+                if (a.is_numeric() && b.is_numeric()) {
+                    sp[-2] = Value::number(std::fmod(a.numeric(), b.numeric()));
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_NEXT;
+            }
+            PENNON_CASE(ModuloIntI): {
+                const int32_t k = ip->i32();
+                const Value x = sp[-1];
+                if (x.kind() == Value::Kind::Integer && k != 0) {
+                    // The dividend's sign on the magnitudes' remainder; ToInt32
+                    // makes a negative zero 0.
+                    const int32_t v = x.as_integer();
+                    const uint32_t r = verify::remainder_by_magic(verify::int_magnitude(v), ip->b,
+                                                                  verify::int_magnitude(k));
+                    sp[-1] = Value::integer(v < 0 ? -static_cast<int32_t>(r) : static_cast<int32_t>(r));
+                    PENNON_NEXT;
+                }
+                if (x.is_numeric()) {
+                    sp[-1] = Value::integer(to_int32(std::fmod(x.numeric(), static_cast<double>(k))));
+                    PENNON_NEXT;
+                }
+                *sp++ = Value::integer(k);
+                PENNON_OUT(ops::arith(act, tsp, Op::make(OpCode::Modulo)));
+                PENNON_OUT(ops::convert(act, tsp, Op::make(OpCode::CoerceI)));
+                PENNON_NEXT;
+            }
             PENNON_CASE(MultiplyByInt):
-            PENNON_CASE(MultiplyByDouble):
-            PENNON_CASE(Divide):
-            PENNON_CASE(Modulo): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(MultiplyByDouble): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(BitOpInt): {
                 // The constant operand inline; other left operands take the
                 // plain op's path with the constant pushed.
@@ -300,6 +396,27 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(Not): sp[-1] = Value::boolean(!truthy(sp[-1])); PENNON_NEXT;
             PENNON_CASE(CoerceI):
                 if (sp[-1].kind() == Value::Kind::Integer) PENNON_NEXT;
+                if (sp[-1].kind() == Value::Kind::Number) {
+                    sp[-1] = Value::integer(to_int32(sp[-1].as_number()));
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(CoerceISwapPop):
+                if (sp[-1].is_numeric()) {
+                    sp[-2] = sp[-1].kind() == Value::Kind::Integer ? sp[-1]
+                                                                   : Value::integer(to_int32(sp[-1].as_number()));
+                    --sp;
+                    PENNON_NEXT;
+                }
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            PENNON_CASE(CoerceDSwapPop):
+                if (sp[-1].is_numeric()) {
+                    sp[-2] = Value::number(sp[-1].numeric());
+                    --sp;
+                    PENNON_NEXT;
+                }
                 PENNON_OUT(ops::convert(act, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(CoerceD):
@@ -310,16 +427,20 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 }
                 PENNON_OUT(ops::convert(act, tsp, *ip));
                 PENNON_NEXT;
+            PENNON_CASE(Coerce): {
+                // An instance of the class itself passes unchanged.
+                const Value& v = sp[-1];
+                if (v.is_object() && v.as_object().ptr->instance_class.get() == ip->ref<ClassData>()) PENNON_NEXT;
+                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_NEXT;
+            }
             PENNON_CASE(CoerceU):
             PENNON_CASE(CoerceS):
             PENNON_CASE(CoerceO):
             PENNON_CASE(ConvertO):
             PENNON_CASE(ConvertS):
-            PENNON_CASE(Coerce):
             PENNON_CASE(CoerceSwapPop):
             PENNON_CASE(CoerceBSwapPop):
-            PENNON_CASE(CoerceDSwapPop):
-            PENNON_CASE(CoerceISwapPop):
             PENNON_CASE(CoerceUSwapPop):
             PENNON_CASE(ConvertSSwapPop): PENNON_OUT(ops::convert(act, tsp, *ip)); PENNON_NEXT;
 
@@ -407,12 +528,14 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             }
 
             PENNON_CASE(ReturnValue): {
+                const Value& v = sp[-1];
                 if (const ClassData* c = ip->ref<ClassData>()) {
-                    auto r = coerce_value_to_type(m, sp[-1], Class::from_ptr(c));
+                    if (already_of_type(v, c)) return rebuilt(v);
+                    auto r = coerce_value_to_type(m, v, Class::from_ptr(c));
                     PENNON_CHECK(r);
                     return *r;
                 }
-                return sp[-1];
+                return rebuilt(v);
             }
             PENNON_CASE(ReturnVoid): return ops::return_void_value(ip->ref<ClassData>());
             PENNON_CASE(Throw): {
@@ -513,6 +636,15 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         if (!b.method->is_native && b.scope) {
                             auto r = exec_bytecode(m, b.method, *b.scope, recv, b.super_object,
                                                    FunctionArgs(args, ip->a), FunctionObject());
+                            sp = args - 1;
+                            PENNON_CHECK(r);
+                            if (ip->f0) *sp++ = *r;
+                            PENNON_NEXT;
+                        }
+                        if (b.method->is_native && b.method->native) {
+                            // Natives ignore the scope chain.
+                            auto r = exec_native(m, b.method, b.method->native, act.outer, recv, b.super_object,
+                                                 FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
                             if (ip->f0) *sp++ = *r;

@@ -6,6 +6,7 @@
 #include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
+#include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
 
 namespace pennon_core::avm2::ops {
@@ -30,8 +31,6 @@ std::optional<uint32_t> index_of(Value v) {
     }
     return std::nullopt;
 }
-
-bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
 // The class name errors about a value's type give.
 Result<AvmString> class_name_of(Avm2& m, Value v) {
@@ -81,12 +80,19 @@ Class class_of_value(const Value& v) {
 
 Status get_property(Activation& a, Value*& sp, const Op& op) {
     const Multiname& m = *op.ref<Multiname>();
-    if (op.code == OpCode::GetPropertyDynamic && is_array(sp[-2])) {
-        if (auto i = index_of(sp[-1])) {
-            if (auto v = array_get_index_property(sp[-2].as_object(), *i)) {
-                sp[-2] = *v;
-                --sp;
-                return {};
+    // Elements of arrays and vectors by index: no name to build. Holes and
+    // reads past a vector's end take the named path for their rules.
+    if (op.code == OpCode::GetPropertyDynamic && sp[-2].is_object()) {
+        const Object o = sp[-2].as_object();
+        if (o.kind == ObjectKind::ArrayObject || o.kind == ObjectKind::VectorObject) {
+            if (auto i = index_of(sp[-1])) {
+                auto v = o.kind == ObjectKind::ArrayObject ? array_get_index_property(o, *i)
+                                                           : vector_get_index_property(o, *i);
+                if (v) {
+                    sp[-2] = *v;
+                    --sp;
+                    return {};
+                }
             }
         }
     }
@@ -107,12 +113,16 @@ Status get_property(Activation& a, Value*& sp, const Op& op) {
 Status set_property(Activation& a, Value*& sp, const Op& op) {
     const Multiname& m = *op.ref<Multiname>();
     const Value v = *--sp;
-    if (op.code == OpCode::SetPropertyDynamic && is_array(sp[-2])) {
-        if (auto i = index_of(sp[-1])) {
-            auto r = array_set_index_property(a.cx().mc(), sp[-2].as_object(), *i, v);
-            if (!r) return fail(std::move(r.error()));
-            sp -= 2;
-            return {};
+    if (op.code == OpCode::SetPropertyDynamic && sp[-2].is_object()) {
+        const Object o = sp[-2].as_object();
+        if (o.kind == ObjectKind::ArrayObject || o.kind == ObjectKind::VectorObject) {
+            if (auto i = index_of(sp[-1])) {
+                auto r = o.kind == ObjectKind::ArrayObject ? array_set_index_property(a.cx().mc(), o, *i, v)
+                                                           : vector_set_element(a.cx(), o, *i, v);
+                if (!r) return fail(std::move(r.error()));
+                sp -= 2;
+                return {};
+            }
         }
     }
     if (!lazy(m)) {

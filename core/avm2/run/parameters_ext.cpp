@@ -50,7 +50,7 @@ uint32_t ParametersExt::get_u32(std::size_t index) const {
     fault(kNumeric);
 }
 
-double ParametersExt::get_f64(std::size_t index) const {
+double ParametersExt::get_f64_other(std::size_t index) const {
     const Value& v = at(index);
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return v.as_number();

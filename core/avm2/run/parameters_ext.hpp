@@ -27,7 +27,15 @@ public:
 
     int32_t get_i32(std::size_t index) const;
     uint32_t get_u32(std::size_t index) const;
-    double get_f64(std::size_t index) const;
+    // Numbers inline: setters of numbers read one on every call.
+    double get_f64(std::size_t index) const {
+        if (index < args_.size()) {
+            const Value& v = args_[index];
+            if (v.kind() == Value::Kind::Number) return v.as_number();
+            if (v.kind() == Value::Kind::Integer) return v.as_integer();
+        }
+        return get_f64_other(index);
+    }
     bool get_bool(std::size_t index) const;
     // Null reads as the string "null".
     AvmString get_string(Context& cx, std::size_t index) const;
@@ -40,6 +48,7 @@ public:
     Value get_value(std::size_t index) const;
 
 private:
+    double get_f64_other(std::size_t index) const;
     const Value& at(std::size_t index) const;
     std::span<const Value> args_;
 };

@@ -42,7 +42,7 @@ namespace pennon_core::avm2::verify {
     X(IfTrue, None) X(In, None) X(IncLocal, None) X(IncLocalI, None) X(Increment, None) X(IncrementI, None) \
     X(InitProperty, Multiname) X(InstanceOf, None) X(IsType, Class) X(IsTypeLate, None) X(Jump, None) \
     X(Kill, None) X(LessEquals, None) X(LessThan, None) X(Lf32, None) X(Lf64, None) X(Li16, None) \
-    X(Li32, None) X(Li8, None) X(LookupSwitch, Switch) X(LShift, None) X(Modulo, None) X(Multiply, None) \
+    X(Li32, None) X(Li8, None) X(LookupSwitch, Switch) X(LShift, None) X(Modulo, None) X(ModuloIntI, None) X(Multiply, None) \
     X(MultiplyByDouble, None) X(MultiplyByInt, None) X(MultiplyI, None) X(Negate, None) X(NegateI, None) \
     X(NewActivation, Class) X(NewArray, None) X(NewCatch, None) X(NewClass, Class) X(NewFunction, Method) \
     X(NewObject, None) X(NextName, None) X(NextValue, None) X(Nop, None) X(Not, None) X(Pop, None) \
@@ -84,7 +84,8 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 //   function; b_lo/b_hi for the second register, constant and 32-bit target.
 // AddIntI adds the constant in a (f0: subtracts it) as AddI or SubtractI
 // would; BitOpInt applies the bit op or shift whose code is f0 with the
-// constant in a as its right operand; GetScriptGlobalSlot reads slot a of
+// constant in a as its right operand; ModuloIntI is Modulo by the int
+// constant in a followed by CoerceI; GetScriptGlobalSlot reads slot a of
 // the script global in b.
 struct Op {
     OpCode code = OpCode::Nop;
@@ -123,6 +124,18 @@ struct Op {
     void set_b_pair(uint32_t lo, uint32_t hi) noexcept { b = uint64_t{lo} | (uint64_t{hi} << 32); }
 };
 static_assert(sizeof(Op) == 16);
+
+// The remainder of a by a constant d (both below 2^32) by two multiplies:
+// `magic` is remainder_magic(d), taken once when the op is made.
+constexpr uint64_t remainder_magic(uint32_t d) noexcept { return ~uint64_t{0} / d + 1; }
+inline uint32_t remainder_by_magic(uint32_t a, uint64_t magic, uint32_t d) noexcept {
+    const uint64_t low = magic * a;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * d) >> 64);
+}
+// The magnitude of an int, 2^31 for the least.
+inline uint32_t int_magnitude(int32_t v) noexcept {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
 
 // The cases of a `LookupSwitch`; rewritten in place as offsets become op indices.
 struct LookupSwitchData {

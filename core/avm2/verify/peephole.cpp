@@ -160,6 +160,13 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
                     f.f2 = b.code == OpCode::IfTrue;
                     a = nop(), b = nop(), c = f;
                     fired = true;
+                } else if (optimize && a.code == OpCode::PushInt && b.code == OpCode::Modulo &&
+                           c.code == OpCode::CoerceI) {
+                    // An int remainder by a constant (x % 400 typed int).
+                    const uint32_t v = a.a;
+                    const uint32_t d = int_magnitude(static_cast<int32_t>(v));
+                    a = nop(), b = nop(), c = Op::make(OpCode::ModuloIntI, v, d ? remainder_magic(d) : 0);
+                    fired = true;
                 } else if (a.code == OpCode::GetLocal && b.code == OpCode::PushInt &&
                            c.code == OpCode::CompareNumbers) {
                     Op f = Op::make(OpCode::CompareLocalInt, a.a);

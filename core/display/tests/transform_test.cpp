@@ -1,7 +1,9 @@
 // Rotation, scale, size and z: the matrix rebuilt in 16.16 fixed point from
 // quarter-degree sines, the decomposition kept or not by SWF version.
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/display/tests/fixture.hpp"
 
@@ -40,6 +42,78 @@ TEST(Transform, RotationRebuildsTheMatrixInFixedPoint) {
             EXPECT_TRUE(o.base().has(flag::TRANSFORMED_BY_SCRIPT));
         });
     }
+}
+
+// The sines and fixed-point entries as first written, with fmod, floor,
+// std::sin and std::round at every call: the quicker forms give the same bits.
+double reference_sin(double degrees) {
+    if (!std::isfinite(degrees)) return kNaN;
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360.0;
+    bool negate = false;
+    if (r >= 180.0) {
+        r -= 180.0;
+        negate = true;
+    }
+    if (r > 90.0) r = 180.0 - r;
+    const double t = 4.0 * r, u = std::floor(t), k = 0.017453292519943295;
+    const double s0 = std::sin(u * 0.25 * k), s1 = std::sin((u + 1.0) * 0.25 * k);
+    const double v = s0 + (t - u) * (s1 - s0) * 0.25;
+    return negate ? -v : v;
+}
+
+float reference_entry(double v, double scale_percent) {
+    const std::int64_t p = std::isnan(v) ? 0 : static_cast<std::int64_t>(std::round(v * 65536.0));
+    const double q = scale_percent / 100.0 * 65536.0;
+    const std::int64_t s =
+        (q > -2147483649.0 && q < 2147483648.0) ? static_cast<std::int64_t>(std::trunc(q)) : std::int64_t{-2147483648};
+    const auto prod = static_cast<std::uint64_t>(p) * static_cast<std::uint64_t>(s) + 32768u;
+    const auto e = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(prod) >> 16)));
+    return static_cast<float>(e) * (1.0f / 65536.0f);
+}
+
+TEST(Transform, SinesAndEntriesKeepTheirFormulasBits) {
+    std::vector<double> angles = {0.0,
+                                  -0.0,
+                                  90,
+                                  180,
+                                  270,
+                                  360,
+                                  -360,
+                                  359.99999999999994,
+                                  -359.99999999999994,
+                                  720.25,
+                                  -720.25,
+                                  1e10,
+                                  -1e10,
+                                  1e-300,
+                                  -1e-300,
+                                  0.125,
+                                  -0.125,
+                                  89.999,
+                                  90.001};
+    for (double a = -1000.0; a <= 1000.0; a += 0.37) angles.push_back(a);
+    for (double a : angles) {
+        const double want = reference_sin(a), got = quarter_degree_sin(a);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << a << ": " << want << " " << got;
+    }
+    EXPECT_TRUE(std::isnan(quarter_degree_sin(kNaN)));
+    const double scales[] = {100, -50, 0, 33.3, 1e10, -1e10, kNaN, 2e-3};
+    std::vector<double> values = {0.0, -0.0, 0.5 / 65536, -0.5 / 65536, 1.5 / 65536, -2.5 / 65536, 1e9, kNaN};
+    for (double v = -1.2; v <= 1.2; v += 0.0013) values.push_back(v);
+    for (double sc : scales)
+        for (double v : values) EXPECT_EQ(fixed_entry(v, sc), reference_entry(v, sc)) << v << " at " << sc;
+    // Skewed and unevenly scaled objects rebuild c and d from their own angle.
+    Harness h;
+    h.run([&](UpdateContext& ctx) {
+        auto o = make(ctx, Kind::Graphic, make_movie(ctx.mc, 10, true));
+        set_scale_y(o, 50);
+        set_rotation(o, 30);
+        EXPECT_EQ(o.base().matrix.c, -reference_entry(reference_sin(30), 50));
+        EXPECT_EQ(o.base().matrix.d, reference_entry(reference_sin(60), 50));
+        EXPECT_EQ(o.base().matrix.a, reference_entry(reference_sin(60), 100));
+    });
 }
 
 TEST(Transform, ScaleReadsBackBySwfVersion) {

@@ -2,6 +2,7 @@
 // sort_model.py: the same results and the same comparator calls, in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -394,6 +395,62 @@ TEST(ArraySort, HolesReadThePrototypeAndTheArrayBecomesDense) {
         EXPECT_EQ(world.array_text(b.as_object()), "i:1 i:2 i:5 h");
         EXPECT_EQ(prop(m, proto, "0").as_integer(), 5);
     });
+}
+
+// Arrays of strings only sort on a prefix of their first units first; the
+// order stays that of the code units where the prefixes tie, where one is a
+// proper prefix, where units are zero and where narrow meet wide strings.
+TEST(ArraySort, StringsOrderByTheirUnitsAcrossPrefixesAndWidths) {
+    const std::vector<std::u16string> texts = {
+        u"abcdefgh", u"abcdefghi", u"abcdefgh\0", u"abcdefgg\xff", u"abcdefgh\0\0a",
+        u"",         u"\0",        u"a",          u"a\0",          u"a\0\0\0\0\0\0\0b",
+        u"\xff",     u"\u0100",    u"a\u0100",    u"a\xff",        u"ab\u0100cdefgh",
+        u"b",        u"abcdefgh",
+    };
+    const auto make = [](Avm2& m, const std::u16string& t) {
+        WString w;
+        for (char16_t u : t) w.push(static_cast<uint16_t>(u));
+        return Value::string(AvmString::make(m.cx.mc(), std::move(w)));
+    };
+    const auto units = [](Value v) {
+        std::u16string out;
+        const WStr s = v.as_string().as_wstr();
+        for (uint32_t i = 0; i < s.len(); ++i) out.push_back(static_cast<char16_t>(s.at(i)));
+        return out;
+    };
+    for (bool narrow_only : {false, true}) {
+        std::vector<std::u16string> input;
+        for (const auto& t : texts)
+            if (!narrow_only || std::all_of(t.begin(), t.end(), [](char16_t u) { return u < 0x100; }))
+                input.push_back(t);
+        std::vector<std::u16string> expected = input;
+        std::sort(expected.begin(), expected.end());
+        for (uint32_t options : {0u, 2u}) {
+            with_machine([&](Avm2& m) {
+                std::vector<Value> values;
+                for (const auto& t : input) values.push_back(make(m, t));
+                const Value a = Value::object(new_array(m, values));
+                const Value args[] = {Value::integer(static_cast<int32_t>(options))};
+                ASSERT_TRUE(globals::array_sort(m.cx, a, args));
+                std::vector<std::u16string> got;
+                const auto storage = array_data(a.as_object()).array.borrow();
+                for (uint64_t i = 0; i < storage->length(); ++i) got.push_back(units(*storage->get(i)));
+                std::vector<std::u16string> want = expected;
+                if (options == 2u) std::reverse(want.begin(), want.end());
+                EXPECT_EQ(got, want) << "narrow only " << narrow_only << ", options " << options;
+            });
+        }
+        // UNIQUESORT sees the two equal strings however their keys tie.
+        with_machine([&](Avm2& m) {
+            std::vector<Value> values;
+            for (const auto& t : input) values.push_back(make(m, t));
+            const Value a = Value::object(new_array(m, values));
+            const Value args[] = {Value::integer(4)};
+            auto r = globals::array_sort(m.cx, a, args);
+            ASSERT_TRUE(r);
+            EXPECT_TRUE(r->kind() == Value::Kind::Integer && r->as_integer() == 0);
+        });
+    }
 }
 
 TEST(ArraySort, AHugeSparseArrayEndsWithAnErrorAndStaysAsItWas) {

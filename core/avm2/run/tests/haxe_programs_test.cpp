@@ -295,7 +295,8 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
 // Function.apply reads holes through Array's prototype, refuses lists that
 // are no Array with #1116 and overflows the value stack with #1023 for a
 // sparse list of 2^31 - 1 before copying anything; a Vector's length past its
-// bound is #1000 and the Vector stays usable.
+// bound is #1000 and the Vector stays usable; elements by index append at
+// the length and are out of range past it.
 TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
@@ -331,6 +332,12 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "apply null: 1063 ArgumentError: Error #1063: Argument count mismatch on Faults$/f(). Expected 3, got 0.",
             "vector huge: 1000 Error: Error #1000: The system is out of memory.",
             "vector after: 1",
+            "vector append: 2,5",
+            "vector write past: 1125 RangeError: Error #1125: The index 3 is out of range 2.",
+            "vector read past: 1125 RangeError: Error #1125: The index 2 is out of range 2.",
+            "vector null: 5",
+            "vector fixed: 0,3",
+            "vector fixed append: 1125 RangeError: Error #1125: The index 2 is out of range 2.",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
     }

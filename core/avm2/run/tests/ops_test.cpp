@@ -39,6 +39,8 @@ enum : uint8_t {
     kMultiply = 0xA2,
     kDivide = 0xA3,
     kModulo = 0xA4,
+    kStrictEquals = 0xAC,
+    kConvertI = 0x73,
     kURShift = 0xA7,
     kLessEquals = 0xAE,
     kGreaterEquals = 0xB0,
@@ -161,6 +163,89 @@ const Case kCases[] = {
     {"ModuloKeepsSignOfDividend",
      [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0xF9).op(kPushByte).u8(3).op(kModulo).op(kReturnValue); },
      "Number(-1)"},
+    // Two ints take the inline remainder; its result is always a Number.
+    {"ModuloOfIntsIsANumber",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(7).op(kPushByte).u8(3).op(kModulo).op(kReturnValue); },
+     "Number(1)"},
+    {"ModuloToZeroOfANegativeIntIsMinusZero",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(0xFA).op(kPushByte).u8(3).op(kModulo).op(kReturnValue); },
+     "Number(-0)"},
+    {"ModuloOfIntMinByMinusOneIsMinusZero",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, INT32_MIN)).op(kPushByte).u8(0xFF).op(kModulo).op(kReturnValue);
+     },
+     "Number(-0)"},
+    {"ModuloByMinusOne",
+     [](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(7).op(kPushByte).u8(0xFF).op(kModulo).op(kReturnValue); },
+     "Number(0)"},
+    {"ModuloByZeroIsNaN",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(7).op(kPushByte).u8(0).op(kModulo).op(kPushByte).u8(7).op(kPushByte).u8(0);
+         w.op(kModulo).op(kStrictEquals).op(kReturnValue);
+     },
+     "Bool(false)"},
+    {"ModuloOfNumbers",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(-7.5);
+         const uint32_t d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         w.op(kPushDouble, d).op(kPushByte).u8(2).op(kModulo).op(kReturnValue);
+     },
+     "Number(-1.5)"},
+    {"IntProductPastIntMaxIsANumber",
+     [](AbcBuilder& b, CodeWriter& w) {
+         w.op(kPushInt, int_const(b, 65536)).op(kPushInt, int_const(b, 65536)).op(kMultiply).op(kReturnValue);
+     },
+     "Number(4294967296)"},
+    {"NumberTimesIntIsANumber",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(0.5);
+         const uint32_t d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         w.op(kPushDouble, d).op(kPushByte).u8(4).op(kMultiply).op(kReturnValue);
+     },
+     "Number(2)"},
+    {"ExactDivisionOfNumbersIsInteger",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(7.5);
+         const uint32_t d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         w.op(kPushDouble, d).op(kPushDouble, d).op(kDivide).op(kReturnValue);
+     },
+     "Integer(1)"},
+    // A remainder by a constant made an int: one fused op when optimised.
+    {"IntRemainderByAConstant",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(0xFA).op(kPushByte).u8(4).op(kModulo).op(kConvertI).op(kReturnValue);
+     },
+     "Integer(-2)"},
+    {"IntRemainderByAConstantOfANegativeMultipleIsZero",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(0xF8).op(kPushByte).u8(4).op(kModulo).op(kConvertI).op(kReturnValue);
+     },
+     "Integer(0)"},
+    {"IntRemainderByZeroIsZero",
+     [](AbcBuilder&, CodeWriter& w) {
+         w.op(kPushByte).u8(9).op(kPushByte).u8(0).op(kModulo).op(kConvertI).op(kReturnValue);
+     },
+     "Integer(0)"},
+    {"IntRemainderOfANumberAndOfAString",
+     [](AbcBuilder& b, CodeWriter& w) {
+         b.f.constant_pool.doubles.push_back(-7.5);
+         const uint32_t d = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         const uint32_t s = b.str("9");
+         w.op(kPushDouble, d).op(kPushByte).u8(2).op(kModulo).op(kConvertI);
+         w.op(kPushString, s).op(kPushByte).u8(4).op(kModulo).op(kConvertI).op(kAdd).op(kReturnValue);
+     },
+     "Integer(0)"},
+    // ToInt32 of Numbers at and past the int range's ends.
+    {"ConvertIntOfNumbersWraps",
+     [](AbcBuilder& b, CodeWriter& w) {
+         for (double v : {2147483647.9, -2147483648.9, 2147483648.0, 3e9, -3e9}) b.f.constant_pool.doubles.push_back(v);
+         const auto n = static_cast<uint32_t>(b.f.constant_pool.doubles.size());
+         // (2147483647 + -2147483648 + -2147483648 + -1294967296 + 1294967296) as int arithmetic.
+         w.op(kPushDouble, n - 4).op(kConvertI).op(kPushDouble, n - 3).op(kConvertI).op(kAdd);
+         w.op(kPushDouble, n - 2).op(kConvertI).op(kAdd).op(kPushDouble, n - 1).op(kConvertI).op(kAdd);
+         w.op(kPushDouble, n).op(kConvertI).op(kAdd).op(kReturnValue);
+     },
+     "Number(-2147483649)"},
     {"IncrementPastIntMax",
      [](AbcBuilder& b, CodeWriter& w) { w.op(kPushInt, int_const(b, 2147483647)).op(kIncrement).op(kReturnValue); },
      "Number(2147483648)"},

@@ -37,6 +37,7 @@ enum : uint8_t {
     kGetSlot = 0x6C,
     kAdd = 0xA0,
     kSubtract = 0xA1,
+    kModulo = 0xA4,
     kConvertI = 0x73,
     kRShift = 0xA6,
     kLabel = 0x09,

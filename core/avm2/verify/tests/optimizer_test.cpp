@@ -59,6 +59,13 @@ const Shape kShapes[] = {
          return b;
      },
      "GetLocal AddIntI ReturnValue", "GetLocal PushInt Subtract CoerceI ReturnValue"},
+    {"int register's remainder by a constant, kept an int",
+     [](avm2_test::AbcBuilder& ab) {
+         Body b{CodeWriter().op(kGetLocal1).op(kPushByte).u8(7).op(kModulo).op(kConvertI).op(kReturnValue).take()};
+         b.params = {ab.qname("int")};
+         return b;
+     },
+     "GetLocal ModuloIntI ReturnValue", "GetLocal PushInt Modulo CoerceI ReturnValue"},
     {"int register shifted by a constant",
      [](avm2_test::AbcBuilder& ab) {
          Body b{CodeWriter().op(kGetLocal1).op(kPushByte).u8(3).op(kRShift).op(kReturnValue).take()};
@@ -123,6 +130,25 @@ INSTANTIATE_TEST_SUITE_P(Table, Optimised, ::testing::ValuesIn(kShapes), [](cons
     for (const char* p = info.param.name; *p; ++p) n.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
     return n;
 });
+
+// The remainder by magic of the fused remainder op equals the division's,
+// at the ends of both ranges and between.
+TEST(RemainderByMagic, EqualsTheDivisionsRemainder) {
+    std::vector<uint32_t> values = {0,   1,   2,           3,           7,           10,          399,
+                                    400, 401, 0x7FFF'FFFF, 0x8000'0000, 0x8000'0001, 0xFFFF'FFFE, 0xFFFF'FFFF};
+    uint32_t x = 0x2545'F491;
+    for (int i = 0; i < 200; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        values.push_back(x >> (i % 32));
+    }
+    for (uint32_t d : values) {
+        if (d == 0) continue;
+        const uint64_t magic = verify::remainder_magic(d);
+        for (uint32_t a : values) ASSERT_EQ(verify::remainder_by_magic(a, magic, d), a % d) << a << " % " << d;
+    }
+    EXPECT_EQ(verify::int_magnitude(INT32_MIN), 0x8000'0000u);
+    EXPECT_EQ(verify::int_magnitude(-5), 5u);
+}
 
 // The fused compare keeps its operands and its target after renumbering.
 TEST_F(VerifyTest, FusedCompareKeepsRegisterConstantAndTarget) {

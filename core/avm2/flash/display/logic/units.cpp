@@ -39,7 +39,8 @@ double rotation_for_script(double degrees) noexcept {
 }
 
 double rotation_from_script(double degrees) noexcept {
-    double g = std::fmod(degrees, 360.0);
+    // fmod is exact: angles within a turn are their own remainder.
+    double g = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
     if (g < -180.0) return g + 360.0;
     if (g > 180.0) return g - 360.0;
     return g;

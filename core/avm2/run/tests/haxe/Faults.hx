@@ -78,5 +78,34 @@ class Faults {
         });
         v.push(1);
         Out.line("vector after: " + v.length);
+        // Elements by index: a write at the length appends, past it or into
+        // a fixed vector is #1125, as is a read past the end; stored values
+        // take the element type.
+        var ints = new flash.Vector<Int>();
+        var di:Dynamic = ints;
+        report("vector append", function() {
+            di[0] = 2.7;
+            di[1] = "5";
+            return ints.join(",");
+        });
+        report("vector write past", function() {
+            di[3] = 1;
+            return ints.length;
+        });
+        report("vector read past", function() return di[2]);
+        report("vector null", function() {
+            di[0] = null;
+            return ints[0] + ints[1];
+        });
+        var fixed = new flash.Vector<Float>(2, true);
+        var df:Dynamic = fixed;
+        report("vector fixed", function() {
+            df[1] = 3;
+            return fixed.join(",");
+        });
+        report("vector fixed append", function() {
+            df[2] = 1;
+            return fixed.length;
+        });
     }
 }
