@@ -1,5 +1,6 @@
 #include "core/loading/player_loads.hpp"
 
+#include "core/loading/asset_load.hpp"
 #include "core/loading/movie_preload.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -42,6 +43,10 @@ pennon_gc::Gc<LoadManager> load_manager(pennon_core::UpdateContext& ctx) {
     return ctx.root.load_manager.downcast_unchecked<LoadManager>();
 }
 
-std::unique_ptr<pennon_core::LoadService> make_load_service() { return std::make_unique<ManagerLoads>(); }
+std::unique_ptr<pennon_core::LoadService> make_load_service() {
+    // Imports read while this player's clips preload load through it.
+    pennon_timeline::set_asset_movie_load(&load_asset_movie);
+    return std::make_unique<ManagerLoads>();
+}
 
 }  // namespace pennon_loading
