@@ -103,7 +103,7 @@ Id3Frame frame_of(std::string id, Bytes body) {
     body = body.subspan(1);
     if (comment) {
         if (body.size() < 3) return f;
-        body = body.subspan(3);           // language
+        body = body.subspan(3);             // language
         (void)take_string(body, encoding);  // short description
     }
     f.kind = comment ? Id3Frame::Kind::Comment : Id3Frame::Kind::Text;
@@ -161,7 +161,7 @@ std::optional<Id3Tag> read_id3(Bytes bytes) {
         std::vector<std::uint8_t> frame_bytes;
         bool readable = true;
         if (major == 3) {
-            if (fflags & 0x00c0) readable = false;  // compressed or encrypted
+            if (fflags & 0x00c0) readable = false;                                            // compressed or encrypted
             if (readable && (fflags & 0x0020)) data = data.empty() ? data : data.subspan(1);  // group id
         } else if (major == 4) {
             if (fflags & 0x000c) readable = false;  // compressed or encrypted

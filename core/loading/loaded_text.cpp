@@ -157,6 +157,8 @@ FormText decode_form_body(Bytes b, bool use_codepage, std::uint8_t root_version)
 
 namespace pennon_loading {
 
+std::string utf8_lossy(Bytes b) { return utf8_replacing(b); }
+
 std::string strip_bom(Bytes b) {
     if (starts(b, {0xEF, 0xBB, 0xBF})) return utf8_replacing(b.subspan(3));
     const bool big = starts(b, {0xFE, 0xFF});

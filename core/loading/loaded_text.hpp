@@ -38,6 +38,9 @@ std::string strip_bom(std::span<const std::uint8_t> bytes);
 // malformed unit (a last odd byte too) one U+FFFD.
 std::string decode_web_text(std::span<const std::uint8_t> bytes);
 
+// UTF-8 with every malformed sequence one U+FFFD, no mark looked for.
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+
 // Single bytes as Windows-1252 characters, as UTF-8.
 std::string windows_1252_to_utf8(std::span<const std::uint8_t> bytes);
 

@@ -56,9 +56,8 @@ bool fill_avm1_id3(UpdateContext& ctx, pennon_gc::GcErased sound, const pennon_c
             if (!held || !std::holds_alternative<pennon_gc::GcErased>(*held))
                 if (!ctx.avm1.set_property(ctx, *id3, frame.id, *list)) return false;
             const auto length_value = ctx.avm1.get_property(ctx, *list, "length");
-            const double length = length_value && std::holds_alternative<double>(*length_value)
-                                      ? std::get<double>(*length_value)
-                                      : 0.0;
+            const double length =
+                length_value && std::holds_alternative<double>(*length_value) ? std::get<double>(*length_value) : 0.0;
             const std::string index = std::to_string(static_cast<long long>(length));
             if (!ctx.avm1.set_property(ctx, *list, index, frame.text)) return false;
             if (!ctx.avm1.set_property(ctx, *list, "length", length + 1)) return false;
@@ -79,8 +78,9 @@ pennon::Future<LoadResult> avm1_future(std::shared_ptr<pennon_core::SharedPlayer
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
     LoadResult result;
-    player_update(*shared->player,
-                  [&](UpdateContext& ctx) { result = load_sound_avm1_data(ctx, fetch_object(ctx, root), full, load_id); });
+    player_update(*shared->player, [&](UpdateContext& ctx) {
+        result = load_sound_avm1_data(ctx, fetch_object(ctx, root), full, load_id);
+    });
     co_return result;
 }
 
@@ -161,7 +161,8 @@ LoadResult load_sound_avm1_data(UpdateContext& ctx, pennon_gc::GcErased sound, c
             ctx.avm1.set_sound(ctx, sound, *handle);
             state->duration_ms = 0;
             bool assigned = true;
-            if (auto tag = pennon_core::backend::audio::read_id3(result->body)) assigned = fill_avm1_id3(ctx, sound, *tag);
+            if (auto tag = pennon_core::backend::audio::read_id3(result->body))
+                assigned = fill_avm1_id3(ctx, sound, *tag);
             // The script may have replaced the state while it ran.
             state = ctx.avm1.sound_load(ctx, sound);
             if (!state) pennon::panic("Loaded sound should have external sound data");
@@ -204,10 +205,12 @@ void start_sound_load_avm1(UpdateContext& ctx, pennon_gc::GcErased sound, pennon
         return;
     }
     // Waiting here could hang the player: the file's reading may need this thread.
-    ctx.navigator.spawn_future(avm1_future(ctx.player_handle(), stash_object(ctx, sound), std::move(fetching), load_id));
+    ctx.navigator.spawn_future(
+        avm1_future(ctx.player_handle(), stash_object(ctx, sound), std::move(fetching), load_id));
 }
 
-pennon::Future<LoadResult> load_sound_avm2(UpdateContext& ctx, pennon_gc::GcErased sound, pennon_core::Request request) {
+pennon::Future<LoadResult> load_sound_avm2(UpdateContext& ctx, pennon_gc::GcErased sound,
+                                           pennon_core::Request request) {
     return avm2_future(ctx.player_handle(), stash_object(ctx, sound), std::move(request));
 }
 

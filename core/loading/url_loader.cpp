@@ -43,7 +43,8 @@ void send_http_status(UpdateContext& ctx, pennon_gc::GcErased loader, std::uint1
 
 pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot root,
                                              pennon_core::Request request) {
-    pennon::Future<FullResult> fetching = fetch_whole(*shared, std::move(request), pennon_core::FetchKind::UrlLoaderData);
+    pennon::Future<FullResult> fetching =
+        fetch_whole(*shared, std::move(request), pennon_core::FetchKind::UrlLoaderData);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
     player_update(*shared->player, [&](UpdateContext& ctx) {

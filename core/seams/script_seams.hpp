@@ -5,6 +5,7 @@
 // typed when the display list arrives.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,7 @@ namespace pennon_core {
 
 struct UpdateContext;
 struct GameInputDeviceInfo;
+class FileDialogSelection;
 using SoundHandleRef = const backend::audio::GenerationalHandle<backend::audio::SoundHandleTag>&;
 
 // What an ActionScript 1/2 Sound keeps of the MP3 it loads from a URL: the
@@ -122,6 +124,29 @@ public:
     virtual void set_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, SoundHandleRef /*handle*/) {}
     // The Sound's own start, without arguments (not a call by name).
     virtual std::expected<void, ScriptError> start_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) {
+        return {};
+    }
+    // `new` of a class by its dotted path ("flash.net.FileReference"), as a
+    // script makes it; nothing when there is no such class.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& /*ctx*/,
+                                                                             std::string_view /*class_path*/,
+                                                                             std::span<const ScriptValue> /*args*/) {
+        return std::nullopt;
+    }
+    // Copies a chosen file into a FileReference (name, size, type, dates,
+    // creator, bytes) and marks it filled; false when the object is none.
+    virtual bool init_from_file_selection(UpdateContext& /*ctx*/, pennon_gc::GcErased /*file_reference*/,
+                                          const FileDialogSelection& /*selection*/) {
+        return false;
+    }
+    // Sends `event` to the listeners of an object that broadcasts itself
+    // (FileReference); the error is what a listener threw.
+    virtual std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                       std::string_view event, std::span<const ScriptValue> args) {
+        std::vector<ScriptValue> all{std::string(event)};
+        all.insert(all.end(), args.begin(), args.end());
+        auto r = call_method(ctx, object, "broadcastMessage", all);
+        if (r && !*r) return std::unexpected(r->error());
         return {};
     }
 };
@@ -273,6 +298,9 @@ public:
                                                            const backend::audio::Id3Tag& /*tag*/) {
         return {};
     }
+    // A FileReference's file slot takes the selection (the old one is destroyed).
+    virtual void set_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                                    std::unique_ptr<FileDialogSelection> selection);
 };
 
 }  // namespace pennon_core

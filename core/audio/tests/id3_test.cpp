@@ -57,8 +57,7 @@ TEST(Id3, FramesOfEachVersionAndEncoding) {
         Seen expected;
     };
     // Version 2.2: three-letter ids and three-byte sizes.
-    Bytes v22 = {'I', 'D', '3', 2, 0, 0, 0, 0, 0, 16, 'T', 'T', '2', 0, 0, 3, 0, 'a', 'b',
-                 'C', 'O', 'M', 0, 0, 1, 0};
+    Bytes v22 = {'I', 'D', '3', 2, 0, 0, 0, 0, 0, 16, 'T', 'T', '2', 0, 0, 3, 0, 'a', 'b', 'C', 'O', 'M', 0, 0, 1, 0};
     const Case cases[] = {
         {"latin-1 and utf-8, version 4",
          tag(4, 0, {frame(4, "TIT2", {0, 'G', 0xfc, 'n'}), frame(4, "TPE1", {3, 0xc3, 0xa9, 0, 'x'}),
@@ -113,10 +112,10 @@ TEST(Id3, FramesOfEachVersionAndEncoding) {
 TEST(Id3, NoTagWithoutAWholeHeader) {
     const Bytes cases[] = {
         {},
-        {'I', 'D', '3', 3, 0, 0, 0, 0, 0},          // short
-        {'I', 'D', '3', 5, 0, 0, 0, 0, 0, 0},       // unknown version
-        {'I', 'D', '3', 3, 0, 0, 0x80, 0, 0, 0},    // size not syncsafe
-        {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 1},   // size past the bytes
+        {'I', 'D', '3', 3, 0, 0, 0, 0, 0},           // short
+        {'I', 'D', '3', 5, 0, 0, 0, 0, 0, 0},        // unknown version
+        {'I', 'D', '3', 3, 0, 0, 0x80, 0, 0, 0},     // size not syncsafe
+        {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 1},    // size past the bytes
         {0xff, 0xfb, 0x50, 0xc0, 0, 0, 0, 0, 0, 0},  // audio
     };
     for (const auto& b : cases) EXPECT_FALSE(read_id3(b));

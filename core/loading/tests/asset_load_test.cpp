@@ -48,7 +48,8 @@ Bytes library(std::optional<std::string_view> import_url) {
     swfbuild::MovieBuilder m(8);
     swfbuild::TagStream empty;
     empty.show_frame().end();
-    m.define_sprite(1, empty).define_sprite(2, empty).raw(kExportAssets, names_body(std::nullopt, {{1, "Btn"}, {2, "Clip"}}));
+    m.define_sprite(1, empty).define_sprite(2, empty).raw(kExportAssets,
+                                                          names_body(std::nullopt, {{1, "Btn"}, {2, "Clip"}}));
     if (import_url) m.raw(kImportAssets, names_body(*import_url, {}));
     m.show_frame().end();
     return m.build();
@@ -89,8 +90,9 @@ LoadPlayer::Options with_routes(std::vector<std::pair<std::string, Route>> route
 
 TEST(ImportAssets, TheRootWaitsThenHoldsTheImportsUnderItsIds) {
     pennon::testing::LogLines lines("pennon_core::loader");
-    LoadPlayer p(with_routes({{"a.swf", Route{.bytes = importer("lib.swf", {{5, "Btn"}, {6, "Clip"}})}},
-                              {"lib.swf", Route{.bytes = library(std::nullopt), .delay = std::chrono::milliseconds(250)}}}));
+    LoadPlayer p(
+        with_routes({{"a.swf", Route{.bytes = importer("lib.swf", {{5, "Btn"}, {6, "Clip"}})}},
+                     {"lib.swf", Route{.bytes = library(std::nullopt), .delay = std::chrono::milliseconds(250)}}}));
     p.settle(1);
     auto before = root_state(p);
     EXPECT_TRUE(before.waiting);
@@ -117,8 +119,8 @@ TEST(ImportAssets, FailuresAndOtherContentReleaseTheRootWithoutImports) {
     const Case cases[] = {
         {"not found", Route{.status = 404}, nullptr, false},
         {"a picture", Route{.file = "red.png"}, "Unsupported content type for ImportAssets: Png", true},
-        {"not a movie", Route{.bytes = {'F', 'W', 'S', 8, 1, 0, 0, 0}}, "Imported movie http://pennon.test/lib.swf not loaded",
-         true},
+        {"not a movie", Route{.bytes = {'F', 'W', 'S', 8, 1, 0, 0, 0}},
+         "Imported movie http://pennon.test/lib.swf not loaded", true},
     };
     for (const auto& c : cases) {
         pennon::testing::LogLines lines("pennon_core::loader");

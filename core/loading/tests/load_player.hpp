@@ -14,6 +14,9 @@
 
 #include "core/audio/backend.hpp"
 #include "core/audio/id3.hpp"
+#include "core/backend/file_dialog.hpp"
+#include "core/backend/log.hpp"
+#include "core/backend/ui.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/movie_load.hpp"
@@ -67,6 +70,51 @@ inline std::string text(const ScriptValue& v) {
     return "?";
 }
 
+// Trace lines and closed file dialogs, heard as "trace" and "close_dialog".
+class RecordingLog final : public pennon_core::LogBackend {
+public:
+    explicit RecordingLog(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    void avm_trace(std::string_view t) override { log_->push_back({"trace", {std::string(t)}}); }
+    void avm_warning(std::string_view) override {}
+
+private:
+    std::shared_ptr<Log> log_;
+};
+class RecordingUi final : public pennon_core::NullUiBackend {
+public:
+    explicit RecordingUi(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    void close_file_dialog() override { log_->push_back({"close_dialog", {}}); }
+
+private:
+    std::shared_ptr<Log> log_;
+};
+
+// A chosen file kept in memory; a write can be made to fail.
+class MemoryFile final : public pennon_core::FileDialogSelection {
+public:
+    MemoryFile(std::string name, std::optional<Bytes> contents, bool writable = true)
+        : name_(std::move(name)), contents_(std::move(contents)), writable_(writable) {}
+    std::optional<std::chrono::system_clock::time_point> creation_time() const override { return std::nullopt; }
+    std::optional<std::chrono::system_clock::time_point> modification_time() const override { return std::nullopt; }
+    std::string file_name() const override { return name_; }
+    std::optional<std::uint64_t> size() const override {
+        if (!contents_) return std::nullopt;
+        return contents_->size();
+    }
+    std::optional<std::string> file_type() const override { return std::nullopt; }
+    Bytes contents() const override { return contents_.value_or(Bytes{}); }
+    std::expected<void, std::string> write_and_refresh(const Bytes& bytes) override {
+        if (!writable_) return std::unexpected(std::string("No space left on device"));
+        contents_ = bytes;
+        return {};
+    }
+
+private:
+    std::string name_;
+    std::optional<Bytes> contents_;
+    bool writable_;
+};
+
 // What a script method answers, when the test gives it one; an error is a throw.
 using Answers = std::map<std::string, std::expected<ScriptValue, pennon_core::ScriptError>, std::less<>>;
 
@@ -74,6 +122,11 @@ class RecordingAvm1 final : public pennon_core::NullAvm1Side {
 public:
     explicit RecordingAvm1(std::shared_ptr<Log> log) : log_(std::move(log)) {}
     Answers answers;
+    // Broadcast events whose listener throws.
+    std::vector<std::string> throwing_events;
+    // Objects that are no FileReference; how many FileReference constructions fail.
+    std::vector<pennon_gc::GcErased> not_file_references;
+    int failing_constructions = 0;
     // Sound objects loading from URLs, each with its state.
     std::vector<std::pair<pennon_gc::GcErased, pennon_core::Avm1SoundLoad>> sounds;
 
@@ -98,6 +151,28 @@ public:
         return {};
     }
 
+    // A FileReference takes the file's name and size as properties.
+    bool init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased o,
+                                  const pennon_core::FileDialogSelection& s) override {
+        if (std::find(not_file_references.begin(), not_file_references.end(), o) != not_file_references.end())
+            return false;
+        const auto size = s.size();
+        define_value(ctx, o, "name", s.file_name());
+        define_value(ctx, o, "size",
+                     size ? ScriptValue(static_cast<double>(*size)) : ScriptValue(pennon_core::Undefined{}));
+        log_->push_back({"init", {s.file_name(), size ? std::to_string(*size) : "undefined"}});
+        return true;
+    }
+    std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> construct(
+        UpdateContext& ctx, std::string_view path, std::span<const ScriptValue>) override {
+        if (path != "flash.net.FileReference") return std::nullopt;
+        if (failing_constructions > 0) {
+            --failing_constructions;
+            return std::unexpected(pennon_core::ScriptError{"construction failed"});
+        }
+        return ScriptValue(ctx.mc.alloc<pennon_core::PropertyBag>().erase());
+    }
+
     std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> call_method(
         UpdateContext&, pennon_gc::GcErased, std::string_view name, std::span<const ScriptValue> args) override {
         Heard h{std::string(name), {}};
@@ -107,7 +182,10 @@ public:
             first = 1;
         }
         for (std::size_t i = first; i < args.size(); ++i) h.args.push_back(text(args[i]));
+        const bool throws = name == "broadcastMessage" &&
+                            std::find(throwing_events.begin(), throwing_events.end(), h.name) != throwing_events.end();
         log_->push_back(std::move(h));
+        if (throws) return std::unexpected(pennon_core::ScriptError{"listener threw"});
         if (auto it = answers.find(name); it != answers.end()) return it->second;
         return ScriptValue(pennon_core::Undefined{});
     }
@@ -160,6 +238,13 @@ public:
         loaded_sounds.push_back(sound);
         log_->push_back({"set_sound", {}});
     }
+    void set_file_selection(UpdateContext&, pennon_gc::GcErased,
+                            std::unique_ptr<pennon_core::FileDialogSelection> s) override {
+        const auto size = s->size();
+        log_->push_back({"file", {s->file_name(), size ? std::to_string(*size) : "undefined"}});
+        selection = std::move(s);
+    }
+    std::unique_ptr<pennon_core::FileDialogSelection> selection;
     std::expected<void, pennon_core::ScriptError> set_sound_id3(
         UpdateContext&, pennon_gc::GcErased, const pennon_core::backend::audio::Id3Tag& tag) override {
         Heard h{"id3", {}};
@@ -211,6 +296,8 @@ public:
         builder.with_avm1(std::move(a1));
         builder.with_avm2(std::move(a2));
         if (options.audio) builder.with_audio(std::move(options.audio));
+        builder.with_log(std::make_unique<RecordingLog>(log));
+        builder.with_ui(std::make_unique<RecordingUi>(log));
         shared = builder.build();
         shared->player->set_display_list(pennon_display::make_display_list_service());
         shared->player->set_stage_renderer(pennon_render_display::make_stage_renderer());

@@ -56,11 +56,9 @@ TEST(SoundLoad, Avm1FfmpegsTaggedFileGivesItsId3AndFfprobesDuration) {
         return pennon_loading::load_sound_avm1(ctx, sound, pennon_core::Request::get("tagged.mp3"), 0);
     });
     p.navigator->run();
-    EXPECT_EQ(*p.log, (Log{{"set_sound", {}},
-                           {"flags", {"id3", "7"}},
-                           {"onID3", {"true"}},
-                           {"onLoad", {"true"}},
-                           {"start", {}}}));
+    EXPECT_EQ(
+        *p.log,
+        (Log{{"set_sound", {}}, {"flags", {"id3", "7"}}, {"onID3", {"true"}}, {"onLoad", {"true"}}, {"start", {}}}));
     const auto& state = p.avm1->sounds[0].second;
     EXPECT_FALSE(state.loading);
     ASSERT_TRUE(state.duration_ms);
@@ -74,9 +72,18 @@ TEST(SoundLoad, Avm1FfmpegsTaggedFileGivesItsId3AndFfprobesDuration) {
     ASSERT_TRUE(id3_value && std::holds_alternative<pennon_gc::GcErased>(*id3_value));
     const auto id3 = std::get<pennon_gc::GcErased>(*id3_value);
     const std::pair<const char*, const char*> fields[] = {
-        {"songname", "Grüße Tone"}, {"TIT2", "Grüße Tone"}, {"artist", "Pennon Test"}, {"TPE1", "Pennon Test"},
-        {"album", "Fixtures"},      {"TALB", "Fixtures"},   {"year", "2026"},          {"TYER", "2026"},
-        {"track", "7"},             {"TRCK", "7"},          {"genre", "Test"},         {"TCON", "Test"},
+        {"songname", "Grüße Tone"},
+        {"TIT2", "Grüße Tone"},
+        {"artist", "Pennon Test"},
+        {"TPE1", "Pennon Test"},
+        {"album", "Fixtures"},
+        {"TALB", "Fixtures"},
+        {"year", "2026"},
+        {"TYER", "2026"},
+        {"track", "7"},
+        {"TRCK", "7"},
+        {"genre", "Test"},
+        {"TCON", "Test"},
     };
     for (const auto& [name, value] : fields) EXPECT_EQ(property(p, id3, name), value) << name;
     // The encoder's own frame has no alias.
@@ -141,8 +148,7 @@ TEST(SoundLoad, Avm1CommentsGatherInAnArrayTheLastIsTheComment) {
         return f;
     };
     Bytes frames;
-    for (const auto& f : {frame("COMM", {0, 'e', 'n', 'g', 'd', 0, 'o', 'n', 'e'}),
-                          frame("TIT2", {0, 'T', 'i'}),
+    for (const auto& f : {frame("COMM", {0, 'e', 'n', 'g', 'd', 0, 'o', 'n', 'e'}), frame("TIT2", {0, 'T', 'i'}),
                           frame("COMM", {1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 't', 0, 'w', 0, 'o', 0})})
         frames.insert(frames.end(), f.begin(), f.end());
     Bytes tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(frames.size())};
@@ -255,7 +261,9 @@ TEST(SoundLoad, Avm2EventsPerAnswer) {
         EXPECT_EQ(*p.log, expected) << c.url;
         ASSERT_EQ(p.navigator->results().size(), 1u);
         EXPECT_EQ(p.navigator->results()[0].has_value(), c.result_ok) << c.url;
-        if (!c.result_ok) EXPECT_EQ(p.navigator->results()[0].error().kind(), pennon_core::LoadError::Kind::InvalidSound);
+        if (!c.result_ok) {
+            EXPECT_EQ(p.navigator->results()[0].error().kind(), pennon_core::LoadError::Kind::InvalidSound);
+        }
         EXPECT_EQ(lines.starting("Error during AVM2 sound load of").size(), c.error_line ? 1u : 0u) << c.url;
     }
     // A sound that arrived another way meanwhile hears nothing.

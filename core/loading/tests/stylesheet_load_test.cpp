@@ -23,7 +23,10 @@ TEST(StyleSheetLoad, TheTextGoesToParseAndItsAnswerToOnLoad) {
     const Case cases[] = {
         {"utf-16 with a mark", "sheet_utf16le.css", ScriptValue(true), {{"parse", {css}}, {"onLoad", {"true"}}}},
         {"utf-8 without a mark", "sheet_utf8.css", ScriptValue(true), {{"parse", {css}}, {"onLoad", {"true"}}}},
-        {"a replaced parse", "sheet_utf8.css", ScriptValue(std::string("mine")), {{"parse", {css}}, {"onLoad", {"mine"}}}},
+        {"a replaced parse",
+         "sheet_utf8.css",
+         ScriptValue(std::string("mine")),
+         {{"parse", {css}}, {"onLoad", {"mine"}}}},
         {"parse throws",
          "sheet_utf8.css",
          std::unexpected(pennon_core::ScriptError{"bad"}),
