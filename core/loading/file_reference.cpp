@@ -107,39 +107,40 @@ FileFuture select_file_dialog_avm1(UpdateContext& ctx, pennon_gc::GcErased targe
 
 FileFuture select_multi_file_dialog_avm1(UpdateContext& ctx, pennon_gc::GcErased target,
                                          pennon_core::MultiFileDialogFuture dialog) {
-    return run_file_dialog(
-        ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
-        [](UpdateContext& ctx, pennon_gc::GcErased target, MultiOutcome outcome) -> LoadResult {
-            if (!outcome) {
-                PENNON_WARN(kTarget, "Error on file dialog: {}", outcome.error().display());
-                return {};
-            }
-            Broadcaster b{ctx, target, std::nullopt};
-            if (!*outcome) {
-                b.send("onCancel");
-                return b.result();
-            }
-            auto list = ctx.avm1.new_object(ctx, true);
-            double length = 0;
-            for (const auto& selection : **outcome) {
-                auto made = ctx.avm1.construct(ctx, "flash.net.FileReference", {});
-                if (!made || !*made || !std::holds_alternative<pennon_gc::GcErased>(**made)) continue;
-                const auto reference = std::get<pennon_gc::GcErased>(**made);
-                // Anything but a FileReference adds no element.
-                if (!ctx.avm1.init_from_file_selection(ctx, reference, *selection)) continue;
-                if (list) {
-                    (void)ctx.avm1.set_property(ctx, *list, std::to_string(static_cast<long long>(length)), reference);
-                    length += 1;
-                    (void)ctx.avm1.set_property(ctx, *list, "length", length);
-                }
-            }
-            if (list) {
-                ctx.avm1.define_value(ctx, target, "fileList", *list);
-                ctx.avm1.set_property_flags(ctx, target, "fileList", 7);
-            }
-            b.send("onSelect");
-            return b.result();
-        });
+    return run_file_dialog(ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
+                           [](UpdateContext& ctx, pennon_gc::GcErased target, MultiOutcome outcome) -> LoadResult {
+                               if (!outcome) {
+                                   PENNON_WARN(kTarget, "Error on file dialog: {}", outcome.error().display());
+                                   return {};
+                               }
+                               Broadcaster b{ctx, target, std::nullopt};
+                               if (!*outcome) {
+                                   b.send("onCancel");
+                                   return b.result();
+                               }
+                               auto list = ctx.avm1.new_object(ctx, true);
+                               double length = 0;
+                               for (const auto& selection : **outcome) {
+                                   auto made = ctx.avm1.construct(ctx, "flash.net.FileReference", {});
+                                   if (!made || !*made || !std::holds_alternative<pennon_gc::GcErased>(**made))
+                                       continue;
+                                   const auto reference = std::get<pennon_gc::GcErased>(**made);
+                                   // Anything but a FileReference adds no element.
+                                   if (!ctx.avm1.init_from_file_selection(ctx, reference, *selection)) continue;
+                                   if (list) {
+                                       (void)ctx.avm1.set_property(
+                                           ctx, *list, std::to_string(static_cast<long long>(length)), reference);
+                                       length += 1;
+                                       (void)ctx.avm1.set_property(ctx, *list, "length", length);
+                                   }
+                               }
+                               if (list) {
+                                   ctx.avm1.define_value(ctx, target, "fileList", *list);
+                                   ctx.avm1.set_property_flags(ctx, target, "fileList", 7);
+                               }
+                               b.send("onSelect");
+                               return b.result();
+                           });
 }
 
 FileFuture select_file_dialog_avm2(UpdateContext& ctx, pennon_gc::GcErased target,
@@ -162,43 +163,42 @@ FileFuture select_file_dialog_avm2(UpdateContext& ctx, pennon_gc::GcErased targe
 
 FileFuture save_file_dialog(UpdateContext& ctx, pennon_gc::GcErased target, pennon_core::FileDialogFuture dialog,
                             std::vector<std::uint8_t> bytes) {
-    return run_file_dialog(
-        ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
-        [bytes = std::move(bytes)](UpdateContext& ctx, pennon_gc::GcErased target,
-                                   SingleOutcome outcome) -> LoadResult {
-            if (!outcome) {
-                PENNON_WARN(kTarget, "Save dialog had an error {}", outcome.error().display());
-                return {};
-            }
-            if (!*outcome) {
-                send_as3(ctx, target, "cancel");
-                return {};
-            }
-            Selection selection = std::move(**outcome);
-            const std::string name = selection->file_name();
-            auto written = selection->write_and_refresh(bytes);
-            ctx.avm2.set_file_selection(ctx, target, std::move(selection));
-            send_as3(ctx, target, "select");
-            if (!written) {
-                // A save that did not happen must not report one.
-                PENNON_ERROR(kTarget, "Could not save {}: {}", name, written.error());
-                ScriptEvent io;
-                io.family = ScriptEvent::Family::IoError;
-                io.type = "ioError";
-                io.text = "Error #2038: File I/O Error.";
-                io.error_id = 2038;
-                send_as3(ctx, target, io);
-                return {};
-            }
-            send_as3(ctx, target, "open");
-            ScriptEvent progress;
-            progress.family = ScriptEvent::Family::Progress;
-            progress.type = "progress";
-            progress.bytes_loaded = progress.bytes_total = static_cast<double>(bytes.size());
-            send_as3(ctx, target, progress);
-            send_as3(ctx, target, "complete");
-            return {};
-        });
+    return run_file_dialog(ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
+                           [bytes = std::move(bytes)](UpdateContext& ctx, pennon_gc::GcErased target,
+                                                      SingleOutcome outcome) -> LoadResult {
+                               if (!outcome) {
+                                   PENNON_WARN(kTarget, "Save dialog had an error {}", outcome.error().display());
+                                   return {};
+                               }
+                               if (!*outcome) {
+                                   send_as3(ctx, target, "cancel");
+                                   return {};
+                               }
+                               Selection selection = std::move(**outcome);
+                               const std::string name = selection->file_name();
+                               auto written = selection->write_and_refresh(bytes);
+                               ctx.avm2.set_file_selection(ctx, target, std::move(selection));
+                               send_as3(ctx, target, "select");
+                               if (!written) {
+                                   // A save that did not happen must not report one.
+                                   PENNON_ERROR(kTarget, "Could not save {}: {}", name, written.error());
+                                   ScriptEvent io;
+                                   io.family = ScriptEvent::Family::IoError;
+                                   io.type = "ioError";
+                                   io.text = "Error #2038: File I/O Error.";
+                                   io.error_id = 2038;
+                                   send_as3(ctx, target, io);
+                                   return {};
+                               }
+                               send_as3(ctx, target, "open");
+                               ScriptEvent progress;
+                               progress.family = ScriptEvent::Family::Progress;
+                               progress.type = "progress";
+                               progress.bytes_loaded = progress.bytes_total = static_cast<double>(bytes.size());
+                               send_as3(ctx, target, progress);
+                               send_as3(ctx, target, "complete");
+                               return {};
+                           });
 }
 
 namespace {
@@ -213,7 +213,8 @@ pennon::Future<LoadResult> download_future(Shared shared, ObjectRoot root, penno
         shared->player->ui().close_file_dialog();
     }
     // Fetched whatever the dialog said; a cancel drops the answer.
-    pennon::Future<FullResult> fetching = fetch_whole(*shared, pennon_core::Request::get(url), pennon_core::FetchKind::Other);
+    pennon::Future<FullResult> fetching =
+        fetch_whole(*shared, pennon_core::Request::get(url), pennon_core::FetchKind::Other);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
     LoadResult result;
@@ -283,15 +284,15 @@ pennon::Future<LoadResult> download_future(Shared shared, ObjectRoot root, penno
 }
 
 pennon::Future<LoadResult> upload_future(Shared shared, ObjectRoot root, std::string url,
-                                         std::vector<std::uint8_t> bytes, std::string file_name,
-                                         std::string field_name, std::optional<std::string> post_data) {
+                                         std::vector<std::uint8_t> bytes, std::string file_name, std::string field_name,
+                                         std::optional<std::string> post_data) {
     UploadForm form = build_upload_form(file_name, field_name, bytes, post_data);
     if (form.boundary_seen) {
         PENNON_ERROR(kTarget, "File upload data contains boundary separator, request cannot be sent");
         co_return std::unexpected(LoadError(LoadError::Kind::Cancelled, {}));
     }
-    pennon_core::Request request{url, pennon_core::NavigationMethod::Post, {},
-                                 std::pair{std::move(form.body), upload_content_type()}};
+    pennon_core::Request request{
+        url, pennon_core::NavigationMethod::Post, {}, std::pair{std::move(form.body), upload_content_type()}};
     pennon::Future<FullResult> fetching = fetch_whole(*shared, std::move(request), pennon_core::FetchKind::Other);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);

@@ -39,17 +39,31 @@ TEST(FileDialogs, Avm1BrowseDeliversEachOutcome) {
         bool warning;
     };
     const Case cases[] = {
-        {"chosen", [] { return chosen("a.txt", Bytes{'a', 'b', 'c'}); }, {}, {close, {"init", {"a.txt", "3"}}, {"onSelect", {"obj"}}}, true, false},
+        {"chosen",
+         [] {
+             return chosen("a.txt", Bytes{'a', 'b', 'c'});
+         },
+         {},
+         {close, {"init", {"a.txt", "3"}}, {"onSelect", {"obj"}}},
+         true,
+         false},
         {"cancelled", cancelled, {}, {close, {"onCancel", {"obj"}}}, true, false},
         {"failed", dialog_failed, {}, {close}, true, true},
-        {"listener throws", [] { return chosen("a.txt", Bytes{'a'}); }, {"onSelect"}, {close, {"init", {"a.txt", "1"}}, {"onSelect", {"obj"}}}, false, false},
+        {"listener throws",
+         [] { return chosen("a.txt", Bytes{'a'}); },
+         {"onSelect"},
+         {close, {"init", {"a.txt", "1"}}, {"onSelect", {"obj"}}},
+         false,
+         false},
     };
     for (const auto& c : cases) {
         pennon::testing::LogLines lines("pennon_core::loader");
         LoadPlayer p;
         p.avm1->throwing_events = c.throwing;
         const auto target = p.object();
-        p.spawn([&](UpdateContext& ctx) { return pennon_loading::select_file_dialog_avm1(ctx, target, answer(c.outcome())); });
+        p.spawn([&](UpdateContext& ctx) {
+            return pennon_loading::select_file_dialog_avm1(ctx, target, answer(c.outcome()));
+        });
         p.navigator->run();
         EXPECT_EQ(*p.log, c.expected) << c.name;
         ASSERT_EQ(p.navigator->results().size(), 1u);
@@ -77,9 +91,19 @@ TEST(FileDialogs, Avm1ListBuildsFileListOfTheReferencesMade) {
         Heard event;
     };
     const Case cases[] = {
-        {"three, the first construction fails", [&] { return MultiFileDialogResult(three()); }, 1, "2", {"b", "c"}, {"onSelect", {"obj"}}},
+        {"three, the first construction fails",
+         [&] { return MultiFileDialogResult(three()); },
+         1,
+         "2",
+         {"b", "c"},
+         {"onSelect", {"obj"}}},
         {"every construction fails", [&] { return MultiFileDialogResult(three()); }, 3, "0", {}, {"onSelect", {"obj"}}},
-        {"an empty list", [] { return MultiFileDialogResult(std::vector<std::unique_ptr<pennon_core::FileDialogSelection>>{}); }, 0, "0", {}, {"onSelect", {"obj"}}},
+        {"an empty list",
+         [] { return MultiFileDialogResult(std::vector<std::unique_ptr<pennon_core::FileDialogSelection>>{}); },
+         0,
+         "0",
+         {},
+         {"onSelect", {"obj"}}},
         {"cancelled", [] { return MultiFileDialogResult{}; }, 0, std::nullopt, {}, {"onCancel", {"obj"}}},
     };
     for (const auto& c : cases) {
@@ -125,17 +149,28 @@ TEST(FileDialogs, As3BrowseAndSave) {
     };
     const Heard select{"select", {}};
     const Case cases[] = {
-        {"browse chosen", [] { return chosen("a.txt", Bytes{'a'}); }, std::nullopt, {close, {"file", {"a.txt", "1"}}, select}},
+        {"browse chosen",
+         [] { return chosen("a.txt", Bytes{'a'}); },
+         std::nullopt,
+         {close, {"file", {"a.txt", "1"}}, select}},
         {"browse cancelled", cancelled, std::nullopt, {close, {"cancel", {}}}},
         {"browse failed", dialog_failed, std::nullopt, {close}, "Error on file dialog: "},
         // The file is written before the first event: select already sees its size.
-        {"save", [] { return chosen("new.sav", std::nullopt); }, Bytes{'a', 'b', 'c'},
+        {"save",
+         [] { return chosen("new.sav", std::nullopt); },
+         Bytes{'a', 'b', 'c'},
          {close, {"file", {"new.sav", "3"}}, select, {"open", {}}, {"progress", {"3", "3"}}, {"complete", {}}}},
-        {"save nothing", [] { return chosen("new.sav", std::nullopt); }, Bytes{},
+        {"save nothing",
+         [] { return chosen("new.sav", std::nullopt); },
+         Bytes{},
          {close, {"file", {"new.sav", "0"}}, select, {"open", {}}, {"progress", {"0", "0"}}, {"complete", {}}}},
         {"save cancelled", cancelled, Bytes{'a'}, {close, {"cancel", {}}}},
         {"save failed", dialog_failed, Bytes{'a'}, {close}, "Save dialog had an error "},
-        {"save not written", [] { return chosen("full.sav", Bytes{'o', 'l', 'd'}, false); }, Bytes{'n', 'e', 'w'},
+        {"save not written",
+         [] {
+             return chosen("full.sav", Bytes{'o', 'l', 'd'}, false);
+         },
+         Bytes{'n', 'e', 'w'},
          {close, {"file", {"full.sav", "3"}}, select, {"ioError", {"Error #2038: File I/O Error.", "2038"}}},
          "Could not save full.sav: No space left on device"},
     };
@@ -175,21 +210,50 @@ TEST(FileDownload, EachDialogAndFetchOutcome) {
         const char* line = nullptr;
     };
     const Case cases[] = {
-        {"written", [] { return chosen("out.txt", std::nullopt); }, "hello",
-         {close, {"init", {"out.txt", "undefined"}}, select, open, {"init", {"out.txt", "5"}},
-          {"onProgress", {"obj", "5", "5"}}, {"onComplete", {"obj"}}}},
-        {"empty body", [] { return chosen("out.txt", Bytes{'o', 'l', 'd'}); }, "empty",
-         {close, {"init", {"out.txt", "3"}}, select, open, {"init", {"out.txt", "0"}}, {"onProgress", {"obj", "0", "0"}},
+        {"written",
+         [] { return chosen("out.txt", std::nullopt); },
+         "hello",
+         {close,
+          {"init", {"out.txt", "undefined"}},
+          select,
+          open,
+          {"init", {"out.txt", "5"}},
+          {"onProgress", {"obj", "5", "5"}},
+          {"onComplete", {"obj"}}}},
+        {"empty body",
+         [] {
+             return chosen("out.txt", Bytes{'o', 'l', 'd'});
+         },
+         "empty",
+         {close,
+          {"init", {"out.txt", "3"}},
+          select,
+          open,
+          {"init", {"out.txt", "0"}},
+          {"onProgress", {"obj", "0", "0"}},
           {"onComplete", {"obj"}}}},
         {"cancelled", cancelled, "hello", {close, {"onCancel", {"obj"}}}},
         {"dialog failed", dialog_failed, "hello", {close}, "Download dialog had an error "},
-        {"not found", [] { return chosen("out.txt", std::nullopt); }, "gone",
-         {close, {"init", {"out.txt", "undefined"}}, select, open, {"trace", {"Error opening URL 'gone'"}}, io,
+        {"not found",
+         [] { return chosen("out.txt", std::nullopt); },
+         "gone",
+         {close,
+          {"init", {"out.txt", "undefined"}},
+          select,
+          open,
+          {"trace", {"Error opening URL 'gone'"}},
+          io,
           {"onProgress", {"obj", "0", "0"}}}},
-        {"refused", [] { return chosen("out.txt", std::nullopt); }, "refused",
+        {"refused",
+         [] { return chosen("out.txt", std::nullopt); },
+         "refused",
          {close, {"init", {"out.txt", "undefined"}}, select, open, {"trace", {"Error opening URL 'refused'"}}, io}},
         // A write that fails is no completion.
-        {"not written", [] { return chosen("out.txt", Bytes{'o', 'l', 'd'}, false); }, "hello",
+        {"not written",
+         [] {
+             return chosen("out.txt", Bytes{'o', 'l', 'd'}, false);
+         },
+         "hello",
          {close, {"init", {"out.txt", "3"}}, select, open, io},
          "Could not save the download of \"hello\" to out.txt: No space left on device"},
     };
@@ -224,11 +288,15 @@ TEST(FileUpload, PostsTheFormAndDeliversEachAnswer) {
         const char* line = nullptr;
     };
     const Case cases[] = {
-        {"answered", Route{.bytes = {'o', 'k', 0xff}},
+        {"answered",
+         Route{.bytes = {'o', 'k', 0xff}},
          {open, progress, {"onComplete", {"obj"}}, {"onUploadCompleteData", {"obj", "ok\xEF\xBF\xBD"}}}},
         {"empty answer", Route{.bytes = {}}, {open, progress, {"onComplete", {"obj"}}}},
         {"not found", Route{.status = 404}, {open, progress, {"onHTTPError", {"obj", "404"}}}},
-        {"refused", Route{.refuse = true}, {open, {"onIOError", {"obj"}}}, "Unhandled fetch error: \"connection refused\""},
+        {"refused",
+         Route{.refuse = true},
+         {open, {"onIOError", {"obj"}}},
+         "Unhandled fetch error: \"connection refused\""},
     };
     for (const auto& c : cases) {
         pennon::testing::LogLines lines("pennon_core::loader");
