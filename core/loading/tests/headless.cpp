@@ -65,6 +65,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
     if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
+    if (options.navigator) builder.with_navigator(options.navigator());
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());
@@ -73,8 +74,8 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     std::error_code ec;
     auto absolute = std::filesystem::absolute(options.movie, ec);
     auto url = pennon_core::url_from_file_path(absolute);
-    if (!url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
-    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), {},
+    if (!url && !options.url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
+    auto load = load_root_movie(h->shared_, pennon_core::Request::get(options.url ? *options.url : url->href()), {},
                                 [&](const swf::HeaderExt& header) { h->header_frames_ = header.header.num_frames; });
     // The null navigator's loads never wait.
     auto polled = load.poll(pennon::Waker{});

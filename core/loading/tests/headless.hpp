@@ -19,6 +19,7 @@ namespace pennon_core {
 class Avm1Side;
 class Avm2Side;
 class Player;
+class NavigatorBackend;
 struct SharedPlayer;
 }  // namespace pennon_core
 namespace pennon_platform {
@@ -41,6 +42,10 @@ struct HeadlessOptions {
     std::function<std::unique_ptr<pennon_core::Avm1Side>()> avm1;
     // Where scripts' trace lines go; the program's log when absent.
     std::function<void(std::string_view)> trace;
+    // The navigator, and the URL the movie is fetched by through it; the
+    // null navigator and the movie's file path when absent.
+    std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
+    std::optional<std::string> url;
 };
 
 // Time spent in one frame: running it (timeline, display list), building
@@ -75,6 +80,7 @@ public:
     FrameTimes timed_frame(std::vector<std::uint8_t>* pixels);
 
     pennon_core::Player& player();
+    const std::shared_ptr<pennon_core::SharedPlayer>& shared() const { return shared_; }
 
 private:
     Headless() = default;
