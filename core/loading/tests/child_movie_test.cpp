@@ -124,10 +124,9 @@ void compare(const char* child_name, int child_frames, Into into) {
                 pennon_display::replace_at_depth(ctx, parent, *target, 1);
                 pennon_timeline::post_instantiation(ctx, *target, true, false);
             }
-            f = pennon_loading::load_movie_into_clip(ctx, *target, pennon_core::Request::get(child_name),
-                                                     std::nullopt,
-                                                     pennon_loading::LoaderVmData(pennon_loading::Avm1LoaderData{
-                                                         root, std::nullopt}));
+            f = pennon_loading::load_movie_into_clip(
+                ctx, *target, pennon_core::Request::get(child_name), std::nullopt,
+                pennon_loading::LoaderVmData(pennon_loading::Avm1LoaderData{root, std::nullopt}));
         });
         nav->spawn_future(std::move(*f));
     }

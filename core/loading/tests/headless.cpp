@@ -100,6 +100,10 @@ Headless::~Headless() {
 
 pennon_core::Player& Headless::player() { return *shared_->player; }
 
+void Headless::advance_clock(std::chrono::nanoseconds step) {
+    clock_->advance(std::chrono::duration_cast<pennon_platform::Duration>(step));
+}
+
 double Headless::frame_rate() const { return shared_->player->frame_rate(); }
 
 void Headless::step() {

@@ -80,6 +80,8 @@ public:
     FrameTimes timed_frame(std::vector<std::uint8_t>* pixels);
 
     pennon_core::Player& player();
+    // Moves the fake clock alone, without a tick.
+    void advance_clock(std::chrono::nanoseconds step);
     const std::shared_ptr<pennon_core::SharedPlayer>& shared() const { return shared_; }
 
 private:
