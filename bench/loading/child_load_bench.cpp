@@ -5,7 +5,8 @@
 // of the same compressed body in the same run. While the body arrives, a
 // "pennon-decompress" thread inflates it, so little is left at the end.
 // Prints the medians of 5 alternating rounds and their ratio (goal <= 0.2).
-// PIECE=N sets the bytes served each millisecond (other rates).
+// PIECE=N sets the bytes served each millisecond (other rates); NOISE=2
+// makes the payload two bits of noise a byte (fewer literals, more inflated).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,11 +49,14 @@ Bytes big_movie() {
     m.stage(160, 120).frame_rate(5).compression(swfbuild::Compression::Zlib);
     std::uint32_t state = 12345;
     Bytes block(1 << 20);
-    // Zlib's default level makes about 0.6 byte of each: 84 blocks give 50 MB.
-    for (std::uint16_t id = 1; id <= 84; ++id) {
+    // Zlib's default level makes about 0.6 byte of each of four bits of
+    // noise (84 blocks give 50 MB), 0.3 of two bits (166 blocks).
+    const bool two_bits = std::getenv("NOISE") && std::string(std::getenv("NOISE")) == "2";
+    const std::uint16_t blocks = two_bits ? 166 : 84;
+    for (std::uint16_t id = 1; id <= blocks; ++id) {
         for (auto& b : block) {
             state = state * 1664525u + 1013904223u;
-            b = static_cast<std::uint8_t>('a' + (state >> 28));
+            b = static_cast<std::uint8_t>('a' + (state >> (two_bits ? 30 : 28)));
         }
         Bytes body = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0, 0, 0, 0};
         body.insert(body.end(), block.begin(), block.end());
@@ -77,13 +82,12 @@ double ours(const fs::path& dir) {
     o.url = "http://pennon.test/host.swf";
     o.navigator = [&] {
         auto n = std::make_unique<TestNavigator>(dir);
-        n->route("big.swf", Route{.file = "big.swf",
-                                  .chunks = {kPiece},
-                                  .delay = std::chrono::milliseconds(1),
-                                  .on_last_byte = [&] {
-                                      last_byte = Clock::now();
-                                      served = true;
-                                  }});
+        n->route(
+            "big.swf",
+            Route{.file = "big.swf", .chunks = {kPiece}, .delay = std::chrono::milliseconds(1), .on_last_byte = [&] {
+                      last_byte = Clock::now();
+                      served = true;
+                  }});
         nav = n.get();
         return n;
     };
@@ -140,9 +144,10 @@ double ours(const fs::path& dir) {
 }
 
 double python(const fs::path& zlib_body) {
-    const std::string cmd = "python3 -c \"import sys,time,zlib; d=open(sys.argv[1],'rb').read(); "
-                            "t=time.perf_counter(); zlib.decompress(d); print(time.perf_counter()-t)\" '" +
-                            zlib_body.string() + "'";
+    const std::string cmd =
+        "python3 -c \"import sys,time,zlib; d=open(sys.argv[1],'rb').read(); "
+        "t=time.perf_counter(); zlib.decompress(d); print(time.perf_counter()-t)\" '" +
+        zlib_body.string() + "'";
     double s = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         if (std::fscanf(p, "%lf", &s) != 1) s = -1;
@@ -165,7 +170,8 @@ int main() {
     write(dir / "big.swf", movie);
     write(dir / "host.swf", host());
     write(dir / "body.zlib", Bytes(movie.begin() + 8, movie.end()));
-    const std::uint32_t declared = movie[4] | movie[5] << 8 | movie[6] << 16 | static_cast<std::uint32_t>(movie[7]) << 24;
+    const std::uint32_t declared =
+        movie[4] | movie[5] << 8 | movie[6] << 16 | static_cast<std::uint32_t>(movie[7]) << 24;
     std::printf("movie: %.1f MB zlib, %.1f MB inflated\n", movie.size() / 1e6, declared / 1e6);
     std::vector<double> a, b;
     for (int round = 0; round < 5; ++round) {
@@ -174,8 +180,9 @@ int main() {
     }
     fs::remove_all(dir);
     const double o = median(a), p = median(b);
-    std::printf("last body byte to hand-off, median of 5: %.4f s; python3 zlib.decompress of the body: %.4f s; "
-                "ratio %.3f (goal <= 0.2)\n",
-                o, p, o / p);
+    std::printf(
+        "last body byte to hand-off, median of 5: %.4f s; python3 zlib.decompress of the body: %.4f s; "
+        "ratio %.3f (goal <= 0.2)\n",
+        o, p, o / p);
     return 0;
 }
