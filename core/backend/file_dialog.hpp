@@ -37,13 +37,14 @@ public:
     // Every host answers nothing.
     virtual std::optional<std::string> creator() const { return std::nullopt; }
     virtual std::vector<std::uint8_t> contents() const = 0;
-    // Writes the bytes to the file, then refreshes the size and times.
-    virtual void write_and_refresh(const std::vector<std::uint8_t>& bytes) = 0;
+    // Writes the bytes to the file, then refreshes the size and times; the
+    // text of the failure when the file could not be written whole.
+    virtual std::expected<void, std::string> write_and_refresh(const std::vector<std::uint8_t>& bytes) = 0;
 };
 
 // None: the user cancelled.
 using FileDialogResult = std::optional<std::unique_ptr<FileDialogSelection>>;
-using MultiFileDialogResult = std::vector<std::unique_ptr<FileDialogSelection>>;
+using MultiFileDialogResult = std::optional<std::vector<std::unique_ptr<FileDialogSelection>>>;
 using FileDialogFuture = pennon::Future<std::expected<FileDialogResult, LoadError>>;
 using MultiFileDialogFuture = pennon::Future<std::expected<MultiFileDialogResult, LoadError>>;
 

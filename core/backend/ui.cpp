@@ -5,7 +5,7 @@ namespace {
 
 // Complete at their first poll, with no selection.
 FileDialogFuture cancelled_dialog() { co_return FileDialogResult{}; }
-MultiFileDialogFuture cancelled_dialog_multiple() { co_return MultiFileDialogResult{}; }
+MultiFileDialogFuture cancelled_dialog_multiple() { co_return MultiFileDialogResult{}; }  // none: cancelled
 
 }  // namespace
 

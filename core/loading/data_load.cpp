@@ -6,6 +6,7 @@
 #include "base/quoted.hpp"
 #include "core/display/clip_event.hpp"
 #include "core/loading/full_response.hpp"
+#include "core/loading/load_roots.hpp"
 #include "core/loading/loaded_text.hpp"
 #include "core/loading/movie_handoff.hpp"
 #include "core/loading/movie_load.hpp"
@@ -25,20 +26,11 @@ using pennon_core::UpdateContext;
 
 namespace {
 
-// Any arena object, held by handle only.
-struct AnyObject {};
-using ObjectRoot = pennon_gc::DynamicRoot<AnyObject>;
-
-ObjectRoot stash(UpdateContext& ctx, pennon_gc::GcErased object) {
-    return ctx.root.dynamic_roots.stash(ctx.mc, object.downcast_unchecked<AnyObject>());
-}
-pennon_gc::GcErased fetch_root(UpdateContext& ctx, const ObjectRoot& root) {
-    return ctx.root.dynamic_roots.fetch(root).erase();
-}
+ObjectRoot stash(UpdateContext& ctx, pennon_gc::GcErased object) { return stash_object(ctx, object); }
+pennon_gc::GcErased fetch_root(UpdateContext& ctx, const ObjectRoot& root) { return fetch_object(ctx, root); }
 
 pennon::Future<FullResult> start_fetch(pennon_core::SharedPlayer& shared, pennon_core::Request request) {
-    std::lock_guard lock(shared.mutex);
-    return wait_for_full_response(shared.player->fetch(std::move(request), pennon_core::FetchKind::Other));
+    return fetch_whole(shared, std::move(request), pennon_core::FetchKind::Other);
 }
 
 pennon::Future<LoadResult> form_into_object(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot target,

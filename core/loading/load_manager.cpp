@@ -153,6 +153,7 @@ void LoadManager::run_exit_frame(pennon_core::UpdateContext& ctx) {
 void LoadManager::trace(pennon_gc::Tracer& t) const {
     for (const auto& s : slots_)
         if (s.loader) s.loader->trace(t);
+    for (const auto& f : finishing_) t.visit(f.content);
 }
 
 }  // namespace pennon_loading

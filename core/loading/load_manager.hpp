@@ -65,6 +65,16 @@ struct MovieLoader {
     void trace(pennon_gc::Tracer& t) const;
 };
 
+// A loadBytes completion left for the end of the frame; an image's waits
+// one frame more.
+struct BytesFinish {
+    LoaderHandle handle;
+    DisplayObject content;
+    std::uint16_t status = 0;
+    bool image = false;
+    bool waited = false;
+};
+
 // A slot map: a freed slot is reused last-freed-first under a new version;
 // slot 0 is never handed out.
 class LoadManager {
@@ -87,9 +97,13 @@ public:
     // went out is retired.
     void run_exit_frame(pennon_core::UpdateContext& ctx);
 
+    void finish_after_frame(BytesFinish finish) { finishing_.push_back(std::move(finish)); }
+    std::vector<BytesFinish> take_finishing() { return std::exchange(finishing_, {}); }
+
     void trace(pennon_gc::Tracer& t) const;
 
 private:
+    std::vector<BytesFinish> finishing_;
     struct Slot {
         std::uint32_t version = 0;
         std::optional<MovieLoader> loader;

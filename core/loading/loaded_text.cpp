@@ -154,3 +154,26 @@ FormText decode_form_body(Bytes b, bool use_codepage, std::uint8_t root_version)
 }
 
 }  // namespace pennon_loading
+
+namespace pennon_loading {
+
+std::string utf8_lossy(Bytes b) { return utf8_replacing(b); }
+
+std::string strip_bom(Bytes b) {
+    if (starts(b, {0xEF, 0xBB, 0xBF})) return utf8_replacing(b.subspan(3));
+    const bool big = starts(b, {0xFE, 0xFF});
+    if (big || starts(b, {0xFF, 0xFE})) {
+        const Bytes units = b.subspan(2);
+        return utf16(units.first(units.size() & ~std::size_t{1}), big ? Order::Big : Order::Little, false);
+    }
+    return utf8_replacing(b);
+}
+
+std::string decode_web_text(Bytes b) {
+    if (starts(b, {0xEF, 0xBB, 0xBF})) return utf8_replacing(b.subspan(3));
+    if (starts(b, {0xFE, 0xFF})) return utf16(b.subspan(2), Order::Big, false);
+    if (starts(b, {0xFF, 0xFE})) return utf16(b.subspan(2), Order::Little, false);
+    return utf8_replacing(b);
+}
+
+}  // namespace pennon_loading

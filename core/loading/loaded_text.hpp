@@ -29,6 +29,18 @@ struct FormText {
 };
 FormText decode_form_body(std::span<const std::uint8_t> bytes, bool use_codepage, std::uint8_t root_version);
 
+// ActionScript 3 text bodies: a UTF-8 mark removed, a UTF-16 mark in
+// either order read as that (a last odd byte dropped), anything else UTF-8;
+// bad input replaced, never refused.
+std::string strip_bom(std::span<const std::uint8_t> bytes);
+
+// The web's decoding with UTF-8 as the fallback: marks as above, every
+// malformed unit (a last odd byte too) one U+FFFD.
+std::string decode_web_text(std::span<const std::uint8_t> bytes);
+
+// UTF-8 with every malformed sequence one U+FFFD, no mark looked for.
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+
 // Single bytes as Windows-1252 characters, as UTF-8.
 std::string windows_1252_to_utf8(std::span<const std::uint8_t> bytes);
 

@@ -13,6 +13,7 @@
 #include "core/loading/player_loads.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/preload.hpp"
 #include "core/timeline/replace_movie.hpp"
 #include "memory/admission.hpp"
 #include "render/bitmap_decode.hpp"
@@ -148,7 +149,10 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
             return movie_loader_error(ctx, handle, "Movie loader error", status, redirected, url, true);
         }
         if (auto sent = movie_loader_progress(ctx, handle, bytes.size(), bytes.size()); !sent) return sent;
-        return movie_loader_complete(ctx, handle, **bitmap, status);
+        if (!bytes_sandbox) return movie_loader_complete(ctx, handle, **bitmap, status);
+        // loadBytes: complete a frame after this one ends.
+        load_manager(ctx).write(ctx.mc).finish_after_frame(BytesFinish{handle, **bitmap, status, true, false});
+        return {};
     }
 
     if (look.type == ContentType::Unknown) {
@@ -169,6 +173,24 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
     if (target.kind() == pennon_display::Kind::MovieClip) {
         pennon_timeline::replace_with_movie(ctx, target, movie, true);
         target.base_mut().flags |= pennon_display::flag::INSTANTIATED_BY_TIMELINE;
+    }
+    if (bytes_sandbox) {
+        if (target.kind() != pennon_display::Kind::MovieClip) return {};
+        // loadBytes: the whole movie now, complete once this frame ends.
+        auto unlimited = pennon_core::ExecutionLimit::none();
+        pennon_timeline::clip_data_mut(target).preload(ctx, target, unlimited);
+        const auto* d = pennon_timeline::clip_data(target);
+        const pennon_timeline::MovieLengths m{movie->compressed_len,
+                                              static_cast<std::uint64_t>(movie->header.uncompressed_len),
+                                              movie->data ? movie->data->size() : 0};
+        const bool is_root = target.base().has(pennon_display::flag::IS_ROOT);
+        if (auto sent =
+                movie_loader_progress(ctx, handle, pennon_timeline::compressed_loaded_bytes(*d->shared, is_root, m),
+                                      pennon_timeline::compressed_total_bytes(*d->shared, is_root, m));
+            !sent)
+            return sent;
+        load_manager(ctx).write(ctx.mc).finish_after_frame(BytesFinish{handle, target, 0, false, false});
+        return {};
     }
     auto limit = pennon_core::ExecutionLimit::bounded(10000, std::chrono::milliseconds(1));
     auto done = movie_preload_tick(ctx, handle, limit, status);

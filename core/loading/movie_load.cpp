@@ -9,6 +9,7 @@
 #include "core/loading/movie_start.hpp"
 #include "core/loading/player_loads.hpp"
 #include "core/loading/swf_download.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 
@@ -118,6 +119,21 @@ pennon::Future<LoadResult> load_movie_into_clip(UpdateContext& ctx, DisplayObjec
     const LoaderHandle handle = load_manager(ctx).write(ctx.mc).add_loader(std::move(record));
     if (!load_manager(ctx)->get(handle)->own_handle) pennon::panic("Loader not self-introduced");
     return movie_loader(ctx.player_handle(), handle, std::move(request), std::move(loader_url));
+}
+
+}  // namespace pennon_loading
+
+namespace pennon_loading {
+
+std::expected<void, LoadError> load_bytes_into_loader(UpdateContext& ctx, DisplayObject target,
+                                                      std::span<const std::uint8_t> bytes, Avm2LoaderData vm_data,
+                                                      const std::string& caller) {
+    if (!vm_data.bytes_sandbox) pennon::panic("loadBytes needs the caller's sandbox");
+    MovieLoader record{target,       std::nullopt, LoaderVmData(std::move(vm_data)),
+                       std::nullopt, std::nullopt, LoaderState::Waiting};
+    const LoaderHandle handle = load_manager(ctx).write(ctx.mc).add_loader(std::move(record));
+    return movie_loader_data(ctx, handle, bytes, std::nullopt, fmt::format("{}/[[DYNAMIC]]/{}", caller, 1), 0, false,
+                             caller);
 }
 
 }  // namespace pennon_loading

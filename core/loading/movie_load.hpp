@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/backend/navigator.hpp"
@@ -24,6 +25,15 @@ pennon::Future<pennon_core::LoadResult> load_movie_into_clip(pennon_core::Update
                                                              pennon_core::Request request,
                                                              std::optional<std::string> loader_url,
                                                              LoaderVmData vm_data);
+
+// Loader.loadBytes: registers the load (its VM data carries the caller's
+// sandbox) and hands the bytes over at once as "{caller}/[[DYNAMIC]]/1".
+// A movie completes when the frame ends, an image a frame later.
+std::expected<void, pennon_core::LoadError> load_bytes_into_loader(pennon_core::UpdateContext& ctx,
+                                                                   DisplayObject target,
+                                                                   std::span<const std::uint8_t> bytes,
+                                                                   Avm2LoaderData vm_data,
+                                                                   const std::string& caller_url);
 
 // One step inside an update: then the queued actions, the drag and a
 // collection step.

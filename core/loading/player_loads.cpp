@@ -1,5 +1,9 @@
 #include "core/loading/player_loads.hpp"
 
+#include "base/log.hpp"
+#include "core/display/ops.hpp"
+#include "core/loading/asset_load.hpp"
+#include "core/loading/movie_events.hpp"
 #include "core/loading/movie_preload.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -15,6 +19,20 @@ public:
     }
     void run_exit_frame(pennon_core::UpdateContext& ctx) override {
         load_manager(ctx).write(ctx.mc).run_exit_frame(ctx);
+    }
+    void post_frame_callbacks(pennon_core::UpdateContext& ctx) override {
+        for (auto& f : load_manager(ctx).write(ctx.mc).take_finishing()) {
+            if (f.image && !f.waited) {
+                // An image completes one frame after the frame it was given in.
+                f.waited = true;
+                load_manager(ctx).write(ctx.mc).finish_after_frame(std::move(f));
+                continue;
+            }
+            if (auto done = movie_loader_complete(ctx, f.handle, f.content, f.status); !done)
+                PENNON_ERROR("pennon_core::loader", "Error finishing loading of Loader.loadBytes {} {}: {}",
+                             f.image ? "image" : "movie", pennon_display::debug_text(f.content, false),
+                             done.error().display());
+        }
     }
     std::size_t list_loaders(pennon_core::UpdateContext& ctx) override {
         listed_ = load_manager(ctx)->handles();
@@ -42,6 +60,10 @@ pennon_gc::Gc<LoadManager> load_manager(pennon_core::UpdateContext& ctx) {
     return ctx.root.load_manager.downcast_unchecked<LoadManager>();
 }
 
-std::unique_ptr<pennon_core::LoadService> make_load_service() { return std::make_unique<ManagerLoads>(); }
+std::unique_ptr<pennon_core::LoadService> make_load_service() {
+    // Imports read while this player's clips preload load through it.
+    pennon_timeline::set_asset_movie_load(&load_asset_movie);
+    return std::make_unique<ManagerLoads>();
+}
 
 }  // namespace pennon_loading

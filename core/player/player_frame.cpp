@@ -105,6 +105,10 @@ public:
         if (auto* loads = p_.load_service())
             p_.mutate_with_update_context([&](UpdateContext& ctx) { loads->movie_clip_on_load(ctx); });
     }
+    void post_frame_callbacks() override {
+        if (auto* loads = p_.load_service())
+            p_.mutate_with_update_context([&](UpdateContext& ctx) { loads->post_frame_callbacks(ctx); });
+    }
     void update_sounds() override {
         p_.mutate_with_update_context([](UpdateContext& ctx) {
             auto ended = ctx.root.audio_manager.update_sounds(ctx.audio, ctx.sound_owners());

@@ -25,6 +25,9 @@ public:
     // still preloading is given its slice of the limit in turn (finished, or
     // the error's text); none for the others.
     virtual std::size_t list_loaders(UpdateContext& /*ctx*/) { return 0; }
+    // After the frame's actions: what was left to run once the frame ended
+    // (the completions of loadBytes).
+    virtual void post_frame_callbacks(UpdateContext& /*ctx*/) {}
     virtual std::optional<std::expected<bool, std::string>> preload_loader(UpdateContext& /*ctx*/,
                                                                            std::size_t /*index*/,
                                                                            ExecutionLimit& /*limit*/) {

@@ -1,9 +1,13 @@
 #include "core/seams/null_script_seams.hpp"
 
+#include "core/backend/file_dialog.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 
 namespace pennon_core {
+
+// Without a machine the selection has nowhere to live.
+void Avm2Side::set_file_selection(UpdateContext&, pennon_gc::GcErased, std::unique_ptr<FileDialogSelection>) {}
 
 pennon_gc::GcErased NullAvm1Side::construct_script_object(UpdateContext& ctx, pennon_gc::GcErased) {
     return ctx.mc.alloc<PropertyBag>().erase();

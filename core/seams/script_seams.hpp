@@ -5,6 +5,7 @@
 // typed when the display list arrives.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,10 +18,29 @@ namespace pennon_common::tag_utils {
 struct SwfSlice;
 }
 
+namespace pennon_core::backend::audio {
+template <class Tag>
+struct GenerationalHandle;
+struct SoundHandleTag;
+struct Id3Tag;
+}  // namespace pennon_core::backend::audio
+
 namespace pennon_core {
 
 struct UpdateContext;
 struct GameInputDeviceInfo;
+class FileDialogSelection;
+using SoundHandleRef = const backend::audio::GenerationalHandle<backend::audio::SoundHandleTag>&;
+
+// What an ActionScript 1/2 Sound keeps of the MP3 it loads from a URL: the
+// newest load's id (older answers are dropped), whether it starts once
+// loaded, whether a load is in flight, and the duration once known.
+struct Avm1SoundLoad {
+    std::uint32_t load_id = 0;
+    bool streaming = false;
+    bool loading = false;
+    std::optional<std::uint32_t> duration_ms;
+};
 
 class Avm1Side {
 public:
@@ -105,6 +125,50 @@ public:
     // reference resolved); nothing for any other value.
     virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
         return std::nullopt;
+    }
+    // A new plain object or empty array; nothing when this side makes none.
+    virtual std::optional<pennon_gc::GcErased> new_object(UpdateContext& /*ctx*/, bool /*array*/) {
+        return std::nullopt;
+    }
+    // A script's assignment (setters and watchers run); the error is what they threw.
+    virtual std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                          std::string_view name, ScriptValue value) {
+        define_value(ctx, object, name, std::move(value));
+        return {};
+    }
+    // ASSetPropFlags bits of one property: 1 not enumerable, 2 not deletable, 4 read-only.
+    virtual void set_property_flags(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::string_view /*name*/,
+                                    std::uint8_t /*bits*/) {}
+    // A Sound's load state; null when the object is no Sound loading from a URL.
+    virtual Avm1SoundLoad* sound_load(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) { return nullptr; }
+    // Attaches a registered sound to a Sound object.
+    virtual void set_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, SoundHandleRef /*handle*/) {}
+    // The Sound's own start, without arguments (not a call by name).
+    virtual std::expected<void, ScriptError> start_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) {
+        return {};
+    }
+    // `new` of a class by its dotted path ("flash.net.FileReference"), as a
+    // script makes it; nothing when there is no such class.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& /*ctx*/,
+                                                                             std::string_view /*class_path*/,
+                                                                             std::span<const ScriptValue> /*args*/) {
+        return std::nullopt;
+    }
+    // Copies a chosen file into a FileReference (name, size, type, dates,
+    // creator, bytes) and marks it filled; false when the object is none.
+    virtual bool init_from_file_selection(UpdateContext& /*ctx*/, pennon_gc::GcErased /*file_reference*/,
+                                          const FileDialogSelection& /*selection*/) {
+        return false;
+    }
+    // Sends `event` to the listeners of an object that broadcasts itself
+    // (FileReference); the error is what a listener threw.
+    virtual std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                       std::string_view event, std::span<const ScriptValue> args) {
+        std::vector<ScriptValue> all{std::string(event)};
+        all.insert(all.end(), args.begin(), args.end());
+        auto r = call_method(ctx, object, "broadcastMessage", all);
+        if (r && !*r) return std::unexpected(r->error());
+        return {};
     }
 };
 
@@ -251,6 +315,39 @@ public:
                                                             pennon_gc::GcErased /*stage_object*/) {
         return std::nullopt;
     }
+    // Any slot of a script object by index in its class's slot layout;
+    // nothing when the object has no such slot.
+    virtual std::optional<ScriptValue> get_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
+                                                std::uint32_t /*index*/) {
+        return std::nullopt;
+    }
+    virtual void set_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::uint32_t /*index*/,
+                          ScriptValue /*value*/) {}
+    // A ByteArray that takes the bytes over: position 0, big-endian, the
+    // class's default object encoding.
+    virtual std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& /*ctx*/,
+                                                               std::vector<std::uint8_t> /*bytes*/) {
+        return std::nullopt;
+    }
+    // `new` of a builtin class by its qualified name ("flash.net.URLVariables");
+    // nothing when the class is unknown, the error when the constructor threw.
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& /*ctx*/,
+                                                                             std::string_view /*class_name*/,
+                                                                             std::span<const ScriptValue> /*args*/) {
+        return std::nullopt;
+    }
+    // Sounds loading from a URL: whether its sound already arrived, attaching
+    // one (queued plays start), and its ID3 information from a read tag
+    // (then "id3" goes out).
+    virtual bool sound_is_loaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) { return false; }
+    virtual void set_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, SoundHandleRef /*handle*/) {}
+    virtual std::expected<void, ScriptError> set_sound_id3(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/,
+                                                           const backend::audio::Id3Tag& /*tag*/) {
+        return {};
+    }
+    // A FileReference's file slot takes the selection (the old one is destroyed).
+    virtual void set_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                                    std::unique_ptr<FileDialogSelection> selection);
 };
 
 }  // namespace pennon_core

@@ -59,7 +59,7 @@ TEST(NullUiBackend, OpenDialogsAreCancelledAtOnceAndSaveDialogsCannotShow) {
     ASSERT_TRUE(several);
     auto polled = several->poll(pennon::Waker{});
     ASSERT_TRUE(polled.is_ready());
-    EXPECT_TRUE(polled.take()->empty());
+    EXPECT_FALSE(polled.take()->has_value());  // cancelled
 
     EXPECT_FALSE(ui.display_file_save_dialog("a.txt", "Save"));
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/player/update_context.hpp"
+#include "core/timeline/exports_imports.hpp"
 #include "core/timeline/preload_env.hpp"
 
 namespace pennon_timeline {
@@ -54,7 +55,8 @@ pennon_core::RootBytes root_byte_counts(const DisplayObject& clip) {
 
 bool ClipData::preload(UpdateContext& ctx, const DisplayObject& clip, pennon_core::ExecutionLimit& limit) {
     auto budget = budget_from_limit(limit);
-    const bool done = preload_clip(ctx, clip, budget);
+    InstalledAssetLoader loader(ctx);
+    const bool done = preload_clip(ctx, clip, budget, asset_movie_load() ? &loader : nullptr);
     spend_into_limit(budget, limit);
     return done;
 }

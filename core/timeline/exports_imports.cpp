@@ -62,6 +62,17 @@ std::vector<std::string> importer_chain(const std::string& own_url, std::shared_
 
 }  // namespace
 
+namespace {
+AssetMovieLoad g_asset_movie_load = nullptr;
+}
+
+void set_asset_movie_load(AssetMovieLoad load) { g_asset_movie_load = load; }
+AssetMovieLoad asset_movie_load() { return g_asset_movie_load; }
+
+void InstalledAssetLoader::load_asset_movie(AssetImport request) {
+    if (g_asset_movie_load) g_asset_movie_load(ctx_, std::move(request));
+}
+
 void register_export(pennon_gc::Mutation& mc, pennon_gc::Gc<pennon_library::MovieLibrary> library, std::uint16_t id,
                      const WString& name) {
     library.write(mc).register_export(id, name);

@@ -44,6 +44,22 @@ public:
     virtual void load_asset_movie(AssetImport request) = 0;
 };
 
+// The player's asset loader: the loading code installs it; without one an
+// import loads nothing. It is given the update the import was read in.
+using AssetMovieLoad = void (*)(pennon_core::UpdateContext& ctx, AssetImport request);
+void set_asset_movie_load(AssetMovieLoad load);
+AssetMovieLoad asset_movie_load();
+
+// An AssetLoader that hands requests to the installed asset loader.
+class InstalledAssetLoader final : public AssetLoader {
+public:
+    explicit InstalledAssetLoader(pennon_core::UpdateContext& ctx) : ctx_(ctx) {}
+    void load_asset_movie(AssetImport request) override;
+
+private:
+    pennon_core::UpdateContext& ctx_;
+};
+
 // Importer chains longer than this are refused (each link is one movie
 // loaded by another's ImportAssets).
 inline constexpr std::size_t kMaxImportChain = 8;

@@ -88,19 +88,27 @@ std::optional<std::string> DesktopFileSelection::file_type() const {
     return "." + ext;
 }
 
-void DesktopFileSelection::write_and_refresh(const std::vector<std::uint8_t>& bytes) {
+std::expected<void, std::string> DesktopFileSelection::write_and_refresh(const std::vector<std::uint8_t>& bytes) {
+    std::optional<std::string> failure;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    if (fd < 0) {
+        failure = std::strerror(errno);
+    } else {
         LocalFile file(fd);
         std::size_t done = 0;
         while (done < bytes.size()) {
             ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n <= 0) {
+                failure = n < 0 ? std::strerror(errno) : "nothing written";
+                break;
+            }
             done += static_cast<std::size_t>(n);
         }
     }
     refresh(false);
+    if (failure) return std::unexpected(std::move(*failure));
+    return {};
 }
 
 }  // namespace pennon_desktop::host

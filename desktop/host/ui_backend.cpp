@@ -49,15 +49,15 @@ FileDialogFuture single(pennon::Receiver<DialogAnswer> rx) {
     co_return FileDialogResult{std::make_unique<DesktopFileSelection>(std::move(read->front()))};
 }
 
-// A cancelled dialog gives no selections, as the core's result has no other form.
+// A cancelled dialog gives none; a dialog that chose nothing an empty list.
 MultiFileDialogFuture multiple(pennon::Receiver<DialogAnswer> rx) {
     auto answer = co_await rx;
     if (!answer || !*answer) co_return MultiFileDialogResult{};
     auto read = co_await read_selections(std::move(**answer));
-    MultiFileDialogResult out;
+    std::vector<std::unique_ptr<pennon_core::FileDialogSelection>> out;
     if (read)
         for (auto& s : *read) out.push_back(std::make_unique<DesktopFileSelection>(std::move(s)));
-    co_return out;
+    co_return MultiFileDialogResult(std::move(out));
 }
 
 class SdlClipboard final : public Clipboard {

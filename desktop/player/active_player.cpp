@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/audio/backend.hpp"
+#include "core/avm1/player_side.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/backend/fonts.hpp"
 #include "core/backend/ui.hpp"
@@ -16,9 +17,11 @@
 #include "core/scripting/external_interface.hpp"
 #include "core/timeline/display_input.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/openh264.hpp"
 #include "desktop/player/navigator.hpp"
 #include "render/backend.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "video/external/backend.hpp"
 
 namespace pennon_player {
 namespace {
@@ -125,6 +128,12 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     if (o.player.frame_rate) PENNON_INFO(target, "Ignoring the frame rate override: games set their own");
     apply_settings(builder, o);
     builder.with_avm2(pennon_avm2_flash::make_avm2_side());
+    builder.with_avm1(std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
+    // H.264 when the library was asked for at start-up (its thread has loaded it or says why not).
+    std::optional<openh264::Codec> h264;
+    if (openh264::preload_started())
+        if (const auto& loaded = openh264::get({}); loaded) h264 = *loaded;
+    builder.with_video(std::make_unique<pennon_video_external::ExternalVideoBackend>(std::move(h264)));
     a->shared_ = builder.build();
 
     if (main) a->title_ = o.title ? *o.title : fmt::format("{} · The Fraymark Engine", content.name());

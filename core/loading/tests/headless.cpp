@@ -11,6 +11,7 @@
 #include "core/display/ops.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/loading/root_load.hpp"
+#include "video/software/backend.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -66,6 +67,8 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
     if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
+    if (options.navigator) builder.with_navigator(options.navigator());
+    builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());
@@ -75,8 +78,9 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     std::error_code ec;
     auto absolute = std::filesystem::absolute(options.movie, ec);
     auto url = pennon_core::url_from_file_path(absolute);
-    if (!url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
-    auto load = load_root_movie(h->shared_, pennon_core::Request::get(url->href()), options.parameters,
+    if (!url && !options.url) return std::unexpected(fmt::format("not a file path: {}", options.movie.string()));
+    auto load = load_root_movie(h->shared_, pennon_core::Request::get(options.url ? *options.url : url->href()),
+                                options.parameters,
                                 [&](const swf::HeaderExt& header) { h->header_frames_ = header.header.num_frames; });
     // The null navigator's loads never wait.
     auto polled = load.poll(pennon::Waker{});
@@ -100,6 +104,10 @@ Headless::~Headless() {
 }
 
 pennon_core::Player& Headless::player() { return *shared_->player; }
+
+void Headless::advance_clock(std::chrono::nanoseconds step) {
+    clock_->advance(std::chrono::duration_cast<pennon_platform::Duration>(step));
+}
 
 double Headless::frame_rate() const { return shared_->player->frame_rate(); }
 

@@ -19,6 +19,7 @@ namespace pennon_core {
 class Avm1Side;
 class Avm2Side;
 class Player;
+class NavigatorBackend;
 struct SharedPlayer;
 }  // namespace pennon_core
 namespace pennon_platform {
@@ -43,6 +44,10 @@ struct HeadlessOptions {
     std::vector<std::pair<std::string, std::string>> parameters;
     // Where scripts' trace lines go; the program's log when absent.
     std::function<void(std::string_view)> trace;
+    // The navigator, and the URL the movie is fetched by through it; the
+    // null navigator and the movie's file path when absent.
+    std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
+    std::optional<std::string> url;
 };
 
 // Time spent in one frame: running it (timeline, display list), building
@@ -77,6 +82,9 @@ public:
     FrameTimes timed_frame(std::vector<std::uint8_t>* pixels);
 
     pennon_core::Player& player();
+    // Moves the fake clock alone, without a tick.
+    void advance_clock(std::chrono::nanoseconds step);
+    const std::shared_ptr<pennon_core::SharedPlayer>& shared() const { return shared_; }
 
 private:
     Headless() = default;

@@ -4,11 +4,19 @@
 // its event name) and ActionScript 3 events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 
+#include "core/audio/backend.hpp"
+#include "core/audio/id3.hpp"
+#include "core/backend/file_dialog.hpp"
+#include "core/backend/log.hpp"
+#include "core/backend/ui.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/movie_load.hpp"
@@ -55,15 +63,116 @@ using Log = std::vector<Heard>;
 
 inline std::string text(const ScriptValue& v) {
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
     if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long long>(*d));
     if (std::holds_alternative<pennon_core::Undefined>(v)) return "undefined";
     if (std::holds_alternative<pennon_gc::GcErased>(v)) return "obj";
     return "?";
 }
 
+// Trace lines and closed file dialogs, heard as "trace" and "close_dialog".
+class RecordingLog final : public pennon_core::LogBackend {
+public:
+    explicit RecordingLog(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    void avm_trace(std::string_view t) override { log_->push_back({"trace", {std::string(t)}}); }
+    void avm_warning(std::string_view) override {}
+
+private:
+    std::shared_ptr<Log> log_;
+};
+class RecordingUi final : public pennon_core::NullUiBackend {
+public:
+    explicit RecordingUi(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    void close_file_dialog() override { log_->push_back({"close_dialog", {}}); }
+
+private:
+    std::shared_ptr<Log> log_;
+};
+
+// A chosen file kept in memory; a write can be made to fail.
+class MemoryFile final : public pennon_core::FileDialogSelection {
+public:
+    MemoryFile(std::string name, std::optional<Bytes> contents, bool writable = true)
+        : name_(std::move(name)), contents_(std::move(contents)), writable_(writable) {}
+    std::optional<std::chrono::system_clock::time_point> creation_time() const override { return std::nullopt; }
+    std::optional<std::chrono::system_clock::time_point> modification_time() const override { return std::nullopt; }
+    std::string file_name() const override { return name_; }
+    std::optional<std::uint64_t> size() const override {
+        if (!contents_) return std::nullopt;
+        return contents_->size();
+    }
+    std::optional<std::string> file_type() const override { return std::nullopt; }
+    Bytes contents() const override { return contents_.value_or(Bytes{}); }
+    std::expected<void, std::string> write_and_refresh(const Bytes& bytes) override {
+        if (!writable_) return std::unexpected(std::string("No space left on device"));
+        contents_ = bytes;
+        return {};
+    }
+
+private:
+    std::string name_;
+    std::optional<Bytes> contents_;
+    bool writable_;
+};
+
+// What a script method answers, when the test gives it one; an error is a throw.
+using Answers = std::map<std::string, std::expected<ScriptValue, pennon_core::ScriptError>, std::less<>>;
+
 class RecordingAvm1 final : public pennon_core::NullAvm1Side {
 public:
     explicit RecordingAvm1(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    Answers answers;
+    // Broadcast events whose listener throws.
+    std::vector<std::string> throwing_events;
+    // Objects that are no FileReference; how many FileReference constructions fail.
+    std::vector<pennon_gc::GcErased> not_file_references;
+    int failing_constructions = 0;
+    // Sound objects loading from URLs, each with its state.
+    std::vector<std::pair<pennon_gc::GcErased, pennon_core::Avm1SoundLoad>> sounds;
+
+    std::optional<pennon_gc::GcErased> new_object(UpdateContext& ctx, bool array) override {
+        auto o = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+        if (array) define_value(ctx, o, "length", 0.0);
+        return o;
+    }
+    void set_property_flags(UpdateContext&, pennon_gc::GcErased, std::string_view name, std::uint8_t bits) override {
+        log_->push_back({"flags", {std::string(name), std::to_string(bits)}});
+    }
+    pennon_core::Avm1SoundLoad* sound_load(UpdateContext&, pennon_gc::GcErased sound) override {
+        for (auto& [o, state] : sounds)
+            if (o == sound) return &state;
+        return nullptr;
+    }
+    void set_sound(UpdateContext&, pennon_gc::GcErased, pennon_core::SoundHandleRef) override {
+        log_->push_back({"set_sound", {}});
+    }
+    std::expected<void, pennon_core::ScriptError> start_sound(UpdateContext&, pennon_gc::GcErased) override {
+        log_->push_back({"start", {}});
+        return {};
+    }
+
+    // A FileReference takes the file's name and size as properties.
+    bool init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased o,
+                                  const pennon_core::FileDialogSelection& s) override {
+        if (std::find(not_file_references.begin(), not_file_references.end(), o) != not_file_references.end())
+            return false;
+        const auto size = s.size();
+        define_value(ctx, o, "name", s.file_name());
+        define_value(ctx, o, "size",
+                     size ? ScriptValue(static_cast<double>(*size)) : ScriptValue(pennon_core::Undefined{}));
+        log_->push_back({"init", {s.file_name(), size ? std::to_string(*size) : "undefined"}});
+        return true;
+    }
+    std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> construct(
+        UpdateContext& ctx, std::string_view path, std::span<const ScriptValue>) override {
+        if (path != "flash.net.FileReference") return std::nullopt;
+        if (failing_constructions > 0) {
+            --failing_constructions;
+            return std::unexpected(pennon_core::ScriptError{"construction failed"});
+        }
+        return ScriptValue(ctx.mc.alloc<pennon_core::PropertyBag>().erase());
+    }
+
     std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> call_method(
         UpdateContext&, pennon_gc::GcErased, std::string_view name, std::span<const ScriptValue> args) override {
         Heard h{std::string(name), {}};
@@ -73,7 +182,11 @@ public:
             first = 1;
         }
         for (std::size_t i = first; i < args.size(); ++i) h.args.push_back(text(args[i]));
+        const bool throws = name == "broadcastMessage" &&
+                            std::find(throwing_events.begin(), throwing_events.end(), h.name) != throwing_events.end();
         log_->push_back(std::move(h));
+        if (throws) return std::unexpected(pennon_core::ScriptError{"listener threw"});
+        if (auto it = answers.find(name); it != answers.end()) return it->second;
         return ScriptValue(pennon_core::Undefined{});
     }
 
@@ -84,7 +197,62 @@ private:
 class RecordingAvm2 final : public pennon_core::NullAvm2Side {
 public:
     explicit RecordingAvm2(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    // Slots of script objects; a write is heard as "slotN" with its value.
+    std::vector<std::pair<std::pair<pennon_gc::GcErased, std::uint32_t>, ScriptValue>> slots;
+    // Byte arrays made, by the object that stands for each.
+    std::vector<std::pair<pennon_gc::GcErased, Bytes>> byte_arrays;
+    std::vector<pennon_gc::GcErased> loaded_sounds;
+
     bool set_up_globals(UpdateContext&) override { return true; }
+    std::optional<ScriptValue> get_slot(UpdateContext&, pennon_gc::GcErased o, std::uint32_t index) override {
+        for (auto& [key, v] : slots)
+            if (key.first == o && key.second == index) return v;
+        return std::nullopt;
+    }
+    void set_slot(UpdateContext&, pennon_gc::GcErased o, std::uint32_t index, ScriptValue v) override {
+        log_->push_back({"slot" + std::to_string(index), {text(v)}});
+        for (auto& [key, old] : slots)
+            if (key.first == o && key.second == index) {
+                old = std::move(v);
+                return;
+            }
+        slots.push_back({{o, index}, std::move(v)});
+    }
+    std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& ctx, Bytes bytes) override {
+        auto o = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+        byte_arrays.push_back({o, std::move(bytes)});
+        return o;
+    }
+    // URLVariables of text without "=" throw, as a malformed text does.
+    std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> construct(
+        UpdateContext& ctx, std::string_view name, std::span<const ScriptValue> args) override {
+        log_->push_back({"new " + std::string(name), {args.empty() ? "" : text(args[0])}});
+        if (args.empty() || text(args[0]).find('=') == std::string::npos)
+            return std::unexpected(pennon_core::ScriptError{"Error #2101"});
+        return ScriptValue(ctx.mc.alloc<pennon_core::PropertyBag>().erase());
+    }
+    bool sound_is_loaded(UpdateContext&, pennon_gc::GcErased sound) override {
+        return std::find(loaded_sounds.begin(), loaded_sounds.end(), sound) != loaded_sounds.end();
+    }
+    void set_sound(UpdateContext&, pennon_gc::GcErased sound, pennon_core::SoundHandleRef) override {
+        loaded_sounds.push_back(sound);
+        log_->push_back({"set_sound", {}});
+    }
+    void set_file_selection(UpdateContext&, pennon_gc::GcErased,
+                            std::unique_ptr<pennon_core::FileDialogSelection> s) override {
+        const auto size = s->size();
+        log_->push_back({"file", {s->file_name(), size ? std::to_string(*size) : "undefined"}});
+        selection = std::move(s);
+    }
+    std::unique_ptr<pennon_core::FileDialogSelection> selection;
+    std::expected<void, pennon_core::ScriptError> set_sound_id3(
+        UpdateContext&, pennon_gc::GcErased, const pennon_core::backend::audio::Id3Tag& tag) override {
+        Heard h{"id3", {}};
+        for (const auto& f : tag.frames)
+            if (f.kind != pennon_core::backend::audio::Id3Frame::Kind::Other) h.args.push_back(f.id + "=" + f.text);
+        log_->push_back(std::move(h));
+        return {};
+    }
     bool fire_init_and_complete_events(UpdateContext&, pennon_gc::GcErased) override {
         log_->push_back({"init", {}});
         log_->push_back({"complete", {}});
@@ -105,22 +273,50 @@ private:
     std::shared_ptr<Log> log_;
 };
 
-// A player over the test navigator with an ffmpeg movie as its root.
+// A player over the test navigator with an ffmpeg movie (or the given one)
+// as its root; the test may script the navigator before the root loads.
 class LoadPlayer {
 public:
-    LoadPlayer() : log(std::make_shared<Log>()) {
+    struct Options {
+        std::string root = "testsrc.swf";
+        std::function<void(TestNavigator&)> routes{};
+        std::unique_ptr<pennon_core::backend::audio::AudioBackend> audio{};
+    };
+    LoadPlayer() : LoadPlayer(Options{}) {}
+    explicit LoadPlayer(Options options) : log(std::make_shared<Log>()) {
         auto nav = std::make_unique<TestNavigator>(kFixtures);
         navigator = nav.get();
+        if (options.routes) options.routes(*navigator);
         pennon_core::PlayerBuilder builder;
         builder.with_navigator(std::move(nav));
-        builder.with_avm1(std::make_unique<RecordingAvm1>(log));
-        builder.with_avm2(std::make_unique<RecordingAvm2>(log));
+        auto a1 = std::make_unique<RecordingAvm1>(log);
+        auto a2 = std::make_unique<RecordingAvm2>(log);
+        avm1 = a1.get();
+        avm2 = a2.get();
+        builder.with_avm1(std::move(a1));
+        builder.with_avm2(std::move(a2));
+        if (options.audio) builder.with_audio(std::move(options.audio));
+        builder.with_log(std::make_unique<RecordingLog>(log));
+        builder.with_ui(std::make_unique<RecordingUi>(log));
         shared = builder.build();
         shared->player->set_display_list(pennon_display::make_display_list_service());
         shared->player->set_stage_renderer(pennon_render_display::make_stage_renderer());
-        auto root = pennon_loading::load_root_movie(shared, pennon_core::Request::get("testsrc.swf"), {}, {});
+        auto root = pennon_loading::load_root_movie(shared, pennon_core::Request::get(options.root), {}, {});
         auto polled = root.poll(pennon::Waker{});
         EXPECT_TRUE(polled.is_ready() && polled.value());
+    }
+
+    // A bare script object of the test's own.
+    pennon_gc::GcErased object() {
+        pennon_gc::GcErased o;
+        update([&](UpdateContext& ctx) { o = ctx.mc.alloc<pennon_core::PropertyBag>().erase(); });
+        return o;
+    }
+    // Spawns the load a step makes inside an update.
+    void spawn(const std::function<pennon::Future<pennon_core::LoadResult>(UpdateContext&)>& start) {
+        std::optional<pennon::Future<pennon_core::LoadResult>> f;
+        update([&](UpdateContext& ctx) { f = start(ctx); });
+        navigator->spawn_future(std::move(*f));
     }
 
     template <class F>
@@ -185,6 +381,8 @@ public:
 
     pennon_platform::ManualClock clock;
     std::shared_ptr<Log> log;
+    RecordingAvm1* avm1 = nullptr;
+    RecordingAvm2* avm2 = nullptr;
     TestNavigator* navigator = nullptr;
     std::shared_ptr<pennon_core::SharedPlayer> shared;
 };

@@ -95,6 +95,7 @@ private:
         std::vector<std::uint8_t> out(self->body_->begin() + static_cast<std::ptrdiff_t>(self->pos_),
                                       self->body_->begin() + static_cast<std::ptrdiff_t>(self->pos_ + take));
         self->pos_ += take;
+        if (self->pos_ == self->body_->size() && self->route_.on_last_byte) self->route_.on_last_byte();
         co_return std::optional(std::move(out));
     }
 

@@ -38,6 +38,8 @@ struct Route {
     bool endless = false;
     // The fetch fails as a refused connection does.
     bool refuse = false;
+    // Told when the body's last byte is handed out.
+    std::function<void()> on_last_byte{};
 };
 
 class TestNavigator final : public pennon_core::NavigatorBackend {

@@ -6,7 +6,9 @@
 #include "support.hpp"
 
 #include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
+#include <cstring>
 
 #include <deque>
 #include <fstream>
@@ -220,11 +222,11 @@ TEST(FileDialogs, ChosenFilesArriveRead) {
     ASSERT_TRUE(m);
     EXPECT_TRUE(s.shower->shown.back().filters.empty());
     auto many = await(*m);
-    ASSERT_TRUE(many);
-    ASSERT_EQ(many->size(), 2u);
-    EXPECT_EQ(text_of((*many)[0]->contents()), "second");
-    EXPECT_EQ((*many)[0]->file_type(), std::nullopt);
-    EXPECT_EQ(text_of((*many)[1]->contents()), "first");
+    ASSERT_TRUE(many && *many);
+    ASSERT_EQ((*many)->size(), 2u);
+    EXPECT_EQ(text_of((**many)[0]->contents()), "second");
+    EXPECT_EQ((**many)[0]->file_type(), std::nullopt);
+    EXPECT_EQ(text_of((**many)[1]->contents()), "first");
 }
 
 TEST(FileDialogs, CancelledDialogsGiveNothing) {
@@ -238,7 +240,7 @@ TEST(FileDialogs, CancelledDialogsGiveNothing) {
     auto m = ui->display_file_open_dialog_multiple({});
     auto many = await(*m);
     ASSERT_TRUE(many);
-    EXPECT_TRUE(many->empty());
+    EXPECT_FALSE(*many) << "cancelled, not an empty choice";
 }
 
 TEST(FileDialogs, ADialogAskedForWhileOneIsStartingIsRefused) {
@@ -282,10 +284,16 @@ TEST(FileSelection, NamesTypesAndWrites) {
     EXPECT_TRUE(save.contents().empty());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("Error opening file " + (dir.path() / "new.sav").string() + ": ", 0), 0u);
-    save.write_and_refresh({'o', 'k'});
+    EXPECT_TRUE(save.write_and_refresh({'o', 'k'}));
     EXPECT_EQ(save.size(), 2u);
     EXPECT_EQ(text_of(save.contents()), "ok");
     EXPECT_EQ(log.lines().size(), 1u);
+    // A place that cannot be written says so.
+    auto nowhere = DesktopFileSelection::read(dir.path() / "missing_dir" / "x.sav");
+    auto written = nowhere.write_and_refresh({'n', 'o'});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), std::strerror(ENOENT));
+    EXPECT_EQ(nowhere.size(), std::nullopt);
 }
 
 // Under a virtual display: the GTK dialog is shown and answered.

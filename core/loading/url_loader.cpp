@@ -1,0 +1,113 @@
+#include "core/loading/url_loader.hpp"
+
+#include <mutex>
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "base/quoted.hpp"
+#include "core/loading/load_roots.hpp"
+#include "core/loading/loaded_text.hpp"
+#include "core/loading/movie_handoff.hpp"
+#include "core/loading/movie_load.hpp"
+#include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
+
+namespace pennon_loading {
+
+using pennon_core::LoadError;
+using pennon_core::LoadResult;
+using pennon_core::ScriptEvent;
+using pennon_core::ScriptValue;
+using pennon_core::UpdateContext;
+
+namespace {
+
+void send(UpdateContext& ctx, pennon_gc::GcErased loader, const ScriptEvent& e) {
+    // What listeners do does not change the sequence.
+    (void)ctx.avm2.dispatch_event(ctx, loader, loader, e);
+}
+void send_plain(UpdateContext& ctx, pennon_gc::GcErased loader, std::string_view type) {
+    ScriptEvent e;
+    e.family = ScriptEvent::Family::Plain;
+    e.type = type;
+    send(ctx, loader, e);
+}
+void send_http_status(UpdateContext& ctx, pennon_gc::GcErased loader, std::uint16_t status, bool redirected) {
+    ScriptEvent e;
+    e.family = ScriptEvent::Family::HttpStatus;
+    e.type = "httpStatus";
+    e.status = status;
+    e.redirected = redirected;
+    send(ctx, loader, e);
+}
+
+pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot root,
+                                             pennon_core::Request request) {
+    pennon::Future<FullResult> fetching =
+        fetch_whole(*shared, std::move(request), pennon_core::FetchKind::UrlLoaderData);
+    FullResult full = co_await fetching;
+    std::lock_guard lock(shared->mutex);
+    player_update(*shared->player, [&](UpdateContext& ctx) {
+        const auto loader = fetch_object(ctx, root);
+        ctx.avm2.set_up_globals(ctx);
+        if (full) {
+            send_plain(ctx, loader, "open");
+            set_url_loader_data(ctx, loader, full->body);
+            ScriptEvent progress;
+            progress.family = ScriptEvent::Family::Progress;
+            progress.type = "progress";
+            progress.bytes_loaded = progress.bytes_total = static_cast<double>(full->body.size());
+            send(ctx, loader, progress);
+            send_http_status(ctx, loader, full->status, full->redirected);
+            send_plain(ctx, loader, "complete");
+            return;
+        }
+        const auto& error = full.error();
+        PENNON_ERROR("pennon_core::loader", "Error during URLLoader load of {}: {}",
+                     pennon::debug_quoted(url_for_log(error.url)), error.error.display());
+        set_url_loader_data(ctx, loader, {});
+        const auto http = error.error.http();
+        send_http_status(ctx, loader, http.status, http.redirected);
+        ScriptEvent io;
+        io.family = ScriptEvent::Family::IoError;
+        io.type = "ioError";
+        io.text = "Error #2032: Stream Error";
+        io.error_id = 2032;
+        send(ctx, loader, io);
+    });
+    co_return LoadResult{};
+}
+
+}  // namespace
+
+void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, std::span<const std::uint8_t> body) {
+    // The machine stores an integer when the number fits one.
+    const double n = static_cast<double>(body.size());
+    ctx.avm2.set_slot(ctx, loader, kUrlLoaderBytesLoadedSlot, n);
+    ctx.avm2.set_slot(ctx, loader, kUrlLoaderBytesTotalSlot, n);
+    const auto format_value = ctx.avm2.get_slot(ctx, loader, kUrlLoaderFormatSlot);
+    const auto* format = format_value ? std::get_if<std::string>(&*format_value) : nullptr;
+    if (!format) pennon::panic("The dataFormat field is typed String");
+    if (*format == "binary") {
+        if (auto bytes = ctx.avm2.make_byte_array(ctx, std::vector<std::uint8_t>(body.begin(), body.end())))
+            ctx.avm2.set_slot(ctx, loader, kUrlLoaderDataSlot, *bytes);
+        return;
+    }
+    if (*format == "variables") {
+        if (body.empty()) return;
+        const ScriptValue text = strip_bom(body);
+        auto made = ctx.avm2.construct(ctx, "flash.net.URLVariables", std::span<const ScriptValue>(&text, 1));
+        // Malformed variables throw; `data` keeps what it had.
+        if (made && *made) ctx.avm2.set_slot(ctx, loader, kUrlLoaderDataSlot, **made);
+        return;
+    }
+    if (*format != "text") PENNON_WARN("pennon_core::loader", "Invalid URLLoaderDataFormat: {}", *format);
+    ctx.avm2.set_slot(ctx, loader, kUrlLoaderDataSlot, strip_bom(body));
+}
+
+pennon::Future<LoadResult> load_data_into_url_loader(UpdateContext& ctx, pennon_gc::GcErased loader,
+                                                     pennon_core::Request request) {
+    return url_loader_future(ctx.player_handle(), stash_object(ctx, loader), std::move(request));
+}
+
+}  // namespace pennon_loading
