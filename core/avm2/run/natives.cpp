@@ -11,6 +11,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/date_object.hpp"
+#include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/string.hpp"
@@ -239,22 +240,6 @@ Result<Value> boolean_call(Context&, Value, std::span<const Value> args) {
     return Value::boolean(!args.empty() && coerce_to_boolean(args[0]));
 }
 
-Result<Value> array_length(Context&, Value self, std::span<const Value>) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
-    const uint64_t n = array_data(self.as_object()).array.borrow()->length();
-    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
-}
-
-Result<Value> array_push(Context& cx, Value self, std::span<const Value> args) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
-    auto& data = array_data_mut(cx.mc(), self.as_object());
-    auto storage = data.array.borrow_mut();
-    for (const Value& v : args)
-        if (auto r = storage->set(storage->length(), v); !r) return fail(std::move(r.error()));
-    const uint64_t n = storage->length();
-    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
-}
-
 Result<Value> string_length(Context&, Value self, std::span<const Value>) {
     if (!self.is_string()) return Value::integer(0);
     return Value::integer(static_cast<int32_t>(self.as_string().len()));
@@ -298,9 +283,6 @@ constexpr HostMethod kHosts[] = {
     {"isNaN", &is_nan},
     {"isFinite", &is_finite},
     {"String/get length", &string_length},
-    {"Array/get length", &array_length},
-    {"Array/push", &array_push},
-    {"Array/http://adobe.com/AS3/2006/builtin::push", &array_push},
     {"trace", &trace},
     {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
@@ -344,6 +326,7 @@ const NativeTables& run_native_tables() {
             hosts.insert(hosts.end(), extra.begin(), extra.end());
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
+        hosts.insert(hosts.end(), globals::array_host_methods().begin(), globals::array_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();

@@ -150,29 +150,6 @@ Result<std::vector<Value>> array_values(Context& cx, Object o) {
     return out;
 }
 
-Result<void> array_replace(Context& cx, Object o, const std::vector<std::optional<Value>>& items) {
-    ArrayStorage fresh;
-    for (uint64_t i = 0; i < items.size(); ++i)
-        if (items[i])
-            if (auto r = fresh.set(i, *items[i]); !r) return r;
-    if (auto r = fresh.set_length(items.size()); !r) return r;
-    *array_data_mut(cx.mc(), o).array.borrow_mut() = std::move(fresh);
-    return {};
-}
-
-#define ARRAY_RECEIVER                              \
-    if (!is_array(self)) return Value::undefined(); \
-    const Object o = self.as_object();
-
-Result<Value> array_set_length(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    auto n = to_number_full(machine(cx), arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
-    if (auto r = array_data_mut(cx.mc(), o).array.borrow_mut()->set_length(f64_to_u32(*n)); !r)
-        return fail(std::move(r.error()));
-    return Value::undefined();
-}
-
 Result<WString> join_values(Context& cx, std::span<const Value> items, WStr sep) {
     WString out;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -192,107 +169,6 @@ Result<AvmString> separator(Context& cx, std::span<const Value> args) {
     return to_string_full(machine(cx), args[0]);
 }
 
-Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    auto sep = separator(cx, args);
-    if (!sep) return fail(std::move(sep.error()));
-    auto items = array_values(cx, o);
-    if (!items) return fail(std::move(items.error()));
-    auto out = join_values(cx, *items, sep->as_wstr());
-    if (!out) return fail(std::move(out.error()));
-    return string_value(cx, std::move(*out));
-}
-
-Result<Value> array_to_string(Context& cx, Value self, std::span<const Value>) { return array_join(cx, self, {}); }
-
-Result<Value> array_pop(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
-    const uint64_t n = storage->length();
-    if (n == 0) return Value::undefined();
-    const Value v = storage->get(n - 1).value_or(Value::undefined());
-    if (auto r = storage->set_length(n - 1); !r) return fail(std::move(r.error()));
-    return v;
-}
-
-Result<Value> array_shift(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(cx, o))
-    if (items.empty()) return Value::undefined();
-    const Value v = items.front().value_or(Value::undefined());
-    items.erase(items.begin());
-    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
-    return v;
-}
-
-Result<Value> array_unshift(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(cx, o))
-    items.insert(items.begin(), args.begin(), args.end());
-    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
-    return count_value(items.size());
-}
-
-Result<Value> array_reverse(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(cx, o))
-    std::reverse(items.begin(), items.end());
-    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
-    return self;
-}
-
-Result<Value> array_concat(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(cx, o))
-    for (const Value& v : args) {
-        if (is_array(v)) {
-            TRY_ITEMS(more, array_items(cx, v.as_object()))
-            items.insert(items.end(), more.begin(), more.end());
-        } else {
-            items.push_back(v);
-        }
-    }
-    const Object out = new_array(machine(cx), {});
-    if (auto r = array_replace(cx, out, items); !r) return fail(std::move(r.error()));
-    return Value::object(out);
-}
-
-Result<Value> array_slice(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    TRY_ITEMS(items, array_items(cx, o))
-    auto a = integer_arg(cx, args, 0, 0), b = integer_arg(cx, args, 1, 4294967295.0);
-    if (!a) return fail(std::move(a.error()));
-    if (!b) return fail(std::move(b.error()));
-    const uint64_t start = relative_index(*a, items.size()), end = relative_index(*b, items.size());
-    std::vector<std::optional<Value>> part;
-    if (end > start) part.assign(items.begin() + start, items.begin() + end);
-    const Object out = new_array(machine(cx), {});
-    if (auto r = array_replace(cx, out, part); !r) return fail(std::move(r.error()));
-    return Value::object(out);
-}
-
-Result<Value> array_splice(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    if (args.empty()) return Value::undefined();
-    TRY_ITEMS(items, array_items(cx, o))
-    auto a = integer_arg(cx, args, 0, 0);
-    if (!a) return fail(std::move(a.error()));
-    const uint64_t start = relative_index(*a, items.size());
-    uint64_t count = items.size() - start;
-    if (args.size() > 1) {
-        auto n = integer_arg(cx, args, 1, 0);
-        if (!n) return fail(std::move(n.error()));
-        count = static_cast<uint64_t>(std::clamp(*n, 0.0, static_cast<double>(count)));
-    }
-    std::vector<std::optional<Value>> removed(items.begin() + start, items.begin() + start + count);
-    items.erase(items.begin() + start, items.begin() + start + count);
-    if (args.size() > 2) items.insert(items.begin() + start, args.begin() + 2, args.end());
-    if (auto r = array_replace(cx, o, items); !r) return fail(std::move(r.error()));
-    const Object out = new_array(machine(cx), {});
-    if (auto r = array_replace(cx, out, removed); !r) return fail(std::move(r.error()));
-    return Value::object(out);
-}
-
 Result<Value> index_of_in(Context& cx, std::span<const Value> items, std::span<const Value> args, bool last) {
     const Value needle = arg(args, 0);
     const double n = static_cast<double>(items.size());
@@ -309,15 +185,6 @@ Result<Value> index_of_in(Context& cx, std::span<const Value> items, std::span<c
     return Value::integer(-1);
 }
 
-template <bool Last>
-Result<Value> array_index_of(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    auto items = array_values(cx, o);
-    if (!items) return fail(std::move(items.error()));
-    return index_of_in(cx, *items, args, Last);
-}
-
-#undef ARRAY_RECEIVER
 #undef TRY_ITEMS
 
 // --- Vector ---
@@ -598,21 +465,6 @@ constexpr Binding kStringMethods[] = {
     {"split", &string_split},
 };
 
-constexpr Binding kArrayMethods[] = {
-    {"concat", &array_concat},
-    {"indexOf", &array_index_of<false>},
-    {"join", &array_join},
-    {"lastIndexOf", &array_index_of<true>},
-    {"pop", &array_pop},
-    {"reverse", &array_reverse},
-    {"shift", &array_shift},
-    {"slice", &array_slice},
-    {"sort", &globals::array_sort},
-    {"sortOn", &globals::array_sort_on},
-    {"splice", &array_splice},
-    {"unshift", &array_unshift},
-};
-
 constexpr Binding kVectorMethods[] = {
     {"push", &memory_guarded<&vector_push>},
     {"pop", &memory_guarded<&vector_take<false>>},
@@ -643,12 +495,6 @@ std::vector<HostMethod> make_hosts() {
     }
     entries.emplace_back("String/toString", &string_to_string);
     entries.emplace_back("String/valueOf", &string_to_string);
-    for (const Binding& b : kArrayMethods) {
-        entries.emplace_back("Array/" + std::string(b.name), b.host);
-        entries.emplace_back("Array/" + std::string(kAs3) + std::string(b.name), b.host);
-    }
-    entries.emplace_back("Array/set length", &array_set_length);
-    entries.emplace_back("Array/toString", &array_to_string);
     for (std::string_view cls : kVectorClasses) {
         const std::string c(cls);
         for (const Binding& b : kVectorMethods)
