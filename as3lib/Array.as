@@ -47,5 +47,7 @@ public dynamic class Array {
     AS3 native function sortOn(names:* = void 0, options:* = 0, ...rest):*;
     AS3 native function splice(...args):*;
     AS3 native function unshift(...args):uint;
+    AS3 native function insertAt(index:int, element:*):void;
+    AS3 native function removeAt(index:int):*;
 }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -84,8 +85,8 @@ Result<int32_t> to_i32(Avm2& m, Value v) {
     return f64_to_i32(*n);
 }
 
-#define TRY(var, expr)                                 \
-    auto var##_r = (expr);                             \
+#define TRY(var, expr)                                     \
+    auto var##_r = (expr);                                 \
     if (!var##_r) return fail(std::move(var##_r.error())); \
     auto var = std::move(*var##_r);
 
@@ -95,8 +96,7 @@ Result<int32_t> to_i32(Avm2& m, Value v) {
     Avm2& m = machine(cx);
 
 Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    (void)m;
+    ARRAY_RECEIVER(void) m;
     return count_value(length_of(o));
 }
 
@@ -114,8 +114,7 @@ Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
 }
 
 Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    (void)m;
+    ARRAY_RECEIVER(void) m;
     auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
     for (const Value& v : args)
         if (auto r = storage->push(v); !r) return fail(std::move(r.error()));
@@ -123,8 +122,7 @@ Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
 }
 
 Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
-    ARRAY_RECEIVER
-    (void)m;
+    ARRAY_RECEIVER(void) m;
     auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
     for (size_t k = args.size(); k-- > 0;)
         if (auto r = storage->unshift(args[k]); !r) return fail(std::move(r.error()));
@@ -132,14 +130,12 @@ Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
 }
 
 Result<Value> pop(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    (void)m;
+    ARRAY_RECEIVER(void) m;
     return array_data_mut(cx.mc(), o).array.borrow_mut()->pop().value_or(Value::undefined());
 }
 
 Result<Value> shift(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    (void)m;
+    ARRAY_RECEIVER(void) m;
     return array_data_mut(cx.mc(), o).array.borrow_mut()->shift().value_or(Value::undefined());
 }
 
@@ -257,8 +253,7 @@ Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
 }
 
 Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
-    ARRAY_RECEIVER
-    (void)m;
+    ARRAY_RECEIVER(void) m;
     ArrayStorage out;
     {
         const auto storage = array_data(o).array.borrow();
@@ -280,6 +275,24 @@ Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
     }
     *array_data_mut(cx.mc(), o).array.borrow_mut() = std::move(out);
     return self;
+}
+
+Result<Value> remove_at(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER(void) m;
+    const int32_t index = args.empty() ? 0 : ParametersExt(args).get_i32(0);
+    const uint64_t n = length_of(o);
+    uint64_t p = static_cast<uint64_t>(index);
+    if (index < 0) {
+        const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(index) + static_cast<uint32_t>(n));
+        p = sum < 0 ? 0 : static_cast<uint64_t>(sum);
+    }
+    if (p >= n) return Value::undefined();
+    return array_data_mut(cx.mc(), o).array.borrow_mut()->remove(p).value_or(Value::undefined());
+}
+
+Result<Value> insert_at(Context& cx, Value self, std::span<const Value> args) {
+    const Value spliced[] = {arg(args, 0), Value::integer(0), arg(args, 1)};
+    return splice(cx, self, spliced);
 }
 
 template <bool Last>
@@ -377,8 +390,8 @@ Result<std::optional<std::pair<uint32_t, Value>>> ArrayIter::next(Avm2& m) {
         if (auto v = vector_get_index_property(object, i)) return Step{{i, *v}};
         const size_t length = vector_data(object).vector.borrow()->length();
         const auto a = coerce_to_string(Value::number(i), ConvertContext{m.cx.strings, m.cx.swf_version});
-        const auto b =
-            coerce_to_string(Value::number(static_cast<double>(length)), ConvertContext{m.cx.strings, m.cx.swf_version});
+        const auto b = coerce_to_string(Value::number(static_cast<double>(length)),
+                                        ConvertContext{m.cx.strings, m.cx.swf_version});
         return fail(Error::make(ErrorClass::RangeError, 1125, {a.as_wstr(), b.as_wstr()}));
     }
     const std::string digits = std::to_string(i);
@@ -399,7 +412,9 @@ Result<Value> array_for_each(Context& cx, Value self, std::span<const Value> arg
 Result<Value> array_filter(Context& cx, Value self, std::span<const Value> args) {
     return walk<Walk::Filter>(cx, self, args);
 }
-Result<Value> array_map(Context& cx, Value self, std::span<const Value> args) { return walk<Walk::Map>(cx, self, args); }
+Result<Value> array_map(Context& cx, Value self, std::span<const Value> args) {
+    return walk<Walk::Map>(cx, self, args);
+}
 Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) { return join(cx, self, args); }
 
 namespace {
@@ -424,32 +439,26 @@ struct Named {
 
 // Bound under the public name and the AS3 one.
 constexpr Named kMethods[] = {
-    {"concat", &guarded<&concat>},
-    {"every", &array_every},
-    {"filter", &guarded<&array_filter>},
-    {"forEach", &array_for_each},
-    {"indexOf", &index_of<false>},
-    {"join", &guarded<&join>},
-    {"lastIndexOf", &index_of<true>},
-    {"map", &guarded<&array_map>},
-    {"pop", &guarded<&pop>},
-    {"push", &guarded<&push>},
-    {"reverse", &guarded<&reverse>},
-    {"shift", &guarded<&shift>},
-    {"slice", &guarded<&slice>},
-    {"some", &array_some},
-    {"sort", &array_sort},
-    {"sortOn", &array_sort_on},
-    {"splice", &guarded<&splice>},
-    {"unshift", &guarded<&unshift>},
+    {"concat", &guarded<&concat>},    {"every", &array_every},         {"filter", &guarded<&array_filter>},
+    {"forEach", &array_for_each},     {"indexOf", &index_of<false>},   {"join", &guarded<&join>},
+    {"lastIndexOf", &index_of<true>}, {"map", &guarded<&array_map>},   {"pop", &guarded<&pop>},
+    {"push", &guarded<&push>},        {"reverse", &guarded<&reverse>}, {"shift", &guarded<&shift>},
+    {"slice", &guarded<&slice>},      {"some", &array_some},           {"sort", &array_sort},
+    {"sortOn", &array_sort_on},       {"splice", &guarded<&splice>},   {"unshift", &guarded<&unshift>},
+};
+
+// Only in the AS3 namespace.
+constexpr Named kAs3Only[] = {
+    {"insertAt", &guarded<&insert_at>},
+    {"removeAt", &guarded<&remove_at>},
 };
 
 }  // namespace
 
 std::span<const HostMethod> array_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        static std::vector<std::string> names;
-        names.reserve(2 * std::size(kMethods) + 3);
+        // A deque keeps each name where it is as more are added.
+        static std::deque<std::string> names;
         std::vector<HostMethod> out;
         const auto add = [&](std::string name, NativeMethod host) {
             names.push_back(std::move(name));
@@ -459,6 +468,7 @@ std::span<const HostMethod> array_host_methods() {
             add(std::string("Array/") + f.name, f.host);
             add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
         }
+        for (const Named& f : kAs3Only) add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
         add("Array/get length", &get_length);
         add("Array/set length", &guarded<&set_length>);
         add("Array/toString", &guarded<&join>);

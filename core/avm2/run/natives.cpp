@@ -15,6 +15,7 @@
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/globals/vector.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
 #include "core/avm2/run/byte_array_object_natives.hpp"
@@ -314,7 +315,7 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
         for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
                            builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
-            classes.push_back({v, {nullptr, vector_call_handler(), nullptr}});
+            classes.push_back({v, {nullptr, globals::vector_call_handler(), nullptr}});
         classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
         classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
@@ -327,6 +328,7 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
         hosts.insert(hosts.end(), globals::array_host_methods().begin(), globals::array_host_methods().end());
+        hosts.insert(hosts.end(), globals::vector_host_methods().begin(), globals::vector_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();

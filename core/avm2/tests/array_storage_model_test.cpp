@@ -109,12 +109,9 @@ struct Model {
         out.length = r;
         std::map<uint64_t, int> next;
         for (auto [k, v] : at) {
-            if (k < start)
-                next[k] = v;
-            else if (k < start + r)
-                out.at[k - start] = v;
-            else
-                next[k - r + items.size()] = v;
+            if (k < start) next[k] = v;
+            else if (k < start + r) out.at[k - start] = v;
+            else next[k - r + items.size()] = v;
         }
         for (size_t j = 0; j < items.size(); ++j) next[start + j] = items[j];
         at = std::move(next);

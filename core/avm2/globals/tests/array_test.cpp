@@ -55,10 +55,8 @@ Value make(Avm2& m, const std::string& spec) {
     ArrayStorage s;
     if (!spec.empty())
         for (const std::string& w : words(spec)) {
-            if (w == "h")
-                EXPECT_TRUE(s.push_hole());
-            else
-                EXPECT_TRUE(s.push(value_of(m, w)));
+            if (w == "h") EXPECT_TRUE(s.push_hole());
+            else EXPECT_TRUE(s.push(value_of(m, w)));
         }
     const Object a = new_array(m, {});
     *array_data_mut(m.cx.mc(), a).array.borrow_mut() = std::move(s);
@@ -224,8 +222,8 @@ TEST(ArrayNatives, CallbackWalks) {
         for (const char* method : {"every", "some", "forEach", "filter", "map"}) {
             auto r = host(method)(m.cx, make(m, "1 2"), std::span<const Value>(null_args));
             ASSERT_TRUE(r);
-            const std::string want = std::string(method) == "every" ? "true"
-                                     : std::string(method) == "some" ? "false"
+            const std::string want = std::string(method) == "every"     ? "true"
+                                     : std::string(method) == "some"    ? "false"
                                      : std::string(method) == "forEach" ? "u"
                                                                         : "[]";
             EXPECT_EQ(text(m, *r), want) << method;
