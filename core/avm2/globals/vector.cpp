@@ -1,8 +1,8 @@
 #include "core/avm2/globals/vector.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -347,8 +347,7 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
             if (swf10)
                 items.insert(items.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(start_length + i, items.size())),
                              v);
-            else
-                items.push_back(v);
+            else items.push_back(v);
         }
     }
     return Value::object(vector_like(cx, o, std::move(items), fixed));
@@ -443,10 +442,10 @@ Result<Value> call_handler(Context& cx, Value self, std::span<const Value> args)
     if (v.as_object().ptr->instance_class == cls->i_class) return v;
     // The int-coerced length is only a hint: the elements are reserved as the
     // walk fills them, each doubling asking memory admission.
-    TRY(length, get_property_value(m, v, Multiname::plain(Namespace::make_public(m.cx.mc(),
-                                                                                 m.cx.strings.common().empty(),
-                                                                                 ApiVersion::AllVersions),
-                                                          m.cx.strings.intern_wstr(WStr::from_latin1("length")))))
+    TRY(length, get_property_value(m, v,
+                                   Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(),
+                                                                           ApiVersion::AllVersions),
+                                                    m.cx.strings.intern_wstr(WStr::from_latin1("length")))))
     TRY(hint, to_number_full(m, length))
     TRY(made, construct_value(m, self, {}))
     const Object out = made.as_object();
@@ -506,8 +505,8 @@ constexpr Named kAs3Methods[] = {
     {"map", &guarded<&filter_or_map<true>>},
 };
 
-constexpr const char* kClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vector$uint",
-                                    "__AS3__.vec::Vector$double", "__AS3__.vec::Vector$object"};
+constexpr const char* kClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vector$uint", "__AS3__.vec::Vector$double",
+                                    "__AS3__.vec::Vector$object"};
 
 }  // namespace
 

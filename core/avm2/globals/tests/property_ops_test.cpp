@@ -65,7 +65,8 @@ TEST(PropertyOps, EnumerabilityByKind) {
         EXPECT_TRUE(property_is_enumerable(a, text(m, "x")));
 
         const Object ns = namespace_object_from_namespace(
-            m.cx, Namespace::make_public(m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1("urn:a")), ApiVersion::AllVersions));
+            m.cx, Namespace::make_public(m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1("urn:a")),
+                                         ApiVersion::AllVersions));
         EXPECT_TRUE(property_is_enumerable(ns, text(m, "prefix")));
         EXPECT_TRUE(property_is_enumerable(ns, text(m, "uri")));
         EXPECT_FALSE(property_is_enumerable(ns, text(m, "other")));

@@ -189,8 +189,7 @@ TEST(VectorCall, ConvertsAndRefuses) {
         const Value same = ints(m, {1});
         const Value one[] = {same};
         EXPECT_EQ(call_handler(m.cx, vint, std::span<const Value>(one))->as_object(), same.as_object());
-        const Value source[] = {
-            Value::object(new_array(m, {Value::integer(1), str(m, "2"), Value::number(3.7)}))};
+        const Value source[] = {Value::object(new_array(m, {Value::integer(1), str(m, "2"), Value::number(3.7)}))};
         EXPECT_EQ(text(m, *call_handler(m.cx, vint, std::span<const Value>(source))), "[1 2 3]");
         const Value two[] = {same, same};
         auto r = call_handler(m.cx, vint, std::span<const Value>(two));
