@@ -15,6 +15,7 @@
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/vector.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
@@ -35,22 +36,6 @@ namespace pennon_core::avm2 {
 namespace {
 
 Avm2& machine(Context& cx) { return *cx.machine; }
-
-Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
-    Avm2& m = machine(cx);
-    WString line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i) line.push(' ');
-        auto s = to_string_full(m, args[i]);
-        if (!s) return fail(std::move(s.error()));
-        line.push_str(s->as_wstr());
-    }
-    if (m.trace_sink) {
-        const std::string utf8 = pennon_wstr::WStrToUtf8(line.as_wstr()).to_utf8_lossy().into_string();
-        m.trace_sink->line(utf8);
-    }
-    return Value::undefined();
-}
 
 // Object's instance initialiser does nothing.
 Result<Value> object_init(Context&, Value, std::span<const Value>) { return Value::undefined(); }
@@ -246,45 +231,13 @@ Result<Value> string_length(Context&, Value self, std::span<const Value>) {
     return Value::integer(static_cast<int32_t>(self.as_string().len()));
 }
 
-// Math: arguments arrive as numbers (typed parameters, or proven by the
-// optimiser for direct calls).
-double num(std::span<const Value> args, size_t i, double missing) {
-    return i < args.size() && args[i].is_numeric() ? args[i].numeric() : missing;
-}
-
-Result<Value> parse_float(Context& cx, Value, std::span<const Value> args) {
-    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
-    WStr text = args[0].as_string().as_wstr();
-    skip_spaces(text);
-    return Value::number(string_to_f64(text, cx.swf_version, false).value_or(conversion_nan()));
-}
-
-Result<Value> parse_int(Context&, Value, std::span<const Value> args) {
-    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
-    const uint32_t radix = args.size() > 1 && args[1].is_numeric() ? static_cast<uint32_t>(args[1].numeric()) : 0;
-    return Value::number(string_to_int(args[0].as_string().as_wstr(), radix, false));
-}
-
-Result<Value> is_nan(Context&, Value, std::span<const Value> args) {
-    return Value::boolean(std::isnan(num(args, 0, std::nan(""))));
-}
-
-Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
-    return Value::boolean(std::isfinite(num(args, 0, std::nan(""))));
-}
-
 // A machine without a player has no display objects: a Sprite it constructs
 // has no timeline children to construct (the player binds the real one).
 Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { return Value::undefined(); }
 
 constexpr HostMethod kHosts[] = {
     {"flash.display::Sprite/private::constructChildren", &construct_no_children},
-    {"parseFloat", &parse_float},
-    {"parseInt", &parse_int},
-    {"isNaN", &is_nan},
-    {"isFinite", &is_finite},
     {"String/get length", &string_length},
-    {"trace", &trace},
     {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
     {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable_native},
@@ -329,6 +282,7 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
         hosts.insert(hosts.end(), globals::array_host_methods().begin(), globals::array_host_methods().end());
         hosts.insert(hosts.end(), globals::vector_host_methods().begin(), globals::vector_host_methods().end());
+        hosts.insert(hosts.end(), globals::toplevel_host_methods().begin(), globals::toplevel_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();

@@ -15,8 +15,8 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/run/object_calls.hpp"
-#include "core/avm2/vector_object.hpp"
 #include "core/avm2/tests/strings_arena.hpp"
+#include "core/avm2/vector_object.hpp"
 #include "core/common/string_context.hpp"
 
 using namespace pennon_core::avm2;
@@ -146,28 +146,25 @@ Value function_of(Avm2& m, uint32_t params) {
 }
 
 Multiname name_in(Avm2& m, const char* uri, const char* local) {
-    const Namespace ns =
-        Namespace::make_public(m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1(uri)),
-                               *uri ? ApiVersion::VM_INTERNAL : ApiVersion::AllVersions);
+    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1(uri)),
+                                                *uri ? ApiVersion::VM_INTERNAL : ApiVersion::AllVersions);
     return Multiname::plain(ns, m.cx.strings.intern_wstr(WStr::from_latin1(local)));
 }
 
-constexpr const char* kArrayMethods[] = {
-    "concat", "every",   "filter", "forEach", "indexOf", "join",   "lastIndexOf", "map",    "pop",      "push",
-    "reverse", "shift",  "slice",  "some",    "sort",    "sortOn", "splice",      "unshift", "insertAt", "removeAt"};
-constexpr const char* kVectorMethods[] = {"push",  "pop",    "shift",    "unshift",  "insertAt", "removeAt", "indexOf",
-                                          "lastIndexOf", "join", "toString", "concat", "reverse", "slice", "splice",
-                                          "sort",  "every",  "forEach",  "some",     "filter",   "map"};
+constexpr const char* kArrayMethods[] = {"concat", "every",  "filter", "forEach", "indexOf",  "join",    "lastIndexOf",
+                                         "map",    "pop",    "push",   "reverse", "shift",    "slice",   "some",
+                                         "sort",   "sortOn", "splice", "unshift", "insertAt", "removeAt"};
+constexpr const char* kVectorMethods[] = {
+    "push",   "pop",     "shift", "unshift", "insertAt", "removeAt", "indexOf", "lastIndexOf", "join",   "toString",
+    "concat", "reverse", "slice", "splice",  "sort",     "every",    "forEach", "some",        "filter", "map"};
 
 Value make_receiver(Avm2& m, Input& in) {
     const uint8_t kind = in.byte() % 6;
     if (kind < 2) {
         ArrayStorage s;
         for (int n = in.byte() % 24; n > 0; --n) {
-            if (in.byte() % 4 == 0)
-                (void)s.push_hole();
-            else
-                (void)s.push(value(m, in, 1));
+            if (in.byte() % 4 == 0) (void)s.push_hole();
+            else (void)s.push(value(m, in, 1));
         }
         // Sometimes a huge sparse length, or a far element.
         const uint8_t shape = in.byte() % 8;
@@ -178,8 +175,7 @@ Value make_receiver(Avm2& m, Input& in) {
         *array_data_mut(m.cx.mc(), a).array.borrow_mut() = std::move(s);
         return Value::object(a);
     }
-    const Class types[] = {m.cx.class_defs.int_, m.cx.class_defs.uint_, m.cx.class_defs.number,
-                           m.cx.class_defs.string};
+    const Class types[] = {m.cx.class_defs.int_, m.cx.class_defs.uint_, m.cx.class_defs.number, m.cx.class_defs.string};
     const Class t = kind == 5 ? Class() : types[kind - 2];
     auto cls = vector_application(m, m.cx.system_classes.get(SystemClass::Vector), t);
     if (!cls) return Value::undefined();
@@ -189,8 +185,7 @@ Value make_receiver(Avm2& m, Input& in) {
     if (!made) return Value::undefined();
     for (int n = in.byte() % 16; n > 0; --n) {
         const Value push_args[] = {value(m, in, 1)};
-        (void)call_property_value(m, *made, name_in(m, "http://adobe.com/AS3/2006/builtin", "push"), push_args,
-                                  false);
+        (void)call_property_value(m, *made, name_in(m, "http://adobe.com/AS3/2006/builtin", "push"), push_args, false);
     }
     return *made;
 }
@@ -231,8 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const uint8_t shape = in.byte();
             if (shape & 1) args.push_back(function_of(m, std::strcmp(method, "sort") == 0 ? 2 : 3));
             for (int n = (shape >> 1) % 5; n > 0; --n) args.push_back(value(m, in));
-            auto r = call_property_value(m, receiver, name_in(m, "http://adobe.com/AS3/2006/builtin", method), args,
-                                         false);
+            auto r =
+                call_property_value(m, receiver, name_in(m, "http://adobe.com/AS3/2006/builtin", method), args, false);
             if (!r) {
                 (void)describe_error(m, r.error());
             } else if (auto t = to_string_full(m, *r); !t) {
