@@ -6,7 +6,20 @@ public dynamic class Array {
     public static const RETURNINDEXEDARRAY:uint = 8;
     public static const NUMERIC:uint = 16;
     public static const length:int = 1;
-    public function Array(...args) {}
+    // One number is a length (RangeError #1005 unless it is a uint); anything
+    // else is the elements.
+    public function Array(...args) {
+        var n:uint = args.length;
+        if (n == 1 && args[0] is Number) {
+            var want:Number = args[0];
+            var length:uint = want;
+            if (length != want) Error.throwError(RangeError, 1005, want);
+            this.length = length;
+            return;
+        }
+        this.length = n;
+        for (var i:uint = 0; i < n; i++) this[i] = args[i];
+    }
     public native function get length():uint;
     public native function set length(n:uint):void;
     public native function concat(...args):Array;
@@ -26,7 +39,17 @@ public dynamic class Array {
     public native function sort(...args):*;
     public native function sortOn(names:* = void 0, options:* = 0, ...rest):*;
     public native function splice(...args):*;
-    public native function toLocaleString():String;
+    public function toLocaleString():String {
+        var a:Array = this;
+        var out:String = "";
+        var n:uint = a.length;
+        for (var i:uint = 0; i < n; i++) {
+            var v:* = a[i];
+            if (v !== undefined && v !== null) out += v.toLocaleString();
+            if (i + 1 < n) out += ",";
+        }
+        return out;
+    }
     public native function toString():String;
     public native function unshift(...args):uint;
     AS3 native function concat(...args):Array;

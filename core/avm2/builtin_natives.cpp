@@ -168,7 +168,6 @@ constexpr NativeMethod kNatives[] = {
     {266, "Array/sort"},
     {267, "Array/sortOn"},
     {268, "Array/splice"},
-    {269, "Array/toLocaleString"},
     {270, "Array/toString"},
     {271, "Array/unshift"},
     {272, "Array/http://adobe.com/AS3/2006/builtin::concat"},

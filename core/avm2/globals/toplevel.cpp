@@ -147,9 +147,7 @@ Result<Value> unescape(Context& cx, Value, std::span<const Value> args) {
     return text_value(cx, std::move(out));
 }
 
-Error uri_error(const char* function) {
-    return Error::make(ErrorClass::URIError, 1052, {WStr::from_latin1(function)});
-}
+Error uri_error(const char* function) { return Error::make(ErrorClass::URIError, 1052, {WStr::from_latin1(function)}); }
 
 Result<Value> encode(Context& cx, std::span<const Value> args, std::string_view keep, const char* function) {
     const WStr s = string_param(cx, args, 0, "undefined").as_wstr();

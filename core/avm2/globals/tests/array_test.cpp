@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,39 @@ TEST(ArrayNatives, CallbackWalks) {
         ASSERT_TRUE(host("forEach")(m.cx, a, std::span<const Value>(g)));
         EXPECT_EQ(g_calls.size(), 2u);
         EXPECT_EQ(text(m, a), "[1 2 1 1]");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The constructor (library code): one number is a length, else elements.
+TEST(ArrayNatives, ConstructorAndLocaleText) {
+    with_machine([](Avm2& m) {
+        auto cls = class_object_of(m, m.cx.class_defs.array);
+        ASSERT_TRUE(cls);
+        const Value array_class = Value::object(as_object(*cls));
+        auto build = [&](std::vector<Value> args) {
+            auto r = construct_value(m, array_class, args);
+            if (!r) {
+                // A thrown RangeError object: its errorID.
+                const Value e = error_to_value(m, r.error());
+                return "#" + text(m, *get_property_value(m, e, name_of(m, "errorID")));
+            }
+            return text(m, *r);
+        };
+        EXPECT_EQ(build({Value::integer(3)}), "[h h h]");
+        EXPECT_EQ(build({Value::integer(-1)}), "#1005");
+        EXPECT_EQ(build({Value::number(2.5)}), "#1005");
+        EXPECT_EQ(build({Value::number(std::nan(""))}), "#1005");
+        EXPECT_EQ(build({value_of(m, "'3'")}), "['3']");
+        EXPECT_EQ(build({Value::integer(1), Value::integer(2)}), "[1 2]");
+        EXPECT_EQ(build({}), "[]");
+        const Value a = make(m, "1 z h 2");
+        auto r = call_property_value(m, a, name_of(m, "toLocaleString"), {}, false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(text(m, *r), "'1,,,2'");
     });
 }
 
