@@ -206,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.stack_check = &guard;
         g_receiver = Value::undefined();
         m.now = &moving_clock;
-        m.max_duration = std::chrono::seconds(1);
+        // Five clock readings: a walk over a huge length ends after 50,000 steps.
+        m.max_duration = std::chrono::milliseconds(250);
         m.cx.swf_version = 9 + in.byte() % 8;
         m.begin_run();
         const Value receiver = make_receiver(m, in);
