@@ -14,6 +14,7 @@
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
+#include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/string.hpp"
 #include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/vector.hpp"
@@ -122,54 +123,6 @@ Result<Value> function_apply(Context& cx, Value self, std::span<const Value> arg
     return call_value(m, self, recv, list);
 }
 
-Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
-    if (!self.is_object() || args.empty()) return Value::undefined();
-    auto name = to_string_full(machine(cx), args[0]);
-    if (!name) return fail(std::move(name.error()));
-    const bool flag = args.size() < 2 || coerce_to_boolean(args[1]);
-    if (get_own_dynamic_property(self.as_object(), *name))
-        set_local_property_is_enumerable(cx.mc(), self.as_object(), *name, flag);
-    return Value::undefined();
-}
-
-Multiname public_name(Context& cx, AvmString s) {
-    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
-                            cx.strings.intern(s));
-}
-
-Result<Value> has_own_property_native(Context& cx, Value self, std::span<const Value> args) {
-    auto name = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    if (!name) return fail(std::move(name.error()));
-    if (!self.is_object()) return Value::boolean(false);
-    return Value::boolean(has_own_property(self.as_object(), public_name(cx, *name)));
-}
-
-Result<Value> property_is_enumerable_native(Context& cx, Value self, std::span<const Value> args) {
-    auto name = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    if (!name) return fail(std::move(name.error()));
-    if (!self.is_object()) return Value::boolean(false);
-    return Value::boolean(property_is_enumerable(self.as_object(), *name));
-}
-
-Result<Value> is_prototype_of(Context&, Value self, std::span<const Value> args) {
-    if (!self.is_object() || args.empty() || !args[0].is_object()) return Value::boolean(false);
-    for (auto o = args[0].as_object().ptr->proto; o; o = o->ptr->proto)
-        if (*o == self.as_object()) return Value::boolean(true);
-    return Value::boolean(false);
-}
-
-Result<Value> object_to_string(Context& cx, Value, std::span<const Value> args) {
-    const Value v = args.empty() ? Value::undefined() : args[0];
-    WString out = WString::from_utf8("[object ");
-    if (v.is_object()) {
-        out.push_str(dollar_removed_name(cx.mc(), v.as_object().ptr->instance_class->name.name).as_wstr());
-    } else {
-        out.push_utf8(v.is_null() ? "Null" : "Undefined");
-    }
-    out.push(']');
-    return Value::string(AvmString::make(cx.mc(), std::move(out)));
-}
-
 // Only debugger players, and players and movies after version 17, give
 // scripts stack traces.
 Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
@@ -238,11 +191,6 @@ Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { r
 constexpr HostMethod kHosts[] = {
     {"flash.display::Sprite/private::constructChildren", &construct_no_children},
     {"String/get length", &string_length},
-    {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
-    {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
-    {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable_native},
-    {"Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf", &is_prototype_of},
-    {"Object$/_toString", &object_to_string},
     {"Class/get prototype", &get_prototype},
     {"Function/get prototype", &get_prototype},
     {"Function/set prototype", &function_set_prototype},
@@ -283,6 +231,7 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), globals::array_host_methods().begin(), globals::array_host_methods().end());
         hosts.insert(hosts.end(), globals::vector_host_methods().begin(), globals::vector_host_methods().end());
         hosts.insert(hosts.end(), globals::toplevel_host_methods().begin(), globals::toplevel_host_methods().end());
+        hosts.insert(hosts.end(), globals::object_host_methods().begin(), globals::object_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();
@@ -299,7 +248,7 @@ NativeMethod object_initializer() noexcept { return &object_init; }
 
 NativeMethod object_prototype_to_string() noexcept {
     return [](Context& cx, Value self, std::span<const Value>) -> Result<Value> {
-        if (self.is_object() || self.is_nullish()) return object_to_string(cx, Value::undefined(), {&self, 1});
+        if (self.is_object() || self.is_nullish()) return globals::object_text(cx, self);
         const char* name = self.kind() == Value::Kind::Bool ? "[object Boolean]"
                            : self.is_string()               ? "[object String]"
                                                             : "[object Number]";
