@@ -26,7 +26,8 @@ Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args
 Result<Value> is_prototype_of(Context& cx, Value self, std::span<const Value> args) {
     const Value v = arg(args, 0);
     if (!self.is_object() || v.is_nullish()) return Value::boolean(false);
-    std::optional<Object> c = v.is_object() ? std::optional<Object>(v.as_object()) : primitive_prototype(machine(cx), v);
+    std::optional<Object> c =
+        v.is_object() ? std::optional<Object>(v.as_object()) : primitive_prototype(machine(cx), v);
     for (; c; c = c->ptr->proto)
         if (*c == self.as_object()) return Value::boolean(true);
     return Value::boolean(false);
