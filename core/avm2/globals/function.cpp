@@ -92,7 +92,8 @@ Result<Value> create_dummy_function(Context& cx, Value, std::span<const Value>) 
     d.unchecked = true;
     d.association = MethodData::Association::Free;
     const Method method = Method::make(cx.mc(), std::move(d));
-    return Value::object(as_object(function_from_method(cx, method, machine(cx).builtin_outer, std::nullopt, ClassObject())));
+    return Value::object(
+        as_object(function_from_method(cx, method, machine(cx).builtin_outer, std::nullopt, ClassObject())));
 }
 
 Result<Value> function_call(Context& cx, Value self, std::span<const Value> args) {

@@ -43,9 +43,10 @@ Avm2& machine(Context& cx) { return *cx.machine; }
 // Object's instance initialiser does nothing.
 Result<Value> object_init(Context&, Value, std::span<const Value>) { return Value::undefined(); }
 
-// Object(x): objects pass, anything else becomes a new object.
+// Object(x) and new Object(x): x itself unless undefined or null (a
+// primitive stays a primitive), else a new object.
 Result<Value> object_call(Context& cx, Value, std::span<const Value> args) {
-    if (!args.empty() && args[0].is_object()) return args[0];
+    if (!args.empty() && !args[0].is_nullish()) return args[0];
     return Value::object(new_object(cx, cx.object_class_object));
 }
 
@@ -102,7 +103,7 @@ constexpr HostMethod kHosts[] = {
 const NativeTables& run_native_tables() {
     static const NativeTables tables = [] {
         std::vector<HostClass> classes(builtin_host_classes().begin(), builtin_host_classes().end());
-        classes.push_back({builtin::class_index::Object, {nullptr, &object_call, nullptr}});
+        classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
         classes.push_back({builtin::class_index::Function,
                            {nullptr, globals::function_call_handler(), globals::function_call_handler()}});
         classes.push_back({builtin::class_index::Error, {nullptr, globals::error_call_handler(), nullptr}});

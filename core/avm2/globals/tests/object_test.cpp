@@ -68,4 +68,23 @@ TEST(ObjectNatives, PrototypeTestOwnPropertiesAndTexts) {
     });
 }
 
+// new Object(x) gives x itself unless it is undefined or null.
+TEST(ObjectNatives, ConstructorKeepsValues) {
+    with_machine([](Avm2& m) {
+        const Value object_class = Value::object(as_object(m.cx.object_class_object));
+        const Value five = Value::integer(5);
+        auto r = construct_value(m, object_class, std::span<const Value>(&five, 1));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->debug(), "Integer(5)");
+        const Value null = Value::null();
+        r = construct_value(m, object_class, std::span<const Value>(&null, 1));
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->is_object());
+        EXPECT_EQ(r->as_object().kind, ObjectKind::ScriptObject);
+        r = call_value(m, object_class, Value::null(), std::span<const Value>(&five, 1));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->debug(), "Integer(5)");
+    });
+}
+
 }  // namespace
