@@ -210,6 +210,17 @@ TEST(VectorCall, ConvertsAndRefuses) {
         r = call_handler(m.cx, vint, std::span<const Value>(claim));
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().code(), 1502u);
+        // The same for a plain object {length: 0x7fffffff}.
+        m.begin_run();
+        const Object plain = new_object(m.cx, m.cx.object_class_object);
+        const Namespace pub = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+        ASSERT_TRUE(set_property_value(m, Value::object(plain),
+                                       Multiname::plain(pub, m.cx.strings.intern_wstr(WStr::from_latin1("length"))),
+                                       Value::integer(0x7fffffff)));
+        const Value object_claim[] = {Value::object(plain)};
+        r = call_handler(m.cx, vint, std::span<const Value>(object_claim));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), 1502u);
     });
 }
 
