@@ -1,5 +1,6 @@
-// Host functions of String, Array and Vector methods. Each method is bound
-// under both its public name (dynamic calls) and its AS3 name (typed calls).
+// Host functions of String's split and toString, Boolean's methods and
+// Dictionary's initialiser. String methods are bound under both their public
+// name (dynamic calls) and their AS3 name (typed calls).
 #include "core/avm2/run/natives_library.hpp"
 
 #include <algorithm>

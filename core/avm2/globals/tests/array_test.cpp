@@ -282,4 +282,35 @@ TEST(ArrayNatives, ConstructorAndLocaleText) {
     });
 }
 
+// The prototype's functions make their receiver an Array and call the AS3
+// method; they are not enumerable.
+TEST(ArrayNatives, PrototypeFunctions) {
+    with_machine([](Avm2& m) {
+        auto cls = class_object_of(m, m.cx.class_defs.array);
+        ASSERT_TRUE(cls);
+        const Value proto = Value::object(*(*cls)->prototype);
+        auto join = get_property_value(m, proto, name_of(m, "join"));
+        ASSERT_TRUE(join);
+        ASSERT_TRUE(join->is_object());
+        const Value dash = value_of(m, "'-'");
+        auto r = call_value(m, *join, make(m, "1 h 3"), std::span<const Value>(&dash, 1));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(text(m, *r), "'1--3'");
+        auto push = get_property_value(m, proto, name_of(m, "push"));
+        ASSERT_TRUE(push);
+        const Value a = make(m, "1");
+        const Value two[] = {Value::integer(2), Value::integer(3)};
+        r = call_value(m, *push, a, std::span<const Value>(two));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(text(m, *r), "3");
+        EXPECT_EQ(text(m, a), "[1 2 3]");
+        r = call_value(m, *join, Value::object(new_object(m.cx, m.cx.object_class_object)), {});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(text(m, *get_property_value(m, error_to_value(m, r.error()), name_of(m, "errorID"))), "1034");
+        for (const char* name : {"join", "push", "toString", "sortOn"})
+            EXPECT_FALSE(property_is_enumerable(proto.as_object(), AvmString::make(m.cx.mc(), WStr::from_latin1(name))))
+                << name;
+    });
+}
+
 }  // namespace
