@@ -1,6 +1,6 @@
-// Fixed-length vectors (flash.Vector in the movie): filled, copied, blitted,
-// sorted, mapped and joined, of ints, Numbers and Strings. node runs the JavaScript build for the
-// expected text.
+// Fixed-length vectors (flash.Vector in the movie) of ints, Numbers and
+// Strings: filled, copied, blitted, sorted, mapped and joined. node runs the
+// JavaScript build for the expected text.
 import haxe.ds.Vector;
 
 class Vectors {
