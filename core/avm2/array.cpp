@@ -1,9 +1,43 @@
 #include "core/avm2/array.hpp"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
 namespace pennon_core::avm2 {
+
+namespace {
+
+Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+
+// Runs a growing change; an allocation the system refuses becomes #1000.
+template <class F>
+Result<void> guarded(F&& f) {
+    try {
+        f();
+        return {};
+    } catch (const std::bad_alloc&) {
+        return fail(out_of_memory());
+    } catch (const std::length_error&) {
+        return fail(out_of_memory());
+    }
+}
+
+// The entries of a map moved by `delta` (entries below `from` stay).
+std::map<uint64_t, Value> rekeyed(const std::map<uint64_t, Value>& map, uint64_t from, int64_t delta) {
+    std::map<uint64_t, Value> out;
+    for (const auto& [k, v] : map) out.emplace_hint(out.end(), k >= from ? k + delta : k, v);
+    return out;
+}
+
+}  // namespace
+
+ArrayStorage ArrayStorage::from_values(std::span<const Value> values) {
+    ArrayStorage out;
+    out.dense_.assign(values.begin(), values.end());
+    out.occupied_ = values.size();
+    return out;
+}
 
 ArrayStorage ArrayStorage::dense_of(std::vector<std::optional<Value>> slots) noexcept {
     ArrayStorage out;
@@ -33,69 +67,258 @@ std::optional<uint64_t> ArrayStorage::next_present(uint64_t i) const noexcept {
     return std::nullopt;
 }
 
+std::optional<uint64_t> ArrayStorage::prev_present(uint64_t i) const noexcept {
+    if (sparse_) {
+        auto it = map_.upper_bound(i);
+        if (it == map_.begin()) return std::nullopt;
+        return std::prev(it)->first;
+    }
+    for (uint64_t k = std::min<uint64_t>(i + 1, dense_.size()); k-- > 0;)
+        if (dense_[k]) return k;
+    return std::nullopt;
+}
+
+// The map is built aside, so a refused allocation leaves the storage dense.
+void ArrayStorage::make_sparse(uint64_t length) {
+    std::map<uint64_t, Value> map;
+    for (uint64_t k = 0; k < dense_.size(); ++k)
+        if (dense_[k]) map.emplace_hint(map.end(), k, *dense_[k]);
+    map_ = std::move(map);
+    dense_ = {};
+    occupied_ = 0;
+    sparse_ = true;
+    length_ = length;
+}
+
+void ArrayStorage::make_empty_dense() noexcept {
+    map_.clear();
+    length_ = 0;
+    sparse_ = false;
+    dense_ = {};
+    occupied_ = 0;
+}
+
 Result<void> ArrayStorage::set(uint64_t i, Value v) {
-    const auto out_of_memory = [] { return fail(Error::make(ErrorClass::Error, 1000, {})); };
-    try {
+    return guarded([&] {
         if (sparse_) {
             map_.insert_or_assign(i, v);
             if (i >= length_) length_ = i + 1;
-            return {};
+            return;
         }
         if (i < dense_.size()) {
             if (!dense_[i]) ++occupied_;
             dense_[i] = v;
-            return {};
+            return;
         }
-        const uint64_t n = i + 1;
-        if (n > MAX_DENSE || (n > 32 && occupied_ < n / 4)) {
-            std::map<uint64_t, Value> map;
-            for (uint64_t k = 0; k < dense_.size(); ++k)
-                if (dense_[k]) map.emplace_hint(map.end(), k, *dense_[k]);
-            map.insert_or_assign(i, v);
-            map_ = std::move(map);
-            dense_ = {};
-            sparse_ = true;
-            length_ = n;
-            return {};
+        if (should_be_sparse(i + 1, occupied_)) {
+            make_sparse(i + 1);
+            map_.insert_or_assign(i, v);
+            return;
         }
-        dense_.resize(n);
+        dense_.resize(i + 1);
         dense_[i] = v;
         ++occupied_;
-        return {};
-    } catch (const std::bad_alloc&) {
-        return out_of_memory();
-    } catch (const std::length_error&) {
-        return out_of_memory();
-    }
+    });
 }
 
 Result<void> ArrayStorage::set_length(uint64_t n) {
     if (sparse_) {
-        map_.erase(map_.lower_bound(n), map_.end());
-        length_ = n;
+        if (length_ >= n) {
+            map_.erase(map_.lower_bound(n), map_.end());
+            length_ = n;
+            if (n == 0) make_empty_dense();
+        } else {
+            length_ = n;
+        }
         return {};
     }
-    if (n <= dense_.size()) {
-        for (uint64_t k = n; k < dense_.size(); ++k) occupied_ -= dense_[k].has_value();
+    const uint64_t slots = dense_.size();
+    uint64_t occupied = occupied_;
+    if (n <= slots) {
+        // Counts whichever part is smaller: the kept slots or the dropped.
+        if (slots - n > slots / 2) {
+            occupied = 0;
+            for (uint64_t k = 0; k < n; ++k) occupied += dense_[k].has_value();
+        } else {
+            for (uint64_t k = n; k < slots && occupied > 0; ++k) occupied -= dense_[k].has_value();
+        }
+    }
+    if (should_be_sparse(n, occupied)) {
+        return guarded([&] {
+            make_sparse(n);
+            map_.erase(map_.lower_bound(n), map_.end());
+        });
+    }
+    return guarded([&] {
         dense_.resize(n);
+        occupied_ = occupied;
+    });
+}
+
+Result<void> ArrayStorage::push(Value v) {
+    return guarded([&] {
+        if (sparse_) {
+            map_.emplace_hint(map_.end(), length_, v);
+            ++length_;
+            return;
+        }
+        dense_.emplace_back(v);
+        ++occupied_;
+    });
+}
+
+Result<void> ArrayStorage::push_hole() {
+    if (sparse_) {
+        ++length_;
         return {};
     }
-    if (n > MAX_DENSE || (n > 32 && occupied_ < n / 4)) {
+    if (should_be_sparse(dense_.size() + 1, occupied_)) {
+        return guarded([&] { make_sparse(dense_.size() + 1); });
+    }
+    return guarded([&] { dense_.emplace_back(); });
+}
+
+Result<void> ArrayStorage::push_holes(uint64_t count) {
+    if (count == 0) return {};
+    if (sparse_) {
+        length_ += count;
+        return {};
+    }
+    // The occupied count stays, so once the rule says sparse it keeps saying
+    // so: asking it at the final length is asking it at every step.
+    const uint64_t n = dense_.size() + count;
+    if (should_be_sparse(n, occupied_)) return guarded([&] { make_sparse(n); });
+    return guarded([&] { dense_.resize(n); });
+}
+
+Result<void> ArrayStorage::unshift(Value v) {
+    return guarded([&] {
+        if (sparse_) {
+            auto map = rekeyed(map_, 0, 1);
+            map.emplace_hint(map.begin(), 0, v);
+            map_ = std::move(map);
+            ++length_;
+            return;
+        }
+        dense_.insert(dense_.begin(), v);
+        ++occupied_;
+    });
+}
+
+Result<ArrayStorage> ArrayStorage::splice(uint64_t start, uint64_t count, std::span<const Value> items) {
+    const uint64_t length = this->length();
+    if (start > length) start = length;
+    const uint64_t taken = std::min(count, length - start);
+    ArrayStorage out;
+    auto r = guarded([&] {
+        if (!sparse_) {
+            const auto first = dense_.begin() + static_cast<ptrdiff_t>(start);
+            const auto last = first + static_cast<ptrdiff_t>(taken);
+            std::vector<std::optional<Value>> run(first, last);
+            std::vector<std::optional<Value>> next;
+            next.reserve(dense_.size() - taken + items.size());
+            next.insert(next.end(), dense_.begin(), first);
+            next.insert(next.end(), items.begin(), items.end());
+            next.insert(next.end(), last, dense_.end());
+            out = dense_of(std::move(run));
+            dense_ = std::move(next);
+            occupied_ = occupied_ + items.size() - out.occupied_;
+            return;
+        }
+        std::map<uint64_t, Value> kept, run;
+        for (const auto& [k, v] : map_) {
+            if (k < start) kept.emplace_hint(kept.end(), k, v);
+            else if (k < start + taken) run.emplace_hint(run.end(), k - start, v);
+            else kept.emplace_hint(kept.end(), k - taken + items.size(), v);
+        }
+        for (uint64_t j = 0; j < items.size(); ++j) kept.insert_or_assign(start + j, items[j]);
+        out.sparse_ = true;
+        out.map_ = std::move(run);
+        out.length_ = taken;
+        map_ = std::move(kept);
+        length_ = length + items.size() - taken;
+    });
+    if (!r) return fail(std::move(r.error()));
+    return out;
+}
+
+void ArrayStorage::delete_index(uint64_t i) {
+    if (sparse_) {
+        map_.erase(i);
+        if (map_.empty() && length_ == 0) make_empty_dense();
+        return;
+    }
+    if (i >= dense_.size() || !dense_[i]) return;
+    dense_[i].reset();
+    --occupied_;
+    apply_rule();
+}
+
+std::optional<Value> ArrayStorage::pop() {
+    if (sparse_) {
+        if (!map_.empty()) {
+            auto last = std::prev(map_.end());
+            const Value v = last->second;
+            map_.erase(last);
+            --length_;
+            return v;
+        }
+        if (length_ > 0) --length_;
+        if (length_ == 0) make_empty_dense();
+        return std::nullopt;
+    }
+    for (uint64_t k = dense_.size(); k-- > 0;) {
+        if (!dense_[k]) continue;
+        const Value v = *dense_[k];
+        dense_.erase(dense_.begin() + static_cast<ptrdiff_t>(k));
+        --occupied_;
+        apply_rule();
+        return v;
+    }
+    if (!dense_.empty()) dense_.pop_back();
+    return std::nullopt;
+}
+
+std::optional<Value> ArrayStorage::shift() {
+    if (sparse_) {
+        std::optional<Value> out;
+        if (auto it = map_.find(0); it != map_.end()) {
+            out = it->second;
+            map_.erase(it);
+        }
         std::map<uint64_t, Value> map;
-        for (uint64_t k = 0; k < dense_.size(); ++k)
-            if (dense_[k]) map.emplace_hint(map.end(), k, *dense_[k]);
+        for (const auto& [k, v] : map_) map.emplace_hint(map.end(), k - 1, v);
         map_ = std::move(map);
-        dense_ = {};
-        sparse_ = true;
-        length_ = n;
-        return {};
+        if (length_ > 0) --length_;
+        if (map_.empty() && length_ == 0) make_empty_dense();
+        return out;
     }
-    try {
-        dense_.resize(n);
-    } catch (const std::bad_alloc&) {
-        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    if (dense_.empty()) return std::nullopt;
+    const std::optional<Value> out = dense_.front();
+    dense_.erase(dense_.begin());
+    if (out) --occupied_;
+    apply_rule();
+    return out;
+}
+
+std::optional<Value> ArrayStorage::remove(uint64_t i) {
+    if (sparse_) {
+        std::optional<Value> out;
+        if (auto it = map_.find(i); it != map_.end()) {
+            out = it->second;
+            map_.erase(it);
+        }
+        map_ = rekeyed(map_, i, -1);
+        if (length_ > 0) --length_;
+        if (map_.empty() && length_ == 0) make_empty_dense();
+        return out;
     }
-    return {};
+    if (i >= dense_.size()) return std::nullopt;
+    const std::optional<Value> out = dense_[i];
+    dense_.erase(dense_.begin() + static_cast<ptrdiff_t>(i));
+    if (out) --occupied_;
+    apply_rule();
+    return out;
 }
 
 std::optional<uint32_t> array_index_of(pennon_wstr::WStr name) noexcept {

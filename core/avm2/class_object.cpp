@@ -120,6 +120,8 @@ FunctionObject function_from_method(Context& cx, Method m, const ScopeChain& sco
     w.scope = scope;
     w.bound_superclass_object = superclass;
     w.prototype = proto;
+    static uint32_t made = 0;
+    w.number = ++made;
     set_prototype_constructor(cx, proto, as_object(f));
     return f;
 }

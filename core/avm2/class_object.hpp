@@ -45,6 +45,8 @@ struct FunctionObjectData : ScriptObjectData {
     ScopeChain scope;
     ClassObject bound_superclass_object;
     std::optional<Object> prototype;
+    // Shown in the object's text; counts the functions made.
+    uint32_t number = 0;
 
     void trace(pennon_gc::Tracer& t) const {
         ScriptObjectData::trace(t);

@@ -10,6 +10,7 @@
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "wstr/format.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -169,6 +170,13 @@ Result<void> script_set_property_local(Context& cx, Object o, const Multiname& n
 }
 
 bool delete_property_local(Mutation& mc, Object o, const Multiname& name) {
+    if (o.kind == ObjectKind::ArrayObject)
+        if (auto i = array_index_name(name)) {
+            array_data_mut(mc, o).array.borrow_mut()->delete_index(*i);
+            return true;
+        }
+    // Vector elements stay; the answer is still true.
+    if (o.kind == ObjectKind::VectorObject) return true;
     if (!is_plain_public(name)) return false;
     o.ptr.write(mc).values.borrow_mut()->remove(DynamicKey::of_name(name.name));
     return true;
@@ -213,6 +221,13 @@ void set_local_property_is_enumerable(Mutation& mc, Object o, AvmString name, bo
 }
 
 bool property_is_enumerable(Object o, AvmString name) {
+    if (o.kind == ObjectKind::NamespaceObject) {
+        const WStr n = name.as_wstr();
+        return n == WStr::from_latin1("prefix") || n == WStr::from_latin1("uri");
+    }
+    // Every position below the length counts, holes too.
+    if (o.kind == ObjectKind::ArrayObject)
+        if (auto i = array_index_of(name.as_wstr()); i && *i < array_data(o).array.borrow()->length()) return true;
     const auto found = o.ptr->values.borrow()->get(DynamicKey::of_name(name));
     return found && found->enumerable;
 }

@@ -21,5 +21,15 @@ internal final dynamic class Vector$uint {
     AS3 native function sort(compareFunction:* = void 0):*;
     AS3 native function splice(start:Number, deleteCount:Number, ...items):*;
     AS3 native function toString():String;
+    AS3 native function every(callback:Function, thisObject:Object = null):Boolean;
+    AS3 native function forEach(callback:Function, thisObject:Object = null):void;
+    AS3 function some(callback:Function, thisObject:Object = null):Boolean {
+        return this._some(callback, thisObject);
+    }
+    private native function _some(callback:Function, thisObject:Object):Boolean;
+    AS3 native function filter(callback:Function, thisObject:Object = null):*;
+    AS3 native function map(callback:Function, thisObject:Object = null):*;
+    AS3 native function insertAt(index:int, element:uint):void;
+    AS3 native function removeAt(index:uint):uint;
 }
 }

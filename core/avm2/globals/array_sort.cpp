@@ -21,22 +21,6 @@ namespace {
 
 Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
 
-// TypeError #1034 naming the value and the class it failed to become.
-Error coercion_error(Avm2& m, Value v, const char* to) {
-    WString what;
-    if (v.is_string()) {
-        what.push('"');
-        what.push_str(v.as_string().as_wstr());
-        what.push('"');
-    } else if (v.is_object()) {
-        what.push_str(v.as_object().ptr->instance_class->name.to_qualified_name(m.cx.mc()).as_wstr());
-        what.push_utf8("@00000000000");
-    } else {
-        what.push_str(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}).as_wstr());
-    }
-    return Error::make(ErrorClass::TypeError, 1034, {what.as_wstr(), WStr::from_latin1(to)});
-}
-
 bool is_function(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::FunctionObject; }
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 bool is_vector(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::VectorObject; }
@@ -243,6 +227,22 @@ Result<int8_t> compare_fields(Avm2& m, Value a, Value b, uint32_t options) {
 }
 
 }  // namespace
+
+// TypeError #1034 naming the value and the class it failed to become.
+Error coercion_error(Avm2& m, Value v, const char* to) {
+    WString what;
+    if (v.is_string()) {
+        what.push('"');
+        what.push_str(v.as_string().as_wstr());
+        what.push('"');
+    } else if (v.is_object()) {
+        what.push_str(v.as_object().ptr->instance_class->name.to_qualified_name(m.cx.mc()).as_wstr());
+        what.push_utf8("@00000000000");
+    } else {
+        what.push_str(coerce_to_string(v, ConvertContext{m.cx.strings, m.cx.swf_version}).as_wstr());
+    }
+    return Error::make(ErrorClass::TypeError, 1034, {what.as_wstr(), WStr::from_latin1(to)});
+}
 
 Result<SortArgs> parse_sort_args(Avm2& m, std::span<const Value> args) {
     SortArgs out;

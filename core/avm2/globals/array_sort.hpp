@@ -27,6 +27,9 @@ struct SortArgs {
     uint32_t options = 0;
 };
 
+// TypeError #1034 naming the value and the class it failed to become.
+Error coercion_error(Avm2& m, Value v, const char* to);
+
 Result<SortArgs> parse_sort_args(Avm2& m, std::span<const Value> args);
 
 // The array's elements 0 .. length - 1 with holes read from the prototype

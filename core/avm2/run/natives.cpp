@@ -11,9 +11,15 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/date_object.hpp"
+#include "core/avm2/globals/array.hpp"
+#include "core/avm2/globals/error.hpp"
+#include "core/avm2/globals/function.hpp"
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
+#include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/globals/toplevel.hpp"
+#include "core/avm2/globals/vector.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
 #include "core/avm2/run/byte_array_object_natives.hpp"
@@ -34,175 +40,14 @@ namespace {
 
 Avm2& machine(Context& cx) { return *cx.machine; }
 
-Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
-    Avm2& m = machine(cx);
-    WString line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i) line.push(' ');
-        auto s = to_string_full(m, args[i]);
-        if (!s) return fail(std::move(s.error()));
-        line.push_str(s->as_wstr());
-    }
-    if (m.trace_sink) {
-        const std::string utf8 = pennon_wstr::WStrToUtf8(line.as_wstr()).to_utf8_lossy().into_string();
-        m.trace_sink->line(utf8);
-    }
-    return Value::undefined();
-}
-
 // Object's instance initialiser does nothing.
 Result<Value> object_init(Context&, Value, std::span<const Value>) { return Value::undefined(); }
 
-// Object(x): objects pass, anything else becomes a new object.
+// Object(x) and new Object(x): x itself unless undefined or null (a
+// primitive stays a primitive), else a new object.
 Result<Value> object_call(Context& cx, Value, std::span<const Value> args) {
-    if (!args.empty() && args[0].is_object()) return args[0];
+    if (!args.empty() && !args[0].is_nullish()) return args[0];
     return Value::object(new_object(cx, cx.object_class_object));
-}
-
-Result<Value> function_call(Context& cx, Value, std::span<const Value>) {
-    // Function() and new Function() give an empty function.
-    (void)cx;
-    return fail(Error::make(ErrorClass::EvalError, 1066, {}));
-}
-
-Result<Value> error_call(Context& cx, Value self, std::span<const Value> args) {
-    return construct_value(machine(cx), self, args);
-}
-
-std::optional<Object> prototype_of(Value self) {
-    if (!self.is_object()) return std::nullopt;
-    const Object o = self.as_object();
-    if (o.kind == ObjectKind::ClassObject) return static_cast<const ClassObjectData*>(o.ptr.get())->prototype;
-    if (o.kind == ObjectKind::FunctionObject) return static_cast<const FunctionObjectData*>(o.ptr.get())->prototype;
-    return std::nullopt;
-}
-
-Result<Value> get_prototype(Context&, Value self, std::span<const Value>) {
-    const auto p = prototype_of(self);
-    return p ? Value::object(*p) : Value::null();
-}
-
-Result<Value> function_set_prototype(Context& cx, Value self, std::span<const Value> args) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::FunctionObject) return Value::undefined();
-    auto& w = static_cast<FunctionObjectData&>(self.as_object().ptr.write(cx.mc()));
-    if (!args.empty() && args[0].is_object()) {
-        w.prototype = args[0].as_object();
-    } else {
-        w.prototype.reset();
-    }
-    return Value::undefined();
-}
-
-Result<Value> function_length(Context&, Value self, std::span<const Value>) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::FunctionObject) return Value::integer(0);
-    const auto* f = static_cast<const FunctionObjectData*>(self.as_object().ptr.get());
-    return Value::integer(static_cast<int32_t>(f->method->params.size()));
-}
-
-Result<Value> function_call_method(Context& cx, Value self, std::span<const Value> args) {
-    const Value recv = args.empty() ? Value::null() : args[0];
-    return call_value(machine(cx), self, recv, args.empty() ? args : args.subspan(1));
-}
-
-Result<Value> function_apply(Context& cx, Value self, std::span<const Value> args) {
-    Avm2& m = machine(cx);
-    const Value recv = args.empty() ? Value::null() : args[0];
-    const Value list_value = args.size() > 1 ? args[1] : Value::undefined();
-    std::vector<Value> list;
-    if (!list_value.is_nullish()) {
-        if (!list_value.is_object() || list_value.as_object().kind != ObjectKind::ArrayObject)
-            return fail(type_error(1116, {}));
-        const Object a = list_value.as_object();
-        const uint64_t n = array_data(a).array.borrow()->length();
-        // The arguments go on the value stack: a list longer than its free
-        // room overflows it before anything is copied (a sparse array's
-        // length may be 2^32 - 1).
-        if (n > m.stack.capacity() - m.stack.length()) return fail(m.stack.value_stack_overflow());
-        list.reserve(n);
-        const Namespace pub = Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions);
-        for (uint32_t i = 0; i < n; ++i) {
-            if (auto v = array_get_index_property(a, i)) {
-                list.push_back(*v);
-                continue;
-            }
-            // A hole reads through the prototype chain.
-            const auto name = cx.strings.intern_wstr(WString::from_utf8(std::to_string(i)));
-            auto v = get_property_value(m, list_value, Multiname::plain(pub, name));
-            if (!v) return fail(std::move(v.error()));
-            list.push_back(*v);
-        }
-    }
-    return call_value(m, self, recv, list);
-}
-
-Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
-    if (!self.is_object() || args.empty()) return Value::undefined();
-    auto name = to_string_full(machine(cx), args[0]);
-    if (!name) return fail(std::move(name.error()));
-    const bool flag = args.size() < 2 || coerce_to_boolean(args[1]);
-    if (get_own_dynamic_property(self.as_object(), *name))
-        set_local_property_is_enumerable(cx.mc(), self.as_object(), *name, flag);
-    return Value::undefined();
-}
-
-Multiname public_name(Context& cx, AvmString s) {
-    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
-                            cx.strings.intern(s));
-}
-
-Result<Value> has_own_property_native(Context& cx, Value self, std::span<const Value> args) {
-    auto name = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    if (!name) return fail(std::move(name.error()));
-    if (!self.is_object()) return Value::boolean(false);
-    return Value::boolean(has_own_property(self.as_object(), public_name(cx, *name)));
-}
-
-Result<Value> property_is_enumerable_native(Context& cx, Value self, std::span<const Value> args) {
-    auto name = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    if (!name) return fail(std::move(name.error()));
-    if (!self.is_object()) return Value::boolean(false);
-    return Value::boolean(property_is_enumerable(self.as_object(), *name));
-}
-
-Result<Value> is_prototype_of(Context&, Value self, std::span<const Value> args) {
-    if (!self.is_object() || args.empty() || !args[0].is_object()) return Value::boolean(false);
-    for (auto o = args[0].as_object().ptr->proto; o; o = o->ptr->proto)
-        if (*o == self.as_object()) return Value::boolean(true);
-    return Value::boolean(false);
-}
-
-Result<Value> object_to_string(Context& cx, Value, std::span<const Value> args) {
-    const Value v = args.empty() ? Value::undefined() : args[0];
-    WString out = WString::from_utf8("[object ");
-    if (v.is_object()) {
-        out.push_str(dollar_removed_name(cx.mc(), v.as_object().ptr->instance_class->name.name).as_wstr());
-    } else {
-        out.push_utf8(v.is_null() ? "Null" : "Undefined");
-    }
-    out.push(']');
-    return Value::string(AvmString::make(cx.mc(), std::move(out)));
-}
-
-// Only debugger players, and players and movies after version 17, give
-// scripts stack traces.
-Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
-    const bool available = cx.debugger_player || (cx.player_version > 17 && cx.swf_version > 17);
-    if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
-    auto text = to_string_full(machine(cx), self);
-    if (!text) return fail(std::move(text.error()));
-    WString out = WString::from_wstr(text->as_wstr());
-    const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
-    out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
-    return Value::string(AvmString::make(cx.mc(), std::move(out)));
-}
-
-Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args) {
-    const int32_t code = args.empty() || !args[0].is_numeric() ? 0 : static_cast<int32_t>(args[0].numeric());
-    // The template as it stands: throwError fills its placeholders.
-    std::string t = "Error #" + std::to_string(code);
-    if (code >= 0)
-        if (const auto raw = raw_error_message(static_cast<uint32_t>(code))) t += ": " + std::string(*raw);
-    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(t)));
 }
 
 // The primitive classes convert when called or constructed.
@@ -239,52 +84,9 @@ Result<Value> boolean_call(Context&, Value, std::span<const Value> args) {
     return Value::boolean(!args.empty() && coerce_to_boolean(args[0]));
 }
 
-Result<Value> array_length(Context&, Value self, std::span<const Value>) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
-    const uint64_t n = array_data(self.as_object()).array.borrow()->length();
-    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
-}
-
-Result<Value> array_push(Context& cx, Value self, std::span<const Value> args) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::ArrayObject) return Value::integer(0);
-    auto& data = array_data_mut(cx.mc(), self.as_object());
-    auto storage = data.array.borrow_mut();
-    for (const Value& v : args)
-        if (auto r = storage->set(storage->length(), v); !r) return fail(std::move(r.error()));
-    const uint64_t n = storage->length();
-    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
-}
-
 Result<Value> string_length(Context&, Value self, std::span<const Value>) {
     if (!self.is_string()) return Value::integer(0);
     return Value::integer(static_cast<int32_t>(self.as_string().len()));
-}
-
-// Math: arguments arrive as numbers (typed parameters, or proven by the
-// optimiser for direct calls).
-double num(std::span<const Value> args, size_t i, double missing) {
-    return i < args.size() && args[i].is_numeric() ? args[i].numeric() : missing;
-}
-
-Result<Value> parse_float(Context& cx, Value, std::span<const Value> args) {
-    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
-    WStr text = args[0].as_string().as_wstr();
-    skip_spaces(text);
-    return Value::number(string_to_f64(text, cx.swf_version, false).value_or(conversion_nan()));
-}
-
-Result<Value> parse_int(Context&, Value, std::span<const Value> args) {
-    if (args.empty() || !args[0].is_string()) return Value::number(std::nan(""));
-    const uint32_t radix = args.size() > 1 && args[1].is_numeric() ? static_cast<uint32_t>(args[1].numeric()) : 0;
-    return Value::number(string_to_int(args[0].as_string().as_wstr(), radix, false));
-}
-
-Result<Value> is_nan(Context&, Value, std::span<const Value> args) {
-    return Value::boolean(std::isnan(num(args, 0, std::nan(""))));
-}
-
-Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
-    return Value::boolean(std::isfinite(num(args, 0, std::nan(""))));
 }
 
 // A machine without a player has no display objects: a Sprite it constructs
@@ -293,28 +95,7 @@ Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { r
 
 constexpr HostMethod kHosts[] = {
     {"flash.display::Sprite/private::constructChildren", &construct_no_children},
-    {"parseFloat", &parse_float},
-    {"parseInt", &parse_int},
-    {"isNaN", &is_nan},
-    {"isFinite", &is_finite},
     {"String/get length", &string_length},
-    {"Array/get length", &array_length},
-    {"Array/push", &array_push},
-    {"Array/http://adobe.com/AS3/2006/builtin::push", &array_push},
-    {"trace", &trace},
-    {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
-    {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property_native},
-    {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable_native},
-    {"Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf", &is_prototype_of},
-    {"Object$/_toString", &object_to_string},
-    {"Class/get prototype", &get_prototype},
-    {"Function/get prototype", &get_prototype},
-    {"Function/set prototype", &function_set_prototype},
-    {"Function/get length", &function_length},
-    {"Function/call", &function_call_method},
-    {"Function/apply", &function_apply},
-    {"Error/getStackTrace", &error_stack_trace},
-    {"Error$/getErrorMessage", &error_message_text},
 };
 
 }  // namespace
@@ -322,9 +103,10 @@ constexpr HostMethod kHosts[] = {
 const NativeTables& run_native_tables() {
     static const NativeTables tables = [] {
         std::vector<HostClass> classes(builtin_host_classes().begin(), builtin_host_classes().end());
-        classes.push_back({builtin::class_index::Object, {nullptr, &object_call, nullptr}});
-        classes.push_back({builtin::class_index::Function, {nullptr, &function_call, nullptr}});
-        classes.push_back({builtin::class_index::Error, {nullptr, &error_call, nullptr}});
+        classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
+        classes.push_back({builtin::class_index::Function,
+                           {nullptr, globals::function_call_handler(), globals::function_call_handler()}});
+        classes.push_back({builtin::class_index::Error, {nullptr, globals::error_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::String, {nullptr, &string_call, &string_call}});
         classes.push_back({builtin::class_index::Number, {nullptr, &number_call, &number_call}});
         classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
@@ -332,7 +114,7 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
         for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
                            builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
-            classes.push_back({v, {nullptr, vector_call_handler(), nullptr}});
+            classes.push_back({v, {nullptr, globals::vector_call_handler(), nullptr}});
         classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
         classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
@@ -344,6 +126,12 @@ const NativeTables& run_native_tables() {
             hosts.insert(hosts.end(), extra.begin(), extra.end());
         hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
         hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
+        hosts.insert(hosts.end(), globals::array_host_methods().begin(), globals::array_host_methods().end());
+        hosts.insert(hosts.end(), globals::vector_host_methods().begin(), globals::vector_host_methods().end());
+        hosts.insert(hosts.end(), globals::toplevel_host_methods().begin(), globals::toplevel_host_methods().end());
+        hosts.insert(hosts.end(), globals::object_host_methods().begin(), globals::object_host_methods().end());
+        hosts.insert(hosts.end(), globals::function_host_methods().begin(), globals::function_host_methods().end());
+        hosts.insert(hosts.end(), globals::error_host_methods().begin(), globals::error_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         const auto more = library_host_methods();
@@ -360,7 +148,7 @@ NativeMethod object_initializer() noexcept { return &object_init; }
 
 NativeMethod object_prototype_to_string() noexcept {
     return [](Context& cx, Value self, std::span<const Value>) -> Result<Value> {
-        if (self.is_object() || self.is_nullish()) return object_to_string(cx, Value::undefined(), {&self, 1});
+        if (self.is_object() || self.is_nullish()) return globals::object_text(cx, self);
         const char* name = self.kind() == Value::Kind::Bool ? "[object Boolean]"
                            : self.is_string()               ? "[object String]"
                                                             : "[object Number]";

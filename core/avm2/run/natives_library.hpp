@@ -1,5 +1,6 @@
 #pragma once
-// Host functions of the String, Array and Vector methods.
+// Host functions of String's split and toString, Boolean's methods and
+// Dictionary's initialiser (Array and Vector are in globals/).
 #include <span>
 
 #include "core/avm2/native_tables.hpp"
@@ -7,7 +8,5 @@
 namespace pennon_core::avm2 {
 
 std::span<const HostMethod> library_host_methods();
-// Vector.<T>(value): converts an array or another vector.
-NativeCallHandler vector_call_handler() noexcept;
 
 }  // namespace pennon_core::avm2

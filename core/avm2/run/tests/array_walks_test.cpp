@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -19,7 +20,7 @@ using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
 NativeMethod host(const char* name) {
-    for (const HostMethod& h : library_host_methods())
+    for (const HostMethod& h : globals::array_host_methods())
         if (h.name == name) return h.host;
     return nullptr;
 }
@@ -33,20 +34,28 @@ Value sparse_array(Avm2& m, uint64_t length) {
     return Value::object(a);
 }
 
-const char* kWalkers[] = {"Array/join",    "Array/slice",  "Array/indexOf", "Array/lastIndexOf",
-                          "Array/reverse", "Array/concat", "Array/sort",    "Array/splice"};
+// Natives whose buffers grow with the length.
+const char* kBuffered[] = {"Array/join", "Array/slice", "Array/sort", "Array/splice"};
+// Natives that read every position.
+const char* kWalkers[] = {"Array/join",        "Array/slice", "Array/indexOf",
+                          "Array/lastIndexOf", "Array/sort",  "Array/splice"};
 
 Result<Value> call(Avm2& m, const char* name, Value a) {
     const Value one[] = {Value::integer(1), Value::integer(1)};
+    // A needle no position holds.
+    const Value absent[] = {Value::integer(7)};
     if (std::string(name) == "Array/sort") return globals::array_sort(m.cx, a, {});
     const NativeMethod f = host(name);
     EXPECT_TRUE(f) << name;
-    return f(m.cx, a, std::string(name) == "Array/splice" ? std::span<const Value>(one) : std::span<const Value>());
+    const std::string n(name);
+    if (n == "Array/splice") return f(m.cx, a, std::span<const Value>(one));
+    if (n == "Array/indexOf" || n == "Array/lastIndexOf") return f(m.cx, a, std::span<const Value>(absent));
+    return f(m.cx, a, {});
 }
 
 TEST(ArrayWalks, AHugeSparseArrayIsRefusedAndStays) {
     with_machine([](Avm2& m) {
-        for (const char* name : kWalkers) {
+        for (const char* name : kBuffered) {
             const Value a = sparse_array(m, 4294967295u);
             auto r = call(m, name, a);
             ASSERT_FALSE(r) << name;
@@ -73,8 +82,35 @@ TEST(ArrayWalks, LongWalksEndAtTheTimeLimit) {
             auto r = call(m, name, a);
             ASSERT_FALSE(r) << name;
             EXPECT_EQ(r.error().code(), 1502u) << name;
-            EXPECT_EQ(array_data(a.as_object()).array.borrow()->occupied_count(), 1u) << name;
+            // splice keeps the holes it has already rewritten, as after any
+            // failed read of a hole; the others have changed nothing.
+            const uint64_t count = array_data(a.as_object()).array.borrow()->occupied_count();
+            if (std::string(name) == "Array/splice") EXPECT_GT(count, 1u);
+            else EXPECT_EQ(count, 1u) << name;
         }
+    });
+}
+
+// reverse and concat step over gaps: a huge sparse array costs its elements.
+TEST(ArrayWalks, ReverseAndConcatStepOverGaps) {
+    with_machine([](Avm2& m) {
+        const Value a = sparse_array(m, 4294967295u);
+        ASSERT_TRUE(host("Array/reverse")(m.cx, a, {}));
+        {
+            const auto s = array_data(a.as_object()).array.borrow();
+            EXPECT_TRUE(s->is_sparse());
+            EXPECT_EQ(s->length(), 4294967295u);
+            EXPECT_EQ(s->next_present(0), 0u);
+            EXPECT_EQ(s->occupied_count(), 1u);
+        }
+        const Value more[] = {a, Value::integer(9)};
+        auto c = host("Array/concat")(m.cx, sparse_array(m, 10), std::span<const Value>(more));
+        ASSERT_TRUE(c);
+        const auto s = array_data(c->as_object()).array.borrow();
+        EXPECT_EQ(s->length(), uint64_t{10} + 4294967295u + 1u);
+        EXPECT_EQ(s->occupied_count(), 3u);
+        EXPECT_EQ(s->next_present(4), 10u);
+        EXPECT_EQ(s->get(uint64_t{10} + 4294967295u)->debug(), "Integer(9)");
     });
 }
 

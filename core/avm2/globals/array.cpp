@@ -1,0 +1,480 @@
+#include "core/avm2/globals/array.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
+#include "core/avm2/vector_object.hpp"
+#include "memory/alloc_admission.hpp"
+#include "wstr/edit.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+
+Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
+
+Value count_value(uint64_t n) {
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+
+bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
+
+Multiname public_name(Avm2& m, WStr name) {
+    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    return Multiname::plain(ns, m.cx.strings.intern_wstr(name));
+}
+
+// A buffer of `count` entries of `bytes` each that a script's data sizes:
+// large ones ask memory admission first.
+bool admit(uint64_t count, uint64_t bytes, const char* what) {
+    if (count > (uint64_t{1} << 32)) return false;
+    const uint64_t total = count * bytes;
+    if (total < (uint64_t{1} << 20)) return true;
+    return pennon_memory::alloc_admission::admits_weighed(total, pennon_memory::alloc_admission::Kind::Needed, what);
+}
+
+std::optional<Value> stored(Object o, uint64_t i) { return array_data(o).array.borrow()->get(i); }
+uint64_t length_of(Object o) { return array_data(o).array.borrow()->length(); }
+
+// The element, a hole read from the prototype chain. No borrow is held
+// while a getter runs.
+Result<Value> element(Avm2& m, Object o, uint64_t i) { return resolve_array_hole(m, o, i, stored(o, i)); }
+
+Object array_over(Avm2& m, ArrayStorage storage) {
+    const Object out = new_array(m, {});
+    *array_data_mut(m.cx.mc(), out).array.borrow_mut() = std::move(storage);
+    return out;
+}
+
+// A start or end argument as a position against the length.
+Result<uint64_t> position(Avm2& m, Value v, uint64_t length) {
+    double d;
+    if (v.is_numeric()) {
+        d = v.numeric();
+    } else {
+        auto n = to_number_full(m, v);
+        if (!n) return fail(std::move(n.error()));
+        d = *n;
+    }
+    if (std::isnan(d)) return uint64_t{0};
+    d = std::trunc(d);
+    const double n = static_cast<double>(length);
+    if (d < 0) return d + n <= 0 ? uint64_t{0} : static_cast<uint64_t>(d + n);
+    return d >= n ? length : static_cast<uint64_t>(d);
+}
+
+Result<int32_t> to_i32(Avm2& m, Value v) {
+    if (v.kind() == Value::Kind::Integer) return v.as_integer();
+    if (v.kind() == Value::Kind::Number) return number_to_i32(v.as_number());
+    auto n = to_number_full(m, v);
+    if (!n) return fail(std::move(n.error()));
+    return f64_to_i32(*n);
+}
+
+#define TRY(var, expr)                                     \
+    auto var##_r = (expr);                                 \
+    if (!var##_r) return fail(std::move(var##_r.error())); \
+    auto var = std::move(*var##_r);
+
+#define ARRAY_RECEIVER                              \
+    if (!is_array(self)) return Value::undefined(); \
+    const Object o = self.as_object();              \
+    Avm2& m = machine(cx);
+
+Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER(void) m;
+    return count_value(length_of(o));
+}
+
+Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    uint32_t n;
+    if (!args.empty() && args[0].is_numeric()) {
+        n = f64_to_u32(args[0].numeric());
+    } else {
+        TRY(d, to_number_full(m, arg(args, 0)))
+        n = f64_to_u32(d);
+    }
+    if (auto r = array_data_mut(cx.mc(), o).array.borrow_mut()->set_length(n); !r) return fail(std::move(r.error()));
+    return Value::undefined();
+}
+
+Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER(void) m;
+    auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
+    for (const Value& v : args)
+        if (auto r = storage->push(v); !r) return fail(std::move(r.error()));
+    return count_value(storage->length());
+}
+
+Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER(void) m;
+    auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
+    for (size_t k = args.size(); k-- > 0;)
+        if (auto r = storage->unshift(args[k]); !r) return fail(std::move(r.error()));
+    return count_value(storage->length());
+}
+
+Result<Value> pop(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER(void) m;
+    return array_data_mut(cx.mc(), o).array.borrow_mut()->pop().value_or(Value::undefined());
+}
+
+Result<Value> shift(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER(void) m;
+    return array_data_mut(cx.mc(), o).array.borrow_mut()->shift().value_or(Value::undefined());
+}
+
+// Appends the elements of `from`, holes as holes, without walking its gaps.
+Result<void> append_elements(ArrayStorage& out, const ArrayStorage& from) {
+    const uint64_t length = from.length();
+    uint64_t at = 0;
+    for (auto k = from.next_present(0); k && *k < length; k = from.next_present(*k + 1)) {
+        if (auto r = out.push_holes(*k - at); !r) return r;
+        if (auto r = out.push(*from.get(*k)); !r) return r;
+        at = *k + 1;
+    }
+    return out.push_holes(length - at);
+}
+
+Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
+    Avm2& m = machine(cx);
+    ArrayStorage out;
+    if (is_array(self)) out = *array_data(self.as_object()).array.borrow();
+    for (const Value& v : args) {
+        if (is_array(v)) {
+            const ArrayStorage from = *array_data(v.as_object()).array.borrow();
+            if (auto r = append_elements(out, from); !r) return fail(std::move(r.error()));
+        } else if (auto r = out.push(v); !r) {
+            return fail(std::move(r.error()));
+        }
+    }
+    return Value::object(array_over(m, std::move(out)));
+}
+
+Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    AvmString sep = AvmString::new_ascii_static(cx.mc(), ",");
+    if (!args.empty() && !args[0].is_undefined()) {
+        TRY(s, to_string_full(m, args[0]))
+        sep = s;
+    }
+    const uint64_t n = length_of(o);
+    // The separators alone would pass the longest string.
+    if (n > 1 && (n - 1) * sep.len() > WStr::MAX_LEN) return fail(out_of_memory());
+    if (!admit(n, sizeof(AvmString), "the pieces of a join")) return fail(out_of_memory());
+    std::vector<std::optional<AvmString>> pieces;
+    pieces.reserve(n);
+    uint64_t total = n > 0 ? (n - 1) * sep.len() : 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+        TRY(v, element(m, o, i))
+        if (v.is_nullish()) {
+            pieces.emplace_back();
+            continue;
+        }
+        TRY(s, to_string_full(m, v))
+        total += s.len();
+        if (total > WStr::MAX_LEN) return fail(out_of_memory());
+        pieces.emplace_back(s);
+    }
+    std::vector<WStr> views;
+    views.reserve(pieces.size());
+    for (const auto& p : pieces) views.push_back(p ? p->as_wstr() : WStr());
+    auto text = pennon_wstr::ops::str_join_checked(views, sep.as_wstr());
+    if (!text) return fail(out_of_memory());
+    return Value::string(AvmString::make(cx.mc(), std::move(*text)));
+}
+
+Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    const uint64_t n = length_of(o);
+    TRY(start, position(m, args.empty() ? Value::integer(0) : args[0], n))
+    TRY(end, position(m, args.size() < 2 ? Value::number(4294967295.0) : args[1], n))
+    std::vector<Value> values;
+    if (end > start) {
+        if (!admit(end - start, sizeof(Value) * 2, "the elements of a slice")) return fail(out_of_memory());
+        values.reserve(end - start);
+    }
+    for (uint64_t i = start; i < end && i < n; ++i) {
+        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+        TRY(v, element(m, o, i))
+        values.push_back(v);
+    }
+    return Value::object(array_over(m, ArrayStorage::from_values(values)));
+}
+
+Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    if (args.empty()) return Value::undefined();
+    const uint64_t n = length_of(o);
+    TRY(start, position(m, args[0], n))
+    TRY(count_i, to_i32(m, args.size() > 1 ? args[1] : Value::number(static_cast<double>(n))))
+    const uint64_t count = count_i > 0 ? static_cast<uint64_t>(count_i) : 0;
+    const std::span<const Value> items = args.size() > 2 ? args.subspan(2) : std::span<const Value>();
+    // Holes from the start on become present elements with their read values.
+    bool holes = false;
+    {
+        const auto storage = array_data(o).array.borrow();
+        uint64_t present = 0;
+        for (auto k = storage->next_present(start); k && *k < n; k = storage->next_present(*k + 1)) ++present;
+        holes = present < n - start;
+    }
+    if (holes) {
+        if (n - start > ArrayStorage::MAX_DENSE || !admit(n - start, 64, "the rewrite of a splice"))
+            return fail(out_of_memory());
+        for (uint64_t i = start; i < n; ++i) {
+            if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+            TRY(v, element(m, o, i))
+            if (auto r = array_data_mut(cx.mc(), o).array.borrow_mut()->set(i, v); !r)
+                return fail(std::move(r.error()));
+        }
+    }
+    Result<ArrayStorage> taken = [&] {
+        auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
+        return storage->splice(std::min(start, storage->length()), count, items);
+    }();
+    if (!taken) return fail(std::move(taken.error()));
+    return Value::object(array_over(m, std::move(*taken)));
+}
+
+Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
+    ARRAY_RECEIVER(void) m;
+    ArrayStorage out;
+    {
+        const auto storage = array_data(o).array.borrow();
+        const uint64_t length = storage->length();
+        const auto last = length > 0 ? storage->prev_present(length - 1) : std::nullopt;
+        uint64_t i = last ? *last + 1 : (length > 0 ? length - 1 : 0);
+        // Walks from i - 1 down, gaps appended as holes in one step.
+        while (i > 0) {
+            const auto p = storage->prev_present(i - 1);
+            if (!p) {
+                if (auto r = out.push_holes(i); !r) return fail(std::move(r.error()));
+                break;
+            }
+            if (auto r = out.push_holes(i - 1 - *p); !r) return fail(std::move(r.error()));
+            if (auto r = out.push(*storage->get(*p)); !r) return fail(std::move(r.error()));
+            i = *p;
+        }
+        if (auto r = out.set_length(length); !r) return fail(std::move(r.error()));
+    }
+    *array_data_mut(cx.mc(), o).array.borrow_mut() = std::move(out);
+    return self;
+}
+
+Result<Value> remove_at(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER(void) m;
+    const int32_t index = args.empty() ? 0 : ParametersExt(args).get_i32(0);
+    const uint64_t n = length_of(o);
+    uint64_t p = static_cast<uint64_t>(index);
+    if (index < 0) {
+        const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(index) + static_cast<uint32_t>(n));
+        p = sum < 0 ? 0 : static_cast<uint64_t>(sum);
+    }
+    if (p >= n) return Value::undefined();
+    return array_data_mut(cx.mc(), o).array.borrow_mut()->remove(p).value_or(Value::undefined());
+}
+
+Result<Value> insert_at(Context& cx, Value self, std::span<const Value> args) {
+    const Value spliced[] = {arg(args, 0), Value::integer(0), arg(args, 1)};
+    return splice(cx, self, spliced);
+}
+
+template <bool Last>
+Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
+    ARRAY_RECEIVER
+    const Value needle = arg(args, 0);
+    int32_t from = Last ? 2147483647 : 0;
+    if (args.size() > 1) {
+        TRY(f, to_i32(m, args[1]))
+        from = f;
+    }
+    const uint64_t n = length_of(o);
+    const uint64_t start =
+        from >= 0 ? static_cast<uint64_t>(from) : static_cast<uint64_t>(std::max<int64_t>(0, int64_t(n) + from));
+    // Every index is read (holes too, so their getters run), in order.
+    for (uint64_t k = 0; k < n; ++k) {
+        const uint64_t i = Last ? n - 1 - k : k;
+        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+        TRY(v, element(m, o, i))
+        if ((Last ? i <= start : i >= start) && strict_eq(v, needle)) return count_value(i);
+    }
+    return Value::integer(-1);
+}
+
+#undef ARRAY_RECEIVER
+
+enum class Walk { Every, Some, ForEach, Filter, Map };
+
+template <Walk W>
+Result<Value> walk(Context& cx, Value self, std::span<const Value> args) {
+    Avm2& m = machine(cx);
+    const Value callback = arg(args, 0);
+    const Value this_object = args.size() > 1 ? args[1] : Value::null();
+    const bool none = callback.is_nullish();
+    if (none || !self.is_object()) {
+        if constexpr (W == Walk::Every) return Value::boolean(true);
+        if constexpr (W == Walk::Some) return Value::boolean(false);
+        if constexpr (W == Walk::ForEach) return Value::undefined();
+        if constexpr (W == Walk::Filter || W == Walk::Map) return Value::object(new_array(m, {}));
+    }
+    TRY(it, ArrayIter::with_bounds(m, self.as_object(), 0, 0xFFFF'FFFFu))
+    ArrayStorage out;
+    for (;;) {
+        TRY(step, it.next(m))
+        if (!step) break;
+        const auto [i, v] = *step;
+        const Value call_args[] = {v, count_value(i), self};
+        TRY(r, call_value(m, callback, this_object, call_args))
+        if constexpr (W == Walk::Every)
+            if (!coerce_to_boolean(r)) return Value::boolean(false);
+        if constexpr (W == Walk::Some)
+            if (coerce_to_boolean(r)) return Value::boolean(true);
+        if constexpr (W == Walk::Filter)
+            if (coerce_to_boolean(r))
+                if (auto p = out.push(v); !p) return fail(std::move(p.error()));
+        if constexpr (W == Walk::Map)
+            if (auto p = out.push(r); !p) return fail(std::move(p.error()));
+    }
+    if constexpr (W == Walk::Every) return Value::boolean(true);
+    if constexpr (W == Walk::Some) return Value::boolean(false);
+    if constexpr (W == Walk::ForEach) return Value::undefined();
+    return Value::object(array_over(m, std::move(out)));
+}
+
+#undef TRY
+
+}  // namespace
+
+Result<ArrayIter> ArrayIter::with_bounds(Avm2& m, Object object, uint32_t start, uint32_t last) {
+    auto length = get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1("length")));
+    if (!length) return fail(std::move(length.error()));
+    uint32_t n;
+    if (length->kind() == Value::Kind::Integer) {
+        n = static_cast<uint32_t>(length->as_integer());
+    } else {
+        auto d = to_number_full(m, *length);
+        if (!d) return fail(std::move(d.error()));
+        n = f64_to_u32(*d);
+    }
+    ArrayIter it;
+    it.object = object;
+    it.index = std::min(start, n);
+    it.end = std::min<uint64_t>(n, last == 0xFFFF'FFFFu ? last : uint64_t{last} + 1);
+    return it;
+}
+
+Result<std::optional<std::pair<uint32_t, Value>>> ArrayIter::next(Avm2& m) {
+    using Step = std::optional<std::pair<uint32_t, Value>>;
+    if (index >= end) return Step{};
+    const uint32_t i = index++;
+    if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+    if (object.kind == ObjectKind::ArrayObject) {
+        if (auto v = array_data(object).array.borrow()->get(i)) return Step{{i, *v}};
+    } else if (object.kind == ObjectKind::VectorObject) {
+        if (auto v = vector_get_index_property(object, i)) return Step{{i, *v}};
+        const size_t length = vector_data(object).vector.borrow()->length();
+        const auto a = coerce_to_string(Value::number(i), ConvertContext{m.cx.strings, m.cx.swf_version});
+        const auto b = coerce_to_string(Value::number(static_cast<double>(length)),
+                                        ConvertContext{m.cx.strings, m.cx.swf_version});
+        return fail(Error::make(ErrorClass::RangeError, 1125, {a.as_wstr(), b.as_wstr()}));
+    }
+    const std::string digits = std::to_string(i);
+    auto v = get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1(digits)));
+    if (!v) return fail(std::move(v.error()));
+    return Step{{i, *v}};
+}
+
+Result<Value> array_every(Context& cx, Value self, std::span<const Value> args) {
+    return walk<Walk::Every>(cx, self, args);
+}
+Result<Value> array_some(Context& cx, Value self, std::span<const Value> args) {
+    return walk<Walk::Some>(cx, self, args);
+}
+Result<Value> array_for_each(Context& cx, Value self, std::span<const Value> args) {
+    return walk<Walk::ForEach>(cx, self, args);
+}
+Result<Value> array_filter(Context& cx, Value self, std::span<const Value> args) {
+    return walk<Walk::Filter>(cx, self, args);
+}
+Result<Value> array_map(Context& cx, Value self, std::span<const Value> args) {
+    return walk<Walk::Map>(cx, self, args);
+}
+Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) { return join(cx, self, args); }
+
+namespace {
+
+// Growth the allocator cannot serve is #1000 for the script, never an
+// exception out of the machine.
+template <NativeMethod F>
+Result<Value> guarded(Context& cx, Value self, std::span<const Value> args) {
+    try {
+        return F(cx, self, args);
+    } catch (const std::bad_alloc&) {
+        return fail(out_of_memory());
+    } catch (const std::length_error&) {
+        return fail(out_of_memory());
+    }
+}
+
+struct Named {
+    const char* name;
+    NativeMethod host;
+};
+
+// Bound under the public name and the AS3 one.
+constexpr Named kMethods[] = {
+    {"concat", &guarded<&concat>},    {"every", &array_every},         {"filter", &guarded<&array_filter>},
+    {"forEach", &array_for_each},     {"indexOf", &index_of<false>},   {"join", &guarded<&join>},
+    {"lastIndexOf", &index_of<true>}, {"map", &guarded<&array_map>},   {"pop", &guarded<&pop>},
+    {"push", &guarded<&push>},        {"reverse", &guarded<&reverse>}, {"shift", &guarded<&shift>},
+    {"slice", &guarded<&slice>},      {"some", &array_some},           {"sort", &array_sort},
+    {"sortOn", &array_sort_on},       {"splice", &guarded<&splice>},   {"unshift", &guarded<&unshift>},
+};
+
+// Only in the AS3 namespace.
+constexpr Named kAs3Only[] = {
+    {"insertAt", &guarded<&insert_at>},
+    {"removeAt", &guarded<&remove_at>},
+};
+
+}  // namespace
+
+std::span<const HostMethod> array_host_methods() {
+    static const std::vector<HostMethod> hosts = [] {
+        // A deque keeps each name where it is as more are added.
+        static std::deque<std::string> names;
+        std::vector<HostMethod> out;
+        const auto add = [&](std::string name, NativeMethod host) {
+            names.push_back(std::move(name));
+            out.push_back({names.back(), host});
+        };
+        for (const Named& f : kMethods) {
+            add(std::string("Array/") + f.name, f.host);
+            add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
+        }
+        for (const Named& f : kAs3Only) add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
+        add("Array/get length", &get_length);
+        add("Array/set length", &guarded<&set_length>);
+        add("Array/toString", &guarded<&join>);
+        return out;
+    }();
+    return hosts;
+}
+
+}  // namespace pennon_core::avm2::globals

@@ -1,0 +1,53 @@
+#include "core/avm2/globals/error.hpp"
+
+#include <string>
+
+#include "core/avm2/allocators.hpp"
+#include "core/avm2/call_stack.hpp"
+#include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+
+Result<Value> error_call(Context& cx, Value self, std::span<const Value> args) {
+    return construct_value(machine(cx), self, args);
+}
+
+// Only debugger players, and players and movies after version 17, give
+// scripts stack traces.
+Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
+    const bool available = cx.debugger_player || (cx.player_version > 17 && cx.swf_version > 17);
+    if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
+    auto text = to_string_full(machine(cx), self);
+    if (!text) return fail(std::move(text.error()));
+    WString out = WString::from_wstr(text->as_wstr());
+    const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
+    out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
+    return Value::string(AvmString::make(cx.mc(), std::move(out)));
+}
+
+Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args) {
+    const int32_t code = args.empty() || !args[0].is_numeric() ? 0 : static_cast<int32_t>(args[0].numeric());
+    // The template as it stands: throwError fills its placeholders.
+    std::string t = "Error #" + std::to_string(code);
+    if (code >= 0)
+        if (const auto raw = raw_error_message(static_cast<uint32_t>(code))) t += ": " + std::string(*raw);
+    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(t)));
+}
+
+constexpr HostMethod kHosts[] = {
+    {"Error/getStackTrace", &error_stack_trace},
+    {"Error$/getErrorMessage", &error_message_text},
+};
+
+}  // namespace
+
+std::span<const HostMethod> error_host_methods() { return kHosts; }
+NativeCallHandler error_call_handler() noexcept { return &error_call; }
+
+}  // namespace pennon_core::avm2::globals

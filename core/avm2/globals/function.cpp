@@ -1,0 +1,119 @@
+#include "core/avm2/globals/function.hpp"
+
+#include <string>
+#include <vector>
+
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/class_object.hpp"
+#include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+
+std::optional<Object> prototype_of(Value self) {
+    if (!self.is_object()) return std::nullopt;
+    const Object o = self.as_object();
+    if (o.kind == ObjectKind::ClassObject) return static_cast<const ClassObjectData*>(o.ptr.get())->prototype;
+    if (o.kind == ObjectKind::FunctionObject) return static_cast<const FunctionObjectData*>(o.ptr.get())->prototype;
+    return std::nullopt;
+}
+
+Result<Value> get_prototype(Context&, Value self, std::span<const Value>) {
+    const auto p = prototype_of(self);
+    return p ? Value::object(*p) : Value::undefined();
+}
+
+Result<Value> function_set_prototype(Context& cx, Value self, std::span<const Value> args) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::FunctionObject) return Value::undefined();
+    auto& w = static_cast<FunctionObjectData&>(self.as_object().ptr.write(cx.mc()));
+    if (!args.empty() && args[0].is_object()) {
+        w.prototype = args[0].as_object();
+    } else {
+        w.prototype.reset();
+    }
+    return Value::undefined();
+}
+
+Result<Value> function_length(Context&, Value self, std::span<const Value>) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::FunctionObject) return Value::undefined();
+    const auto* f = static_cast<const FunctionObjectData*>(self.as_object().ptr.get());
+    return Value::integer(static_cast<int32_t>(f->method->params.size()));
+}
+
+Result<Value> function_call_method(Context& cx, Value self, std::span<const Value> args) {
+    const Value recv = args.empty() ? Value::null() : args[0];
+    return call_value(machine(cx), self, recv, args.empty() ? args : args.subspan(1));
+}
+
+Result<Value> function_apply(Context& cx, Value self, std::span<const Value> args) {
+    Avm2& m = machine(cx);
+    const Value recv = args.empty() ? Value::null() : args[0];
+    const Value list_value = args.size() > 1 ? args[1] : Value::undefined();
+    std::vector<Value> list;
+    if (!list_value.is_nullish()) {
+        if (!list_value.is_object() || list_value.as_object().kind != ObjectKind::ArrayObject)
+            return fail(type_error(1116, {}));
+        const Object a = list_value.as_object();
+        const uint64_t n = array_data(a).array.borrow()->length();
+        // The arguments go on the value stack: a list longer than its free
+        // room overflows it before anything is copied (a sparse array's
+        // length may be 2^32 - 1).
+        if (n > m.stack.capacity() - m.stack.length()) return fail(m.stack.value_stack_overflow());
+        list.reserve(n);
+        const Namespace pub = Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (auto v = array_get_index_property(a, i)) {
+                list.push_back(*v);
+                continue;
+            }
+            // A hole reads through the prototype chain.
+            const auto name = cx.strings.intern_wstr(WString::from_utf8(std::to_string(i)));
+            auto v = get_property_value(m, list_value, Multiname::plain(pub, name));
+            if (!v) return fail(std::move(v.error()));
+            list.push_back(*v);
+        }
+    }
+    return call_value(m, self, recv, list);
+}
+
+Result<Value> returns_nothing(Context&, Value, std::span<const Value>) { return Value::undefined(); }
+
+// A new function whose body only returns.
+Result<Value> create_dummy_function(Context& cx, Value, std::span<const Value>) {
+    MethodData d;
+    d.is_native = true;
+    d.native = &returns_nothing;
+    d.resolved = true;
+    d.unchecked = true;
+    d.association = MethodData::Association::Free;
+    const Method method = Method::make(cx.mc(), std::move(d));
+    return Value::object(
+        as_object(function_from_method(cx, method, machine(cx).builtin_outer, std::nullopt, ClassObject())));
+}
+
+Result<Value> function_call(Context& cx, Value self, std::span<const Value> args) {
+    if (!args.empty()) return fail(Error::make(ErrorClass::EvalError, 1066, {}));
+    return create_dummy_function(cx, self, args);
+}
+
+constexpr HostMethod kHosts[] = {
+    {"Class/get prototype", &get_prototype},
+    {"Function/get prototype", &get_prototype},
+    {"Function/set prototype", &function_set_prototype},
+    {"Function/get length", &function_length},
+    {"Function/call", &function_call_method},
+    {"Function/apply", &function_apply},
+    {"Function$/createDummyFunction", &create_dummy_function},
+};
+
+}  // namespace
+
+std::span<const HostMethod> function_host_methods() { return kHosts; }
+NativeCallHandler function_call_handler() noexcept { return &function_call; }
+
+}  // namespace pennon_core::avm2::globals

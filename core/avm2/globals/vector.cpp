@@ -1,0 +1,539 @@
+#include "core/avm2/globals/vector.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/avm2/globals/array.hpp"
+#include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/native_tables.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
+#include "core/avm2/vector_object.hpp"
+#include "memory/alloc_admission.hpp"
+#include "wstr/edit.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+Avm2& machine(Context& cx) { return *cx.machine; }
+
+Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
+
+Value count_value(uint64_t n) {
+    return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
+}
+
+Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+Error fixed_error() { return Error::make(ErrorClass::RangeError, 1126, {}); }
+
+Error range_error_1125(Avm2& m, double index, uint64_t length) {
+    const ConvertContext cc{m.cx.strings, m.cx.swf_version};
+    const auto a = coerce_to_string(Value::number(index), cc);
+    const auto b = coerce_to_string(Value::number(static_cast<double>(length)), cc);
+    return Error::make(ErrorClass::RangeError, 1125, {a.as_wstr(), b.as_wstr()});
+}
+
+bool is_vector(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::VectorObject; }
+
+Class value_type(Object o) { return vector_data(o).vector.borrow()->value_type; }
+
+// Which of the four classes holds elements of this type.
+enum class Family { Int, Uint, Double, Object };
+Family family(Class t) {
+    const auto bt = t ? t->builtin_type : std::nullopt;
+    if (bt == BuiltinType::Int) return Family::Int;
+    if (bt == BuiltinType::Uint) return Family::Uint;
+    if (bt == BuiltinType::Number) return Family::Double;
+    return Family::Object;
+}
+const char* family_name(Family f) {
+    switch (f) {
+        case Family::Int: return "__AS3__.vec::Vector.<int>";
+        case Family::Uint: return "__AS3__.vec::Vector.<uint>";
+        case Family::Double: return "__AS3__.vec::Vector.<Number>";
+        case Family::Object: return "__AS3__.vec::Vector.<*>";
+    }
+    return "";
+}
+
+// What new slots hold, and what removing from an empty vector gives.
+Value default_value(Class t) { return family(t) == Family::Object ? Value::null() : Value::integer(0); }
+Value removal_value(Class t) { return family(t) == Family::Object ? Value::undefined() : Value::integer(0); }
+
+Result<Value> coerce_element(Avm2& m, Class t, Value v) {
+    return coerce_value_to_type(m, v, t ? t : m.cx.object_class);
+}
+
+// Every value coerced before anything changes.
+Result<std::vector<Value>> coerce_all(Avm2& m, Class t, std::span<const Value> values) {
+    std::vector<Value> out;
+    out.reserve(values.size());
+    for (const Value& v : values) {
+        auto c = coerce_element(m, t, v);
+        if (!c) return fail(std::move(c.error()));
+        out.push_back(*c);
+    }
+    return out;
+}
+
+// Growth to `length` elements: large sizes ask memory admission first.
+Result<void> admit_length(uint64_t length) {
+    const uint64_t bytes = length * sizeof(Value);
+    if (bytes >= (uint64_t{1} << 20) && !pennon_memory::alloc_admission::admits_weighed(
+                                            bytes, pennon_memory::alloc_admission::Kind::Needed, "a Vector's elements"))
+        return fail(out_of_memory());
+    return {};
+}
+
+// An element appended, the buffer's doubling admitted first.
+Result<void> append(std::vector<Value>& out, Value v) {
+    if (out.size() == out.capacity() && out.size() >= 4096) {
+        if (auto r = admit_length(out.size() * 2); !r) return r;
+    }
+    out.push_back(v);
+    return {};
+}
+
+// A new vector of the receiver's class over the elements, not fixed.
+Object vector_like(Context& cx, Object o, std::vector<Value> items, bool fixed = false) {
+    const auto& d = vector_data(o);
+    VectorStorage storage{std::move(items), d.vector.borrow()->value_type, fixed};
+    const VectorObject v = VectorObject::make(cx.mc(), std::vector<Value>(d.slots), d.instance_class, d.proto, d.vtable,
+                                              std::move(storage));
+    return Object{ObjectKind::VectorObject, v};
+}
+
+double number_arg(std::span<const Value> args, size_t i, double missing) {
+    return i < args.size() && args[i].is_numeric() ? args[i].numeric() : missing;
+}
+
+int32_t i32_arg(std::span<const Value> args, size_t i, int32_t missing) {
+    if (i >= args.size() || !args[i].is_numeric()) return missing;
+    return args[i].kind() == Value::Kind::Integer ? args[i].as_integer() : number_to_i32(args[i].as_number());
+}
+
+uint32_t u32_arg(std::span<const Value> args, size_t i) {
+    if (i >= args.size() || !args[i].is_numeric()) return 0;
+    return args[i].kind() == Value::Kind::Integer ? static_cast<uint32_t>(args[i].as_integer())
+                                                  : number_to_u32(args[i].as_number());
+}
+
+// A 32-bit index against the length: from the end when negative.
+uint64_t normalise(int32_t i, uint64_t n) {
+    if (i < 0) {
+        const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(i) + static_cast<uint32_t>(n));
+        return sum < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(sum), n);
+    }
+    return std::min<uint64_t>(static_cast<uint64_t>(i), n);
+}
+
+// indexOf's and lastIndexOf's fromIndex as a position.
+uint64_t from_index(double from, uint64_t n) {
+    if (std::isnan(from)) return 0;
+    if (from < 0) {
+        const double f = std::max(from, -2147483648.0);
+        return f + static_cast<double>(n) < 0 ? 0 : static_cast<uint64_t>(std::trunc(f + static_cast<double>(n)));
+    }
+    return static_cast<uint64_t>(std::min(std::trunc(from), 4294967295.0));
+}
+
+// Numeric elements compare by value whichever form they are stored in.
+bool same(Value a, Value b) {
+    if (a.is_numeric() && b.is_numeric()) return a.numeric() == b.numeric();
+    return strict_eq(a, b);
+}
+
+#define TRY(var, expr)                                     \
+    auto var##_r = (expr);                                 \
+    if (!var##_r) return fail(std::move(var##_r.error())); \
+    auto var = std::move(*var##_r);
+
+#define VECTOR_RECEIVER                                      \
+    if (!is_vector(self)) return fail(type_error(1034, {})); \
+    const Object o = self.as_object();                       \
+    Avm2& m = machine(cx);                                   \
+    (void)m;
+
+Result<void> resize(Context& cx, Object o, uint32_t length) {
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    if (auto r = admit_length(length); !r) return r;
+    const Value fill = default_value(value_type(o));
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage.resize(length, fill);
+    return {};
+}
+
+Result<Value> init(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    if (auto r = resize(cx, o, u32_arg(args, 0)); !r) return fail(std::move(r.error()));
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->is_fixed = coerce_to_boolean(arg(args, 1));
+    return Value::undefined();
+}
+
+Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    return count_value(vector_data(o).vector.borrow()->length());
+}
+
+Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    uint32_t n = u32_arg(args, 0);
+    if (!args.empty() && !args[0].is_numeric()) {
+        TRY(d, to_number_full(m, args[0]))
+        n = f64_to_u32(d);
+    }
+    if (auto r = resize(cx, o, n); !r) return fail(std::move(r.error()));
+    return Value::undefined();
+}
+
+Result<Value> get_fixed(Context& cx, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    return Value::boolean(vector_data(o).vector.borrow()->is_fixed);
+}
+
+Result<Value> set_fixed(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    vector_data_mut(cx.mc(), o).vector.borrow_mut()->is_fixed = coerce_to_boolean(arg(args, 0));
+    return Value::undefined();
+}
+
+Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    TRY(values, coerce_all(m, value_type(o), args))
+    const uint64_t now = vector_data(o).vector.borrow()->length();
+    if (auto r = admit_length(now + values.size()); !r) return fail(std::move(r.error()));
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    storage->storage.insert(storage->storage.end(), values.begin(), values.end());
+    return count_value(storage->length());
+}
+
+Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    TRY(values, coerce_all(m, value_type(o), args))
+    if (!values.empty() && vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    const uint64_t now = vector_data(o).vector.borrow()->length();
+    if (auto r = admit_length(now + values.size()); !r) return fail(std::move(r.error()));
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    storage->storage.insert(storage->storage.begin(), values.begin(), values.end());
+    return count_value(storage->length());
+}
+
+template <bool Front>
+Result<Value> take(Context& cx, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    if (vector_data(o).vector.borrow()->storage.empty()) return removal_value(value_type(o));
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    Value v;
+    if (Front) {
+        v = storage->storage.front();
+        storage->storage.erase(storage->storage.begin());
+    } else {
+        v = storage->storage.back();
+        storage->storage.pop_back();
+    }
+    return v;
+}
+
+Result<Value> insert_at(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    TRY(element, coerce_element(m, value_type(o), arg(args, 1)))
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    const uint64_t at = normalise(i32_arg(args, 0, 0), storage->length());
+    storage->storage.insert(storage->storage.begin() + static_cast<ptrdiff_t>(at), element);
+    return Value::undefined();
+}
+
+Result<Value> remove_at(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
+    const uint64_t n = vector_data(o).vector.borrow()->length();
+    // Vector.<uint> declares the index a uint.
+    double index = number_arg(args, 0, 0);
+    if (family(value_type(o)) != Family::Uint) index = i32_arg(args, 0, 0);
+    if (index < 0) index = std::max(index + static_cast<double>(n), 0.0);
+    if (index >= static_cast<double>(n)) return fail(range_error_1125(m, index, n));
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    const auto at = storage->storage.begin() + static_cast<ptrdiff_t>(index);
+    const Value v = *at;
+    storage->storage.erase(at);
+    return v;
+}
+
+template <bool Last>
+Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const Value needle = arg(args, 0);
+    const auto storage = vector_data(o).vector.borrow();
+    const uint64_t n = storage->length();
+    const uint64_t start = from_index(number_arg(args, 1, Last ? 2147483647.0 : 0.0), n);
+    if (Last) {
+        if (n == 0) return Value::integer(-1);
+        for (uint64_t i = std::min(start, n - 1) + 1; i-- > 0;)
+            if (same(storage->storage[i], needle)) return count_value(i);
+    } else {
+        for (uint64_t i = start; i < n; ++i)
+            if (same(storage->storage[i], needle)) return count_value(i);
+    }
+    return Value::integer(-1);
+}
+
+Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    AvmString sep = AvmString::new_ascii_static(cx.mc(), ",");
+    if (!args.empty()) {
+        TRY(s, to_string_full(m, args[0]))
+        sep = s;
+    }
+    const uint64_t n = vector_data(o).vector.borrow()->length();
+    if (n > 1 && (n - 1) * sep.len() > WStr::MAX_LEN) return fail(out_of_memory());
+    std::vector<AvmString> pieces;
+    pieces.reserve(n);
+    uint64_t total = n > 0 ? (n - 1) * sep.len() : 0;
+    const AvmString null_text = AvmString::new_ascii_static(cx.mc(), "null");
+    for (uint64_t i = 0; i < n; ++i) {
+        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+        // Read again each time: a toString may have shortened the vector.
+        Value v;
+        {
+            const auto storage = vector_data(o).vector.borrow();
+            if (i >= storage->length()) return fail(range_error_1125(m, static_cast<double>(i), storage->length()));
+            v = storage->storage[i];
+        }
+        if (v.is_nullish()) {
+            pieces.push_back(null_text);
+        } else {
+            TRY(s, to_string_full(m, v))
+            pieces.push_back(s);
+        }
+        total += pieces.back().len();
+        if (total > WStr::MAX_LEN) return fail(out_of_memory());
+    }
+    std::vector<WStr> views;
+    views.reserve(pieces.size());
+    for (const auto& p : pieces) views.push_back(p.as_wstr());
+    auto text = pennon_wstr::ops::str_join_checked(views, sep.as_wstr());
+    if (!text) return fail(out_of_memory());
+    return Value::string(AvmString::make(cx.mc(), std::move(*text)));
+}
+
+Result<Value> to_string(Context& cx, Value self, std::span<const Value>) { return join(cx, self, {}); }
+
+Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const Class t = value_type(o);
+    std::vector<Value> items = vector_data(o).vector.borrow()->storage;
+    const bool fixed = vector_data(o).vector.borrow()->is_fixed;
+    const uint64_t start_length = items.size();
+    const bool swf10 = m.cx.swf_version <= 10;
+    for (const Value& a : args) {
+        if (a.is_nullish()) return fail(null_receiver_error(m, a, nullptr));
+        if (!is_vector(a) || family(value_type(a.as_object())) != family(t))
+            return fail(coercion_error(m, a, family_name(family(t))));
+        const std::vector<Value> more = vector_data(a.as_object()).vector.borrow()->storage;
+        if (auto r = admit_length(items.size() + more.size()); !r) return fail(std::move(r.error()));
+        for (size_t i = 0; i < more.size(); ++i) {
+            TRY(v, coerce_element(m, t, more[i]))
+            if (fixed) return fail(fixed_error());
+            // Movies of version 10 and below put each argument's block
+            // straight after the receiver's elements.
+            if (swf10)
+                items.insert(items.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(start_length + i, items.size())),
+                             v);
+            else items.push_back(v);
+        }
+    }
+    return Value::object(vector_like(cx, o, std::move(items), fixed));
+}
+
+Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
+    VECTOR_RECEIVER
+    auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    std::reverse(storage->storage.begin(), storage->storage.end());
+    return self;
+}
+
+Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    std::vector<Value> part;
+    {
+        const auto storage = vector_data(o).vector.borrow();
+        const uint64_t n = storage->length();
+        const uint64_t start = normalise(i32_arg(args, 0, 0), n), end = normalise(i32_arg(args, 1, 0x7fffffff), n);
+        if (start < end)
+            part.assign(storage->storage.begin() + static_cast<ptrdiff_t>(start),
+                        storage->storage.begin() + static_cast<ptrdiff_t>(end));
+    }
+    return Value::object(vector_like(cx, o, std::move(part)));
+}
+
+Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const std::span<const Value> extra = args.size() > 2 ? args.subspan(2) : std::span<const Value>();
+    TRY(items, coerce_all(m, value_type(o), extra))
+    const uint64_t n = vector_data(o).vector.borrow()->length();
+    const uint64_t start = normalise(i32_arg(args, 0, 0), n);
+    const int32_t count = i32_arg(args, 1, 0x7fffffff);
+    uint64_t end = count >= 0 ? start + static_cast<uint64_t>(count)
+                              : static_cast<uint64_t>(std::max<int64_t>(int64_t(n) + count, 0));
+    end = std::max(std::min(end, n), start);
+    if (auto r = admit_length(n - (end - start) + items.size()); !r) return fail(std::move(r.error()));
+    std::vector<Value> removed;
+    {
+        auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+        auto& s = storage->storage;
+        const auto first = s.begin() + static_cast<ptrdiff_t>(start), last = s.begin() + static_cast<ptrdiff_t>(end);
+        removed.assign(first, last);
+        const auto at = s.erase(first, last);
+        s.insert(at, items.begin(), items.end());
+    }
+    return Value::object(vector_like(cx, o, std::move(removed)));
+}
+
+template <bool Map>
+Result<Value> filter_or_map(Context& cx, Value self, std::span<const Value> args) {
+    VECTOR_RECEIVER
+    const Class t = value_type(o);
+    const Value callback = arg(args, 0);
+    const Value this_object = args.size() > 1 ? args[1] : Value::null();
+    std::vector<Value> out;
+    if (callback.is_nullish()) {
+        if (Map) out.assign(vector_data(o).vector.borrow()->length(), default_value(t));
+        return Value::object(vector_like(cx, o, std::move(out)));
+    }
+    TRY(it, ArrayIter::with_bounds(m, o, 0, 0xFFFF'FFFFu))
+    for (;;) {
+        TRY(step, it.next(m))
+        if (!step) break;
+        const auto [i, v] = *step;
+        const Value call_args[] = {v, count_value(i), self};
+        TRY(r, call_value(m, callback, this_object, call_args))
+        if (Map) {
+            TRY(c, coerce_element(m, t, r))
+            if (auto p = append(out, c); !p) return fail(std::move(p.error()));
+        } else if (coerce_to_boolean(r)) {
+            if (auto p = append(out, v); !p) return fail(std::move(p.error()));
+        }
+    }
+    return Value::object(vector_like(cx, o, std::move(out)));
+}
+
+#undef VECTOR_RECEIVER
+
+// Vector.<T>(value): the value's elements, each coerced to T.
+Result<Value> call_handler(Context& cx, Value self, std::span<const Value> args) {
+    Avm2& m = machine(cx);
+    if (args.size() != 1) {
+        const auto count = coerce_to_string(Value::integer(static_cast<int32_t>(args.size())),
+                                            ConvertContext{m.cx.strings, m.cx.swf_version});
+        return fail(Error::make(ErrorClass::ArgumentError, 1112, {count.as_wstr()}));
+    }
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ClassObject) return fail(corrupt_error());
+    const auto* cls = static_cast<const ClassObjectData*>(self.as_object().ptr.get());
+    const Value v = args[0];
+    if (!v.is_object()) return fail(coercion_error(m, v, "__AS3__.vec::Vector"));
+    if (v.as_object().ptr->instance_class == cls->i_class) return v;
+    // The int-coerced length is only a hint: the elements are reserved as the
+    // walk fills them, each doubling asking memory admission.
+    TRY(length, get_property_value(m, v,
+                                   Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(),
+                                                                           ApiVersion::AllVersions),
+                                                    m.cx.strings.intern_wstr(WStr::from_latin1("length")))))
+    TRY(hint, to_number_full(m, length))
+    TRY(made, construct_value(m, self, {}))
+    const Object out = made.as_object();
+    const Class t = value_type(out);
+    TRY(it, ArrayIter::with_bounds(m, v.as_object(), 0, 0xFFFF'FFFFu))
+    std::vector<Value> items;
+    const int32_t reserve = f64_to_i32(hint);
+    if (reserve > 0) items.reserve(std::min<uint64_t>({static_cast<uint64_t>(reserve), it.end, 4096}));
+    for (;;) {
+        TRY(step, it.next(m))
+        if (!step) break;
+        TRY(c, coerce_element(m, t, step->second))
+        if (auto r = append(items, c); !r) return fail(std::move(r.error()));
+    }
+    vector_data_mut(cx.mc(), out).vector.borrow_mut()->storage = std::move(items);
+    return made;
+}
+
+#undef TRY
+
+// Growth the allocator cannot serve is #1000 for the script.
+template <NativeMethod F>
+Result<Value> guarded(Context& cx, Value self, std::span<const Value> args) {
+    try {
+        return F(cx, self, args);
+    } catch (const std::bad_alloc&) {
+        return fail(out_of_memory());
+    } catch (const std::length_error&) {
+        return fail(out_of_memory());
+    }
+}
+
+struct Named {
+    const char* name;
+    NativeMethod host;
+};
+
+constexpr Named kAs3Methods[] = {
+    {"push", &guarded<&push>},
+    {"pop", &take<false>},
+    {"shift", &take<true>},
+    {"unshift", &guarded<&unshift>},
+    {"insertAt", &guarded<&insert_at>},
+    {"removeAt", &remove_at},
+    {"indexOf", &index_of<false>},
+    {"lastIndexOf", &index_of<true>},
+    {"join", &guarded<&join>},
+    {"toString", &guarded<&to_string>},
+    {"concat", &guarded<&concat>},
+    {"reverse", &reverse},
+    {"slice", &guarded<&slice>},
+    {"splice", &guarded<&splice>},
+    {"sort", &guarded<&vector_sort>},
+    {"every", &array_every},
+    {"forEach", &array_for_each},
+    {"filter", &guarded<&filter_or_map<false>>},
+    {"map", &guarded<&filter_or_map<true>>},
+};
+
+constexpr const char* kClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vector$uint", "__AS3__.vec::Vector$double",
+                                    "__AS3__.vec::Vector$object"};
+
+}  // namespace
+
+std::span<const HostMethod> vector_host_methods() {
+    static const std::vector<HostMethod> hosts = [] {
+        // A deque keeps each name where it is as more are added.
+        static std::deque<std::string> names;
+        std::vector<HostMethod> out;
+        const auto add = [&](std::string name, NativeMethod host) {
+            names.push_back(std::move(name));
+            out.push_back({names.back(), host});
+        };
+        for (const char* c : kClasses) {
+            const std::string cls(c);
+            for (const Named& f : kAs3Methods) add(cls + "/http://adobe.com/AS3/2006/builtin::" + f.name, f.host);
+            add(cls + "/private::_some", &array_some);
+            add(cls + "/private::init", &guarded<&init>);
+            add(cls + "/get length", &get_length);
+            add(cls + "/set length", &guarded<&set_length>);
+            add(cls + "/get fixed", &get_fixed);
+            add(cls + "/set fixed", &set_fixed);
+        }
+        return out;
+    }();
+    return hosts;
+}
+
+NativeCallHandler vector_call_handler() noexcept { return &guarded<&call_handler>; }
+
+}  // namespace pennon_core::avm2::globals

@@ -1,0 +1,17 @@
+#pragma once
+// The natives of the four Vector classes and the call handler of their
+// specialisations (`Vector.<T>(value)`).
+#include <span>
+
+#include "core/avm2/native.hpp"
+
+namespace pennon_core::avm2 {
+struct HostMethod;
+}
+
+namespace pennon_core::avm2::globals {
+
+std::span<const HostMethod> vector_host_methods();
+NativeCallHandler vector_call_handler() noexcept;
+
+}  // namespace pennon_core::avm2::globals
