@@ -11,7 +11,6 @@
 #include "core/display/ops.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/loading/root_load.hpp"
-#include "video/software/backend.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -22,6 +21,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "video/software/backend.hpp"
 
 namespace pennon_loading::testing {
 namespace {
