@@ -130,6 +130,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     builder.with_avm2(pennon_avm2_flash::make_avm2_side());
     builder.with_avm1(std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
     // H.264 when the library was asked for at start-up (its thread has loaded it or says why not).
+    namespace openh264 = pennon_desktop::openh264;
     std::optional<openh264::Codec> h264;
     if (openh264::preload_started())
         if (const auto& loaded = openh264::get({}); loaded) h264 = *loaded;
