@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "bench/common/node_runs.hpp"
 
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/runtime.hpp"
@@ -87,19 +88,7 @@ double avm2_best_of_three(const std::string& movie, std::string& line) {
 }
 
 double node_best_of_three(const char* which, std::string& line) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const std::string cmd =
-            std::string(NODE_PROGRAM) + " --jitless " + BENCH_PROGRAMS + "/bench.js " + which + " 2>/dev/null";
-        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-        char buf[256] = {};
-        if (!p || !fgets(buf, sizeof buf, p.get())) return -1;
-        line = buf;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        const size_t sp = line.rfind(' ');
-        best = std::min(best, std::stod(line.substr(sp + 1)));
-    }
-    return best;
+    return bench_node::best_of_three(NODE_PROGRAM, std::string(BENCH_PROGRAMS) + "/bench.js", which, line);
 }
 
 }  // namespace
