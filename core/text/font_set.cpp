@@ -44,8 +44,8 @@ std::optional<pennon_core::DefaultFont> pseudo_name(const std::string& part) {
     if (part == "_serif") return D::Serif;
     if (part == "_typewriter") return D::Typewriter;
     if (part == "_\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF") return D::JapaneseGothic;  // _ゴシック
-    if (part == "_\xE7\xAD\x89\xE5\xB9\x85") return D::JapaneseGothicMono;                    // _等幅
-    if (part == "_\xE6\x98\x8E\xE6\x9C\x9D") return D::JapaneseMincho;                        // _明朝
+    if (part == "_\xE7\xAD\x89\xE5\xB9\x85") return D::JapaneseGothicMono;                      // _等幅
+    if (part == "_\xE6\x98\x8E\xE6\x9C\x9D") return D::JapaneseMincho;                          // _明朝
     return std::nullopt;
 }
 
@@ -71,8 +71,8 @@ std::optional<FontSet> FontSet::from_device_fonts(const std::vector<const Font*>
 }
 
 FontSet FontSet::new_empty_font(const std::string& name, bool bold, bool italic, FontType type) {
-    auto font = std::make_shared<Font>(
-        Font::without_glyphs(pennon_font::FontDescriptor::from_parts(name, bold, italic), type));
+    auto font =
+        std::make_shared<Font>(Font::without_glyphs(pennon_font::FontDescriptor::from_parts(name, bold, italic), type));
     font->has_layout = true;
     FontSet set(font.get(), {}, std::nullopt);
     set.owned_ = std::move(font);

@@ -108,8 +108,7 @@ class LayoutContext {
 public:
     virtual ~LayoutContext() = default;
     // The field's movie's font of this name and style, or one registered for every movie.
-    virtual const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold,
-                                                  bool italic) = 0;
+    virtual const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold, bool italic) = 0;
     virtual std::vector<const Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) = 0;
     virtual std::vector<const Font*> get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) = 0;
     virtual FontSet with_char_fallbacks(const FontSet& set, WStr text, bool bold, bool italic) {

@@ -13,26 +13,72 @@ constexpr const char* LOG_TARGET = "text";
 
 bool is_opening(char32_t c) {
     switch (c) {
-        case '(': case '[': case '{': case 0x2045: case 0x3008: case 0x300A: case 0x300C: case 0x300E:
-        case 0x3010: case 0x3016: case 0x301A: case 0x301D: case 0xFD3E: case 0xFE35: case 0xFE3B:
-        case 0xFE41: case 0xFE43: case 0xFE59: case 0xFF08: case 0xFF3B: case 0xFF5B:
-            return true;
-        default:
-            return false;
+        case '(':
+        case '[':
+        case '{':
+        case 0x2045:
+        case 0x3008:
+        case 0x300A:
+        case 0x300C:
+        case 0x300E:
+        case 0x3010:
+        case 0x3016:
+        case 0x301A:
+        case 0x301D:
+        case 0xFD3E:
+        case 0xFE35:
+        case 0xFE3B:
+        case 0xFE41:
+        case 0xFE43:
+        case 0xFE59:
+        case 0xFF08:
+        case 0xFF3B:
+        case 0xFF5B: return true;
+        default: return false;
     }
 }
 
 bool is_closing(char32_t c) {
     switch (c) {
-        case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}':
-        case 0x2046: case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F:
-        case 0x3011: case 0x3015: case 0x3019: case 0x301C: case 0x301F: case 0xFD3F: case 0xFE36:
-        case 0xFE3A: case 0xFE40: case 0xFE42: case 0xFE44: case 0xFE5A: case 0xFE5E: case 0xFF01:
-        case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F: case 0xFF3D:
-        case 0xFF5D:
-            return true;
-        default:
-            return false;
+        case '!':
+        case ')':
+        case ',':
+        case '.':
+        case ':':
+        case ';':
+        case '?':
+        case ']':
+        case '}':
+        case 0x2046:
+        case 0x3001:
+        case 0x3002:
+        case 0x3009:
+        case 0x300B:
+        case 0x300D:
+        case 0x300F:
+        case 0x3011:
+        case 0x3015:
+        case 0x3019:
+        case 0x301C:
+        case 0x301F:
+        case 0xFD3F:
+        case 0xFE36:
+        case 0xFE3A:
+        case 0xFE40:
+        case 0xFE42:
+        case 0xFE44:
+        case 0xFE5A:
+        case 0xFE5E:
+        case 0xFF01:
+        case 0xFF09:
+        case 0xFF0C:
+        case 0xFF0E:
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF1F:
+        case 0xFF3D:
+        case 0xFF5D: return true;
+        default: return false;
     }
 }
 
@@ -107,8 +153,8 @@ LayoutBuilder::LayoutBuilder(LayoutContext& ctx, const LayoutParams& params, WSt
     : ctx_(ctx), params_(params), text_(text), width_(width) {}
 
 FontSet LayoutBuilder::resolve_font(const TextSpan& span) {
-    return pennon_text::resolve_font(ctx_, span, params_.font_type, params_.device_scale_y,
-                                     params_.device_scale_length, flags_);
+    return pennon_text::resolve_font(ctx_, span, params_.font_type, params_.device_scale_y, params_.device_scale_length,
+                                     flags_);
 }
 
 TextRunParams LayoutBuilder::run_params(const TextSpan& span) const {
@@ -416,8 +462,8 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     LayoutRect ext{};
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         LayoutRect b = boxes_[i].bounds;
-        if (const TextBox* t = boxes_[i].text(); t && v8 && line_span_.align != TextAlign::Left &&
-                                                 t->end <= text_.len() && t->start <= t->end) {
+        if (const TextBox* t = boxes_[i].text();
+            t && v8 && line_span_.align != TextAlign::Left && t->end <= text_.len() && t->start <= t->end) {
             WStr trimmed = trim_trailing_white(text_.slice(t->start, t->end));
             b.x_max = add32(b.x_min, t->font_set.measure(trimmed, t->params));
         }
@@ -431,8 +477,8 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
 
     std::int64_t offset = 0, gap = 0;
     if (!bullet) {
-        std::int64_t space = std::int64_t(width_) + ext.x_min - ext.x_max -
-                             points_to_twips(line_span_.right_margin) - m;
+        std::int64_t space =
+            std::int64_t(width_) + ext.x_min - ext.x_max - points_to_twips(line_span_.right_margin) - m;
         switch (line_span_.align) {
             case TextAlign::Left: break;
             case TextAlign::Right: offset = space > 0 ? space : 0; break;
@@ -530,8 +576,7 @@ Layout lower_from_text_spans_known_width(const FormatSpans& spans, LayoutContext
     for (const auto& span : spans.spans()) {
         std::size_t end = std::min<std::size_t>(s + span.span_length, text.len());
         if (s > text.len()) break;
-        b.lay_out_span(s, text.slice(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(end)), span, s,
-                       false);
+        b.lay_out_span(s, text.slice(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(end)), span, s, false);
         s = end;
     }
     return b.end_layout(spans);

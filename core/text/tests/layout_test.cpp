@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
 #include <climits>
@@ -43,7 +43,7 @@ std::vector<std::string> line_texts(const FormatSpans& spans, const Layout& l) {
     std::vector<std::string> out;
     for (const auto& line : l.lines)
         out.push_back(U(spans.text().as_wstr().slice(static_cast<std::uint32_t>(line.start),
-                                                      static_cast<std::uint32_t>(line.end))));
+                                                     static_cast<std::uint32_t>(line.end))));
     return out;
 }
 
@@ -76,7 +76,14 @@ TEST(FontResolution, NamesTypesAndDefaults) {
         {"No Such Font", FontType::Device, false, "dejavu", nullptr, true, false, {D::Sans}},
         {"PMingLiU Extra", FontType::Device, false, "dejavu", nullptr, true, false, {D::JapaneseMincho}},
         {"Courier New", FontType::Device, false, "dejavu", &pennon_font::COURIER_NEW_R, true, true, {D::Typewriter}},
-        {"_typewriter, Arial", FontType::Device, false, "dejavu", &pennon_font::COURIER_NEW_R, true, true, {D::Typewriter}},
+        {"_typewriter, Arial",
+         FontType::Device,
+         false,
+         "dejavu",
+         &pennon_font::COURIER_NEW_R,
+         true,
+         true,
+         {D::Typewriter}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +309,9 @@ TEST(LineBreaking, RightAlignedLinesLeaveTheirTrailingSpaceOut) {
 TEST(LayoutEdges, TabsAlignmentJustifyAndBullets) {
     TestContext ctx;
     const Font& f = ctx.embedded();
-    auto box_x = [](const Layout& l, std::size_t line, std::size_t box) { return l.lines[line].boxes[box].bounds.x_min; };
+    auto box_x = [](const Layout& l, std::size_t line, std::size_t box) {
+        return l.lines[line].boxes[box].bounds.x_min;
+    };
     {
         auto spans = FormatSpans::from_text(W("\tX"), format("DejaVu Sans", 12));
         Layout l = lay_out(ctx, spans, 100000);
