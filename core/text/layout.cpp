@@ -553,6 +553,27 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     lines_.push_back(std::move(line));
 }
 
+void LayoutBuilder::resume(std::vector<LayoutLine> kept, std::size_t next_index, std::int32_t top, const TextSpan& span,
+                           std::size_t span_start, bool uses_windows_metrics, bool uses_device_font) {
+    lines_ = std::move(kept);
+    bounds_.reset();
+    text_bounds_.reset();
+    for (const auto& l : lines_) {
+        bounds_ = bounds_ ? bounds_->united(l.bounds) : l.bounds;
+        if (l.text_bounds) text_bounds_ = text_bounds_ ? text_bounds_->united(*l.text_bounds) : *l.text_bounds;
+    }
+    next_index_ = next_index;
+    top_ = top;
+    pen_x_ = 0;
+    line_ = Metrics{};
+    carry_ = 0.0;
+    first_of_paragraph_ = true;
+    flags_.uses_windows_metrics = uses_windows_metrics;
+    flags_.uses_device_font = uses_device_font;
+    line_span_ = span;
+    line_span_start_ = span_start;
+}
+
 Layout LayoutBuilder::end_layout(const FormatSpans& spans) {
     if (!font_set_) font_set_ = resolve_font(spans.spans().back());
     fixup_line(true, true, text_.len(), spans.spans().back());

@@ -88,6 +88,10 @@ public:
 
     void lay_out_span(std::size_t start, WStr text, const TextSpan& span, std::size_t span_start, bool continuing);
     Layout end_layout(const FormatSpans& spans);
+    // Resumes after kept lines: the next line is `next_index` at `top`, the
+    // first of a paragraph, governed by `span` that starts at `span_start`.
+    void resume(std::vector<LayoutLine> kept, std::size_t next_index, std::int32_t top, const TextSpan& span,
+                std::size_t span_start, bool uses_windows_metrics, bool uses_device_font);
 
 private:
     struct Metrics {

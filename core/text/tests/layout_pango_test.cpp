@@ -41,8 +41,8 @@ std::vector<std::vector<PangoLine>> pango_lines(double size, double width) {
         std::ofstream f(in);
         for (const auto& p : PARAGRAPHS) f << p << "\n";
     }
-    const std::string cmd = std::string(PANGO_LINES) + " 'DejaVu Sans' " + std::to_string(size) + " " +
-                            std::to_string(width) + " < " + in;
+    const std::string cmd =
+        std::string(PANGO_LINES) + " 'DejaVu Sans' " + std::to_string(size) + " " + std::to_string(width) + " < " + in;
     std::vector<std::vector<PangoLine>> out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -97,8 +97,8 @@ TEST(LayoutAgainstPango, LineBreaksAndBaselines) {
                     ASSERT_LT(i, l.lines.size());
                     const std::size_t from = l.lines[i - 1].start;
                     const std::size_t to = std::max(want[i].start, l.lines[i].start);
-                    auto text = spans.text().as_wstr().slice(static_cast<std::uint32_t>(from),
-                                                             static_cast<std::uint32_t>(to));
+                    auto text =
+                        spans.text().as_wstr().slice(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
                     // A word broken by characters: pango has its own rule there.
                     const auto whole = spans.text().as_wstr();
                     if (whole.at(static_cast<std::uint32_t>(to) - 1) != ' ') {
@@ -109,8 +109,8 @@ TEST(LayoutAgainstPango, LineBreaksAndBaselines) {
                     while (e > 0 && text.at(e - 1) == ' ') --e;
                     const TextBox* box = l.lines[i - 1].boxes[0].text();
                     const std::int32_t fit = box->font_set.measure(text.slice(0, e), box->params);
-                    EXPECT_NEAR(fit, width_twips, 20) << "line " << i << " starts at " << l.lines[i].start
-                                                      << ", pango's at " << want[i].start;
+                    EXPECT_NEAR(fit, width_twips, 20)
+                        << "line " << i << " starts at " << l.lines[i].start << ", pango's at " << want[i].start;
                     break;
                 }
             }
