@@ -9,7 +9,6 @@
 namespace pennon_text {
 namespace {
 
-
 WString decode(std::span<const std::uint8_t> bytes, pennon_common::tag_utils::Encoding enc) {
     auto d = pennon_core::decode_swf_str(bytes, enc);
     if (auto* v = std::get_if<WStr>(&d)) return WString::from_wstr(*v);
@@ -49,8 +48,8 @@ bool LayoutKey::operator==(const LayoutKey& o) const noexcept {
            p.subpixel_advances == q.subpixel_advances && p.normal_anti_alias == q.normal_anti_alias;
 }
 
-EditTextData EditTextData::from_swf_tag(LayoutContext& ctx, const swf::types::EditText& tag,
-                                        const EditTextMovie& movie, const FieldPlacement& placement) {
+EditTextData EditTextData::from_swf_tag(LayoutContext& ctx, const swf::types::EditText& tag, const EditTextMovie& movie,
+                                        const FieldPlacement& placement) {
     using F = swf::types::EditTextFlag;
     const std::uint16_t tf = tag.flags;
     const bool html = (tf & F::HTML) != 0;
@@ -92,8 +91,8 @@ EditTextData EditTextData::from_swf_tag(LayoutContext& ctx, const swf::types::Ed
         e.initial_text_ = text;
     }
     if (html) {
-        e.spans_ = FormatSpans::from_html(text.as_wstr(), f, nullptr, (tf & F::MULTILINE) != 0, false,
-                                          movie.swf_version);
+        e.spans_ =
+            FormatSpans::from_html(text.as_wstr(), f, nullptr, (tf & F::MULTILINE) != 0, false, movie.swf_version);
     } else {
         e.spans_ = FormatSpans::from_text(std::move(text), f);
     }
@@ -159,9 +158,9 @@ void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
 }
 
 void EditTextData::parse_html(WStr text) {
-    spans_ = FormatSpans::from_html(text, spans_.default_format(), style_sheet_.get(),
-                                    has_flag(EditTextFlag::MULTILINE), has_flag(EditTextFlag::CONDENSE_WHITE),
-                                    swf_version_);
+    spans_ =
+        FormatSpans::from_html(text, spans_.default_format(), style_sheet_.get(), has_flag(EditTextFlag::MULTILINE),
+                               has_flag(EditTextFlag::CONDENSE_WHITE), swf_version_);
     source_html_text_ = style_sheet_ ? std::optional<WString>(WString::from_wstr(text)) : std::nullopt;
 }
 
@@ -192,7 +191,7 @@ void EditTextData::set_render_settings(LayoutContext& ctx, std::uint8_t anti_ali
 std::int32_t EditTextData::layout_width() const {
     double w = static_cast<double>(bounds_.x_max) - bounds_.x_min;
     std::int32_t t = has_flag(EditTextFlag::USE_OUTLINES) ? sat32(static_cast<std::int64_t>(w))
-                                                           : to_twips(w / 20.0 / placement_.device_ratio());
+                                                          : to_twips(w / 20.0 / placement_.device_ratio());
     return add32(t, -80);
 }
 

@@ -120,7 +120,8 @@ TEST(EditText, PasswordsHtmlAndStyleSheets) {
         EXPECT_EQ(U(e.text().as_wstr()), "one\rtwo\r");
         EXPECT_EQ(e.layout().lines.size(), 3u);
         // The HTML written back reads as the same text.
-        auto again = FormatSpans::from_html(e.html_text().as_wstr(), e.spans().default_format(), nullptr, true, false, 10);
+        auto again =
+            FormatSpans::from_html(e.html_text().as_wstr(), e.spans().default_format(), nullptr, true, false, 10);
         EXPECT_EQ(U(again.text().as_wstr()), "one\rtwo\r");
         const auto gen = e.layout_generation;
         e.set_html_text(ctx, e.html_text().as_wstr());

@@ -1,0 +1,93 @@
+// Builds text fields from random DefineEditText bodies and HTML with random
+// widths, flags, sizes, render settings and scrolls, lays them out and checks
+// the layout: every line has a box, line starts and box ranges stay ordered
+// inside the text, pen lists match their ranges.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/text/edit_text.hpp"
+#include "core/text/tests/layout_fonts.hpp"
+#include "swf/read.hpp"
+
+namespace {
+
+using namespace pennon_text;
+
+void check(const EditTextData& e) {
+    const Layout& l = e.layout();
+    const std::size_t len = e.text().len();
+    if (l.lines.empty()) std::abort();
+    for (std::size_t i = 0; i < l.lines.size(); ++i) {
+        const auto& line = l.lines[i];
+        if (line.boxes.empty()) std::abort();
+        if (line.index != i) std::abort();
+        if (line.start > line.end || line.end > len) std::abort();
+        if (i > 0 && l.lines[i - 1].start > line.start) std::abort();
+        if (i > 0 && l.lines[i - 1].top > line.top) std::abort();
+        if (!line.boxes.back().is_last) std::abort();
+        for (std::size_t b = 0; b < line.boxes.size(); ++b) {
+            const auto& box = line.boxes[b];
+            if (box.start() > box.end() || box.end() > len) std::abort();
+            if (b > 0 && line.boxes[b - 1].start() > box.start()) std::abort();
+            if (const TextBox* t = box.text(); t && t->pen.size() != t->end - t->start) std::abort();
+            if (box.bounds.x_min > box.bounds.x_max || box.bounds.y_min > box.bounds.y_max) std::abort();
+        }
+        for (std::size_t k = line.start; k < std::min(line.end, line.start + 64); ++k) (void)line.char_x_bounds(k);
+    }
+    if (l.text_width < 0 || l.text_height < 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static testing::TestContext* ctx = new testing::TestContext();
+    if (size < 12) return 0;
+    const std::uint8_t version = static_cast<std::uint8_t>(6 + data[0] % 10);
+    const std::uint16_t width_px = static_cast<std::uint16_t>(data[1] | data[2] << 8);
+    const std::uint8_t flip = data[3];
+    const double scroll = static_cast<double>(data[4] | data[5] << 8) / 7.0;
+    const std::uint8_t render = data[6];
+    const std::uint8_t size_px = data[7];
+    const std::uint8_t autosize = data[8] % 4;
+    const std::uint8_t placement = data[9];
+    const std::size_t split = 12 + (size - 12) * data[10] / 256;
+    std::span<const std::uint8_t> body(data + 12, split - 12);
+    std::span<const std::uint8_t> html(data + split, size - split);
+
+    swf::read::Reader r(body, version);
+    auto tag = r.read_define_edit_text();
+    if (!tag) {
+        tag = swf::types::EditText{};
+        tag->bounds = {swf::Twips{0}, swf::Twips{2000}, swf::Twips{0}, swf::Twips{2000}};
+    }
+    tag->flags ^= static_cast<std::uint16_t>(flip << 3) & 0x7F78;
+    if (size_px) tag->height = swf::Twips{size_px * 20 * (data[11] & 0x80 ? 1000 : 1)};
+    EditTextMovie m;
+    m.swf_version = version;
+    m.font = data[11] & 1 ? &ctx->embedded() : &ctx->dejavu();
+    m.is_avm2 = data[11] & 2;
+    FieldPlacement p;
+    if (placement & 1) p.a = (placement >> 1) / 16.0;
+    if (placement & 0x80) p.d = -1.5;
+    auto e = EditTextData::from_swf_tag(*ctx, *tag, m, p);
+    check(e);
+    e.set_autosize(static_cast<AutoSizeMode>(autosize));
+    e.set_render_settings(*ctx, render & 1, (render >> 1) % 3, 0, 0);
+    check(e);
+    e.set_width(*ctx, width_px / 8.0);
+    check(e);
+    e.set_html_text(*ctx, pennon_wstr::WStr::from_bytes(html));
+    check(e);
+    e.set_scroll(scroll);
+    (void)e.bottom_scroll();
+    (void)e.maxhscroll();
+    (void)e.local_to_layout(10, 10);
+    (void)e.measure_text(*ctx);
+    if (e.text().len() > 2) {
+        const std::size_t at = e.text().len() / 2;
+        e.replace_text(*ctx, at, at + 1, pennon_wstr::WStr::from_latin1("\r x\t"));
+        check(e);
+    }
+    return 0;
+}
