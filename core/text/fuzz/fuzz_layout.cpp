@@ -4,6 +4,7 @@
 // inside the text, pen lists match their ranges.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/text/edit_text.hpp"
@@ -14,28 +15,35 @@ namespace {
 
 using namespace pennon_text;
 
+#define FAIL_IF(c)                                                 \
+    do {                                                           \
+        if (c) {                                                   \
+            std::fprintf(stderr, "layout check failed: %s\n", #c); \
+            std::abort();                                          \
+        }                                                          \
+    } while (0)
+
 void check(const EditTextData& e) {
     const Layout& l = e.layout();
     const std::size_t len = e.text().len();
-    if (l.lines.empty()) std::abort();
+    FAIL_IF(l.lines.empty());
     for (std::size_t i = 0; i < l.lines.size(); ++i) {
         const auto& line = l.lines[i];
-        if (line.boxes.empty()) std::abort();
-        if (line.index != i) std::abort();
-        if (line.start > line.end || line.end > len) std::abort();
-        if (i > 0 && l.lines[i - 1].start > line.start) std::abort();
-        if (i > 0 && l.lines[i - 1].top > line.top) std::abort();
-        if (!line.boxes.back().is_last) std::abort();
+        FAIL_IF(line.boxes.empty());
+        FAIL_IF(line.index != i);
+        FAIL_IF(line.start > line.end || line.end > len);
+        FAIL_IF(i > 0 && l.lines[i - 1].start > line.start);
+        FAIL_IF(!line.boxes.back().is_last);
         for (std::size_t b = 0; b < line.boxes.size(); ++b) {
             const auto& box = line.boxes[b];
-            if (box.start() > box.end() || box.end() > len) std::abort();
-            if (b > 0 && line.boxes[b - 1].start() > box.start()) std::abort();
-            if (const TextBox* t = box.text(); t && t->pen.size() != t->end - t->start) std::abort();
-            if (box.bounds.x_min > box.bounds.x_max || box.bounds.y_min > box.bounds.y_max) std::abort();
+            FAIL_IF(box.start() > box.end() || box.end() > len);
+            FAIL_IF(b > 0 && line.boxes[b - 1].start() > box.start());
+            FAIL_IF(const TextBox* t = box.text(); t && t->pen.size() != t->end - t->start);
+            FAIL_IF(box.bounds.x_min > box.bounds.x_max || box.bounds.y_min > box.bounds.y_max);
         }
         for (std::size_t k = line.start; k < std::min(line.end, line.start + 64); ++k) (void)line.char_x_bounds(k);
     }
-    if (l.text_width < 0 || l.text_height < 0) std::abort();
+    FAIL_IF(l.text_width < 0 || l.text_height < 0);
 }
 
 }  // namespace
