@@ -29,13 +29,13 @@ swf::Fixed8 multiplier(std::uint8_t channel) {
 }
 
 std::int32_t advanced(std::int32_t x, std::int32_t advance) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{x} + advance,
-                                                              std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{x} + advance, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-// The glyph's shape registered with this renderer, made on first use.
-pennon_render::ShapeHandle glyph_handle(const pennon_font::Glyph& glyph, RenderContext& ctx) {
+}  // namespace
+
+pennon_render::ShapeHandle static_glyph_handle(const pennon_font::Glyph& glyph, RenderContext& ctx) {
     if (glyph.render_handle && glyph.render_owner == &ctx.renderer && !glyph.render_handle->needs_remaking())
         return glyph.render_handle;
     auto* outline = glyph.swf_shape();
@@ -48,8 +48,6 @@ pennon_render::ShapeHandle glyph_handle(const pennon_font::Glyph& glyph, RenderC
     glyph.render_owner = &ctx.renderer;
     return handle;
 }
-
-}  // namespace
 
 void render_static_text(const pennon_display::DisplayObject& o, RenderContext& ctx) {
     if (leaf_is_off_screen(o, ctx)) return;
@@ -82,7 +80,7 @@ void render_static_text(const pennon_display::DisplayObject& o, RenderContext& c
         t.color_transform.a_multiply = multiplier(color.a);
         for (const auto& entry : record.glyphs) {
             if (entry.index >= glyphs.size()) continue;
-            if (auto handle = glyph_handle(glyphs[entry.index], ctx)) {
+            if (auto handle = static_glyph_handle(glyphs[entry.index], ctx)) {
                 t.matrix.tx = swf::Twips{x};
                 t.matrix.ty = swf::Twips{y};
                 ctx.transform_stack.push(t);

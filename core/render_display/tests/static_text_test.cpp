@@ -82,11 +82,11 @@ TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
         std::int32_t x = 200;
         const std::size_t count = px >= 36 ? 10 : font.glyphs.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const std::int32_t adv = static_cast<std::int32_t>(font.glyphs[i].advance * std::int64_t{height} / 20480) +
-                                     height / 2;
+            const std::int32_t adv =
+                static_cast<std::int32_t>(font.glyphs[i].advance * std::int64_t{height} / 20480) + height / 2;
             rec.glyphs.push_back({static_cast<std::uint32_t>(i), adv});
-            placed.push_back({font.glyphs[i].code, x / 20.0, baseline, double(px),
-                              int(x / 20.0 - px / 4.0), int((x + adv) / 20.0 - px / 4.0)});
+            placed.push_back({font.glyphs[i].code, x / 20.0, baseline, double(px), int(x / 20.0 - px / 4.0),
+                              int((x + adv) / 20.0 - px / 4.0)});
             x += adv;
         }
         plain.push_back(rec);

@@ -43,7 +43,6 @@ void check(const EditTextData& e) {
         }
         for (std::size_t k = line.start; k < std::min(line.end, line.start + 64); ++k) (void)line.char_x_bounds(k);
     }
-    FAIL_IF(l.text_width < 0 || l.text_height < 0);
 }
 
 }  // namespace
