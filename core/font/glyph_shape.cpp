@@ -23,8 +23,7 @@ struct Writer {
         y = p.y.get();
     }
     void line(P p) {
-        records.push_back(sw::ShapeRecord(
-            sw::StraightEdge{{swf::Twips{p.x.get() - x}, swf::Twips{p.y.get() - y}}}));
+        records.push_back(sw::ShapeRecord(sw::StraightEdge{{swf::Twips{p.x.get() - x}, swf::Twips{p.y.get() - y}}}));
         x = p.x.get();
         y = p.y.get();
     }
@@ -57,9 +56,7 @@ swf::types::Shape shape_of_path(const GlyphPath& path) {
                 open = true;
                 break;
             case GlyphPath::Op::LineTo: w.line(c.p[0]); break;
-            case GlyphPath::Op::QuadTo:
-                w.quad(c.p[0].x.get(), c.p[0].y.get(), c.p[1].x.get(), c.p[1].y.get());
-                break;
+            case GlyphPath::Op::QuadTo: w.quad(c.p[0].x.get(), c.p[0].y.get(), c.p[1].x.get(), c.p[1].y.get()); break;
             case GlyphPath::Op::CubicTo: {
                 // Four quadratic pieces, each through the cubic's midpoint tangents.
                 const double x0 = w.x, y0 = w.y;

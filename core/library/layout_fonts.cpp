@@ -28,14 +28,14 @@ std::vector<const pennon_font::Font*> LibraryLayoutContext::default_font(pennon_
     return pointers(DeviceFonts(library_, *ui_).default_font(kind, bold, italic));
 }
 
-std::vector<const pennon_font::Font*> LibraryLayoutContext::get_or_sort_device_fonts(const std::string& name,
-                                                                                     bool bold, bool italic) {
+std::vector<const pennon_font::Font*> LibraryLayoutContext::get_or_sort_device_fonts(const std::string& name, bool bold,
+                                                                                     bool italic) {
     if (!ui_) return {};
     return pointers(DeviceFonts(library_, *ui_).get_or_sort_device_fonts(name, bold, italic));
 }
 
-pennon_text::FontSet LibraryLayoutContext::with_char_fallbacks(const pennon_text::FontSet& set,
-                                                               pennon_wstr::WStr text, bool bold, bool italic) {
+pennon_text::FontSet LibraryLayoutContext::with_char_fallbacks(const pennon_text::FontSet& set, pennon_wstr::WStr text,
+                                                               bool bold, bool italic) {
     // Fallbacks are device fonts for a device main font; find the main font's
     // arena handle among the device fonts the library keeps.
     if (!ui_ || set.main()->type != pennon_font::FontType::Device) return set;

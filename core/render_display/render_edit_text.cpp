@@ -81,7 +81,9 @@ Matrix snap_decoration(Matrix m, pennon_render::StageQuality quality) {
     return m;
 }
 
-swf::Fixed8 glyph_multiplier(std::uint8_t v) { return swf::Fixed8::from_bits(static_cast<std::int16_t>((256 * v + 127) / 255)); }
+swf::Fixed8 glyph_multiplier(std::uint8_t v) {
+    return swf::Fixed8::from_bits(static_cast<std::int16_t>((256 * v + 127) / 255));
+}
 
 // The glyph's shape registered with this renderer: SWF outlines and font-file paths.
 pennon_render::ShapeHandle field_glyph_handle(const pennon_font::Glyph& glyph, RenderContext& ctx) {
@@ -91,8 +93,8 @@ pennon_render::ShapeHandle field_glyph_handle(const pennon_font::Glyph& glyph, R
     if (glyph.render_handle && glyph.render_owner == &ctx.renderer && !glyph.render_handle->needs_remaking())
         return glyph.render_handle;
     pennon_render::NullBitmapSource no_bitmaps;
-    auto handle = ctx.renderer.register_shape(pennon_render::DistilledShape::from(pennon_font::shape_of_path(*path)),
-                                              no_bitmaps);
+    auto handle =
+        ctx.renderer.register_shape(pennon_render::DistilledShape::from(pennon_font::shape_of_path(*path)), no_bitmaps);
     glyph.render_handle = handle;
     glyph.render_owner = &ctx.renderer;
     return handle;
@@ -113,7 +115,8 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
     const std::vector<std::int32_t>* pen;
     if (const auto* t = box.text()) {
         const auto& spans = e.spans();
-        const auto whole = spans.displayed_text().is_empty() ? spans.text().as_wstr() : spans.displayed_text().as_wstr();
+        const auto whole =
+            spans.displayed_text().is_empty() ? spans.text().as_wstr() : spans.displayed_text().as_wstr();
         if (t->start > t->end || t->end > whole.len()) return;
         text = whole.slice(static_cast<std::uint32_t>(t->start), static_cast<std::uint32_t>(t->end));
         start = t->start;
@@ -296,8 +299,8 @@ void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx
     }
     const double area_x = (e.anti_alias_type() == 1 && outlines) ? b.x_min + 40 : b.x_min + 40 + dx;
     const double area_y = (e.anti_alias_type() == 1 && outlines) ? b.y_min : b.y_min + dy;
-    const Matrix area = rect_under(top, area_x, area_y, (double(b.x_max) - b.x_min - 80) / 20.0,
-                                   (double(b.y_max) - b.y_min) / 20.0);
+    const Matrix area =
+        rect_under(top, area_x, area_y, (double(b.x_max) - b.x_min - 80) / 20.0, (double(b.y_max) - b.y_min) / 20.0);
     if (masked) {
         ctx.commands.push_mask();
         ctx.commands.draw_rect(swf::Color{255, 255, 255, 255}, area);
@@ -321,9 +324,8 @@ void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx
             const double x1 = right ? right->second : line.bounds.x_max;
             const double y0 = line.bounds.y_min;
             const double y1 = line.bounds.y_max + (e0 == selection->hi ? 0 : line.leading);
-            ctx.commands.draw_rect(swf::Color{85, 85, 85, 255},
-                                   rect_under(ctx.transform_stack.transform().matrix, x0, y0, (x1 - x0) / 20.0,
-                                              (y1 - y0) / 20.0));
+            ctx.commands.draw_rect(swf::Color{85, 85, 85, 255}, rect_under(ctx.transform_stack.transform().matrix, x0,
+                                                                           y0, (x1 - x0) / 20.0, (y1 - y0) / 20.0));
         }
     }
     const std::int64_t scroll_top =

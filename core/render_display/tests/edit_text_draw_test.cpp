@@ -142,8 +142,9 @@ TEST(EditTextDrawing, WrappedHtmlShowsEveryLineAndTheAreaCutsTheRest) {
     f.font_id = 1;
     f.height = 240;
     f.color = swfbuild::Rgba{0, 0, 0, 255};
-    f.initial_text = "<p align=\"center\">one two three four five six seven eight nine ten</p><p>eleven</p>"
-                     "<p>twelve</p><p>thirteen</p><p>fourteen</p><p>fifteen</p>";
+    f.initial_text =
+        "<p align=\"center\">one two three four five six seven eight nine ten</p><p>eleven</p>"
+        "<p>twelve</p><p>thirteen</p><p>fourteen</p><p>fifteen</p>";
     Movie m = movie_with({f}, U"onetwhrfuivsxgl ");
     const Frame frame = draw(m.mb);
     // Rows of ink inside the field, none below it (the text runs past 70 px).
