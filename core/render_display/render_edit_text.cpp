@@ -195,9 +195,13 @@ std::pair<std::size_t, std::size_t> drawn_lines(const EditTextData& e, const pen
 void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx) {
     const auto& leaf = *o.as<pennon_display::LeafRecord>();
     if (!leaf.edit_text) return;
-    EditTextData& e = *leaf.edit_text;
-    const pennon_text::LayoutRect b = e.bounds();
+    leaf.edit_text->bounds();
     if (leaf_is_off_screen(o, ctx)) return;
+    render_edit_text_data(*leaf.edit_text, ctx);
+}
+
+void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
+    const pennon_text::LayoutRect b = e.bounds();
     const Matrix top = ctx.transform_stack.transform().matrix;
     const swf::ColorTransform& color = ctx.transform_stack.transform().color_transform;
     const bool outlines = e.has_flag(EditTextFlag::USE_OUTLINES);

@@ -1,14 +1,19 @@
 // Builds text fields from random DefineEditText bodies and HTML with random
 // widths, flags, sizes, render settings and scrolls, lays them out and checks
 // the layout: every line has a box, line starts and box ranges stay ordered
-// inside the text, pen lists match their ranges.
+// inside the text, pen lists match their ranges. Each field is then drawn
+// into a command list for a renderer that registers nothing; transform and
+// mask brackets must balance.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/render_display/render_context.hpp"
+#include "core/render_display/render_text.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/text/tests/layout_fonts.hpp"
+#include "render/backend.hpp"
 #include "swf/read.hpp"
 
 namespace {
@@ -43,6 +48,17 @@ void check(const EditTextData& e) {
         }
         for (std::size_t k = line.start; k < std::min(line.end, line.start + 64); ++k) (void)line.char_x_bounds(k);
     }
+}
+
+void draw(EditTextData& e) {
+    static pennon_render::NullRenderer renderer({800, 600, 1.0});
+    pennon_render_display::RenderContext ctx(renderer);
+    pennon_render::Transform t;
+    t.matrix.tx = swf::Twips{100};
+    ctx.transform_stack.push(t);
+    pennon_render_display::render_edit_text_data(e, ctx);
+    ctx.transform_stack.pop();
+    FAIL_IF(!(ctx.transform_stack.transform() == pennon_render::Transform{}));
 }
 
 }  // namespace
@@ -86,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(e);
     e.set_html_text(*ctx, pennon_wstr::WStr::from_bytes(html));
     check(e);
+    if (data[11] & 4) e.set_selection(TextSelection{1, e.text().len()});
+    if (data[11] & 8) e.set_flags(e.flags() | EditTextFlag::ALWAYS_SHOW_SELECTION | EditTextFlag::BORDER);
+    draw(e);
     e.set_scroll(scroll);
     (void)e.bottom_scroll();
     (void)e.maxhscroll();
@@ -95,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t at = e.text().len() / 2;
         e.replace_text(*ctx, at, at + 1, pennon_wstr::WStr::from_latin1("\r x\t"));
         check(e);
+        draw(e);
     }
     return 0;
 }
