@@ -136,6 +136,33 @@ TEST(FontResolution, MissingDefaultsLogAndTakeNoSpace) {
     }
 }
 
+// Device text takes its line heights from the stock Windows metrics of the
+// family its first name names; other names take the font's own.
+TEST(FontResolution, DeviceLineHeightsFromTheWindowsTables) {
+    TestContext ctx;
+    LayoutParams p;
+    p.font_type = FontType::Device;
+    for (int px : {10, 12, 13, 20, 37}) {
+        SCOPED_TRACE(px);
+        auto arial = FormatSpans::from_text(W("Arial text"), format("Arial", px));
+        Layout l = lay_out(ctx, arial, 10000, p);
+        auto [a, d] = pennon_font::ARIAL_R.ascent_descent(px * 20);
+        EXPECT_EQ(l.lines[0].ascent, a);
+        EXPECT_EQ(l.lines[0].descent, d);
+        EXPECT_TRUE(l.uses_windows_metrics);
+        // Liberation Sans draws it: whole-pixel advances.
+        EXPECT_EQ(l.lines[0].boxes[0].text()->font_set.main(), &ctx.liberation());
+        for (auto x : l.lines[0].boxes[0].text()->pen) EXPECT_EQ(x % 20, 0);
+
+        auto unknown = FormatSpans::from_text(W("other"), format("Unheard Of", px));
+        Layout u = lay_out(ctx, unknown, 10000, p);
+        const auto& m = ctx.dejavu().metrics();
+        EXPECT_EQ(u.lines[0].ascent, static_cast<std::int32_t>(static_cast<float>(m.ascent) * (px * 20.0f / m.scale)));
+        EXPECT_FALSE(u.uses_windows_metrics);
+        EXPECT_TRUE(u.uses_device_font);
+    }
+}
+
 // Device advances are FreeType's unhinted advances rounded to whole pixels.
 TEST(AdvanceRule, DeviceAdvancesAreFreeTypesRoundedPixels) {
     TestContext ctx;
