@@ -138,8 +138,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> LayoutLine::char_x_bounds(s
         if (!t) continue;
         if (index < t->start || index >= t->end) return std::nullopt;
         const std::size_t k = index - t->start;
-        std::int32_t left = it->bounds.x_min + (k == 0 ? 0 : t->pen[k - 1]);
-        std::int32_t right = it->bounds.x_min + t->pen[k];
+        std::int32_t left = add32(it->bounds.x_min, k == 0 ? 0 : t->pen[k - 1]);
+        std::int32_t right = add32(it->bounds.x_min, t->pen[k]);
         if (index + 1 == t->end) {
             auto next = it + 1;
             if (next != boxes.end() && next->text() && next->text()->start == t->end) right = next->bounds.x_min;

@@ -463,6 +463,10 @@ TEST(LayoutMends, PositionsSaturateToTheTwipsRange) {
             }
         EXPECT_EQ(l.bounds.x_max, INT32_MAX);
         EXPECT_GE(l.text_width, 0);
+        // Character edges saturate as well.
+        for (const auto& line : l.lines)
+            for (std::size_t i = line.start; i < line.end; ++i)
+                if (auto x = line.char_x_bounds(i)) EXPECT_LE(x->first, x->second) << i;
     }
     {
         // 127 px lines: 760,000 of them pass the i32 range of Twips.
