@@ -63,8 +63,8 @@ float round_edge(float c) { return std::nearbyint(c - 0.35f); }
 // Lines, carets and field rectangles land on whole pixels.
 Matrix snap_decoration(Matrix m, pennon_render::StageQuality quality) {
     if (quality == pennon_render::StageQuality::Low) {
-        m.tx = Tw{sat_round(m.tx.get() / 20.0) * 20};
-        m.ty = Tw{sat_round(m.ty.get() / 20.0) * 20};
+        m.tx = Tw{add_sat(std::int64_t{sat_round(m.tx.get() / 20.0)} * 20, 0)};
+        m.ty = Tw{add_sat(std::int64_t{sat_round(m.ty.get() / 20.0)} * 20, 0)};
         return m;
     }
     m.tx = Tw{static_cast<std::int32_t>((std::int64_t{m.tx.get()} + 2) / 20 * 20)};
@@ -166,7 +166,7 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
     if (const auto* t = box.text(); t && t->underline) {
         const Matrix& top = ctx.transform_stack.transform().matrix;
         const double w = (static_cast<double>(box.bounds.x_max) - box.bounds.x_min) / 20.0;
-        Matrix m = rect_under(top, 0, ascent + line.descent / 2, w, 1);
+        Matrix m = rect_under(top, 0, double(ascent) + line.descent / 2, w, 1);
         ctx.commands.draw_line(swf::Color{params->r, params->g, params->b, params->a}, snap_decoration(m, ctx.quality));
     }
 }
@@ -217,7 +217,8 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
             for (int k = 0; k < 4; ++k) std::tie(xs[k], ys[k]) = through(top, cx[k], cy[k]);
             const double X0 = *std::min_element(xs, xs + 4), X1 = *std::max_element(xs, xs + 4);
             const double Y0 = *std::min_element(ys, ys + 4), Y1 = *std::max_element(ys, ys + 4);
-            const std::int32_t x = sat_round(X0 / 20.0) * 20, y = sat_round(Y0 / 20.0) * 20;
+            const std::int32_t x = add_sat(std::int64_t{sat_round(X0 / 20.0)} * 20, 0);
+            const std::int32_t y = add_sat(std::int64_t{sat_round(Y0 / 20.0)} * 20, 0);
             const float w = static_cast<float>(sat_round((X1 - X0) / 20.0));
             const float h = static_cast<float>(sat_round((Y1 - Y0) / 20.0));
             if (e.has_flag(EditTextFlag::HAS_BACKGROUND)) {
@@ -231,7 +232,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
             if (e.has_flag(EditTextFlag::BORDER)) {
                 Matrix hz;
                 hz.a = w;
-                hz.tx = Tw{x - 10};
+                hz.tx = Tw{add_sat(x, -10)};
                 hz.ty = Tw{y};
                 ctx.commands.draw_line(bc, hz);
                 hz.ty = Tw{add_sat(y, std::int64_t(h) * 20)};
@@ -242,7 +243,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
                 vt.c = -1;
                 vt.d = -4.37114e-8f * h;
                 vt.tx = Tw{x};
-                vt.ty = Tw{y - 10};
+                vt.ty = Tw{add_sat(y, -10)};
                 ctx.commands.draw_line(bc, vt);
                 vt.tx = Tw{add_sat(x, std::int64_t(w) * 20)};
                 ctx.commands.draw_line(bc, vt);
@@ -290,8 +291,8 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
         if (e.anti_alias_type() == 1 && outlines) px = 3.0;
         else if (e.anti_alias_type() != 1 && outlines && e.has_small_text()) px = 2.25;
         const double margin = std::trunc(px / s * 20);
-        const double ax0 = b.x_min + 40 + margin, ax1 = b.x_max - 40 - margin;
-        const double ay0 = b.y_min + margin, ay1 = b.y_max - margin;
+        const double ax0 = double(b.x_min) + 40 + margin, ax1 = double(b.x_max) - 40 - margin;
+        const double ay0 = double(b.y_min) + margin, ay1 = double(b.y_max) - margin;
         bool inside = true;
         for (std::size_t i = first; i < std::min(end, lines.size()) && inside; ++i) {
             const auto& lb = lines[i].bounds;
@@ -301,8 +302,8 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
         }
         masked = !inside;
     }
-    const double area_x = (e.anti_alias_type() == 1 && outlines) ? b.x_min + 40 : b.x_min + 40 + dx;
-    const double area_y = (e.anti_alias_type() == 1 && outlines) ? b.y_min : b.y_min + dy;
+    const double area_x = double(b.x_min) + 40 + ((e.anti_alias_type() == 1 && outlines) ? 0 : dx);
+    const double area_y = double(b.y_min) + ((e.anti_alias_type() == 1 && outlines) ? 0 : dy);
     const Matrix area =
         rect_under(top, area_x, area_y, (double(b.x_max) - b.x_min - 80) / 20.0, (double(b.y_max) - b.y_min) / 20.0);
     if (masked) {
@@ -327,7 +328,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
             const double x0 = left ? left->first : line.bounds.x_min;
             const double x1 = right ? right->second : line.bounds.x_max;
             const double y0 = line.bounds.y_min;
-            const double y1 = line.bounds.y_max + (e0 == selection->hi ? 0 : line.leading);
+            const double y1 = double(line.bounds.y_max) + (e0 == selection->hi ? 0 : line.leading);
             ctx.commands.draw_rect(swf::Color{85, 85, 85, 255}, rect_under(ctx.transform_stack.transform().matrix, x0,
                                                                            y0, (x1 - x0) / 20.0, (y1 - y0) / 20.0));
         }
