@@ -274,5 +274,30 @@ TEST(EditText, EditsRelayOutFromTheirParagraph) {
     EXPECT_GE(kept, 4u);
 }
 
+// Only the spans from the edited paragraph on are laid out again: fonts are
+// resolved for them alone.
+TEST(EditText, AnEditLaysOutOnlyFromItsParagraph) {
+    TestContext ctx;
+    Tag tag(F::HAS_TEXT | F::HAS_FONT | F::USE_OUTLINES | F::READ_ONLY | F::MULTILINE | F::WORD_WRAP | F::HTML,
+            "<p><font size='10'>one</font></p><p><font size='11'>two</font></p><p><font size='12'>three</font></p>"
+            "<p><font size='13'>four</font></p><p><font size='14'>five</font></p>");
+    auto e = EditTextData::from_swf_tag(ctx, tag.t, movie(&ctx.embedded()));
+    ASSERT_GE(e.spans().spans().size(), 5u);
+    const std::string text = U(e.text().as_wstr());
+    const std::size_t at = text.find("five") + 1;
+    int before = ctx.embedded_asks;
+    e.replace_text(ctx, at, at, W("x").as_wstr());
+    const int incremental = ctx.embedded_asks - before;
+    before = ctx.embedded_asks;
+    e.relayout_from(ctx, std::nullopt);
+    const int full = ctx.embedded_asks - before;
+    EXPECT_GE(incremental, 1);
+    EXPECT_LT(incremental, full);
+    // An edit in the first paragraph can keep nothing.
+    before = ctx.embedded_asks;
+    e.replace_text(ctx, 1, 1, W("y").as_wstr());
+    EXPECT_EQ(ctx.embedded_asks - before, full);
+}
+
 }  // namespace
 }  // namespace pennon_text
