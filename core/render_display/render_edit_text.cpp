@@ -104,64 +104,88 @@ struct Selection {
     std::size_t lo = 0, hi = 0;
 };
 
-void render_layout_box(const EditTextData& e, const LayoutBox& box, const LayoutLine& line,
-                       std::optional<Selection> selection, RenderContext& ctx) {
-    static const std::uint16_t bullet[1] = {0x2022};
+struct BoxRun {
     pennon_wstr::WStr text;
     std::size_t start = 0;
-    const pennon_text::TextRunParams* params;
-    const pennon_text::FontSet* fonts;
+    const pennon_text::TextRunParams* params = nullptr;
+    const pennon_text::FontSet* fonts = nullptr;
     std::vector<std::int32_t> bullet_pen;
-    const std::vector<std::int32_t>* pen;
+    const std::vector<std::int32_t>* pen = nullptr;
+};
+
+// The text, run and pens of a box; false when its range is not in the text.
+bool box_run(const EditTextData& e, const LayoutBox& box, BoxRun& run) {
+    static const std::uint16_t bullet[1] = {0x2022};
     if (const auto* t = box.text()) {
         const auto& spans = e.spans();
         const auto whole =
             spans.displayed_text().is_empty() ? spans.text().as_wstr() : spans.displayed_text().as_wstr();
-        if (t->start > t->end || t->end > whole.len()) return;
-        text = whole.slice(static_cast<std::uint32_t>(t->start), static_cast<std::uint32_t>(t->end));
-        start = t->start;
-        params = &t->params;
-        fonts = &t->font_set;
-        pen = &t->pen;
+        if (t->start > t->end || t->end > whole.len()) return false;
+        run.text = whole.slice(static_cast<std::uint32_t>(t->start), static_cast<std::uint32_t>(t->end));
+        run.start = t->start;
+        run.params = &t->params;
+        run.fonts = &t->font_set;
+        run.pen = &t->pen;
     } else {
         const auto* b = box.bullet();
-        text = pennon_wstr::WStr::from_wide(bullet);
-        params = &b->params;
-        fonts = &b->font_set;
-        fonts->evaluate(text, *params, bullet_pen);
-        pen = &bullet_pen;
+        run.text = pennon_wstr::WStr::from_wide(bullet);
+        run.params = &b->params;
+        run.fonts = &b->font_set;
+        run.fonts->evaluate(run.text, *run.params, run.bullet_pen);
+        run.pen = &run.bullet_pen;
     }
-    if (!fonts->main()) return;
-    const std::int32_t h = params->size;
-    const auto [ascent, descent] = fonts->ascent_descent(h);
-    (void)descent;
+    return run.fonts->main() != nullptr;
+}
+
+// Each glyph of a box with its glyph matrix (relative to the box) and text index.
+template <class F>
+void for_each_glyph(const LayoutBox& box, const BoxRun& run, F&& f) {
+    const std::int32_t h = run.params->size;
+    const std::int32_t ascent = run.fonts->ascent_descent(h).first;
+    for (std::uint32_t i = 0; i < run.text.len();) {
+        auto [c, len] = pennon_text::char_at(run.text, i);
+        auto [glyph, font] = run.fonts->glyph_for(c);
+        if (glyph) {
+            const float scale = font->glyph_source() == pennon_font::GlyphSource::Empty ? 1.0f : font->scale();
+            Matrix m;
+            m.a = m.d = static_cast<float>(h) / scale;
+            m.tx = Tw{i == 0 ? 0 : (*run.pen)[i - 1]};
+            m.ty = Tw{ascent};
+            f(*glyph, m, box.text() ? run.start + i : std::size_t{i});
+        }
+        i += len;
+    }
+}
+
+// The glyph's outline bounds in its own units; none when it has no outline.
+std::optional<swf::Rectangle<Tw>> glyph_bounds(const pennon_font::Glyph& glyph) {
+    if (auto* outline = glyph.swf_shape()) return outline->shape_and_hull(glyph.bounds).hull;
+    if (const auto* path = glyph.path(); path && !path->commands.empty()) return path->bounds;
+    return std::nullopt;
+}
+
+void render_layout_box(const EditTextData& e, const LayoutBox& box, const LayoutLine& line,
+                       std::optional<Selection> selection, RenderContext& ctx) {
+    BoxRun run;
+    if (!box_run(e, box, run)) return;
+    const auto* params = run.params;
+    const std::int32_t ascent = run.fonts->ascent_descent(params->size).first;
     swf::ColorTransform run_color;
     run_color.r_multiply = glyph_multiplier(params->r);
     run_color.g_multiply = glyph_multiplier(params->g);
     run_color.b_multiply = glyph_multiplier(params->b);
     run_color.a_multiply = glyph_multiplier(params->a);
-
-    for (std::uint32_t i = 0; i < text.len();) {
-        auto [c, len] = pennon_text::char_at(text, i);
-        auto [glyph, font] = fonts->glyph_for(c);
-        const std::int32_t x = i == 0 ? 0 : (*pen)[i - 1];
-        if (glyph) {
-            const float scale = font->glyph_source() == pennon_font::GlyphSource::Empty ? 1.0f : font->scale();
-            pennon_render::Transform t;
-            t.matrix.a = t.matrix.d = static_cast<float>(h) / scale;
-            t.matrix.tx = Tw{x};
-            t.matrix.ty = Tw{ascent};
-            const std::size_t index = box.text() ? start + i : i;
-            const bool selected = selection && selection->lo <= index && index < selection->hi;
-            if (!selected) t.color_transform = run_color;
-            if (auto handle = field_glyph_handle(*glyph, ctx)) {
-                ctx.transform_stack.push(t);
-                ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
-                ctx.transform_stack.pop();
-            }
-        }
-        i += len;
-    }
+    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, const Matrix& m, std::size_t index) {
+        auto handle = field_glyph_handle(glyph, ctx);
+        if (!handle) return;
+        pennon_render::Transform t;
+        t.matrix = m;
+        // A selected glyph keeps its own white.
+        if (!(selection && selection->lo <= index && index < selection->hi)) t.color_transform = run_color;
+        ctx.transform_stack.push(t);
+        ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+        ctx.transform_stack.pop();
+    });
 
     if (const auto* t = box.text(); t && t->underline) {
         const Matrix& top = ctx.transform_stack.transform().matrix;
@@ -279,10 +303,21 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
     lm.tx = Tw{sat_round(L.tx + dx)};
     lm.ty = Tw{sat_round(L.ty + dy)};
 
-    // The mask: unless every line's bounds, through the layout matrix, stay
-    // inside the text area shrunk by the margin.
     const auto [first, end] = drawn_lines(e, b);
     const auto& lines = e.layout().lines;
+    const std::size_t last = std::min(end, lines.size());
+    // Without keyboard focus here, a selection shows only when always shown.
+    std::optional<Selection> selection;
+    if (const auto& sel = e.selection(); sel && sel->from != sel->to && e.has_flag(EditTextFlag::ALWAYS_SHOW_SELECTION))
+        selection = Selection{std::min(sel->from, sel->to), std::max(sel->from, sel->to)};
+    const std::int64_t scroll_top =
+        e.scroll() >= 2 && e.scroll() - 1 < lines.size() ? lines[e.scroll() - 1].bounds.y_min : 0;
+    auto box_visible = [&](const LayoutBox& box) {
+        return std::int64_t{box.bounds.y_min} + 40 - scroll_top <= std::int64_t{b.y_max} - b.y_min;
+    };
+
+    // The mask, unless all drawn content through the layout matrix stays
+    // inside the text area shrunk by a margin (the answer cached per inputs).
     bool masked = true;
     const double s = std::abs(double(top.a) * top.d - double(top.b) * top.c) /
                      std::max(std::hypot(top.a, top.b), std::hypot(top.c, top.d));
@@ -290,17 +325,69 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
         double px = 1.25;
         if (e.anti_alias_type() == 1 && outlines) px = 3.0;
         else if (e.anti_alias_type() != 1 && outlines && e.has_small_text()) px = 2.25;
-        const double margin = std::trunc(px / s * 20);
-        const double ax0 = double(b.x_min) + 40 + margin, ax1 = double(b.x_max) - 40 - margin;
-        const double ay0 = double(b.y_min) + margin, ay1 = double(b.y_max) - margin;
-        bool inside = true;
-        for (std::size_t i = first; i < std::min(end, lines.size()) && inside; ++i) {
-            const auto& lb = lines[i].bounds;
-            const double x0 = L.a * lb.x_min + L.tx, x1 = L.a * lb.x_max + L.tx;
-            const double y0 = L.d * lb.y_min + L.ty, y1 = L.d * lb.y_max + L.ty;
-            inside = std::min(x0, x1) >= ax0 && std::max(x0, x1) <= ax1 && y0 >= ay0 && y1 <= ay1;
+        const std::int32_t margin = static_cast<std::int32_t>(std::clamp(std::trunc(px / s * 20), -2.0e9, 2.0e9));
+        auto& cache = e.inside_cache;
+        const std::int32_t area_now[4] = {add_sat(b.x_min, 40), add_sat(b.x_max, -40), b.y_min, b.y_max};
+        const double matrix_now[6] = {L.a, L.b, L.c, L.d, L.tx, L.ty};
+        std::optional<std::pair<std::size_t, std::size_t>> sel_now;
+        if (selection) sel_now = std::pair{selection->lo, selection->hi};
+        const bool same = cache.result != 2 && cache.generation == e.layout_generation && cache.selection == sel_now &&
+                          std::equal(area_now, area_now + 4, cache.area) && cache.first == first && cache.end == end &&
+                          std::equal(matrix_now, matrix_now + 6, cache.matrix) && cache.margin == margin;
+        if (same) {
+            masked = cache.result == 0;
+        } else {
+            const double ax0 = double(area_now[0]) + margin, ax1 = double(area_now[1]) - margin;
+            const double ay0 = double(area_now[2]) + margin, ay1 = double(area_now[3]) - margin;
+            bool inside = true;
+            auto test = [&](const Matrix& m, double x0, double y0, double x1, double y1) {
+                // The rectangle through m and then the layout matrix.
+                const double xs[2] = {x0, x1}, ys[2] = {y0, y1};
+                for (double x : xs)
+                    for (double y : ys) {
+                        const double gx = m.a * x + m.c * y + m.tx.get(), gy = m.b * x + m.d * y + m.ty.get();
+                        const double lx = L.a * gx + L.c * gy + L.tx, ly = L.b * gx + L.d * gy + L.ty;
+                        if (!(lx >= ax0 && lx <= ax1 && ly >= ay0 && ly <= ay1)) inside = false;
+                    }
+            };
+            for (std::size_t i = first; i < last && inside; ++i) {
+                const auto& line = lines[i];
+                if (selection) {
+                    const std::size_t s0 = std::clamp(selection->lo, line.start, line.end);
+                    const std::size_t e0 = std::clamp(selection->hi, line.start, line.end);
+                    if (s0 < e0) {
+                        auto l0 = line.char_x_bounds(s0);
+                        auto r0 = line.char_x_bounds(e0 - 1);
+                        test(Matrix{}, l0 ? l0->first : line.bounds.x_min, line.bounds.y_min,
+                             r0 ? r0->second : line.bounds.x_max,
+                             double(line.bounds.y_max) + (e0 == selection->hi ? 0 : line.leading));
+                    }
+                }
+                for (const auto& box : line.boxes) {
+                    if (!inside) break;
+                    if (!box_visible(box)) continue;
+                    BoxRun run;
+                    if (!box_run(e, box, run)) continue;
+                    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, Matrix m, std::size_t) {
+                        if (!inside) return;
+                        auto gb = glyph_bounds(glyph);
+                        if (!gb) return;
+                        m.tx = Tw{add_sat(m.tx.get(), box.bounds.x_min)};
+                        m.ty = Tw{add_sat(m.ty.get(), box.bounds.y_min)};
+                        test(m, gb->x_min.get(), gb->y_min.get(), gb->x_max.get(), gb->y_max.get());
+                    });
+                }
+            }
+            cache.generation = e.layout_generation;
+            cache.selection = sel_now;
+            std::copy(area_now, area_now + 4, cache.area);
+            cache.first = first;
+            cache.end = end;
+            std::copy(matrix_now, matrix_now + 6, cache.matrix);
+            cache.margin = margin;
+            cache.result = inside ? 1 : 0;
+            masked = !inside;
         }
-        masked = !inside;
     }
     const double area_x = double(b.x_min) + 40 + ((e.anti_alias_type() == 1 && outlines) ? 0 : dx);
     const double area_y = double(b.y_min) + ((e.anti_alias_type() == 1 && outlines) ? 0 : dy);
@@ -313,12 +400,8 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
     }
 
     ctx.transform_stack.push(pennon_render::Transform{lm, swf::ColorTransform::identity(), {}, 0.0});
-    // Without keyboard focus here, a selection shows only when always shown.
-    std::optional<Selection> selection;
-    if (const auto& sel = e.selection(); sel && sel->from != sel->to && e.has_flag(EditTextFlag::ALWAYS_SHOW_SELECTION))
-        selection = Selection{std::min(sel->from, sel->to), std::max(sel->from, sel->to)};
     if (selection) {
-        for (std::size_t i = first; i < std::min(end, lines.size()); ++i) {
+        for (std::size_t i = first; i < last; ++i) {
             const auto& line = lines[i];
             const std::size_t s0 = std::clamp(selection->lo, line.start, line.end);
             const std::size_t e0 = std::clamp(selection->hi, line.start, line.end);
@@ -333,11 +416,9 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
                                                                            y0, (x1 - x0) / 20.0, (y1 - y0) / 20.0));
         }
     }
-    const std::int64_t scroll_top =
-        e.scroll() >= 2 && e.scroll() - 1 < lines.size() ? lines[e.scroll() - 1].bounds.y_min : 0;
-    for (std::size_t i = first; i < std::min(end, lines.size()); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         for (const auto& box : lines[i].boxes) {
-            if (std::int64_t{box.bounds.y_min} + 40 - scroll_top > std::int64_t{b.y_max} - b.y_min) continue;
+            if (!box_visible(box)) continue;
             pennon_render::Transform at;
             at.matrix.tx = Tw{box.bounds.x_min};
             at.matrix.ty = Tw{box.bounds.y_min};

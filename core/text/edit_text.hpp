@@ -59,6 +59,18 @@ struct TextSelection {
     std::size_t from = 0, to = 0;
 };
 
+// Drawing's last answer whether all of the field's drawn content lies inside
+// its text area, with the inputs it was found for; a relayout voids it.
+struct TextInsideCache {
+    std::uint64_t generation = 0;
+    std::optional<std::pair<std::size_t, std::size_t>> selection;
+    std::int32_t area[4] = {0, 0, 0, 0};
+    std::size_t first = 0, end = 0;
+    double matrix[6] = {0, 0, 0, 0, 0, 0};
+    std::int32_t margin = 0;
+    std::uint8_t result = 2;  // 0 outside, 1 inside, 2 none stored
+};
+
 // What the tag's movie supplies to creation.
 struct EditTextMovie {
     std::uint8_t swf_version = 10;
@@ -137,6 +149,7 @@ public:
     bool mouse_wheel_enabled = true;
     // Bumped by every relayout: drawing caches compare it.
     std::uint64_t layout_generation = 0;
+    TextInsideCache inside_cache;
 
 private:
     std::int32_t layout_width() const;
