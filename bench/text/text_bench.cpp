@@ -1,12 +1,20 @@
 // FormatSpans::from_html on a 10,000-word text with 2,000 format runs (FONT,
 // B, I, U, A, P, LI), beside pango_parse_markup on the same text as pango
 // markup: spans for FONT, B, I, U, A (underlined), newlines for P and LI.
+// Then the same text read and laid out in a 400-pixel field with DejaVu Sans
+// from its file, beside pango laying the markup out with the same font file
+// and width (pango_layout_set_markup, pango_layout_get_extents).
 #include <benchmark/benchmark.h>
 #include <pango/pango.h>
+#include <pango/pangocairo.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <random>
 #include <string>
 
+#include "core/text/layout.hpp"
 #include "core/text/text_format.hpp"
 
 namespace {
@@ -16,13 +24,15 @@ struct Texts {
     std::string pango;
 };
 
-const Texts& texts() {
-    static const Texts t = [] {
+Texts make_texts(bool one_face) {
+    {
         std::mt19937 rng(42);
         const char* words[] = {"lorem",      "ipsum",  "dolor", "sit",   "amet",    "consectetur",
                                "adipiscing", "elit",   "sed",   "do",    "eiusmod", "tempor",
                                "incididunt", "labore", "magna", "aliqua"};
         const char* faces[] = {"Arial", "Times New Roman", "Verdana", "Courier New"};
+        if (one_face)
+            for (auto& f : faces) f = "DejaVu Sans";
         Texts out;
         int word = 0;
         const int runs = 2000;
@@ -67,7 +77,16 @@ const Texts& texts() {
             }
         }
         return out;
-    }();
+    }
+}
+
+const Texts& texts() {
+    static const Texts t = make_texts(false);
+    return t;
+}
+
+const Texts& dejavu_texts() {
+    static const Texts t = make_texts(true);
     return t;
 }
 
@@ -105,5 +124,85 @@ void BM_PangoParseMarkup(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(markup.size()));
 }
 BENCHMARK(BM_PangoParseMarkup)->Unit(benchmark::kMicrosecond);
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Every name is DejaVu Sans from its file, as a device font.
+class OneFont final : public pennon_text::LayoutContext {
+public:
+    OneFont() {
+        std::ifstream in(kDejaVu, std::ios::binary);
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                       std::istreambuf_iterator<char>());
+        font_.emplace(
+            *pennon_font::Font::from_font_file(pennon_font::FontDescriptor::from_parts("DejaVu Sans", false, false),
+                                               bytes, 0, pennon_font::FontType::Device));
+    }
+    const pennon_font::Font* get_embedded_font_by_name(const std::string&, pennon_font::FontType, bool, bool) override {
+        return nullptr;
+    }
+    std::vector<const pennon_font::Font*> default_font(pennon_core::DefaultFont, bool, bool) override {
+        return {&*font_};
+    }
+    std::vector<const pennon_font::Font*> get_or_sort_device_fonts(const std::string&, bool, bool) override {
+        return {&*font_};
+    }
+
+private:
+    std::optional<pennon_font::Font> font_;
+};
+
+void BM_FromHtmlAndLayout400(benchmark::State& state) {
+    const auto& html = dejavu_texts().html;
+    const auto input = pennon_wstr::WStr::from_latin1(html);
+    pennon_text::TextFormat format;
+    format.font = pennon_text::SharedStr(pennon_wstr::WStr::from_latin1("DejaVu Sans"));
+    format.size = 12;
+    OneFont ctx;
+    pennon_text::LayoutParams params;
+    params.font_type = pennon_font::FontType::Device;
+    params.word_wrap = true;
+    params.swf_version = 10;
+    params.normal_anti_alias = true;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        auto spans = pennon_text::FormatSpans::from_html(input, format, nullptr, true, false, 10);
+        auto layout = pennon_text::lower_from_text_spans_known_width(spans, ctx, params, 400 * 20 - 80);
+        lines = layout.lines.size();
+        benchmark::DoNotOptimize(layout.text_height);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_FromHtmlAndLayout400)->Unit(benchmark::kMicrosecond);
+
+void BM_PangoMarkupAndLayout400(benchmark::State& state) {
+    const auto& markup = dejavu_texts().pango;
+    PangoFontMap* map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
+    PangoContext* ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(ctx, opts);
+    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans 12px");
+    int lines = 0;
+    for (auto _ : state) {
+        PangoLayout* layout = pango_layout_new(ctx);
+        pango_layout_set_font_description(layout, desc);
+        pango_layout_set_width(layout, 396 * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_markup(layout, markup.c_str(), static_cast<int>(markup.size()));
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        lines = pango_layout_get_line_count(layout);
+        benchmark::DoNotOptimize(logical.height);
+        g_object_unref(layout);
+    }
+    state.counters["lines"] = lines;
+    pango_font_description_free(desc);
+    cairo_font_options_destroy(opts);
+    g_object_unref(ctx);
+    g_object_unref(map);
+}
+BENCHMARK(BM_PangoMarkupAndLayout400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,6 +27,10 @@ struct ExecutionLimit;
 struct RootBytes;
 }  // namespace pennon_core
 
+namespace pennon_text {
+class EditTextData;
+}
+
 namespace pennon_display {
 
 // Vector drawings (drawing.hpp) live in their own allocation, made on the
@@ -226,6 +230,8 @@ struct StaticTextRecord : DisplayObjectBase {
 // leaves carry the interactive part.
 struct LeafRecord : InteractiveObjectBase {
     LeafRecord(Kind kind, SwfMovie movie) : InteractiveObjectBase(kind, movie) {}
+    // EditText: the field's text, layout and settings; each instance its own.
+    std::shared_ptr<pennon_text::EditTextData> edit_text;
     // Bitmap and Video: the picture size in pixels; EditText, TextLine,
     // MorphShape: their bounds in twips.
     std::uint32_t width_px = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/swf_movie.hpp"
+#include "render/shape_handle.hpp"
 #include "swf/types/shape.hpp"
 #include "swf/value_types.hpp"
 
@@ -70,6 +71,11 @@ struct Glyph {
     // DefineFont1-3: the record's code and bounds.
     std::uint16_t code = 0;
     std::optional<swf::Rectangle<swf::Twips>> bounds;
+
+    // The shape registered with the renderer that drew the glyph last; made
+    // again for another renderer or when the renderer asks.
+    mutable pennon_render::ShapeHandle render_handle;
+    mutable const void* render_owner = nullptr;
 
     SwfGlyphOrShape* swf_shape() const {
         auto* p = std::get_if<std::shared_ptr<SwfGlyphOrShape>>(&shape);

@@ -1,4 +1,5 @@
 #include "core/library/movie_library.hpp"
+#include "core/text/edit_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +40,7 @@ std::optional<DisplayObject> copy_leaf(pennon_core::UpdateContext& ctx, SwfMovie
     to.width_px = from.width_px;
     to.height_px = from.height_px;
     to.bounds = from.bounds;
+    if (from.edit_text) to.edit_text = std::make_shared<pennon_text::EditTextData>(*from.edit_text);
     to.character_id = id;
     return made;
 }

@@ -92,6 +92,7 @@ private:
 pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stage,
                                        pennon_render::RenderBackend& renderer, const FrameInput& input) {
     RenderContext ctx(renderer);
+    ctx.library = input.library;
     draw_stage_into(stage, ctx, input);
     return std::move(ctx.commands);
 }

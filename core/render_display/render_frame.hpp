@@ -9,6 +9,9 @@
 #include "core/seams/stage_renderer.hpp"
 #include "swf/value_types.hpp"
 
+namespace pennon_library {
+class Library;
+}
 namespace pennon_display {
 class DisplayObject;
 }
@@ -22,6 +25,8 @@ struct FrameInput {
     bool second_started = false;
     pennon_render::BitmapSource* bitmaps = nullptr;
     RenderData* render_data = nullptr;
+    // The player's library, for the fonts of text; none draws no text.
+    pennon_library::Library* library = nullptr;
     // The stage's view bounds (stage twips): leaves are culled against the
     // frame's cull view; none draws everything.
     std::optional<swf::Rectangle<swf::Twips>> view_bounds;

@@ -16,6 +16,7 @@
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_kinds.hpp"
+#include "core/render_display/render_text.hpp"
 
 namespace pennon_render_display {
 
@@ -239,8 +240,10 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             if (leaf_is_off_screen(o, ctx)) return;
             render_bitmap_object(o, ctx);
             return;
+        case Kind::Text: render_static_text(o, ctx); return;
+        case Kind::EditText: render_edit_text(o, ctx); return;
         default:
-            // Text draws nothing until text drawing arrives; video is drawn by render_with_options.
+            // Video is drawn by render_with_options.
             return;
     }
 }

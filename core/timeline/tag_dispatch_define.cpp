@@ -13,10 +13,12 @@
 #include "core/display/kinds.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/display/video_object.hpp"
+#include "core/library/layout_fonts.hpp"
 #include "core/library/library.hpp"
 #include "core/library/static_text_fonts.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/swf_str_decode.hpp"
+#include "core/text/edit_text.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/avm2_button_sounds.hpp"
 #include "core/timeline/library_access.hpp"
@@ -240,12 +242,26 @@ TagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint8_t ver
     return TagFlow::Charge;
 }
 
-// Until text fields arrive, the field's template keeps its bounds.
+// The field's template holds its text laid out; instances copy it.
 TagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_edit_text();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::EditText, t.movie);
-    o.as<pennon_display::LeafRecord>().write(t.ctx.mc).bounds = tag->bounds;
+    pennon_text::EditTextMovie movie;
+    movie.swf_version = t.movie->version();
+    movie.encoding = encoding_of(t);
+    movie.is_avm2 = t.movie->is_action_script_3();
+    if (const auto* c = t.library->character_by_id(tag->font_id))
+        if (const auto* f = std::get_if<ch::Font>(c))
+            movie.font = f->font.downcast_unchecked<pennon_library::Font>().get();
+    pennon_library::Library library(t.ctx);
+    pennon_library::LibraryLayoutContext fonts(library, t.library.get(), &t.ctx.ui);
+    auto field =
+        std::make_shared<pennon_text::EditTextData>(pennon_text::EditTextData::from_swf_tag(fonts, *tag, movie));
+    auto& leaf = o.as<pennon_display::LeafRecord>().write(t.ctx.mc);
+    const auto& b = field->bounds();
+    leaf.bounds = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
+    leaf.edit_text = std::move(field);
     register_character(t, tag->id, ch::EditText{with_id(o, tag->id)});
     return TagFlow::Charge;
 }

@@ -7,8 +7,11 @@
 #include "base/log.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/video_object.hpp"
+#include "core/library/layout_fonts.hpp"
+#include "core/library/library.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/update_context.hpp"
+#include "core/text/edit_text.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/avm2_button_sounds.hpp"
 #include "core/timeline/define_target.hpp"
@@ -111,9 +114,19 @@ TagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
     if (const auto* text = std::get_if<ch::Text>(c)) {
         text->object.as<pennon_display::StaticTextRecord>().write(t.ctx.mc).render_settings = settings;
         pennon_display::invalidate_cached_bitmap(text->object);
-    } else if (!std::holds_alternative<ch::EditText>(*c)) {
-        // Text fields lay their text out with the settings once they exist;
-        // until then the field's template has nothing to lay out again.
+    } else if (const auto* edit = std::get_if<ch::EditText>(c)) {
+        // The template lays its text out again with the settings; instances copy it.
+        auto& leaf = edit->object.as<pennon_display::LeafRecord>().write(t.ctx.mc);
+        if (leaf.edit_text) {
+            pennon_library::Library library(t.ctx);
+            pennon_library::LibraryLayoutContext fonts(library, t.library.get(), &t.ctx.ui);
+            leaf.edit_text->set_render_settings(fonts, settings.use_advanced_rendering ? 1 : 0,
+                                                static_cast<std::uint8_t>(settings.grid_fit), settings.thickness,
+                                                settings.sharpness);
+            const auto& b = leaf.edit_text->bounds();
+            leaf.bounds = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
+        }
+    } else {
         PENNON_WARN(kTarget, "Tried to apply CSMTextSettings to non-text character ID {}", tag->id);
     }
     return TagFlow::Charge;

@@ -17,6 +17,7 @@
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
 #include "core/player/update_context.hpp"
+#include "core/text/edit_text.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
@@ -25,6 +26,7 @@
 #include "gc/arena.hpp"
 #include "swfbuild/font_tags.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "swfbuild/text_tags.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline {
@@ -583,6 +585,27 @@ TEST(Definitions, ModifierTagsChangeTheirCharacterOrSayWhyNot) {
          {"Error running definition tag: CsmTextSettings, got Couldn't read SWF: Invalid data: Invalid text grid "
           "fitting"},
          [&](pennon_gc::Gc<MovieLibrary> lib) { EXPECT_FALSE(settings_of(lib, 3).use_advanced_rendering); }},
+        {"advanced text settings lay an edit text out again",
+         [&](auto& s) {
+             swfbuild::EditTextSpec f;
+             f.id = 6;
+             f.bounds = {0, 2000, 0, 400};
+             f.flags = 0x0008;
+             f.initial_text = "field";
+             s.raw(tag::DefineEditText, swfbuild::define_edit_text(f)).raw(tag::CsmTextSettings, csm(6, 0x40 | 0x10));
+         },
+         false,
+         {},
+         [&](pennon_gc::Gc<MovieLibrary> lib) {
+             const auto& field = std::get<ch::EditText>(of(lib, 6)).object.as<pennon_display::LeafRecord>()->edit_text;
+             ASSERT_TRUE(field);
+             EXPECT_EQ(pennon_wstr::WStrToUtf8(field->text().as_wstr()).to_utf8_lossy().into_string(), "field");
+             EXPECT_EQ(field->anti_alias_type(), 1);
+             EXPECT_EQ(field->grid_fit_type(), 2);
+             ASSERT_TRUE(field->layout_key());
+             EXPECT_TRUE(field->layout_key()->params.subpixel_advances);
+             EXPECT_FALSE(field->layout_key()->params.normal_anti_alias);
+         }},
         {"text settings of a shape",
          [&](auto& s) { s.define_shape(square(1)).raw(tag::CsmTextSettings, csm(1, 0x40)); },
          false,

@@ -1,0 +1,53 @@
+#include "core/library/layout_fonts.hpp"
+
+#include "core/library/device_fonts.hpp"
+#include "core/library/library.hpp"
+
+namespace pennon_library {
+namespace {
+
+std::vector<const pennon_font::Font*> pointers(const std::vector<pennon_gc::Gc<Font>>& fonts) {
+    std::vector<const pennon_font::Font*> out;
+    out.reserve(fonts.size());
+    for (const auto& f : fonts) out.push_back(f.get());
+    return out;
+}
+
+}  // namespace
+
+const pennon_font::Font* LibraryLayoutContext::get_embedded_font_by_name(const std::string& name,
+                                                                         pennon_font::FontType type, bool bold,
+                                                                         bool italic) {
+    auto f = pennon_library::get_embedded_font_by_name(library_, name, type, bold, italic, movie_);
+    return f ? f->get() : nullptr;
+}
+
+std::vector<const pennon_font::Font*> LibraryLayoutContext::default_font(pennon_core::DefaultFont kind, bool bold,
+                                                                         bool italic) {
+    if (!ui_) return {};
+    return pointers(DeviceFonts(library_, *ui_).default_font(kind, bold, italic));
+}
+
+std::vector<const pennon_font::Font*> LibraryLayoutContext::get_or_sort_device_fonts(const std::string& name, bool bold,
+                                                                                     bool italic) {
+    if (!ui_) return {};
+    return pointers(DeviceFonts(library_, *ui_).get_or_sort_device_fonts(name, bold, italic));
+}
+
+pennon_text::FontSet LibraryLayoutContext::with_char_fallbacks(const pennon_text::FontSet& set, pennon_wstr::WStr text,
+                                                               bool bold, bool italic) {
+    // Fallbacks are device fonts for a device main font; find the main font's
+    // arena handle among the device fonts the library keeps.
+    if (!ui_ || set.main()->type != pennon_font::FontType::Device) return set;
+    auto main = library_.device_fonts().find(
+        FontQuery{pennon_font::FontType::Device, set.main()->descriptor}.with_style(bold, italic));
+    if (!main || main->get() != set.main()) return set;
+    FontSet lib_set{*main, {}};
+    FontSet widened = DeviceFonts(library_, *ui_).with_char_fallbacks(lib_set, text, bold, italic);
+    if (widened.fallbacks.empty()) return set;
+    std::vector<const pennon_font::Font*> fallbacks = set.fallbacks();
+    for (const auto& f : widened.fallbacks) fallbacks.push_back(f.get());
+    return pennon_text::FontSet(set.main(), std::move(fallbacks), set.windows());
+}
+
+}  // namespace pennon_library

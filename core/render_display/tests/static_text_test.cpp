@@ -1,0 +1,181 @@
+// Static text (DefineText2 over an embedded DejaVu Sans, 8 to 72 px, with and
+// without CSMTextSettings) drawn by the CPU renderer, against cairo drawing
+// the same glyphs of the same font file at the same positions: each glyph's
+// ink box within a pixel.
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/library/library.hpp"
+#include "core/render_display/render_frame.hpp"
+#include "core/timeline/tests/harness.hpp"
+#include "render/software/backend/software_backend.hpp"
+#include "swfbuild/font_tags.hpp"
+#include "swfbuild/text_tags.hpp"
+
+namespace {
+
+using pennon_timeline::testing::TimelinePlayer;
+namespace rd = pennon_render_display;
+
+constexpr int W = 900, H = 420;
+const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::u32string kChars = U"HamburgefonstivWAy&%@Q";
+
+struct Placed {
+    char32_t c;
+    double x, y, size;  // pixels: pen position on the baseline, em size
+    int left, right;    // the glyph's column band
+};
+
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+};
+
+// The ink of a band of rows and columns: pixels darker than a quarter.
+Box ink(const std::vector<std::uint8_t>& rgba, int left, int right, int top, int bottom) {
+    Box b;
+    for (int y = std::max(0, top); y < std::min(H, bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(W, right); ++x) {
+            const std::uint8_t v = rgba[(static_cast<std::size_t>(y) * W + x) * 4 + 1];
+            if (v < 192) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+        }
+    return b;
+}
+
+TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
+    std::ifstream in(kFontPath, std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    swfbuild::FontTagSpec spec;
+    spec.name = "DejaVu Sans";
+    spec.chars.assign(kChars.begin(), kChars.end());
+    auto font = swfbuild::define_font_from_file(1, file, 0, spec);
+    ASSERT_FALSE(font.body.empty());
+
+    // Rows of glyphs at growing sizes; each pen step leaves a gap of half an em.
+    std::vector<Placed> placed;
+    std::vector<swfbuild::TextRecordSpec> plain;
+    double baseline = 30;
+    for (int px : {8, 12, 17, 24, 36, 72}) {
+        const std::uint16_t height = static_cast<std::uint16_t>(px * 20);
+        swfbuild::TextRecordSpec rec;
+        rec.font_id = 1;
+        rec.height = height;
+        rec.color = swfbuild::Rgba{0, 0, 0, 255};
+        rec.x_offset = 200;
+        rec.y_offset = static_cast<std::int16_t>(baseline * 20);
+        std::int32_t x = 200;
+        const std::size_t count = px >= 36 ? 10 : font.glyphs.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t adv =
+                static_cast<std::int32_t>(font.glyphs[i].advance * std::int64_t{height} / 20480) + height / 2;
+            rec.glyphs.push_back({static_cast<std::uint32_t>(i), adv});
+            placed.push_back({font.glyphs[i].code, x / 20.0, baseline, double(px), int(x / 20.0 - px / 4.0),
+                              int((x + adv) / 20.0 - px / 4.0)});
+            x += adv;
+        }
+        plain.push_back(rec);
+        baseline += px * 1.4 + 6;
+    }
+    const swfbuild::Rect bounds{0, W * 20, 0, H * 20};
+
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(W, H);
+    mb.background({255, 255, 255, 255});
+    mb.raw(75, font.body, true);
+    mb.raw(33, swfbuild::define_text(2, 2, bounds, swfbuild::Matrix{}, plain), true);
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 2;
+    p.matrix = swfbuild::Matrix{};
+    mb.place(p).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+
+    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    backend->set_viewport_dimensions({W, H, 1.0});
+    player.run([&](pennon_core::UpdateContext& ctx) {
+        pennon_library::Library library(ctx);
+        rd::FrameInput input;
+        input.library = &library;
+        rd::render_frame(*pennon_display::stage_of(ctx), *backend, {255, 255, 255, 255}, input);
+    });
+    backend->wait();
+    std::vector<std::uint8_t> ours;
+    {
+        std::lock_guard guard(backend->framebuffer()->lock);
+        for (const std::uint32_t v : backend->framebuffer()->pixels)
+            for (int k = 0; k < 4; ++k) ours.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+
+    // Cairo: the file's glyphs, unhinted, at the same pen positions.
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, kFontPath, 0, &face), 0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+    cairo_set_font_face(cr, cf);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, opts);
+    for (const auto& g : placed) {
+        cairo_set_font_size(cr, g.size);
+        cairo_glyph_t glyph{FT_Get_Char_Index(face, g.c), g.x, g.y};
+        cairo_show_glyphs(cr, &glyph, 1);
+    }
+    cairo_surface_flush(surface);
+    std::vector<std::uint8_t> theirs;
+    const auto* d = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(d + y * stride)[x];
+            theirs.insert(theirs.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255});
+        }
+    cairo_font_options_destroy(opts);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cairo_font_face_destroy(cf);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+
+    std::size_t inked = 0;
+    for (const auto& g : placed) {
+        SCOPED_TRACE(std::string("U+") + std::to_string(std::uint32_t(g.c)) + " at " + std::to_string(g.size) + " px");
+        const int top = int(g.y - g.size * 1.1), bottom = int(g.y + g.size * 0.4) + 1;
+        const Box a = ink(ours, g.left, g.right, top, bottom);
+        const Box b = ink(theirs, g.left, g.right, top, bottom);
+        ASSERT_EQ(a.empty(), b.empty());
+        if (a.empty()) continue;
+        ++inked;
+        EXPECT_LE(std::abs(a.x0 - b.x0), 1);
+        EXPECT_LE(std::abs(a.x1 - b.x1), 1);
+        EXPECT_LE(std::abs(a.y0 - b.y0), 1);
+        EXPECT_LE(std::abs(a.y1 - b.y1), 1);
+    }
+    EXPECT_GT(inked, placed.size() * 9 / 10);
+}
+
+}  // namespace

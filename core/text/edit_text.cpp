@@ -1,0 +1,435 @@
+#include "core/text/edit_text.hpp"
+
+#include <cmath>
+
+#include "core/scripting/swf_str_decode.hpp"
+#include "core/text/html_writer.hpp"
+#include "core/text/twips_math.hpp"
+
+namespace pennon_text {
+namespace {
+
+WString decode(std::span<const std::uint8_t> bytes, pennon_common::tag_utils::Encoding enc) {
+    auto d = pennon_core::decode_swf_str(bytes, enc);
+    if (auto* v = std::get_if<WStr>(&d)) return WString::from_wstr(*v);
+    return std::move(std::get<WString>(d));
+}
+
+WString stars(std::size_t n) {
+    std::string s(n, '*');
+    return WString::from_utf8(s);
+}
+
+bool same_text(WStr a, WStr b) { return pennon_wstr::ops::str_eq(a, b); }
+
+}  // namespace
+
+const char* debug_name(AutoSizeMode m) noexcept {
+    switch (m) {
+        case AutoSizeMode::None: return "None";
+        case AutoSizeMode::Left: return "Left";
+        case AutoSizeMode::Center: return "Center";
+        case AutoSizeMode::Right: return "Right";
+    }
+    return "None";
+}
+
+double FieldPlacement::device_ratio() const noexcept {
+    double r = std::hypot(c, d) / std::hypot(a, b);
+    return a * d < b * c ? -r : r;
+}
+
+bool LayoutKey::operator==(const LayoutKey& o) const noexcept {
+    const auto& p = params;
+    const auto& q = o.params;
+    return has_width == o.has_width && width == o.width && p.device_scale_y == q.device_scale_y &&
+           p.device_scale_length == q.device_scale_length && p.swf_version == q.swf_version &&
+           p.font_type == q.font_type && p.is_input == q.is_input && p.word_wrap == q.word_wrap &&
+           p.subpixel_advances == q.subpixel_advances && p.normal_anti_alias == q.normal_anti_alias;
+}
+
+EditTextData EditTextData::from_swf_tag(LayoutContext& ctx, const swf::types::EditText& tag, const EditTextMovie& movie,
+                                        const FieldPlacement& placement) {
+    using F = swf::types::EditTextFlag;
+    const std::uint16_t tf = tag.flags;
+    const bool html = (tf & F::HTML) != 0;
+    const Font* font = (tf & F::HAS_FONT) ? movie.font : nullptr;
+
+    std::optional<WString> name;
+    if ((tf & F::HAS_FONT_CLASS) && tag.font_class) name = decode(tag.font_class->bytes(), movie.encoding);
+    if (!name && font) name = WString::from_utf8(font->descriptor.name);
+    if (!name) name = WString::from_utf8("Times New Roman");
+
+    TextFormat f;
+    f.font = SharedStr(std::move(*name));
+    f.size = (tf & (F::HAS_FONT | F::HAS_FONT_CLASS)) ? tag.height.get() / 20.0 : 12.0;
+    f.color = (tf & F::HAS_TEXT_COLOR) ? swf::Color{tag.color.r, tag.color.g, tag.color.b, 0} : swf::Color{0, 0, 0, 0};
+    f.bold = !html && font && font->descriptor.is_bold;
+    f.italic = !html && font && font->descriptor.is_italic;
+    const bool use_align = (tag.layout && !html) || (html && (tf & F::HAS_TEXT) && movie.swf_version >= 8);
+    f.align = use_align && tag.layout ? static_cast<TextAlign>(tag.layout->align) : TextAlign::Left;
+    f.left_margin = tag.layout ? tag.layout->left_margin.get() / 20.0 : 0.0;
+    f.right_margin = tag.layout ? tag.layout->right_margin.get() / 20.0 : 0.0;
+    f.indent = tag.layout ? std::nearbyint(tag.layout->indent.get() / 20.0) : 0.0;
+    f.leading = tag.layout ? tag.layout->leading.get() / 20.0 : 0.0;
+    f.block_indent = 0.0;
+    f.letter_spacing = 0.0;
+    f.tab_stops = TabStops();
+    f.underline = false;
+    f.kerning = false;
+    f.bullet = false;
+    f.url = SharedStr();
+    f.target = SharedStr();
+
+    EditTextData e;
+    e.swf_version_ = movie.swf_version;
+    e.flags_ = static_cast<std::uint16_t>(tf & 0x1F78);
+    if (tf & F::BORDER) e.flags_ |= EditTextFlag::HAS_BACKGROUND;
+    WString text;
+    if ((tf & F::HAS_TEXT) && tag.initial_text) {
+        text = decode(tag.initial_text->bytes(), movie.encoding);
+        e.initial_text_ = text;
+    }
+    if (html) {
+        e.spans_ =
+            FormatSpans::from_html(text.as_wstr(), f, nullptr, (tf & F::MULTILINE) != 0, false, movie.swf_version);
+    } else {
+        e.spans_ = FormatSpans::from_text(std::move(text), f);
+    }
+    if (tf & F::PASSWORD) e.spans_.set_displayed_text(stars(e.spans_.text().len()));
+    if (!tag.variable_name.empty()) e.variable_ = decode(tag.variable_name.bytes(), movie.encoding);
+    if (movie.is_avm2) e.selection_ = TextSelection{e.spans_.text().len(), e.spans_.text().len()};
+    e.bounds_ = {tag.bounds.x_min.get(), tag.bounds.x_max.get(), tag.bounds.y_min.get(), tag.bounds.y_max.get()};
+    if (tf & F::AUTO_SIZE) e.autosize_ = AutoSizeMode::Left;
+    if (tf & F::HAS_MAX_LENGTH) e.max_chars_ = tag.max_length;
+    e.placement_ = placement;
+    e.relayout_from(ctx, std::nullopt);
+    return e;
+}
+
+swf::types::EditText EditTextData::script_tag(double width, double height) {
+    using F = swf::types::EditTextFlag;
+    swf::types::EditText t;
+    t.bounds.x_min = swf::Twips{0};
+    t.bounds.x_max = swf::Twips{to_twips(width)};
+    t.bounds.y_min = swf::Twips{0};
+    t.bounds.y_max = swf::Twips{to_twips(height)};
+    t.height = swf::Twips{240};
+    t.color = swf::Color{0, 0, 0, 255};
+    t.layout = swf::types::TextLayout{};
+    t.flags = F::HAS_LAYOUT | F::READ_ONLY | F::HAS_TEXT_COLOR | F::HAS_FONT;
+    t.font_id = 0;
+    return t;
+}
+
+std::pair<std::int32_t, std::int32_t> EditTextData::script_translation(double x, double y) {
+    return {to_twips(x), to_twips(y)};
+}
+
+WString EditTextData::html_text() const {
+    if (!has_flag(EditTextFlag::HTML) && !style_sheet_) return text();
+    if (source_html_text_) return *source_html_text_;
+    if (spans_.text().is_empty()) return WString();
+    return write_html(spans_, swf_version_);
+}
+
+void EditTextData::set_text(LayoutContext& ctx, WStr text) {
+    const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
+    flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
+    if (same_text(text, spans_.text().as_wstr()) && !changed_format) return;
+    if (style_sheet_) {
+        parse_html(text);
+    } else {
+        spans_ = FormatSpans::from_text(WString::from_wstr(text), spans_.default_format());
+    }
+    relayout_from(ctx, std::nullopt);
+}
+
+void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
+    const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
+    flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
+    if (same_text(text, html_text().as_wstr()) && !changed_format) return;
+    if (!has_flag(EditTextFlag::HTML) && !style_sheet_) {
+        set_text(ctx, text);
+        return;
+    }
+    parse_html(text);
+    relayout_from(ctx, std::nullopt);
+}
+
+void EditTextData::parse_html(WStr text) {
+    spans_ =
+        FormatSpans::from_html(text, spans_.default_format(), style_sheet_.get(), has_flag(EditTextFlag::MULTILINE),
+                               has_flag(EditTextFlag::CONDENSE_WHITE), swf_version_);
+    source_html_text_ = style_sheet_ ? std::optional<WString>(WString::from_wstr(text)) : std::nullopt;
+}
+
+void EditTextData::replace_text(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text) {
+    spans_.replace_text(from, to, text);
+    relayout_from(ctx, from);
+}
+
+void EditTextData::set_style_sheet(LayoutContext& ctx, std::shared_ptr<const StyleSheet> sheet) {
+    style_sheet_ = std::move(sheet);
+    if (!style_sheet_) source_html_text_.reset();
+    if (source_html_text_) {
+        WString source = *source_html_text_;
+        parse_html(source.as_wstr());
+    }
+    relayout_from(ctx, std::nullopt);
+}
+
+void EditTextData::set_render_settings(LayoutContext& ctx, std::uint8_t anti_alias, std::uint8_t grid_fit,
+                                       float thickness, float sharpness) {
+    anti_alias_type_ = anti_alias;
+    grid_fit_type_ = grid_fit;
+    thickness_ = thickness;
+    sharpness_ = sharpness;
+    relayout_from(ctx, std::nullopt);
+}
+
+std::int32_t EditTextData::layout_width() const {
+    double w = static_cast<double>(bounds_.x_max) - bounds_.x_min;
+    std::int32_t t = has_flag(EditTextFlag::USE_OUTLINES) ? sat32(static_cast<std::int64_t>(w))
+                                                          : to_twips(w / 20.0 / placement_.device_ratio());
+    return add32(t, -80);
+}
+
+std::pair<float, float> EditTextData::device_scales(LayoutContext& ctx) const {
+    if (has_flag(EditTextFlag::USE_OUTLINES)) return {1.0f, 1.0f};
+    auto [sx, sy] = ctx.stage_scale();
+    const double vertical = std::abs(placement_.d * sy);
+    const double length = std::hypot(placement_.c * sx, placement_.d * sy);
+    if (!(length > 0.0) || !std::isfinite(length)) return {1.0f, 1.0f};
+    return {static_cast<float>(vertical), static_cast<float>(length)};
+}
+
+LayoutParams EditTextData::layout_params(LayoutContext& ctx) const {
+    LayoutParams p;
+    std::tie(p.device_scale_y, p.device_scale_length) = device_scales(ctx);
+    p.swf_version = swf_version_;
+    p.font_type = has_flag(EditTextFlag::USE_OUTLINES) ? embedded_font_type : FontType::Device;
+    p.is_input = !has_flag(EditTextFlag::READ_ONLY);
+    p.word_wrap = has_flag(EditTextFlag::WORD_WRAP);
+    p.subpixel_advances = anti_alias_type_ == 1 && grid_fit_type_ != 1;
+    p.normal_anti_alias = anti_alias_type_ != 1;
+    return p;
+}
+
+std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std::size_t from,
+                                                         const LayoutParams& params, std::int32_t width) {
+    const WStr text = spans_.text().as_wstr();
+    const auto& lines = layout_.lines;
+    std::optional<std::size_t> found;
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        const std::size_t s = lines[i].start;
+        if (s >= 1 && s <= from && s <= text.len()) {
+            const auto u = text.at(static_cast<std::uint32_t>(s - 1));
+            if (u == '\n' || u == '\r') {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (!found) return std::nullopt;
+    const std::size_t s = lines[*found].start;
+    if (s >= text.len()) return std::nullopt;
+    const std::size_t want_span_start = lines[*found - 1].span_start;
+    std::size_t at = 0, span_index = 0;
+    bool have = false;
+    for (; span_index < spans_.spans().size(); ++span_index) {
+        if (at == want_span_start) {
+            have = true;
+            break;
+        }
+        at += spans_.spans()[span_index].span_length;
+        if (at > text.len()) return std::nullopt;
+    }
+    if (!have) return std::nullopt;
+
+    std::vector<LayoutLine> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(*found));
+    LayoutBuilder b(ctx, params, text, width);
+    b.resume(std::move(kept), lines[*found].index, lines[*found].top, spans_.spans()[span_index], at,
+             layout_.uses_windows_metrics, layout_.uses_device_font);
+    std::size_t start = at;
+    for (std::size_t i = span_index; i < spans_.spans().size(); ++i) {
+        const auto& span = spans_.spans()[i];
+        const std::size_t end = start + span.span_length;
+        if (end > text.len()) break;
+        if (end > s) {
+            const std::size_t from_here = std::max(start, s);
+            b.lay_out_span(from_here,
+                           text.slice(static_cast<std::uint32_t>(from_here), static_cast<std::uint32_t>(end)), span,
+                           start, start < s);
+        }
+        start = end;
+    }
+    return b.end_layout(spans_);
+}
+
+void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> from) {
+    const std::size_t len = spans_.text().len();
+    if (selection_) {
+        selection_->from = std::min(selection_->from, len);
+        selection_->to = std::min(selection_->to, len);
+    }
+    spans_.set_displayed_text(has_flag(EditTextFlag::PASSWORD) ? stars(len) : WString());
+
+    const bool has_width = has_flag(EditTextFlag::WORD_WRAP) || autosize_ == AutoSizeMode::None;
+    const std::int32_t width = has_width ? layout_width() : 0;
+    const LayoutParams params = layout_params(ctx);
+    const LayoutKey key{has_width, width, params};
+
+    std::optional<Layout> out;
+    if (from && has_width && layout_key_ && layout_key_->has_width && *layout_key_ == key &&
+        !has_flag(EditTextFlag::PASSWORD))
+        out = relayout_incremental(ctx, *from, params, width);
+    if (!out) {
+        if (!has_width) {
+            Layout first = lower_from_text_spans_known_width(spans_, ctx, params, 0);
+            std::int32_t w = 0;
+            for (const auto& l : first.lines) w = std::max(w, sat32(std::int64_t(l.bounds.x_max) - l.bounds.x_min));
+            out = lower_from_text_spans_known_width(spans_, ctx, params, w);
+        } else {
+            out = lower_from_text_spans_known_width(spans_, ctx, params, width);
+        }
+    }
+    layout_scale_dependent_ = out->uses_windows_metrics;
+    layout_key_ = key;
+    has_small_text_ = false;
+    for (const auto& line : out->lines)
+        for (const auto& b : line.boxes) {
+            const TextRunParams& p = b.text() ? b.text()->params : b.bullet()->params;
+            const FontSet& fs = b.text() ? b.text()->font_set : b.bullet()->font_set;
+            if (p.normal_anti_alias && fs.main() && fs.main()->small_text) has_small_text_ = true;
+        }
+    layout_ = std::move(*out);
+    ++layout_generation;
+    hscroll_ = 0.0;
+    scroll_ = 1;
+
+    LayoutRect r = bounds_;
+    if (autosize_ != AutoSizeMode::None) {
+        if (!has_flag(EditTextFlag::WORD_WRAP)) {
+            std::int64_t w = layout_.text_width;
+            if (!has_flag(EditTextFlag::USE_OUTLINES)) w = to_twips(w / 20.0 * placement_.device_ratio());
+            w += has_flag(EditTextFlag::READ_ONLY) ? 80 : 130;
+            switch (autosize_) {
+                case AutoSizeMode::Left: r.x_max = add32(r.x_min, w); break;
+                case AutoSizeMode::Center:
+                    r.x_min = sat32((std::int64_t(r.x_min) + r.x_max - w) / 2);
+                    r.x_max = add32(r.x_min, w);
+                    break;
+                case AutoSizeMode::Right: r.x_min = add32(r.x_max, -w); break;
+                case AutoSizeMode::None: break;
+            }
+        }
+        r.y_max = add32(add32(r.y_min, layout_.text_height), 80);
+    }
+    pending_bounds_ = r;
+}
+
+void EditTextData::update_device_scale(LayoutContext& ctx) {
+    if (!layout_scale_dependent_ || !layout_key_) return;
+    const auto& p = layout_key_->params;
+    if (has_flag(EditTextFlag::USE_OUTLINES)) {
+        if (p.device_scale_y == 1.0f && p.device_scale_length == 1.0f) return;
+    } else {
+        auto [y, l] = device_scales(ctx);
+        if (y == p.device_scale_y && l == p.device_scale_length) return;
+    }
+    const std::size_t scroll = scroll_;
+    const double hscroll = hscroll_;
+    relayout_from(ctx, std::nullopt);
+    scroll_ = std::min(scroll, maxscroll());
+    const double h = std::min(hscroll, static_cast<double>(maxhscroll()));
+    hscroll_ = std::isnan(h) ? hscroll : h;
+}
+
+const LayoutRect& EditTextData::bounds() {
+    if (pending_bounds_) {
+        bounds_ = *pending_bounds_;
+        pending_bounds_.reset();
+    }
+    return bounds_;
+}
+
+void EditTextData::set_width(LayoutContext& ctx, double width_px) {
+    bounds();
+    bounds_.x_max = add32(bounds_.x_min, to_twips(width_px));
+    relayout_from(ctx, std::nullopt);
+}
+
+void EditTextData::set_height(LayoutContext& ctx, double height_px) {
+    bounds();
+    bounds_.y_max = add32(bounds_.y_min, to_twips(height_px));
+    relayout_from(ctx, std::nullopt);
+}
+
+FieldMatrix EditTextData::layout_to_local_matrix() const {
+    FieldMatrix m;
+    m.tx = bounds_.x_min - static_cast<double>(to_twips(hscroll_)) + 40;
+    double line_top = 0;
+    if (scroll_ >= 2 && scroll_ - 1 < layout_.lines.size()) line_top = layout_.lines[scroll_ - 1].bounds.y_min;
+    m.ty = bounds_.y_min - line_top + 40;
+    if (!has_flag(EditTextFlag::USE_OUTLINES)) m.a = placement_.device_ratio();
+    return m;
+}
+
+std::pair<std::int32_t, std::int32_t> EditTextData::measure_text(LayoutContext& ctx) {
+    update_device_scale(ctx);
+    const FieldMatrix m = layout_to_local_matrix();
+    auto round = [](double v) { return std::isnan(v) ? 0 : trunc32(std::nearbyint(v)); };
+    return {round(m.a * layout_.text_width + m.c * layout_.text_height),
+            round(m.b * layout_.text_width + m.d * layout_.text_height)};
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> EditTextData::local_to_layout(double x, double y) const {
+    const FieldMatrix m = layout_to_local_matrix();
+    const double det = m.a * m.d - m.b * m.c;
+    if (!(std::abs(det) > 1.1920929e-7)) return std::nullopt;
+    const double dx = x - m.tx, dy = y - m.ty;
+    const double lx = (m.d * dx - m.c * dy) / det;
+    const double ly = (-m.b * dx + m.a * dy) / det;
+    return std::pair{trunc32(std::nearbyint(lx)), trunc32(std::nearbyint(ly))};
+}
+
+std::size_t EditTextData::maxscroll() const {
+    const auto& lines = layout_.lines;
+    if (lines.empty()) return 1;
+    const std::int64_t height = std::int64_t(bounds_.y_max) - bounds_.y_min;
+    const std::int64_t limit = std::int64_t(layout_.text_height) - height + 80;
+    for (const auto& l : lines)
+        if (l.bounds.y_min >= limit) return 1 + l.index;
+    return 1 + lines.back().index;
+}
+
+std::size_t EditTextData::bottom_scroll() const {
+    const auto& lines = layout_.lines;
+    if (lines.empty()) return 1;
+    const std::int64_t height = std::int64_t(bounds_.y_max) - bounds_.y_min;
+    std::int64_t top = (scroll_ - 1 < lines.size() ? lines[scroll_ - 1].bounds.y_min : 0) - 80;
+    for (const auto& l : lines)
+        if (l.bounds.y_max > top + height) return std::max<std::size_t>(1, l.index);
+    return 1 + lines.back().index;
+}
+
+std::int32_t EditTextData::maxhscroll() const {
+    if (has_flag(EditTextFlag::WORD_WRAP)) return 0;
+    const std::int64_t inner = std::max<std::int64_t>(0, std::int64_t(bounds_.x_max) - bounds_.x_min - 80);
+    std::int64_t m = layout_.text_width - inner;
+    if (!has_flag(EditTextFlag::READ_ONLY)) m += inner / 4;
+    return sat32(std::max<std::int64_t>(0, m / 20));
+}
+
+bool EditTextData::set_scroll(double value) {
+    std::size_t v;
+    if (std::isnan(value) || value < 0 || value >= 767100486418433.0) v = 1;
+    else v = static_cast<std::size_t>(value);
+    v = std::clamp<std::size_t>(v, 1, maxscroll());
+    if (v == scroll_) return false;
+    scroll_ = v;
+    return true;
+}
+
+}  // namespace pennon_text

@@ -1,0 +1,185 @@
+#pragma once
+// The state of a text field: its rich text, the layout of that text, the
+// field rectangle, flags, scrolling and the settings drawing reads. Display
+// objects hold one; every change that can move text ends in relayout_from.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/common/swf_movie.hpp"
+#include "core/text/layout.hpp"
+#include "core/text/text_format.hpp"
+#include "swf/types/text.hpp"
+
+namespace pennon_text {
+
+class StyleSheet;
+
+struct EditTextFlag {
+    static constexpr std::uint16_t FIRING_VARIABLE_BINDING = 0x0001;
+    static constexpr std::uint16_t HAS_BACKGROUND = 0x0002;
+    static constexpr std::uint16_t READ_ONLY = 0x0008;
+    static constexpr std::uint16_t PASSWORD = 0x0010;
+    static constexpr std::uint16_t MULTILINE = 0x0020;
+    static constexpr std::uint16_t WORD_WRAP = 0x0040;
+    static constexpr std::uint16_t USE_OUTLINES = 0x0100;
+    static constexpr std::uint16_t HTML = 0x0200;
+    static constexpr std::uint16_t WAS_STATIC = 0x0400;
+    static constexpr std::uint16_t BORDER = 0x0800;
+    static constexpr std::uint16_t NO_SELECT = 0x1000;
+    static constexpr std::uint16_t CONDENSE_WHITE = 0x2000;
+    static constexpr std::uint16_t ALWAYS_SHOW_SELECTION = 0x4000;
+    static constexpr std::uint16_t DEFAULT_FORMAT_CHANGED = 0x8000;
+};
+
+enum class AutoSizeMode : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
+const char* debug_name(AutoSizeMode m) noexcept;
+
+// A 2x3 matrix in Twips.
+struct FieldMatrix {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// Where the field stands: its concatenated matrix to the stage (without its
+// own scroll rectangle). Only the linear part is read.
+struct FieldPlacement {
+    double a = 1, b = 0, c = 0, d = 1;
+    // hypot(c, d) / hypot(a, b), negated for a mirroring matrix.
+    double device_ratio() const noexcept;
+};
+
+struct LayoutKey {
+    bool has_width = false;
+    std::int32_t width = 0;
+    LayoutParams params;
+    bool operator==(const LayoutKey& o) const noexcept;
+};
+
+struct TextSelection {
+    std::size_t from = 0, to = 0;
+};
+
+// Drawing's last answer whether all of the field's drawn content lies inside
+// its text area, with the inputs it was found for; a relayout voids it.
+struct TextInsideCache {
+    std::uint64_t generation = 0;
+    std::optional<std::pair<std::size_t, std::size_t>> selection;
+    std::int32_t area[4] = {0, 0, 0, 0};
+    std::size_t first = 0, end = 0;
+    double matrix[6] = {0, 0, 0, 0, 0, 0};
+    std::int32_t margin = 0;
+    std::uint8_t result = 2;  // 0 outside, 1 inside, 2 none stored
+};
+
+// What the tag's movie supplies to creation.
+struct EditTextMovie {
+    std::uint8_t swf_version = 10;
+    pennon_common::tag_utils::Encoding encoding = pennon_common::tag_utils::Encoding::Utf8;
+    bool is_avm2 = false;
+    // The font character of the tag's font id, when that character is a font.
+    const Font* font = nullptr;
+};
+
+class EditTextData {
+public:
+    static EditTextData from_swf_tag(LayoutContext& ctx, const swf::types::EditText& tag, const EditTextMovie& movie,
+                                     const FieldPlacement& placement = {});
+    // The DefineEditText record of a script-made field and its translation.
+    static swf::types::EditText script_tag(double width, double height);
+    static std::pair<std::int32_t, std::int32_t> script_translation(double x, double y);
+
+    WString text() const { return spans_.text(); }
+    WString html_text() const;
+    void set_text(LayoutContext& ctx, WStr text);
+    void set_html_text(LayoutContext& ctx, WStr text);
+    void parse_html(WStr text);
+    void replace_text(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text);
+    void set_style_sheet(LayoutContext& ctx, std::shared_ptr<const StyleSheet> sheet);
+    // Anti-alias (0 normal, 1 advanced) and grid fit (0 none, 1 pixel, 2 subpixel).
+    void set_render_settings(LayoutContext& ctx, std::uint8_t anti_alias, std::uint8_t grid_fit, float thickness,
+                             float sharpness);
+
+    void relayout_from(LayoutContext& ctx, std::optional<std::size_t> from);
+    // Relays out when the device scale changed under scale-dependent metrics.
+    void update_device_scale(LayoutContext& ctx);
+    void set_placement(const FieldPlacement& p) { placement_ = p; }
+
+    // Geometry: every reader applies the pending bounds first.
+    const LayoutRect& bounds();
+    void set_width(LayoutContext& ctx, double width_px);
+    void set_height(LayoutContext& ctx, double height_px);
+    std::pair<std::int32_t, std::int32_t> measure_text(LayoutContext& ctx);
+    FieldMatrix layout_to_local_matrix() const;
+    std::optional<std::pair<std::int32_t, std::int32_t>> local_to_layout(double x, double y) const;
+
+    std::size_t scroll() const noexcept { return scroll_; }
+    double hscroll() const noexcept { return hscroll_; }
+    std::size_t maxscroll() const;
+    std::size_t bottom_scroll() const;
+    std::int32_t maxhscroll() const;
+    // True when the value changed (the caller notifies "onScroller"/"scroll").
+    bool set_scroll(double value);
+    void set_hscroll(double px) { hscroll_ = px; }
+
+    const FormatSpans& spans() const noexcept { return spans_; }
+    FormatSpans& spans_mut() noexcept { return spans_; }
+    const Layout& layout() const noexcept { return layout_; }
+    std::uint16_t flags() const noexcept { return flags_; }
+    void set_flags(std::uint16_t f) noexcept { flags_ = f; }
+    bool has_flag(std::uint16_t f) const noexcept { return (flags_ & f) != 0; }
+    AutoSizeMode autosize() const noexcept { return autosize_; }
+    void set_autosize(AutoSizeMode m) noexcept { autosize_ = m; }
+    const std::optional<TextSelection>& selection() const noexcept { return selection_; }
+    void set_selection(std::optional<TextSelection> s) noexcept { selection_ = s; }
+    bool has_small_text() const noexcept { return has_small_text_; }
+    bool layout_scale_dependent() const noexcept { return layout_scale_dependent_; }
+    const std::optional<LayoutKey>& layout_key() const noexcept { return layout_key_; }
+    std::uint8_t anti_alias_type() const noexcept { return anti_alias_type_; }
+    std::uint8_t grid_fit_type() const noexcept { return grid_fit_type_; }
+    float thickness() const noexcept { return thickness_; }
+    float sharpness() const noexcept { return sharpness_; }
+    std::int32_t max_chars() const noexcept { return max_chars_; }
+    const std::optional<WString>& initial_text() const noexcept { return initial_text_; }
+    const WString& variable() const noexcept { return variable_; }
+    std::uint8_t swf_version() const noexcept { return swf_version_; }
+
+    swf::Color background_color{255, 255, 255, 255};
+    swf::Color border_color{0, 0, 0, 255};
+    FontType embedded_font_type = FontType::Embedded;
+    bool mouse_wheel_enabled = true;
+    // Bumped by every relayout: drawing caches compare it.
+    std::uint64_t layout_generation = 0;
+    TextInsideCache inside_cache;
+
+private:
+    std::int32_t layout_width() const;
+    LayoutParams layout_params(LayoutContext& ctx) const;
+    std::pair<float, float> device_scales(LayoutContext& ctx) const;
+    std::optional<Layout> relayout_incremental(LayoutContext& ctx, std::size_t from, const LayoutParams& params,
+                                               std::int32_t width);
+
+    FormatSpans spans_;
+    Layout layout_;
+    std::optional<LayoutKey> layout_key_;
+    bool layout_scale_dependent_ = false;
+    bool has_small_text_ = false;
+    LayoutRect bounds_;
+    std::optional<LayoutRect> pending_bounds_;
+    std::uint16_t flags_ = 0;
+    AutoSizeMode autosize_ = AutoSizeMode::None;
+    std::size_t scroll_ = 1;
+    double hscroll_ = 0.0;
+    std::int32_t max_chars_ = 0;
+    std::uint8_t anti_alias_type_ = 0;
+    std::uint8_t grid_fit_type_ = 1;
+    float thickness_ = 0.0f, sharpness_ = 0.0f;
+    std::optional<TextSelection> selection_;
+    std::shared_ptr<const StyleSheet> style_sheet_;
+    std::optional<WString> source_html_text_;
+    std::optional<WString> initial_text_;
+    WString variable_;
+    std::uint8_t swf_version_ = 10;
+    FieldPlacement placement_;
+};
+
+}  // namespace pennon_text
