@@ -74,7 +74,8 @@ TEST(EditTextCommands, SelectedGlyphsKeepTheirWhite) {
     std::vector<bool> white;
     int highlights = 0;
     for (const auto& c : list.commands()) {
-        if (const auto* s = std::get_if<pr::cmd::RenderShape>(&c)) white.push_back(s->transform.color_transform.is_identity());
+        if (const auto* s = std::get_if<pr::cmd::RenderShape>(&c))
+            white.push_back(s->transform.color_transform.is_identity());
         if (const auto* r = std::get_if<pr::cmd::DrawRect>(&c); r && r->color == swf::Color{85, 85, 85, 255})
             ++highlights;
     }
