@@ -63,7 +63,7 @@ endif()
 # reuses it, so a donor must see the same flags as its users: the test donor
 # gets the test code's flags. The precompiled file is made through ccache like
 # any object, and ccache needs pch_defines and time_macros sloppiness for it.
-option(PENNON_PCH "Precompile the standard headers (and GoogleTest for tests)" ON)
+option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers for player tests)" ON)
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
