@@ -50,6 +50,11 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 warns about its own <expected> and <variant> in optimised builds.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+  # g++ collects its own heap from 128 MB on; our units peak at 200-600 MB of
+  # mostly live template data, so its collections cost a tenth or more of a
+  # unit's compile time and free little. Collecting later costs about 60 MB
+  # more at the peak and changes no generated code.
+  add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=262144)
 endif()
 
 # Precompiled standard headers (cmake/std_pch.hpp; the tests' also hold
@@ -58,7 +63,7 @@ endif()
 # reuses it, so a donor must see the same flags as its users: the test donor
 # gets the test code's flags. The precompiled file is made through ccache like
 # any object, and ccache needs pch_defines and time_macros sloppiness for it.
-option(PENNON_PCH "Precompile the standard headers (and GoogleTest for tests)" ON)
+option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers for player tests)" ON)
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
@@ -67,11 +72,21 @@ if(PENNON_PCH)
     target_link_libraries(pennon_pch_tests PRIVATE GTest::gtest)
     target_compile_options(pennon_pch_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
     target_precompile_headers(pennon_pch_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_tests.hpp>")
+    # Tests that run a whole headless player (timelines, display list, render
+    # of the display list, desktop input) spent about half of each unit parsing
+    # the player's headers: those executables share one more header with them.
+    add_library(pennon_pch_player_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    target_link_libraries(pennon_pch_player_tests PRIVATE GTest::gtest pennon_timeline pennon_swf_builder
+                                                          pennon_test_logs)
+    target_compile_options(pennon_pch_player_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_precompile_headers(pennon_pch_player_tests PRIVATE
+                              "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_player_tests.hpp>")
   endif()
 endif()
 
-# pennon_use_pch(TARGET [TESTS]): TARGET's C++ sources include the shared
-# precompiled header (the tests' one with TESTS). Sources with their own
+# pennon_use_pch(TARGET [TESTS|PLAYER_TESTS]): TARGET's C++ sources include the
+# shared precompiled header (the tests' one with TESTS, the one with the
+# player's headers too with PLAYER_TESTS). Sources with their own
 # instruction-set flags skip it (strata_simd_sources marks them).
 function(pennon_use_pch name)
   if(NOT PENNON_PCH)
@@ -79,6 +94,8 @@ function(pennon_use_pch name)
   endif()
   if(ARGN STREQUAL "TESTS")
     target_precompile_headers(${name} REUSE_FROM pennon_pch_tests)
+  elseif(ARGN STREQUAL "PLAYER_TESTS")
+    target_precompile_headers(${name} REUSE_FROM pennon_pch_player_tests)
   else()
     target_precompile_headers(${name} REUSE_FROM pennon_pch)
   endif()
@@ -94,24 +111,34 @@ function(pennon_library name)
   pennon_use_pch(${name})
 endfunction()
 
-# pennon_test_code(TARGET): TARGET's own sources are test code, built at -O1
+# pennon_test_code(TARGET [PLAYER]): TARGET's own sources are test code, built at -O1
 # with line tables only when the preset asks for an optimised build with debug
 # information. Test code is mostly assertion templates, so -O2 and full debug
 # information are the larger part of its compile time and buy little; the
-# libraries under test keep the preset's flags.
+# libraries under test keep the preset's flags. PLAYER: nearly every source
+# runs a headless player (precompiled player headers).
 function(pennon_test_code name)
   target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
-  pennon_use_pch(${name} TESTS)
+  if(ARGN STREQUAL "PLAYER")
+    pennon_use_pch(${name} PLAYER_TESTS)
+  else()
+    pennon_use_pch(${name} TESTS)
+  endif()
 endfunction()
 
-# pennon_tests(NAME SOURCES ... [DEPS ...]): one GoogleTest executable per library.
+# pennon_tests(NAME SOURCES ... [DEPS ...] [PLAYER]): one GoogleTest executable
+# per library; PLAYER as in pennon_test_code.
 function(pennon_tests name)
   if(NOT PENNON_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "PLAYER" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  pennon_test_code(${name})
+  if(A_PLAYER)
+    pennon_test_code(${name} PLAYER)
+  else()
+    pennon_test_code(${name})
+  endif()
   # pennon_test_wait: how tests wait for other threads (testlib/wait).
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_test_wait GTest::gtest GTest::gtest_main Threads::Threads)
   # Labelled with the executable's name, so that a preset can pick one library's tests.

@@ -20,6 +20,7 @@
 #include "render/render_error.hpp"
 #include "render/shape_distill.hpp"
 #include "render/shape_handle.hpp"
+#include "render/view_types.hpp"
 
 namespace pennon_render {
 
@@ -30,7 +31,6 @@ public:
     virtual ~Context3D() = default;
 };
 
-enum class StageQuality : std::uint8_t { Low, Medium, High, Best, High8x8, High8x8Linear, High16x16, High16x16Linear };
 enum class Stage3DProfile : std::uint8_t {
     Baseline,
     BaselineConstrained,
@@ -41,13 +41,6 @@ enum class Stage3DProfile : std::uint8_t {
 };
 
 using Duration = std::chrono::nanoseconds;
-
-struct ViewportSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    double scale_factor = 1.0;
-    friend bool operator==(const ViewportSize&, const ViewportSize&) = default;
-};
 
 struct BitmapExtent {
     std::uint32_t width = 0;

@@ -8,7 +8,7 @@
 
 #include "core/backend/ui.hpp"
 #include "core/input/player_event.hpp"
-#include "render/backend.hpp"
+#include "render/view_types.hpp"
 
 namespace pennon_core {
 

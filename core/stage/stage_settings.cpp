@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "render/backend.hpp"
+
 namespace pennon_core {
 namespace {
 

@@ -8,8 +8,12 @@
 #include <optional>
 #include <string_view>
 
-#include "render/backend.hpp"
 #include "render/matrix.hpp"
+#include "render/view_types.hpp"
+
+namespace pennon_render {
+class RenderBackend;
+}
 
 namespace pennon_core {
 

@@ -15,6 +15,7 @@
 #include "desktop/player/executor.hpp"
 #include "desktop/player/launch_options.hpp"
 #include "desktop/player/renderer.hpp"
+#include "render/backend.hpp"  // the default maker returns an owned backend
 
 namespace pennon_core {
 class Player;

@@ -4,6 +4,11 @@
 
 #include <pthread.h>
 
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/tests/machine.hpp"
@@ -132,27 +137,32 @@ TEST(Avm1Limits, TheOperandStackGrowsPastItsSoftLimitOnlyWhenAdmitted) {
     }
 }
 
-// Runs a program on a thread with a 1 MiB stack.
-avm1_machine_test::Outcome run_on_small_stack(const std::string& program) {
-    struct Job {
-        std::vector<uint8_t> program;
-        avm1_machine_test::Outcome out;
-    } job{*avm1asm::assemble_block(program), {}};
+// Runs `fn` on a thread with a stack of `bytes`.
+void on_stack(size_t bytes, const std::function<void()>& fn) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 1024 * 1024);
+    pthread_attr_setstacksize(&attr, bytes);
     pthread_t thread;
     pthread_create(
         &thread, &attr,
         [](void* p) -> void* {
-            auto* j = static_cast<Job*>(p);
-            j->out = run_bytes(std::move(j->program), 7);
+            (*static_cast<const std::function<void()>*>(p))();
             return nullptr;
         },
-        &job);
+        const_cast<std::function<void()>*>(&fn));
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
-    return job.out;
+}
+
+// Runs a program on a thread with a 1 MiB stack. The test's assembler recurses
+// once per nesting level, so it gets a stack large enough whatever a frame
+// costs in this build (unoptimised sanitizer frames are several times larger).
+avm1_machine_test::Outcome run_on_small_stack(const std::string& program) {
+    std::vector<uint8_t> bytes;
+    on_stack(size_t{256} << 20, [&] { bytes = *avm1asm::assemble_block(program); });
+    avm1_machine_test::Outcome out;
+    on_stack(1024 * 1024, [&] { out = run_bytes(std::move(bytes), 7); });
+    return out;
 }
 
 TEST(Avm1Limits, NestedWithAndTryBodiesStopAtTheNativeStack) {

@@ -148,15 +148,34 @@ std::optional<std::string> convert_number(double n, int32_t p, ConvertMode mode,
 }
 
 std::string radix_text(double n, uint32_t radix) {
-    double g = std::floor(std::fabs(n));
+    const double g = std::floor(std::fabs(n));
     if (g < 1) return "0";
     constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // The integer part is exact in binary, so its digits come from its bits:
+    // dividing in doubles rounds quotients past 2^53 and can leave a remainder
+    // outside 0..radix-1. g = mantissa * 2^shift, at most 1024 bits.
+    int exponent = 0;
+    const double fraction = std::frexp(g, &exponent);
+    auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    int shift = exponent - 53;
+    if (shift < 0) {
+        mantissa >>= -shift;  // only zero bits: g is an integer
+        shift = 0;
+    }
+    std::vector<uint32_t> limbs(static_cast<size_t>(shift / 32) + 3, 0);  // least significant first
+    const auto placed = static_cast<unsigned __int128>(mantissa) << (shift % 32);
+    for (int i = 0; i < 3; ++i) limbs[static_cast<size_t>(shift / 32 + i)] = static_cast<uint32_t>(placed >> (32 * i));
     std::string out;
-    while (true) {
-        const double q = std::floor(g / radix);
-        out.push_back(kDigits[static_cast<int>(g - q * radix)]);
-        g = q;
-        if (q < 1) break;
+    while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
+    while (!limbs.empty()) {
+        uint64_t rem = 0;
+        for (size_t i = limbs.size(); i-- > 0;) {
+            const uint64_t cur = (rem << 32) | limbs[i];
+            limbs[i] = static_cast<uint32_t>(cur / radix);
+            rem = cur % radix;
+        }
+        out.push_back(kDigits[rem]);
+        while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
     }
     if (n < 0) out.push_back('-');
     std::reverse(out.begin(), out.end());

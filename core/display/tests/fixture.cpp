@@ -9,7 +9,7 @@ std::shared_ptr<const GraphicShared> rect_shape(std::int32_t x0, std::int32_t y0
     s.version = 1;
     s.shape_bounds = rect(x0, x1, y0, y1);
     s.edge_bounds = s.shape_bounds;
-    s.styles.fill_styles.push_back(FillStyle(Color::rgb(255, 0, 0)));
+    s.styles.fill_styles.push_back(FillStyle(swf::Color::rgb(255, 0, 0)));
     StyleChangeData start;
     start.move_to = swf::types::Point<Twips>{Twips{x0}, Twips{y0}};
     start.fill_style_1 = 1;

@@ -21,6 +21,7 @@
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/window_ops.hpp"
 #include "desktop/window/window_session.hpp"
+#include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/avm2/globals/number.hpp"
@@ -158,6 +159,14 @@ TEST(NumberConvert, RadixWritesTheIntegerPartOnly) {
     EXPECT_EQ(radix_text(-0.5, 2), "0");
     EXPECT_EQ(radix_text(35, 36), "z");
     EXPECT_EQ(radix_text(4294967296.0, 2), "1" + std::string(32, '0'));
+    // Past 2^53 the digits are those of the double's exact integer value
+    // (dividing in doubles there gave remainders outside the digit table).
+    EXPECT_EQ(radix_text(16367037782690874.0, 5), "114130230021334332101444");
+    EXPECT_EQ(radix_text(-4912931603392816128.0, 3), "-1012201202210102012101002101121121211020");
+    EXPECT_EQ(radix_text(0x1p100, 2), "1" + std::string(100, '0'));
+    EXPECT_EQ(radix_text(std::numeric_limits<double>::max(), 36),
+              "1a1e4vngaiku6scyil2a1vcbg6qvbzjfseu5nty6qyr6ft0fmxyr3nmwlm21axdq6ed914edar7zmc0m6nphl75ran22ulsb7gk2"
+              "x0w8eh76j4mr2dvcv9tlpr9qo3ap6my00o4k4hhs2393945uo1rspbz2qhhhvhwp0k4z956e50710y4rp9wvby29lpsvd8xlurk");
 }
 
 }  // namespace
