@@ -6,6 +6,8 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include <gtest/gtest.h>
+
+#include "core/render_display/tests/cairo_pixels.hpp"
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -36,25 +38,10 @@ struct Placed {
     int left, right;    // the glyph's column band
 };
 
-struct Box {
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-    bool empty() const { return x1 < 0; }
-};
+using pennon_render_display::testing::Box;
 
-// The ink of a band of rows and columns: pixels darker than a quarter.
 Box ink(const std::vector<std::uint8_t>& rgba, int left, int right, int top, int bottom) {
-    Box b;
-    for (int y = std::max(0, top); y < std::min(H, bottom); ++y)
-        for (int x = std::max(0, left); x < std::min(W, right); ++x) {
-            const std::uint8_t v = rgba[(static_cast<std::size_t>(y) * W + x) * 4 + 1];
-            if (v < 192) {
-                b.x0 = std::min(b.x0, x);
-                b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x);
-                b.y1 = std::max(b.y1, y);
-            }
-        }
-    return b;
+    return pennon_render_display::testing::ink(rgba, W, H, left, right, top, bottom);
 }
 
 TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
@@ -145,15 +132,7 @@ TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
         cairo_glyph_t glyph{FT_Get_Char_Index(face, g.c), g.x, g.y};
         cairo_show_glyphs(cr, &glyph, 1);
     }
-    cairo_surface_flush(surface);
-    std::vector<std::uint8_t> theirs;
-    const auto* d = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(d + y * stride)[x];
-            theirs.insert(theirs.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255});
-        }
+    const std::vector<std::uint8_t> theirs = pennon_render_display::testing::cairo_rgba(surface, W, H);
     cairo_font_options_destroy(opts);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
