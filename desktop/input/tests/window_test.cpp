@@ -34,12 +34,19 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
     rig.input.set_layout({550, 400, 1, 0, PaneLayout{0, 1, 550, 400}});
 
     std::atomic<int> status{-1};
+    // The click waits until the window has seen the pointer arrive: a press the
+    // window gets before the pointer entered it has no window to go to.
+    std::atomic<bool> pointer_in{false};
     std::thread xdotool([&] {
-        const std::string command = fmt::format(
-            "xdotool search --sync --name '{}' windowfocus --sync %1 mousemove --window %1 40 30 click 3 type Ab"
-            " && xdotool key ctrl+c F12",
-            title);
-        status = std::system(command.c_str());
+        const std::string move =
+            fmt::format("xdotool search --sync --name '{}' windowfocus --sync %1 mousemove --window %1 40 30", title);
+        if (int s = std::system(move.c_str()); s != 0) {
+            status = s;
+            return;
+        }
+        const auto wait_until = std::chrono::steady_clock::now() + pennon_testlib::hung_after;
+        while (!pointer_in && std::chrono::steady_clock::now() < wait_until) std::this_thread::yield();
+        status = std::system("xdotool click 3 type Ab && xdotool key ctrl+c F12");
     });
     // Until the last key's release, or xdotool gave up.
     const auto done = [&] {
@@ -52,6 +59,7 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
         if (status != -1 && status != 0) break;
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (e.type == SDL_MOUSEMOTION && e.motion.x == 40 && e.motion.y == 30) pointer_in = true;
         if (auto move = rig.input.pointer_moved(e)) rig.p.handle_event(*move);
         else rig.send(e);
     }
