@@ -69,6 +69,11 @@ PipelineCacheFile* Descriptors::load_pipeline_cache() {
 
 Unverified Descriptors::unverified() const { return unverified_for(info); }
 
+bool Descriptors::pipeline_cache_may_have_grown() {
+    if (!pipeline_cache_loaded_.load() || !pipeline_cache_) return false;
+    return pipeline_cache_->may_have_grown(device.live_pipelines());
+}
+
 bool Descriptors::batches_writes() const {
     static const bool switch_zero = [] {
         const char* value = std::getenv("PENNON_GL_BATCHED_WRITES");

@@ -140,6 +140,8 @@ public:
     // The device's pipeline cache file, set up on first use; none when the
     // device has no cache or no file was asked for.
     PipelineCacheFile* load_pipeline_cache();
+    // Without blocking: a save of the pipeline cache file is due.
+    bool pipeline_cache_may_have_grown();
     // Whether the cache was set up (its file may still be none).
     bool pipeline_cache_loaded() const { return pipeline_cache_loaded_.load(); }
 

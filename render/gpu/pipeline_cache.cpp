@@ -125,7 +125,15 @@ std::uint64_t PipelineCacheFile::saved_length() const {
     return saved_length_;
 }
 
-void PipelineCacheFile::save() {
+bool PipelineCacheFile::may_have_grown(std::uint64_t live_pipelines) {
+    std::unique_lock guard(lock_, std::try_to_lock);
+    if (!guard.owns_lock() || live_pipelines <= pipelines_at_save_) return false;
+    if (!last_save_) return true;
+    const auto now = pennon_platform::now();
+    return now >= *last_save_ && now - *last_save_ >= std::chrono::seconds(60);
+}
+
+void PipelineCacheFile::save(std::uint64_t live_pipelines) {
     auto data = source_();
     if (data.empty()) return;
     std::lock_guard guard(lock_);
@@ -164,7 +172,8 @@ void PipelineCacheFile::save() {
     if (ec) return fail(ec.message());
     saved_length_ = data.size();
     saved_hash_ = hash;
-    last_save_ = std::chrono::steady_clock::now();
+    last_save_ = pennon_platform::now();
+    pipelines_at_save_ = live_pipelines;
     written_ += data.size();
     PENNON_INFO(kTarget, "Wrote {} bytes of compiled pipelines ({} this session)", data.size(), written_);
 }

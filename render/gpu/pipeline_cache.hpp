@@ -4,6 +4,7 @@
 // them) and written back when they grew, through a temporary file and a rename.
 // The bytes are the driver's own: the driver checks them and sets aside data
 // that isn't its cache for this adapter; this file never interprets them.
+#include "platform/clock.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <chrono>
@@ -43,7 +44,11 @@ public:
     PipelineCacheFile(std::filesystem::path path, Source source);
 
     // Writes the data when it grew, changed and is not too long; failures are logged.
-    void save();
+    // `live_pipelines`: the device's count now, kept with a save.
+    void save(std::uint64_t live_pipelines = 0);
+    // Without waiting: a save is due (more pipelines than at the last save, and
+    // none yet or the last one a minute ago); false while a save runs.
+    bool may_have_grown(std::uint64_t live_pipelines);
 
     const std::filesystem::path& path() const { return path_; }
     std::uint64_t written_this_session() const;
@@ -56,7 +61,8 @@ private:
     std::uint64_t saved_length_ = 0;
     std::uint64_t saved_hash_ = 0;
     std::uint64_t written_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> last_save_;
+    std::optional<pennon_platform::Instant> last_save_;
+    std::uint64_t pipelines_at_save_ = 0;
 };
 
 }  // namespace pennon_render_gpu

@@ -103,7 +103,7 @@ void run_task(Task& task) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (!task.stop->load()) {
         PENNON_INFO(kTarget, "Made the pipelines ahead of time on {} threads in {} ms", workers, ms.count());
-        if (auto* cache = d.load_pipeline_cache()) cache->save();
+        if (auto* cache = d.load_pipeline_cache()) cache->save(d.device.live_pipelines());
     } else {
         PENNON_INFO(kTarget, "Stopped making the pipelines ahead of time after {} ms", ms.count());
     }

@@ -294,6 +294,7 @@ BindGroupImpl::~BindGroupImpl() {
 }
 RenderPipelineImpl::~RenderPipelineImpl() {
     if (pipeline) vkDestroyPipeline(device->device, pipeline, nullptr);
+    if (counted) device->live_pipelines.fetch_sub(1);
 }
 
 namespace {
@@ -372,6 +373,8 @@ Features Device::features() const { return impl_->features; }
 const AdapterInfo& Device::adapter_info() const { return impl_->adapter->info; }
 const MemoryHints& Device::memory_hints() const { return impl_->hints; }
 bool Device::is_lost() const { return impl_->lost.load(); }
+
+std::uint64_t Device::live_pipelines() const { return impl_->live_pipelines.load(); }
 
 void Device::lose_for_test(std::string_view message) const { impl_->mark_lost(message); }
 void Device::fail_next_allocations(std::uint32_t count) const { impl_->fail_allocations.store(count); }
@@ -683,6 +686,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     auto pipeline = std::make_shared<RenderPipelineImpl>();
     pipeline->device = impl_;
     pipeline->desc = desc;
+    impl_->live_pipelines.fetch_add(1);
+    pipeline->counted = true;
     const Limits& limits = impl_->limits;
     auto refuse = [&](std::string message) {
         impl_->raise(ErrorKind::Validation, std::move(message));

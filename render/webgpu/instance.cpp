@@ -300,8 +300,9 @@ std::uint32_t Adapter::sample_counts(TextureFormat format) const {
     if (vkGetPhysicalDeviceImageFormatProperties(impl_->physical, vk_format(format), VK_IMAGE_TYPE_2D,
                                                  VK_IMAGE_TILING_OPTIMAL, usage, 0, &properties) != VK_SUCCESS)
         return 1;
-    // Vulkan's flags are the counts themselves (VK_SAMPLE_COUNT_4_BIT is 4).
-    return (properties.sampleCounts & 0x7F) | 1;
+    // Vulkan's flags are the counts themselves (VK_SAMPLE_COUNT_4_BIT is 4). The
+    // layer's textures and pipelines take 1 or 4 samples, so no other count is offered.
+    return (properties.sampleCounts & (1 | 4)) | 1;
 }
 
 std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(const DeviceDescriptor& descriptor) const {

@@ -142,6 +142,7 @@ public:
     std::vector<std::uint64_t> vertex_end;  // per vertex buffer: the end of its last attribute
     VkPipeline pipeline = VK_NULL_HANDLE;
     bool valid = false;
+    bool counted = false;  // in the device's live pipelines
     ~RenderPipelineImpl();
 };
 
@@ -262,6 +263,7 @@ public:
     std::unique_ptr<MemoryBlocks> memory;
     VkPhysicalDeviceMemoryProperties memory_properties{};
     std::atomic<bool> lost{false};
+    std::atomic<std::uint64_t> live_pipelines{0};
     std::atomic<std::uint64_t> issued{0};
     std::atomic<std::uint64_t> next_texture_id{1};
 

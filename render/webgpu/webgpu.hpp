@@ -429,6 +429,8 @@ public:
     void on_uncaptured_error(std::function<void(const GpuError&)> handler) const;
     void on_device_lost(std::function<void(std::string_view)> handler) const;
     bool is_lost() const;
+    // Render pipelines made on the device and not yet dropped.
+    std::uint64_t live_pipelines() const;
 
     // Runs the callbacks of finished work. With `wait`, blocks until `index` (or
     // everything submitted) is done, at most `timeout_ns`.
@@ -499,8 +501,8 @@ public:
     Features features() const;
     const Limits& limits() const;
     DownlevelCapabilities downlevel() const;
-    // The multisample counts the adapter supports for attachments of a format,
-    // each count its own bit (1 | 4 when it offers 1 and 4).
+    // The multisample counts the adapter supports for attachments of a format
+    // and the layer draws with (1 and 4), each count its own bit.
     std::uint32_t sample_counts(TextureFormat format) const;
     std::expected<std::pair<Device, Queue>, std::string> request_device(const DeviceDescriptor& descriptor) const;
 

@@ -180,6 +180,8 @@ TEST(DeviceDecisions, OnTheSoftwareDevice) {
     const std::uint32_t offered = d->adapter.sample_counts(TextureFormat::Rgba8Unorm) &
                                   d->adapter.sample_counts(TextureFormat::Depth24PlusStencil8);
     ASSERT_TRUE(offered & 1);
+    // The layer draws with 1 or 4 samples: no other count is ever offered.
+    EXPECT_EQ(d->adapter.sample_counts(TextureFormat::Rgba8Unorm) & ~5u, 0u);
     EXPECT_EQ(d->quality_sample_count(StageQuality::Low, TextureFormat::Rgba8Unorm), 1u);
     for (auto q : {StageQuality::Medium, StageQuality::High, StageQuality::High8x8, StageQuality::High16x16}) {
         std::uint32_t n = d->quality_sample_count(q, TextureFormat::Rgba8Unorm);

@@ -1,4 +1,5 @@
 #include "render/gpu/pipeline_cache.hpp"
+#include "render/gpu/pipelines.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,45 @@ TEST(PipelineCache, LeftoverTemporaryFilesGoWhenTheirWriterIsGone) {
     clean_up_pipeline_cache(path, own, now);
     for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.kept) << c.name;
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pennon_render_gpu
+
+namespace pennon_render_gpu {
+namespace {
+
+TEST(PipelineCache, ASaveIsDueWithMorePipelinesAndAMinuteSinceTheLast) {
+    pennon_platform::ManualClock clock;
+    const fs::path dir = fresh_dir("due");
+    std::vector<std::uint8_t> data(16, 1);
+    PipelineCacheFile file(dir / "cache", [&] { return data; });
+    EXPECT_FALSE(file.may_have_grown(0));  // nothing made yet
+    EXPECT_TRUE(file.may_have_grown(3));   // never saved
+    data.assign(64, 2);
+    file.save(3);
+    EXPECT_FALSE(file.may_have_grown(3));  // no pipeline since
+    EXPECT_FALSE(file.may_have_grown(5));  // not a minute yet
+    clock.advance(std::chrono::seconds(59));
+    EXPECT_FALSE(file.may_have_grown(5));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(file.may_have_grown(5));
+    fs::remove_all(dir);
+}
+
+TEST(PipelineCache, TheDeviceCountsItsLivePipelines) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->pipeline_cache_may_have_grown());  // the file was never asked for
+    const std::uint64_t before = d->device.live_pipelines();
+    {
+        auto set = pipelines_for(*d, 1, pennon_webgpu::TextureFormat::Rgba8Unorm);
+        set->color->compile(d->device, std::nullopt);
+        set->color->compile(d->device, MaskState::NoMask);
+        EXPECT_EQ(d->device.live_pipelines(), before + 2);
+        drawing_state(*d).sets.clear();
+    }
+    EXPECT_EQ(d->device.live_pipelines(), before);
 }
 
 }  // namespace
