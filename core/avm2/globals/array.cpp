@@ -9,6 +9,7 @@
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/globals/native_guard.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -29,7 +30,7 @@ Value count_value(uint64_t n) {
     return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
 }
 
-Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+Error out_of_memory() { return allocation_refused(); }
 
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
@@ -419,26 +420,8 @@ Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
 
 namespace {
 
-// Growth the allocator cannot serve is #1000 for the script, never an
-// exception out of the machine.
-template <NativeMethod F>
-Result<Value> guarded(Context& cx, Value self, std::span<const Value> args) {
-    try {
-        return F(cx, self, args);
-    } catch (const std::bad_alloc&) {
-        return fail(out_of_memory());
-    } catch (const std::length_error&) {
-        return fail(out_of_memory());
-    }
-}
-
-struct Named {
-    const char* name;
-    NativeMethod host;
-};
-
 // Bound under the public name and the AS3 one.
-constexpr Named kMethods[] = {
+constexpr NamedNative kMethods[] = {
     {"concat", &guarded<&concat>},    {"every", &array_every},         {"filter", &guarded<&array_filter>},
     {"forEach", &array_for_each},     {"indexOf", &index_of<false>},   {"join", &guarded<&join>},
     {"lastIndexOf", &index_of<true>}, {"map", &guarded<&array_map>},   {"pop", &guarded<&pop>},
@@ -448,7 +431,7 @@ constexpr Named kMethods[] = {
 };
 
 // Only in the AS3 namespace.
-constexpr Named kAs3Only[] = {
+constexpr NamedNative kAs3Only[] = {
     {"insertAt", &guarded<&insert_at>},
     {"removeAt", &guarded<&remove_at>},
 };
@@ -464,11 +447,12 @@ std::span<const HostMethod> array_host_methods() {
             names.push_back(std::move(name));
             out.push_back({names.back(), host});
         };
-        for (const Named& f : kMethods) {
+        for (const NamedNative& f : kMethods) {
             add(std::string("Array/") + f.name, f.host);
             add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
         }
-        for (const Named& f : kAs3Only) add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
+        for (const NamedNative& f : kAs3Only)
+            add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
         add("Array/get length", &get_length);
         add("Array/set length", &guarded<&set_length>);
         add("Array/toString", &guarded<&join>);

@@ -9,6 +9,7 @@
 
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/globals/native_guard.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -29,7 +30,7 @@ Value count_value(uint64_t n) {
     return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
 }
 
-Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+Error out_of_memory() { return allocation_refused(); }
 Error fixed_error() { return Error::make(ErrorClass::RangeError, 1126, {}); }
 
 Error range_error_1125(Avm2& m, double index, uint64_t length) {
@@ -466,24 +467,7 @@ Result<Value> call_handler(Context& cx, Value self, std::span<const Value> args)
 
 #undef TRY
 
-// Growth the allocator cannot serve is #1000 for the script.
-template <NativeMethod F>
-Result<Value> guarded(Context& cx, Value self, std::span<const Value> args) {
-    try {
-        return F(cx, self, args);
-    } catch (const std::bad_alloc&) {
-        return fail(out_of_memory());
-    } catch (const std::length_error&) {
-        return fail(out_of_memory());
-    }
-}
-
-struct Named {
-    const char* name;
-    NativeMethod host;
-};
-
-constexpr Named kAs3Methods[] = {
+constexpr NamedNative kAs3Methods[] = {
     {"push", &guarded<&push>},
     {"pop", &take<false>},
     {"shift", &take<true>},
@@ -521,7 +505,7 @@ std::span<const HostMethod> vector_host_methods() {
         };
         for (const char* c : kClasses) {
             const std::string cls(c);
-            for (const Named& f : kAs3Methods) add(cls + "/http://adobe.com/AS3/2006/builtin::" + f.name, f.host);
+            for (const NamedNative& f : kAs3Methods) add(cls + "/http://adobe.com/AS3/2006/builtin::" + f.name, f.host);
             add(cls + "/private::_some", &array_some);
             add(cls + "/private::init", &guarded<&init>);
             add(cls + "/get length", &get_length);
