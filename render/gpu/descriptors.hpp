@@ -151,7 +151,7 @@ private:
     void drop_pipelines();
     Options options_;
     std::once_flag unverified_once_;
-    bool index_per_draw_ = false, axis_snap_ = false, cache_twin_pool_ = true;
+    bool index_per_draw_ = false, implicit_msaa_ = false, axis_snap_ = false, cache_twin_pool_ = true;
     std::once_flag samplers_once_;
     std::unique_ptr<BitmapSamplers> samplers_;
     std::once_flag high_once_;

@@ -532,6 +532,10 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         }
         return true;
     };
+    // Whether a variant is there to draw with, without binding it.
+    auto pipeline_ready = [&](ShapePipeline& sp, MaskState as) {
+        return sp.get(device, as, &d.pipeline_compiler) != nullptr;
+    };
     auto use_group2 = [&](const BindGroup& g) {
         if (g.get() != last_group2) {
             pass.set_bind_group(2, g);
@@ -678,8 +682,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                             continue;
                         }
                         // The stroke pass needs three variants; without all of them the draw waits a frame.
-                        if (!use_pipeline(*sp, MaskState::DrawStrokeOnce) ||
-                            !use_pipeline(*sp, MaskState::ClearMaskStencil) || !use_pipeline(*sp))
+                        if (!pipeline_ready(*sp, MaskState::DrawStrokeOnce) ||
+                            !pipeline_ready(*sp, MaskState::ClearMaskStencil) || !use_pipeline(*sp))
                             continue;
                         // Each stroke in turn: drawn where the stencil holds the content's
                         // reference, raising it; then its marks taken back without colour.

@@ -120,13 +120,17 @@ bool Descriptors::index_per_draw() {
     std::call_once(unverified_once_, [&] {
         Unverified u = unverified();
         index_per_draw_ = u.whole_index_buffer;
+        implicit_msaa_ = backend == Api::Gl && u.on_tile_multisampling;
         axis_snap_ = !u.axis_snap;
         cache_twin_pool_ = !u.keep_cache_textures;
     });
     return index_per_draw_;
 }
 
-bool Descriptors::implicit_msaa() { return backend == Api::Gl && unverified().on_tile_multisampling; }
+bool Descriptors::implicit_msaa() {
+    index_per_draw();
+    return implicit_msaa_;
+}
 
 bool Descriptors::axis_snap() {
     index_per_draw();
