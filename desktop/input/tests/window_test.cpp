@@ -22,6 +22,9 @@ using Lines = std::vector<std::string>;
 
 TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL drops a click that comes within 10 ms of the window's focus, as xdotool's
+    // does right after focusing it: let it through, as a click into a focused window is.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     const std::string title = fmt::format("pennon input test {}", getpid());
     SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, 550, 400, SDL_WINDOW_SHOWN);
@@ -34,19 +37,12 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
     rig.input.set_layout({550, 400, 1, 0, PaneLayout{0, 1, 550, 400}});
 
     std::atomic<int> status{-1};
-    // The click waits until the window has seen the pointer arrive: a press the
-    // window gets before the pointer entered it has no window to go to.
-    std::atomic<bool> pointer_in{false};
     std::thread xdotool([&] {
-        const std::string move =
-            fmt::format("xdotool search --sync --name '{}' windowfocus --sync %1 mousemove --window %1 40 30", title);
-        if (int s = std::system(move.c_str()); s != 0) {
-            status = s;
-            return;
-        }
-        const auto wait_until = std::chrono::steady_clock::now() + pennon_testlib::hung_after;
-        while (!pointer_in && std::chrono::steady_clock::now() < wait_until) std::this_thread::yield();
-        status = std::system("xdotool click 3 type Ab && xdotool key ctrl+c F12");
+        const std::string command = fmt::format(
+            "xdotool search --sync --name '{}' windowfocus --sync %1 mousemove --window %1 40 30 click 3 type Ab"
+            " && xdotool key ctrl+c F12",
+            title);
+        status = std::system(command.c_str());
     });
     // Until the last key's release, or xdotool gave up.
     const auto done = [&] {
@@ -59,7 +55,6 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
         if (status != -1 && status != 0) break;
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100)) continue;
-        if (e.type == SDL_MOUSEMOTION && e.motion.x == 40 && e.motion.y == 30) pointer_in = true;
         if (auto move = rig.input.pointer_moved(e)) rig.p.handle_event(*move);
         else rig.send(e);
     }
