@@ -70,6 +70,7 @@ SubmissionIndex ActiveFrame::submit_direct(Descriptors& d) {
     if (writes) buffers.push_back(std::move(*writes));
     buffers.push_back(old.finish());
     SubmissionIndex index = d.queue.submit(std::move(buffers));
+    note_submitted(d.memory, d.queue, d.submit_thread.get());
     recycle();
     return index;
 }
@@ -91,6 +92,7 @@ bool ActiveFrame::submit_direct_checked(Descriptors& d) {
     // The layer refuses an invalid buffer at submission: only the writes go.
     if (valid) buffers.push_back(std::move(frame));
     d.queue.submit(std::move(buffers));
+    note_submitted(d.memory, d.queue, d.submit_thread.get());
     recycle();
     return valid;
 }
@@ -112,6 +114,7 @@ void ActiveFrame::hand_over(Descriptors& d) {
     recycle_pending = true;
     if (!d.submit_thread) {
         job();
+        note_submitted(d.memory, d.queue, nullptr);
         return;
     }
     auto sent = d.submit_thread->send(std::move(job), false);
@@ -122,6 +125,7 @@ void ActiveFrame::hand_over(Descriptors& d) {
             PENNON_WARN(kTarget, "The submit thread has ended: frames are sent from the render thread (said once)");
         sent.error()();
     }
+    note_submitted(d.memory, d.queue, d.submit_thread.get());
 }
 
 SubmissionIndex ActiveFrame::submit_for_target(Descriptors& d, TextureTarget& target) {
@@ -148,6 +152,7 @@ SubmissionIndex ActiveFrame::submit_for_target(Descriptors& d, TextureTarget& ta
         buffers.push_back(copy.finish());
     }
     SubmissionIndex index = d.queue.submit(std::move(buffers));
+    note_submitted(d.memory, d.queue, d.submit_thread.get());
     recycle();
     return index;
 }
@@ -157,6 +162,7 @@ SubmissionIndex ActiveFrame::submit_to(
     CommandEncoder old;
     auto writes = open_submission(d, true, old);
     SubmissionIndex index = submit(std::move(writes), old.finish());
+    note_submitted(d.memory, d.queue, d.submit_thread.get());
     recycle();
     return index;
 }

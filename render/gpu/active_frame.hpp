@@ -13,6 +13,7 @@
 namespace pennon_render_gpu {
 
 class Descriptors;
+class GpuProfiler;
 
 class ActiveFrame {
 public:
@@ -27,6 +28,7 @@ public:
     std::shared_ptr<MeshPool> geometry_pool;
     std::shared_ptr<MeshPool> uniform_pool;
     std::uint32_t caches_since_submit = 0;
+    GpuProfiler* profiler = nullptr;  // the backend's, for pass scopes
     bool recycle_pending = false;
 
     std::optional<pennon_webgpu::CommandBuffer> take_writes(Descriptors& descriptors);

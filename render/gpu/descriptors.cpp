@@ -2,9 +2,11 @@
 
 #include "base/log.hpp"
 #include "render/gpu/device/bitmap_samplers.hpp"
+#include "render/gpu/device/keep_alive.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/pipeline_cache.hpp"
+#include "render/gpu/pipelines/resolve_region.hpp"
 #include "wstr/utf8_check.hpp"
 
 #include <bit>
@@ -32,7 +34,12 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
     d->settle_family_decisions();
     bool want_thread = options.submit_thread.value_or(d->backend == pennon_webgpu::Api::Dx12);
     if (want_thread) {
-        d->submit_thread = SubmitThread::start();
+        SubmitHooks hooks;
+        hooks.poll = [device = d->device] { return device.poll(false); };
+        hooks.register_done = [queue = d->queue](std::function<void()> callback) {
+            queue.on_submitted_work_done(std::move(callback));
+        };
+        d->submit_thread = SubmitThread::start(std::move(hooks));
         if (d->submit_thread)
             PENNON_INFO(kTarget, "Frames are sent to the GPU from a thread of their own ({})",
                         pennon_webgpu::api_name(d->backend));
@@ -47,6 +54,13 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
         if (auto c = cells.lock()) gpu_loss::uncaptured_error(*c, backend, error);
     });
     return d;
+}
+
+Descriptors::Descriptors() : resolve_regions_(std::make_unique<ResolveRegions>()) {}
+
+void Descriptors::gave(int kind) {
+    loss_cells->work_log->gave(kind);
+    if (auto k = keep_alive) k->note_given(kind);
 }
 
 Descriptors::~Descriptors() {
@@ -89,7 +103,7 @@ void Descriptors::mark_lost() { lost->store(true); }
 void Descriptors::sync_submits() {
     if (!submit_thread) return;
     bool busy = submit_thread->in_flight() != 0;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = pennon_platform::now();
     if (!submit_thread->wait_idle(kGpuWaitLimit)) {
         PENNON_ERROR(kTarget, "The submit thread did not finish its work within {} s: the GPU counts as lost",
                      kGpuWaitLimit.count());
@@ -98,7 +112,7 @@ void Descriptors::sync_submits() {
     }
     if (!busy) return;
     device.poll(false);
-    waits::waits_record().note(t0, std::chrono::steady_clock::now());
+    waits::waits_record().note(t0, pennon_platform::now());
 }
 
 bool Descriptors::check_memory(const std::function<void()>& work) {
@@ -142,13 +156,13 @@ void unexpected_error(std::string_view error) {
 namespace waits {
 
 namespace {
-std::chrono::steady_clock::time_point epoch() {
-    static const auto start = std::chrono::steady_clock::now();
+pennon_platform::Instant epoch() {
+    static const auto start = pennon_platform::now();
     return start;
 }
 }  // namespace
 
-void Ring::note(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+void Ring::note(pennon_platform::Instant from, pennon_platform::Instant to) {
     auto e = epoch();
     auto ns = [&](auto t) -> std::uint64_t {
         return t < e ? 0
@@ -167,12 +181,18 @@ Ring& waits_record() {
     return ring;
 }
 
+Ring& looks() {
+    static Ring ring;
+    epoch();
+    return ring;
+}
+
 bool wait_on_gpu(Descriptors& d, std::optional<pennon_webgpu::SubmissionIndex> index) {
     if (d.lost->load()) return false;
     d.device.poll(false);
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = pennon_platform::now();
     auto status = d.device.poll(true, index, std::chrono::nanoseconds(d.wait_limit).count());
-    waits_record().note(t0, std::chrono::steady_clock::now());
+    waits_record().note(t0, pennon_platform::now());
     if (status == pennon_webgpu::PollStatus::Complete) return true;
     if (status == pennon_webgpu::PollStatus::TimedOut)
         PENNON_ERROR(kTarget, "The GPU did not finish within {} s: it counts as lost", d.wait_limit.count());

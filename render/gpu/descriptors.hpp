@@ -21,6 +21,11 @@
 
 namespace pennon_render_gpu {
 
+struct ResolveRegions;
+namespace keep_alive {
+struct Shared;
+}
+
 struct DrawingState;
 class PipelineCacheFile;
 struct Unverified;
@@ -115,6 +120,10 @@ public:
     const std::string& pipeline_cache_path() const { return options_.pipeline_cache_path; }
     // Every bitmap sampler of the device, made on first use.
     const BitmapSamplers& bitmap_samplers();
+    // The region-resolve pipeline of a sample count and target format, made on
+    // first use and kept; its one bind group takes the multisampled source.
+    pennon_webgpu::RenderPipeline resolve_region_pipeline(std::uint32_t samples, pennon_webgpu::TextureFormat format);
+    const pennon_webgpu::BindGroupLayout& spare_layout();
 
     // When the device last ran out of memory.
     std::optional<pennon_platform::Instant> ran_out_at() const { return loss_cells->ran_out_at(); }
@@ -122,7 +131,10 @@ public:
     // The record of this device's loss, made and logged on the first call.
     const gpu_loss::Loss& loss();
     // Notes that work of a kind (0 frame, 1 warm-up, 2 shown picture, 3 window) was given to the GPU.
-    void gave(int kind) { loss_cells->work_log->gave(kind); }
+    // With a keep-alive, moves its stamps too (frame work wakes it when it waits).
+    void gave(int kind);
+    // The keep-alive's shared state while one runs on the device.
+    std::shared_ptr<keep_alive::Shared> keep_alive;
     std::uint64_t last_given_ms(int kind) const { return loss_cells->work_log->given(kind); }
 
     // Buffer writes kept and recorded through a belt (GL only, unless PENNON_GL_BATCHED_WRITES=0).
@@ -146,12 +158,14 @@ public:
     bool pipeline_cache_loaded() const { return pipeline_cache_loaded_.load(); }
 
 private:
-    Descriptors() = default;
+    Descriptors();
     void settle_family_decisions();
     void drop_pipelines();
     Options options_;
     std::once_flag unverified_once_;
     bool index_per_draw_ = false, implicit_msaa_ = false, axis_snap_ = false, cache_twin_pool_ = true;
+    ResolveRegions& resolve_regions();
+    std::unique_ptr<ResolveRegions> resolve_regions_;
     std::once_flag samplers_once_;
     std::unique_ptr<BitmapSamplers> samplers_;
     std::once_flag high_once_;
@@ -177,9 +191,11 @@ struct Ring {
     std::array<std::atomic<std::uint64_t>, 256> start{};
     std::array<std::atomic<std::uint64_t>, 256> end{};
     std::atomic<std::uint64_t> next{0};
-    void note(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to);
+    void note(pennon_platform::Instant from, pennon_platform::Instant to);
 };
 Ring& waits_record();
+// The submit thread's polls while callbacks are pending.
+Ring& looks();
 
 // Polls once, then blocks until `index` (or all submitted work) is done, at most
 // the wait limit. Past it the device counts as lost; answers whether the work is done.

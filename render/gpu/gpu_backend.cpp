@@ -159,6 +159,10 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
         b->budget_ = GpuBudget{GpuBudget::Source::Driver, report->budget, 0, std::nullopt, 0};
     b->apply_budget();
     if (env("PENNON_GPU_TIMES")) b->gpu_times_.emplace();
+    const bool passes = GpuPasses::on() || env("PENNON_GPU_PASSES").has_value();
+    if (passes) b->gpu_passes_.emplace();
+    b->profiler_ = std::make_unique<GpuProfiler>(d.device, passes);
+    b->active_frame_->profiler = b->profiler_.get();
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
     b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);

@@ -5,6 +5,7 @@
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/gpu_profiler.hpp"
 #include "render/gpu/device/gpu_timing.hpp"
 #include "render/gpu/device/uploads.hpp"
 #include "render/gpu/env.hpp"
@@ -285,7 +286,11 @@ private:
     std::uint16_t invalidations_ = 0;
     bool draw_whole_ = true;
     Uploads upload_strategy_;
-    std::optional<GpuTimes> gpu_times_;  // per-frame timing, with PENNON_GPU_TIMES
+    std::optional<GpuTimes> gpu_times_;    // per-frame timing, with PENNON_GPU_TIMES
+    std::optional<GpuPasses> gpu_passes_;  // per-pass timing, with PENNON_GPU_PASSES
+    std::unique_ptr<GpuProfiler> profiler_;
+    // Hands the profiler's read-back frames to the per-pass series.
+    void take_profiled_frames();
     std::uint64_t uploaded_bytes_ = 0;
     std::uint64_t flushes_ = 0;
     std::uint64_t texture_budget_ = 1ull << 30;

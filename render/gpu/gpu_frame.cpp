@@ -184,7 +184,11 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
     FramePlan plan = plan_frame(clear, commands, texture);
     std::optional<RedrawCheck> check;
+    profiler_->begin_frame();
+    const auto frame_scope = profiler_->begin_scope(active_frame_->encoder, "Frame commands");
     draw_plan(plan, std::move(commands), texture, clear_color, check);
+    profiler_->end_scope(active_frame_->encoder, frame_scope);
+    profiler_->resolve(active_frame_->encoder);
     // A draw skipped for a pipeline still compiling: the next frame is drawn whole.
     if (d.pipeline_compiler.end_frame()) draw_whole_ = true;
     uploaded_bytes_ = 0;
@@ -212,7 +216,17 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     settle_stale_cleared(submitted);
     end_frame_upkeep();
     check_budget();
+    profiler_->end_frame();
+    take_profiled_frames();
     if (gpu_times_) gpu_times_->end(d);
+}
+
+template <class T>
+void GpuRenderBackend<T>::take_profiled_frames() {
+    if (!profiler_->timed() || profiler_->pending() == 0) return;
+    descriptors_->device.poll(false);
+    for (auto& frame : profiler_->process_finished(descriptors_->queue.timestamp_period()))
+        if (gpu_passes_) gpu_passes_->add(frame);
 }
 
 template <class T>

@@ -65,6 +65,8 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
     stale_cleared_.clear();
     readback_pool_ = ReadbackPool::create();
     active_frame_ = std::make_unique<ActiveFrame>(d);
+    profiler_ = std::make_unique<GpuProfiler>(d.device, gpu_passes_.has_value());
+    active_frame_->profiler = profiler_.get();
     replace_tried_at_.reset();
     ++cache_generation_;
     dropped_frame_ = true;

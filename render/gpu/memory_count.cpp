@@ -1,5 +1,7 @@
 #include "render/gpu/memory_count.hpp"
 
+#include "render/gpu/submit_thread.hpp"
+
 #include <utility>
 
 namespace pennon_render_gpu {
@@ -13,6 +15,18 @@ std::uint64_t MemoryCount::in_use() const {
 std::uint64_t MemoryCount::waiting_to_be_freed() const {
     std::uint64_t r = released.load(), f = freed.load();
     return r > f ? r - f : 0;
+}
+
+void note_submitted(const std::shared_ptr<MemoryCount>& count, const pennon_webgpu::Queue& queue,
+                    SubmitThread* thread) {
+    const std::uint64_t released = count->released.load();
+    if (count->freed.load() >= released) return;
+    auto raise = [count, released] {
+        std::uint64_t f = count->freed.load();
+        while (f < released && !count->freed.compare_exchange_weak(f, released)) {}
+    };
+    if (thread) thread->add_done_callback(std::move(raise));
+    else queue.on_submitted_work_done(std::move(raise));
 }
 
 CountedMemory::CountedMemory(std::shared_ptr<MemoryCount> count, std::uint64_t bytes, MemoryKind kind)

@@ -28,6 +28,12 @@ struct MemoryCount {
     std::uint64_t waiting_to_be_freed() const;
 };
 
+class SubmitThread;
+// After a submission: when released bytes wait to be freed, a callback for the
+// work submitted so far raises `freed` to them (through the submit thread,
+// after its queued jobs, when the device has one).
+void note_submitted(const std::shared_ptr<MemoryCount>& count, const pennon_webgpu::Queue& queue, SubmitThread* thread);
+
 // A share of the count, given back when dropped.
 class CountedMemory {
 public:

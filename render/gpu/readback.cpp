@@ -2,6 +2,8 @@
 
 #include "render/gpu/descriptors.hpp"
 
+#include <future>
+
 namespace pennon_render_gpu {
 
 using namespace pennon_webgpu;
@@ -52,19 +54,48 @@ void ReadbackPool::release_all() {
 
 namespace utils {
 
+namespace {
+// Maps the whole buffer for reading once `index` is done: the mapped bytes, or
+// none. A map already pending on the buffer is refused and left alone.
+std::optional<std::span<std::uint8_t>> map_after(Descriptors& d, const Buffer& buffer,
+                                                 std::optional<SubmissionIndex> index) {
+    const std::uint64_t size = buffer_size(buffer);
+    auto result = std::make_shared<std::promise<MapResult>>();
+    auto answer = result->get_future();
+    // A refused map is this function's answer, not an error of the device.
+    d.device.push_error_scope(ErrorFilter::Validation);
+    buffer_map_async(buffer, MapMode::Read, 0, size, [result](MapResult r) { result->set_value(r); });
+    (void)d.device.pop_error_scope();
+    if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return std::nullopt;
+    if (!waits::wait_on_gpu(d, index)) {
+        buffer_unmap(buffer);
+        return std::nullopt;
+    }
+    // The callback may be running on another thread that polled the device.
+    if (answer.wait_for(d.wait_limit) != std::future_status::ready || answer.get() != MapResult::Success) {
+        buffer_unmap(buffer);
+        return std::nullopt;
+    }
+    return buffer_mapped_range(buffer, 0, size);
+}
+}  // namespace
+
 bool capture_image(Descriptors& d, const Buffer& buffer, std::uint32_t padded_row, std::optional<SubmissionIndex> index,
                    const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback) {
-    bool mapped = false;
-    std::uint64_t size = buffer_size(buffer);
-    buffer_map_async(buffer, MapMode::Read, 0, size, [&](MapResult r) { mapped = r == MapResult::Success; });
-    if (!waits::wait_on_gpu(d, index) || !mapped) {
-        buffer_unmap(buffer);
-        return false;
-    }
-    auto bytes = buffer_mapped_range(buffer, 0, size);
-    callback(bytes, padded_row);
+    auto bytes = map_after(d, buffer, index);
+    if (!bytes) return false;
+    callback(*bytes, padded_row);
     buffer_unmap(buffer);
     return true;
+}
+
+std::optional<std::vector<std::uint8_t>> capture_image(Descriptors& d, const Buffer& buffer,
+                                                       std::optional<SubmissionIndex> index) {
+    auto bytes = map_after(d, buffer, index);
+    if (!bytes) return std::nullopt;
+    std::vector<std::uint8_t> out(bytes->begin(), bytes->end());
+    buffer_unmap(buffer);
+    return out;
 }
 
 }  // namespace utils

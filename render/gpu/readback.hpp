@@ -83,6 +83,10 @@ namespace utils {
 bool capture_image(Descriptors& descriptors, const pennon_webgpu::Buffer& buffer, std::uint32_t padded_row,
                    std::optional<pennon_webgpu::SubmissionIndex> index,
                    const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback);
+// The whole buffer's bytes as the copy left them (padded rows too) once `index`
+// is done; none when the wait or the mapping fails, or a map of it is pending.
+std::optional<std::vector<std::uint8_t>> capture_image(Descriptors& descriptors, const pennon_webgpu::Buffer& buffer,
+                                                       std::optional<pennon_webgpu::SubmissionIndex> index);
 }  // namespace utils
 
 }  // namespace pennon_render_gpu

@@ -163,6 +163,7 @@ template <class T>
 GpuPerfReport GpuRenderBackend<T>::take_gpu_perf_report() {
     const auto& d = *descriptors_;
     GpuPerfReport r;
+
     if (auto report = d.memory_report ? d.memory_report() : std::nullopt) {
         r.system_used = report->usage;
         r.system_budget = report->budget;
@@ -180,6 +181,12 @@ GpuPerfReport GpuRenderBackend<T>::take_gpu_perf_report() {
     if (ceiling != UINT64_MAX) r.gpu_ceiling = ceiling;
     // Nothing is held for good on this device set, so the five kinds are the count.
     r.counted = sum;
+    if (gpu_times_) r.gpu_ms = std::exchange(gpu_times_->waits_ms, {});
+    if (gpu_passes_) {
+        take_profiled_frames();
+        for (auto& s : gpu_passes_->take())
+            r.timings.push_back({std::move(s.group), std::move(s.path), std::move(s.samples), s.count});
+    }
     return r;
 }
 
@@ -191,6 +198,14 @@ std::optional<PerfReport> GpuRenderBackend<T>::take_perf_report() {
     out.memory.emplace_back("counted", gpu.counted);
     out.memory.emplace_back("uploaded", gpu.uploaded);
     out.memory.emplace_back("pipelines", gpu.pipelines);
+    // Per-pass GPU times: one stage per series, its milliseconds summed.
+    for (const auto& t : gpu.timings) {
+        double ms = 0;
+        for (float v : t.ms) ms += v;
+        out.stages.push_back({t.group + "/" + t.name,
+                              std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(ms)),
+                              t.count});
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/gpu_profiler.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
 #include "render/lines.hpp"
@@ -387,6 +388,23 @@ std::uint64_t TexturePool::idle_bytes() const {
     return bytes;
 }
 
+namespace {
+const char* draw_scope_name(DrawCmd::Kind kind) {
+    switch (kind) {
+        case DrawCmd::Shape: return "render shape";
+        case DrawCmd::Bitmap: return "render bitmap";
+        case DrawCmd::Rect: return "draw rect";
+        case DrawCmd::Line: return "draw line";
+        case DrawCmd::LineRect: return "draw line rect";
+        case DrawCmd::PushMask: return "push mask";
+        case DrawCmd::ActivateMask: return "activate mask";
+        case DrawCmd::DeactivateMask: return "deactivate mask";
+        case DrawCmd::PopMask: return "pop mask";
+    }
+    return "draw";
+}
+}  // namespace
+
 float thin_line_code(StageQuality quality) {
     switch (quality) {
         case StageQuality::Low: return 3 + 4;
@@ -501,6 +519,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     RenderPassDescriptor desc{
         rec.masks ? "Chunked draw calls (with stencil)" : "Chunked draw calls (Stencilless)", {color}, std::nullopt};
     if (stencil) desc.depth_stencil = DepthStencilAttachment{stencil, LoadOp::Clear, 0, false};
+    if (frame.profiler) desc.timestamp_writes = frame.profiler->pass_scope(desc.label);
+    const bool time_draws = frame.profiler && frame.profiler->times_draws();
     RenderPass pass = frame.encoder.begin_render_pass(desc);
     pass.set_bind_group(0, globals_group_);
 
@@ -569,6 +589,128 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         reference = r;
     };
 
+    // One recorded command into the pass.
+    auto execute = [&](const DrawCmd& c) {
+        switch (c.kind) {
+            case DrawCmd::PushMask:
+                set_reference(static_cast<std::uint32_t>(depth));
+                ++depth;
+                mask_state = MaskState::DrawMaskStencil;
+                return;
+            case DrawCmd::ActivateMask:
+                mask_state = MaskState::DrawMaskedContent;
+                set_reference(static_cast<std::uint32_t>(depth));
+                return;
+            case DrawCmd::DeactivateMask:
+                mask_state = MaskState::ClearMaskStencil;
+                set_reference(static_cast<std::uint32_t>(depth));
+                return;
+            case DrawCmd::PopMask:
+                mask_state = depth <= 1 ? MaskState::NoMask : MaskState::DrawMaskedContent;
+                depth = std::max(depth - 1, 0);
+                set_reference(static_cast<std::uint32_t>(depth));
+                return;
+            default: break;
+        }
+        if (with_stencil && mask_state == MaskState::DrawMaskStencil)
+            set_reference(static_cast<std::uint32_t>(depth - 1));
+        const std::uint32_t instance = use_transforms(c.transform);
+        switch (c.kind) {
+            case DrawCmd::LineRect: {
+                if (!use_pipeline(*p.color)) break;
+                use_vertex(state.quad.outline_ring, 0, 0);
+                use_index(state.quad.outline_ring_indices);
+                pass.draw_indexed(24, 1, 0, 0, instance);
+                break;
+            }
+            case DrawCmd::Rect:
+            case DrawCmd::Line: {
+                if (!use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines)) break;
+                use_vertex(state.quad.square_pos_color, 0, 0);
+                use_index(c.kind == DrawCmd::Rect ? state.quad.square_indices : state.quad.pair_indices);
+                pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : 2, 1, 0, 0, instance);
+                break;
+            }
+            case DrawCmd::Bitmap: {
+                if (!use_pipeline(*p.bitmap[0])) break;
+                use_group2(c.binds);
+                if (c.covers) {
+                    use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
+                    pass.draw(3, 1, 0, instance);
+                } else {
+                    use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
+                    use_index(state.quad.square_indices);
+                    pass.draw_indexed(6, 1, 0, 0, instance);
+                }
+                break;
+            }
+            case DrawCmd::Shape: {
+                const auto& buffers = c.shape->buffers;
+                if (!buffers || buffers->draws.empty()) break;
+                const Buffer& geometry = buffers->geometry->buffer;
+                for (const mesh::Draw& draw : buffers->draws) {
+                    const bool masking =
+                        mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
+                    const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
+                    if (count == 0) continue;
+                    ShapePipeline* sp;
+                    if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
+                        sp = p.color.get();
+                    } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
+                        sp = draw.stroke ? p.gradient_stroke.get() : p.gradient.get();
+                        use_group2(g->bind_group);
+                    } else {
+                        const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
+                        sp = draw.stroke ? p.bitmap_stroke.get() : p.bitmap[0].get();
+                        use_group2(b.binds);
+                    }
+                    std::uint32_t first = 0;
+                    if (index_whole && draw.index_start % 4 == 0) {
+                        use_index(geometry);
+                        first = static_cast<std::uint32_t>(draw.index_start / 4);
+                    } else {
+                        pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
+                        last_index = nullptr;
+                    }
+                    if (draw.base_vertex) use_vertex(geometry, 0, 0);
+                    else use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
+                    const std::int32_t base = draw.base_vertex.value_or(0);
+                    auto indices = [&](std::uint32_t from, std::uint32_t to) {
+                        if (to > from) pass.draw_indexed(to - from, 1, first + from, base, instance);
+                    };
+                    const bool once = c.stroke_once && with_stencil && !masking && !draw.stroke_ranges.empty() &&
+                                      (c.see_through || !draw.opaque_strokes);
+                    if (!once) {
+                        if (use_pipeline(*sp)) indices(0, count);
+                        continue;
+                    }
+                    // The stroke pass needs three variants; without all of them the draw waits a frame.
+                    if (!pipeline_ready(*sp, MaskState::DrawStrokeOnce) ||
+                        !pipeline_ready(*sp, MaskState::ClearMaskStencil) || !use_pipeline(*sp))
+                        continue;
+                    // Each stroke in turn: drawn where the stencil holds the content's
+                    // reference, raising it; then its marks taken back without colour.
+                    const auto content = static_cast<std::uint32_t>(depth);
+                    use_pipeline(*sp);
+                    indices(0, draw.stroke_ranges.front().first);
+                    for (const auto& [from, to] : draw.stroke_ranges) {
+                        use_pipeline(*sp, MaskState::DrawStrokeOnce);
+                        set_reference(content);
+                        indices(from, to);
+                        use_pipeline(*sp, MaskState::ClearMaskStencil);
+                        set_reference(content + 1);
+                        indices(from, to);
+                    }
+                    set_reference(content);
+                    use_pipeline(*sp);
+                    indices(draw.stroke_ranges.back().second, count);
+                }
+                break;
+            }
+            default: break;
+        }
+    };
+
     // The parts of the picture: the whole target, or each redraw rectangle in
     // turn under its scissor, drawing only the commands hinted for it.
     std::vector<std::pair<std::optional<pennon_render::PixelRegion>, std::uint8_t>> parts;
@@ -586,129 +728,17 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         mask_state = MaskState::NoMask;
         // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
         set_reference(0);
+
         for (const DrawCmd& c : rec.draws) {
             if ((c.hint & bit) == 0) continue;
-            switch (c.kind) {
-                case DrawCmd::PushMask:
-                    set_reference(static_cast<std::uint32_t>(depth));
-                    ++depth;
-                    mask_state = MaskState::DrawMaskStencil;
-                    continue;
-                case DrawCmd::ActivateMask:
-                    mask_state = MaskState::DrawMaskedContent;
-                    set_reference(static_cast<std::uint32_t>(depth));
-                    continue;
-                case DrawCmd::DeactivateMask:
-                    mask_state = MaskState::ClearMaskStencil;
-                    set_reference(static_cast<std::uint32_t>(depth));
-                    continue;
-                case DrawCmd::PopMask:
-                    mask_state = depth <= 1 ? MaskState::NoMask : MaskState::DrawMaskedContent;
-                    depth = std::max(depth - 1, 0);
-                    set_reference(static_cast<std::uint32_t>(depth));
-                    continue;
-                default: break;
-            }
-            if (with_stencil && mask_state == MaskState::DrawMaskStencil)
-                set_reference(static_cast<std::uint32_t>(depth - 1));
-            const std::uint32_t instance = use_transforms(c.transform);
-            switch (c.kind) {
-                case DrawCmd::LineRect: {
-                    if (!use_pipeline(*p.color)) break;
-                    use_vertex(state.quad.outline_ring, 0, 0);
-                    use_index(state.quad.outline_ring_indices);
-                    pass.draw_indexed(24, 1, 0, 0, instance);
-                    break;
-                }
-                case DrawCmd::Rect:
-                case DrawCmd::Line: {
-                    if (!use_pipeline(c.kind == DrawCmd::Rect ? *p.color : *p.lines)) break;
-                    use_vertex(state.quad.square_pos_color, 0, 0);
-                    use_index(c.kind == DrawCmd::Rect ? state.quad.square_indices : state.quad.pair_indices);
-                    pass.draw_indexed(c.kind == DrawCmd::Rect ? 6 : 2, 1, 0, 0, instance);
-                    break;
-                }
-                case DrawCmd::Bitmap: {
-                    if (!use_pipeline(*p.bitmap[0])) break;
-                    use_group2(c.binds);
-                    if (c.covers) {
-                        use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
-                        pass.draw(3, 1, 0, instance);
-                    } else {
-                        use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
-                        use_index(state.quad.square_indices);
-                        pass.draw_indexed(6, 1, 0, 0, instance);
-                    }
-                    break;
-                }
-                case DrawCmd::Shape: {
-                    const auto& buffers = c.shape->buffers;
-                    if (!buffers || buffers->draws.empty()) break;
-                    const Buffer& geometry = buffers->geometry->buffer;
-                    for (const mesh::Draw& draw : buffers->draws) {
-                        const bool masking =
-                            mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
-                        const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
-                        if (count == 0) continue;
-                        ShapePipeline* sp;
-                        if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
-                            sp = p.color.get();
-                        } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
-                            sp = draw.stroke ? p.gradient_stroke.get() : p.gradient.get();
-                            use_group2(g->bind_group);
-                        } else {
-                            const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
-                            sp = draw.stroke ? p.bitmap_stroke.get() : p.bitmap[0].get();
-                            use_group2(b.binds);
-                        }
-                        std::uint32_t first = 0;
-                        if (index_whole && draw.index_start % 4 == 0) {
-                            use_index(geometry);
-                            first = static_cast<std::uint32_t>(draw.index_start / 4);
-                        } else {
-                            pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
-                            last_index = nullptr;
-                        }
-                        if (draw.base_vertex) use_vertex(geometry, 0, 0);
-                        else use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
-                        const std::int32_t base = draw.base_vertex.value_or(0);
-                        auto indices = [&](std::uint32_t from, std::uint32_t to) {
-                            if (to > from) pass.draw_indexed(to - from, 1, first + from, base, instance);
-                        };
-                        const bool once = c.stroke_once && with_stencil && !masking && !draw.stroke_ranges.empty() &&
-                                          (c.see_through || !draw.opaque_strokes);
-                        if (!once) {
-                            if (use_pipeline(*sp)) indices(0, count);
-                            continue;
-                        }
-                        // The stroke pass needs three variants; without all of them the draw waits a frame.
-                        if (!pipeline_ready(*sp, MaskState::DrawStrokeOnce) ||
-                            !pipeline_ready(*sp, MaskState::ClearMaskStencil) || !use_pipeline(*sp))
-                            continue;
-                        // Each stroke in turn: drawn where the stencil holds the content's
-                        // reference, raising it; then its marks taken back without colour.
-                        const auto content = static_cast<std::uint32_t>(depth);
-                        use_pipeline(*sp);
-                        indices(0, draw.stroke_ranges.front().first);
-                        for (const auto& [from, to] : draw.stroke_ranges) {
-                            use_pipeline(*sp, MaskState::DrawStrokeOnce);
-                            set_reference(content);
-                            indices(from, to);
-                            use_pipeline(*sp, MaskState::ClearMaskStencil);
-                            set_reference(content + 1);
-                            indices(from, to);
-                        }
-                        set_reference(content);
-                        use_pipeline(*sp);
-                        indices(draw.stroke_ranges.back().second, count);
-                    }
-                    break;
-                }
-                default: break;
-            }
+            const auto scope =
+                time_draws ? frame.profiler->begin_draw_scope(pass, draw_scope_name(c.kind)) : std::nullopt;
+            execute(c);
+            if (scope) frame.profiler->end_draw_scope(pass, scope);
         }
     }
     pass.end();
+    if (frame.profiler) frame.profiler->end_pass_scope();
     pool.give(std::move(frame_buffer));
     pool.give(std::move(stencil));
 }

@@ -292,6 +292,9 @@ PipelineLayoutImpl::~PipelineLayoutImpl() {
 BindGroupImpl::~BindGroupImpl() {
     if (pool) vkDestroyDescriptorPool(device->device, pool, nullptr);
 }
+QuerySetImpl::~QuerySetImpl() {
+    if (pool) vkDestroyQueryPool(device->device, pool, nullptr);
+}
 RenderPipelineImpl::~RenderPipelineImpl() {
     if (pipeline) vkDestroyPipeline(device->device, pipeline, nullptr);
     if (counted) device->live_pipelines.fetch_sub(1);
@@ -303,7 +306,7 @@ Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor&
     auto buffer = std::make_shared<BufferImpl>();
     buffer->device = d;
     buffer->desc = desc;
-    constexpr std::uint32_t known = 0xFF;
+    constexpr std::uint32_t known = 0x2FF;
     std::string refused;
     if (desc.usage == 0 || (desc.usage & ~known)) refused = "Buffer usage is empty or unknown";
     else if (desc.size > d->limits.max_buffer_size)
@@ -394,6 +397,34 @@ std::vector<std::uint8_t> Device::pipeline_cache_data() const {
 }
 
 Buffer Device::create_buffer(const BufferDescriptor& descriptor) const { return make_buffer(impl_, descriptor); }
+
+QuerySet Device::create_query_set(const QuerySetDescriptor& descriptor) const {
+    auto set = std::make_shared<QuerySetImpl>();
+    set->device = impl_;
+    set->desc = descriptor;
+    // WebGPU's bound on a query set.
+    constexpr std::uint32_t kMaxQueries = 4096;
+    if (!(impl_->features & FeatureTimestampQuery)) {
+        impl_->raise(ErrorKind::Validation, "Timestamp queries need TIMESTAMP_QUERY");
+        return set;
+    }
+    if (descriptor.count == 0 || descriptor.count > kMaxQueries) {
+        impl_->raise(ErrorKind::Validation, "A query set holds 1 to 4096 queries");
+        return set;
+    }
+    VkQueryPoolCreateInfo info{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
+    info.queryType = VK_QUERY_TYPE_TIMESTAMP;
+    info.queryCount = descriptor.count;
+    if (vkCreateQueryPool(impl_->device, &info, nullptr, &set->pool) != VK_SUCCESS) {
+        set->pool = VK_NULL_HANDLE;
+        impl_->raise(ErrorKind::OutOfMemory, "The query set could not be made");
+        return set;
+    }
+    set->valid = true;
+    return set;
+}
+
+float Queue::timestamp_period() const { return impl_->timestamp_period; }
 
 Texture Device::create_texture(const TextureDescriptor& desc) const {
     auto& d = impl_;
@@ -641,7 +672,7 @@ BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<con
             }
             case BindingType::SampledTexture:
                 if (!entry.texture || !entry.texture->valid || !(entry.texture->desc.usage & TextureBinding) ||
-                    entry.texture->desc.sample_count != 1)
+                    (entry.texture->desc.sample_count != 1) != le.multisampled)
                     return refuse("Binding " + std::to_string(le.binding) + " needs a texture made for binding");
                 image_infos[i] = {VK_NULL_HANDLE, entry.texture->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
                 w.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
@@ -729,13 +760,24 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
                  desc.vertex->module,
                  "main",
                  nullptr};
+    // Overridable constants: 32-bit values by constant id, for both stages.
+    std::vector<VkSpecializationMapEntry> constant_entries;
+    std::vector<std::uint32_t> constant_values;
+    for (const auto& [id, value] : desc.constants) {
+        constant_entries.push_back({id, static_cast<std::uint32_t>(constant_values.size() * 4), 4});
+        constant_values.push_back(value);
+    }
+    VkSpecializationInfo specialization{static_cast<std::uint32_t>(constant_entries.size()), constant_entries.data(),
+                                        constant_values.size() * 4, constant_values.data()};
+    const VkSpecializationInfo* constants = constant_entries.empty() ? nullptr : &specialization;
+    stages[0].pSpecializationInfo = constants;
     stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
                  nullptr,
                  0,
                  VK_SHADER_STAGE_FRAGMENT_BIT,
                  desc.fragment->module,
                  "main",
-                 nullptr};
+                 constants};
     VkPipelineVertexInputStateCreateInfo vertex{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
     vertex.vertexBindingDescriptionCount = static_cast<std::uint32_t>(bindings.size());
     vertex.pVertexBindingDescriptions = bindings.data();

@@ -90,6 +90,31 @@ void EncoderImpl::pass_use(Tracked& resource, const std::shared_ptr<const void>&
     if (index.find(&resource) == index.end()) keep.push_back(keeper);
 }
 
+bool EncoderImpl::timestamp_ok(const QuerySet& set, std::uint32_t index) {
+    if (!set || !set->valid) {
+        fail("The query set is invalid");
+        return false;
+    }
+    if (index >= set->desc.count) {
+        fail("The query index is past the query set");
+        return false;
+    }
+    if (set->device != device) {
+        fail("The query set belongs to another device");
+        return false;
+    }
+    if (pass_seen.insert(set.get()).second || !in_pass) keep.push_back(set);
+    return true;
+}
+
+void EncoderImpl::reset_and_mark(QuerySetImpl* set, std::uint32_t index) {
+    auto it = std::find_if(written.begin(), written.end(), [&](const auto& w) { return w.first == set; });
+    if (it == written.end()) it = written.insert(written.end(), {set, std::vector<bool>(set->desc.count, false)});
+    it->second[index] = true;
+    vkCmdResetQueryPool(slot.cb, set->pool, index, 1);
+    ++issued;
+}
+
 EncoderImpl::~EncoderImpl() {
     if (commands.capacity() > 0) {
         commands.clear();
@@ -156,6 +181,16 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     if (attachments.empty() || attachments.size() > e.device->limits.max_color_attachments) {
         e.fail("A render pass needs one to maxColorAttachments colour attachments");
         return RenderPass(&e);
+    }
+    if (const auto& t = descriptor.timestamp_writes) {
+        if (!(e.device->features & FeatureTimestampQuery)) e.fail("Pass timestamps need TIMESTAMP_QUERY");
+        else if (!t->beginning_of_pass_write_index && !t->end_of_pass_write_index)
+            e.fail("Pass timestamp writes name no query");
+        else if (t->beginning_of_pass_write_index == t->end_of_pass_write_index)
+            e.fail("A pass writes its beginning and end into one query");
+        else
+            for (auto index : {t->beginning_of_pass_write_index, t->end_of_pass_write_index})
+                if (index) e.timestamp_ok(t->query_set, *index);
     }
     e.pass_size = {};
     for (std::size_t i = 0; i < attachments.size(); ++i) {
@@ -304,6 +339,17 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
     e.commands.push_back(c);
 }
 
+void RenderPass::write_timestamp(const QuerySet& query_set, std::uint32_t index) {
+    EncoderImpl& e = *encoder_;
+    if (!(e.device->features & FeatureTimestampInPasses))
+        return e.fail("Timestamps inside passes need TIMESTAMP_QUERY_INSIDE_PASSES");
+    if (!e.timestamp_ok(query_set, index)) return;
+    PassCommand c{PassCommand::Timestamp};
+    c.a = index;
+    c.object = query_set.get();
+    e.commands.push_back(c);
+}
+
 void RenderPass::set_stencil_reference(std::uint32_t reference) {
     EncoderImpl& e = *encoder_;
     PassCommand c{PassCommand::StencilReference};
@@ -378,6 +424,24 @@ void EncoderImpl::end_pass() {
     for (auto& [resource, u] : pass_uses) use(*resource, nullptr, u);
     flush_barriers();
     VkCommandBuffer cb = slot.cb;
+    // Queries are reset outside the pass, ahead of it.
+    const auto& stamps = pass.timestamp_writes;
+    std::vector<std::pair<QuerySetImpl*, std::uint32_t>> queries;
+    for (const PassCommand& c : commands)
+        if (c.kind == PassCommand::Timestamp)
+            queries.emplace_back(const_cast<QuerySetImpl*>(static_cast<const QuerySetImpl*>(c.object)), c.a);
+    if (stamps)
+        for (auto index : {stamps->beginning_of_pass_write_index, stamps->end_of_pass_write_index})
+            if (index) queries.emplace_back(stamps->query_set.get(), *index);
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (queries[i] == queries[j]) return fail("A pass writes one query twice");
+    for (const auto& [set, index] : queries) reset_and_mark(set, index);
+    if (stamps && stamps->beginning_of_pass_write_index) {
+        vkCmdWriteTimestamp2(cb, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, stamps->query_set->pool,
+                             *stamps->beginning_of_pass_write_index);
+        ++issued;
+    }
     std::vector<VkRenderingAttachmentInfo> colors;
     for (const auto& a : pass.color_attachments) {
         VkRenderingAttachmentInfo info{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
@@ -481,11 +545,20 @@ void EncoderImpl::end_pass() {
                 if (c.kind == PassCommand::Draw) vkCmdDraw(cb, c.a, c.b, c.c, c.d);
                 else vkCmdDrawIndexed(cb, c.a, c.b, c.c, c.e, c.d);
                 break;
+            case PassCommand::Timestamp:
+                vkCmdWriteTimestamp2(cb, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+                                     static_cast<const QuerySetImpl*>(c.object)->pool, c.a);
+                break;
         }
         ++issued;
     }
     vkCmdEndRendering(cb);
     ++issued;
+    if (stamps && stamps->end_of_pass_write_index) {
+        vkCmdWriteTimestamp2(cb, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, stamps->query_set->pool,
+                             *stamps->end_of_pass_write_index);
+        ++issued;
+    }
     commands.clear();
     pass_uses.clear();
 }
@@ -618,6 +691,56 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& source, con
     vkCmdCopyImage(e.slot.cb, source.texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.texture->image,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     ++e.issued;
+}
+
+void CommandEncoder::write_timestamp(const QuerySet& query_set, std::uint32_t index) {
+    EncoderImpl& e = *impl_;
+    if (e.in_pass) return e.fail("An encoder's timestamp is written outside passes");
+    if (!(e.device->features & FeatureTimestampInEncoders))
+        return e.fail("Timestamps between commands need TIMESTAMP_QUERY_INSIDE_ENCODERS");
+    if (!e.timestamp_ok(query_set, index)) return;
+    e.reset_and_mark(query_set.get(), index);
+    vkCmdWriteTimestamp2(e.slot.cb, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, query_set->pool, index);
+    ++e.issued;
+}
+
+void CommandEncoder::resolve_query_set(const QuerySet& query_set, std::uint32_t first, std::uint32_t count,
+                                       const Buffer& destination, std::uint64_t destination_offset) {
+    EncoderImpl& e = *impl_;
+    if (e.in_pass) return e.fail("Queries are resolved outside passes");
+    if (!query_set || !query_set->valid) return e.fail("The query set is invalid");
+    if (first > query_set->desc.count || count > query_set->desc.count - first)
+        return e.fail("The queries resolved are past the query set");
+    if (!destination || !destination->valid || destination->destroyed ||
+        !(destination->desc.usage & BufferQueryResolve))
+        return e.fail("The resolve's buffer is invalid or not made for QUERY_RESOLVE");
+    if (destination_offset % 256 || destination_offset > destination->desc.size ||
+        std::uint64_t{count} * 8 > destination->desc.size - destination_offset)
+        return e.fail("The resolve's offset is not a multiple of 256 or its queries are out of the buffer");
+    if (count == 0) return;
+    e.keep.push_back(query_set);
+    e.use(*destination, destination,
+          Use{VK_PIPELINE_STAGE_2_COPY_BIT | VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT,
+              VK_IMAGE_LAYOUT_UNDEFINED, true});
+    e.flush_barriers();
+    const std::vector<bool>* marks = nullptr;
+    for (const auto& w : e.written)
+        if (w.first == query_set.get()) marks = &w.second;
+    // Runs of written queries are copied (waiting for them); the others are zeros.
+    std::uint32_t at = first;
+    const std::uint32_t end = first + count;
+    while (at < end) {
+        const bool done = marks && (*marks)[at];
+        std::uint32_t run = at;
+        while (run < end && (marks && (*marks)[run]) == done) ++run;
+        const std::uint64_t offset = destination_offset + std::uint64_t{at - first} * 8;
+        if (done)
+            vkCmdCopyQueryPoolResults(e.slot.cb, query_set->pool, at, run - at, destination->buffer, offset, 8,
+                                      VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+        else vkCmdFillBuffer(e.slot.cb, destination->buffer, offset, std::uint64_t{run - at} * 8, 0);
+        ++e.issued;
+        at = run;
+    }
 }
 
 void CommandEncoder::map_buffer_on_submit(const Buffer& buffer, MapMode mode, MapCallback callback) {

@@ -353,6 +353,7 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
 
     VkPhysicalDeviceProperties properties;
     vkGetPhysicalDeviceProperties(impl_->physical, &properties);
+    device->timestamp_period = properties.limits.timestampPeriod;
     VkPhysicalDeviceMemoryProperties memory_properties;
     vkGetPhysicalDeviceMemoryProperties(impl_->physical, &memory_properties);
     device->memory_properties = memory_properties;

@@ -146,6 +146,15 @@ public:
     ~RenderPipelineImpl();
 };
 
+class QuerySetImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    QuerySetDescriptor desc;
+    VkQueryPool pool = VK_NULL_HANDLE;
+    bool valid = false;
+    ~QuerySetImpl();
+};
+
 // Per resource in one encoder: the first use (what the submission must bring
 // the resource to) and the state after the encoder's last use.
 struct TrackEntry {
@@ -174,7 +183,17 @@ public:
 };
 
 struct PassCommand {
-    enum Kind : std::uint8_t { Pipeline, Group, Vertex, Index, Scissor, StencilReference, Draw, DrawIndexed } kind;
+    enum Kind : std::uint8_t {
+        Pipeline,
+        Group,
+        Vertex,
+        Index,
+        Scissor,
+        StencilReference,
+        Draw,
+        DrawIndexed,
+        Timestamp
+    } kind;
     std::uint32_t a = 0, b = 0, c = 0, d = 0;
     std::int32_t e = 0;
     const void* object = nullptr;
@@ -208,8 +227,13 @@ public:
     std::uint64_t vertex_size[16] = {};
     const BufferImpl* index_buffer = nullptr;
     std::uint64_t index_size = 0;
+    // Queries written in this encoder, per query set (they resolve; the others give 0).
+    std::vector<std::pair<QuerySetImpl*, std::vector<bool>>> written;
 
     void fail(std::string message);
+    // Checks a timestamp write; resets the query (outside passes) and marks it written.
+    bool timestamp_ok(const QuerySet& set, std::uint32_t index);
+    void reset_and_mark(QuerySetImpl* set, std::uint32_t index);
     void use(Tracked& resource, const std::shared_ptr<const void>& keeper, const Use& use);
     void flush_barriers();
     void pass_use(Tracked& resource, const std::shared_ptr<const void>& keeper, const Use& use);
@@ -266,6 +290,7 @@ public:
     std::atomic<std::uint64_t> live_pipelines{0};
     std::atomic<std::uint64_t> issued{0};
     std::atomic<std::uint64_t> next_texture_id{1};
+    float timestamp_period = 1.0f;
 
     // Queue state: submissions, the queue's own writes, every resource's global state.
     std::mutex queue_lock;

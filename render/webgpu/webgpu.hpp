@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pennon_webgpu {
@@ -146,6 +147,7 @@ enum BufferUsage : std::uint32_t {
     BufferVertex = 0x20,
     BufferUniform = 0x40,
     BufferStorage = 0x80,
+    BufferQueryResolve = 0x200,
 };
 enum TextureUsage : std::uint32_t {
     TextureCopySrc = 0x1,
@@ -178,6 +180,7 @@ class CommandBufferImpl;
 class EncoderImpl;
 class InstanceImpl;
 class AdapterImpl;
+class QuerySetImpl;
 
 using Buffer = std::shared_ptr<BufferImpl>;
 using Texture = std::shared_ptr<TextureImpl>;
@@ -187,6 +190,7 @@ using BindGroupLayout = std::shared_ptr<BindGroupLayoutImpl>;
 using PipelineLayout = std::shared_ptr<PipelineLayoutImpl>;
 using BindGroup = std::shared_ptr<BindGroupImpl>;
 using RenderPipeline = std::shared_ptr<RenderPipelineImpl>;
+using QuerySet = std::shared_ptr<QuerySetImpl>;
 
 using SubmissionIndex = std::uint64_t;
 
@@ -222,6 +226,7 @@ struct BindGroupLayoutEntry {
     BindingType type = BindingType::UniformBuffer;
     bool has_dynamic_offset = false;
     std::uint64_t min_binding_size = 0;
+    bool multisampled = false;  // sampled textures: a multisampled one, read by sample
 };
 struct BindGroupEntry {
     std::uint32_t binding = 0;
@@ -273,6 +278,8 @@ struct RenderPipelineDescriptor {
     bool write_color = true;
     // Present: the pipeline draws into passes with a stencil attachment.
     std::optional<StencilState> stencil;
+    // Overridable 32-bit constants of both stages, by constant id.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> constants;
 };
 
 struct Color {
@@ -292,10 +299,21 @@ struct DepthStencilAttachment {
     std::uint32_t stencil_clear = 0;
     bool store = true;
 };
+// Timestamp queries (FeatureTimestampQuery); a query not written in an
+// encoder resolves to 0.
+struct QuerySetDescriptor {
+    std::string label;
+    std::uint32_t count = 0;
+};
+struct RenderPassTimestampWrites {
+    QuerySet query_set;
+    std::optional<std::uint32_t> beginning_of_pass_write_index, end_of_pass_write_index;
+};
 struct RenderPassDescriptor {
     std::string label;
     std::vector<ColorAttachment> color_attachments;
     std::optional<DepthStencilAttachment> depth_stencil = std::nullopt;
+    std::optional<RenderPassTimestampWrites> timestamp_writes = std::nullopt;
 };
 
 struct TexelCopyTexture {
@@ -342,6 +360,8 @@ public:
     void set_index_buffer(const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);  // u32 indices
     void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
     void set_stencil_reference(std::uint32_t reference);
+    // Beyond the standard (FeatureTimestampInPasses): a timestamp between two draws.
+    void write_timestamp(const QuerySet& query_set, std::uint32_t index);
     void draw(std::uint32_t vertex_count, std::uint32_t instance_count = 1, std::uint32_t first_vertex = 0,
               std::uint32_t first_instance = 0);
     void draw_indexed(std::uint32_t index_count, std::uint32_t instance_count = 1, std::uint32_t first_index = 0,
@@ -369,6 +389,12 @@ public:
     void copy_buffer_to_texture(const TexelCopyBuffer& source, const TexelCopyTexture& destination, Extent3d size);
     void copy_texture_to_buffer(const TexelCopyTexture& source, const TexelCopyBuffer& destination, Extent3d size);
     void copy_texture_to_texture(const TexelCopyTexture& source, const TexelCopyTexture& destination, Extent3d size);
+    // Eight bytes per query, the GPU's ticks (Queue::timestamp_period ns each);
+    // the destination is made for QUERY_RESOLVE and the offset a multiple of 256.
+    void resolve_query_set(const QuerySet& query_set, std::uint32_t first, std::uint32_t count,
+                           const Buffer& destination, std::uint64_t destination_offset);
+    // Beyond the standard (FeatureTimestampInEncoders): a timestamp between commands.
+    void write_timestamp(const QuerySet& query_set, std::uint32_t index);
     // Beyond the standard: actions carried out once the finished buffer is submitted.
     void map_buffer_on_submit(const Buffer& buffer, MapMode mode, MapCallback callback);
     void on_submitted_work_done(std::function<void()> callback);
@@ -420,6 +446,7 @@ public:
     PipelineLayout create_pipeline_layout(std::span<const BindGroupLayout> layouts) const;
     BindGroup create_bind_group(const BindGroupLayout& layout, std::span<const BindGroupEntry> entries) const;
     RenderPipeline create_render_pipeline(const RenderPipelineDescriptor& descriptor) const;
+    QuerySet create_query_set(const QuerySetDescriptor& descriptor) const;
     CommandEncoder create_command_encoder(std::string_view label = {}) const;
 
     void push_error_scope(ErrorFilter filter) const;
@@ -467,6 +494,8 @@ public:
     void write_texture(const TexelCopyTexture& destination, std::span<const std::uint8_t> data,
                        const TexelCopyBufferLayout& layout, Extent3d size) const;
     void on_submitted_work_done(std::function<void()> callback) const;
+    // Nanoseconds per timestamp tick.
+    float timestamp_period() const;
 
 private:
     std::shared_ptr<DeviceImpl> impl_;

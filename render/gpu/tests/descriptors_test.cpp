@@ -125,7 +125,7 @@ TEST(Descriptors, AStuckSubmitThreadIsNotWaitedForPastTheLimit) {
 
 TEST(WaitRing, NotesWrapAndKeepOrder) {
     waits::Ring ring;
-    auto t = std::chrono::steady_clock::now();
+    auto t = pennon_platform::now();
     for (int i = 0; i < 257; ++i) ring.note(t + std::chrono::milliseconds(i), t + std::chrono::milliseconds(i + 1));
     EXPECT_EQ(ring.next.load(), 257u);
     EXPECT_EQ(ring.end[0].load() - ring.start[0].load(), 1'000'000u);  // slot 0 holds the 257th note
