@@ -1,6 +1,7 @@
 #include "render/gpu/pipelines.hpp"
 #include "render/gpu/reports.hpp"
 
+#include "base/panic.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/tessellate_mesh.hpp"
@@ -271,6 +272,83 @@ DrawingState& drawing_state(Descriptors& d) {
     return *d.drawing;
 }
 
+const char* name_of(TrivialBlend blend) {
+    static constexpr const char* kNames[] = {"Normal", "Add", "Subtract", "Screen", "Multiply"};
+    return kNames[static_cast<std::size_t>(blend)];
+}
+const char* name_of(DrawShader shader) {
+    static constexpr const char* kNames[] = {"Color", "Gradient", "Bitmap", "GradientStroke", "BitmapStroke"};
+    return kNames[static_cast<std::size_t>(shader)];
+}
+const char* name_of(ComplexBlend blend) {
+    static constexpr const char* kNames[] = {"Multiply", "Lighten", "Darken",  "Difference", "Invert",
+                                             "Alpha",    "Erase",   "Overlay", "HardLight"};
+    return kNames[static_cast<std::size_t>(blend)];
+}
+
+namespace {
+constexpr BlendMode kTrivialBlends[] = {BlendMode::PremultipliedAlpha, BlendMode::Add, BlendMode::Subtract,
+                                        BlendMode::Screen, BlendMode::Multiply};
+}  // namespace
+
+std::shared_ptr<ShapePipeline> blended_draw(Descriptors& d, Pipelines& p, DrawShader shader, BlendMethod method,
+                                            std::uint8_t blend) {
+    if (method != BlendMethod::Trivial) {
+        if (blend >= 9) pennon::panic("A complex blend's index is past its table");
+        return nullptr;
+    }
+    if (blend >= 5) pennon::panic("A trivial blend's index is past its table");
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(p.made_lock);
+    auto& made = p.trivial[static_cast<std::size_t>(shader) * 5 + blend];
+    if (made) return made;
+    const ShaderModule* vs = &s.color_vs;
+    const ShaderModule* fs = &s.color_fs;
+    const PipelineLayout* layout = &s.color_layout;
+    VertexBufferLayout buffer = color_layout();
+    switch (shader) {
+        case DrawShader::Color: break;
+        case DrawShader::Gradient:
+            vs = &s.gradient_vs, fs = &s.gradient_fs, layout = &s.gradient_layout, buffer = pos_uv_layout();
+            break;
+        case DrawShader::Bitmap:
+            vs = &s.bitmap_vs, fs = &s.bitmap_fs, layout = &s.bitmap_layout, buffer = pos_uv_layout();
+            break;
+        case DrawShader::GradientStroke:
+            vs = &s.gradient_stroke_vs, fs = &s.gradient_fs, layout = &s.gradient_layout,
+            buffer = pos_uv_stroke_layout();
+            break;
+        case DrawShader::BitmapStroke:
+            vs = &s.bitmap_stroke_vs, fs = &s.bitmap_fs, layout = &s.bitmap_layout, buffer = pos_uv_stroke_layout();
+            break;
+    }
+    const auto trivial = static_cast<TrivialBlend>(blend);
+    made = shape(std::string(name_of(shader)) + " (" + name_of(trivial) + ")", *layout, *vs, *fs, std::move(buffer),
+                 kTrivialBlends[blend], p.sample_count, p.format);
+    return made;
+}
+
+const RenderPipeline& bitmap_opaque(Descriptors& d, Pipelines& p, bool stencil) {
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(p.made_lock);
+    auto& made = p.opaque[stencil ? 1 : 0];
+    if (made) return made;
+    RenderPipelineDescriptor desc;
+    desc.layout = s.bitmap_layout;
+    desc.vertex = s.bitmap_vs;
+    desc.fragment = s.bitmap_fs;
+    desc.buffers = {pos_uv_layout()};
+    desc.color_format = p.format;
+    desc.sample_count = p.sample_count;
+    desc.blend = BlendMode::Replace;
+    desc.write_mask = 0x7;  // the target keeps its alpha
+    if (stencil) desc.stencil = StencilState{CompareFunction::Always, StencilOperation::Keep};
+    else desc.constants = {{0, 1}};  // late_saturate: clamped after the multiplication by alpha
+    made = d.device.create_render_pipeline(desc);
+    perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
+    return made;
+}
+
 std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, TextureFormat format) {
     DrawingState& s = drawing_state(d);
     std::lock_guard guard(s.lock);
@@ -292,9 +370,12 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, 
     static constexpr const char* kBlendNames[] = {"Normal", "Add", "Subtract", "Screen", "Multiply"};
     static constexpr BlendMode kBlends[] = {BlendMode::PremultipliedAlpha, BlendMode::Add, BlendMode::Subtract,
                                             BlendMode::Screen, BlendMode::Multiply};
-    for (std::size_t i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < 5; ++i) {
         p->bitmap[i] = shape(std::string("Bitmap (") + kBlendNames[i] + ")", s.bitmap_layout, s.bitmap_vs, s.bitmap_fs,
                              pos_uv_layout(), kBlends[i], samples, format);
+        // The same recipes as the Bitmap row of the blended draws.
+        p->trivial[static_cast<std::size_t>(DrawShader::Bitmap) * 5 + i] = p->bitmap[i];
+    }
     p->alpha_mask = shape("Alpha Mask", s.mask_layout, s.mask_vs, s.mask_fs, position_layout(), over, samples, format);
     slot = p;
     return p;

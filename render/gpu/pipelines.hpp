@@ -36,6 +36,26 @@ enum class MaskState : std::uint8_t {
 
 // Fixed-function blends a draw may use without reading the target.
 enum class TrivialBlend : std::uint8_t { Normal = 0, Add = 1, Subtract = 2, Screen = 3, Multiply = 4 };
+// How a shape or bitmap is coloured; the last two place strokes in the vertex stage.
+enum class DrawShader : std::uint8_t { Color = 0, Gradient = 1, Bitmap = 2, GradientStroke = 3, BitmapStroke = 4 };
+// Blend modes fixed-function blending cannot do.
+enum class ComplexBlend : std::uint8_t {
+    Multiply = 0,
+    Lighten = 1,
+    Darken = 2,
+    Difference = 3,
+    Invert = 4,
+    Alpha = 5,
+    Erase = 6,
+    Overlay = 7,
+    HardLight = 8
+};
+// How a blended draw is made.
+enum class BlendMethod : std::uint8_t { Trivial, Fetch, Backdrop, Advanced };
+// The variant names, as labels and logs show them.
+const char* name_of(TrivialBlend blend);
+const char* name_of(DrawShader shader);
+const char* name_of(ComplexBlend blend);
 
 struct BindLayouts {
     pennon_webgpu::BindGroupLayout globals, transforms, bitmap, gradient, mask, copy;
@@ -102,7 +122,20 @@ struct Pipelines {
     pennon_webgpu::TextureFormat format = pennon_webgpu::TextureFormat::Rgba8Unorm;
     std::shared_ptr<ShapePipeline> color, lines, gradient, gradient_stroke, bitmap_stroke, alpha_mask;
     std::array<std::shared_ptr<ShapePipeline>, 5> bitmap;  // by TrivialBlend
+    // Made on first use: the fixed-function blended draws (draw shader x TrivialBlend)
+    // and the opaque bitmap pipeline without and with a stencil attachment.
+    std::mutex made_lock;
+    std::array<std::shared_ptr<ShapePipeline>, 25> trivial;
+    std::array<pennon_webgpu::RenderPipeline, 2> opaque;
 };
+
+// The blended draw of a draw shader, made on first use; `blend` indexes the
+// method's operands (TrivialBlend below 5, ComplexBlend below 9). None for the
+// fetch, backdrop and advanced methods: this renderer has no programs for them.
+std::shared_ptr<ShapePipeline> blended_draw(Descriptors& descriptors, Pipelines& pipelines, DrawShader shader,
+                                            BlendMethod method, std::uint8_t blend);
+// Bitmaps drawn without blending, the target's alpha left as it is; made on first use.
+const pennon_webgpu::RenderPipeline& bitmap_opaque(Descriptors& descriptors, Pipelines& pipelines, bool stencil);
 
 struct DrawingState {
     BindLayouts layouts;

@@ -797,7 +797,7 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
     VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask = desc.write_color ? 0xF : 0;
+    blend.colorWriteMask = desc.write_color ? (desc.write_mask & 0xF) : 0;
     if (desc.blend != BlendMode::Replace) {
         blend.blendEnable = VK_TRUE;
         blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;

@@ -276,6 +276,7 @@ struct RenderPipelineDescriptor {
     BlendMode blend = BlendMode::Replace;
     std::uint32_t sample_count = 1;
     bool write_color = true;
+    std::uint32_t write_mask = 0xF;  // with write_color: red 1, green 2, blue 4, alpha 8
     // Present: the pipeline draws into passes with a stencil attachment.
     std::optional<StencilState> stencil;
     // Overridable 32-bit constants of both stages, by constant id.

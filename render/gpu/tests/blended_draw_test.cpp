@@ -1,0 +1,125 @@
+// The fixed-function blended draws and the opaque bitmap pipeline of a
+// pipeline set, made on lavapipe with the validation layer on.
+#include "render/gpu/pipelines.hpp"
+#include "render/gpu/readback.hpp"
+#include "render/gpu/tests/gpu_test_support.hpp"
+
+#include <cstring>
+
+namespace pennon_render_gpu {
+namespace {
+
+namespace wgpu = pennon_webgpu;
+
+TEST(BlendedDraws, EachEntryIsMadeOnceWithItsVariantNamesAndCompilesForEveryMaskState) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto p = pipelines_for(*d, 4, wgpu::TextureFormat::Rgba8Unorm);
+    struct Case {
+        DrawShader shader;
+        TrivialBlend blend;
+        const char* label;
+    };
+    for (const Case& c : {Case{DrawShader::Bitmap, TrivialBlend::Normal, "Bitmap (Normal)"},
+                          Case{DrawShader::GradientStroke, TrivialBlend::Add, "GradientStroke (Add)"},
+                          Case{DrawShader::Color, TrivialBlend::Multiply, "Color (Multiply)"},
+                          Case{DrawShader::BitmapStroke, TrivialBlend::Screen, "BitmapStroke (Screen)"}}) {
+        auto made = blended_draw(*d, *p, c.shader, BlendMethod::Trivial, static_cast<std::uint8_t>(c.blend));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name(), c.label);
+        EXPECT_TRUE(made->background());
+        EXPECT_EQ(made, blended_draw(*d, *p, c.shader, BlendMethod::Trivial, static_cast<std::uint8_t>(c.blend)));
+    }
+    // The Bitmap row is the set's bitmap recipes.
+    for (std::uint8_t b = 0; b < 5; ++b)
+        EXPECT_EQ(blended_draw(*d, *p, DrawShader::Bitmap, BlendMethod::Trivial, b), p->bitmap[b]);
+    // Every entry's layouts fit its shaders, with and without a stencil.
+    for (std::uint8_t s = 0; s < 5; ++s)
+        for (std::uint8_t b = 0; b < 5; ++b)
+            blended_draw(*d, *p, static_cast<DrawShader>(s), BlendMethod::Trivial, b)->compile_all(d->device);
+    // No programs for the other methods on this renderer.
+    EXPECT_FALSE(blended_draw(*d, *p, DrawShader::Gradient, BlendMethod::Fetch,
+                              static_cast<std::uint8_t>(ComplexBlend::Overlay)));
+    EXPECT_EQ(std::string(name_of(ComplexBlend::HardLight)), "HardLight");
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(OpaqueBitmap, ReplacesTheColourAndLeavesTheTargetsAlpha) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    const auto& device = d->device;
+    DrawingState& s = drawing_state(*d);
+    auto p = pipelines_for(*d, 1, wgpu::TextureFormat::Rgba8Unorm);
+    const auto& plain = bitmap_opaque(*d, *p, false);
+    const auto& stencilled = bitmap_opaque(*d, *p, true);
+    EXPECT_NE(plain, stencilled);
+    EXPECT_EQ(plain, bitmap_opaque(*d, *p, false));
+
+    // The unit square over the whole 4 x 4 target, one premultiplied half-transparent texel.
+    const float globals[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    auto globals_buffer = device.create_buffer({"globals", 64, wgpu::BufferUniform | wgpu::BufferCopyDst});
+    d->queue.write_buffer(globals_buffer, 0, std::span(reinterpret_cast<const std::uint8_t*>(globals), 64));
+    std::vector<float> record(kMaxTransforms * kTransformBytes / 4, 0.0f);
+    for (int i = 0; i < 4; ++i) record[i * 5] = 1;  // identity world matrix
+    for (int i = 16; i < 20; ++i) record[i] = 1;    // multiply by 1, add 0
+    auto transforms = device.create_buffer(
+        {"transforms", kMaxTransforms * kTransformBytes, wgpu::BufferUniform | wgpu::BufferCopyDst});
+    d->queue.write_buffer(transforms, 0,
+                          std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size() * 4));
+    auto texel = device.create_texture(
+        {"texel", {1, 1, 1}, 1, 1, wgpu::TextureFormat::Rgba8Unorm, wgpu::TextureBinding | wgpu::TextureCopyDst});
+    const std::uint8_t half_green[4] = {0, 128, 0, 128};
+    d->queue.write_texture({texel, 0, {}}, half_green, {0, 4, 1}, {1, 1, 1});
+    wgpu::BindGroupEntry g0;
+    g0.binding = 0;
+    g0.buffer = globals_buffer;
+    g0.size = 64;
+    wgpu::BindGroupEntry g1;
+    g1.binding = 0;
+    g1.buffer = transforms;
+    wgpu::BindGroupEntry g2[2];
+    g2[0].binding = 0;
+    g2[0].texture = texel;
+    g2[1].binding = 1;
+    g2[1].sampler = s.samplers[sampler_index(false, false)];
+    auto group0 = device.create_bind_group(s.layouts.globals, std::span(&g0, 1));
+    auto group1 = device.create_bind_group(s.layouts.transforms, std::span(&g1, 1));
+    auto group2 = device.create_bind_group(s.layouts.bitmap, g2);
+
+    auto target = device.create_texture({"target",
+                                         {4, 4, 1},
+                                         1,
+                                         1,
+                                         wgpu::TextureFormat::Rgba8Unorm,
+                                         wgpu::TextureRenderAttachment | wgpu::TextureCopySrc});
+    auto encoder = device.create_command_encoder();
+    wgpu::ColorAttachment color;
+    color.view = target;
+    color.clear = {0, 0, 0.2, 0.2};
+    auto pass = encoder.begin_render_pass({"opaque", {color}});
+    pass.set_pipeline(plain);
+    pass.set_bind_group(0, group0);
+    pass.set_bind_group(1, group1);
+    pass.set_bind_group(2, group2);
+    pass.set_vertex_buffer(0, s.quad.square_pos_uv);
+    pass.set_index_buffer(s.quad.square_indices);
+    pass.draw_indexed(6);
+    pass.end();
+    auto readback = device.create_buffer({"readback", 256 * 4, wgpu::BufferMapRead | wgpu::BufferCopyDst});
+    encoder.copy_texture_to_buffer({target, 0, {}}, {readback, {0, 256, std::nullopt}}, {4, 4, 1});
+    const auto index = d->queue.submit({encoder.finish()});
+    auto bytes = utils::capture_image(*d, readback, index);
+    ASSERT_TRUE(bytes);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* px = bytes->data() + y * 256 + x * 4;
+            EXPECT_EQ(px[0], 0) << x << "," << y;
+            EXPECT_NEAR(px[1], 128, 1) << x << "," << y;  // replaced, not blended over the blue
+            EXPECT_EQ(px[2], 0) << x << "," << y;
+            EXPECT_EQ(px[3], 51) << x << "," << y;  // the clear's alpha kept
+        }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+}  // namespace
+}  // namespace pennon_render_gpu
