@@ -96,9 +96,9 @@ Quad make_quad(const Device& device) {
     return q;
 }
 
-std::shared_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& layout, const ShaderModule& vs,
-                                     const ShaderModule& fs, VertexBufferLayout buffer, BlendMode blend,
-                                     std::uint32_t samples, TextureFormat format,
+std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, const PipelineLayout& layout,
+                                     const ShaderModule& vs, const ShaderModule& fs, VertexBufferLayout buffer,
+                                     BlendMode blend, std::uint32_t samples, TextureFormat format,
                                      Topology topology = Topology::TriangleList) {
     RenderPipelineDescriptor d;
     d.label = name;
@@ -110,6 +110,7 @@ std::shared_ptr<ShapePipeline> shape(std::string name, const PipelineLayout& lay
     d.color_format = format;
     d.blend = blend;
     d.sample_count = samples;
+    d.constants = {{kMaxTransformsConstant, s.max_transforms}};
     return std::make_shared<ShapePipeline>(std::move(name), std::move(d));
 }
 
@@ -227,12 +228,14 @@ DrawingState& drawing_state(Descriptors& d) {
     std::call_once(d.drawing_once, [&] {
         auto s = std::make_shared<DrawingState>();
         const Device& device = d.device;
+        // A device that cannot hold one record draws nothing anyway; one keeps the arithmetic sound.
+        s->max_transforms = std::max<std::uint32_t>(max_transforms_for(d.limits.max_uniform_buffer_binding_size), 1);
         auto layout = [&](std::vector<BindGroupLayoutEntry> entries) {
             return device.create_bind_group_layout(entries);
         };
         s->layouts.globals = layout({{0, StageVertex, BindingType::UniformBuffer, false, 64}});
-        s->layouts.transforms =
-            layout({{0, StageVertex, BindingType::UniformBuffer, false, kMaxTransforms * kTransformBytes}});
+        s->layouts.transforms = layout(
+            {{0, StageVertex, BindingType::UniformBuffer, false, std::uint64_t{s->max_transforms} * kTransformBytes}});
         s->layouts.bitmap = layout({{0, StageFragment, BindingType::SampledTexture, false, 0},
                                     {1, StageFragment, BindingType::Sampler, false, 0}});
         s->layouts.gradient = layout({{0, StageFragment, BindingType::UniformBuffer, false, 16},
@@ -270,6 +273,10 @@ DrawingState& drawing_state(Descriptors& d) {
         d.drawing = std::move(s);
     });
     return *d.drawing;
+}
+
+std::uint32_t max_transforms_for(std::uint64_t max_uniform_buffer_binding_size) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(max_uniform_buffer_binding_size / kTransformBytes, 200));
 }
 
 const char* name_of(TrivialBlend blend) {
@@ -323,7 +330,7 @@ std::shared_ptr<ShapePipeline> blended_draw(Descriptors& d, Pipelines& p, DrawSh
             break;
     }
     const auto trivial = static_cast<TrivialBlend>(blend);
-    made = shape(std::string(name_of(shader)) + " (" + name_of(trivial) + ")", *layout, *vs, *fs, std::move(buffer),
+    made = shape(s, std::string(name_of(shader)) + " (" + name_of(trivial) + ")", *layout, *vs, *fs, std::move(buffer),
                  kTrivialBlends[blend], p.sample_count, p.format);
     return made;
 }
@@ -343,7 +350,9 @@ const RenderPipeline& bitmap_opaque(Descriptors& d, Pipelines& p, bool stencil) 
     desc.blend = BlendMode::Replace;
     desc.write_mask = 0x7;  // the target keeps its alpha
     if (stencil) desc.stencil = StencilState{CompareFunction::Always, StencilOperation::Keep};
-    else desc.constants = {{0, 1}};  // late_saturate: clamped after the multiplication by alpha
+    desc.constants = {{kMaxTransformsConstant, s.max_transforms}};
+    // late_saturate: clamped after the multiplication by alpha.
+    if (!stencil) desc.constants.emplace_back(0, 1);
     made = d.device.create_render_pipeline(desc);
     perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
     return made;
@@ -358,25 +367,26 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, 
     p->sample_count = samples;
     p->format = format;
     constexpr auto over = BlendMode::PremultipliedAlpha;
-    p->color = shape("Color", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format);
-    p->lines = shape("Lines", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format,
+    p->color = shape(s, "Color", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format);
+    p->lines = shape(s, "Lines", s.color_layout, s.color_vs, s.color_fs, color_layout(), over, samples, format,
                      Topology::LineStrip);
     p->gradient =
-        shape("Gradient", s.gradient_layout, s.gradient_vs, s.gradient_fs, pos_uv_layout(), over, samples, format);
-    p->gradient_stroke = shape("Gradient stroke", s.gradient_layout, s.gradient_stroke_vs, s.gradient_fs,
+        shape(s, "Gradient", s.gradient_layout, s.gradient_vs, s.gradient_fs, pos_uv_layout(), over, samples, format);
+    p->gradient_stroke = shape(s, "Gradient stroke", s.gradient_layout, s.gradient_stroke_vs, s.gradient_fs,
                                pos_uv_stroke_layout(), over, samples, format);
-    p->bitmap_stroke = shape("Bitmap stroke", s.bitmap_layout, s.bitmap_stroke_vs, s.bitmap_fs, pos_uv_stroke_layout(),
-                             over, samples, format);
+    p->bitmap_stroke = shape(s, "Bitmap stroke", s.bitmap_layout, s.bitmap_stroke_vs, s.bitmap_fs,
+                             pos_uv_stroke_layout(), over, samples, format);
     static constexpr const char* kBlendNames[] = {"Normal", "Add", "Subtract", "Screen", "Multiply"};
     static constexpr BlendMode kBlends[] = {BlendMode::PremultipliedAlpha, BlendMode::Add, BlendMode::Subtract,
                                             BlendMode::Screen, BlendMode::Multiply};
     for (std::size_t i = 0; i < 5; ++i) {
-        p->bitmap[i] = shape(std::string("Bitmap (") + kBlendNames[i] + ")", s.bitmap_layout, s.bitmap_vs, s.bitmap_fs,
-                             pos_uv_layout(), kBlends[i], samples, format);
+        p->bitmap[i] = shape(s, std::string("Bitmap (") + kBlendNames[i] + ")", s.bitmap_layout, s.bitmap_vs,
+                             s.bitmap_fs, pos_uv_layout(), kBlends[i], samples, format);
         // The same recipes as the Bitmap row of the blended draws.
         p->trivial[static_cast<std::size_t>(DrawShader::Bitmap) * 5 + i] = p->bitmap[i];
     }
-    p->alpha_mask = shape("Alpha Mask", s.mask_layout, s.mask_vs, s.mask_fs, position_layout(), over, samples, format);
+    p->alpha_mask =
+        shape(s, "Alpha Mask", s.mask_layout, s.mask_vs, s.mask_fs, position_layout(), over, samples, format);
     slot = p;
     return p;
 }
@@ -398,6 +408,7 @@ void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& s
             desc.buffers = {pos_uv_layout()};
             desc.color_format = format;
             desc.sample_count = samples;
+            desc.constants = {{kMaxTransformsConstant, s.max_transforms}};
             made = d.device.create_render_pipeline(desc);
         }
         pipeline = made;

@@ -18,9 +18,13 @@ namespace pennon_render_gpu {
 
 class Descriptors;
 
-// The number of per-draw transform records one bind group holds.
+// Per-draw transform records: their bytes, and the most one bind group holds
+// on any device (a device holds `max_transforms_for` its uniform binding size,
+// given to every shader as the specialization constant of that id).
 inline constexpr std::uint32_t kMaxTransforms = 200;
 inline constexpr std::uint64_t kTransformBytes = 96;
+inline constexpr std::uint32_t kMaxTransformsConstant = 10;
+std::uint32_t max_transforms_for(std::uint64_t max_uniform_buffer_binding_size);
 
 // How a draw takes part in stencil masking; none: the pass has no stencil.
 // `DrawStrokeOnce` draws content where the stencil holds the reference and raises it
@@ -138,6 +142,7 @@ std::shared_ptr<ShapePipeline> blended_draw(Descriptors& descriptors, Pipelines&
 const pennon_webgpu::RenderPipeline& bitmap_opaque(Descriptors& descriptors, Pipelines& pipelines, bool stencil);
 
 struct DrawingState {
+    std::uint32_t max_transforms = kMaxTransforms;  // records per transforms bind group on this device
     BindLayouts layouts;
     pennon_webgpu::PipelineLayout color_layout, gradient_layout, bitmap_layout, mask_layout, copy_layout;
     pennon_webgpu::ShaderModule color_vs, color_fs, gradient_vs, gradient_stroke_vs, gradient_fs, bitmap_vs,

@@ -461,9 +461,10 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         std::move(commands).execute(rec);
     }
 
-    // Transform records, a bind group per kMaxTransforms of them.
+    // Transform records, a bind group per max_transforms of them.
     std::vector<BindGroup> transform_groups;
-    const std::uint64_t group_bytes = kMaxTransforms * kTransformBytes;
+    const std::uint32_t per_group = state.max_transforms;
+    const std::uint64_t group_bytes = per_group * kTransformBytes;
     for (std::size_t at = 0; at < rec.transforms.size(); at += group_bytes) {
         std::vector<std::uint8_t> bytes(group_bytes, 0);
         const std::size_t n = std::min<std::size_t>(group_bytes, rec.transforms.size() - at);
@@ -563,12 +564,12 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         }
     };
     auto use_transforms = [&](std::uint32_t index) {
-        const std::size_t group = index / kMaxTransforms;
+        const std::size_t group = index / per_group;
         if (group != last_transform_group) {
             pass.set_bind_group(1, transform_groups[group]);
             last_transform_group = group;
         }
-        return index % kMaxTransforms;
+        return index % per_group;
     };
     auto use_vertex = [&](const Buffer& b, std::uint64_t offset, std::uint64_t size) {
         if (b.get() != last_vertex || offset != last_vertex_offset) {

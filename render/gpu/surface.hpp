@@ -1,7 +1,7 @@
 #pragma once
 // Drawing one picture from a command list: the commands become draws (each
 // with its transform record), the records are uploaded per group of
-// kMaxTransforms, and the draws are encoded into one render pass on the
+// max_transforms, and the draws are encoded into one render pass on the
 // target (multisampled and resolved when the quality asks for it, with a
 // stencil attachment when the list masks).
 #include "render/backend.hpp"

@@ -1,6 +1,7 @@
 // The prelude of every drawing shader: the frame's globals (group 0), the
 // per-draw transforms indexed by the instance (group 1), and the sRGB curves.
-#define MAX_TRANSFORMS 200
+// Records per bind group, set per device (at most 200).
+layout(constant_id = 10) const int max_transforms = 200;
 
 layout(set = 0, binding = 0) uniform Globals {
     mat4 global_matrix;
@@ -13,7 +14,7 @@ struct Transforms {
 };
 
 layout(set = 1, binding = 0) uniform TransformList {
-    Transforms t[MAX_TRANSFORMS];
+    Transforms t[max_transforms];
 } transforms;
 
 vec4 linear_to_srgb(vec4 c) {

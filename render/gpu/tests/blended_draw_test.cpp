@@ -44,6 +44,19 @@ TEST(BlendedDraws, EachEntryIsMadeOnceWithItsVariantNamesAndCompilesForEveryMask
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(MaxTransforms, RecordsPerGroupFollowTheUniformBindingSizeUpTo200) {
+    struct Case {
+        std::uint64_t size;
+        std::uint32_t records;
+    };
+    for (const Case c : {Case{16384, 170}, Case{65536, 200}, Case{19200, 200}, Case{19199, 199}, Case{95, 0},
+                         Case{std::uint64_t{1} << 40, 200}})
+        EXPECT_EQ(max_transforms_for(c.size), c.records) << c.size;
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(drawing_state(*d).max_transforms, max_transforms_for(d->limits.max_uniform_buffer_binding_size));
+}
+
 TEST(OpaqueBitmap, ReplacesTheColourAndLeavesTheTargetsAlpha) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
@@ -59,11 +72,11 @@ TEST(OpaqueBitmap, ReplacesTheColourAndLeavesTheTargetsAlpha) {
     const float globals[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
     auto globals_buffer = device.create_buffer({"globals", 64, wgpu::BufferUniform | wgpu::BufferCopyDst});
     d->queue.write_buffer(globals_buffer, 0, std::span(reinterpret_cast<const std::uint8_t*>(globals), 64));
-    std::vector<float> record(kMaxTransforms * kTransformBytes / 4, 0.0f);
+    std::vector<float> record(s.max_transforms * kTransformBytes / 4, 0.0f);
     for (int i = 0; i < 4; ++i) record[i * 5] = 1;  // identity world matrix
     for (int i = 16; i < 20; ++i) record[i] = 1;    // multiply by 1, add 0
     auto transforms = device.create_buffer(
-        {"transforms", kMaxTransforms * kTransformBytes, wgpu::BufferUniform | wgpu::BufferCopyDst});
+        {"transforms", s.max_transforms * kTransformBytes, wgpu::BufferUniform | wgpu::BufferCopyDst});
     d->queue.write_buffer(transforms, 0,
                           std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size() * 4));
     auto texel = device.create_texture(
