@@ -6,8 +6,8 @@
 // time on the device (Mesa's software driver where no GPU is present).
 #include "../common/scene_swf.hpp"
 #include "../render_software/flash_scene.hpp"
-#include "render/gpu/descriptors.hpp"
-#include "render/gpu/device_request.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/device_request.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include <algorithm>
 #include <atomic>

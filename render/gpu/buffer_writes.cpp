@@ -1,7 +1,7 @@
 #include "render/gpu/buffer_writes.hpp"
 
 #include "base/panic.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include <bit>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "render/gpu/frame_buffers.hpp"
 
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include <algorithm>
 

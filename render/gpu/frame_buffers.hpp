@@ -3,7 +3,7 @@
 // transform chunks and the shared mesh pools. What a submission used is reused
 // only after that submission (their recycle steps run after it).
 #include "render/gpu/buffer_writes.hpp"
-#include "render/gpu/memory_count.hpp"
+#include "render/gpu/device/memory_count.hpp"
 
 #include <map>
 #include <memory>

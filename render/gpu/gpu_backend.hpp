@@ -4,14 +4,14 @@
 // view for the all-GPU path); built for each target type in gpu_backend.cpp.
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
-#include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/budget_check.hpp"
 #include "render/gpu/device/gpu_profiler.hpp"
 #include "render/gpu/device/gpu_timing.hpp"
 #include "render/gpu/device/uploads.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/frame_queries.hpp"
+#include "render/gpu/pipelines/warm_up.hpp"
 #include "render/gpu/reports.hpp"
-#include "render/gpu/warm_up.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>

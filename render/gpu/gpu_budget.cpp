@@ -3,10 +3,10 @@
 // budget, and letting go of what is kept only for speed.
 #include "base/log.hpp"
 #include "render/gpu/active_frame.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/memory_hints.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
-#include "render/gpu/memory_hints.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"

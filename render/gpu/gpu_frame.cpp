@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"

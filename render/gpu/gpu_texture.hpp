@@ -2,7 +2,7 @@
 // The GPU backend's bitmap handle: a texture with its counted memory, its
 // change count and the marks the texture operations keep.
 #include "render/bitmap_handle.hpp"
-#include "render/gpu/memory_count.hpp"
+#include "render/gpu/device/memory_count.hpp"
 #include "render/gpu/spare_textures.hpp"
 #include "render/webgpu/webgpu.hpp"
 

@@ -2,9 +2,9 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 
 #include <algorithm>
 #include <cmath>

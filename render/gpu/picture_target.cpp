@@ -1,6 +1,6 @@
 #include "render/gpu/picture_target.hpp"
 
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 namespace pennon_render_gpu {
 

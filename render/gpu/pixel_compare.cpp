@@ -1,7 +1,7 @@
 // Counting the pixels two bitmaps of the backend differ in over one region.
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"

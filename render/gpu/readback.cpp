@@ -1,6 +1,6 @@
 #include "render/gpu/readback.hpp"
 
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include <future>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading GPU pictures back: padded row dimensions, the pool of readback
 // buffers, texture targets, and the capture of a buffer after a submission.
-#include "render/gpu/memory_count.hpp"
+#include "render/gpu/device/memory_count.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "base/quoted.hpp"
 
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 

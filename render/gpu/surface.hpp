@@ -5,7 +5,7 @@
 // target (multisampled and resolved when the quality asks for it, with a
 // stencil attachment when the list masks).
 #include "render/backend.hpp"
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <atomic>

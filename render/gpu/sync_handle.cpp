@@ -3,7 +3,7 @@
 #include "base/panic.hpp"
 
 #include "render/gpu/active_frame.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 
 namespace pennon_render_gpu {

@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include <atomic>
 

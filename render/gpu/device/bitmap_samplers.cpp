@@ -1,6 +1,6 @@
 #include "render/gpu/device/bitmap_samplers.hpp"
 
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 namespace pennon_render_gpu {
 

@@ -2,10 +2,10 @@
 // it takes on first ask, and the settings renderers change while it runs.
 #include "base/log.hpp"
 #include "render/backend.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/rule_text.hpp"
 #include "render/gpu/device/unverified.hpp"
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "render/gpu/device/gpu_timing.hpp"
 
 #include "base/log.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include <algorithm>
 #include <cstdlib>

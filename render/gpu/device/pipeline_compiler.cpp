@@ -1,6 +1,6 @@
 #include "render/gpu/device/pipeline_compiler.hpp"
 
-#include "render/gpu/gpu_jobs.hpp"
+#include "render/gpu/device/gpu_jobs.hpp"
 
 #include <pthread.h>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // Stage quality into a multisample count on a device: the wanted count, the
 // process-wide and per-vendor caps, the fit to what the adapter offers, and
 // the one-time choice of High quality's 4x or 8x from memory and screen.
-#include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/budget_check.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <cstdint>

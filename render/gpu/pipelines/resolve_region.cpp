@@ -1,7 +1,7 @@
 #include "render/gpu/pipelines/resolve_region.hpp"
 
 #include "base/panic.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/reports.hpp"
 
 #include "resolve_region_frag.spv.h"

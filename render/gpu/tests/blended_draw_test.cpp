@@ -1,6 +1,6 @@
 // The fixed-function blended draws and the opaque bitmap pipeline of a
 // pipeline set, made on lavapipe with the validation layer on.
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 

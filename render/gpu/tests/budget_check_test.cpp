@@ -1,4 +1,4 @@
-#include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/budget_check.hpp"
 
 #include <gtest/gtest.h>
 

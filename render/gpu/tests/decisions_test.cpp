@@ -1,10 +1,10 @@
 #include "base/tests/capture.hpp"
 #include "render/backend.hpp"
-#include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/bitmap_samplers.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/sample_counts.hpp"
 #include "render/gpu/device/unverified.hpp"
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "render/gpu/frame_queries.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"

@@ -2,7 +2,7 @@
 #include "memory/memory_ceiling.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"

@@ -1,7 +1,7 @@
 #include "render/gpu/device/gpu_loss.hpp"
 #include "base/tests/capture.hpp"
 #include "platform/clock.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>

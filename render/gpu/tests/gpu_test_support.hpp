@@ -1,8 +1,8 @@
 #pragma once
 // Test support: fake environments and adapters, and a device set on Mesa's
 // software Vulkan driver with the validation layer on.
-#include "render/gpu/descriptors.hpp"
-#include "render/gpu/device_request.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/device_request.hpp"
 #include "render/gpu/env.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 

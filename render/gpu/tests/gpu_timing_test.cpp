@@ -1,7 +1,7 @@
 #include "render/gpu/device/gpu_timing.hpp"
 #include "base/tests/capture.hpp"
 #include "platform/clock.hpp"
-#include "render/gpu/gpu_jobs.hpp"
+#include "render/gpu/device/gpu_jobs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/tests/capture.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/active_frame.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"

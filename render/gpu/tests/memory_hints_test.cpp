@@ -1,4 +1,4 @@
-#include "render/gpu/memory_hints.hpp"
+#include "render/gpu/device/memory_hints.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 namespace pennon_render_gpu {

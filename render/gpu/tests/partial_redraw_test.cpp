@@ -1,6 +1,6 @@
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/active_frame.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"

@@ -1,5 +1,5 @@
-#include "render/gpu/pipeline_cache.hpp"
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipeline_cache.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>

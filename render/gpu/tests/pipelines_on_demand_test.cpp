@@ -1,8 +1,8 @@
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/gpu_jobs.hpp"
 #include "render/gpu/gpu_backend.hpp"
-#include "render/gpu/gpu_jobs.hpp"
 #include "render/gpu/picture_target.hpp"
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"

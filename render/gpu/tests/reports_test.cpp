@@ -1,7 +1,7 @@
 #include "render/gpu/reports.hpp"
 
 #include "base/quoted.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"

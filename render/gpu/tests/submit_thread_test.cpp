@@ -1,9 +1,9 @@
 // The submit thread on a fake device: callbacks follow the job that was
 // running when they were queued, the device is polled every 2 ms while one is
 // pending, and dropping the thread runs what is queued.
-#include "render/gpu/submit_thread.hpp"
-#include "render/gpu/descriptors.hpp"
-#include "render/gpu/memory_count.hpp"
+#include "render/gpu/device/submit_thread.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/memory_count.hpp"
 
 #include <gtest/gtest.h>
 

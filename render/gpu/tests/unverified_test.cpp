@@ -1,5 +1,5 @@
 #include "render/gpu/device/unverified.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/uploads.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 

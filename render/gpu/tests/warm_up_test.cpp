@@ -1,9 +1,9 @@
-#include "render/gpu/warm_up.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/pipelines/warm_up.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/gpu_jobs.hpp"
 #include "render/gpu/gpu_backend.hpp"
-#include "render/gpu/gpu_jobs.hpp"
 #include "render/gpu/picture_target.hpp"
-#include "render/gpu/pipeline_cache.hpp"
+#include "render/gpu/pipelines/pipeline_cache.hpp"
 #include "render/gpu/reports.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 

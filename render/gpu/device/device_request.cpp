@@ -1,11 +1,11 @@
-#include "render/gpu/device_request.hpp"
-#include "render/gpu/pipeline_cache.hpp"
+#include "render/gpu/device/device_request.hpp"
+#include "render/gpu/pipelines/pipeline_cache.hpp"
 
 #include <unistd.h>
 
 #include "base/log.hpp"
+#include "render/gpu/device/memory_hints.hpp"
 #include "render/gpu/device/unverified.hpp"
-#include "render/gpu/memory_hints.hpp"
 
 #include <fmt/format.h>
 

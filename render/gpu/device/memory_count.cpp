@@ -1,6 +1,6 @@
-#include "render/gpu/memory_count.hpp"
+#include "render/gpu/device/memory_count.hpp"
 
-#include "render/gpu/submit_thread.hpp"
+#include "render/gpu/device/submit_thread.hpp"
 
 #include <utility>
 

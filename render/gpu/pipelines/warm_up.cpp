@@ -1,12 +1,12 @@
-#include "render/gpu/warm_up.hpp"
+#include "render/gpu/pipelines/warm_up.hpp"
 
 #include "base/log.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/gpu_jobs.hpp"
+#include "render/gpu/device/submit_thread.hpp"
 #include "render/gpu/device/unverified.hpp"
-#include "render/gpu/gpu_jobs.hpp"
-#include "render/gpu/pipeline_cache.hpp"
-#include "render/gpu/pipelines.hpp"
-#include "render/gpu/submit_thread.hpp"
+#include "render/gpu/pipelines/pipeline_cache.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/surface.hpp"
 
 #include <pthread.h>

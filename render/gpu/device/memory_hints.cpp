@@ -1,4 +1,4 @@
-#include "render/gpu/memory_hints.hpp"
+#include "render/gpu/device/memory_hints.hpp"
 
 #include "base/log.hpp"
 #include "render/gpu/device/unverified.hpp"

@@ -1,9 +1,9 @@
-#include "render/gpu/pipelines.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/reports.hpp"
 
 #include "base/panic.hpp"
-#include "render/gpu/descriptors.hpp"
 #include "render/gpu/device/bitmap_samplers.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/tessellate_mesh.hpp"
 
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "render/gpu/submit_thread.hpp"
+#include "render/gpu/device/submit_thread.hpp"
 
 #include "base/log.hpp"
 #include "platform/thread.hpp"
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 namespace pennon_render_gpu {
 

@@ -1,4 +1,4 @@
-#include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/budget_check.hpp"
 
 #include "base/log.hpp"
 

@@ -1,11 +1,11 @@
-#include "render/gpu/descriptors.hpp"
+#include "render/gpu/device/descriptors.hpp"
 
 #include "base/log.hpp"
 #include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/keep_alive.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/env.hpp"
-#include "render/gpu/pipeline_cache.hpp"
+#include "render/gpu/pipelines/pipeline_cache.hpp"
 #include "render/gpu/pipelines/resolve_region.hpp"
 #include "wstr/utf8_check.hpp"
 

@@ -1,4 +1,4 @@
-#include "render/gpu/pipeline_cache.hpp"
+#include "render/gpu/pipelines/pipeline_cache.hpp"
 
 #include "base/log.hpp"
 

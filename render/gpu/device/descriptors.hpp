@@ -2,12 +2,12 @@
 // The device set: what every renderer on one GPU device shares - the handles,
 // the limits, the loss and out-of-memory marks, the memory count and the
 // optional submit thread - with the waits and scoped checks around GPU work.
-#include "render/gpu/budget_check.hpp"
+#include "render/gpu/device/budget_check.hpp"
 #include "render/gpu/device/gpu_loss.hpp"
+#include "render/gpu/device/memory_count.hpp"
 #include "render/gpu/device/pipeline_compiler.hpp"
 #include "render/gpu/device/sample_counts.hpp"
-#include "render/gpu/memory_count.hpp"
-#include "render/gpu/submit_thread.hpp"
+#include "render/gpu/device/submit_thread.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
