@@ -129,6 +129,8 @@ public:
     std::optional<pennon_render::PerfReport> take_perf_report() override;
     // The report with every figure of this renderer; taking it resets the upload and pipeline counts.
     GpuPerfReport take_gpu_perf_report();
+    // Whether the last frame skipped a draw whose pipeline was still being compiled.
+    bool skipped_draws() const { return skipped_draws_; }
     std::string route_summary() const override;
     pennon_render::RedrawStats take_redraw_stats() override;
     bool draws_stroke_widths() const override { return true; }
@@ -285,6 +287,7 @@ private:
     std::uint64_t picture_generation_ = 1;
     std::uint16_t invalidations_ = 0;
     bool draw_whole_ = true;
+    bool skipped_draws_ = false;
     Uploads upload_strategy_;
     std::optional<GpuTimes> gpu_times_;    // per-frame timing, with PENNON_GPU_TIMES
     std::optional<GpuPasses> gpu_passes_;  // per-pass timing, with PENNON_GPU_PASSES

@@ -190,7 +190,8 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     profiler_->end_scope(active_frame_->encoder, frame_scope);
     profiler_->resolve(active_frame_->encoder);
     // A draw skipped for a pipeline still compiling: the next frame is drawn whole.
-    if (d.pipeline_compiler.end_frame()) draw_whole_ = true;
+    skipped_draws_ = d.pipeline_compiler.end_frame();
+    if (skipped_draws_) draw_whole_ = true;
     uploaded_bytes_ = 0;
 
     const std::uint32_t pool_failures = oom_count_->exchange(0);

@@ -713,6 +713,134 @@ BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<con
     return group;
 }
 
+std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& desc, const Limits& limits,
+                                             PipelineInfo& o) {
+    for (std::uint32_t slot = 0; slot < desc.buffers.size(); ++slot) {
+        const auto& b = desc.buffers[slot];
+        if (b.array_stride > limits.max_vertex_buffer_array_stride || b.array_stride % 4)
+            return std::string("Vertex buffer " + std::to_string(slot) + " has an invalid stride");
+        o.bindings.push_back({slot, static_cast<std::uint32_t>(b.array_stride), VK_VERTEX_INPUT_RATE_VERTEX});
+        std::uint64_t end = 0;
+        for (const auto& a : b.attributes) end = std::max(end, a.offset + vertex_format_size(a.format));
+        o.vertex_end.push_back(end);
+        for (const auto& a : b.attributes) {
+            VkFormat format = a.format == VertexFormat::Float32x2   ? VK_FORMAT_R32G32_SFLOAT
+                              : a.format == VertexFormat::Float32x3 ? VK_FORMAT_R32G32B32_SFLOAT
+                              : a.format == VertexFormat::Float32x4 ? VK_FORMAT_R32G32B32A32_SFLOAT
+                              : a.format == VertexFormat::Unorm8x4  ? VK_FORMAT_R8G8B8A8_UNORM
+                              : a.format == VertexFormat::Float16x2 ? VK_FORMAT_R16G16_SFLOAT
+                              : a.format == VertexFormat::Float32   ? VK_FORMAT_R32_SFLOAT
+                                                                    : VK_FORMAT_R32_UINT;
+            if (a.location >= limits.max_vertex_attributes)
+                return std::string("Vertex attribute location out of range");
+            o.attributes.push_back({a.location, slot, format, static_cast<std::uint32_t>(a.offset)});
+        }
+    }
+    o.stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                   nullptr,
+                   0,
+                   VK_SHADER_STAGE_VERTEX_BIT,
+                   desc.vertex->module,
+                   "main",
+                   nullptr};
+    // Overridable constants: 32-bit values by constant id, for both stages.
+    for (const auto& [id, value] : desc.constants) {
+        o.constant_entries.push_back({id, static_cast<std::uint32_t>(o.constant_values.size() * 4), 4});
+        o.constant_values.push_back(value);
+    }
+    o.specialization =
+        VkSpecializationInfo{static_cast<std::uint32_t>(o.constant_entries.size()), o.constant_entries.data(),
+                             o.constant_values.size() * 4, o.constant_values.data()};
+    const VkSpecializationInfo* constants = o.constant_entries.empty() ? nullptr : &o.specialization;
+    o.stages[0].pSpecializationInfo = constants;
+    o.stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
+                   nullptr,
+                   0,
+                   VK_SHADER_STAGE_FRAGMENT_BIT,
+                   desc.fragment->module,
+                   "main",
+                   constants};
+    o.vertex = VkPipelineVertexInputStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    o.vertex.vertexBindingDescriptionCount = static_cast<std::uint32_t>(o.bindings.size());
+    o.vertex.pVertexBindingDescriptions = o.bindings.data();
+    o.vertex.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(o.attributes.size());
+    o.vertex.pVertexAttributeDescriptions = o.attributes.data();
+    o.assembly = VkPipelineInputAssemblyStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    o.assembly.topology = desc.topology == Topology::LineList    ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
+                          : desc.topology == Topology::LineStrip ? VK_PRIMITIVE_TOPOLOGY_LINE_STRIP
+                                                                 : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    o.viewport = VkPipelineViewportStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    o.viewport.viewportCount = 1;
+    o.viewport.scissorCount = 1;
+    o.raster = VkPipelineRasterizationStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    o.raster.polygonMode = VK_POLYGON_MODE_FILL;
+    o.raster.cullMode = VK_CULL_MODE_NONE;
+    o.raster.lineWidth = 1.0f;
+    o.multisample = VkPipelineMultisampleStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    o.multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
+    o.blend = VkPipelineColorBlendAttachmentState{};
+    o.blend.colorWriteMask = desc.write_color ? (desc.write_mask & 0xF) : 0;
+    if (desc.blend != BlendMode::Replace) {
+        o.blend.blendEnable = VK_TRUE;
+        o.blend.srcColorBlendFactor = o.blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        o.blend.dstColorBlendFactor = o.blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        o.blend.colorBlendOp = o.blend.alphaBlendOp = VK_BLEND_OP_ADD;
+        switch (desc.blend) {
+            case BlendMode::KeepDestination:
+                o.blend.srcColorBlendFactor = o.blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
+                o.blend.dstColorBlendFactor = o.blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+                break;
+            case BlendMode::Add: o.blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE; break;
+            case BlendMode::Subtract:
+                o.blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+                o.blend.colorBlendOp = VK_BLEND_OP_REVERSE_SUBTRACT;
+                break;
+            case BlendMode::Screen: o.blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR; break;
+            case BlendMode::Multiply: o.blend.srcColorBlendFactor = VK_BLEND_FACTOR_DST_COLOR; break;
+            default: break;
+        }
+    }
+    o.depth_stencil = VkPipelineDepthStencilStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    if (desc.stencil) {
+        o.depth_stencil.depthCompareOp = VK_COMPARE_OP_ALWAYS;
+        o.depth_stencil.stencilTestEnable = VK_TRUE;
+        VkStencilOpState face{};
+        face.failOp = face.depthFailOp = VK_STENCIL_OP_KEEP;
+        face.passOp = desc.stencil->pass == StencilOperation::IncrementClamp   ? VK_STENCIL_OP_INCREMENT_AND_CLAMP
+                      : desc.stencil->pass == StencilOperation::DecrementClamp ? VK_STENCIL_OP_DECREMENT_AND_CLAMP
+                                                                               : VK_STENCIL_OP_KEEP;
+        face.compareOp = desc.stencil->compare == CompareFunction::Equal ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS;
+        face.compareMask = face.writeMask = 0xFFFFFFFF;
+        o.depth_stencil.front = o.depth_stencil.back = face;
+    }
+    o.color_blend = VkPipelineColorBlendStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    o.color_blend.attachmentCount = 1;
+    o.color_blend.pAttachments = &o.blend;
+    o.dynamic = VkPipelineDynamicStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    o.dynamic.dynamicStateCount = desc.stencil ? 3 : 2;
+    o.dynamic.pDynamicStates = o.dynamic_states;
+    o.format = vk_format(desc.color_format);
+    o.rendering = VkPipelineRenderingCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    o.rendering.colorAttachmentCount = 1;
+    o.rendering.pColorAttachmentFormats = &o.format;
+    if (desc.stencil)
+        o.rendering.depthAttachmentFormat = o.rendering.stencilAttachmentFormat =
+            vk_format(TextureFormat::Depth24PlusStencil8);
+    o.info = VkGraphicsPipelineCreateInfo{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO, &o.rendering};
+    o.info.stageCount = 2;
+    o.info.pStages = o.stages;
+    o.info.pVertexInputState = &o.vertex;
+    o.info.pInputAssemblyState = &o.assembly;
+    o.info.pViewportState = &o.viewport;
+    o.info.pRasterizationState = &o.raster;
+    o.info.pMultisampleState = &o.multisample;
+    o.info.pColorBlendState = &o.color_blend;
+    if (desc.stencil) o.info.pDepthStencilState = &o.depth_stencil;
+    o.info.pDynamicState = &o.dynamic;
+    o.info.layout = desc.layout->layout;
+    return std::nullopt;
+}
+
 RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& desc) const {
     auto pipeline = std::make_shared<RenderPipelineImpl>();
     pipeline->device = impl_;
@@ -730,134 +858,10 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     if (desc.buffers.size() > limits.max_vertex_buffers) return refuse("Too many vertex buffers");
     if (desc.sample_count != 1 && desc.sample_count != 4) return refuse("Sample count must be 1 or 4");
     if (is_depth(desc.color_format)) return refuse("A depth format is not a colour target");
-    std::vector<VkVertexInputBindingDescription> bindings;
-    std::vector<VkVertexInputAttributeDescription> attributes;
-    for (std::uint32_t slot = 0; slot < desc.buffers.size(); ++slot) {
-        const auto& b = desc.buffers[slot];
-        if (b.array_stride > limits.max_vertex_buffer_array_stride || b.array_stride % 4)
-            return refuse("Vertex buffer " + std::to_string(slot) + " has an invalid stride");
-        bindings.push_back({slot, static_cast<std::uint32_t>(b.array_stride), VK_VERTEX_INPUT_RATE_VERTEX});
-        std::uint64_t end = 0;
-        for (const auto& a : b.attributes) end = std::max(end, a.offset + vertex_format_size(a.format));
-        pipeline->vertex_end.push_back(end);
-        for (const auto& a : b.attributes) {
-            VkFormat format = a.format == VertexFormat::Float32x2   ? VK_FORMAT_R32G32_SFLOAT
-                              : a.format == VertexFormat::Float32x3 ? VK_FORMAT_R32G32B32_SFLOAT
-                              : a.format == VertexFormat::Float32x4 ? VK_FORMAT_R32G32B32A32_SFLOAT
-                              : a.format == VertexFormat::Unorm8x4  ? VK_FORMAT_R8G8B8A8_UNORM
-                              : a.format == VertexFormat::Float16x2 ? VK_FORMAT_R16G16_SFLOAT
-                              : a.format == VertexFormat::Float32   ? VK_FORMAT_R32_SFLOAT
-                                                                    : VK_FORMAT_R32_UINT;
-            if (a.location >= limits.max_vertex_attributes) return refuse("Vertex attribute location out of range");
-            attributes.push_back({a.location, slot, format, static_cast<std::uint32_t>(a.offset)});
-        }
-    }
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
-                 nullptr,
-                 0,
-                 VK_SHADER_STAGE_VERTEX_BIT,
-                 desc.vertex->module,
-                 "main",
-                 nullptr};
-    // Overridable constants: 32-bit values by constant id, for both stages.
-    std::vector<VkSpecializationMapEntry> constant_entries;
-    std::vector<std::uint32_t> constant_values;
-    for (const auto& [id, value] : desc.constants) {
-        constant_entries.push_back({id, static_cast<std::uint32_t>(constant_values.size() * 4), 4});
-        constant_values.push_back(value);
-    }
-    VkSpecializationInfo specialization{static_cast<std::uint32_t>(constant_entries.size()), constant_entries.data(),
-                                        constant_values.size() * 4, constant_values.data()};
-    const VkSpecializationInfo* constants = constant_entries.empty() ? nullptr : &specialization;
-    stages[0].pSpecializationInfo = constants;
-    stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO,
-                 nullptr,
-                 0,
-                 VK_SHADER_STAGE_FRAGMENT_BIT,
-                 desc.fragment->module,
-                 "main",
-                 constants};
-    VkPipelineVertexInputStateCreateInfo vertex{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    vertex.vertexBindingDescriptionCount = static_cast<std::uint32_t>(bindings.size());
-    vertex.pVertexBindingDescriptions = bindings.data();
-    vertex.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
-    vertex.pVertexAttributeDescriptions = attributes.data();
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = desc.topology == Topology::LineList    ? VK_PRIMITIVE_TOPOLOGY_LINE_LIST
-                        : desc.topology == Topology::LineStrip ? VK_PRIMITIVE_TOPOLOGY_LINE_STRIP
-                                                               : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
-    VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask = desc.write_color ? (desc.write_mask & 0xF) : 0;
-    if (desc.blend != BlendMode::Replace) {
-        blend.blendEnable = VK_TRUE;
-        blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        blend.dstColorBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-        blend.colorBlendOp = blend.alphaBlendOp = VK_BLEND_OP_ADD;
-        switch (desc.blend) {
-            case BlendMode::KeepDestination:
-                blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ZERO;
-                blend.dstColorBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-                break;
-            case BlendMode::Add: blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE; break;
-            case BlendMode::Subtract:
-                blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-                blend.colorBlendOp = VK_BLEND_OP_REVERSE_SUBTRACT;
-                break;
-            case BlendMode::Screen: blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR; break;
-            case BlendMode::Multiply: blend.srcColorBlendFactor = VK_BLEND_FACTOR_DST_COLOR; break;
-            default: break;
-        }
-    }
-    VkPipelineDepthStencilStateCreateInfo depth_stencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    if (desc.stencil) {
-        depth_stencil.depthCompareOp = VK_COMPARE_OP_ALWAYS;
-        depth_stencil.stencilTestEnable = VK_TRUE;
-        VkStencilOpState face{};
-        face.failOp = face.depthFailOp = VK_STENCIL_OP_KEEP;
-        face.passOp = desc.stencil->pass == StencilOperation::IncrementClamp   ? VK_STENCIL_OP_INCREMENT_AND_CLAMP
-                      : desc.stencil->pass == StencilOperation::DecrementClamp ? VK_STENCIL_OP_DECREMENT_AND_CLAMP
-                                                                               : VK_STENCIL_OP_KEEP;
-        face.compareOp = desc.stencil->compare == CompareFunction::Equal ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS;
-        face.compareMask = face.writeMask = 0xFFFFFFFF;
-        depth_stencil.front = depth_stencil.back = face;
-    }
-    VkPipelineColorBlendStateCreateInfo color_blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    color_blend.attachmentCount = 1;
-    color_blend.pAttachments = &blend;
-    VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
-                                       VK_DYNAMIC_STATE_STENCIL_REFERENCE};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = desc.stencil ? 3 : 2;
-    dynamic.pDynamicStates = dynamic_states;
-    VkFormat format = vk_format(desc.color_format);
-    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
-    rendering.colorAttachmentCount = 1;
-    rendering.pColorAttachmentFormats = &format;
-    if (desc.stencil)
-        rendering.depthAttachmentFormat = rendering.stencilAttachmentFormat =
-            vk_format(TextureFormat::Depth24PlusStencil8);
-    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO, &rendering};
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertex;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pColorBlendState = &color_blend;
-    if (desc.stencil) info.pDepthStencilState = &depth_stencil;
-    info.pDynamicState = &dynamic;
-    info.layout = desc.layout->layout;
+    auto info_storage = std::make_unique<PipelineInfo>();
+    if (auto refused = describe_pipeline(desc, limits, *info_storage)) return refuse(std::move(*refused));
+    pipeline->vertex_end = info_storage->vertex_end;
+    VkGraphicsPipelineCreateInfo& info = info_storage->info;
     if (vkCreateGraphicsPipelines(impl_->device, impl_->pipeline_cache, 1, &info, nullptr, &pipeline->pipeline) !=
         VK_SUCCESS) {
         pipeline->pipeline = VK_NULL_HANDLE;

@@ -341,6 +341,37 @@ public:
     ~DeviceImpl();
 };
 
+// The driver's description of a render pipeline (pointing into itself: made in place).
+struct PipelineInfo {
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    std::vector<std::uint64_t> vertex_end;  // per vertex buffer: the end of its last attribute
+    std::vector<VkSpecializationMapEntry> constant_entries;
+    std::vector<std::uint32_t> constant_values;
+    VkSpecializationInfo specialization{};
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    VkPipelineVertexInputStateCreateInfo vertex{};
+    VkPipelineInputAssemblyStateCreateInfo assembly{};
+    VkPipelineViewportStateCreateInfo viewport{};
+    VkPipelineRasterizationStateCreateInfo raster{};
+    VkPipelineMultisampleStateCreateInfo multisample{};
+    VkPipelineColorBlendAttachmentState blend{};
+    VkPipelineDepthStencilStateCreateInfo depth_stencil{};
+    VkPipelineColorBlendStateCreateInfo color_blend{};
+    VkDynamicState dynamic_states[3] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                        VK_DYNAMIC_STATE_STENCIL_REFERENCE};
+    VkPipelineDynamicStateCreateInfo dynamic{};
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    VkPipelineRenderingCreateInfo rendering{};
+    VkGraphicsPipelineCreateInfo info{};
+    PipelineInfo() = default;
+    PipelineInfo(const PipelineInfo&) = delete;
+    PipelineInfo& operator=(const PipelineInfo&) = delete;
+};
+// Fills `out` from a descriptor; the refusal's text when it breaks the WebGPU rules or a limit.
+std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& descriptor, const Limits& limits,
+                                             PipelineInfo& out);
+
 VkFormat vk_format(TextureFormat format);
 std::uint64_t vertex_format_size(VertexFormat format);
 bool is_depth(TextureFormat format);

@@ -133,23 +133,27 @@ VertexBufferLayout pos_uv_stroke_layout() {
              {VertexFormat::Float32, 20, 3}}};
 }
 
+RenderPipelineDescriptor ShapePipeline::descriptor(std::optional<MaskState> mask) const {
+    RenderPipelineDescriptor d = base_;
+    if (mask) {
+        StencilState s;
+        switch (*mask) {
+            case MaskState::NoMask: break;
+            case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+            case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
+            case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
+            case MaskState::DrawStrokeOnce: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+        }
+        d.stencil = s;
+        if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
+    }
+    return d;
+}
+
 const RenderPipeline& ShapePipeline::compile(const Device& device, std::optional<MaskState> mask) {
     Slot& slot = slots_[slot_of(mask)];
     std::call_once(slot.once, [&] {
-        RenderPipelineDescriptor d = base_;
-        if (mask) {
-            StencilState s;
-            switch (*mask) {
-                case MaskState::NoMask: break;
-                case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
-                case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
-                case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
-                case MaskState::DrawStrokeOnce: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
-            }
-            d.stencil = s;
-            if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
-        }
-        slot.pipeline = device.create_render_pipeline(d);
+        slot.pipeline = device.create_render_pipeline(descriptor(mask));
         perf::PIPELINES.fetch_add(1, std::memory_order_relaxed);
         slot.ready.store(true, std::memory_order_release);
     });

@@ -94,6 +94,8 @@ public:
     // The variant, compiled here if needed (waiting for a compile running elsewhere).
     const pennon_webgpu::RenderPipeline& compile(const pennon_webgpu::Device& device, std::optional<MaskState> mask);
     bool compiled(std::optional<MaskState> mask) const;
+    // What the variant of a mask state is made from.
+    pennon_webgpu::RenderPipelineDescriptor descriptor(std::optional<MaskState> mask) const;
     const std::string& name() const { return name_; }
     bool background() const { return background_; }
     // Every variant: without a stencil attachment, then each mask state.
