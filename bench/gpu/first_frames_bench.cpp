@@ -1,7 +1,7 @@
 // The first frames of the Flash-like 1080p scene on a fresh device with an
 // empty pipeline cache and background pipelines on, until a frame draws every
 // draw: the main thread's time in submit_frame (the GPU's work waited for
-// outside the timed part). Beside it, in the same run: the same pipeline
+// outside the timed part; the shapes tessellated and uploaded before). Beside it, in the same run: the same pipeline
 // variants made with bare vkCreateGraphicsPipelines on the same device, without
 // a pipeline cache. Mesa's shader cache is off for both.
 #include "../common/scene_swf.hpp"
@@ -72,6 +72,7 @@ std::vector<wgpu::RenderPipelineDescriptor> made_variants(const gpu::Pipelines& 
 
 struct Run {
     double main_thread_s = 0;
+    std::vector<double> frame_s;
     int frames = 0;
     std::vector<wgpu::RenderPipelineDescriptor> variants;
     Fresh device;
@@ -85,12 +86,15 @@ Run first_frames() {
     auto bitmap = backend.register_bitmap(scene::texture());
     const auto shapes = scene::register_all(*picture, backend, *bitmap);
     auto& d = *run.device.descriptors;
+    // The shapes are tessellated and uploaded ahead: the frames' time is drawing and pipelines.
+    backend.tessellate_pending_shapes();
     gpu::waits::wait_on_gpu(d, std::nullopt);
     for (int n = 0; n < kMaxFrames; ++n) {
         auto commands = scene::commands(*picture, shapes, [](std::size_t) { return pr::Transform{}; });
         const auto start = Clock::now();
         backend.submit_frame({255, 255, 255, 255}, std::move(commands), {});
-        run.main_thread_s += std::chrono::duration<double>(Clock::now() - start).count();
+        run.frame_s.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        run.main_thread_s += run.frame_s.back();
         ++run.frames;
         gpu::waits::wait_on_gpu(d, std::nullopt);
         if (!backend.skipped_draws()) break;
@@ -121,6 +125,7 @@ double bare_compile(const gpu::Descriptors& d, const std::vector<wgpu::RenderPip
 void BM_FirstFramesMainThread(benchmark::State& state) {
     int frames = 0;
     std::size_t variants = 0;
+    std::vector<double> last;
     for (auto _ : state) {
         state.PauseTiming();
         Run run = first_frames();
@@ -128,7 +133,10 @@ void BM_FirstFramesMainThread(benchmark::State& state) {
         state.SetIterationTime(run.main_thread_s);
         frames = run.frames;
         variants = run.variants.size();
+        last = run.frame_s;
     }
+    for (std::size_t i = 0; i < last.size() && i < 4; ++i)
+        state.counters["frame" + std::to_string(i + 1) + "_ms"] = last[i] * 1e3;
     state.counters["frames"] = frames;
     state.counters["variants"] = static_cast<double>(variants);
 }
