@@ -423,15 +423,16 @@ void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& s
     entries[1].binding = 1;
     entries[1].sampler = s.samplers[sampler_index(false, false)];
     BindGroup group = d.device.create_bind_group(s.layouts.copy, entries);
+    // Cleared first (nothing to load), then one triangle over the whole target replaces every pixel.
     ColorAttachment target;
     target.view = destination;
-    target.load = LoadOp::Load;
+    target.load = LoadOp::Clear;
+    target.clear = {0, 0, 0, 0};
     RenderPass pass = encoder.begin_render_pass({"Copy", {target}, std::nullopt});
     pass.set_pipeline(pipeline);
     pass.set_bind_group(0, group);
-    pass.set_vertex_buffer(0, s.quad.square_pos_uv);
-    pass.set_index_buffer(s.quad.square_indices);
-    pass.draw_indexed(6);
+    pass.set_vertex_buffer(0, s.quad.cover_pos_uv);
+    pass.draw(3);
     pass.end();
 }
 

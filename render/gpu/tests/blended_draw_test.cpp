@@ -134,5 +134,32 @@ TEST(OpaqueBitmap, ReplacesTheColourAndLeavesTheTargetsAlpha) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(CopyPipeline, LeavesNothingOfTheTargetsEarlierPixels) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    const auto& device = d->device;
+    constexpr std::uint32_t kW = 5, kH = 3;
+    auto made = [&](const char* label, std::uint32_t usage) {
+        return device.create_texture({label, {kW, kH, 1}, 1, 1, wgpu::TextureFormat::Rgba8Unorm, usage});
+    };
+    auto source = made("source", wgpu::TextureBinding | wgpu::TextureCopyDst);
+    auto target = made("target", wgpu::TextureRenderAttachment | wgpu::TextureCopyDst | wgpu::TextureCopySrc);
+    std::vector<std::uint8_t> texels, old(256 * kH, 255);
+    for (std::uint32_t i = 0; i < kW * kH; ++i)
+        texels.insert(texels.end(), {static_cast<std::uint8_t>(i * 10), 0, static_cast<std::uint8_t>(i * 3),
+                                     static_cast<std::uint8_t>(i * 10 + 5)});
+    d->queue.write_texture({source, 0, {}}, texels, {0, kW * 4, kH}, {kW, kH, 1});
+    d->queue.write_texture({target, 0, {}}, old, {0, 256, kH}, {kW, kH, 1});
+    auto encoder = device.create_command_encoder();
+    run_copy_pipeline(*d, encoder, source, target);
+    auto readback = device.create_buffer({"readback", 256 * kH, wgpu::BufferMapRead | wgpu::BufferCopyDst});
+    encoder.copy_texture_to_buffer({target, 0, {}}, {readback, {0, 256, std::nullopt}}, {kW, kH, 1});
+    auto bytes = utils::capture_image(*d, readback, d->queue.submit({encoder.finish()}));
+    ASSERT_TRUE(bytes);
+    for (std::uint32_t y = 0; y < kH; ++y)
+        EXPECT_EQ(0, std::memcmp(bytes->data() + y * 256, texels.data() + y * kW * 4, kW * 4)) << "row " << y;
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu
