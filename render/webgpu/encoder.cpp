@@ -693,6 +693,50 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& source, con
     ++e.issued;
 }
 
+void CommandEncoder::resolve_texture(const TexelCopyTexture& source, const TexelCopyTexture& destination,
+                                     Extent3d size) {
+    EncoderImpl& e = *impl_;
+    if (e.in_pass) return e.fail("Resolves are not allowed inside a pass");
+    if (!(e.device->features & FeatureTextureRegionResolve))
+        return e.fail("Region resolves need TEXTURE_REGION_RESOLVE");
+    const auto& s = source.texture;
+    const auto& d = destination.texture;
+    if (!s || !s->valid || s->desc.sample_count == 1 || is_depth(s->desc.format))
+        return e.fail("The resolve's source is invalid or not multisampled");
+    if (!d || !d->valid || d->desc.sample_count != 1 || !(d->desc.usage & TextureCopyDst))
+        return e.fail("The resolve's destination is invalid, multisampled or not made for copies into it");
+    if (s->desc.format != d->desc.format) return e.fail("The resolve's textures differ in format");
+    auto in = [&](const TexelCopyTexture& t) {
+        const auto& ts = t.texture->desc.size;
+        return t.mip_level == 0 && size.depth == 1 && t.origin.z == 0 && t.origin.x <= ts.width &&
+               size.width <= ts.width - t.origin.x && t.origin.y <= ts.height && size.height <= ts.height - t.origin.y;
+    };
+    if (!in(source) || !in(destination)) return e.fail("The resolve's region is out of its textures");
+    if (size.width == 0 || size.height == 0) return;
+    e.use(*s, s,
+          Use{VK_PIPELINE_STAGE_2_RESOLVE_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+              false});
+    e.use(*d, d,
+          Use{VK_PIPELINE_STAGE_2_RESOLVE_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+              true});
+    e.flush_barriers();
+    VkImageResolve2 region{VK_STRUCTURE_TYPE_IMAGE_RESOLVE_2};
+    region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.srcOffset = {static_cast<std::int32_t>(source.origin.x), static_cast<std::int32_t>(source.origin.y), 0};
+    region.dstOffset = {static_cast<std::int32_t>(destination.origin.x),
+                        static_cast<std::int32_t>(destination.origin.y), 0};
+    region.extent = {size.width, size.height, 1};
+    VkResolveImageInfo2 info{VK_STRUCTURE_TYPE_RESOLVE_IMAGE_INFO_2};
+    info.srcImage = s->image;
+    info.srcImageLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    info.dstImage = d->image;
+    info.dstImageLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    info.regionCount = 1;
+    info.pRegions = &region;
+    vkCmdResolveImage2(e.slot.cb, &info);
+    ++e.issued;
+}
+
 void CommandEncoder::write_timestamp(const QuerySet& query_set, std::uint32_t index) {
     EncoderImpl& e = *impl_;
     if (e.in_pass) return e.fail("An encoder's timestamp is written outside passes");

@@ -112,7 +112,8 @@ std::shared_ptr<AdapterImpl> describe(const std::shared_ptr<InstanceImpl>& insta
     out.max_non_sampler_bindings = 1000000;
     out.max_buffers_per_shader_stage = l.maxPerStageDescriptorUniformBuffers + l.maxPerStageDescriptorStorageBuffers;
 
-    Features f = FeaturePipelineCache | FeatureAdapterFormatFeatures;
+    // Region resolves are core Vulkan (vkCmdResolveImage2).
+    Features f = FeaturePipelineCache | FeatureAdapterFormatFeatures | FeatureTextureRegionResolve;
     if (l.timestampComputeAndGraphics)
         f |= FeatureTimestampQuery | FeatureTimestampInEncoders | FeatureTimestampInPasses;
     if (features.features.textureCompressionBC) f |= FeatureTextureCompressionBc;

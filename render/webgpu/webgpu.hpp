@@ -394,6 +394,10 @@ public:
     // the destination is made for QUERY_RESOLVE and the offset a multiple of 256.
     void resolve_query_set(const QuerySet& query_set, std::uint32_t first, std::uint32_t count,
                            const Buffer& destination, std::uint64_t destination_offset);
+    // Beyond the standard (FeatureTextureRegionResolve): the average of each
+    // pixel's samples of a region of a multisampled texture, written into a
+    // single-sampled texture of the same format, outside passes.
+    void resolve_texture(const TexelCopyTexture& source, const TexelCopyTexture& destination, Extent3d size);
     // Beyond the standard (FeatureTimestampInEncoders): a timestamp between commands.
     void write_timestamp(const QuerySet& query_set, std::uint32_t index);
     // Beyond the standard: actions carried out once the finished buffer is submitted.

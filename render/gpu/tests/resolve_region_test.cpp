@@ -1,5 +1,6 @@
-// Regions of a multisampled texture resolved by the shader pass, against the
-// driver's own resolve of the same samples (lavapipe, validation layer on).
+// Regions of a multisampled texture resolved by the shader pass and by the
+// layer's resolve outside passes, against the driver's resolve at the end of
+// the pass that drew the samples (lavapipe, validation layer on).
 #include "render/gpu/pipelines/resolve_region.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
@@ -71,28 +72,33 @@ TEST(ResolveRegion, RegionsAverageTheirSamplesAsTheDriversResolveDoes) {
         std::uint32_t x, y, w, h;
     };
     std::uint32_t partial = 0;
-    for (const Case c : {Case{0, 0, kSize, kSize}, Case{16, 32, 8, 8}, Case{40, 3, 17, 29}}) {
-        auto region = device.create_texture({"region",
-                                             {c.w, c.h, 1},
-                                             1,
-                                             1,
-                                             wgpu::TextureFormat::Rgba8Unorm,
-                                             wgpu::TextureRenderAttachment | wgpu::TextureCopySrc});
-        auto e = device.create_command_encoder();
-        resolve_region(*d, e, samples, c.x, c.y, region);
-        const auto got = read(*d, std::move(e), region);
-        ASSERT_EQ(got.size(), std::size_t{c.w} * c.h * 4);
-        int worst = 0;
-        for (std::uint32_t y = 0; y < c.h; ++y)
-            for (std::uint32_t x = 0; x < c.w; ++x)
-                for (int k = 0; k < 4; ++k) {
-                    const int want = whole[((std::size_t{c.y + y}) * kSize + c.x + x) * 4 + k];
-                    const int have = got[(std::size_t{y} * c.w + x) * 4 + k];
-                    worst = std::max(worst, std::abs(want - have));
-                    if (k == 0 && want != 0 && want != 255) ++partial;
-                }
-        EXPECT_LE(worst, 1) << "region at " << c.x << ", " << c.y;
-    }
+    ASSERT_TRUE(device.features() & wgpu::FeatureTextureRegionResolve);
+    // By the shader pass, then by the hardware outside passes.
+    for (const bool hardware : {false, true})
+        for (const Case c : {Case{0, 0, kSize, kSize}, Case{16, 32, 8, 8}, Case{40, 3, 17, 29}}) {
+            auto region =
+                device.create_texture({"region",
+                                       {c.w, c.h, 1},
+                                       1,
+                                       1,
+                                       wgpu::TextureFormat::Rgba8Unorm,
+                                       wgpu::TextureRenderAttachment | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
+            auto e = device.create_command_encoder();
+            if (hardware) e.resolve_texture({samples, 0, {c.x, c.y, 0}}, {region, 0, {}}, {c.w, c.h, 1});
+            else resolve_region(*d, e, samples, c.x, c.y, region);
+            const auto got = read(*d, std::move(e), region);
+            ASSERT_EQ(got.size(), std::size_t{c.w} * c.h * 4);
+            int worst = 0;
+            for (std::uint32_t y = 0; y < c.h; ++y)
+                for (std::uint32_t x = 0; x < c.w; ++x)
+                    for (int k = 0; k < 4; ++k) {
+                        const int want = whole[((std::size_t{c.y + y}) * kSize + c.x + x) * 4 + k];
+                        const int have = got[(std::size_t{y} * c.w + x) * 4 + k];
+                        worst = std::max(worst, std::abs(want - have));
+                        if (k == 0 && want != 0 && want != 255) ++partial;
+                    }
+            EXPECT_LE(worst, 1) << "region at " << c.x << ", " << c.y << (hardware ? " by the hardware" : "");
+        }
     EXPECT_GT(partial, 0u) << "the edge leaves pixels partly covered";
     // One pipeline per key, another sample count a second one.
     EXPECT_EQ(d->resolve_region_pipeline(4, wgpu::TextureFormat::Rgba8Unorm),

@@ -1,5 +1,6 @@
 // Timestamp queries on the software driver: pass, encoder and in-pass writes
-// resolve to increasing ticks, unwritten queries to 0, misuse is refused.
+// resolve to increasing ticks, unwritten queries to 0, misuse is refused; and
+// the refusals of region resolves outside passes.
 #include "render/webgpu/tests/gpu_fixture.hpp"
 
 #include "triangle_frag.spv.h"
@@ -151,6 +152,55 @@ TEST(Timestamps, MisuseIsRefusedBeforeTheDriver) {
         auto caught = device.pop_error_scope();
         EXPECT_TRUE(caught && *caught) << c.what;
     }
+    EXPECT_EQ(gpu.instance.validation_messages(), 0u);
+}
+
+TEST(RegionResolve, MisuseIsRefusedBeforeTheDriver) {
+    Gpu gpu = open_gpu();
+    ASSERT_TRUE(gpu.device);
+    ASSERT_TRUE(gpu.adapter.features() & FeatureTextureRegionResolve);
+    DeviceDescriptor desc;
+    desc.required_limits = gpu.adapter.limits();
+    desc.required_features = FeatureTextureRegionResolve;
+    auto made = gpu.adapter.request_device(desc);
+    ASSERT_TRUE(made);
+    const Device& device = made->first;
+    auto texture = [&](std::uint32_t samples, TextureFormat format, std::uint32_t usage) {
+        return device.create_texture({"t", {16, 16, 1}, 1, samples, format, usage});
+    };
+    auto many = texture(4, TextureFormat::Rgba8Unorm, TextureRenderAttachment);
+    auto one = texture(1, TextureFormat::Rgba8Unorm, TextureCopyDst);
+    auto other_format = texture(1, TextureFormat::Bgra8Unorm, TextureCopyDst);
+    auto not_copy_dst = texture(1, TextureFormat::Rgba8Unorm, TextureRenderAttachment);
+    auto many_too = texture(4, TextureFormat::Rgba8Unorm, TextureRenderAttachment);
+    struct Case {
+        const char* what;
+        Texture from, to;
+        Origin3d at;
+        Extent3d size;
+    };
+    const Case cases[] = {
+        {"a single-sampled source", one, one, {}, {4, 4, 1}},
+        {"a multisampled destination", many, many_too, {}, {4, 4, 1}},
+        {"textures of two formats", many, other_format, {}, {4, 4, 1}},
+        {"a destination not made for copies", many, not_copy_dst, {}, {4, 4, 1}},
+        {"a region past the source", many, one, {10, 0, 0}, {8, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        auto encoder = device.create_command_encoder();
+        encoder.resolve_texture({c.from, 0, c.at}, {c.to, 0, {}}, c.size);
+        device.push_error_scope(ErrorFilter::Validation);
+        auto buffer = encoder.finish();
+        auto caught = device.pop_error_scope();
+        EXPECT_TRUE(caught && *caught) << c.what;
+    }
+    // The fixture's device has not asked for the feature.
+    auto encoder = gpu.device.create_command_encoder();
+    encoder.resolve_texture({many, 0, {}}, {one, 0, {}}, {4, 4, 1});
+    gpu.device.push_error_scope(ErrorFilter::Validation);
+    auto buffer = encoder.finish();
+    auto caught = gpu.device.pop_error_scope();
+    EXPECT_TRUE(caught && *caught);
     EXPECT_EQ(gpu.instance.validation_messages(), 0u);
 }
 
