@@ -138,8 +138,18 @@ void GpuProfiler::resolve(wgpu::CommandEncoder& encoder) {
     }
     encoder.resolve_query_set(s->queries, 0, s->used, s->resolved, 0);
     encoder.copy_buffer_to_buffer(s->resolved, 0, s->readback, 0, std::uint64_t{s->used} * 8);
-    encoder.map_buffer_on_submit(s->readback, wgpu::MapMode::Read, [mapped = s->mapped](wgpu::MapResult r) {
-        mapped->store(r == wgpu::MapResult::Success ? 1 : -1);
+    // A command buffer the queue refuses drops its actions uncalled: the
+    // frame then counts as failed, so later frames are not held behind it.
+    struct Answer {
+        std::shared_ptr<std::atomic<int>> mapped;
+        ~Answer() {
+            int waiting = 0;
+            mapped->compare_exchange_strong(waiting, -1);
+        }
+    };
+    auto answer = std::make_shared<Answer>(s->mapped);
+    encoder.map_buffer_on_submit(s->readback, wgpu::MapMode::Read, [answer](wgpu::MapResult r) {
+        answer->mapped->store(r == wgpu::MapResult::Success ? 1 : -1);
     });
 }
 
