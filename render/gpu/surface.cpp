@@ -276,6 +276,7 @@ private:
 // ---- texture pool ----
 
 pennon_webgpu::Texture TexturePool::take(Descriptors& d, const TextureDescriptor& desc) {
+    if (!count_) count_ = d.memory;
     Key key{desc.size.width, desc.size.height, desc.sample_count, desc.format, desc.usage};
     asked_now_.insert(key);
     auto it = idle_.find(key);
@@ -305,9 +306,17 @@ std::uint64_t texture_bytes(const pennon_webgpu::Texture& t) {
 }
 }  // namespace
 
+void TexturePool::let_go(std::uint64_t bytes) {
+    if (count_) count_->released.fetch_add(bytes);
+}
+
 void TexturePool::end_frame(bool room) {
     const std::uint64_t ended = frame_++;
-    std::erase_if(idle_, [&](const auto& e) { return frame_ - e.second.since > settings_.idle_frames; });
+    std::erase_if(idle_, [&](const auto& e) {
+        if (frame_ - e.second.since <= settings_.idle_frames) return false;
+        let_go(texture_bytes(e.second.texture));
+        return true;
+    });
     // Textures spared by the allowances while memory has room: those of steady
     // sizes, and frame-sized ones used in the frame that just ended.
     using It = std::multimap<Key, Idle>::iterator;
@@ -350,18 +359,23 @@ void TexturePool::end_frame(bool room) {
         }
         if (victim == idle_.end()) break;
         bytes -= texture_bytes(victim->second.texture);
+        let_go(texture_bytes(victim->second.texture));
         idle_.erase(victim);
     }
     asked_before_ = std::move(asked_now_);
     asked_now_.clear();
 }
 
-void TexturePool::release_idle() { idle_.clear(); }
+void TexturePool::release_idle() {
+    let_go(idle_bytes());
+    idle_.clear();
+}
 
 bool TexturePool::release_oldest() {
     if (idle_.empty()) return false;
     auto oldest = std::min_element(idle_.begin(), idle_.end(),
                                    [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+    let_go(texture_bytes(oldest->second.texture));
     idle_.erase(oldest);
     return true;
 }
@@ -374,6 +388,7 @@ std::uint64_t TexturePool::release_idle_to(std::uint64_t allowance, std::uint64_
             return texture_bytes(a.second.texture) > texture_bytes(b.second.texture);
         });
         const std::uint64_t n = texture_bytes(victim->second.texture);
+        let_go(n);
         idle_.erase(victim);
         bytes -= n;
         gone += n;

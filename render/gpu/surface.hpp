@@ -21,6 +21,7 @@ namespace pennon_render_gpu {
 
 class ActiveFrame;
 class Descriptors;
+struct MemoryCount;
 
 // Textures a picture needs only while it is drawn (multisampled frame
 // buffers, stencil buffers, drawing targets), kept by description and let go
@@ -67,6 +68,9 @@ private:
         pennon_webgpu::Texture texture;
         std::uint64_t since;
     };
+    // Bytes let go of count as released on the device until its work is done (`note_submitted`).
+    void let_go(std::uint64_t bytes);
+    std::shared_ptr<MemoryCount> count_;
     Settings settings_;
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count_;
     std::pair<std::uint32_t, std::uint32_t> frame_size_{UINT32_MAX, UINT32_MAX};

@@ -599,8 +599,27 @@ TEST(TexturePool, TrimsToItsCapTheLongestUnusedAndThenTheBiggestFirst) {
         pool.give(std::move(e));
         pool.end_frame();
         ASSERT_EQ(pool.idle_bytes(), 2 * big + small);
+        const std::uint64_t released = d->memory->released.load();
         EXPECT_EQ(pool.release_idle_to(c.allowance, c.cap), c.gone) << c.cap;
+        // What the pool lets go of waits to be freed by the GPU.
+        EXPECT_EQ(d->memory->released.load() - released, c.gone) << c.cap;
     }
+}
+
+TEST(TexturePool, TexturesLetGoOfCountAsFreedOnceTheWorkSubmittedBeforeIsDone) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    TexturePool pool({0, 0, 0, 0});
+    pool.give(pool.take(
+        *d, {"pooled", {8, 8, 1}, 1, 1, pennon_webgpu::TextureFormat::Rgba8Unorm, pennon_webgpu::TextureBinding}));
+    pool.end_frame();  // idle past its frames: let go of
+    EXPECT_EQ(pool.idle_count(), 0u);
+    EXPECT_EQ(d->memory->waiting_to_be_freed(), 8u * 8 * 4);
+    frame.submit_direct(*d);
+    ASSERT_TRUE(waits::wait_on_gpu(*d, std::nullopt));
+    EXPECT_EQ(d->memory->waiting_to_be_freed(), 0u);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(GpuBackend, CacheQueriesFollowTheDeviceAndQuality) {
