@@ -8,6 +8,7 @@
 #include "core/display/kinds.hpp"
 #include "core/font/font.hpp"
 #include "core/font/glyph_shape.hpp"
+#include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_context.hpp"
 #include "core/render_display/render_text.hpp"
@@ -151,7 +152,7 @@ void for_each_glyph(const LayoutBox& box, const BoxRun& run, F&& f) {
             m.a = m.d = static_cast<float>(h) / scale;
             m.tx = Tw{i == 0 ? 0 : (*run.pen)[i - 1]};
             m.ty = Tw{ascent};
-            f(*glyph, m, box.text() ? run.start + i : std::size_t{i});
+            f(*glyph, m, box.text() ? run.start + i : std::size_t{i}, scale);
         }
         i += len;
     }
@@ -175,15 +176,29 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
     run_color.g_multiply = glyph_multiplier(params->g);
     run_color.b_multiply = glyph_multiplier(params->b);
     run_color.a_multiply = glyph_multiplier(params->a);
-    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, const Matrix& m, std::size_t index) {
-        auto handle = field_glyph_handle(glyph, ctx);
-        if (!handle) return;
+    // Small embedded text and advanced anti-aliasing may draw fitted rasters.
+    GlyphFit fit;
+    if (e.anti_alias_type() == 1 && e.has_flag(EditTextFlag::USE_OUTLINES)) {
+        fit = {GlyphFit::Mode::Advanced, e.grid_fit_type()};
+    } else if (params->normal_anti_alias && run.fonts->main()->small_text) {
+        const auto q = ctx.quality;
+        fit = {GlyphFit::Mode::SmallText, std::uint8_t(q == pennon_render::StageQuality::Low      ? 1
+                                                       : q == pennon_render::StageQuality::Medium ? 2
+                                                                                                  : 4)};
+    }
+    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, const Matrix& m, std::size_t index, float scale) {
+        const GlyphFit g = m.a > 0 ? fit : GlyphFit{};
+        pennon_render::ShapeHandle handle;
+        if (g.mode == GlyphFit::Mode::None && !(handle = field_glyph_handle(glyph, ctx))) return;
         pennon_render::Transform t;
         t.matrix = m;
         // A selected glyph keeps its own white.
         if (!(selection && selection->lo <= index && index < selection->hi)) t.color_transform = run_color;
         ctx.transform_stack.push(t);
-        ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+        if (!draw_fitted_glyph(glyph, scale, g, ctx)) {
+            if (!handle) handle = field_glyph_handle(glyph, ctx);
+            if (handle) ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+        }
         ctx.transform_stack.pop();
     });
 
@@ -368,7 +383,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
                     if (!box_visible(box)) continue;
                     BoxRun run;
                     if (!box_run(e, box, run)) continue;
-                    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, Matrix m, std::size_t) {
+                    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, Matrix m, std::size_t, float) {
                         if (!inside) return;
                         auto gb = glyph_bounds(glyph);
                         if (!gb) return;

@@ -7,6 +7,7 @@
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_kinds.hpp"
@@ -56,9 +57,11 @@ public:
         ctx.use_bitmap_cache = picture.use_bitmap_cache;
         pennon_library::Library library(uc);
         ctx.library = &library;
+        ctx.font_atlas = &library.font_atlas();
         upkeep_.tracking().render_frame = picture.render_number;
         ctx.bitmap_tracking = &upkeep_.tracking();
         draw_stage_into(*stage, ctx, input);
+        finish_text_drawing(ctx);
         picture.commands = std::move(ctx.commands);
     }
     std::optional<swf::Color> background(pennon_core::UpdateContext& uc) override {
@@ -93,7 +96,9 @@ pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stag
                                        pennon_render::RenderBackend& renderer, const FrameInput& input) {
     RenderContext ctx(renderer);
     ctx.library = input.library;
+    if (input.library) ctx.font_atlas = &input.library->font_atlas();
     draw_stage_into(stage, ctx, input);
+    finish_text_drawing(ctx);
     return std::move(ctx.commands);
 }
 
