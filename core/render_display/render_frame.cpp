@@ -1,6 +1,7 @@
 // The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
+#include "core/backend/ui.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/glyph_release.hpp"
@@ -72,7 +73,8 @@ public:
     std::size_t release_unused_render_data(pennon_core::UpdateContext& uc) override {
         const std::size_t meshes = data_.release_unused();
         pennon_library::Library library(uc);
-        const std::size_t glyphs = pennon_library::release_unused_device_glyphs(library);
+        const std::size_t glyphs = pennon_library::release_unused_device_glyphs(library, uc.ui.font_glyph_release());
+        pennon_library::release_unused_fitted_glyphs(library);
         return meshes + glyphs + upkeep_.periodic_release();
     }
     void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
