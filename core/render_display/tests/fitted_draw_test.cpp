@@ -3,6 +3,9 @@
 // origin it is drawn at, and the library's end-of-frame trimming of a full atlas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "core/font/atlas.hpp"
 #include "core/font/fitted.hpp"
 #include "core/library/library.hpp"
@@ -267,6 +270,23 @@ TEST(FittedDrawing, AFullAtlasIsTrimmedAtTheFramesEnd) {
         EXPECT_FALSE(atlas.full);
         EXPECT_TRUE(atlas.pages.empty());
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Run by ctest a second time with PENNON_FITTED_TEXT=0 in the environment:
+// then the switch read from it draws every glyph of a field as its shape.
+TEST(FittedTextSwitch, ZeroInTheEnvironmentDrawsShapesOnly) {
+    const char* value = std::getenv("PENNON_FITTED_TEXT");
+    const bool off = value && std::string_view(value) == "0";
+    EXPECT_EQ(pennon_font::fitted_text_enabled(), !off);
+    Bench b;
+    const Drawn d = b.draw(b.em(12), GlyphFit{GlyphFit::Mode::Advanced, 1});
+    EXPECT_EQ(d.taken, !off);
+    EXPECT_EQ(d.bitmaps.size(), off ? 0u : 1u);
+    EXPECT_EQ(b.atlas.pages.empty(), off);
 }
 
 }  // namespace
