@@ -88,6 +88,10 @@ void AtlasAllocator::free(std::uint32_t id) {
     merge_free();
 }
 
+bool AtlasAllocator::is_empty() const {
+    return std::none_of(live_.begin(), live_.end(), [](const auto& r) { return r.has_value(); });
+}
+
 void AtlasAllocator::merge_free() {
     std::vector<Rect> all;
     for (auto& c : free_) {

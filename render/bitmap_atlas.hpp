@@ -23,6 +23,8 @@ public:
     // The allocation id and its rectangle, or none when nothing fits.
     std::optional<std::pair<std::uint32_t, Rect>> allocate(std::uint32_t w, std::uint32_t h);
     void free(std::uint32_t id);
+    // No allocation is live: the page is one free rectangle again.
+    bool is_empty() const;
 
 private:
     int size_class(std::uint32_t w, std::uint32_t h) const;
@@ -69,6 +71,7 @@ public:
     void sync(const Update& update);
 
     const Bitmap& page() const { return page_; }
+    bool is_empty() const { return allocator_.is_empty(); }
     std::optional<PixelRegion> dirty() const { return dirty_; }
 
 private:

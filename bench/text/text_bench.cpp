@@ -4,6 +4,10 @@
 // Then the same text read and laid out in a 400-pixel field with DejaVu Sans
 // from its file, beside pango laying the markup out with the same font file
 // and width (pango_layout_set_markup, pango_layout_get_extents).
+// Last, 2,000 glyphs of 12 px advanced anti-aliased text of an embedded font
+// drawn into a command list and through the CPU backend, with their rasters
+// in the glyph atlas, against the same draw with the glyph caches and the
+// atlas emptied before each.
 #include <benchmark/benchmark.h>
 #include <pango/pango.h>
 #include <pango/pangocairo.h>
@@ -14,8 +18,15 @@
 #include <random>
 #include <string>
 
+#include "core/common/preparse.hpp"
+#include "core/font/atlas.hpp"
+#include "core/render_display/render_context.hpp"
+#include "core/render_display/render_text.hpp"
+#include "core/text/edit_text.hpp"
 #include "core/text/layout.hpp"
 #include "core/text/text_format.hpp"
+#include "render/software/backend/software_backend.hpp"
+#include "swfbuild/font_tags.hpp"
 
 namespace {
 
@@ -204,5 +215,92 @@ void BM_PangoMarkupAndLayout400(benchmark::State& state) {
     g_object_unref(map);
 }
 BENCHMARK(BM_PangoMarkupAndLayout400)->Unit(benchmark::kMicrosecond);
+
+// DejaVu Sans embedded as DefineFont3, and a field showing 2,000 of its glyphs.
+struct EmbeddedField : pennon_text::LayoutContext {
+    std::shared_ptr<const std::vector<std::uint8_t>> body;
+    std::optional<pennon_font::Font> font;
+    std::optional<pennon_text::EditTextData> field;
+    std::size_t glyphs = 0;
+
+    EmbeddedField() {
+        std::ifstream in(kDejaVu, std::ios::binary);
+        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        swfbuild::FontTagSpec spec;
+        spec.name = "DejaVu Sans";
+        for (char32_t c = 0x20; c < 0x7F; ++c) spec.chars.push_back(c);
+        spec.version = 3;
+        body =
+            std::make_shared<const std::vector<std::uint8_t>>(swfbuild::define_font_from_file(1, file, 0, spec).body);
+        auto read = pennon_common::preparse::CompactFont::read(*body, 10, 3);
+        font.emplace(pennon_font::Font::from_swf_tag_compact(
+            read->font, pennon_common::tag_utils::SwfSlice{body, 10, 0, body->size()},
+            pennon_common::tag_utils::Encoding::Utf8, pennon_font::FontType::Embedded));
+        std::mt19937 rng(7);
+        const char* words[] = {"lorem",      "ipsum",  "dolor", "sit",   "amet",    "consectetur",
+                               "adipiscing", "elit",   "Sed",   "do",    "eiusmod", "tempor",
+                               "incididunt", "labore", "Magna", "aliqua"};
+        std::string text;
+        while (glyphs < 2000) {
+            const std::string w = words[rng() % 16];
+            text += w + " ";
+            glyphs += w.size();
+        }
+        namespace F = swf::types;
+        F::EditText tag;
+        tag.bounds = {swf::Twips{0}, swf::Twips{1000 * 20}, swf::Twips{0}, swf::Twips{400 * 20}};
+        tag.flags = F::EditTextFlag::HAS_FONT | F::EditTextFlag::HAS_TEXT | F::EditTextFlag::READ_ONLY |
+                    F::EditTextFlag::USE_OUTLINES | F::EditTextFlag::MULTILINE | F::EditTextFlag::WORD_WRAP;
+        tag.height = swf::Twips{240};
+        tag.initial_text = swf::SwfStr::from_str(text);
+        pennon_text::EditTextMovie movie;
+        movie.font = &*font;
+        field.emplace(pennon_text::EditTextData::from_swf_tag(*this, tag, movie));
+        field->set_render_settings(*this, 1, 0, 0, 0);
+    }
+    const pennon_font::Font* get_embedded_font_by_name(const std::string&, pennon_font::FontType, bool, bool) override {
+        return &*font;
+    }
+    std::vector<const pennon_font::Font*> default_font(pennon_core::DefaultFont, bool, bool) override { return {}; }
+    std::vector<const pennon_font::Font*> get_or_sort_device_fonts(const std::string&, bool, bool) override {
+        return {};
+    }
+};
+
+void draw_field(benchmark::State& state, bool cold) {
+    EmbeddedField f;
+    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(1000, 400);
+    backend->set_viewport_dimensions({1000, 400, 1.0});
+    auto atlas = std::make_unique<pennon_font::FontAtlas>();
+    std::uint32_t generation = 0;
+    std::size_t bitmaps = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (const auto& g : f.font->glyphs()) g.fitted = pennon_font::FittedGlyphs{};
+            atlas = std::make_unique<pennon_font::FontAtlas>();
+            state.ResumeTiming();
+        }
+        pennon_render_display::RenderContext ctx(*backend);
+        ctx.font_atlas = atlas.get();
+        ctx.render_number = ++generation;
+        pennon_render_display::render_edit_text_data(*f.field, ctx);
+        atlas->sync(*backend);
+        bitmaps = 0;
+        for (const auto& c : ctx.commands.commands())
+            bitmaps += std::holds_alternative<pennon_render::cmd::RenderBitmap>(c);
+        backend->submit_frame({255, 255, 255, 255}, std::move(ctx.commands), {});
+        backend->wait();
+    }
+    state.counters["glyphs"] = static_cast<double>(f.glyphs);
+    state.counters["bitmaps"] = static_cast<double>(bitmaps);
+    state.counters["pages"] = static_cast<double>(atlas->pages.size());
+}
+
+void BM_FieldGlyphsFromTheAtlas(benchmark::State& state) { draw_field(state, false); }
+BENCHMARK(BM_FieldGlyphsFromTheAtlas)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FieldGlyphsRasterisedEachTime(benchmark::State& state) { draw_field(state, true); }
+BENCHMARK(BM_FieldGlyphsRasterisedEachTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -223,6 +223,8 @@ struct StaticTextRecord : DisplayObjectBase {
     std::shared_ptr<const TextShared> shared;
     // From the character's CSMTextSettings; use_advanced_rendering decides hit tests.
     swf::types::CsmTextSettings render_settings;
+    // Present once CSMTextSettings named the text: its glyphs may be drawn fitted.
+    std::optional<std::uint8_t> grid_fit;
 };
 
 // Leaf kinds whose content comes with their own issues; until then they answer

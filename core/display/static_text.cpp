@@ -56,6 +56,7 @@ DisplayObject instantiate_text(pennon_gc::Mutation& mc, const DisplayObject& tmp
     auto& to = made.write(mc);
     clone_base(to, from);
     to.render_settings = from.render_settings;
+    to.grid_fit = from.grid_fit;
     return DisplayObject(Kind::Text, made);
 }
 

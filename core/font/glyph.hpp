@@ -2,12 +2,14 @@
 // Glyphs of fonts: what stands for a character, how far the pen moves, and
 // the outline, kept in its cheapest form until it is drawn or hit-tested.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 #include "core/common/swf_movie.hpp"
+#include "render/shape_distill.hpp"
 #include "render/shape_handle.hpp"
 #include "swf/types/shape.hpp"
 #include "swf/value_types.hpp"
@@ -63,6 +65,38 @@ private:
 swf::Rectangle<swf::Twips> glyph_hull(const std::vector<swf::types::ShapeRecord>& records,
                                       swf::Rectangle<swf::Twips> start);
 
+struct FittedSizes;
+struct FittedKey;
+struct FittedAnswer;
+class FontAtlas;
+
+// A glyph's fitted rasters by key (fitted.hpp), made at its first fitted
+// draw. A copied glyph starts without rasters.
+class FittedGlyphs {
+public:
+    FittedGlyphs();
+    ~FittedGlyphs();
+    FittedGlyphs(const FittedGlyphs&);
+    FittedGlyphs& operator=(const FittedGlyphs&);
+    FittedGlyphs(FittedGlyphs&&) noexcept;
+    FittedGlyphs& operator=(FittedGlyphs&&) noexcept;
+
+    // The raster for `key`, made on a miss under the cache's policy; `outline`
+    // gives the glyph's fill outline when one must be rasterised.
+    FittedAnswer get(
+        const FittedKey& key, std::uint32_t generation, FontAtlas& atlas, float em,
+        const std::function<std::optional<std::vector<std::vector<pennon_render::DrawCommand>>>()>& outline);
+    // The release of render data not used lately: keeps the entries used since
+    // the last one (clearing their marks); the cache goes when none is left.
+    void release_unused();
+    // After a full atlas: drops the entries not drawn in `generation`.
+    void drop_not_drawn(std::uint32_t generation);
+    const FittedSizes* sizes() const noexcept { return sizes_.get(); }
+
+private:
+    std::unique_ptr<FittedSizes> sizes_;
+};
+
 struct Glyph {
     // None (no outline), an SWF glyph, or a font file's outline.
     std::variant<std::monostate, std::shared_ptr<SwfGlyphOrShape>, std::shared_ptr<const GlyphPath>> shape;
@@ -76,6 +110,8 @@ struct Glyph {
     // again for another renderer or when the renderer asks.
     mutable pennon_render::ShapeHandle render_handle;
     mutable const void* render_owner = nullptr;
+    // Rasters of an SWF glyph drawn fitted.
+    mutable FittedGlyphs fitted;
 
     SwfGlyphOrShape* swf_shape() const {
         auto* p = std::get_if<std::shared_ptr<SwfGlyphOrShape>>(&shape);

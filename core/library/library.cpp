@@ -1,6 +1,7 @@
 #include "core/library/library.hpp"
 
 #include "base/log.hpp"
+#include "core/font/atlas.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "gc/arena.hpp"
@@ -38,12 +39,33 @@ std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_data(
 std::size_t Library::movie_count() const { return root_.library.movie_libraries.size(); }
 
 pennon_gc::Gc<LibraryData> Library::data() {
-    if (!root_.library.shared) root_.library.shared = mc_.alloc<LibraryData>().erase();
+    if (!root_.library.shared) {
+        auto made = mc_.alloc<LibraryData>();
+        made.write(mc_).font_atlas = std::make_shared<pennon_font::FontAtlas>();
+        root_.library.shared = made.erase();
+    }
     return root_.library.shared.downcast_unchecked<LibraryData>();
+}
+
+pennon_font::FontAtlas& Library::font_atlas() { return *data()->font_atlas; }
+
+void Library::for_each_memory_font(const std::function<void(const Font&)>& f) {
+    auto visit = [&](const Font& font) {
+        if (font.glyph_source() == pennon_font::GlyphSource::Memory) f(font);
+    };
+    root_.library.movie_libraries.for_each([&](const auto&, const pennon_gc::GcErased& value) {
+        value.downcast_unchecked<MovieLibrary>()->for_each_character([&](std::uint16_t, const auto& c) {
+            if (const auto* font = std::get_if<pennon_display::character::Font>(&c))
+                visit(*font->font.template downcast_unchecked<Font>());
+        });
+    });
+    for (const auto& font : data()->global_fonts.all()) visit(*font);
+    for (const auto& font : data()->device_fonts.all()) visit(*font);
 }
 
 const FontMap& Library::device_fonts() { return data()->device_fonts; }
 FontMap& Library::device_fonts_mut() { return data().write(mc_).device_fonts; }
+const DeviceFontCaches& Library::device_caches() { return data()->device_caches; }
 const FontMap& Library::global_fonts() { return data()->global_fonts; }
 FontMap& Library::global_fonts_mut() { return data().write(mc_).global_fonts; }
 

@@ -3,6 +3,8 @@
 // as long as the movie), the fonts that belong to no one movie, and the
 // ActionScript 3 class registry. A view over the root for one mutation.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/library/device_fonts.hpp"
@@ -13,6 +15,12 @@
 namespace pennon_core {
 struct GcRootData;
 }
+namespace pennon_font {
+class FontAtlas;
+}
+namespace pennon_render {
+class RenderBackend;
+}
 
 namespace pennon_library {
 
@@ -22,6 +30,8 @@ struct LibraryData {
     // Registered by ActionScript 3 Font.registerFont for every movie.
     FontMap global_fonts;
     DeviceFontCaches device_caches;
+    // The glyph atlas of every font's fitted rasters.
+    std::shared_ptr<pennon_font::FontAtlas> font_atlas;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(device_fonts);
         t.visit(global_fonts);
@@ -47,6 +57,15 @@ public:
     FontMap& device_fonts_mut();
     const FontMap& global_fonts();
     FontMap& global_fonts_mut();
+    const DeviceFontCaches& device_caches();
+
+    pennon_font::FontAtlas& font_atlas();
+    // After drawing that may have drawn text, with the atlas generation of
+    // the drawing: trims a full atlas and uploads the pages' changed pixels.
+    void finish_text_atlas(std::uint32_t generation, pennon_render::RenderBackend& renderer);
+    // `f` for each font whose glyphs the player keeps in memory (SWF fonts
+    // of every movie library and the global ones).
+    void for_each_memory_font(const std::function<void(const Font&)>& f);
 
     // The ActionScript 3 class registry: class -> (movie, id).
     std::optional<pennon_core::MovieSymbol> class_symbol(pennon_gc::GcErased cls) const;

@@ -7,7 +7,9 @@
 #include "core/bitmap/bitmap_render.hpp"
 #include "core/bitmap/pixel_ops.hpp"
 #include "core/display/ops.hpp"
+#include "core/library/library.hpp"
 #include "core/render_display/filtered_draw.hpp"
+#include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/render_options.hpp"
 
@@ -134,6 +136,9 @@ std::expected<void, DrawError> draw(pr::RenderBackend& renderer, pennon_bitmap::
     ctx.draw_target_size = std::pair{target->width(), target->height()};
     ctx.swf_version = options.swf_version;
     ctx.quality = options.quality;
+    ctx.library = options.library;
+    if (options.library) ctx.font_atlas = &options.library->font_atlas();
+    ctx.render_number = options.render_number;
     ctx.transform_stack.push(options.transform);
     if (options.clip) {
         ctx.commands.push_mask();
@@ -152,6 +157,7 @@ std::expected<void, DrawError> draw(pr::RenderBackend& renderer, pennon_bitmap::
         ctx.commands.draw_rect(swf::Color{0, 0, 0, 255}, covering(*options.clip));
         ctx.commands.pop_mask();
     }
+    finish_text_drawing(ctx);
 
     auto texture = target->bitmap_handle(renderer);
     if (!texture) return {};

@@ -25,6 +25,9 @@ struct DrawOptions {
     pennon_render::StageQuality quality = pennon_render::StageQuality::High;
     // The stage movie's SWF version (0: the drawn object's).
     std::uint8_t swf_version = 0;
+    // Where static text finds its fonts and glyphs their atlas; none draws no static text.
+    pennon_library::Library* library = nullptr;
+    std::uint32_t render_number = 0;
 };
 
 enum class DrawError : std::uint8_t { OffscreenUnsupported };

@@ -2,6 +2,8 @@
 // texture of its own, the filters texture to texture, the result into the list.
 #include "core/render_display/filtered_draw.hpp"
 
+#include "core/render_display/glyph_draw.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -130,6 +132,9 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     nested.bitmaps = ctx.bitmaps;
     nested.bitmap_tracking = ctx.bitmap_tracking;
     nested.render_data = ctx.render_data;
+    nested.library = ctx.library;
+    nested.font_atlas = ctx.font_atlas;
+    nested.render_number = ctx.render_number;
     nested.draw_target = true;
     nested.draw_target_size = std::pair{tw, th};
     nested.swf_version = ctx.swf_version;
@@ -142,6 +147,7 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     moved.tz = top.tz;
     nested.transform_stack.transform_mut() = moved;
     render_self(o, nested);
+    finish_text_drawing(nested);
 
     const pennon_render::PixelRegion whole{0, 0, tw, th};
     (void)ctx.renderer.render_offscreen(*first, std::move(nested.commands), ctx.quality, whole);

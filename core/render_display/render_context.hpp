@@ -20,6 +20,9 @@ struct BitmapTracking;
 namespace pennon_library {
 class Library;
 }
+namespace pennon_font {
+class FontAtlas;
+}
 
 namespace pennon_render_display {
 
@@ -34,6 +37,8 @@ struct RenderContext {
     // The player's library: a shape's bitmap fills come from its movie's
     // library when it has one.
     pennon_library::Library* library = nullptr;
+    // The library's glyph atlas; none draws every glyph as its shape.
+    pennon_font::FontAtlas* font_atlas = nullptr;
     // Lists the definitions that keep meshes, for the release pass; may be none.
     RenderData* render_data = nullptr;
     pennon_render::CommandList commands;

@@ -2,16 +2,19 @@
 // text does not fit inside it, the selection highlight, every visible box's
 // glyphs (selected glyphs in their own white), underlines and bullets.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "core/display/kinds.hpp"
 #include "core/font/font.hpp"
 #include "core/font/glyph_shape.hpp"
+#include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_context.hpp"
 #include "core/render_display/render_text.hpp"
 #include "core/text/edit_text.hpp"
+#include "platform/clock.hpp"
 #include "render/shape_distill.hpp"
 
 namespace pennon_render_display {
@@ -151,7 +154,7 @@ void for_each_glyph(const LayoutBox& box, const BoxRun& run, F&& f) {
             m.a = m.d = static_cast<float>(h) / scale;
             m.tx = Tw{i == 0 ? 0 : (*run.pen)[i - 1]};
             m.ty = Tw{ascent};
-            f(*glyph, m, box.text() ? run.start + i : std::size_t{i});
+            f(*glyph, m, box.text() ? run.start + i : std::size_t{i}, scale);
         }
         i += len;
     }
@@ -164,8 +167,16 @@ std::optional<swf::Rectangle<Tw>> glyph_bounds(const pennon_font::Glyph& glyph) 
     return std::nullopt;
 }
 
+struct CaretLine {
+    swf::Color color;
+    Matrix matrix;
+};
+
+// `caret`: the caret's text index when the selection is a visible caret; the
+// box holding it replaces `held`, which the field draws last.
 void render_layout_box(const EditTextData& e, const LayoutBox& box, const LayoutLine& line,
-                       std::optional<Selection> selection, RenderContext& ctx) {
+                       std::optional<Selection> selection, std::optional<std::size_t> caret,
+                       std::optional<CaretLine>& held, RenderContext& ctx) {
     BoxRun run;
     if (!box_run(e, box, run)) return;
     const auto* params = run.params;
@@ -175,17 +186,53 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
     run_color.g_multiply = glyph_multiplier(params->g);
     run_color.b_multiply = glyph_multiplier(params->b);
     run_color.a_multiply = glyph_multiplier(params->a);
-    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, const Matrix& m, std::size_t index) {
-        auto handle = field_glyph_handle(glyph, ctx);
-        if (!handle) return;
+    // Small embedded text and advanced anti-aliasing may draw fitted rasters.
+    GlyphFit fit;
+    if (e.anti_alias_type() == 1 && e.has_flag(EditTextFlag::USE_OUTLINES)) {
+        fit = {GlyphFit::Mode::Advanced, e.grid_fit_type()};
+    } else if (params->normal_anti_alias && run.fonts->main()->small_text) {
+        const auto q = ctx.quality;
+        fit = {GlyphFit::Mode::SmallText, std::uint8_t(q == pennon_render::StageQuality::Low      ? 1
+                                                       : q == pennon_render::StageQuality::Medium ? 2
+                                                                                                  : 4)};
+    }
+    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, const Matrix& m, std::size_t index, float scale) {
+        const GlyphFit g = m.a > 0 ? fit : GlyphFit{};
+        pennon_render::ShapeHandle handle;
+        if (g.mode == GlyphFit::Mode::None && !(handle = field_glyph_handle(glyph, ctx))) return;
         pennon_render::Transform t;
         t.matrix = m;
         // A selected glyph keeps its own white.
         if (!(selection && selection->lo <= index && index < selection->hi)) t.color_transform = run_color;
         ctx.transform_stack.push(t);
-        ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+        if (!draw_fitted_glyph(glyph, scale, g, ctx)) {
+            if (!handle) handle = field_glyph_handle(glyph, ctx);
+            if (handle) ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+        }
         ctx.transform_stack.pop();
     });
+
+    // The caret at the end of a line's last box belongs to that box.
+    if (const auto* t = box.text(); t && caret && t->start <= *caret && *caret < t->end + (box.is_last ? 1 : 0)) {
+        const std::size_t k = std::min<std::size_t>(*caret - t->start, run.text.len());
+        const double x = k == 0 || run.pen->empty() ? 0 : (*run.pen)[std::min(k, run.pen->size()) - 1];
+        const auto [asc, desc] = run.fonts->ascent_descent(params->size);
+        const float h = static_cast<float>((double(asc) + desc) / 20.0);
+        const Matrix& top = ctx.transform_stack.transform().matrix;
+        // The unit line turned to run down the box for h pixels.
+        const float la = -4.37114e-8f, lb = h, lc = -1.0f, ld = -4.37114e-8f * h;
+        Matrix m;
+        m.a = top.a * la + top.c * lb;
+        m.b = top.b * la + top.d * lb;
+        m.c = top.a * lc + top.c * ld;
+        m.d = top.b * lc + top.d * ld;
+        const auto [ox, oy] = through(top, x, 0);
+        m.tx = Tw{ox};
+        m.ty = Tw{oy};
+        m = snap_decoration(m, ctx.quality);
+        m.ty = Tw{add_sat(m.ty.get(), -10)};
+        held = CaretLine{swf::Color{params->r, params->g, params->b, params->a}, m};
+    }
 
     if (const auto* t = box.text(); t && t->underline) {
         const Matrix& top = ctx.transform_stack.transform().matrix;
@@ -303,13 +350,32 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
     lm.tx = Tw{sat_round(L.tx + dx)};
     lm.ty = Tw{sat_round(L.ty + dy)};
 
-    const auto [first, end] = drawn_lines(e, b);
+    auto [first, end] = drawn_lines(e, b);
     const auto& lines = e.layout().lines;
+    const bool focus = e.has_text_focus();
+    const bool editable_focus = focus && !e.has_flag(EditTextFlag::READ_ONLY);
+    // The line holding a focused input field's caret is drawn too.
+    if (const auto& sel = e.selection(); editable_focus && sel) {
+        for (std::size_t i = lines.size(); i-- > 0;)
+            if (lines[i].start <= sel->to) {
+                end = std::max(end, i + 1);
+                break;
+            }
+    }
     const std::size_t last = std::min(end, lines.size());
-    // Without keyboard focus here, a selection shows only when always shown.
+    // A selection shows with text focus or when always shown; a caret only in
+    // a focused input field, in the first half of each second of its blink.
     std::optional<Selection> selection;
-    if (const auto& sel = e.selection(); sel && sel->from != sel->to && e.has_flag(EditTextFlag::ALWAYS_SHOW_SELECTION))
-        selection = Selection{std::min(sel->from, sel->to), std::max(sel->from, sel->to)};
+    std::optional<std::size_t> caret;
+    if (const auto& sel = e.selection(); sel && sel->from != sel->to) {
+        if (focus || e.has_flag(EditTextFlag::ALWAYS_SHOW_SELECTION))
+            selection = Selection{std::min(sel->from, sel->to), std::max(sel->from, sel->to)};
+    } else if (sel && editable_focus) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(pennon_platform::now() - sel->blink_epoch).count();
+        if (elapsed < 0 || elapsed % 1000 < 500) caret = sel->to;
+    }
+    std::optional<CaretLine> caret_line;
     const std::int64_t scroll_top =
         e.scroll() >= 2 && e.scroll() - 1 < lines.size() ? lines[e.scroll() - 1].bounds.y_min : 0;
     auto box_visible = [&](const LayoutBox& box) {
@@ -368,7 +434,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
                     if (!box_visible(box)) continue;
                     BoxRun run;
                     if (!box_run(e, box, run)) continue;
-                    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, Matrix m, std::size_t) {
+                    for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, Matrix m, std::size_t, float) {
                         if (!inside) return;
                         auto gb = glyph_bounds(glyph);
                         if (!gb) return;
@@ -412,8 +478,9 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
             const double x1 = right ? right->second : line.bounds.x_max;
             const double y0 = line.bounds.y_min;
             const double y1 = double(line.bounds.y_max) + (e0 == selection->hi ? 0 : line.leading);
-            ctx.commands.draw_rect(swf::Color{85, 85, 85, 255}, rect_under(ctx.transform_stack.transform().matrix, x0,
-                                                                           y0, (x1 - x0) / 20.0, (y1 - y0) / 20.0));
+            const swf::Color highlight = focus ? swf::Color{0, 0, 0, 255} : swf::Color{85, 85, 85, 255};
+            ctx.commands.draw_rect(highlight, rect_under(ctx.transform_stack.transform().matrix, x0, y0,
+                                                         (x1 - x0) / 20.0, (y1 - y0) / 20.0));
         }
     }
     for (std::size_t i = first; i < last; ++i) {
@@ -423,7 +490,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
             at.matrix.tx = Tw{box.bounds.x_min};
             at.matrix.ty = Tw{box.bounds.y_min};
             ctx.transform_stack.push(at);
-            render_layout_box(e, box, lines[i], selection, ctx);
+            render_layout_box(e, box, lines[i], selection, caret, caret_line, ctx);
             ctx.transform_stack.pop();
         }
     }
@@ -433,6 +500,8 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
         ctx.commands.draw_rect(swf::Color{255, 255, 255, 255}, area);
         ctx.commands.pop_mask();
     }
+    // Never clipped.
+    if (caret_line) ctx.commands.draw_line(caret_line->color, caret_line->matrix);
 }
 
 }  // namespace pennon_render_display

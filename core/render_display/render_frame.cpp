@@ -1,12 +1,14 @@
 // The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
+#include "core/backend/ui.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/glyph_release.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_kinds.hpp"
@@ -56,9 +58,11 @@ public:
         ctx.use_bitmap_cache = picture.use_bitmap_cache;
         pennon_library::Library library(uc);
         ctx.library = &library;
+        ctx.font_atlas = &library.font_atlas();
         upkeep_.tracking().render_frame = picture.render_number;
         ctx.bitmap_tracking = &upkeep_.tracking();
         draw_stage_into(*stage, ctx, input);
+        finish_text_drawing(ctx);
         picture.commands = std::move(ctx.commands);
     }
     std::optional<swf::Color> background(pennon_core::UpdateContext& uc) override {
@@ -69,7 +73,8 @@ public:
     std::size_t release_unused_render_data(pennon_core::UpdateContext& uc) override {
         const std::size_t meshes = data_.release_unused();
         pennon_library::Library library(uc);
-        const std::size_t glyphs = pennon_library::release_unused_device_glyphs(library);
+        const std::size_t glyphs = pennon_library::release_unused_device_glyphs(library, uc.ui.font_glyph_release());
+        pennon_library::release_unused_fitted_glyphs(library);
         return meshes + glyphs + upkeep_.periodic_release();
     }
     void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
@@ -93,7 +98,9 @@ pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stag
                                        pennon_render::RenderBackend& renderer, const FrameInput& input) {
     RenderContext ctx(renderer);
     ctx.library = input.library;
+    if (input.library) ctx.font_atlas = &input.library->font_atlas();
     draw_stage_into(stage, ctx, input);
+    finish_text_drawing(ctx);
     return std::move(ctx.commands);
 }
 

@@ -7,6 +7,7 @@
 #include "core/display/kinds.hpp"
 #include "core/font/font.hpp"
 #include "core/library/library.hpp"
+#include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_context.hpp"
 #include "render/shape_distill.hpp"
@@ -51,7 +52,11 @@ pennon_render::ShapeHandle static_glyph_handle(const pennon_font::Glyph& glyph, 
 
 void render_static_text(const pennon_display::DisplayObject& o, RenderContext& ctx) {
     if (leaf_is_off_screen(o, ctx)) return;
-    const auto& shared = *o.as<pennon_display::StaticTextRecord>()->shared;
+    const auto& record_of_text = *o.as<pennon_display::StaticTextRecord>();
+    const auto& shared = *record_of_text.shared;
+    // Text named by CSMTextSettings may be drawn fitted.
+    GlyphFit fit;
+    if (record_of_text.grid_fit) fit = {GlyphFit::Mode::Advanced, *record_of_text.grid_fit};
     ctx.transform_stack.push(pennon_render::Transform{shared.text_matrix, swf::ColorTransform::identity(), {}, 0.0});
     std::uint16_t font_id = 0;
     std::int32_t x = 0, y = 0, height = 0;
@@ -80,11 +85,20 @@ void render_static_text(const pennon_display::DisplayObject& o, RenderContext& c
         t.color_transform.a_multiply = multiplier(color.a);
         for (const auto& entry : record.glyphs) {
             if (entry.index >= glyphs.size()) continue;
-            if (auto handle = static_glyph_handle(glyphs[entry.index], ctx)) {
-                t.matrix.tx = swf::Twips{x};
-                t.matrix.ty = swf::Twips{y};
+            const auto& glyph = glyphs[entry.index];
+            t.matrix.tx = swf::Twips{x};
+            t.matrix.ty = swf::Twips{y};
+            if (fit.mode == GlyphFit::Mode::None) {
+                if (auto handle = static_glyph_handle(glyph, ctx)) {
+                    ctx.transform_stack.push(t);
+                    ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+                    ctx.transform_stack.pop();
+                }
+            } else {
                 ctx.transform_stack.push(t);
-                ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+                if (!draw_fitted_glyph(glyph, font->scale(), fit, ctx))
+                    if (auto handle = static_glyph_handle(glyph, ctx))
+                        ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
                 ctx.transform_stack.pop();
             }
             x = advanced(x, entry.advance);

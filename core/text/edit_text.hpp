@@ -9,6 +9,7 @@
 #include "core/common/swf_movie.hpp"
 #include "core/text/layout.hpp"
 #include "core/text/text_format.hpp"
+#include "platform/clock.hpp"
 #include "swf/types/text.hpp"
 
 namespace pennon_text {
@@ -57,6 +58,8 @@ struct LayoutKey {
 
 struct TextSelection {
     std::size_t from = 0, to = 0;
+    // When the selection was last set: a caret blinks from here.
+    pennon_platform::Instant blink_epoch{};
 };
 
 // Drawing's last answer whether all of the field's drawn content lies inside
@@ -130,7 +133,14 @@ public:
     AutoSizeMode autosize() const noexcept { return autosize_; }
     void set_autosize(AutoSizeMode m) noexcept { autosize_ = m; }
     const std::optional<TextSelection>& selection() const noexcept { return selection_; }
-    void set_selection(std::optional<TextSelection> s) noexcept { selection_ = s; }
+    // Restarts the caret's blink.
+    void set_selection(std::optional<TextSelection> s) noexcept {
+        selection_ = s;
+        if (selection_) selection_->blink_epoch = pennon_platform::now();
+    }
+    // Set while the field takes keyboard text input; focus tracking clears it.
+    bool has_text_focus() const noexcept { return text_focus_; }
+    void set_text_focus(bool on) noexcept { text_focus_ = on; }
     bool has_small_text() const noexcept { return has_small_text_; }
     bool layout_scale_dependent() const noexcept { return layout_scale_dependent_; }
     const std::optional<LayoutKey>& layout_key() const noexcept { return layout_key_; }
@@ -174,6 +184,7 @@ private:
     std::uint8_t grid_fit_type_ = 1;
     float thickness_ = 0.0f, sharpness_ = 0.0f;
     std::optional<TextSelection> selection_;
+    bool text_focus_ = false;
     std::shared_ptr<const StyleSheet> style_sheet_;
     std::optional<WString> source_html_text_;
     std::optional<WString> initial_text_;

@@ -112,7 +112,9 @@ TagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
         return TagFlow::Charge;
     }
     if (const auto* text = std::get_if<ch::Text>(c)) {
-        text->object.as<pennon_display::StaticTextRecord>().write(t.ctx.mc).render_settings = settings;
+        auto& record = text->object.as<pennon_display::StaticTextRecord>().write(t.ctx.mc);
+        record.render_settings = settings;
+        record.grid_fit = static_cast<std::uint8_t>(settings.grid_fit);
         pennon_display::invalidate_cached_bitmap(text->object);
     } else if (const auto* edit = std::get_if<ch::EditText>(c)) {
         // The template lays its text out again with the settings; instances copy it.

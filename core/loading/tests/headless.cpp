@@ -19,6 +19,7 @@
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "frontend-utils/system_fonts.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "video/software/backend.hpp"
@@ -41,15 +42,45 @@ private:
     pennon_core::NullLogBackend fallback_;
 };
 
-// What the host's UI would show.
+// What the host's UI would show, and the system's fonts (through
+// fontconfig) as the player's device fonts.
 class RecordingUi final : public pennon_core::NullUiBackend {
 public:
-    explicit RecordingUi(std::shared_ptr<std::string> said) : said_(std::move(said)) {}
+    explicit RecordingUi(std::shared_ptr<std::string> said)
+        : said_(std::move(said)), fonts_(pennon_frontend::SystemFonts::list_fontconfig_faces()) {}
     void display_root_movie_download_failed_message(bool, std::string error) override { *said_ = std::move(error); }
+
+    void load_device_font(const pennon_core::FontQuery& q, const pennon_core::RegisterFont& reg) override {
+        fonts_.load_device_font(q, reg);
+    }
+    std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& q,
+                                                          const pennon_core::RegisterFont& reg) override {
+        return fonts_.sort_device_fonts(q, reg);
+    }
+    bool device_font_query_spare() override { return true; }
+    pennon_core::GlyphRelease font_glyph_release() override { return pennon_core::GlyphRelease::Level2; }
+    using NullUiBackend::load_fallback_font_for_char;
+    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(const pennon_core::FontQuery& q, char32_t c,
+                                                                      std::optional<pennon_core::CjkHint> hint,
+                                                                      const pennon_core::RegisterFont& reg) override {
+        return fonts_.load_fallback_font_for_char(q, c, hint, [&](pennon_core::FontDefinition d) {
+            reg(std::move(d));
+            return true;
+        });
+    }
 
 private:
     std::shared_ptr<std::string> said_;
+    pennon_frontend::SystemFonts fonts_;
 };
+
+// The desktop's default fonts, found among the system's.
+void default_fonts(pennon_core::Player& p) {
+    using K = pennon_core::DefaultFont;
+    p.set_default_font(K::Serif, {"Times New Roman", "Tinos", "Liberation Serif", "DejaVu Serif"});
+    p.set_default_font(K::Sans, {"Arial", "Arimo", "Liberation Sans", "DejaVu Sans"});
+    p.set_default_font(K::Typewriter, {"Courier New", "Cousine", "Liberation Mono", "DejaVu Sans Mono"});
+}
 
 }  // namespace
 
@@ -74,6 +105,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     player.set_display_list(pennon_display::make_display_list_service());
     player.set_input_service(pennon_timeline::make_display_input_service());
     player.set_stage_renderer(rd::make_stage_renderer());
+    default_fonts(player);
 
     std::error_code ec;
     auto absolute = std::filesystem::absolute(options.movie, ec);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/font/atlas.hpp"
 #include "core/library/library.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/tests/harness.hpp"
@@ -44,7 +45,8 @@ Box ink(const std::vector<std::uint8_t>& rgba, int left, int right, int top, int
     return pennon_render_display::testing::ink(rgba, W, H, left, right, top, bottom);
 }
 
-TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
+// With CSMTextSettings (pixel grid fitting) the glyphs come from the atlas.
+void check_against_cairo(bool with_settings) {
     std::ifstream in(kFontPath, std::ios::binary);
     const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(file.empty());
@@ -86,6 +88,7 @@ TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
     mb.background({255, 255, 255, 255});
     mb.raw(75, font.body, true);
     mb.raw(33, swfbuild::define_text(2, 2, bounds, swfbuild::Matrix{}, plain), true);
+    if (with_settings) mb.raw(74, swfbuild::csm_text_settings(2, true, 1, 0.0f, 0.0f));
     swfbuild::Place p;
     p.depth = 1;
     p.id = 2;
@@ -96,12 +99,16 @@ TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
 
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
     backend->set_viewport_dimensions({W, H, 1.0});
+    std::size_t pages = 0;
     player.run([&](pennon_core::UpdateContext& ctx) {
         pennon_library::Library library(ctx);
         rd::FrameInput input;
         input.library = &library;
+        input.render_number = 1;
         rd::render_frame(*pennon_display::stage_of(ctx), *backend, {255, 255, 255, 255}, input);
+        pages = library.font_atlas().pages.size();
     });
+    EXPECT_EQ(pages, with_settings ? 1u : 0u);
     backend->wait();
     std::vector<std::uint8_t> ours;
     {
@@ -149,12 +156,19 @@ TEST(StaticTextDrawing, GlyphInkMatchesCairo) {
         ASSERT_EQ(a.empty(), b.empty());
         if (a.empty()) continue;
         ++inked;
-        EXPECT_LE(std::abs(a.x0 - b.x0), 1);
+        // Fitted glyphs stand a quarter-pixel phase right of the pen (the
+        // origin's q = round(4 (x + 0.5))), and at 12 px pixel fitting puts a
+        // round glyph's left bulge on a whole column: its faint left edge may
+        // start a second pixel later.
+        EXPECT_LE(std::abs(a.x0 - b.x0), with_settings && g.size <= 13 ? 2 : 1) << a.x0 << " " << b.x0;
         EXPECT_LE(std::abs(a.x1 - b.x1), 1);
         EXPECT_LE(std::abs(a.y0 - b.y0), 1);
         EXPECT_LE(std::abs(a.y1 - b.y1), 1);
     }
     EXPECT_GT(inked, placed.size() * 9 / 10);
 }
+
+TEST(StaticTextDrawing, GlyphInkMatchesCairo) { check_against_cairo(false); }
+TEST(StaticTextDrawing, FittedGlyphInkMatchesCairo) { check_against_cairo(true); }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/font/atlas.hpp"
 #include "core/render_display/render_context.hpp"
 #include "core/render_display/render_text.hpp"
 #include "core/text/edit_text.hpp"
@@ -52,7 +53,15 @@ void check(const EditTextData& e) {
 
 void draw(EditTextData& e) {
     static pennon_render::NullRenderer renderer({800, 600, 1.0});
+    static pennon_font::FontAtlas* atlas = new pennon_font::FontAtlas();
     pennon_render_display::RenderContext ctx(renderer);
+    // Fitted rasters too; the atlas trimmed as a frame's end would.
+    ctx.font_atlas = atlas;
+    ctx.render_number = 1;
+    if (atlas->full) {
+        atlas->full = false;
+        atlas->pages.clear();
+    }
     pennon_render::Transform t;
     t.matrix.tx = swf::Twips{100};
     ctx.transform_stack.push(t);
@@ -104,6 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(e);
     if (data[11] & 4) e.set_selection(TextSelection{1, e.text().len()});
     if (data[11] & 8) e.set_flags(e.flags() | EditTextFlag::ALWAYS_SHOW_SELECTION | EditTextFlag::BORDER);
+    if (data[11] & 16) {
+        // A focused input field with its caret.
+        e.set_text_focus(true);
+        e.set_flags(e.flags() & ~EditTextFlag::READ_ONLY);
+        e.set_selection(TextSelection{e.text().len() / 3, e.text().len() / 3});
+    }
     draw(e);
     e.set_scroll(scroll);
     (void)e.bottom_scroll();
