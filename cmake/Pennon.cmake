@@ -63,12 +63,24 @@ endif()
 # reuses it, so a donor must see the same flags as its users: the test donor
 # gets the test code's flags. The precompiled file is made through ccache like
 # any object, and ccache needs pch_defines and time_macros sloppiness for it.
+# A precompiled file names the headers it was made from by absolute path, so
+# one made in another clone must never be taken from the cache: it would hold
+# that clone's headers, which this clone's then clash with. Its donors are
+# cached by their own folder only.
 option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers for player tests)" ON)
+function(pennon_pch_donor name)
+  if(PENNON_CCACHE)
+    set_target_properties(${name} PROPERTIES
+      CXX_COMPILER_LAUNCHER "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${PENNON_CCACHE}")
+  endif()
+endfunction()
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  pennon_pch_donor(pennon_pch)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
   if(PENNON_TESTS)
     add_library(pennon_pch_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    pennon_pch_donor(pennon_pch_tests)
     target_link_libraries(pennon_pch_tests PRIVATE GTest::gtest)
     target_compile_options(pennon_pch_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
     target_precompile_headers(pennon_pch_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_tests.hpp>")
@@ -76,6 +88,7 @@ if(PENNON_PCH)
     # of the display list, desktop input) spent about half of each unit parsing
     # the player's headers: those executables share one more header with them.
     add_library(pennon_pch_player_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+    pennon_pch_donor(pennon_pch_player_tests)
     target_link_libraries(pennon_pch_player_tests PRIVATE GTest::gtest pennon_timeline pennon_swf_builder
                                                           pennon_test_logs)
     target_compile_options(pennon_pch_player_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
