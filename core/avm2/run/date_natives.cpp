@@ -224,14 +224,10 @@ Result<Value> date_text(Context& cx, Value self, std::span<const Value>) {
     return Value::string(AvmString::make(cx.mc(), WString::from_utf8(out)));
 }
 
-// Date(...) called as a function: the current time as text.
-Result<Value> date_call(Context& cx, Value, std::span<const Value>) {
-    const DateTime now = rules(cx).now();
-    const int32_t off = zone_offset_at(local_zone(cx), now);
-    const DateParts p = break_down(now, off);
-    const std::string out = fmt::format("{} {} {} {:02}:{:02}:{:02} GMT{} {}", kWeekdays[p.weekday], kMonths[p.month],
-                                        p.day, p.hour, p.minute, p.second, offset_text(off), year_text(p.year));
-    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(out)));
+// Date(...) called as a function: a new Date of the current time, whatever
+// the arguments.
+Result<Value> date_call(Context& cx, Value self, std::span<const Value>) {
+    return construct_value(*cx.machine, self, {});
 }
 
 #define AS3 "Date/http://adobe.com/AS3/2006/builtin::"

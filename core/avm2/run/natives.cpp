@@ -28,6 +28,7 @@
 #include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/utils_natives.hpp"
 #include "core/avm2/run/xml_natives.hpp"
 #include "core/avm2/run/xml_notification.hpp"
@@ -106,7 +107,15 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
         classes.push_back({builtin::class_index::Function,
                            {nullptr, globals::function_call_handler(), globals::function_call_handler()}});
-        classes.push_back({builtin::class_index::Error, {nullptr, globals::error_call_handler(), nullptr}});
+        // Called, these construct.
+        for (uint32_t c :
+             {builtin::class_index::Error, builtin::class_index::Array, builtin::class_index::ArgumentError,
+              builtin::class_index::DefinitionError, builtin::class_index::EvalError, builtin::class_index::TypeError,
+              builtin::class_index::RangeError, builtin::class_index::ReferenceError,
+              builtin::class_index::SecurityError, builtin::class_index::SyntaxError,
+              builtin::class_index::UninitializedError, builtin::class_index::URIError,
+              builtin::class_index::VerifyError})
+            classes.push_back({c, {nullptr, globals::error_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::String, {nullptr, &string_call, &string_call}});
         classes.push_back({builtin::class_index::Number, {nullptr, &number_call, &number_call}});
         classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
@@ -139,25 +148,12 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());
         hosts.insert(hosts.end(), xml_notification_host_methods().begin(), xml_notification_host_methods().end());
         hosts.insert(hosts.end(), utils_host_methods().begin(), utils_host_methods().end());
+        hosts.insert(hosts.end(), proxy_host_methods().begin(), proxy_host_methods().end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;
 }
 
 NativeMethod object_initializer() noexcept { return &object_init; }
-
-NativeMethod object_prototype_to_string() noexcept {
-    return [](Context& cx, Value self, std::span<const Value>) -> Result<Value> {
-        if (self.is_object() || self.is_nullish()) return globals::object_text(cx, self);
-        const char* name = self.kind() == Value::Kind::Bool ? "[object Boolean]"
-                           : self.is_string()               ? "[object String]"
-                                                            : "[object Number]";
-        return Value::string(AvmString::new_ascii_static(cx.mc(), name));
-    };
-}
-
-NativeMethod object_prototype_value_of() noexcept {
-    return [](Context&, Value self, std::span<const Value>) -> Result<Value> { return self; };
-}
 
 }  // namespace pennon_core::avm2

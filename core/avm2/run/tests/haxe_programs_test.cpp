@@ -124,10 +124,53 @@ TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
         EXPECT_GT(pt::total(p).count, 0u) << static_cast<int>(p);
 }
 
+// A Proxy subclass: reads, writes, calls, `in`, deletion and enumeration of
+// names its class lacks reach its flash_proxy methods (names as QName
+// objects, `in` and hasOwnProperty as Strings); its own traits never do; a
+// method left to Proxy itself throws #2088.
+TEST(Proxies, PropertyOperationsCallTheirMethods) {
+    const std::vector<std::string> expected = {
+        "read 1 two null",
+        "get QName(,a)",
+        "get QName(,b)",
+        "get QName(,zz)",
+        "set QName(,c)=3",
+        "set QName(,7)=seven",
+        "call called greet",
+        "call QName(,greet)(1,x)",
+        "in true false",
+        "own called hasOwnProperty true",
+        "has 'a'",
+        "has 'zz'",
+        "call QName(,hasOwnProperty)(b)",
+        "has 'b'",
+        "delete true false",
+        "delete QName(,c)",
+        "delete QName(,zz)",
+        "keys a,b,7",
+        "nextNameIndex 0",
+        "nextName 1",
+        "nextNameIndex 1",
+        "nextName 2",
+        "nextNameIndex 2",
+        "nextName 3",
+        "nextNameIndex 3",
+        "traits trait method 0",
+        "bare 2088 IllegalOperationError",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Proxies"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes", "Memory", "Methods", "Library"),
+                                                              "Bytes", "Memory", "Methods", "Library", "Reflection"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
@@ -317,8 +360,10 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "made: IllegalOperationError: m | IllegalOperationError: m",
             "made: Error | Error",
             "prototype: Error: Error | Error",
-            "prototype: TypeError: Error | TypeError",
-            "prototype: IOError: Error | IOError",
+            // Error's prototype is an Error: its message is a slot, which the
+            // chain of a subclass's prototype does not read.
+            "prototype: TypeError: undefined | TypeError",
+            "prototype: IOError: undefined | IOError",
             "toString not a function: 1006 TypeError: Error #1006: value is not a function.",
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",
