@@ -60,7 +60,7 @@ Result<Value> string_call(Context& cx, Value, std::span<const Value> args) {
 }
 
 Result<Value> number_call(Context& cx, Value, std::span<const Value> args) {
-    if (args.empty()) return Value::integer(0);
+    if (args.empty()) return Value::number(0);
     auto n = to_number_full(machine(cx), args[0]);
     if (!n) return fail(std::move(n.error()));
     return Value::number(*n);
@@ -83,6 +83,10 @@ Result<Value> uint_call(Context& cx, Value, std::span<const Value> args) {
 
 Result<Value> boolean_call(Context&, Value, std::span<const Value> args) {
     return Value::boolean(!args.empty() && coerce_to_boolean(args[0]));
+}
+
+Result<Value> math_call(Context&, Value, std::span<const Value>) {
+    return fail(Error::make(ErrorClass::TypeError, 1075, {}));
 }
 
 Result<Value> string_length(Context&, Value self, std::span<const Value>) {
@@ -121,6 +125,7 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
         classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
         classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
+        classes.push_back({builtin::class_index::Math, {nullptr, &math_call, nullptr}});
         for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
                            builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
             classes.push_back({v, {nullptr, globals::vector_call_handler(), nullptr}});

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_registry.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/date_zone.hpp"
@@ -84,6 +85,24 @@ TEST(CallHandlers, ConversionsGiveTheirArgumentBack) {
         called = call_value(m, cls(m, SystemClass::QName), Value::null(), qs);
         ASSERT_TRUE(called);
         EXPECT_EQ(called->as_object(), q->as_object());
+    });
+}
+
+TEST(CallHandlers, MathIsNeitherFunctionNorConstructor) {
+    with_machine([](Avm2& m) {
+        auto math = class_object_of(m, m.builtin_unit->classes[builtin::class_index::Math]);
+        ASSERT_TRUE(math);
+        const Value one[] = {Value::integer(1)};
+        auto r = call_value(m, Value::object(as_object(*math)), Value::null(), one);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), 1075u);
+        r = construct_value(m, Value::object(as_object(*math)), {});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), 1076u);
+        // Number() is the Number 0, not an int.
+        auto n = call_value(m, cls(m, SystemClass::Number), Value::null(), {});
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->kind(), Value::Kind::Number);
     });
 }
 
