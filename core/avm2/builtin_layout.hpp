@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 88;
-inline constexpr uint32_t kScriptCount = 117;
+inline constexpr uint32_t kClassCount = 89;
+inline constexpr uint32_t kScriptCount = 118;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -73,39 +73,40 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.utils::Proxy", 52, 69},
     {"flash.utils::Timer", 53, 70},
     {"flash.geom::ColorTransform", 54, 71},
-    {"String", 55, 72},
-    {"TypeError", 56, 73},
-    {"flash.display::Loader", 57, 74},
-    {"flash.utils::CompressionAlgorithm", 58, 75},
-    {"EvalError", 59, 76},
-    {"flash.events::HTTPStatusEvent", 60, 77},
-    {"flash.system::ApplicationDomain", 61, 78},
-    {"flash.display::Sprite", 62, 79},
-    {"flash.display::GradientType", 63, 80},
-    {"flash.errors::StackOverflowError", 64, 81},
-    {"flash.errors::ScriptTimeoutError", 65, 82},
-    {"flash.events::TouchEvent", 66, 84},
-    {"XMLList", 67, 87},
-    {"__AS3__.vec::Vector$double", 68, 88},
-    {"Namespace", 69, 89},
-    {"flash.media::SoundTransform", 70, 91},
-    {"__AS3__.vec::Vector", 71, 94},
-    {"flash.display::MovieClip", 72, 95},
-    {"flash.events::IOErrorEvent", 73, 96},
-    {"__AS3__.vec::Vector$uint", 74, 98},
-    {"flash.events::FocusEvent", 75, 100},
-    {"DefinitionError", 76, 101},
-    {"__AS3__.vec::Vector$object", 77, 102},
-    {"flash.display::InterpolationMethod", 78, 105},
-    {"flash.geom::Rectangle", 79, 106},
-    {"VerifyError", 80, 108},
-    {"flash.geom::Matrix", 81, 109},
-    {"URIError", 82, 110},
-    {"flash.ui::MultitouchInputMode", 83, 111},
-    {"flash.display::SpreadMethod", 84, 113},
-    {"flash.display::JointStyle", 85, 114},
-    {"flash.events::UncaughtErrorEvents", 86, 115},
-    {"flash.events::UncaughtErrorEvent", 87, 116},
+    {"RegExp", 55, 72},
+    {"String", 56, 73},
+    {"TypeError", 57, 74},
+    {"flash.display::Loader", 58, 75},
+    {"flash.utils::CompressionAlgorithm", 59, 76},
+    {"EvalError", 60, 77},
+    {"flash.events::HTTPStatusEvent", 61, 78},
+    {"flash.system::ApplicationDomain", 62, 79},
+    {"flash.display::Sprite", 63, 80},
+    {"flash.display::GradientType", 64, 81},
+    {"flash.errors::StackOverflowError", 65, 82},
+    {"flash.errors::ScriptTimeoutError", 66, 83},
+    {"flash.events::TouchEvent", 67, 85},
+    {"XMLList", 68, 88},
+    {"__AS3__.vec::Vector$double", 69, 89},
+    {"Namespace", 70, 90},
+    {"flash.media::SoundTransform", 71, 92},
+    {"__AS3__.vec::Vector", 72, 95},
+    {"flash.display::MovieClip", 73, 96},
+    {"flash.events::IOErrorEvent", 74, 97},
+    {"__AS3__.vec::Vector$uint", 75, 99},
+    {"flash.events::FocusEvent", 76, 101},
+    {"DefinitionError", 77, 102},
+    {"__AS3__.vec::Vector$object", 78, 103},
+    {"flash.display::InterpolationMethod", 79, 106},
+    {"flash.geom::Rectangle", 80, 107},
+    {"VerifyError", 81, 109},
+    {"flash.geom::Matrix", 82, 110},
+    {"URIError", 83, 111},
+    {"flash.ui::MultitouchInputMode", 84, 112},
+    {"flash.display::SpreadMethod", 85, 114},
+    {"flash.display::JointStyle", 86, 115},
+    {"flash.events::UncaughtErrorEvents", 87, 116},
+    {"flash.events::UncaughtErrorEvent", 88, 117},
 };
 
 struct DefinitionLayout {
@@ -187,51 +188,52 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.utils::Proxy", 69},
     {"flash.utils::Timer", 70},
     {"flash.geom::ColorTransform", 71},
-    {"String", 72},
-    {"TypeError", 73},
-    {"flash.display::Loader", 74},
-    {"flash.utils::CompressionAlgorithm", 75},
-    {"EvalError", 76},
-    {"flash.events::HTTPStatusEvent", 77},
-    {"flash.system::ApplicationDomain", 78},
-    {"flash.display::Sprite", 79},
-    {"flash.display::GradientType", 80},
-    {"flash.errors::StackOverflowError", 81},
-    {"flash.errors::ScriptTimeoutError", 82},
-    {"flash.utils::getTimer", 83},
-    {"flash.events::TouchEvent", 84},
-    {"escape", 85},
-    {"__pennon__::stub_constructor", 86},
-    {"XMLList", 87},
-    {"__AS3__.vec::Vector$double", 88},
-    {"Namespace", 89},
-    {"undefined", 90},
-    {"flash.media::SoundTransform", 91},
-    {"parseFloat", 92},
-    {"__pennon__::stub_getter", 93},
-    {"__AS3__.vec::Vector", 94},
-    {"flash.display::MovieClip", 95},
-    {"flash.events::IOErrorEvent", 96},
-    {"encodeURIComponent", 97},
-    {"__AS3__.vec::Vector$uint", 98},
-    {"__pennon__::stub_method", 99},
-    {"flash.events::FocusEvent", 100},
-    {"DefinitionError", 101},
-    {"__AS3__.vec::Vector$object", 102},
-    {"__pennon__::stub_setter", 103},
-    {"isFinite", 104},
-    {"flash.display::InterpolationMethod", 105},
-    {"flash.geom::Rectangle", 106},
-    {"unescape", 107},
-    {"VerifyError", 108},
-    {"flash.geom::Matrix", 109},
-    {"URIError", 110},
-    {"flash.ui::MultitouchInputMode", 111},
-    {"__pennon__::log_warn", 112},
-    {"flash.display::SpreadMethod", 113},
-    {"flash.display::JointStyle", 114},
-    {"flash.events::UncaughtErrorEvents", 115},
-    {"flash.events::UncaughtErrorEvent", 116},
+    {"RegExp", 72},
+    {"String", 73},
+    {"TypeError", 74},
+    {"flash.display::Loader", 75},
+    {"flash.utils::CompressionAlgorithm", 76},
+    {"EvalError", 77},
+    {"flash.events::HTTPStatusEvent", 78},
+    {"flash.system::ApplicationDomain", 79},
+    {"flash.display::Sprite", 80},
+    {"flash.display::GradientType", 81},
+    {"flash.errors::StackOverflowError", 82},
+    {"flash.errors::ScriptTimeoutError", 83},
+    {"flash.utils::getTimer", 84},
+    {"flash.events::TouchEvent", 85},
+    {"escape", 86},
+    {"__pennon__::stub_constructor", 87},
+    {"XMLList", 88},
+    {"__AS3__.vec::Vector$double", 89},
+    {"Namespace", 90},
+    {"undefined", 91},
+    {"flash.media::SoundTransform", 92},
+    {"parseFloat", 93},
+    {"__pennon__::stub_getter", 94},
+    {"__AS3__.vec::Vector", 95},
+    {"flash.display::MovieClip", 96},
+    {"flash.events::IOErrorEvent", 97},
+    {"encodeURIComponent", 98},
+    {"__AS3__.vec::Vector$uint", 99},
+    {"__pennon__::stub_method", 100},
+    {"flash.events::FocusEvent", 101},
+    {"DefinitionError", 102},
+    {"__AS3__.vec::Vector$object", 103},
+    {"__pennon__::stub_setter", 104},
+    {"isFinite", 105},
+    {"flash.display::InterpolationMethod", 106},
+    {"flash.geom::Rectangle", 107},
+    {"unescape", 108},
+    {"VerifyError", 109},
+    {"flash.geom::Matrix", 110},
+    {"URIError", 111},
+    {"flash.ui::MultitouchInputMode", 112},
+    {"__pennon__::log_warn", 113},
+    {"flash.display::SpreadMethod", 114},
+    {"flash.display::JointStyle", 115},
+    {"flash.events::UncaughtErrorEvents", 116},
+    {"flash.events::UncaughtErrorEvent", 117},
 };
 
 // Class indices by name.
@@ -291,39 +293,40 @@ inline constexpr uint32_t Number = 51;
 inline constexpr uint32_t flash_utils_Proxy = 52;
 inline constexpr uint32_t flash_utils_Timer = 53;
 inline constexpr uint32_t flash_geom_ColorTransform = 54;
-inline constexpr uint32_t String = 55;
-inline constexpr uint32_t TypeError = 56;
-inline constexpr uint32_t flash_display_Loader = 57;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 58;
-inline constexpr uint32_t EvalError = 59;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 60;
-inline constexpr uint32_t flash_system_ApplicationDomain = 61;
-inline constexpr uint32_t flash_display_Sprite = 62;
-inline constexpr uint32_t flash_display_GradientType = 63;
-inline constexpr uint32_t flash_errors_StackOverflowError = 64;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 65;
-inline constexpr uint32_t flash_events_TouchEvent = 66;
-inline constexpr uint32_t XMLList = 67;
-inline constexpr uint32_t AS3_vec_Vector_double = 68;
-inline constexpr uint32_t Namespace = 69;
-inline constexpr uint32_t flash_media_SoundTransform = 70;
-inline constexpr uint32_t AS3_vec_Vector = 71;
-inline constexpr uint32_t flash_display_MovieClip = 72;
-inline constexpr uint32_t flash_events_IOErrorEvent = 73;
-inline constexpr uint32_t AS3_vec_Vector_uint = 74;
-inline constexpr uint32_t flash_events_FocusEvent = 75;
-inline constexpr uint32_t DefinitionError = 76;
-inline constexpr uint32_t AS3_vec_Vector_object = 77;
-inline constexpr uint32_t flash_display_InterpolationMethod = 78;
-inline constexpr uint32_t flash_geom_Rectangle = 79;
-inline constexpr uint32_t VerifyError = 80;
-inline constexpr uint32_t flash_geom_Matrix = 81;
-inline constexpr uint32_t URIError = 82;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 83;
-inline constexpr uint32_t flash_display_SpreadMethod = 84;
-inline constexpr uint32_t flash_display_JointStyle = 85;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 86;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 87;
+inline constexpr uint32_t RegExp = 55;
+inline constexpr uint32_t String = 56;
+inline constexpr uint32_t TypeError = 57;
+inline constexpr uint32_t flash_display_Loader = 58;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 59;
+inline constexpr uint32_t EvalError = 60;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 61;
+inline constexpr uint32_t flash_system_ApplicationDomain = 62;
+inline constexpr uint32_t flash_display_Sprite = 63;
+inline constexpr uint32_t flash_display_GradientType = 64;
+inline constexpr uint32_t flash_errors_StackOverflowError = 65;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 66;
+inline constexpr uint32_t flash_events_TouchEvent = 67;
+inline constexpr uint32_t XMLList = 68;
+inline constexpr uint32_t AS3_vec_Vector_double = 69;
+inline constexpr uint32_t Namespace = 70;
+inline constexpr uint32_t flash_media_SoundTransform = 71;
+inline constexpr uint32_t AS3_vec_Vector = 72;
+inline constexpr uint32_t flash_display_MovieClip = 73;
+inline constexpr uint32_t flash_events_IOErrorEvent = 74;
+inline constexpr uint32_t AS3_vec_Vector_uint = 75;
+inline constexpr uint32_t flash_events_FocusEvent = 76;
+inline constexpr uint32_t DefinitionError = 77;
+inline constexpr uint32_t AS3_vec_Vector_object = 78;
+inline constexpr uint32_t flash_display_InterpolationMethod = 79;
+inline constexpr uint32_t flash_geom_Rectangle = 80;
+inline constexpr uint32_t VerifyError = 81;
+inline constexpr uint32_t flash_geom_Matrix = 82;
+inline constexpr uint32_t URIError = 83;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 84;
+inline constexpr uint32_t flash_display_SpreadMethod = 85;
+inline constexpr uint32_t flash_display_JointStyle = 86;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 87;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 88;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -17,7 +17,9 @@
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/object.hpp"
+#include "core/avm2/globals/reg_exp.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/globals/string_pattern.hpp"
 #include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/vector.hpp"
 #include "core/avm2/number_parse.hpp"
@@ -131,6 +133,8 @@ const NativeTables& run_native_tables() {
             classes.push_back({v, {nullptr, globals::vector_call_handler(), nullptr}});
         classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
         classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
+        classes.push_back(
+            {builtin::class_index::RegExp, {&reg_exp_allocator, globals::reg_exp_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
         std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
         classes.push_back(
@@ -148,6 +152,8 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), globals::error_host_methods().begin(), globals::error_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
+        for (const auto more : {globals::string_pattern_host_methods(), globals::reg_exp_host_methods()})
+            hosts.insert(hosts.end(), more.begin(), more.end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());

@@ -167,10 +167,46 @@ TEST(Proxies, PropertyOperationsCallTheirMethods) {
     }
 }
 
+// The player's own regular-expression rules: lastIndex after a global match
+// (1 when it was 0, else 0) and after a failed exec (kept), the template
+// forms, split by empty matches and by an empty source, a pattern that does
+// not compile, flag letters and copies, named groups, lastIndex -1, UTF-16
+// positions, and backtracking that gives up at the match limit.
+TEST(RegExpRules, TheTableOfOwnRules) {
+    const std::vector<std::string> expected = {
+        "match lastIndex [1,2] 1",
+        "match from 5 0",
+        "exec miss null 4",
+        "empty matches [] []",
+        "templates abbc a$2c a$0c a$00c ab1c ab0c a$c a$c aac acc a$xc",
+        "string pattern a$&$&c 4",
+        "replace empty -a-b-c- 0,1,2,3",
+        "split empty source 3 4 [abc] [a,b]",
+        "split groups [a,1,b,2,c] [a,1,b] [a,]",
+        "no compile null false null -1 abc [abc]",
+        "flags truetruetruetruetrue false /a/gx null ",
+        "copy /a/gimsx 0",
+        "copy with flags 1100 TypeError",
+        "named [b,~,b] '' 'b' 0 b",
+        "null text [null]",
+        "lastIndex -1 18446744073709552000 false",
+        "positions 3 3",
+        "backtracking false true",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExpRules"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes", "Memory", "Methods", "Library", "Reflection"),
+                                                              "Bytes", "Memory", "Methods", "Library", "Reflection",
+                                                              "RegExps"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118

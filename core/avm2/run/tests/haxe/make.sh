@@ -17,7 +17,7 @@ done
 # Methods: haxe's interpreter makes a new closure value at each read of a
 # method (so two reads are never ==), where AS3 and haxe's JavaScript keep one
 # closure per object and method; node gives the expected text.
-for prog in Floats Strings Arrays Vectors Methods Library Reflection; do
+for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
@@ -44,7 +44,7 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
-for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies; do
+for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.
