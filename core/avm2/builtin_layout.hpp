@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 89;
-inline constexpr uint32_t kScriptCount = 118;
+inline constexpr uint32_t kClassCount = 90;
+inline constexpr uint32_t kScriptCount = 119;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -22,91 +22,92 @@ inline constexpr ClassLayout kClasses[] = {
     {"XML", 1, 3},
     {"int", 2, 4},
     {"Date", 3, 5},
-    {"Math", 4, 6},
-    {"uint", 5, 7},
-    {"flash.display::Graphics", 6, 8},
-    {"Array", 7, 9},
-    {"Class", 8, 10},
-    {"Error", 9, 11},
-    {"SecurityError", 10, 12},
-    {"QName", 11, 13},
-    {"flash.display::IBitmapDrawable", 12, 14},
-    {"flash.display::BitmapData", 13, 15},
-    {"RangeError", 14, 18},
-    {"flash.events::IEventDispatcher", 15, 20},
-    {"flash.geom::Point", 16, 21},
-    {"flash.display::CapsStyle", 17, 24},
-    {"flash.events::EventDispatcher", 18, 25},
-    {"flash.display::DisplayObject", 19, 26},
-    {"flash.display::InteractiveObject", 20, 27},
-    {"flash.events::Event", 21, 28},
-    {"flash.events::TextEvent", 22, 29},
-    {"flash.events::ErrorEvent", 23, 30},
-    {"flash.events::SecurityErrorEvent", 24, 31},
-    {"flash.events::ProgressEvent", 25, 34},
-    {"ArgumentError", 26, 35},
-    {"flash.display::Scene", 27, 37},
-    {"flash.display::Shape", 28, 38},
-    {"flash.display::DisplayObjectContainer", 29, 39},
-    {"flash.display::Stage", 30, 40},
-    {"flash.utils::Endian", 31, 41},
-    {"flash.utils::Dictionary", 32, 45},
-    {"UninitializedError", 33, 46},
-    {"flash.events::MouseEvent", 34, 48},
-    {"ReferenceError", 35, 49},
-    {"Function", 36, 50},
-    {"flash.errors::IOError", 37, 51},
-    {"flash.errors::EOFError", 38, 52},
-    {"flash.display::FrameLabel", 39, 55},
-    {"SyntaxError", 40, 56},
-    {"Boolean", 41, 57},
-    {"flash.errors::IllegalOperationError", 42, 58},
-    {"flash.display::LineScaleMode", 43, 59},
-    {"__AS3__.vec::Vector$int", 44, 60},
-    {"flash.events::TimerEvent", 45, 61},
-    {"flash.events::KeyboardEvent", 46, 62},
-    {"flash.display::LoaderInfo", 47, 64},
-    {"flash.display::Bitmap", 48, 65},
-    {"flash.utils::ByteArray", 49, 66},
-    {"flash.ui::Multitouch", 50, 67},
-    {"Number", 51, 68},
-    {"flash.utils::Proxy", 52, 69},
-    {"flash.utils::Timer", 53, 70},
-    {"flash.geom::ColorTransform", 54, 71},
-    {"RegExp", 55, 72},
-    {"String", 56, 73},
-    {"TypeError", 57, 74},
-    {"flash.display::Loader", 58, 75},
-    {"flash.utils::CompressionAlgorithm", 59, 76},
-    {"EvalError", 60, 77},
-    {"flash.events::HTTPStatusEvent", 61, 78},
-    {"flash.system::ApplicationDomain", 62, 79},
-    {"flash.display::Sprite", 63, 80},
-    {"flash.display::GradientType", 64, 81},
-    {"flash.errors::StackOverflowError", 65, 82},
-    {"flash.errors::ScriptTimeoutError", 66, 83},
-    {"flash.events::TouchEvent", 67, 85},
-    {"XMLList", 68, 88},
-    {"__AS3__.vec::Vector$double", 69, 89},
-    {"Namespace", 70, 90},
-    {"flash.media::SoundTransform", 71, 92},
-    {"__AS3__.vec::Vector", 72, 95},
-    {"flash.display::MovieClip", 73, 96},
-    {"flash.events::IOErrorEvent", 74, 97},
-    {"__AS3__.vec::Vector$uint", 75, 99},
-    {"flash.events::FocusEvent", 76, 101},
-    {"DefinitionError", 77, 102},
-    {"__AS3__.vec::Vector$object", 78, 103},
-    {"flash.display::InterpolationMethod", 79, 106},
-    {"flash.geom::Rectangle", 80, 107},
-    {"VerifyError", 81, 109},
-    {"flash.geom::Matrix", 82, 110},
-    {"URIError", 83, 111},
-    {"flash.ui::MultitouchInputMode", 84, 112},
-    {"flash.display::SpreadMethod", 85, 114},
-    {"flash.display::JointStyle", 86, 115},
-    {"flash.events::UncaughtErrorEvents", 87, 116},
-    {"flash.events::UncaughtErrorEvent", 88, 117},
+    {"JSON", 4, 6},
+    {"Math", 5, 7},
+    {"uint", 6, 8},
+    {"flash.display::Graphics", 7, 9},
+    {"Array", 8, 10},
+    {"Class", 9, 11},
+    {"Error", 10, 12},
+    {"SecurityError", 11, 13},
+    {"QName", 12, 14},
+    {"flash.display::IBitmapDrawable", 13, 15},
+    {"flash.display::BitmapData", 14, 16},
+    {"RangeError", 15, 19},
+    {"flash.events::IEventDispatcher", 16, 21},
+    {"flash.geom::Point", 17, 22},
+    {"flash.display::CapsStyle", 18, 25},
+    {"flash.events::EventDispatcher", 19, 26},
+    {"flash.display::DisplayObject", 20, 27},
+    {"flash.display::InteractiveObject", 21, 28},
+    {"flash.events::Event", 22, 29},
+    {"flash.events::TextEvent", 23, 30},
+    {"flash.events::ErrorEvent", 24, 31},
+    {"flash.events::SecurityErrorEvent", 25, 32},
+    {"flash.events::ProgressEvent", 26, 35},
+    {"ArgumentError", 27, 36},
+    {"flash.display::Scene", 28, 38},
+    {"flash.display::Shape", 29, 39},
+    {"flash.display::DisplayObjectContainer", 30, 40},
+    {"flash.display::Stage", 31, 41},
+    {"flash.utils::Endian", 32, 42},
+    {"flash.utils::Dictionary", 33, 46},
+    {"UninitializedError", 34, 47},
+    {"flash.events::MouseEvent", 35, 49},
+    {"ReferenceError", 36, 50},
+    {"Function", 37, 51},
+    {"flash.errors::IOError", 38, 52},
+    {"flash.errors::EOFError", 39, 53},
+    {"flash.display::FrameLabel", 40, 56},
+    {"SyntaxError", 41, 57},
+    {"Boolean", 42, 58},
+    {"flash.errors::IllegalOperationError", 43, 59},
+    {"flash.display::LineScaleMode", 44, 60},
+    {"__AS3__.vec::Vector$int", 45, 61},
+    {"flash.events::TimerEvent", 46, 62},
+    {"flash.events::KeyboardEvent", 47, 63},
+    {"flash.display::LoaderInfo", 48, 65},
+    {"flash.display::Bitmap", 49, 66},
+    {"flash.utils::ByteArray", 50, 67},
+    {"flash.ui::Multitouch", 51, 68},
+    {"Number", 52, 69},
+    {"flash.utils::Proxy", 53, 70},
+    {"flash.utils::Timer", 54, 71},
+    {"flash.geom::ColorTransform", 55, 72},
+    {"RegExp", 56, 73},
+    {"String", 57, 74},
+    {"TypeError", 58, 75},
+    {"flash.display::Loader", 59, 76},
+    {"flash.utils::CompressionAlgorithm", 60, 77},
+    {"EvalError", 61, 78},
+    {"flash.events::HTTPStatusEvent", 62, 79},
+    {"flash.system::ApplicationDomain", 63, 80},
+    {"flash.display::Sprite", 64, 81},
+    {"flash.display::GradientType", 65, 82},
+    {"flash.errors::StackOverflowError", 66, 83},
+    {"flash.errors::ScriptTimeoutError", 67, 84},
+    {"flash.events::TouchEvent", 68, 86},
+    {"XMLList", 69, 89},
+    {"__AS3__.vec::Vector$double", 70, 90},
+    {"Namespace", 71, 91},
+    {"flash.media::SoundTransform", 72, 93},
+    {"__AS3__.vec::Vector", 73, 96},
+    {"flash.display::MovieClip", 74, 97},
+    {"flash.events::IOErrorEvent", 75, 98},
+    {"__AS3__.vec::Vector$uint", 76, 100},
+    {"flash.events::FocusEvent", 77, 102},
+    {"DefinitionError", 78, 103},
+    {"__AS3__.vec::Vector$object", 79, 104},
+    {"flash.display::InterpolationMethod", 80, 107},
+    {"flash.geom::Rectangle", 81, 108},
+    {"VerifyError", 82, 110},
+    {"flash.geom::Matrix", 83, 111},
+    {"URIError", 84, 112},
+    {"flash.ui::MultitouchInputMode", 85, 113},
+    {"flash.display::SpreadMethod", 86, 115},
+    {"flash.display::JointStyle", 87, 116},
+    {"flash.events::UncaughtErrorEvents", 88, 117},
+    {"flash.events::UncaughtErrorEvent", 89, 118},
 };
 
 struct DefinitionLayout {
@@ -122,118 +123,119 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"XML", 3},
     {"int", 4},
     {"Date", 5},
-    {"Math", 6},
-    {"uint", 7},
-    {"flash.display::Graphics", 8},
-    {"Array", 9},
-    {"Class", 10},
-    {"Error", 11},
-    {"SecurityError", 12},
-    {"QName", 13},
-    {"flash.display::IBitmapDrawable", 14},
-    {"flash.display::BitmapData", 15},
-    {"isNaN", 16},
-    {"trace", 17},
-    {"RangeError", 18},
-    {"Infinity", 19},
-    {"flash.events::IEventDispatcher", 20},
-    {"flash.geom::Point", 21},
-    {"flash.utils::setTimeout", 22},
-    {"decodeURI", 23},
-    {"flash.display::CapsStyle", 24},
-    {"flash.events::EventDispatcher", 25},
-    {"flash.display::DisplayObject", 26},
-    {"flash.display::InteractiveObject", 27},
-    {"flash.events::Event", 28},
-    {"flash.events::TextEvent", 29},
-    {"flash.events::ErrorEvent", 30},
-    {"flash.events::SecurityErrorEvent", 31},
-    {"flash.utils::flash_proxy", 32},
-    {"avm2.intrinsics.memory::casi32", 33},
-    {"flash.events::ProgressEvent", 34},
-    {"ArgumentError", 35},
-    {"decodeURIComponent", 36},
-    {"flash.display::Scene", 37},
-    {"flash.display::Shape", 38},
-    {"flash.display::DisplayObjectContainer", 39},
-    {"flash.display::Stage", 40},
-    {"flash.utils::Endian", 41},
-    {"isXMLName", 42},
-    {"avm2.intrinsics.memory::mfence", 43},
-    {"flash.utils::clearTimeout", 44},
-    {"flash.utils::Dictionary", 45},
-    {"UninitializedError", 46},
-    {"parseInt", 47},
-    {"flash.events::MouseEvent", 48},
-    {"ReferenceError", 49},
-    {"Function", 50},
-    {"flash.errors::IOError", 51},
-    {"flash.errors::EOFError", 52},
-    {"__pennon__::isDependent", 53},
-    {"encodeURI", 54},
-    {"flash.display::FrameLabel", 55},
-    {"SyntaxError", 56},
-    {"Boolean", 57},
-    {"flash.errors::IllegalOperationError", 58},
-    {"flash.display::LineScaleMode", 59},
-    {"__AS3__.vec::Vector$int", 60},
-    {"flash.events::TimerEvent", 61},
-    {"flash.events::KeyboardEvent", 62},
-    {"flash.utils::getQualifiedClassName", 63},
-    {"flash.display::LoaderInfo", 64},
-    {"flash.display::Bitmap", 65},
-    {"flash.utils::ByteArray", 66},
-    {"flash.ui::Multitouch", 67},
-    {"Number", 68},
-    {"flash.utils::Proxy", 69},
-    {"flash.utils::Timer", 70},
-    {"flash.geom::ColorTransform", 71},
-    {"RegExp", 72},
-    {"String", 73},
-    {"TypeError", 74},
-    {"flash.display::Loader", 75},
-    {"flash.utils::CompressionAlgorithm", 76},
-    {"EvalError", 77},
-    {"flash.events::HTTPStatusEvent", 78},
-    {"flash.system::ApplicationDomain", 79},
-    {"flash.display::Sprite", 80},
-    {"flash.display::GradientType", 81},
-    {"flash.errors::StackOverflowError", 82},
-    {"flash.errors::ScriptTimeoutError", 83},
-    {"flash.utils::getTimer", 84},
-    {"flash.events::TouchEvent", 85},
-    {"escape", 86},
-    {"__pennon__::stub_constructor", 87},
-    {"XMLList", 88},
-    {"__AS3__.vec::Vector$double", 89},
-    {"Namespace", 90},
-    {"undefined", 91},
-    {"flash.media::SoundTransform", 92},
-    {"parseFloat", 93},
-    {"__pennon__::stub_getter", 94},
-    {"__AS3__.vec::Vector", 95},
-    {"flash.display::MovieClip", 96},
-    {"flash.events::IOErrorEvent", 97},
-    {"encodeURIComponent", 98},
-    {"__AS3__.vec::Vector$uint", 99},
-    {"__pennon__::stub_method", 100},
-    {"flash.events::FocusEvent", 101},
-    {"DefinitionError", 102},
-    {"__AS3__.vec::Vector$object", 103},
-    {"__pennon__::stub_setter", 104},
-    {"isFinite", 105},
-    {"flash.display::InterpolationMethod", 106},
-    {"flash.geom::Rectangle", 107},
-    {"unescape", 108},
-    {"VerifyError", 109},
-    {"flash.geom::Matrix", 110},
-    {"URIError", 111},
-    {"flash.ui::MultitouchInputMode", 112},
-    {"__pennon__::log_warn", 113},
-    {"flash.display::SpreadMethod", 114},
-    {"flash.display::JointStyle", 115},
-    {"flash.events::UncaughtErrorEvents", 116},
-    {"flash.events::UncaughtErrorEvent", 117},
+    {"JSON", 6},
+    {"Math", 7},
+    {"uint", 8},
+    {"flash.display::Graphics", 9},
+    {"Array", 10},
+    {"Class", 11},
+    {"Error", 12},
+    {"SecurityError", 13},
+    {"QName", 14},
+    {"flash.display::IBitmapDrawable", 15},
+    {"flash.display::BitmapData", 16},
+    {"isNaN", 17},
+    {"trace", 18},
+    {"RangeError", 19},
+    {"Infinity", 20},
+    {"flash.events::IEventDispatcher", 21},
+    {"flash.geom::Point", 22},
+    {"flash.utils::setTimeout", 23},
+    {"decodeURI", 24},
+    {"flash.display::CapsStyle", 25},
+    {"flash.events::EventDispatcher", 26},
+    {"flash.display::DisplayObject", 27},
+    {"flash.display::InteractiveObject", 28},
+    {"flash.events::Event", 29},
+    {"flash.events::TextEvent", 30},
+    {"flash.events::ErrorEvent", 31},
+    {"flash.events::SecurityErrorEvent", 32},
+    {"flash.utils::flash_proxy", 33},
+    {"avm2.intrinsics.memory::casi32", 34},
+    {"flash.events::ProgressEvent", 35},
+    {"ArgumentError", 36},
+    {"decodeURIComponent", 37},
+    {"flash.display::Scene", 38},
+    {"flash.display::Shape", 39},
+    {"flash.display::DisplayObjectContainer", 40},
+    {"flash.display::Stage", 41},
+    {"flash.utils::Endian", 42},
+    {"isXMLName", 43},
+    {"avm2.intrinsics.memory::mfence", 44},
+    {"flash.utils::clearTimeout", 45},
+    {"flash.utils::Dictionary", 46},
+    {"UninitializedError", 47},
+    {"parseInt", 48},
+    {"flash.events::MouseEvent", 49},
+    {"ReferenceError", 50},
+    {"Function", 51},
+    {"flash.errors::IOError", 52},
+    {"flash.errors::EOFError", 53},
+    {"__pennon__::isDependent", 54},
+    {"encodeURI", 55},
+    {"flash.display::FrameLabel", 56},
+    {"SyntaxError", 57},
+    {"Boolean", 58},
+    {"flash.errors::IllegalOperationError", 59},
+    {"flash.display::LineScaleMode", 60},
+    {"__AS3__.vec::Vector$int", 61},
+    {"flash.events::TimerEvent", 62},
+    {"flash.events::KeyboardEvent", 63},
+    {"flash.utils::getQualifiedClassName", 64},
+    {"flash.display::LoaderInfo", 65},
+    {"flash.display::Bitmap", 66},
+    {"flash.utils::ByteArray", 67},
+    {"flash.ui::Multitouch", 68},
+    {"Number", 69},
+    {"flash.utils::Proxy", 70},
+    {"flash.utils::Timer", 71},
+    {"flash.geom::ColorTransform", 72},
+    {"RegExp", 73},
+    {"String", 74},
+    {"TypeError", 75},
+    {"flash.display::Loader", 76},
+    {"flash.utils::CompressionAlgorithm", 77},
+    {"EvalError", 78},
+    {"flash.events::HTTPStatusEvent", 79},
+    {"flash.system::ApplicationDomain", 80},
+    {"flash.display::Sprite", 81},
+    {"flash.display::GradientType", 82},
+    {"flash.errors::StackOverflowError", 83},
+    {"flash.errors::ScriptTimeoutError", 84},
+    {"flash.utils::getTimer", 85},
+    {"flash.events::TouchEvent", 86},
+    {"escape", 87},
+    {"__pennon__::stub_constructor", 88},
+    {"XMLList", 89},
+    {"__AS3__.vec::Vector$double", 90},
+    {"Namespace", 91},
+    {"undefined", 92},
+    {"flash.media::SoundTransform", 93},
+    {"parseFloat", 94},
+    {"__pennon__::stub_getter", 95},
+    {"__AS3__.vec::Vector", 96},
+    {"flash.display::MovieClip", 97},
+    {"flash.events::IOErrorEvent", 98},
+    {"encodeURIComponent", 99},
+    {"__AS3__.vec::Vector$uint", 100},
+    {"__pennon__::stub_method", 101},
+    {"flash.events::FocusEvent", 102},
+    {"DefinitionError", 103},
+    {"__AS3__.vec::Vector$object", 104},
+    {"__pennon__::stub_setter", 105},
+    {"isFinite", 106},
+    {"flash.display::InterpolationMethod", 107},
+    {"flash.geom::Rectangle", 108},
+    {"unescape", 109},
+    {"VerifyError", 110},
+    {"flash.geom::Matrix", 111},
+    {"URIError", 112},
+    {"flash.ui::MultitouchInputMode", 113},
+    {"__pennon__::log_warn", 114},
+    {"flash.display::SpreadMethod", 115},
+    {"flash.display::JointStyle", 116},
+    {"flash.events::UncaughtErrorEvents", 117},
+    {"flash.events::UncaughtErrorEvent", 118},
 };
 
 // Class indices by name.
@@ -242,91 +244,92 @@ inline constexpr uint32_t Object = 0;
 inline constexpr uint32_t XML = 1;
 inline constexpr uint32_t int_ = 2;
 inline constexpr uint32_t Date = 3;
-inline constexpr uint32_t Math = 4;
-inline constexpr uint32_t uint_ = 5;
-inline constexpr uint32_t flash_display_Graphics = 6;
-inline constexpr uint32_t Array = 7;
-inline constexpr uint32_t Class = 8;
-inline constexpr uint32_t Error = 9;
-inline constexpr uint32_t SecurityError = 10;
-inline constexpr uint32_t QName = 11;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 12;
-inline constexpr uint32_t flash_display_BitmapData = 13;
-inline constexpr uint32_t RangeError = 14;
-inline constexpr uint32_t flash_events_IEventDispatcher = 15;
-inline constexpr uint32_t flash_geom_Point = 16;
-inline constexpr uint32_t flash_display_CapsStyle = 17;
-inline constexpr uint32_t flash_events_EventDispatcher = 18;
-inline constexpr uint32_t flash_display_DisplayObject = 19;
-inline constexpr uint32_t flash_display_InteractiveObject = 20;
-inline constexpr uint32_t flash_events_Event = 21;
-inline constexpr uint32_t flash_events_TextEvent = 22;
-inline constexpr uint32_t flash_events_ErrorEvent = 23;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 24;
-inline constexpr uint32_t flash_events_ProgressEvent = 25;
-inline constexpr uint32_t ArgumentError = 26;
-inline constexpr uint32_t flash_display_Scene = 27;
-inline constexpr uint32_t flash_display_Shape = 28;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 29;
-inline constexpr uint32_t flash_display_Stage = 30;
-inline constexpr uint32_t flash_utils_Endian = 31;
-inline constexpr uint32_t flash_utils_Dictionary = 32;
-inline constexpr uint32_t UninitializedError = 33;
-inline constexpr uint32_t flash_events_MouseEvent = 34;
-inline constexpr uint32_t ReferenceError = 35;
-inline constexpr uint32_t Function = 36;
-inline constexpr uint32_t flash_errors_IOError = 37;
-inline constexpr uint32_t flash_errors_EOFError = 38;
-inline constexpr uint32_t flash_display_FrameLabel = 39;
-inline constexpr uint32_t SyntaxError = 40;
-inline constexpr uint32_t Boolean = 41;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 42;
-inline constexpr uint32_t flash_display_LineScaleMode = 43;
-inline constexpr uint32_t AS3_vec_Vector_int = 44;
-inline constexpr uint32_t flash_events_TimerEvent = 45;
-inline constexpr uint32_t flash_events_KeyboardEvent = 46;
-inline constexpr uint32_t flash_display_LoaderInfo = 47;
-inline constexpr uint32_t flash_display_Bitmap = 48;
-inline constexpr uint32_t flash_utils_ByteArray = 49;
-inline constexpr uint32_t flash_ui_Multitouch = 50;
-inline constexpr uint32_t Number = 51;
-inline constexpr uint32_t flash_utils_Proxy = 52;
-inline constexpr uint32_t flash_utils_Timer = 53;
-inline constexpr uint32_t flash_geom_ColorTransform = 54;
-inline constexpr uint32_t RegExp = 55;
-inline constexpr uint32_t String = 56;
-inline constexpr uint32_t TypeError = 57;
-inline constexpr uint32_t flash_display_Loader = 58;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 59;
-inline constexpr uint32_t EvalError = 60;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 61;
-inline constexpr uint32_t flash_system_ApplicationDomain = 62;
-inline constexpr uint32_t flash_display_Sprite = 63;
-inline constexpr uint32_t flash_display_GradientType = 64;
-inline constexpr uint32_t flash_errors_StackOverflowError = 65;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 66;
-inline constexpr uint32_t flash_events_TouchEvent = 67;
-inline constexpr uint32_t XMLList = 68;
-inline constexpr uint32_t AS3_vec_Vector_double = 69;
-inline constexpr uint32_t Namespace = 70;
-inline constexpr uint32_t flash_media_SoundTransform = 71;
-inline constexpr uint32_t AS3_vec_Vector = 72;
-inline constexpr uint32_t flash_display_MovieClip = 73;
-inline constexpr uint32_t flash_events_IOErrorEvent = 74;
-inline constexpr uint32_t AS3_vec_Vector_uint = 75;
-inline constexpr uint32_t flash_events_FocusEvent = 76;
-inline constexpr uint32_t DefinitionError = 77;
-inline constexpr uint32_t AS3_vec_Vector_object = 78;
-inline constexpr uint32_t flash_display_InterpolationMethod = 79;
-inline constexpr uint32_t flash_geom_Rectangle = 80;
-inline constexpr uint32_t VerifyError = 81;
-inline constexpr uint32_t flash_geom_Matrix = 82;
-inline constexpr uint32_t URIError = 83;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 84;
-inline constexpr uint32_t flash_display_SpreadMethod = 85;
-inline constexpr uint32_t flash_display_JointStyle = 86;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 87;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 88;
+inline constexpr uint32_t JSON = 4;
+inline constexpr uint32_t Math = 5;
+inline constexpr uint32_t uint_ = 6;
+inline constexpr uint32_t flash_display_Graphics = 7;
+inline constexpr uint32_t Array = 8;
+inline constexpr uint32_t Class = 9;
+inline constexpr uint32_t Error = 10;
+inline constexpr uint32_t SecurityError = 11;
+inline constexpr uint32_t QName = 12;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
+inline constexpr uint32_t flash_display_BitmapData = 14;
+inline constexpr uint32_t RangeError = 15;
+inline constexpr uint32_t flash_events_IEventDispatcher = 16;
+inline constexpr uint32_t flash_geom_Point = 17;
+inline constexpr uint32_t flash_display_CapsStyle = 18;
+inline constexpr uint32_t flash_events_EventDispatcher = 19;
+inline constexpr uint32_t flash_display_DisplayObject = 20;
+inline constexpr uint32_t flash_display_InteractiveObject = 21;
+inline constexpr uint32_t flash_events_Event = 22;
+inline constexpr uint32_t flash_events_TextEvent = 23;
+inline constexpr uint32_t flash_events_ErrorEvent = 24;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 25;
+inline constexpr uint32_t flash_events_ProgressEvent = 26;
+inline constexpr uint32_t ArgumentError = 27;
+inline constexpr uint32_t flash_display_Scene = 28;
+inline constexpr uint32_t flash_display_Shape = 29;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 30;
+inline constexpr uint32_t flash_display_Stage = 31;
+inline constexpr uint32_t flash_utils_Endian = 32;
+inline constexpr uint32_t flash_utils_Dictionary = 33;
+inline constexpr uint32_t UninitializedError = 34;
+inline constexpr uint32_t flash_events_MouseEvent = 35;
+inline constexpr uint32_t ReferenceError = 36;
+inline constexpr uint32_t Function = 37;
+inline constexpr uint32_t flash_errors_IOError = 38;
+inline constexpr uint32_t flash_errors_EOFError = 39;
+inline constexpr uint32_t flash_display_FrameLabel = 40;
+inline constexpr uint32_t SyntaxError = 41;
+inline constexpr uint32_t Boolean = 42;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 43;
+inline constexpr uint32_t flash_display_LineScaleMode = 44;
+inline constexpr uint32_t AS3_vec_Vector_int = 45;
+inline constexpr uint32_t flash_events_TimerEvent = 46;
+inline constexpr uint32_t flash_events_KeyboardEvent = 47;
+inline constexpr uint32_t flash_display_LoaderInfo = 48;
+inline constexpr uint32_t flash_display_Bitmap = 49;
+inline constexpr uint32_t flash_utils_ByteArray = 50;
+inline constexpr uint32_t flash_ui_Multitouch = 51;
+inline constexpr uint32_t Number = 52;
+inline constexpr uint32_t flash_utils_Proxy = 53;
+inline constexpr uint32_t flash_utils_Timer = 54;
+inline constexpr uint32_t flash_geom_ColorTransform = 55;
+inline constexpr uint32_t RegExp = 56;
+inline constexpr uint32_t String = 57;
+inline constexpr uint32_t TypeError = 58;
+inline constexpr uint32_t flash_display_Loader = 59;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 60;
+inline constexpr uint32_t EvalError = 61;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 62;
+inline constexpr uint32_t flash_system_ApplicationDomain = 63;
+inline constexpr uint32_t flash_display_Sprite = 64;
+inline constexpr uint32_t flash_display_GradientType = 65;
+inline constexpr uint32_t flash_errors_StackOverflowError = 66;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 67;
+inline constexpr uint32_t flash_events_TouchEvent = 68;
+inline constexpr uint32_t XMLList = 69;
+inline constexpr uint32_t AS3_vec_Vector_double = 70;
+inline constexpr uint32_t Namespace = 71;
+inline constexpr uint32_t flash_media_SoundTransform = 72;
+inline constexpr uint32_t AS3_vec_Vector = 73;
+inline constexpr uint32_t flash_display_MovieClip = 74;
+inline constexpr uint32_t flash_events_IOErrorEvent = 75;
+inline constexpr uint32_t AS3_vec_Vector_uint = 76;
+inline constexpr uint32_t flash_events_FocusEvent = 77;
+inline constexpr uint32_t DefinitionError = 78;
+inline constexpr uint32_t AS3_vec_Vector_object = 79;
+inline constexpr uint32_t flash_display_InterpolationMethod = 80;
+inline constexpr uint32_t flash_geom_Rectangle = 81;
+inline constexpr uint32_t VerifyError = 82;
+inline constexpr uint32_t flash_geom_Matrix = 83;
+inline constexpr uint32_t URIError = 84;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 85;
+inline constexpr uint32_t flash_display_SpreadMethod = 86;
+inline constexpr uint32_t flash_display_JointStyle = 87;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 88;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 89;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -14,6 +14,7 @@
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/function.hpp"
+#include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/object.hpp"
@@ -152,7 +153,8 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), globals::error_host_methods().begin(), globals::error_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
-        for (const auto more : {globals::string_pattern_host_methods(), globals::reg_exp_host_methods()})
+        for (const auto more :
+             {globals::string_pattern_host_methods(), globals::reg_exp_host_methods(), globals::json_host_methods()})
             hosts.insert(hosts.end(), more.begin(), more.end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
