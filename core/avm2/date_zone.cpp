@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace pennon_core::avm2 {
 
@@ -20,20 +22,38 @@ std::optional<int32_t> host_offset_at(int64_t utc_seconds) {
 }
 
 // The smaller of the offsets at January 1 and July 1 of this year: daylight
-// saving only adds, and the seasons differ in the two hemispheres.
+// saving only adds, and the seasons differ in the two hemispheres. Kept
+// until TZ or the year changes: re-reading the zone (tzset) stats the zone
+// file each time.
 int32_t standard_offset() {
-    tzset();
+    struct Cached {
+        std::string tz;
+        bool has_tz = false;
+        int year = std::numeric_limits<int>::min();
+        int32_t offset = 0;
+    };
+    thread_local Cached cached;
+    const char* tz = std::getenv("TZ");
+    const bool tz_changed = (tz != nullptr) != cached.has_tz || (tz && cached.tz != tz);
+    if (tz_changed) {
+        tzset();
+        cached.has_tz = tz != nullptr;
+        cached.tz = tz ? tz : "";
+        cached.year = std::numeric_limits<int>::min();
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr) return 0;
+    if (local.tm_year == cached.year) return cached.offset;
     std::tm jan{};
     jan.tm_year = local.tm_year;
     jan.tm_mday = 1;
     std::tm jul = jan;
     jul.tm_mon = 6;
     const auto a = host_offset_at(timegm(&jan)), b = host_offset_at(timegm(&jul));
-    if (!a || !b) return static_cast<int32_t>(local.tm_gmtoff);
-    return std::min(*a, *b);
+    cached.year = local.tm_year;
+    cached.offset = !a || !b ? static_cast<int32_t>(local.tm_gmtoff) : std::min(*a, *b);
+    return cached.offset;
 }
 
 int32_t one_hour_rule(std::optional<int32_t> found, int32_t standard) {
