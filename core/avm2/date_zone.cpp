@@ -12,13 +12,25 @@ namespace pennon_core::avm2 {
 
 namespace {
 
+// The last offset read, kept while TZ stays: a parse reads the same
+// instant twice and local time readings re-check TZ each time.
+struct LastOffset {
+    int64_t utc = 0;
+    std::optional<int32_t> offset;
+    bool valid = false;
+};
+thread_local LastOffset g_last;
+
 std::optional<int32_t> host_offset_at(int64_t utc_seconds) {
-    if (utc_seconds < std::numeric_limits<std::time_t>::min() || utc_seconds > std::numeric_limits<std::time_t>::max())
-        return std::nullopt;
-    const auto t = static_cast<std::time_t>(utc_seconds);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) return std::nullopt;
-    return static_cast<int32_t>(local.tm_gmtoff);
+    if (g_last.valid && g_last.utc == utc_seconds) return g_last.offset;
+    std::optional<int32_t> out;
+    if (utc_seconds >= std::numeric_limits<std::time_t>::min() && utc_seconds <= std::numeric_limits<std::time_t>::max()) {
+        const auto t = static_cast<std::time_t>(utc_seconds);
+        std::tm local{};
+        if (localtime_r(&t, &local) != nullptr) out = static_cast<int32_t>(local.tm_gmtoff);
+    }
+    g_last = LastOffset{utc_seconds, out, true};
+    return out;
 }
 
 // The smaller of the offsets at January 1 and July 1 of this year: daylight
@@ -29,8 +41,9 @@ int32_t standard_offset() {
     struct Cached {
         std::string tz;
         bool has_tz = false;
-        int year = std::numeric_limits<int>::min();
+        std::time_t year_start = 0, year_end = 0;
         int32_t offset = 0;
+        bool valid = false;
     };
     thread_local Cached cached;
     const char* tz = std::getenv("TZ");
@@ -39,20 +52,26 @@ int32_t standard_offset() {
         tzset();
         cached.has_tz = tz != nullptr;
         cached.tz = tz ? tz : "";
-        cached.year = std::numeric_limits<int>::min();
+        cached.valid = false;
+        g_last.valid = false;
     }
     const std::time_t now = std::time(nullptr);
+    if (cached.valid && now >= cached.year_start && now < cached.year_end) return cached.offset;
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr) return 0;
-    if (local.tm_year == cached.year) return cached.offset;
     std::tm jan{};
     jan.tm_year = local.tm_year;
     jan.tm_mday = 1;
     std::tm jul = jan;
     jul.tm_mon = 6;
+    std::tm next = jan;
+    next.tm_year += 1;
     const auto a = host_offset_at(timegm(&jan)), b = host_offset_at(timegm(&jul));
-    cached.year = local.tm_year;
     cached.offset = !a || !b ? static_cast<int32_t>(local.tm_gmtoff) : std::min(*a, *b);
+    // The year in local time, widened by a day on each side of UTC's.
+    cached.year_start = timegm(&jan) + 86400;
+    cached.year_end = timegm(&next) - 86400;
+    cached.valid = true;
     return cached.offset;
 }
 
@@ -72,7 +91,8 @@ public:
         return DateTime{days, static_cast<uint32_t>(rest / 1'000'000'000), static_cast<uint32_t>(rest % 1'000'000'000)};
     }
     int32_t offset_at_utc(int64_t utc_seconds) override {
-        return one_hour_rule(host_offset_at(utc_seconds), standard_offset());
+        const int32_t s = standard_offset();
+        return one_hour_rule(host_offset_at(utc_seconds), s);
     }
     int32_t offset_at_local(int64_t local) override {
         const int32_t s = standard_offset();
