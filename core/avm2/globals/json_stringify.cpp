@@ -29,29 +29,37 @@ bool is_function(Value v) { return v.is_object() && v.as_object().kind == Object
 class Serializer {
 public:
     Serializer(Avm2& m, Value replacer, std::optional<WString> indent)
-        : m_(m), cx_(m.cx), replacer_(replacer), indent_(std::move(indent)) {}
+        : m_(m),
+          cx_(m.cx),
+          replacer_(replacer),
+          indent_(std::move(indent)),
+          to_json_(public_name(cx_, AvmString::new_ascii_static(cx_.mc(), "toJSON"))) {}
 
     WString out;
 
-    // toJSON of an object that has one, then the replacer function.
-    Result<Value> prepare(Value holder, AvmString key, Value v) {
-        if (v.is_object()) {
-            const Multiname to_json = public_name(cx_, AvmString::new_ascii_static(cx_.mc(), "toJSON"));
-            if (has_public(v, to_json)) {
-                const Value arg[] = {Value::string(key)};
-                auto r = call_property_value(m_, v, to_json, arg, false);
-                if (!r) return r;
-                v = *r;
-            }
+    // toJSON of an object that has one, then the replacer function; the key
+    // is made only when one of them runs.
+    template <class Key>
+    Result<Value> prepare(Key&& key, Value v) {
+        const bool to_json = v.is_object() && has_public(v, to_json_);
+        if (!to_json && !is_function(replacer_)) return v;
+        const AvmString k = key();
+        if (to_json) {
+            const Value arg[] = {Value::string(k)};
+            auto r = call_property_value(m_, v, to_json_, arg, false);
+            if (!r) return r;
+            v = *r;
         }
         if (is_function(replacer_)) {
-            const Value args[] = {Value::string(key), v};
+            const Value args[] = {Value::string(k), v};
             auto r = call_value(m_, replacer_, Value::null(), args);
             if (!r) return r;
             v = *r;
         }
-        (void)holder;
         return v;
+    }
+    Result<Value> prepare(AvmString key, Value v) {
+        return prepare([&] { return key; }, v);
     }
 
     Result<void> value(Value v) {
@@ -166,7 +174,7 @@ private:
         const size_t depth = open_.size();
         for (uint64_t i = 0; i < n; ++i) {
             if (auto r = m_.time_check(); !r) return r;
-            const AvmString key = AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i)));
+            const auto key = [&] { return AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i))); };
             Value v;
             if (is_vector) {
                 const auto& vs = *vector_data(o).vector.borrow();
@@ -177,11 +185,15 @@ private:
                 }
                 v = vs.storage[i];
             } else {
-                auto got = get_property_value(m_, Value::object(o), public_name(cx_, key));
-                if (!got) return fail(std::move(got.error()));
-                v = *got;
+                if (auto e = array_get_index_property(o, static_cast<uint32_t>(i))) {
+                    v = *e;
+                } else {
+                    auto got = get_property_value(m_, Value::object(o), public_name(cx_, key()));
+                    if (!got) return fail(std::move(got.error()));
+                    v = *got;
+                }
             }
-            auto p = prepare(Value::object(o), key, v);
+            auto p = prepare(key, v);
             if (!p) return fail(std::move(p.error()));
             if (i > 0)
                 if (auto r = unit(','); !r) return r;
@@ -212,7 +224,7 @@ private:
         const size_t depth = open_.size();
         const Value self = Value::object(o);
         const auto one = [&](AvmString name, Value v) -> Result<void> {
-            auto p = prepare(self, name, v);
+            auto p = prepare(name, v);
             if (!p) return fail(std::move(p.error()));
             return member(first, depth, name, *p);
         };
@@ -274,6 +286,7 @@ private:
     Value replacer_;
     std::optional<WString> indent_;
     std::vector<Object> open_;
+    Multiname to_json_;
 };
 
 Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
@@ -294,7 +307,7 @@ Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
     }
     Serializer w(m, replacer, std::move(indent));
     const AvmString empty = cx.strings.common().empty();
-    auto root = w.prepare(Value::null(), empty, value);
+    auto root = w.prepare(empty, value);
     if (!root) return root;
     if (is_function(*root)) return Value::null();
     if (auto r = w.value(*root); !r) return fail(std::move(r.error()));
