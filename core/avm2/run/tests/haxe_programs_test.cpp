@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
                                                               "Bytes", "Memory", "Methods", "Library", "Reflection",
-                                                              "RegExps", "Jsons", "Uris"),
+                                                              "RegExps", "Jsons", "Uris", "DatesUtc"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118

@@ -17,7 +17,7 @@ done
 # Methods: haxe's interpreter makes a new closure value at each read of a
 # method (so two reads are never ==), where AS3 and haxe's JavaScript keep one
 # closure per object and method; node gives the expected text.
-for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps Jsons Uris; do
+for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps Jsons Uris DatesUtc; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
