@@ -18,9 +18,7 @@ bool is_word(Word w, std::string_view s) {
     return true;
 }
 
-bool starts_with(Word w, std::string_view s) {
-    return w.size() >= s.size() && is_word(w.substr(0, s.size()), s);
-}
+bool starts_with(Word w, std::string_view s) { return w.size() >= s.size() && is_word(w.substr(0, s.size()), s); }
 
 std::optional<uint32_t> digits(Word w) {
     if (w.empty()) return std::nullopt;

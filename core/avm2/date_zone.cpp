@@ -24,7 +24,8 @@ thread_local LastOffset g_last;
 std::optional<int32_t> host_offset_at(int64_t utc_seconds) {
     if (g_last.valid && g_last.utc == utc_seconds) return g_last.offset;
     std::optional<int32_t> out;
-    if (utc_seconds >= std::numeric_limits<std::time_t>::min() && utc_seconds <= std::numeric_limits<std::time_t>::max()) {
+    if (utc_seconds >= std::numeric_limits<std::time_t>::min() &&
+        utc_seconds <= std::numeric_limits<std::time_t>::max()) {
         const auto t = static_cast<std::time_t>(utc_seconds);
         std::tm local{};
         if (localtime_r(&t, &local) != nullptr) out = static_cast<int32_t>(local.tm_gmtoff);
