@@ -82,6 +82,21 @@ TEST(DatePrograms, PrintWhatNodePrintsInTheSameZone) {
     }
 }
 
+// Local getters and local components by the two zone rules, in zones with a
+// one-hour shift, none, and a half-hour one (read with the standard offset),
+// against the model in local_model.py.
+TEST(DatePrograms, LocalTimeFollowsTheZoneRules) {
+    for (const char* zone : {"America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
+        const ZoneScope scope(zone);
+        const std::string city = std::string(zone).substr(std::string(zone).find('/') + 1);
+        const std::vector<std::string> expected = expected_lines("DatesLocal." + city);
+        ASSERT_EQ(expected.size(), 6009u) << zone;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("DatesLocal"), {});
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << zone;
+    }
+}
+
 // The AS3 text forms in the same zone, as the format table writes them.
 TEST(DatePrograms, TextFormsAndParse) {
     const ZoneScope zone("America/New_York");

@@ -26,6 +26,12 @@ done
 haxe $common -main Dates -swf "$out/Dates.swf"
 haxe -cp "$here" -main Dates -js "$out/Dates.js"
 TZ=America/New_York node "$out/Dates.js" > "$out/Dates.expected"
+# Local time by the two zone rules: a model of them gives the expected text
+# in each of three zones.
+haxe $common -main DatesLocal -swf "$out/DatesLocal.swf"
+for zone in America/New_York Asia/Kolkata Australia/Lord_Howe; do
+    python3 "$here/local_model.py" "$zone" > "$out/DatesLocal.${zone#*/}.expected"
+done
 # Event dispatch: node's EventTarget gives the target-phase lines.
 haxe $common -main Events -swf "$out/Events.swf"
 node "$here/events.js" > "$out/Events.node"
