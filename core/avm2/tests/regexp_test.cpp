@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "strings_arena.hpp"
+#include "swf/tests/support/log_capture.hpp"
 
 namespace {
 
@@ -92,9 +93,13 @@ TEST(RegExpMatching, FailedCompilesAndTheMatchLimit) {
         re.set_source(narrow(mc, "(a)"));
         EXPECT_EQ(range(re.find_utf16_match(narrow(mc, "(a"), 0)), "1-2 1-2");
 
+        swf_test::LogCapture log;
         RegExp hostile(narrow(mc, "(a+)+$"));
-        EXPECT_EQ(range(hostile.find_utf16_match(narrow(mc, std::string(30, 'a') + "b"), 0)), "none");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(range(hostile.find_utf16_match(narrow(mc, std::string(30, 'a') + "b"), 0)), "none");
         EXPECT_TRUE(hostile.hit_limit());
+        // Said once for the RegExp, however often it gives up.
+        EXPECT_EQ(log.count("A regular expression gave up after its match limit: /(a+)+$/"), 1);
         EXPECT_EQ(range(hostile.find_utf16_match(narrow(mc, "baa"), 0)), "1-3 1-3");
     });
 }

@@ -12,6 +12,8 @@
 
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
+#include "platform/clock.hpp"
+#include "swf/tests/support/log_capture.hpp"
 
 namespace {
 
@@ -191,6 +193,42 @@ TEST(JsonLog, UnitsAndShapes) {
     const std::string shape = globals::json::text_shape(WStr::from_latin1(long_text), 500);
     EXPECT_EQ(shape, std::string(120, 'a') + "..." + std::string(60, 'a') + "...");
     EXPECT_EQ(globals::json::text_shape(WStr::from_latin1(""), 0), "");
+}
+
+// One warning per failed parse, never quoting the text: a text already
+// reported stays silent, three a minute, then a count of those left out.
+TEST(JsonLog, FailuresAreRateLimitedAndShowOnlyTheShape) {
+    with_machine([](Avm2& m) {
+        pennon_platform::ManualClock clock;
+        clock.advance(std::chrono::seconds(61));
+        swf_test::LogCapture log;
+        const auto parse = [&](std::string_view t) {
+            const Value args[] = {Value::string(text(m, t)), Value::null()};
+            auto r = globals::json_parse_core()(m.cx, Value::undefined(), std::span<const Value>(args));
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().code(), 1132u);
+        };
+        const auto warnings = [&] {
+            std::vector<std::string> out;
+            for (const auto& l : log.lines())
+                if (l.target == "pennon_core::avm2::globals::json") out.push_back(l.message);
+            return out;
+        };
+        for (int i = 0; i < 4; ++i) parse("{\"secret\": tru}");
+        ASSERT_EQ(warnings().size(), 1u);
+        EXPECT_EQ(warnings()[0],
+                  "AS3 JSON.parse failed: unknown word at code unit 11 of 15 (a letter) (0 other failures not logged "
+                  "since the last line), the text's shape: {\"aaaaaa\": aaa}");
+        // Four different texts in a new minute: three lines.
+        clock.advance(std::chrono::seconds(61));
+        for (const char* t : {"[1,", "[2,", "[3,", "[4,"}) parse(t);
+        EXPECT_EQ(warnings().size(), 4u);
+        clock.advance(std::chrono::seconds(61));
+        parse("[5,");
+        ASSERT_EQ(warnings().size(), 5u);
+        EXPECT_NE(warnings()[4].find("(1 other failures not logged since the last line)"), std::string::npos)
+            << warnings()[4];
+    });
 }
 
 }  // namespace
