@@ -106,6 +106,24 @@ TEST(CallHandlers, MathIsNeitherFunctionNorConstructor) {
     });
 }
 
+// prettyIndent is stored unclamped: an indent that would pass the longest
+// string is #1000, not an abort.
+TEST(XmlText, AnIndentPastTheLongestStringIsOutOfMemory) {
+    with_machine([](Avm2& m) {
+        const Value markup[] = {str(m, "<a><b><c/></b></a>")};
+        auto x = construct_value(m, cls(m, SystemClass::XML), markup);
+        ASSERT_TRUE(x);
+        xml_state(m).pretty_indent = 2147483647;
+        auto t = xml_to_xml_string(m, x->as_object());
+        ASSERT_FALSE(t);
+        EXPECT_EQ(t.error().code(), 1000u);
+        xml_state(m).pretty_indent = 1;
+        t = xml_to_xml_string(m, x->as_object());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(fmt::format("{}", t->as_wstr()), "<a>\n <b>\n  <c/>\n </b>\n</a>");
+    });
+}
+
 TEST(CallHandlers, DateCalledIsANewDateOfTheClock) {
     with_machine([](Avm2& m) {
         FixedDateZone zone(0, DateTime{11000, 3600, 0});
