@@ -34,6 +34,7 @@ const HostClass kHostClasses[] = {
     {builtin::class_index::Math, {&math_allocator, nullptr, nullptr}},
     {builtin::class_index::AS3_vec_Vector, {&generic_vector_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_display_Graphics, {&abstract_class_allocator, nullptr, nullptr}},
+    {builtin::class_index::JSON, {&abstract_class_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_display_Stage, {&abstract_class_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_display_LoaderInfo, {&abstract_class_allocator, nullptr, nullptr}},
 };

@@ -228,6 +228,7 @@ TEST_F(BuiltinBootstrap, NativesAndClassHooksAreBoundByIndex) {
             {builtin::class_index::Math, &math_allocator},
             {builtin::class_index::AS3_vec_Vector, &generic_vector_allocator},
             {builtin::class_index::flash_display_Graphics, &abstract_class_allocator},
+            {builtin::class_index::JSON, &abstract_class_allocator},
             {builtin::class_index::flash_display_Stage, &abstract_class_allocator},
             {builtin::class_index::flash_display_LoaderInfo, &abstract_class_allocator},
         };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 #include "platform/clock.hpp"
@@ -162,6 +163,17 @@ TEST(Json, ReplacerSpaceAndCycles) {
         const Value self = std::get<Value>(globals::json_parse_text(m.cx, text(m, "{}")));
         set_dynamic_property(m.cx.mc(), self.as_object(), m.cx.strings.intern_wstr(WStr::from_latin1("me")), self);
         EXPECT_EQ(stringify(self, Value::null(), Value::null()), "#1129");
+    });
+}
+
+// Only its statics: `new JSON()` is ArgumentError #2012.
+TEST(Json, IsNotConstructed) {
+    with_machine([](Avm2& m) {
+        auto cls = class_object_of(m, m.builtin_unit->classes[builtin::class_index::JSON]);
+        ASSERT_TRUE(cls);
+        auto r = construct_value(m, Value::object(as_object(*cls)), {});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), 2012u);
     });
 }
 
