@@ -33,10 +33,12 @@ public dynamic class Error {
         }
         throw new type(message, index);
     }
+    private static native function initCustomPrototype():void;
     public static const length:int = 1;
 
-    // On the prototype, not a trait: subclasses declare their own toString
-    // without overriding.
+    // The prototype is an Error itself. toString is on it, not a trait:
+    // subclasses declare their own toString without overriding.
+    initCustomPrototype();
     Error.prototype.name = "Error";
     Error.prototype.message = "Error";
     Error.prototype.toString = function():String {

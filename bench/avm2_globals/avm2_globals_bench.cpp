@@ -16,7 +16,17 @@
 namespace {
 
 constexpr int kRounds = 9;
-const char* const kParts[] = {"sort_floats", "sort_strings", "split_join", "vector", "math", "to_fixed"};
+// The program (BENCH_PROGRAM: its movie and its -js build) and its parts.
+std::vector<std::string> parts() {
+    std::vector<std::string> out;
+    std::string all = BENCH_PARTS;
+    for (size_t at = 0; at <= all.size();) {
+        const size_t comma = std::min(all.find(',', at), all.size());
+        out.push_back(all.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return out;
+}
 
 struct Best {
     std::map<std::string, double> seconds;
@@ -33,7 +43,7 @@ struct Best {
 };
 
 bool pennon_round(Best& best) {
-    const avm2_run::Outcome out = avm2_run::run_swf(std::string(BENCH_MOVIES) + "/BenchGlobals.swf");
+    const avm2_run::Outcome out = avm2_run::run_swf(std::string(BENCH_MOVIES) + "/" + BENCH_PROGRAM + ".swf");
     if (!out.uncaught.empty()) {
         std::fprintf(stderr, "uncaught: %s\n", out.uncaught.c_str());
         return false;
@@ -43,7 +53,8 @@ bool pennon_round(Best& best) {
 }
 
 bool node_round(Best& best) {
-    const std::string cmd = std::string(NODE_PROGRAM) + " --jitless " + BENCH_MOVIES + "/bench_globals.js 2>/dev/null";
+    const std::string cmd =
+        std::string(NODE_PROGRAM) + " --jitless " + BENCH_MOVIES + "/" + BENCH_PROGRAM + ".js 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
     if (!p) return false;
     char buf[256];
@@ -61,15 +72,15 @@ int main() {
     Best ours, node;
     for (int round = 0; round < kRounds; ++round)
         if (!pennon_round(ours) || !node_round(node)) return 1;
-    std::printf("%-13s %10s %16s %7s   checksums (pennon | node)\n", "part", "pennon s", "node --jitless s", "ratio");
+    std::printf("%-15s %10s %16s %7s   checksums (pennon | node)\n", "part", "pennon s", "node --jitless s", "ratio");
     double total_ours = 0, total_node = 0;
-    for (const char* part : kParts) {
+    for (const std::string& part : parts()) {
         const double o = ours.seconds[part], n = node.seconds[part];
         total_ours += o;
         total_node += n;
-        std::printf("%-13s %10.4f %16.4f %7.2f   (%s | %s)\n", part, o, n, o / n, ours.checksum[part].c_str(),
+        std::printf("%-15s %10.4f %16.4f %7.2f   (%s | %s)\n", part.c_str(), o, n, o / n, ours.checksum[part].c_str(),
                     node.checksum[part].c_str());
     }
-    std::printf("%-13s %10.4f %16.4f %7.2f\n", "total", total_ours, total_node, total_ours / total_node);
+    std::printf("%-15s %10.4f %16.4f %7.2f\n", "total", total_ours, total_node, total_ours / total_node);
     return 0;
 }

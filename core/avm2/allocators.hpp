@@ -8,6 +8,7 @@
 
 #include "core/avm2/call_stack.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/regexp.hpp"
 #include "core/avm2/script_object.hpp"
 
 namespace pennon_core::avm2 {
@@ -38,18 +39,16 @@ struct ErrorObjectData : ScriptObjectData {
 };
 Result<Object> error_allocator(Context& cx, ClassObject cls);
 
-// The least of a regular expression an allocator makes: its source and
-// flags; the compiled form joins with the RegExp natives.
+// A regular expression: its matcher (source, flags, lastIndex, program and
+// text cache).
 struct RegExpObjectData : ScriptObjectData {
     RegExpObjectData(BaseParts b, AvmString src)
-        : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable), source(src) {}
-    AvmString source;
-    uint8_t flags = 0;
-    int32_t last_index = 0;
+        : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable), re(src) {}
+    RegExp re;
 
     void trace(pennon_gc::Tracer& t) const {
         ScriptObjectData::trace(t);
-        source.trace(t);
+        re.trace(t);
     }
 };
 Result<Object> reg_exp_allocator(Context& cx, ClassObject cls);

@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 87;
-inline constexpr uint32_t kScriptCount = 115;
+inline constexpr uint32_t kClassCount = 90;
+inline constexpr uint32_t kScriptCount = 119;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -22,89 +22,92 @@ inline constexpr ClassLayout kClasses[] = {
     {"XML", 1, 3},
     {"int", 2, 4},
     {"Date", 3, 5},
-    {"Math", 4, 6},
-    {"uint", 5, 7},
-    {"flash.display::Graphics", 6, 8},
-    {"Array", 7, 9},
-    {"Class", 8, 10},
-    {"Error", 9, 11},
-    {"SecurityError", 10, 12},
-    {"QName", 11, 13},
-    {"flash.display::IBitmapDrawable", 12, 14},
-    {"flash.display::BitmapData", 13, 15},
-    {"RangeError", 14, 18},
-    {"flash.events::IEventDispatcher", 15, 20},
-    {"flash.geom::Point", 16, 21},
-    {"flash.display::CapsStyle", 17, 24},
-    {"flash.events::EventDispatcher", 18, 25},
-    {"flash.display::DisplayObject", 19, 26},
-    {"flash.display::InteractiveObject", 20, 27},
-    {"flash.events::Event", 21, 28},
-    {"flash.events::TextEvent", 22, 29},
-    {"flash.events::ErrorEvent", 23, 30},
-    {"flash.events::SecurityErrorEvent", 24, 31},
-    {"flash.events::ProgressEvent", 25, 33},
-    {"ArgumentError", 26, 34},
-    {"flash.display::Scene", 27, 36},
-    {"flash.display::Shape", 28, 37},
-    {"flash.display::DisplayObjectContainer", 29, 38},
-    {"flash.display::Stage", 30, 39},
-    {"flash.utils::Endian", 31, 40},
-    {"flash.utils::Dictionary", 32, 44},
-    {"UninitializedError", 33, 45},
-    {"flash.events::MouseEvent", 34, 47},
-    {"ReferenceError", 35, 48},
-    {"Function", 36, 49},
-    {"flash.errors::IOError", 37, 50},
-    {"flash.errors::EOFError", 38, 51},
-    {"flash.display::FrameLabel", 39, 54},
-    {"SyntaxError", 40, 55},
-    {"Boolean", 41, 56},
-    {"flash.errors::IllegalOperationError", 42, 57},
-    {"flash.display::LineScaleMode", 43, 58},
-    {"__AS3__.vec::Vector$int", 44, 59},
-    {"flash.events::TimerEvent", 45, 60},
-    {"flash.events::KeyboardEvent", 46, 61},
-    {"flash.display::LoaderInfo", 47, 63},
-    {"flash.display::Bitmap", 48, 64},
-    {"flash.utils::ByteArray", 49, 65},
-    {"flash.ui::Multitouch", 50, 66},
-    {"Number", 51, 67},
-    {"flash.utils::Timer", 52, 68},
-    {"flash.geom::ColorTransform", 53, 69},
-    {"String", 54, 70},
-    {"TypeError", 55, 71},
-    {"flash.display::Loader", 56, 72},
-    {"flash.utils::CompressionAlgorithm", 57, 73},
-    {"EvalError", 58, 74},
-    {"flash.events::HTTPStatusEvent", 59, 75},
-    {"flash.system::ApplicationDomain", 60, 76},
-    {"flash.display::Sprite", 61, 77},
-    {"flash.display::GradientType", 62, 78},
-    {"flash.errors::StackOverflowError", 63, 79},
-    {"flash.errors::ScriptTimeoutError", 64, 80},
-    {"flash.events::TouchEvent", 65, 82},
-    {"XMLList", 66, 85},
-    {"__AS3__.vec::Vector$double", 67, 86},
-    {"Namespace", 68, 87},
-    {"flash.media::SoundTransform", 69, 89},
-    {"__AS3__.vec::Vector", 70, 92},
-    {"flash.display::MovieClip", 71, 93},
-    {"flash.events::IOErrorEvent", 72, 94},
-    {"__AS3__.vec::Vector$uint", 73, 96},
-    {"flash.events::FocusEvent", 74, 98},
-    {"DefinitionError", 75, 99},
-    {"__AS3__.vec::Vector$object", 76, 100},
-    {"flash.display::InterpolationMethod", 77, 103},
-    {"flash.geom::Rectangle", 78, 104},
-    {"VerifyError", 79, 106},
-    {"flash.geom::Matrix", 80, 107},
-    {"URIError", 81, 108},
-    {"flash.ui::MultitouchInputMode", 82, 109},
-    {"flash.display::SpreadMethod", 83, 111},
-    {"flash.display::JointStyle", 84, 112},
-    {"flash.events::UncaughtErrorEvents", 85, 113},
-    {"flash.events::UncaughtErrorEvent", 86, 114},
+    {"JSON", 4, 6},
+    {"Math", 5, 7},
+    {"uint", 6, 8},
+    {"flash.display::Graphics", 7, 9},
+    {"Array", 8, 10},
+    {"Class", 9, 11},
+    {"Error", 10, 12},
+    {"SecurityError", 11, 13},
+    {"QName", 12, 14},
+    {"flash.display::IBitmapDrawable", 13, 15},
+    {"flash.display::BitmapData", 14, 16},
+    {"RangeError", 15, 19},
+    {"flash.events::IEventDispatcher", 16, 21},
+    {"flash.geom::Point", 17, 22},
+    {"flash.display::CapsStyle", 18, 25},
+    {"flash.events::EventDispatcher", 19, 26},
+    {"flash.display::DisplayObject", 20, 27},
+    {"flash.display::InteractiveObject", 21, 28},
+    {"flash.events::Event", 22, 29},
+    {"flash.events::TextEvent", 23, 30},
+    {"flash.events::ErrorEvent", 24, 31},
+    {"flash.events::SecurityErrorEvent", 25, 32},
+    {"flash.events::ProgressEvent", 26, 35},
+    {"ArgumentError", 27, 36},
+    {"flash.display::Scene", 28, 38},
+    {"flash.display::Shape", 29, 39},
+    {"flash.display::DisplayObjectContainer", 30, 40},
+    {"flash.display::Stage", 31, 41},
+    {"flash.utils::Endian", 32, 42},
+    {"flash.utils::Dictionary", 33, 46},
+    {"UninitializedError", 34, 47},
+    {"flash.events::MouseEvent", 35, 49},
+    {"ReferenceError", 36, 50},
+    {"Function", 37, 51},
+    {"flash.errors::IOError", 38, 52},
+    {"flash.errors::EOFError", 39, 53},
+    {"flash.display::FrameLabel", 40, 56},
+    {"SyntaxError", 41, 57},
+    {"Boolean", 42, 58},
+    {"flash.errors::IllegalOperationError", 43, 59},
+    {"flash.display::LineScaleMode", 44, 60},
+    {"__AS3__.vec::Vector$int", 45, 61},
+    {"flash.events::TimerEvent", 46, 62},
+    {"flash.events::KeyboardEvent", 47, 63},
+    {"flash.display::LoaderInfo", 48, 65},
+    {"flash.display::Bitmap", 49, 66},
+    {"flash.utils::ByteArray", 50, 67},
+    {"flash.ui::Multitouch", 51, 68},
+    {"Number", 52, 69},
+    {"flash.utils::Proxy", 53, 70},
+    {"flash.utils::Timer", 54, 71},
+    {"flash.geom::ColorTransform", 55, 72},
+    {"RegExp", 56, 73},
+    {"String", 57, 74},
+    {"TypeError", 58, 75},
+    {"flash.display::Loader", 59, 76},
+    {"flash.utils::CompressionAlgorithm", 60, 77},
+    {"EvalError", 61, 78},
+    {"flash.events::HTTPStatusEvent", 62, 79},
+    {"flash.system::ApplicationDomain", 63, 80},
+    {"flash.display::Sprite", 64, 81},
+    {"flash.display::GradientType", 65, 82},
+    {"flash.errors::StackOverflowError", 66, 83},
+    {"flash.errors::ScriptTimeoutError", 67, 84},
+    {"flash.events::TouchEvent", 68, 86},
+    {"XMLList", 69, 89},
+    {"__AS3__.vec::Vector$double", 70, 90},
+    {"Namespace", 71, 91},
+    {"flash.media::SoundTransform", 72, 93},
+    {"__AS3__.vec::Vector", 73, 96},
+    {"flash.display::MovieClip", 74, 97},
+    {"flash.events::IOErrorEvent", 75, 98},
+    {"__AS3__.vec::Vector$uint", 76, 100},
+    {"flash.events::FocusEvent", 77, 102},
+    {"DefinitionError", 78, 103},
+    {"__AS3__.vec::Vector$object", 79, 104},
+    {"flash.display::InterpolationMethod", 80, 107},
+    {"flash.geom::Rectangle", 81, 108},
+    {"VerifyError", 82, 110},
+    {"flash.geom::Matrix", 83, 111},
+    {"URIError", 84, 112},
+    {"flash.ui::MultitouchInputMode", 85, 113},
+    {"flash.display::SpreadMethod", 86, 115},
+    {"flash.display::JointStyle", 87, 116},
+    {"flash.events::UncaughtErrorEvents", 88, 117},
+    {"flash.events::UncaughtErrorEvent", 89, 118},
 };
 
 struct DefinitionLayout {
@@ -120,115 +123,119 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"XML", 3},
     {"int", 4},
     {"Date", 5},
-    {"Math", 6},
-    {"uint", 7},
-    {"flash.display::Graphics", 8},
-    {"Array", 9},
-    {"Class", 10},
-    {"Error", 11},
-    {"SecurityError", 12},
-    {"QName", 13},
-    {"flash.display::IBitmapDrawable", 14},
-    {"flash.display::BitmapData", 15},
-    {"isNaN", 16},
-    {"trace", 17},
-    {"RangeError", 18},
-    {"Infinity", 19},
-    {"flash.events::IEventDispatcher", 20},
-    {"flash.geom::Point", 21},
-    {"flash.utils::setTimeout", 22},
-    {"decodeURI", 23},
-    {"flash.display::CapsStyle", 24},
-    {"flash.events::EventDispatcher", 25},
-    {"flash.display::DisplayObject", 26},
-    {"flash.display::InteractiveObject", 27},
-    {"flash.events::Event", 28},
-    {"flash.events::TextEvent", 29},
-    {"flash.events::ErrorEvent", 30},
-    {"flash.events::SecurityErrorEvent", 31},
-    {"avm2.intrinsics.memory::casi32", 32},
-    {"flash.events::ProgressEvent", 33},
-    {"ArgumentError", 34},
-    {"decodeURIComponent", 35},
-    {"flash.display::Scene", 36},
-    {"flash.display::Shape", 37},
-    {"flash.display::DisplayObjectContainer", 38},
-    {"flash.display::Stage", 39},
-    {"flash.utils::Endian", 40},
-    {"isXMLName", 41},
-    {"avm2.intrinsics.memory::mfence", 42},
-    {"flash.utils::clearTimeout", 43},
-    {"flash.utils::Dictionary", 44},
-    {"UninitializedError", 45},
-    {"parseInt", 46},
-    {"flash.events::MouseEvent", 47},
-    {"ReferenceError", 48},
-    {"Function", 49},
-    {"flash.errors::IOError", 50},
-    {"flash.errors::EOFError", 51},
-    {"__pennon__::isDependent", 52},
-    {"encodeURI", 53},
-    {"flash.display::FrameLabel", 54},
-    {"SyntaxError", 55},
-    {"Boolean", 56},
-    {"flash.errors::IllegalOperationError", 57},
-    {"flash.display::LineScaleMode", 58},
-    {"__AS3__.vec::Vector$int", 59},
-    {"flash.events::TimerEvent", 60},
-    {"flash.events::KeyboardEvent", 61},
-    {"flash.utils::getQualifiedClassName", 62},
-    {"flash.display::LoaderInfo", 63},
-    {"flash.display::Bitmap", 64},
-    {"flash.utils::ByteArray", 65},
-    {"flash.ui::Multitouch", 66},
-    {"Number", 67},
-    {"flash.utils::Timer", 68},
-    {"flash.geom::ColorTransform", 69},
-    {"String", 70},
-    {"TypeError", 71},
-    {"flash.display::Loader", 72},
-    {"flash.utils::CompressionAlgorithm", 73},
-    {"EvalError", 74},
-    {"flash.events::HTTPStatusEvent", 75},
-    {"flash.system::ApplicationDomain", 76},
-    {"flash.display::Sprite", 77},
-    {"flash.display::GradientType", 78},
-    {"flash.errors::StackOverflowError", 79},
-    {"flash.errors::ScriptTimeoutError", 80},
-    {"flash.utils::getTimer", 81},
-    {"flash.events::TouchEvent", 82},
-    {"escape", 83},
-    {"__pennon__::stub_constructor", 84},
-    {"XMLList", 85},
-    {"__AS3__.vec::Vector$double", 86},
-    {"Namespace", 87},
-    {"undefined", 88},
-    {"flash.media::SoundTransform", 89},
-    {"parseFloat", 90},
-    {"__pennon__::stub_getter", 91},
-    {"__AS3__.vec::Vector", 92},
-    {"flash.display::MovieClip", 93},
-    {"flash.events::IOErrorEvent", 94},
-    {"encodeURIComponent", 95},
-    {"__AS3__.vec::Vector$uint", 96},
-    {"__pennon__::stub_method", 97},
-    {"flash.events::FocusEvent", 98},
-    {"DefinitionError", 99},
-    {"__AS3__.vec::Vector$object", 100},
-    {"__pennon__::stub_setter", 101},
-    {"isFinite", 102},
-    {"flash.display::InterpolationMethod", 103},
-    {"flash.geom::Rectangle", 104},
-    {"unescape", 105},
-    {"VerifyError", 106},
-    {"flash.geom::Matrix", 107},
-    {"URIError", 108},
-    {"flash.ui::MultitouchInputMode", 109},
-    {"__pennon__::log_warn", 110},
-    {"flash.display::SpreadMethod", 111},
-    {"flash.display::JointStyle", 112},
-    {"flash.events::UncaughtErrorEvents", 113},
-    {"flash.events::UncaughtErrorEvent", 114},
+    {"JSON", 6},
+    {"Math", 7},
+    {"uint", 8},
+    {"flash.display::Graphics", 9},
+    {"Array", 10},
+    {"Class", 11},
+    {"Error", 12},
+    {"SecurityError", 13},
+    {"QName", 14},
+    {"flash.display::IBitmapDrawable", 15},
+    {"flash.display::BitmapData", 16},
+    {"isNaN", 17},
+    {"trace", 18},
+    {"RangeError", 19},
+    {"Infinity", 20},
+    {"flash.events::IEventDispatcher", 21},
+    {"flash.geom::Point", 22},
+    {"flash.utils::setTimeout", 23},
+    {"decodeURI", 24},
+    {"flash.display::CapsStyle", 25},
+    {"flash.events::EventDispatcher", 26},
+    {"flash.display::DisplayObject", 27},
+    {"flash.display::InteractiveObject", 28},
+    {"flash.events::Event", 29},
+    {"flash.events::TextEvent", 30},
+    {"flash.events::ErrorEvent", 31},
+    {"flash.events::SecurityErrorEvent", 32},
+    {"flash.utils::flash_proxy", 33},
+    {"avm2.intrinsics.memory::casi32", 34},
+    {"flash.events::ProgressEvent", 35},
+    {"ArgumentError", 36},
+    {"decodeURIComponent", 37},
+    {"flash.display::Scene", 38},
+    {"flash.display::Shape", 39},
+    {"flash.display::DisplayObjectContainer", 40},
+    {"flash.display::Stage", 41},
+    {"flash.utils::Endian", 42},
+    {"isXMLName", 43},
+    {"avm2.intrinsics.memory::mfence", 44},
+    {"flash.utils::clearTimeout", 45},
+    {"flash.utils::Dictionary", 46},
+    {"UninitializedError", 47},
+    {"parseInt", 48},
+    {"flash.events::MouseEvent", 49},
+    {"ReferenceError", 50},
+    {"Function", 51},
+    {"flash.errors::IOError", 52},
+    {"flash.errors::EOFError", 53},
+    {"__pennon__::isDependent", 54},
+    {"encodeURI", 55},
+    {"flash.display::FrameLabel", 56},
+    {"SyntaxError", 57},
+    {"Boolean", 58},
+    {"flash.errors::IllegalOperationError", 59},
+    {"flash.display::LineScaleMode", 60},
+    {"__AS3__.vec::Vector$int", 61},
+    {"flash.events::TimerEvent", 62},
+    {"flash.events::KeyboardEvent", 63},
+    {"flash.utils::getQualifiedClassName", 64},
+    {"flash.display::LoaderInfo", 65},
+    {"flash.display::Bitmap", 66},
+    {"flash.utils::ByteArray", 67},
+    {"flash.ui::Multitouch", 68},
+    {"Number", 69},
+    {"flash.utils::Proxy", 70},
+    {"flash.utils::Timer", 71},
+    {"flash.geom::ColorTransform", 72},
+    {"RegExp", 73},
+    {"String", 74},
+    {"TypeError", 75},
+    {"flash.display::Loader", 76},
+    {"flash.utils::CompressionAlgorithm", 77},
+    {"EvalError", 78},
+    {"flash.events::HTTPStatusEvent", 79},
+    {"flash.system::ApplicationDomain", 80},
+    {"flash.display::Sprite", 81},
+    {"flash.display::GradientType", 82},
+    {"flash.errors::StackOverflowError", 83},
+    {"flash.errors::ScriptTimeoutError", 84},
+    {"flash.utils::getTimer", 85},
+    {"flash.events::TouchEvent", 86},
+    {"escape", 87},
+    {"__pennon__::stub_constructor", 88},
+    {"XMLList", 89},
+    {"__AS3__.vec::Vector$double", 90},
+    {"Namespace", 91},
+    {"undefined", 92},
+    {"flash.media::SoundTransform", 93},
+    {"parseFloat", 94},
+    {"__pennon__::stub_getter", 95},
+    {"__AS3__.vec::Vector", 96},
+    {"flash.display::MovieClip", 97},
+    {"flash.events::IOErrorEvent", 98},
+    {"encodeURIComponent", 99},
+    {"__AS3__.vec::Vector$uint", 100},
+    {"__pennon__::stub_method", 101},
+    {"flash.events::FocusEvent", 102},
+    {"DefinitionError", 103},
+    {"__AS3__.vec::Vector$object", 104},
+    {"__pennon__::stub_setter", 105},
+    {"isFinite", 106},
+    {"flash.display::InterpolationMethod", 107},
+    {"flash.geom::Rectangle", 108},
+    {"unescape", 109},
+    {"VerifyError", 110},
+    {"flash.geom::Matrix", 111},
+    {"URIError", 112},
+    {"flash.ui::MultitouchInputMode", 113},
+    {"__pennon__::log_warn", 114},
+    {"flash.display::SpreadMethod", 115},
+    {"flash.display::JointStyle", 116},
+    {"flash.events::UncaughtErrorEvents", 117},
+    {"flash.events::UncaughtErrorEvent", 118},
 };
 
 // Class indices by name.
@@ -237,89 +244,92 @@ inline constexpr uint32_t Object = 0;
 inline constexpr uint32_t XML = 1;
 inline constexpr uint32_t int_ = 2;
 inline constexpr uint32_t Date = 3;
-inline constexpr uint32_t Math = 4;
-inline constexpr uint32_t uint_ = 5;
-inline constexpr uint32_t flash_display_Graphics = 6;
-inline constexpr uint32_t Array = 7;
-inline constexpr uint32_t Class = 8;
-inline constexpr uint32_t Error = 9;
-inline constexpr uint32_t SecurityError = 10;
-inline constexpr uint32_t QName = 11;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 12;
-inline constexpr uint32_t flash_display_BitmapData = 13;
-inline constexpr uint32_t RangeError = 14;
-inline constexpr uint32_t flash_events_IEventDispatcher = 15;
-inline constexpr uint32_t flash_geom_Point = 16;
-inline constexpr uint32_t flash_display_CapsStyle = 17;
-inline constexpr uint32_t flash_events_EventDispatcher = 18;
-inline constexpr uint32_t flash_display_DisplayObject = 19;
-inline constexpr uint32_t flash_display_InteractiveObject = 20;
-inline constexpr uint32_t flash_events_Event = 21;
-inline constexpr uint32_t flash_events_TextEvent = 22;
-inline constexpr uint32_t flash_events_ErrorEvent = 23;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 24;
-inline constexpr uint32_t flash_events_ProgressEvent = 25;
-inline constexpr uint32_t ArgumentError = 26;
-inline constexpr uint32_t flash_display_Scene = 27;
-inline constexpr uint32_t flash_display_Shape = 28;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 29;
-inline constexpr uint32_t flash_display_Stage = 30;
-inline constexpr uint32_t flash_utils_Endian = 31;
-inline constexpr uint32_t flash_utils_Dictionary = 32;
-inline constexpr uint32_t UninitializedError = 33;
-inline constexpr uint32_t flash_events_MouseEvent = 34;
-inline constexpr uint32_t ReferenceError = 35;
-inline constexpr uint32_t Function = 36;
-inline constexpr uint32_t flash_errors_IOError = 37;
-inline constexpr uint32_t flash_errors_EOFError = 38;
-inline constexpr uint32_t flash_display_FrameLabel = 39;
-inline constexpr uint32_t SyntaxError = 40;
-inline constexpr uint32_t Boolean = 41;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 42;
-inline constexpr uint32_t flash_display_LineScaleMode = 43;
-inline constexpr uint32_t AS3_vec_Vector_int = 44;
-inline constexpr uint32_t flash_events_TimerEvent = 45;
-inline constexpr uint32_t flash_events_KeyboardEvent = 46;
-inline constexpr uint32_t flash_display_LoaderInfo = 47;
-inline constexpr uint32_t flash_display_Bitmap = 48;
-inline constexpr uint32_t flash_utils_ByteArray = 49;
-inline constexpr uint32_t flash_ui_Multitouch = 50;
-inline constexpr uint32_t Number = 51;
-inline constexpr uint32_t flash_utils_Timer = 52;
-inline constexpr uint32_t flash_geom_ColorTransform = 53;
-inline constexpr uint32_t String = 54;
-inline constexpr uint32_t TypeError = 55;
-inline constexpr uint32_t flash_display_Loader = 56;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 57;
-inline constexpr uint32_t EvalError = 58;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 59;
-inline constexpr uint32_t flash_system_ApplicationDomain = 60;
-inline constexpr uint32_t flash_display_Sprite = 61;
-inline constexpr uint32_t flash_display_GradientType = 62;
-inline constexpr uint32_t flash_errors_StackOverflowError = 63;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 64;
-inline constexpr uint32_t flash_events_TouchEvent = 65;
-inline constexpr uint32_t XMLList = 66;
-inline constexpr uint32_t AS3_vec_Vector_double = 67;
-inline constexpr uint32_t Namespace = 68;
-inline constexpr uint32_t flash_media_SoundTransform = 69;
-inline constexpr uint32_t AS3_vec_Vector = 70;
-inline constexpr uint32_t flash_display_MovieClip = 71;
-inline constexpr uint32_t flash_events_IOErrorEvent = 72;
-inline constexpr uint32_t AS3_vec_Vector_uint = 73;
-inline constexpr uint32_t flash_events_FocusEvent = 74;
-inline constexpr uint32_t DefinitionError = 75;
-inline constexpr uint32_t AS3_vec_Vector_object = 76;
-inline constexpr uint32_t flash_display_InterpolationMethod = 77;
-inline constexpr uint32_t flash_geom_Rectangle = 78;
-inline constexpr uint32_t VerifyError = 79;
-inline constexpr uint32_t flash_geom_Matrix = 80;
-inline constexpr uint32_t URIError = 81;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 82;
-inline constexpr uint32_t flash_display_SpreadMethod = 83;
-inline constexpr uint32_t flash_display_JointStyle = 84;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 85;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 86;
+inline constexpr uint32_t JSON = 4;
+inline constexpr uint32_t Math = 5;
+inline constexpr uint32_t uint_ = 6;
+inline constexpr uint32_t flash_display_Graphics = 7;
+inline constexpr uint32_t Array = 8;
+inline constexpr uint32_t Class = 9;
+inline constexpr uint32_t Error = 10;
+inline constexpr uint32_t SecurityError = 11;
+inline constexpr uint32_t QName = 12;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
+inline constexpr uint32_t flash_display_BitmapData = 14;
+inline constexpr uint32_t RangeError = 15;
+inline constexpr uint32_t flash_events_IEventDispatcher = 16;
+inline constexpr uint32_t flash_geom_Point = 17;
+inline constexpr uint32_t flash_display_CapsStyle = 18;
+inline constexpr uint32_t flash_events_EventDispatcher = 19;
+inline constexpr uint32_t flash_display_DisplayObject = 20;
+inline constexpr uint32_t flash_display_InteractiveObject = 21;
+inline constexpr uint32_t flash_events_Event = 22;
+inline constexpr uint32_t flash_events_TextEvent = 23;
+inline constexpr uint32_t flash_events_ErrorEvent = 24;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 25;
+inline constexpr uint32_t flash_events_ProgressEvent = 26;
+inline constexpr uint32_t ArgumentError = 27;
+inline constexpr uint32_t flash_display_Scene = 28;
+inline constexpr uint32_t flash_display_Shape = 29;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 30;
+inline constexpr uint32_t flash_display_Stage = 31;
+inline constexpr uint32_t flash_utils_Endian = 32;
+inline constexpr uint32_t flash_utils_Dictionary = 33;
+inline constexpr uint32_t UninitializedError = 34;
+inline constexpr uint32_t flash_events_MouseEvent = 35;
+inline constexpr uint32_t ReferenceError = 36;
+inline constexpr uint32_t Function = 37;
+inline constexpr uint32_t flash_errors_IOError = 38;
+inline constexpr uint32_t flash_errors_EOFError = 39;
+inline constexpr uint32_t flash_display_FrameLabel = 40;
+inline constexpr uint32_t SyntaxError = 41;
+inline constexpr uint32_t Boolean = 42;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 43;
+inline constexpr uint32_t flash_display_LineScaleMode = 44;
+inline constexpr uint32_t AS3_vec_Vector_int = 45;
+inline constexpr uint32_t flash_events_TimerEvent = 46;
+inline constexpr uint32_t flash_events_KeyboardEvent = 47;
+inline constexpr uint32_t flash_display_LoaderInfo = 48;
+inline constexpr uint32_t flash_display_Bitmap = 49;
+inline constexpr uint32_t flash_utils_ByteArray = 50;
+inline constexpr uint32_t flash_ui_Multitouch = 51;
+inline constexpr uint32_t Number = 52;
+inline constexpr uint32_t flash_utils_Proxy = 53;
+inline constexpr uint32_t flash_utils_Timer = 54;
+inline constexpr uint32_t flash_geom_ColorTransform = 55;
+inline constexpr uint32_t RegExp = 56;
+inline constexpr uint32_t String = 57;
+inline constexpr uint32_t TypeError = 58;
+inline constexpr uint32_t flash_display_Loader = 59;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 60;
+inline constexpr uint32_t EvalError = 61;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 62;
+inline constexpr uint32_t flash_system_ApplicationDomain = 63;
+inline constexpr uint32_t flash_display_Sprite = 64;
+inline constexpr uint32_t flash_display_GradientType = 65;
+inline constexpr uint32_t flash_errors_StackOverflowError = 66;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 67;
+inline constexpr uint32_t flash_events_TouchEvent = 68;
+inline constexpr uint32_t XMLList = 69;
+inline constexpr uint32_t AS3_vec_Vector_double = 70;
+inline constexpr uint32_t Namespace = 71;
+inline constexpr uint32_t flash_media_SoundTransform = 72;
+inline constexpr uint32_t AS3_vec_Vector = 73;
+inline constexpr uint32_t flash_display_MovieClip = 74;
+inline constexpr uint32_t flash_events_IOErrorEvent = 75;
+inline constexpr uint32_t AS3_vec_Vector_uint = 76;
+inline constexpr uint32_t flash_events_FocusEvent = 77;
+inline constexpr uint32_t DefinitionError = 78;
+inline constexpr uint32_t AS3_vec_Vector_object = 79;
+inline constexpr uint32_t flash_display_InterpolationMethod = 80;
+inline constexpr uint32_t flash_geom_Rectangle = 81;
+inline constexpr uint32_t VerifyError = 82;
+inline constexpr uint32_t flash_geom_Matrix = 83;
+inline constexpr uint32_t URIError = 84;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 85;
+inline constexpr uint32_t flash_display_SpreadMethod = 86;
+inline constexpr uint32_t flash_display_JointStyle = 87;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 88;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 89;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

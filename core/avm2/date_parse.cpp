@@ -8,20 +8,19 @@ namespace pennon_core::avm2 {
 
 namespace {
 
-using Word = std::u16string;
+// Words are views into one copy of the text: a parse allocates nothing.
+using Word = std::u16string_view;
 
-bool is_word(const Word& w, std::string_view s) {
+bool is_word(Word w, std::string_view s) {
     if (w.size() != s.size()) return false;
     for (size_t i = 0; i < s.size(); ++i)
         if (w[i] != static_cast<unsigned char>(s[i])) return false;
     return true;
 }
 
-bool starts_with(const Word& w, std::string_view s) {
-    return w.size() >= s.size() && is_word(w.substr(0, s.size()), s);
-}
+bool starts_with(Word w, std::string_view s) { return w.size() >= s.size() && is_word(w.substr(0, s.size()), s); }
 
-std::optional<uint32_t> digits(const Word& w) {
+std::optional<uint32_t> digits(Word w) {
     if (w.empty()) return std::nullopt;
     uint64_t v = 0;
     for (char16_t c : w) {
@@ -32,7 +31,7 @@ std::optional<uint32_t> digits(const Word& w) {
     return static_cast<uint32_t>(v);
 }
 
-std::optional<int> month_of(const Word& w) {
+std::optional<int> month_of(Word w) {
     static constexpr std::array<std::string_view, 12> kNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (size_t i = 0; i < kNames.size(); ++i)
@@ -40,19 +39,32 @@ std::optional<int> month_of(const Word& w) {
     return std::nullopt;
 }
 
-std::vector<Word> split(const Word& w, char16_t sep) {
-    std::vector<Word> parts(1);
-    for (char16_t c : w) {
-        if (c == sep) parts.emplace_back();
-        else parts.back().push_back(c);
+// The pieces between separators; past four only the count goes on.
+struct Parts {
+    std::array<Word, 4> at;
+    size_t count = 0;
+    size_t size() const noexcept { return count; }
+    const Word& operator[](size_t i) const noexcept { return at[i]; }
+    const Word* begin() const noexcept { return at.data(); }
+    const Word* end() const noexcept { return at.data() + std::min<size_t>(count, at.size()); }
+};
+
+Parts split(Word w, char16_t sep) {
+    Parts p;
+    size_t start = 0;
+    for (size_t i = 0; i <= w.size(); ++i) {
+        if (i < w.size() && w[i] != sep) continue;
+        if (p.count < p.at.size()) p.at[p.count] = w.substr(start, i - start);
+        ++p.count;
+        start = i + 1;
     }
-    return parts;
+    return p;
 }
 
 // A two-character group read as an unsigned number that may begin with "+".
-std::optional<uint32_t> two_chars(const Word& w, size_t at) {
-    Word g = w.substr(at, 2);
-    if (!g.empty() && g[0] == u'+') g.erase(0, 1);
+std::optional<uint32_t> two_chars(Word w, size_t at) {
+    Word g = w.substr(std::min(at, w.size()), 2);
+    if (!g.empty() && g[0] == u'+') g.remove_prefix(1);
     return digits(g);
 }
 
@@ -67,13 +79,13 @@ struct Parse {
         field = v;
         return true;
     }
-    bool slash_date(const Word& w);
-    bool time(const Word& w, bool& is_time);
-    bool zone_word(const Word& w, size_t sign_at);
-    bool word(const Word& w);
+    bool slash_date(Word w);
+    bool time(Word w, bool& is_time);
+    bool zone_word(Word w, size_t sign_at);
+    bool word(Word w);
 };
 
-bool Parse::slash_date(const Word& w) {
+bool Parse::slash_date(Word w) {
     const auto parts = split(w, u'/');
     if (parts.size() > 3) return false;
     if (const auto m = month_of(parts[0])) {
@@ -86,14 +98,14 @@ bool Parse::slash_date(const Word& w) {
         }
         return true;
     }
-    std::vector<uint32_t> n;
-    for (const Word& p : parts) {
-        const auto d = digits(p);
+    std::array<uint32_t, 3> n{};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto d = digits(parts[i]);
         if (!d) return false;
-        n.push_back(*d);
+        n[i] = *d;
     }
     const auto y = [](uint32_t v) { return v < 100 ? v + 1900.0 : static_cast<double>(v); };
-    if (n.size() == 3) {
+    if (parts.size() == 3) {
         if (n[0] > 69) {
             if (n[1] == 0) return false;
             return set(year, y(n[0])) && set(month, n[1] - 1.0) && set(day, n[2]);
@@ -110,7 +122,7 @@ bool Parse::slash_date(const Word& w) {
     return set(month, n[0] - 1.0) && set(day, n[1]);
 }
 
-bool Parse::time(const Word& w, bool& is_time) {
+bool Parse::time(Word w, bool& is_time) {
     is_time = false;
     const auto parts = split(w, u':');
     if (parts.size() > 3) return true;
@@ -134,7 +146,7 @@ bool Parse::time(const Word& w, bool& is_time) {
     return true;
 }
 
-bool Parse::zone_word(const Word& w, size_t sign_at) {
+bool Parse::zone_word(Word w, size_t sign_at) {
     if (zone) return false;
     const char16_t sign = w[sign_at];
     if (sign != u'+' && sign != u'-') return false;
@@ -146,7 +158,7 @@ bool Parse::zone_word(const Word& w, size_t sign_at) {
     return true;
 }
 
-bool Parse::word(const Word& w) {
+bool Parse::word(Word w) {
     if (w.find(u'/') != Word::npos) return slash_date(w);
     const size_t colon = w.find(u':');
     if (colon != Word::npos && colon <= 2) {
@@ -196,27 +208,32 @@ bool is_separator(uint16_t c) { return c == ' ' || c == '\t' || c == '\n' || c =
 }  // namespace
 
 std::optional<int> parse_month_word(WStr word) noexcept {
-    Word w;
+    std::u16string w;
     for (uint32_t i = 0; i < word.len(); ++i) w.push_back(static_cast<char16_t>(word.at(i)));
     return month_of(w);
 }
 
 std::optional<uint32_t> parse_digit_word(WStr word) noexcept {
-    Word w;
+    std::u16string w;
     for (uint32_t i = 0; i < word.len(); ++i) w.push_back(static_cast<char16_t>(word.at(i)));
     return digits(w);
 }
 
 std::optional<double> parse_date_text(WStr text, const DateZone& local) noexcept {
     Parse p;
-    Word w;
+    char16_t small[64];
+    std::u16string large;
+    char16_t* units = small;
+    if (text.len() > std::size(small)) {
+        large.resize(text.len());
+        units = large.data();
+    }
+    for (uint32_t i = 0; i < text.len(); ++i) units[i] = static_cast<char16_t>(text.at(i));
+    uint32_t start = 0;
     for (uint32_t i = 0; i <= text.len(); ++i) {
-        if (i < text.len() && !is_separator(text.at(i))) {
-            w.push_back(static_cast<char16_t>(text.at(i)));
-            continue;
-        }
-        if (!w.empty() && !p.word(w)) return std::nullopt;
-        w.clear();
+        if (i < text.len() && !is_separator(units[i])) continue;
+        if (i > start && !p.word(Word(units + start, i - start))) return std::nullopt;
+        start = i + 1;
     }
     if (!p.year || !p.month || !p.day) return std::nullopt;
     DateAdjustment adj{p.year,

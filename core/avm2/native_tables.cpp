@@ -8,6 +8,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/proxy_object.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/vector_object.hpp"
 
@@ -27,17 +28,19 @@ const HostClass kHostClasses[] = {
     {builtin::class_index::AS3_vec_Vector_double, {&vector_allocator, nullptr, nullptr}},
     {builtin::class_index::AS3_vec_Vector_object, {&vector_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_utils_Dictionary, {&dictionary_allocator, nullptr, nullptr}},
+    {builtin::class_index::flash_utils_Proxy, {&proxy_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_events_Event, {&event_allocator, nullptr, nullptr}},
     {builtin::class_index::Class, {&class_allocator, nullptr, nullptr}},
     {builtin::class_index::Math, {&math_allocator, nullptr, nullptr}},
     {builtin::class_index::AS3_vec_Vector, {&generic_vector_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_display_Graphics, {&abstract_class_allocator, nullptr, nullptr}},
+    {builtin::class_index::JSON, {&abstract_class_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_display_Stage, {&abstract_class_allocator, nullptr, nullptr}},
     {builtin::class_index::flash_display_LoaderInfo, {&abstract_class_allocator, nullptr, nullptr}},
 };
 
 constexpr std::string_view kFastCalls[] = {
-    "Object$/_toString",
+    "Object$/private::_toString",
     "Class/get prototype",
     "Function/get prototype",
     "Function/set prototype",

@@ -49,6 +49,15 @@ std::optional<bool> name_objects_equal(Object a, Object b) noexcept {
     return std::nullopt;
 }
 
+std::optional<AvmString> qname_uri(Context& cx, Object o) {
+    const Multiname& n = qname_data(o).name;
+    if (n.ns.size() == 0) pennon::panic("Malformed multiname");
+    if (n.ns.size() > 1) return cx.strings.common().empty().as_string();
+    const Namespace ns = n.ns.at(0);
+    if (ns.is_any()) return std::nullopt;
+    return ns.uri().as_string();
+}
+
 Object qname_object_from_name(Context& cx, const Multiname& name) {
     pennon_gc::Mutation& mc = cx.mc();
     const ClassObject cls = cx.system_classes.get(SystemClass::QName);

@@ -27,6 +27,10 @@ inline const QNameObjectData& qname_data(Object o) { return static_cast<const QN
 // other pairs.
 std::optional<bool> name_objects_equal(Object a, Object b) noexcept;
 
+// The URI of the name's namespace: nothing for the any namespace; the empty
+// string for a set of several namespaces.
+std::optional<AvmString> qname_uri(Context& cx, Object o);
+
 // An instance of the system QName class holding a copy of the name.
 Object qname_object_from_name(Context& cx, const Multiname& name);
 

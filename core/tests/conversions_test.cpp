@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/scripting/avm_rng.hpp"
+#include "core/common/avm_rng.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 
 namespace pennon_core {

@@ -35,10 +35,24 @@ Text escape_attribute_value(const Text& s) {
 
 namespace {
 
+// Indentation counts in 64 bits: the step is the script's prettyIndent,
+// stored unclamped.
 struct Indent {
-    std::uint32_t current;
-    std::uint32_t step;
+    std::uint64_t current;
+    std::uint64_t step;
 };
+
+// The longest text a script string can hold.
+constexpr std::uint64_t kMaxText = 0x7FFF'FFFF;
+
+enum class Written { Ok, TooDeep, TooLong };
+
+// Spaces, unless they would pass the longest text.
+bool spaces(Text& out, std::uint64_t n) {
+    if (out.size() + n > kMaxText) return false;
+    out.append(static_cast<size_t>(n), u' ');
+    return true;
+}
 
 const Namespace* find_uri(const std::vector<Namespace>& list, const Text& uri) {
     const auto it = std::ranges::find_if(list, [&](const Namespace& n) { return n.uri == uri; });
@@ -56,18 +70,19 @@ void write_prefix(Text& out, const Node& node, const std::vector<Namespace>& anc
     }
 }
 
-bool write(const Node& node, Text& out, const std::vector<Namespace>& ancestors, std::optional<Indent> pretty,
-           std::uint32_t depth) {
-    if (depth > kMaxTreeHeight) return false;
-    if (pretty) out.append(pretty->current, u' ');
+Written write(const Node& node, Text& out, const std::vector<Namespace>& ancestors, std::optional<Indent> pretty,
+              std::uint32_t depth) {
+    if (depth > kMaxTreeHeight) return Written::TooDeep;
+    if (pretty && !spaces(out, pretty->current)) return Written::TooLong;
+    const auto checked = [&] { return out.size() > kMaxText ? Written::TooLong : Written::Ok; };
     switch (node.kind) {
-        case Kind::Text: out += escape_element_value(node.value); return true;
-        case Kind::CData: out += u"<![CDATA[" + node.value + u"]]>"; return true;
-        case Kind::Comment: out += u"<!--" + node.value + u"-->"; return true;
+        case Kind::Text: out += escape_element_value(node.value); return checked();
+        case Kind::CData: out += u"<![CDATA[" + node.value + u"]]>"; return checked();
+        case Kind::Comment: out += u"<!--" + node.value + u"-->"; return checked();
         case Kind::ProcessingInstruction:
             out += u"<?" + node.local_name.value_or(Text{}) + u" " + node.value + u"?>";
-            return true;
-        case Kind::Attribute: out += escape_attribute_value(node.value); return true;
+            return checked();
+        case Kind::Attribute: out += escape_attribute_value(node.value); return checked();
         case Kind::Element: break;
     }
     std::vector<Namespace> decls;
@@ -96,8 +111,9 @@ bool write(const Node& node, Text& out, const std::vector<Namespace>& ancestors,
     }
     if (node.children.empty()) {
         out += u"/>";
-        return true;
+        return checked();
     }
+    if (checked() != Written::Ok) return Written::TooLong;
     out += u'>';
     const bool indented =
         node.children.size() > 1 || (node.children[0]->kind != Kind::Text && node.children[0]->kind != Kind::CData);
@@ -109,26 +125,28 @@ bool write(const Node& node, Text& out, const std::vector<Namespace>& ancestors,
             out += u'\n';
             child_pretty = Indent{pretty->current + pretty->step, pretty->step};
         }
-        if (!write(*c, out, inner, child_pretty, depth + 1)) return false;
+        if (const Written w = write(*c, out, inner, child_pretty, depth + 1); w != Written::Ok) return w;
     }
     if (pretty && indented) {
         out += u'\n';
-        out.append(pretty->current, u' ');
+        if (!spaces(out, pretty->current)) return Written::TooLong;
     }
     out += u"</";
     write_prefix(out, node, ancestors, decls);
     out += node.local_name.value_or(Text{});
     out += u'>';
-    return true;
+    return checked();
 }
 
 }  // namespace
 
-std::optional<Text> try_to_xml_string(const Node& node, PrettyPrint settings) {
+std::optional<Text> try_to_xml_string(const Node& node, PrettyPrint settings, bool* too_long) {
     std::optional<Indent> pretty;
-    if (settings.on && settings.indent >= 0) pretty = Indent{0, static_cast<std::uint32_t>(settings.indent)};
+    if (settings.on && settings.indent >= 0) pretty = Indent{0, static_cast<std::uint64_t>(settings.indent)};
     Text out;
-    if (!write(node, out, {}, pretty, 0)) return std::nullopt;
+    const Written w = write(node, out, {}, pretty, 0);
+    if (too_long) *too_long = w == Written::TooLong;
+    if (w != Written::Ok) return std::nullopt;
     return out;
 }
 

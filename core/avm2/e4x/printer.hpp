@@ -16,8 +16,9 @@ struct PrettyPrint {
 Text escape_element_value(const Text& s);
 Text escape_attribute_value(const Text& s);
 
-// The text, or absent when the tree is too deep to write (StackOverflowError).
-std::optional<Text> try_to_xml_string(const Node& node, PrettyPrint settings);
+// The text, or absent when the tree is too deep to write (StackOverflowError)
+// or the text would pass 2^31 - 1 units (`too_long` then says so).
+std::optional<Text> try_to_xml_string(const Node& node, PrettyPrint settings, bool* too_long = nullptr);
 // As above with a too-deep tree written as the empty text.
 Text to_xml_string(const Node& node, PrettyPrint settings);
 

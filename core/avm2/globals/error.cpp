@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/call_stack.hpp"
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -40,7 +42,22 @@ Result<Value> error_message_text(Context& cx, Value, std::span<const Value> args
     return Value::string(AvmString::make(cx.mc(), WString::from_utf8(t)));
 }
 
+// The receiver is the Error class: its prototype becomes an Error object that
+// names Error as its constructor.
+Result<Value> init_custom_prototype(Context& cx, Value self, std::span<const Value>) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ClassObject)
+        pennon::panic("initCustomPrototype called on something other than Error");
+    const auto error = ClassObject::from_ptr(static_cast<const ClassObjectData*>(self.as_object().ptr.get()));
+    auto proto = error_allocator(cx, error);
+    if (!proto) return fail(std::move(proto.error()));
+    proto->ptr.write(cx.mc()).proto = cx.object_class_object->prototype;
+    error.write(cx.mc()).prototype = *proto;
+    set_prototype_constructor(cx, *proto, as_object(error));
+    return Value::undefined();
+}
+
 constexpr HostMethod kHosts[] = {
+    {"Error$/private::initCustomPrototype", &init_custom_prototype},
     {"Error/getStackTrace", &error_stack_trace},
     {"Error$/getErrorMessage", &error_message_text},
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
@@ -96,6 +97,22 @@ Result<Value> create_dummy_function(Context& cx, Value, std::span<const Value>) 
         as_object(function_from_method(cx, method, machine(cx).builtin_outer, std::nullopt, ClassObject())));
 }
 
+// The receiver is the Function class: its prototype becomes an empty function
+// that names Function as its constructor.
+Result<Value> init_function_class(Context& cx, Value self, std::span<const Value>) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ClassObject)
+        pennon::panic("_initFunctionClass called on something other than Function");
+    const auto function = ClassObject::from_ptr(static_cast<const ClassObjectData*>(self.as_object().ptr.get()));
+    cx.system_classes.function = function;
+    auto dummy = create_dummy_function(cx, self, {});
+    if (!dummy) return dummy;
+    const Object proto = dummy->as_object();
+    proto.ptr.write(cx.mc()).proto = cx.object_class_object->prototype;
+    function.write(cx.mc()).prototype = proto;
+    set_prototype_constructor(cx, proto, as_object(function));
+    return Value::undefined();
+}
+
 Result<Value> function_call(Context& cx, Value self, std::span<const Value> args) {
     if (!args.empty()) return fail(Error::make(ErrorClass::EvalError, 1066, {}));
     return create_dummy_function(cx, self, args);
@@ -106,8 +123,9 @@ constexpr HostMethod kHosts[] = {
     {"Function/get prototype", &get_prototype},
     {"Function/set prototype", &function_set_prototype},
     {"Function/get length", &function_length},
-    {"Function/call", &function_call_method},
-    {"Function/apply", &function_apply},
+    {"Function/http://adobe.com/AS3/2006/builtin::call", &function_call_method},
+    {"Function/http://adobe.com/AS3/2006/builtin::apply", &function_apply},
+    {"Function$/private::_initFunctionClass", &init_function_class},
     {"Function$/createDummyFunction", &create_dummy_function},
 };
 

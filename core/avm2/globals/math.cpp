@@ -1,12 +1,15 @@
 #include "core/avm2/globals/math.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/avm2/date_object.hpp"
+#include "core/avm2/date_zone.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -77,6 +80,18 @@ Result<Value> round_native(Context&, Value, std::span<const Value> args) {
     return Value::number(math_round(ParametersExt(args).get_f64(0)));
 }
 
+// One step of the player's generator; the clock is read only to seed it.
+Result<Value> random_native(Context& cx, Value, std::span<const Value>) {
+    Avm2& m = *cx.machine;
+    std::chrono::system_clock::time_point now{};
+    if (m.rng->state() == 0) {
+        DateZoneRules& clock = m.date_zone ? *m.date_zone : host_date_zone();
+        const auto ms = std::chrono::milliseconds(static_cast<int64_t>(time_value(clock.now())));
+        now += std::chrono::duration_cast<std::chrono::system_clock::duration>(ms);
+    }
+    return Value::number(m.rng->generate_random_number(now) * 0x1p-31);
+}
+
 struct Named {
     const char* name;
     NativeMethod host;
@@ -87,7 +102,7 @@ constexpr Named kFunctions[] = {
     {"ceil", &math1<&ceil_of>}, {"cos", &math1<&cos_of>},   {"exp", &math1<&exp_of>},   {"floor", &math1<&floor_of>},
     {"log", &math1<&log_of>},   {"round", &round_native},   {"sin", &math1<&sin_of>},   {"sqrt", &math1<&sqrt_of>},
     {"tan", &math1<&tan_of>},   {"atan2", &atan2_native},   {"pow", &pow_native},       {"max", &extreme<true>},
-    {"min", &extreme<false>},
+    {"min", &extreme<false>},   {"random", &random_native},
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/proxy_ops.hpp"
+#include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/script_object.hpp"
 
 namespace pennon_core::avm2::globals {
@@ -37,7 +39,17 @@ Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> a
     auto name = to_string_full(machine(cx), arg(args, 0));
     if (!name) return fail(std::move(name.error()));
     const Multiname n = public_name(cx, *name);
-    if (self.is_object()) return Value::boolean(avm2::has_own_property(self.as_object(), n));
+    if (self.is_object()) {
+        const Object o = self.as_object();
+        if (o.kind == ObjectKind::XmlObject || o.kind == ObjectKind::XmlListObject)
+            return Value::boolean(xml_has_property(machine(cx), o, n));
+        if (o.kind == ObjectKind::ProxyObject) {
+            auto r = proxy_has_own_property(machine(cx), o, *name);
+            if (!r) return fail(std::move(r.error()));
+            return Value::boolean(*r);
+        }
+        return Value::boolean(avm2::has_own_property(o, n));
+    }
     if (self.is_nullish()) return Value::boolean(false);
     // A primitive owns the public instance traits of its class.
     const VTable vt = value_vtable(machine(cx), self);
@@ -51,7 +63,10 @@ Result<Value> property_is_enumerable(Context& cx, Value self, std::span<const Va
     return Value::boolean(avm2::property_is_enumerable(self.as_object(), *name));
 }
 
-Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
+// _setPropertyIsEnumerable(o, name, isEnum), the arguments already coerced.
+Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Value> all) {
+    const Value self = arg(all, 0);
+    const std::span<const Value> args = all.empty() ? all : all.subspan(1);
     auto name = to_string_full(machine(cx), arg(args, 0));
     if (!name) return fail(std::move(name.error()));
     if (!self.is_object()) {
@@ -71,11 +86,11 @@ Result<Value> set_property_is_enumerable(Context& cx, Value self, std::span<cons
 Result<Value> to_string(Context& cx, Value, std::span<const Value> args) { return object_text(cx, arg(args, 0)); }
 
 constexpr HostMethod kHosts[] = {
-    {"Object/setPropertyIsEnumerable", &set_property_is_enumerable},
+    {"Object$/private::_setPropertyIsEnumerable", &set_property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property},
     {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf", &is_prototype_of},
-    {"Object$/_toString", &to_string},
+    {"Object$/private::_toString", &to_string},
 };
 
 }  // namespace

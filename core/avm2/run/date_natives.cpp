@@ -184,16 +184,71 @@ Result<Value> date_setter(Context& cx, Value self, std::span<const Value> args) 
 
 // --- text forms ---
 
-std::string year_text(int64_t y) {
-    if (y >= 10000) return fmt::format("+{}", y);
-    if (y >= 1000) return fmt::format("{:04}", y);
-    return fmt::format("{}", y);
-}
+// The text forms are written by hand: each toString would otherwise run
+// several formatters.
+struct Text {
+    char buf[96];
+    size_t n = 0;
 
-std::string offset_text(int32_t offset_seconds) {
-    const int32_t minutes = static_cast<int32_t>(std::lround(std::abs(offset_seconds) / 60.0));
-    return fmt::format("{}{:02}{:02}", offset_seconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
-}
+    void put(char c) { buf[n++] = c; }
+    void put(std::string_view s) {
+        for (char c : s) put(c);
+    }
+    void two(uint32_t v) {
+        put(static_cast<char>('0' + v / 10 % 10));
+        put(static_cast<char>('0' + v % 10));
+    }
+    void number(int64_t v) {
+        if (v < 0) {
+            put('-');
+            v = -v;
+        }
+        char digits[24];
+        size_t k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (k) put(digits[--k]);
+    }
+    void year(int64_t y) {
+        if (y >= 10000) put('+');
+        if (y >= 1000 && y < 10000) {
+            two(static_cast<uint32_t>(y / 100));
+            two(static_cast<uint32_t>(y % 100));
+        } else {
+            number(y);
+        }
+    }
+    void offset(int32_t seconds) {
+        const int32_t minutes = static_cast<int32_t>(std::lround(std::abs(seconds) / 60.0));
+        put(seconds < 0 ? '-' : '+');
+        two(static_cast<uint32_t>(minutes / 60));
+        two(static_cast<uint32_t>(minutes % 60));
+    }
+    void day(const DateParts& p) {
+        put(kWeekdays[p.weekday]);
+        put(' ');
+        put(kMonths[p.month]);
+        put(' ');
+        number(p.day);
+    }
+    void t24(const DateParts& p) {
+        two(p.hour);
+        put(':');
+        two(p.minute);
+        put(':');
+        two(p.second);
+    }
+    void t12(const DateParts& p) {
+        two(p.hour % 12 == 0 ? 12 : p.hour % 12);
+        put(':');
+        two(p.minute);
+        put(':');
+        two(p.second);
+        put(p.hour < 12 ? " AM" : " PM");
+    }
+};
 
 enum class Form : uint8_t { Full, DateOnly, TimeOnly, Locale, LocaleTime, Utc };
 
@@ -202,36 +257,31 @@ Result<Value> date_text(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
     if (!o) return fail(std::move(o.error()));
     const auto& dt = date_data(*o).date_time;
-    std::string out;
+    Text t;
     if (!dt) {
-        out = "Invalid Date";
+        t.put("Invalid Date");
     } else {
         const int32_t off = F == Form::Utc ? 0 : zone_offset_at(local_zone(cx), *dt);
         const DateParts p = break_down(*dt, off);
-        const std::string t24 = fmt::format("{:02}:{:02}:{:02}", p.hour, p.minute, p.second);
-        const std::string t12 = fmt::format("{:02}:{:02}:{:02} {}", p.hour % 12 == 0 ? 12 : p.hour % 12, p.minute,
-                                            p.second, p.hour < 12 ? "AM" : "PM");
-        const std::string day = fmt::format("{} {} {}", kWeekdays[p.weekday], kMonths[p.month], p.day);
         switch (F) {
-            case Form::Full: out = fmt::format("{} {} GMT{} {}", day, t24, offset_text(off), year_text(p.year)); break;
-            case Form::DateOnly: out = fmt::format("{} {}", day, year_text(p.year)); break;
-            case Form::TimeOnly: out = fmt::format("{} GMT{}", t24, offset_text(off)); break;
-            case Form::Locale: out = fmt::format("{} {} {}", day, year_text(p.year), t12); break;
-            case Form::LocaleTime: out = t12; break;
-            case Form::Utc: out = fmt::format("{} {} {} UTC", day, t24, year_text(p.year)); break;
+            case Form::Full:
+                t.day(p), t.put(' '), t.t24(p), t.put(" GMT"), t.offset(off), t.put(' '), t.year(p.year);
+                break;
+            case Form::DateOnly: t.day(p), t.put(' '), t.year(p.year); break;
+            case Form::TimeOnly: t.t24(p), t.put(" GMT"), t.offset(off); break;
+            case Form::Locale: t.day(p), t.put(' '), t.year(p.year), t.put(' '), t.t12(p); break;
+            case Form::LocaleTime: t.t12(p); break;
+            case Form::Utc: t.day(p), t.put(' '), t.t24(p), t.put(' '), t.year(p.year), t.put(" UTC"); break;
         }
     }
-    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(out)));
+    return Value::string(
+        AvmString::make(cx.mc(), WStr::from_bytes(pennon_wstr::Bytes(reinterpret_cast<const uint8_t*>(t.buf), t.n))));
 }
 
-// Date(...) called as a function: the current time as text.
-Result<Value> date_call(Context& cx, Value, std::span<const Value>) {
-    const DateTime now = rules(cx).now();
-    const int32_t off = zone_offset_at(local_zone(cx), now);
-    const DateParts p = break_down(now, off);
-    const std::string out = fmt::format("{} {} {} {:02}:{:02}:{:02} GMT{} {}", kWeekdays[p.weekday], kMonths[p.month],
-                                        p.day, p.hour, p.minute, p.second, offset_text(off), year_text(p.year));
-    return Value::string(AvmString::make(cx.mc(), WString::from_utf8(out)));
+// Date(...) called as a function: a new Date of the current time, whatever
+// the arguments.
+Result<Value> date_call(Context& cx, Value self, std::span<const Value>) {
+    return construct_value(*cx.machine, self, {});
 }
 
 #define AS3 "Date/http://adobe.com/AS3/2006/builtin::"

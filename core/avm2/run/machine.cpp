@@ -49,47 +49,14 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
             pennon::panic("Object and Class are slots of their scripts");
         global.ptr.write(mc).slots[p->id] = Value::object(as_object(object));
     }
-    // Functions made from here on are of class Function.
+    // Functions made from here on are of class Function. Its class
+    // initialiser also gives Object's prototype its functions.
     const auto function = domain_get_defining_script(
         cx.builtin_domain,
         Multiname::plain(cx.class_defs.function->name.ns, cx.strings.intern(cx.class_defs.function->name.name)));
     if (!function) pennon::panic("Function is not defined by the builtin library");
     if (auto r = ensure_script_initialized(*this, function->second); !r)
         pennon::panic("the script defining Function failed: " + describe_error(*this, r.error()));
-    // Untyped calls find Object's AS3 methods on its prototype, not enumerable.
-    const Object proto = *cx.object_class_object->prototype;
-    for (std::string_view name :
-         {"hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable", "setPropertyIsEnumerable"}) {
-        const auto index = builtin::native_method_index(
-            name == "setPropertyIsEnumerable" ? "Object/setPropertyIsEnumerable"
-                                              : "Object/http://adobe.com/AS3/2006/builtin::" + std::string(name));
-        if (!index) pennon::panic("Object lacks an AS3 method");
-        const auto method = load_method(cx, builtin_unit, *index, false);
-        if (!method) pennon::panic("Object's AS3 method did not load");
-        const AvmString key = cx.strings.intern_wstr(WStr::from_latin1(name));
-        set_dynamic_property(
-            mc, proto, key,
-            Value::object(as_object(function_from_method(cx, *method, builtin_outer, std::nullopt, ClassObject()))));
-        set_local_property_is_enumerable(mc, proto, key, false);
-    }
-    // And its conversions: without them a plain object has no primitive.
-    const auto host_function = [&](NativeMethod fn) {
-        MethodData d;
-        d.is_native = true;
-        d.native = fn;
-        d.resolved = true;
-        d.unchecked = true;
-        d.association = MethodData::Association::Free;
-        return Value::object(as_object(
-            function_from_method(cx, Method::make(mc, std::move(d)), builtin_outer, std::nullopt, ClassObject())));
-    };
-    const Value to_string = host_function(object_prototype_to_string());
-    for (const auto& [name, fn] : {std::pair{"toString", to_string}, std::pair{"toLocaleString", to_string},
-                                   std::pair{"valueOf", host_function(object_prototype_value_of())}}) {
-        const AvmString key = cx.strings.intern_wstr(WStr::from_latin1(name));
-        set_dynamic_property(mc, proto, key, fn);
-        set_local_property_is_enumerable(mc, proto, key, false);
-    }
     if (auto r = init_system_classes(*this); !r)
         pennon::panic("the system classes failed to set up: " + describe_error(*this, r.error()));
 }

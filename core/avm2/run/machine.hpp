@@ -18,6 +18,7 @@
 #include "core/avm2/stack.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/verify/verify.hpp"
+#include "core/common/avm_rng.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -67,6 +68,10 @@ struct Avm2 {
     TraceSink* trace_sink = nullptr;
     // Date's clock and local zone; the host's when not set.
     DateZoneRules* date_zone = nullptr;
+    // Math.random's generator: the player's when it gives one, else this
+    // machine's own.
+    AvmRng own_rng;
+    AvmRng* rng = &own_rng;
     // Listener tables of frame events, the uncaught-error flag, the player seam.
     EventState events;
     // XML settings and the node pool of every E4X tree (made on first use).

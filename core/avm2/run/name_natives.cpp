@@ -140,11 +140,8 @@ Result<Value> qn_local_name(Context& cx, Value self, std::span<const Value>) {
 }
 Result<Value> qn_uri(Context& cx, Value self, std::span<const Value>) {
     if (!is_qname_object(self)) return Value::undefined();
-    const Multiname& n = qname_data(self.as_object()).name;
-    if (n.ns.size() > 1) return Value::string(cx.strings.common().empty());
-    const Namespace ns = n.ns.at(0);
-    if (ns.is_any()) return Value::null();
-    return Value::string(ns.uri().as_string());
+    const auto uri = qname_uri(cx, self.as_object());
+    return uri ? Value::string(*uri) : Value::null();
 }
 Result<Value> qn_to_string(Context& cx, Value self, std::span<const Value>) {
     if (!is_qname_object(self)) return Value::undefined();
@@ -159,7 +156,7 @@ const HostMethod kHosts[] = {
 };
 
 const HostClass kClasses[] = {
-    {builtin::class_index::Namespace, {nullptr, nullptr, &namespace_ctor}},
+    {builtin::class_index::Namespace, {nullptr, &namespace_ctor, &namespace_ctor}},
     {builtin::class_index::QName, {nullptr, &qname_call, &qname_ctor}},
 };
 

@@ -14,10 +14,13 @@
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/function.hpp"
+#include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/math.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/object.hpp"
+#include "core/avm2/globals/reg_exp.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/globals/string_pattern.hpp"
 #include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/vector.hpp"
 #include "core/avm2/number_parse.hpp"
@@ -28,6 +31,7 @@
 #include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/utils_natives.hpp"
 #include "core/avm2/run/xml_natives.hpp"
 #include "core/avm2/run/xml_notification.hpp"
@@ -59,7 +63,7 @@ Result<Value> string_call(Context& cx, Value, std::span<const Value> args) {
 }
 
 Result<Value> number_call(Context& cx, Value, std::span<const Value> args) {
-    if (args.empty()) return Value::integer(0);
+    if (args.empty()) return Value::number(0);
     auto n = to_number_full(machine(cx), args[0]);
     if (!n) return fail(std::move(n.error()));
     return Value::number(*n);
@@ -84,6 +88,10 @@ Result<Value> boolean_call(Context&, Value, std::span<const Value> args) {
     return Value::boolean(!args.empty() && coerce_to_boolean(args[0]));
 }
 
+Result<Value> math_call(Context&, Value, std::span<const Value>) {
+    return fail(Error::make(ErrorClass::TypeError, 1075, {}));
+}
+
 Result<Value> string_length(Context&, Value self, std::span<const Value>) {
     if (!self.is_string()) return Value::integer(0);
     return Value::integer(static_cast<int32_t>(self.as_string().len()));
@@ -106,17 +114,28 @@ const NativeTables& run_native_tables() {
         classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
         classes.push_back({builtin::class_index::Function,
                            {nullptr, globals::function_call_handler(), globals::function_call_handler()}});
-        classes.push_back({builtin::class_index::Error, {nullptr, globals::error_call_handler(), nullptr}});
+        // Called, these construct.
+        for (uint32_t c :
+             {builtin::class_index::Error, builtin::class_index::Array, builtin::class_index::ArgumentError,
+              builtin::class_index::DefinitionError, builtin::class_index::EvalError, builtin::class_index::TypeError,
+              builtin::class_index::RangeError, builtin::class_index::ReferenceError,
+              builtin::class_index::SecurityError, builtin::class_index::SyntaxError,
+              builtin::class_index::UninitializedError, builtin::class_index::URIError,
+              builtin::class_index::VerifyError})
+            classes.push_back({c, {nullptr, globals::error_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::String, {nullptr, &string_call, &string_call}});
         classes.push_back({builtin::class_index::Number, {nullptr, &number_call, &number_call}});
         classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
         classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
         classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
+        classes.push_back({builtin::class_index::Math, {nullptr, &math_call, nullptr}});
         for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
                            builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
             classes.push_back({v, {nullptr, globals::vector_call_handler(), nullptr}});
         classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
         classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
+        classes.push_back(
+            {builtin::class_index::RegExp, {&reg_exp_allocator, globals::reg_exp_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
         std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
         classes.push_back(
@@ -134,30 +153,20 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), globals::error_host_methods().begin(), globals::error_host_methods().end());
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
+        for (const auto more :
+             {globals::string_pattern_host_methods(), globals::reg_exp_host_methods(), globals::json_host_methods()})
+            hosts.insert(hosts.end(), more.begin(), more.end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());
         hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());
         hosts.insert(hosts.end(), xml_notification_host_methods().begin(), xml_notification_host_methods().end());
         hosts.insert(hosts.end(), utils_host_methods().begin(), utils_host_methods().end());
+        hosts.insert(hosts.end(), proxy_host_methods().begin(), proxy_host_methods().end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
     }();
     return tables;
 }
 
 NativeMethod object_initializer() noexcept { return &object_init; }
-
-NativeMethod object_prototype_to_string() noexcept {
-    return [](Context& cx, Value self, std::span<const Value>) -> Result<Value> {
-        if (self.is_object() || self.is_nullish()) return globals::object_text(cx, self);
-        const char* name = self.kind() == Value::Kind::Bool ? "[object Boolean]"
-                           : self.is_string()               ? "[object String]"
-                                                            : "[object Number]";
-        return Value::string(AvmString::new_ascii_static(cx.mc(), name));
-    };
-}
-
-NativeMethod object_prototype_value_of() noexcept {
-    return [](Context&, Value self, std::span<const Value>) -> Result<Value> { return self; };
-}
 
 }  // namespace pennon_core::avm2

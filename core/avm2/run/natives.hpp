@@ -9,8 +9,5 @@ const NativeTables& run_native_tables();
 // Object's instance initialiser, bound natively (the library's body has a
 // super call that Object, without a superclass, cannot make).
 NativeMethod object_initializer() noexcept;
-// Object's prototype functions `toString` (also `toLocaleString`) and `valueOf`.
-NativeMethod object_prototype_to_string() noexcept;
-NativeMethod object_prototype_value_of() noexcept;
 
 }  // namespace pennon_core::avm2

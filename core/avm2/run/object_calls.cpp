@@ -11,6 +11,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/error_makers.hpp"
+#include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/utf8.hpp"
@@ -177,6 +178,7 @@ Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pen
         }
     }
     if (is_xml_or_list(recv)) return xml_get_property(m, recv.as_object(), name);
+    if (is_proxy(recv)) return proxy_get_property_local(cx, machine_proxy_calls(), recv.as_object(), name);
     if (recv.is_object()) return get_property_local(cx, recv.as_object(), name);
     if (auto proto = primitive_prototype(m, recv)) {
         if (is_plain_public(name)) {
@@ -213,6 +215,7 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
         return set_slot(cx, recv.as_object(), p->id, v);
     }
     if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
+    if (!p && is_proxy(recv)) return proxy_set_property_local(cx, machine_proxy_calls(), recv.as_object(), name, v);
     return set_property(cx, recv.as_object(), name, v);
 }
 
@@ -224,6 +227,7 @@ Result<void> init_property_value(Avm2& m, Value recv, const Multiname& name, Val
     if (vt && !name.is_attribute()) p = get_trait_static(m.cx.mc(), vt, name);
     if (p && p->kind == Property::Kind::Virtual) return set_property_value(m, recv, name, v);
     if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
+    if (!p && is_proxy(recv)) return proxy_set_property_local(m.cx, machine_proxy_calls(), recv.as_object(), name, v);
     return init_property(m.cx, recv.as_object(), name, v);
 }
 
@@ -242,6 +246,8 @@ Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, Fu
             q && q->kind == Property::Kind::Method)
             return call_method_disp(m, recv, q->id, args);
     }
+    // A Proxy answers calls of names its class does not define.
+    if (!p && is_proxy(recv)) return proxy_call_property(m, recv.as_object(), name, args);
     auto f = get_property_value(m, recv, name, pooled);
     if (!f) {
         // A missing property of a sealed object reads as "not a function".

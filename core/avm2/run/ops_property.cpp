@@ -5,6 +5,7 @@
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/ops.hpp"
+#include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
@@ -50,6 +51,10 @@ Result<AvmString> class_name_of(Avm2& m, Value v) {
 bool scope_has(Avm2& m, const Scope& s, const Multiname& name) {
     if (s.with && s.object.kind == ObjectKind::XmlObject) return xml_has_property(m, s.object, name);
     if (s.with && s.object.kind == ObjectKind::XmlListObject) return xml_has_property(m, s.object, name);
+    if (s.with && s.object.kind == ObjectKind::ProxyObject) {
+        auto r = proxy_has_property_via_in(m.cx, machine_proxy_calls(), s.object, name);
+        return r && *r;
+    }
     if (s.with) return has_property_via_in(s.object, name);
     const VTable vt = s.object.ptr->vtable;
     return vt && get_trait_static(m.cx.mc(), vt, name).has_value();
@@ -69,6 +74,12 @@ Result<std::optional<Value>> find_definition(Activation& a, const Multiname& nam
         return std::optional<Value>(Value::object(def->second->global));
     }
     return std::optional<Value>();
+}
+
+// The next enumeration index; a Proxy answers through nextNameIndex.
+Result<uint32_t> next_enumerant(Avm2& m, Object o, uint32_t last) {
+    if (o.kind == ObjectKind::ProxyObject) return proxy_get_next_enumerant(m.cx, machine_proxy_calls(), o, last);
+    return get_next_enumerant(o, last);
 }
 
 Class class_of_value(const Value& v) {
@@ -150,6 +161,12 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
     if (is_xml_or_list(recv)) {
         sp[-1] = Value::boolean(xml_delete_property(a.m, recv.as_object(), *full));
+        return {};
+    }
+    if (is_proxy(recv)) {
+        auto r = proxy_delete_property(a.m, recv.as_object(), *full);
+        if (!r) return fail(std::move(r.error()));
+        sp[-1] = Value::boolean(*r);
         return {};
     }
     sp[-1] = Value::boolean(recv.is_object() ? pennon_core::avm2::delete_property(a.cx().mc(), recv.as_object(), *full)
@@ -358,6 +375,10 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
             if (is_xml_or_list(obj)) {
                 has = xml_has_property(m, obj.as_object(), mn);
                 for (auto p = obj.as_object().ptr->proto; !has && p; p = p->ptr->proto) has = has_own_property(*p, mn);
+            } else if (is_proxy(obj)) {
+                auto r = proxy_has_property_via_in(a.cx(), machine_proxy_calls(), obj.as_object(), mn);
+                if (!r) return fail(std::move(r.error()));
+                has = *r;
             } else if (obj.is_object()) {
                 has = has_property_via_in(obj.as_object(), mn);
             } else {
@@ -427,7 +448,9 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             const auto o = start_of(obj);
-            sp[-1] = Value::integer(o ? static_cast<int32_t>(get_next_enumerant(*o, static_cast<uint32_t>(i))) : 0);
+            auto next = o ? next_enumerant(m, *o, static_cast<uint32_t>(i)) : Result<uint32_t>(0u);
+            if (!next) return fail(std::move(next.error()));
+            sp[-1] = Value::integer(static_cast<int32_t>(*next));
             return {};
         }
         case OpCode::HasNext2: {
@@ -457,10 +480,14 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             std::optional<Object> cur = start_of(obj_reg);
-            uint32_t next = cur ? get_next_enumerant(*cur, static_cast<uint32_t>(i)) : 0;
+            auto first = cur ? next_enumerant(m, *cur, static_cast<uint32_t>(i)) : Result<uint32_t>(0u);
+            if (!first) return fail(std::move(first.error()));
+            uint32_t next = *first;
             while (next == 0 && cur && cur->ptr->proto) {
                 cur = cur->ptr->proto;
-                next = get_next_enumerant(*cur, 0);
+                auto n = next_enumerant(m, *cur, 0);
+                if (!n) return fail(std::move(n.error()));
+                next = *n;
             }
             if (next != 0 && cur) {
                 *sp++ = Value::boolean(true);
@@ -500,6 +527,14 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
             const auto o = start_of(obj);
             if (!o) {
                 sp[-1] = Value::undefined();
+                return {};
+            }
+            if (o->kind == ObjectKind::ProxyObject) {
+                auto v = op.code == OpCode::NextName
+                             ? proxy_get_enumerant_name(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i))
+                             : proxy_get_enumerant_value(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i));
+                if (!v) return fail(std::move(v.error()));
+                sp[-1] = *v;
                 return {};
             }
             if (op.code == OpCode::NextName) {
@@ -561,6 +596,12 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
             if (!full) return fail(std::move(full.error()));
             const Value recv = sp[-1];
             if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+            if (is_proxy(recv)) {
+                auto r = proxy_get_descendants(a.m, recv.as_object(), *full);
+                if (!r) return fail(std::move(r.error()));
+                sp[-1] = *r;
+                return {};
+            }
             if (!is_xml_or_list(recv)) {
                 auto s = class_name_of(a.m, recv);
                 return fail(type_error(1016, {s ? s->as_wstr() : WStr::from_latin1("?")}));

@@ -282,9 +282,10 @@ Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
     return Value::undefined();
 }
 
-// XML(v) converts; new XML(v) copies an XML value.
+// XML(v) of one value converts; new XML(v), and XML called otherwise, copies
+// an XML value.
 Result<Value> xml_call(Context& cx, Value, std::span<const Value> args) {
-    auto x = xml_from_value(machine(cx), arg(args, 0), false);
+    auto x = xml_from_value(machine(cx), arg(args, 0), args.size() != 1);
     if (!x) return fail(std::move(x.error()));
     return Value::object(*x);
 }
@@ -294,7 +295,7 @@ Result<Value> xml_construct(Context& cx, Value, std::span<const Value> args) {
     return Value::object(*x);
 }
 Result<Value> xml_list_call(Context& cx, Value, std::span<const Value> args) {
-    auto x = xml_list_from_value(machine(cx), arg(args, 0), false);
+    auto x = xml_list_from_value(machine(cx), arg(args, 0), args.size() != 1);
     if (!x) return fail(std::move(x.error()));
     return Value::object(*x);
 }

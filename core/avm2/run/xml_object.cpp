@@ -1,6 +1,7 @@
 #include "core/avm2/run/xml_object.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/e4x/parser.hpp"
@@ -615,22 +616,39 @@ AvmString xml_to_string(Avm2& m, Object o) {
     return from_text(m, out);
 }
 
-Result<AvmString> xml_to_xml_string(Avm2& m, Object o) {
-    const e4x::PrettyPrint p = pretty(m);
+namespace {
+
+// Past the longest string (prettyIndent is stored unclamped) or past what
+// memory can hold: #1000; a tree too deep to write: #1023.
+Error text_failure(bool too_long) { return too_long ? Error::make(ErrorClass::Error, 1000, {}) : stack_overflow(); }
+
+Result<AvmString> xml_text_of(Avm2& m, Object o, const e4x::PrettyPrint& p) {
+    bool too_long = false;
     if (o.kind == ObjectKind::XmlObject) {
-        auto t = e4x::try_to_xml_string(*xml_node(o), p);
-        if (!t) return fail(stack_overflow());
+        auto t = e4x::try_to_xml_string(*xml_node(o), p, &too_long);
+        if (!t) return fail(text_failure(too_long));
         return from_text(m, *t);
     }
     Text out;
     const auto& items = xml_list_data(o).items;
     for (size_t i = 0; i < items.size(); ++i) {
-        auto t = e4x::try_to_xml_string(*items[i].node, p);
-        if (!t) return fail(stack_overflow());
+        auto t = e4x::try_to_xml_string(*items[i].node, p, &too_long);
+        if (!t) return fail(text_failure(too_long));
         if (i && p.on) out += u'\n';
         out += *t;
+        if (out.size() > 0x7FFF'FFFFu) return fail(text_failure(true));
     }
     return from_text(m, out);
+}
+
+}  // namespace
+
+Result<AvmString> xml_to_xml_string(Avm2& m, Object o) {
+    try {
+        return xml_text_of(m, o, pretty(m));
+    } catch (const std::bad_alloc&) {
+        return fail(text_failure(true));
+    }
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/proxy_object.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -221,11 +222,13 @@ TEST_F(BuiltinBootstrap, NativesAndClassHooksAreBoundByIndex) {
             {builtin::class_index::AS3_vec_Vector_double, &vector_allocator},
             {builtin::class_index::AS3_vec_Vector_object, &vector_allocator},
             {builtin::class_index::flash_utils_Dictionary, &dictionary_allocator},
+            {builtin::class_index::flash_utils_Proxy, &proxy_allocator},
             {builtin::class_index::flash_events_Event, &event_allocator},
             {builtin::class_index::Class, &class_allocator},
             {builtin::class_index::Math, &math_allocator},
             {builtin::class_index::AS3_vec_Vector, &generic_vector_allocator},
             {builtin::class_index::flash_display_Graphics, &abstract_class_allocator},
+            {builtin::class_index::JSON, &abstract_class_allocator},
             {builtin::class_index::flash_display_Stage, &abstract_class_allocator},
             {builtin::class_index::flash_display_LoaderInfo, &abstract_class_allocator},
         };

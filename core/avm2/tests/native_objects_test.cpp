@@ -505,7 +505,7 @@ TEST_F(ObjectsTest, AllocatorsMakeEmptyRecords) {
         EXPECT_FALSE(date_data(date).date_time);
         const Object re = *reg_exp_allocator(m.cx, k.make_class("RegExp", false));
         EXPECT_EQ(re.kind, ObjectKind::RegExpObject);
-        EXPECT_TRUE(static_cast<const RegExpObjectData&>(*re.ptr).source.is_empty());
+        EXPECT_TRUE(static_cast<const RegExpObjectData&>(*re.ptr).re.source().is_empty());
         CallStack stack;
         m.cx.call_stack = &stack;
         const Object err = *error_allocator(m.cx, k.make_class("Error", false));

@@ -85,19 +85,20 @@ void expect_counts(const std::string& file, std::initializer_list<Expected> expe
 TEST(TraitModel, BuiltinCountsByHand) {
     expect_counts("builtin.counts",
                   {
-                      // Four instance methods; the class side: the static `length`
-                      // and _toString over Class's five methods.
-                      {"Object", 0, 4, 1, 6},
-                      // Object's four and the prototype getter.
-                      {"Class", 0, 5, 0, 5},
+                      // Three instance methods; the class side: `length` and
+                      // _isPrototypeInitialized, and _setPropertyIsEnumerable,
+                      // _toString and init over Class's four methods.
+                      {"Object", 0, 3, 2, 7},
+                      // Object's three and the prototype getter.
+                      {"Class", 0, 4, 0, 4},
                       // message, name, _errorID; errorID and getStackTrace over
-                      // Object's four; class side: length, getErrorMessage,
-                      // throwError.
-                      {"Error", 3, 6, 1, 7},
+                      // Object's three; class side: length, getErrorMessage,
+                      // throwError, initCustomPrototype.
+                      {"Error", 3, 5, 1, 7},
                       // Inherits all of Error's, adds nothing but its own static length.
-                      {"TypeError", 3, 6, 1, 5},
+                      {"TypeError", 3, 5, 1, 4},
                       // An interface has no superclass: its five methods alone.
-                      {"flash.events::IEventDispatcher", 0, 5, 0, 5},
+                      {"flash.events::IEventDispatcher", 0, 5, 0, 4},
                   },
                   builtin::kClassCount);
 }
@@ -106,13 +107,13 @@ TEST(TraitModel, HaxeCountsByHand) {
     expect_counts("small.counts",
                   {
                       // Two methods of the interface.
-                      {"Shape", 0, 2, 0, 5},
-                      // id, label; area, name, get_size, set_size over Object's four;
+                      {"Shape", 0, 2, 0, 4},
+                      // id, label; area, name, get_size, set_size over Object's three;
                       // class side: created, count.
-                      {"Base", 2, 8, 1, 6},
+                      {"Base", 2, 7, 1, 5},
                       // Overrides keep their ids; r is a new slot.
-                      {"Circle", 3, 8, 0, 5},
-                      {"Square", 4, 8, 0, 5},
+                      {"Circle", 3, 7, 0, 4},
+                      {"Square", 4, 7, 0, 4},
                   },
                   16);
 }

@@ -51,7 +51,7 @@ TEST(FunctionNatives, EmptyFunctionApplyAndAccessors) {
         EXPECT_EQ(show(m, ctor(m.cx, Value::undefined(), std::span<const Value>(&body, 1))), "#1066");
 
         const Value f = Value::object(avm2_test::native_function(m, &count_args));
-        const NativeMethod apply = host(fns, "Function/apply");
+        const NativeMethod apply = host(fns, "Function/http://adobe.com/AS3/2006/builtin::apply");
         const Value with_null[] = {Value::null(), Value::null()};
         g_calls = 0;
         EXPECT_EQ(show(m, apply(m.cx, f, std::span<const Value>(with_null))), "7");
@@ -68,6 +68,31 @@ TEST(FunctionNatives, EmptyFunctionApplyAndAccessors) {
         auto proto = host(fns, "Class/get prototype")(m.cx, Value::object(as_object(*cls)), {});
         ASSERT_TRUE(proto);
         EXPECT_TRUE(proto->is_object());
+    });
+}
+
+// The library's class initialisers leave Function's prototype an empty
+// function and Error's an Error, each naming its class as a hidden
+// constructor.
+TEST(FunctionNatives, PrototypesOfFunctionAndError) {
+    with_machine([](Avm2& m) {
+        const AvmString constructor = m.cx.strings.intern_wstr(WStr::from_latin1("constructor"));
+        const ClassObject error = m.cx.system_classes.get(SystemClass::Error);
+        ASSERT_TRUE(error);
+        const std::pair<ClassObject, ObjectKind> cases[] = {{m.cx.function_class_object, ObjectKind::FunctionObject},
+                                                            {error, ObjectKind::ErrorObject}};
+        for (const auto& [cls, kind] : cases) {
+            const Object proto = *cls->prototype;
+            EXPECT_EQ(proto.kind, kind);
+            EXPECT_EQ(proto.ptr->proto, m.cx.object_class_object->prototype);
+            const auto c = get_own_dynamic_property(proto, constructor);
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(c->is_object() && c->as_object() == as_object(cls));
+            EXPECT_FALSE(property_is_enumerable(proto, constructor));
+        }
+        // Calling the prototype of Function gives undefined.
+        EXPECT_EQ(show(m, call_value(m, Value::object(*m.cx.function_class_object->prototype), Value::null(), {})),
+                  "u");
     });
 }
 

@@ -35,7 +35,7 @@ TEST(ObjectNatives, PrototypeTestOwnPropertiesAndTexts) {
     with_machine([](Avm2& m) {
         const NativeMethod is_proto = host("Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf");
         const NativeMethod has_own = host("Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty");
-        const NativeMethod text = host("Object$/_toString");
+        const NativeMethod text = host("Object$/private::_toString");
         const Value object_proto = Value::object(*m.cx.object_class_object->prototype);
         const Value plain = Value::object(new_array(m, {}));
         const Value five = Value::integer(5);
@@ -62,8 +62,9 @@ TEST(ObjectNatives, PrototypeTestOwnPropertiesAndTexts) {
         EXPECT_EQ(f.rfind("[object Function-", 0), 0u) << f;
         EXPECT_NE(f, "[object Function-0]");
 
-        const Value name_and_flag[] = {str(m, "x"), Value::boolean(false)};
-        EXPECT_EQ(show(m, host("Object/setPropertyIsEnumerable")(m.cx, five, std::span<const Value>(name_and_flag))),
+        const Value name_and_flag[] = {five, str(m, "x"), Value::boolean(false)};
+        EXPECT_EQ(show(m, host("Object$/private::_setPropertyIsEnumerable")(m.cx, Value::undefined(),
+                                                                            std::span<const Value>(name_and_flag))),
                   "#1056");
     });
 }

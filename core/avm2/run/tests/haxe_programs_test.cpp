@@ -82,6 +82,21 @@ TEST(DatePrograms, PrintWhatNodePrintsInTheSameZone) {
     }
 }
 
+// Local getters and local components by the two zone rules, in zones with a
+// one-hour shift, none, and a half-hour one (read with the standard offset),
+// against the model in local_model.py.
+TEST(DatePrograms, LocalTimeFollowsTheZoneRules) {
+    for (const char* zone : {"America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
+        const ZoneScope scope(zone);
+        const std::string city = std::string(zone).substr(std::string(zone).find('/') + 1);
+        const std::vector<std::string> expected = expected_lines("DatesLocal." + city);
+        ASSERT_EQ(expected.size(), 6009u) << zone;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("DatesLocal"), {});
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << zone;
+    }
+}
+
 // The AS3 text forms in the same zone, as the format table writes them.
 TEST(DatePrograms, TextFormsAndParse) {
     const ZoneScope zone("America/New_York");
@@ -124,10 +139,89 @@ TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
         EXPECT_GT(pt::total(p).count, 0u) << static_cast<int>(p);
 }
 
+// A Proxy subclass: reads, writes, calls, `in`, deletion and enumeration of
+// names its class lacks reach its flash_proxy methods (names as QName
+// objects, `in` and hasOwnProperty as Strings); its own traits never do; a
+// method left to Proxy itself throws #2088.
+TEST(Proxies, PropertyOperationsCallTheirMethods) {
+    const std::vector<std::string> expected = {
+        "read 1 two null",
+        "get QName(,a)",
+        "get QName(,b)",
+        "get QName(,zz)",
+        "set QName(,c)=3",
+        "set QName(,7)=seven",
+        "call called greet",
+        "call QName(,greet)(1,x)",
+        "in true false",
+        "own called hasOwnProperty true",
+        "has 'a'",
+        "has 'zz'",
+        "call QName(,hasOwnProperty)(b)",
+        "has 'b'",
+        "delete true false",
+        "delete QName(,c)",
+        "delete QName(,zz)",
+        "keys a,b,7",
+        "nextNameIndex 0",
+        "nextName 1",
+        "nextNameIndex 1",
+        "nextName 2",
+        "nextNameIndex 2",
+        "nextName 3",
+        "nextNameIndex 3",
+        "traits trait method 0",
+        "bare 2088 IllegalOperationError",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("Proxies"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
+// The player's own regular-expression rules: lastIndex after a global match
+// (1 when it was 0, else 0) and after a failed exec (kept), the template
+// forms, split by empty matches and by an empty source, a pattern that does
+// not compile, flag letters and copies, named groups, lastIndex -1, UTF-16
+// positions, and backtracking that gives up at the match limit.
+TEST(RegExpRules, TheTableOfOwnRules) {
+    const std::vector<std::string> expected = {
+        "match lastIndex [1,2] 1",
+        "match from 5 0",
+        "exec miss null 4",
+        "empty matches [] []",
+        "templates abbc a$2c a$0c a$00c ab1c ab0c a$c a$c aac acc a$xc",
+        "string pattern a$&$&c 4",
+        "replace empty -a-b-c- 0,1,2,3",
+        "split empty source 3 4 [abc] [a,b]",
+        "split groups [a,1,b,2,c] [a,1,b] [a,]",
+        "no compile null false null -1 abc [abc]",
+        "flags truetruetruetruetrue false /a/gx null ",
+        "copy /a/gimsx 0",
+        "copy with flags 1100 TypeError",
+        "named [b,~,b] '' 'b' 0 b",
+        "null text [null]",
+        "lastIndex -1 18446744073709552000 false",
+        "positions 3 3",
+        "backtracking false true",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExpRules"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes", "Memory", "Methods", "Library"),
+                                                              "Bytes", "Memory", "Methods", "Library", "Reflection",
+                                                              "RegExps", "Jsons", "Uris", "DatesUtc"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
@@ -317,8 +411,10 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "made: IllegalOperationError: m | IllegalOperationError: m",
             "made: Error | Error",
             "prototype: Error: Error | Error",
-            "prototype: TypeError: Error | TypeError",
-            "prototype: IOError: Error | IOError",
+            // Error's prototype is an Error: its message is a slot, which the
+            // chain of a subclass's prototype does not read.
+            "prototype: TypeError: undefined | TypeError",
+            "prototype: IOError: undefined | IOError",
             "toString not a function: 1006 TypeError: Error #1006: value is not a function.",
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",

@@ -17,7 +17,7 @@ done
 # Methods: haxe's interpreter makes a new closure value at each read of a
 # method (so two reads are never ==), where AS3 and haxe's JavaScript keep one
 # closure per object and method; node gives the expected text.
-for prog in Floats Strings Arrays Vectors Methods Library; do
+for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps Jsons Uris DatesUtc; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
@@ -26,6 +26,12 @@ done
 haxe $common -main Dates -swf "$out/Dates.swf"
 haxe -cp "$here" -main Dates -js "$out/Dates.js"
 TZ=America/New_York node "$out/Dates.js" > "$out/Dates.expected"
+# Local time by the two zone rules: a model of them gives the expected text
+# in each of three zones.
+haxe $common -main DatesLocal -swf "$out/DatesLocal.swf"
+for zone in America/New_York Asia/Kolkata Australia/Lord_Howe; do
+    python3 "$here/local_model.py" "$zone" > "$out/DatesLocal.${zone#*/}.expected"
+done
 # Event dispatch: node's EventTarget gives the target-phase lines.
 haxe $common -main Events -swf "$out/Events.swf"
 node "$here/events.js" > "$out/Events.node"
@@ -44,7 +50,7 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
-for prog in StackOverflow Timeout DateTexts Amf Faults Growth; do
+for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.

@@ -1,4 +1,4 @@
-#include "core/scripting/avm_rng.hpp"
+#include "core/common/avm_rng.hpp"
 
 namespace pennon_core {
 namespace {

@@ -1,0 +1,329 @@
+// JSON.stringify: the replacer and space checks, toJSON and the replacer at
+// every level, and the writer, which appends runs of plain units to one
+// growable string (past the longest string: #1000).
+#include <algorithm>
+#include <vector>
+
+#include "core/avm2/array_object.hpp"
+#include "core/avm2/globals/json.hpp"
+#include "core/avm2/globals/reg_exp.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/script_object.hpp"
+#include "core/avm2/vector_object.hpp"
+#include "core/avm2/vtable.hpp"
+
+namespace pennon_core::avm2::globals {
+
+namespace {
+
+constexpr size_t kMaxOpen = 4'000;
+
+Multiname public_name(Context& cx, AvmString s) {
+    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
+                            cx.strings.intern(s));
+}
+
+bool is_function(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::FunctionObject; }
+
+class Serializer {
+public:
+    Serializer(Avm2& m, Value replacer, std::optional<WString> indent)
+        : m_(m),
+          cx_(m.cx),
+          replacer_(replacer),
+          indent_(std::move(indent)),
+          to_json_(public_name(cx_, AvmString::new_ascii_static(cx_.mc(), "toJSON"))) {}
+
+    WString out;
+
+    // toJSON of an object that has one, then the replacer function; the key
+    // is made only when one of them runs.
+    template <class Key>
+    Result<Value> prepare(Key&& key, Value v) {
+        const bool to_json = v.is_object() && has_public(v, to_json_);
+        if (!to_json && !is_function(replacer_)) return v;
+        const AvmString k = key();
+        if (to_json) {
+            const Value arg[] = {Value::string(k)};
+            auto r = call_property_value(m_, v, to_json_, arg, false);
+            if (!r) return r;
+            v = *r;
+        }
+        if (is_function(replacer_)) {
+            const Value args[] = {Value::string(k), v};
+            auto r = call_value(m_, replacer_, Value::null(), args);
+            if (!r) return r;
+            v = *r;
+        }
+        return v;
+    }
+    Result<Value> prepare(AvmString key, Value v) {
+        return prepare([&] { return key; }, v);
+    }
+
+    Result<void> value(Value v) {
+        switch (v.kind()) {
+            case Value::Kind::Undefined:
+            case Value::Kind::Null: return add_ascii("null");
+            case Value::Kind::Bool: return add_ascii(coerce_to_boolean(v) ? "true" : "false");
+            case Value::Kind::Integer: return add_ascii(std::to_string(v.as_integer()));
+            case Value::Kind::Number: {
+                const double d = v.as_number();
+                if (!std::isfinite(d)) return add_ascii("null");
+                return add(number_to_string(d, cx_.strings).as_wstr());
+            }
+            case Value::Kind::String: return string(v.as_string().as_wstr());
+            default: break;
+        }
+        const Object o = v.as_object();
+        if (std::any_of(open_.begin(), open_.end(), [&](Object x) { return x == o; }))
+            return fail(type_error(1129, {}));
+        if (open_.size() >= kMaxOpen || (m_.stack_check && m_.stack_check->below_hard_line()))
+            return fail(Error::make(ErrorClass::StackOverflowError, 1023, {}));
+        if (o.kind == ObjectKind::FunctionObject) return add_ascii("null");
+        open_.push_back(o);
+        auto r = o.kind == ObjectKind::ArrayObject || o.kind == ObjectKind::VectorObject ? array(o) : object(o);
+        if (!r) return r;
+        open_.pop_back();
+        return {};
+    }
+
+private:
+    bool has_public(Value v, const Multiname& name) {
+        const VTable vt = v.as_object().ptr->vtable;
+        if (vt && get_trait_static(cx_.mc(), vt, name)) return true;
+        for (std::optional<Object> p = v.as_object(); p; p = p->ptr->proto)
+            if (get_own_dynamic_property(*p, name.name)) return true;
+        return false;
+    }
+
+    Result<void> add(WStr s) {
+        if (static_cast<uint64_t>(out.len()) + s.len() > WStr::MAX_LEN)
+            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        out.push_str(s);
+        return {};
+    }
+    Result<void> add_ascii(std::string_view s) { return add(WStr::from_latin1(s)); }
+    Result<void> unit(uint16_t u) {
+        if (out.len() + 1ull > WStr::MAX_LEN) return fail(Error::make(ErrorClass::Error, 1000, {}));
+        out.push(u);
+        return {};
+    }
+
+    Result<void> new_line(size_t count) {
+        if (!indent_) return {};
+        if (auto r = unit('\n'); !r) return r;
+        for (size_t i = 0; i < count; ++i)
+            if (auto r = add(indent_->as_wstr()); !r) return r;
+        return {};
+    }
+
+    Result<void> string(WStr s) {
+        if (auto r = unit('"'); !r) return r;
+        uint32_t run = 0;
+        const auto flush = [&](uint32_t i) -> Result<void> {
+            if (i > run)
+                if (auto r = add(s.slice(run, i)); !r) return r;
+            return {};
+        };
+        for (uint32_t i = 0; i < s.len(); ++i) {
+            const uint16_t u = s.at(i);
+            const char* esc = nullptr;
+            switch (u) {
+                case 0x08: esc = "\\b"; break;
+                case 0x09: esc = "\\t"; break;
+                case 0x0A: esc = "\\n"; break;
+                case 0x0C: esc = "\\f"; break;
+                case 0x0D: esc = "\\r"; break;
+                case 0x22: esc = "\\\""; break;
+                case 0x5C: esc = "\\\\"; break;
+                default: break;
+            }
+            std::string hex;
+            if (!esc && u < 0x20) {
+                static constexpr char kDigits[] = "0123456789abcdef";
+                hex = std::string("\\u00") + kDigits[u >> 4] + kDigits[u & 15];
+                esc = hex.c_str();
+            }
+            if (esc) {
+                if (auto r = flush(i); !r) return r;
+                if (auto r = add_ascii(esc); !r) return r;
+                run = i + 1;
+                continue;
+            }
+            if (u >= 0xD800 && u <= 0xDFFF) {
+                if (u <= 0xDBFF && i + 1 < s.len() && s.at(i + 1) >= 0xDC00 && s.at(i + 1) <= 0xDFFF) {
+                    ++i;
+                    continue;
+                }
+                if (auto r = flush(i); !r) return r;
+                if (auto r = unit(0xFFFD); !r) return r;
+                run = i + 1;
+            }
+        }
+        if (auto r = flush(s.len()); !r) return r;
+        return unit('"');
+    }
+
+    Result<void> array(Object o) {
+        if (auto r = unit('['); !r) return r;
+        const bool is_vector = o.kind == ObjectKind::VectorObject;
+        const uint64_t n =
+            is_vector ? vector_data(o).vector.borrow()->length() : array_data(o).array.borrow()->length();
+        const size_t depth = open_.size();
+        for (uint64_t i = 0; i < n; ++i) {
+            if (auto r = m_.time_check(); !r) return r;
+            const auto key = [&] { return AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i))); };
+            Value v;
+            if (is_vector) {
+                const auto& vs = *vector_data(o).vector.borrow();
+                if (i >= vs.length()) {
+                    const WString a = WString::from_utf8(std::to_string(i)),
+                                  b = WString::from_utf8(std::to_string(vs.length()));
+                    return fail(Error::make(ErrorClass::RangeError, 1125, {a.as_wstr(), b.as_wstr()}));
+                }
+                v = vs.storage[i];
+            } else {
+                if (auto e = array_get_index_property(o, static_cast<uint32_t>(i))) {
+                    v = *e;
+                } else {
+                    auto got = get_property_value(m_, Value::object(o), public_name(cx_, key()));
+                    if (!got) return fail(std::move(got.error()));
+                    v = *got;
+                }
+            }
+            auto p = prepare(key, v);
+            if (!p) return fail(std::move(p.error()));
+            if (i > 0)
+                if (auto r = unit(','); !r) return r;
+            if (auto r = new_line(depth); !r) return r;
+            if (auto r = value(*p); !r) return r;
+        }
+        if (n > 0)
+            if (auto r = new_line(depth - 1); !r) return r;
+        return unit(']');
+    }
+
+    Result<void> member(bool& first, size_t depth, AvmString name, Value v) {
+        if (v.is_undefined() || is_function(v)) return {};
+        if (!first)
+            if (auto r = unit(','); !r) return r;
+        first = false;
+        if (auto r = new_line(depth); !r) return r;
+        if (auto r = string(name.as_wstr()); !r) return r;
+        if (auto r = unit(':'); !r) return r;
+        if (indent_)
+            if (auto r = unit(' '); !r) return r;
+        return value(v);
+    }
+
+    Result<void> object(Object o) {
+        if (auto r = unit('{'); !r) return r;
+        bool first = true;
+        const size_t depth = open_.size();
+        const Value self = Value::object(o);
+        const auto one = [&](AvmString name, Value v) -> Result<void> {
+            auto p = prepare(name, v);
+            if (!p) return fail(std::move(p.error()));
+            return member(first, depth, name, *p);
+        };
+        if (replacer_.is_object() && replacer_.as_object().kind == ObjectKind::ArrayObject) {
+            const Object list = replacer_.as_object();
+            const uint64_t n = array_data(list).array.borrow()->length();
+            std::vector<AvmString> names;
+            for (uint64_t i = 0; i < n; ++i) {
+                const AvmString idx = AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i)));
+                auto e = get_property_value(m_, replacer_, public_name(cx_, idx));
+                if (!e) return fail(std::move(e.error()));
+                auto s = to_string_full(m_, *e);
+                if (!s) return fail(std::move(s.error()));
+                if (std::none_of(names.begin(), names.end(), [&](AvmString x) { return x == *s; })) names.push_back(*s);
+            }
+            for (const AvmString& name : names) {
+                auto v = get_property_value(m_, self, public_name(cx_, name));
+                if (!v) {
+                    if (v.error().state() != Error::State::Raised || v.error().code() != 1069)
+                        return fail(std::move(v.error()));
+                    v = Value::undefined();
+                }
+                if (auto r = one(name, *v); !r) return r;
+            }
+        } else {
+            std::vector<std::pair<AvmString, Value>> collected;
+            if (o.ptr->vtable) {
+                const auto props = public_properties(cx_.mc(), o.ptr->vtable);
+                for (const PublicProperty& p : props)
+                    if (p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot)
+                        collected.emplace_back(p.name, o.ptr->slots[p.prop.id]);
+                for (const PublicProperty& p : props)
+                    if (p.prop.kind == Property::Kind::Virtual && p.prop.get) {
+                        auto v = call_method_disp(m_, self, *p.prop.get, {});
+                        if (!v) return fail(std::move(v.error()));
+                        collected.emplace_back(p.name, *v);
+                    }
+            }
+            for (const auto& [name, v] : collected)
+                if (auto r = one(name, v); !r) return r;
+            for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
+                if (auto r = m_.time_check(); !r) return r;
+                const Value name = get_enumerant_name(o, i);
+                if (name.is_null()) continue;
+                auto s = to_string_full(m_, name);
+                if (!s) return fail(std::move(s.error()));
+                auto v = get_enumerant_value(cx_, o, i);
+                if (!v) return fail(std::move(v.error()));
+                if (auto r = one(*s, *v); !r) return r;
+            }
+        }
+        if (!first)
+            if (auto r = new_line(depth - 1); !r) return r;
+        return unit('}');
+    }
+
+    Avm2& m_;
+    Context& cx_;
+    Value replacer_;
+    std::optional<WString> indent_;
+    std::vector<Object> open_;
+    Multiname to_json_;
+};
+
+Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
+    Avm2& m = *cx.machine;
+    const Value value = args.empty() ? Value::null() : args[0];
+    const Value replacer = args.size() > 1 ? args[1] : Value::null();
+    const Value space = args.size() > 2 ? args[2] : Value::null();
+    const bool list = replacer.is_object() && replacer.as_object().kind == ObjectKind::ArrayObject;
+    if (!replacer.is_null() && !is_function(replacer) && !list) return fail(type_error(1131, {}));
+    std::optional<WString> indent;
+    if (space.is_string()) {
+        const WStr s = space.as_string().as_wstr();
+        if (!s.is_empty()) indent = WString::from_utf8(to_utf8_lossy(s.slice(0, std::min<uint32_t>(s.len(), 10))));
+    } else if (space.is_numeric()) {
+        const double d = space.numeric();
+        const int n = std::isnan(d) ? 0 : static_cast<int>(std::clamp(d, 0.0, 10.0));
+        if (n > 0) indent = WString::from_utf8(std::string(static_cast<size_t>(n), ' '));
+    }
+    Serializer w(m, replacer, std::move(indent));
+    const AvmString empty = cx.strings.common().empty();
+    auto root = w.prepare(empty, value);
+    if (!root) return root;
+    if (is_function(*root)) return Value::null();
+    if (auto r = w.value(*root); !r) return fail(std::move(r.error()));
+    return Value::string(AvmString::make(cx.mc(), std::move(w.out)));
+}
+
+}  // namespace
+
+NativeMethod json_stringify() noexcept { return &stringify; }
+
+std::span<const HostMethod> json_host_methods() {
+    static const HostMethod hosts[] = {
+        {"JSON$/private::parseCore", json_parse_core()},
+        {"JSON$/stringify", json_stringify()},
+    };
+    return hosts;
+}
+
+}  // namespace pennon_core::avm2::globals

@@ -1,0 +1,104 @@
+// JSON.parse and JSON.stringify where ECMAScript and the player agree:
+// generated documents (nesting, escapes, UTF-16 and astral text, numbers at
+// the edges) parsed and written back compact, indented, through a replacer
+// function and a reviver. Objects enumerate in the player's own order, so
+// members are written through a replacer list of every key, sorted. node
+// runs the JavaScript build for the expected text.
+class Jsons {
+    // A generator exact in doubles on both sides.
+    static var seed:Float = 12345;
+
+    static function next(n:Int):Int {
+        seed = (seed * 16807) % 2147483647;
+        return Std.int(seed % n);
+    }
+
+    static function json():Dynamic {
+        #if flash
+        return untyped __global__["JSON"];
+        #else
+        return js.Syntax.code("JSON");
+        #end
+    }
+
+    static var pieces = ["a", "Z", " ", "\\\"", "\\\\", "\\/", "\\n", "\\t", "\\u00e9", "\\u20ac", "\\ud83d\\ude00",
+        "\u00e9", "\u03b1\u03b2", "\u{1F601}", "\\u0001", "x y", "\\b\\f\\r"];
+    // The largest double and the subnormals read and print by the machine's
+    // own number rules (their own tests hold them).
+    static var numbers = ["0", "-0", "1", "-1", "42", "268435455", "268435456", "-268435456", "-268435457", "1e3",
+        "2.5", "-0.125", "1E-7", "123456789012345", "1234567890123456789", "1e400",
+        "0.1", "3.14159", "100e-2"];
+    static var keys:Array<String> = [];
+
+    static function text():String {
+        var out = "\"";
+        for (i in 0...next(5)) out += pieces[next(pieces.length)];
+        return out + "\"";
+    }
+
+    static function value(depth:Int):String {
+        var k = depth > 5 ? next(4) : next(7);
+        switch (k) {
+            case 0:
+                return numbers[next(numbers.length)];
+            case 1:
+                return text();
+            case 2:
+                return ["true", "false", "null"][next(3)];
+            case 3:
+                return text();
+            case 4, 5:
+                var items = [for (i in 0...next(4)) value(depth + 1)];
+                return (next(2) == 0 ? "[" : "[ ") + items.join(next(2) == 0 ? "," : " ,\n ") + "]";
+            default:
+                var members = [];
+                for (i in 0...next(4)) {
+                    var key = "k" + next(12);
+                    if (keys.indexOf(key) < 0) keys.push(key);
+                    members.push("\"" + key + "\"" + (next(2) == 0 ? ":" : " : ") + value(depth + 1));
+                }
+                return "{" + members.join(",") + "}";
+        }
+    }
+
+    static function main() {
+        var J:Dynamic = json();
+        for (i in 0...200) {
+            keys = [];
+            var doc = value(0);
+            keys.sort(function(a, b) return a < b ? -1 : (a > b ? 1 : 0));
+            var parsed:Dynamic = J.parse(doc);
+            var list:Array<Dynamic> = keys.copy();
+            Out.line(i + " compact " + J.stringify(parsed, list));
+            Out.line(i + " indented " + J.stringify(parsed, list, next(2) == 0 ? (2 : Dynamic) : ("\t" : Dynamic)));
+            var calls = 0;
+            var counted:Dynamic = J.parse(doc, function(k:Dynamic, v:Dynamic):Dynamic {
+                calls++;
+                return Std.isOfType(v, String) ? "<" + v + ">" : v;
+            });
+            Out.line(i + " revived " + calls + " " + J.stringify(counted, list));
+        }
+        // Nesting to the writer's and the reader's limits is in the table test.
+        var deep = "";
+        for (i in 0...1000) deep += "[";
+        deep += "0";
+        for (i in 0...1000) deep += "]";
+        Out.line("deep " + J.stringify(J.parse(deep)).length);
+        var replaced = J.stringify(([1, 2, {c: "x"}] : Array<Dynamic>), function(k:Dynamic, v:Dynamic):Dynamic {
+            return Std.isOfType(v, Float) ? v * 10 : v;
+        });
+        Out.line("replacer " + replaced);
+        var bad = ["", " ", "[1,]", "{\"a\":1,}", "[1 2]", "tru", "nullx", "01x", "-", "1.", "+1", ".5", "[1,", "{",
+            "{\"a\"", "{\"a\":", "\"abc", "\"\\x\"", "\"\\u12\"", "\"a\tb\"", "{a:1}"];
+        for (b in bad) {
+            var r = "error";
+            try {
+                r = Std.string(J.stringify(J.parse(b)));
+            } catch (e:Dynamic) {}
+            Out.line("bad '" + b + "' " + r);
+        }
+        Out.line("edges " + J.stringify(([1.5e300, -0.0, 1e21, 1e-7, 123e-20, 0.000001, 1 / 3] : Array<Dynamic>)));
+        Out.line("strings " + J.stringify(["\u0001\u001f", "a\"b", "/", "\u007f\u0080\u00ff", "\u2028"]));
+        Out.line("space " + J.stringify({a: [1]}, null, 12) + J.stringify([1], null, "abcdefghijkl") + J.stringify([1], null, 0));
+    }
+}
