@@ -10,6 +10,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/classes.hpp"
 #include "core/avm1/object_data.hpp"
 #include "wstr/common.hpp"
 
@@ -299,10 +300,10 @@ Result<Value> method(Activation& activation, Object this_obj, std::span<const Va
         case 7: return join(activation, this_obj, args);
         case 8: return splice(activation, this_obj, args);
         case 9: return to_string(activation, this_obj, args);
+        case 10: return sort(activation, this_obj, args);
         case 11: return reverse(activation, this_obj, args);
-        default:
-            // Sorting (10 and 12) belongs to the sorting natives.
-            return Value();
+        case 12: return sort_on(activation, this_obj, args);
+        default: return Value();
     }
 }
 
