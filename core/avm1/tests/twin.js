@@ -97,6 +97,7 @@ function parse(src) {
     return l;
   }
   function unary() {
+    if (eat('delete')) return { k: 'del', e: unary() };
     for (const op of ['!', '-', '+', '~', 'typeof']) if (is(op)) { next(); return { k: 'un', op, e: unary() }; }
     if (is('++') || is('--')) { const op = next().v; return { k: 'assign', op: op === '++' ? '+=' : '-=', l: unary(), r: { k: 'num', v: 1 } }; }
     return postfix();
@@ -192,6 +193,7 @@ function compile(src) {
       case 'arr': for (let i = e.el.length - 1; i >= 0; i--) gen(e.el[i]); emit('Push ' + e.el.length); emit('InitArray'); break;
       case 'obj': for (const p of e.props) { emit('Push ' + quote(p.key)); gen(p.v); } emit('Push ' + e.props.length); emit('InitObject'); break;
       case 'func': func('', e.f); break;
+      case 'del': gen(e.e.o); gen(e.e.n); emit('Delete'); break;
       case 'call': {
         for (let i = e.a.length - 1; i >= 0; i--) gen(e.a[i]);
         emit('Push ' + e.a.length);
