@@ -3,14 +3,17 @@
 // record and viewport, and the stub classes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "avm1asm/avm1asm.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/avm1/tests/machine.hpp"
 #include "core/player/system_info.hpp"
 #include "core/scripting/stub.hpp"
+#include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace {
@@ -252,6 +255,33 @@ TEST(Avm1Sort, AHugeLengthEndsWithTheTimeLimit) {
         [](Avm1&, Context& ctx) { ctx.max_execution_duration = std::chrono::milliseconds(0); });
     EXPECT_TRUE(r.halted);
     EXPECT_EQ(r.joined(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The trace lines of a movie run for `frames` frames in the headless player
+// (a fake clock at the movie's rate).
+std::string run_movie(const std::string& source, int frames) {
+    auto movie = avm1asm::assemble_movie(source);
+    EXPECT_TRUE(movie) << movie.error().to_string();
+    if (!movie) return {};
+    testlib::TempFolder dir("avm1-timers");
+    const auto path = dir.path / "movie.swf";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
+    return avm1_twin::shell(std::string(HARNESS_EXE) + " --trace " + path.string() + " " + std::to_string(frames) +
+                            " 2>/dev/null");
+}
+
+// Through the player: the timer service, its tick and the AVM1 side's firing.
+TEST(Avm1Timers, FireInThePlayer) {
+    const std::string program = avm1_twin::compile(
+        "var n = 0; function beat(tag) { n = n + 1; trace(tag + ' ' + n); if (n == 3) clearInterval(id); }"
+        "var id = setInterval(beat, 100, 'beat'); var o = {m: function (x) { trace('timeout ' + x); }};"
+        "setTimeout(o, 'm', 250, 'late'); trace('set ' + id);");
+    EXPECT_EQ(run_movie(".version 8\n" + program, 30), "set 1\nbeat 1\nbeat 2\ntimeout late\nbeat 3\n");
 }
 
 }  // namespace
