@@ -275,13 +275,14 @@ std::string run_movie(const std::string& source, int frames) {
                             " 2>/dev/null");
 }
 
-// Through the player: the timer service, its tick and the AVM1 side's firing.
+// Through the player: the timer service, its tick and the AVM1 side's firing;
+// the sandbox of a movie read from a file.
 TEST(Avm1Timers, FireInThePlayer) {
     const std::string program = avm1_twin::compile(
         "var n = 0; function beat(tag) { n = n + 1; trace(tag + ' ' + n); if (n == 3) clearInterval(id); }"
         "var id = setInterval(beat, 100, 'beat'); var o = {m: function (x) { trace('timeout ' + x); }};"
-        "setTimeout(o, 'm', 250, 'late'); trace('set ' + id);");
-    EXPECT_EQ(run_movie(".version 8\n" + program, 30), "set 1\nbeat 1\nbeat 2\ntimeout late\nbeat 3\n");
+        "setTimeout(o, 'm', 250, 'late'); trace('set ' + id); trace(System.security.sandboxType);");
+    EXPECT_EQ(run_movie(".version 8\n" + program, 30), "set 1\nlocalWithFile\nbeat 1\nbeat 2\ntimeout late\nbeat 3\n");
 }
 
 }  // namespace

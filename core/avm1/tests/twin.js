@@ -2,7 +2,8 @@
 // program in node with `trace` printing a line; `node twin.js asm FILE`
 // compiles the same program to the AVM1 assembler's text (a subset of the
 // language: var, function, return, if, for, while, expressions, array and
-// object literals, new, typeof). `node twin.js asm -` reads standard input.
+// object literals, new, typeof, delete). `node twin.js asm -` reads standard
+// input; `node twin.js asm FILE OUT` writes OUT.
 'use strict';
 const fs = require('fs');
 
@@ -291,14 +292,10 @@ function compile(src) {
   return out.join('\n') + '\n';
 }
 
-const [mode, file] = process.argv.slice(2);
-const src = fs.readFileSync(file === '-' ? 0 : file, 'utf8');
-if (mode === 'asm') {
-  process.stdout.write(compile(src));
-} else {
+// Node's side: trace, and the AVM1 sort options over node's sort (programs
+// sort distinct keys, so stability does not show).
+function install() {
   globalThis.trace = (s) => console.log(String(s));
-  // The AVM1 sort options over node's sort (programs sort distinct keys, so
-  // stability does not show).
   Object.assign(Array, { CASEINSENSITIVE: 1, DESCENDING: 2, UNIQUESORT: 4, RETURNINDEXEDARRAY: 8, NUMERIC: 16 });
   const plainSort = Array.prototype.sort;
   const compareBy = (o) => (a, b) => {
@@ -327,5 +324,18 @@ if (mode === 'asm') {
       return 0;
     });
   };
-  require('vm').runInThisContext(src);
+}
+
+module.exports = { compile, install };
+
+if (require.main === module) {
+  const [mode, file, out] = process.argv.slice(2);
+  const src = fs.readFileSync(file === '-' ? 0 : file, 'utf8');
+  if (mode === 'asm') {
+    if (out) fs.writeFileSync(out, compile(src));
+    else process.stdout.write(compile(src));
+  } else {
+    install();
+    require('vm').runInThisContext(src);
+  }
 }
