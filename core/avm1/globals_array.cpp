@@ -11,6 +11,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/elements.hpp"
 #include "core/avm1/object_data.hpp"
 #include "wstr/common.hpp"
 
@@ -188,9 +189,13 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     }
     if (len <= 0) return Value::string(activation.common().empty());
     pennon_wstr::WString out;
+    // Read in one pass while no element's conversion can run a script.
+    auto dense = globals::dense_elements(this_obj, len);
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
-        AVM1_TRY(text, this_obj.get_element(activation, i).coerce_to_string(activation));
+        const Value v = dense ? (*dense)[static_cast<size_t>(i)] : this_obj.get_element(activation, i);
+        if (!v.is_primitive()) dense.reset();
+        AVM1_TRY(text, v.coerce_to_string(activation));
         const uint64_t grown = uint64_t{out.as_wstr().len()} + (i > 0 ? separator.len() : 0) + text.len();
         if (grown > pennon_wstr::WStr::MAX_LEN) {
             PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");

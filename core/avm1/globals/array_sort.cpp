@@ -11,6 +11,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/elements.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/object_data.hpp"
 #include "wstr/ops.hpp"
@@ -26,6 +27,16 @@ constexpr int32_t kCaseInsensitive = 1, kDescending = 2, kUniqueSort = 4, kRetur
 struct Entry {
     uint32_t index;
     Value value;
+    // A string value's text, read once: comparing strings needs no conversion.
+    WStr key;
+    bool has_key = false;
+
+    Entry(uint32_t i, Value v) : index(i), value(v) {
+        if (v.is_string()) {
+            key = v.get_string().as_wstr();
+            has_key = true;
+        }
+    }
 };
 
 Ord reverse(Ord o) { return static_cast<Ord>(-static_cast<int8_t>(o)); }
@@ -51,8 +62,15 @@ struct Comparison {
     std::vector<std::pair<AvmString, int32_t>> fields;
     Object function;
 
-    Result<Ord> operator()(Activation& a, const Value& x, const Value& y, int32_t options) const {
+    Result<Ord> operator()(Activation& a, const Entry& ex, const Entry& ey, int32_t options) const {
         AVM1_TRY_VOID(a.context().count_steps(1));
+        if (kind == Kind::Default && ex.has_key && ey.has_key) {
+            const Ord r = of((options & kCaseInsensitive) ? pennon_wstr::ops::str_cmp_ignore_case(ex.key, ey.key)
+                                                          : pennon_wstr::ops::str_cmp(ex.key, ey.key));
+            return (options & kDescending) ? reverse(r) : r;
+        }
+        const Value& x = ex.value;
+        const Value& y = ey.value;
         switch (kind) {
             case Kind::Default: return default_compare(a, x, y, options);
             case Kind::Fields: {
@@ -83,11 +101,11 @@ Result<void> quicksort(Activation& a, std::vector<Entry>& buf, const Comparison&
         const auto [lo, hi] = ranges.back();
         ranges.pop_back();
         if (lo >= hi) continue;
-        const Value pivot = buf[static_cast<size_t>(lo)].value;
+        const Entry pivot = buf[static_cast<size_t>(lo)];
         int64_t i = lo + 1, j = hi;
         while (true) {
-            while (i < j && AVM1_TRY(c(a, pivot, buf[static_cast<size_t>(i)].value, options)) == Ord::Greater) ++i;
-            while (j > lo && AVM1_TRY(c(a, pivot, buf[static_cast<size_t>(j)].value, options)) != Ord::Greater) --j;
+            while (i < j && AVM1_TRY(c(a, pivot, buf[static_cast<size_t>(i)], options)) == Ord::Greater) ++i;
+            while (j > lo && AVM1_TRY(c(a, pivot, buf[static_cast<size_t>(j)], options)) != Ord::Greater) --j;
             if (i >= j) {
                 std::swap(buf[static_cast<size_t>(lo)], buf[static_cast<size_t>(j)]);
                 ranges.emplace_back(j + 1, hi);
@@ -100,21 +118,44 @@ Result<void> quicksort(Activation& a, std::vector<Entry>& buf, const Comparison&
     return {};
 }
 
+// set_element at 0, 1, ...: on an array whose length already covers them all,
+// one pass over its map stores what set_data would (read-only entries keep
+// their value), and only indexes it lacks are added by name.
+Result<void> write_back(Activation& a, Object o, const std::vector<Entry>& buf) {
+    const bool array = o.native().kind == NativeObject::Kind::Array;
+    if (array && AVM1_TRY(o.length(a)) >= static_cast<int64_t>(buf.size())) {
+        std::vector<Value> values;
+        values.reserve(buf.size());
+        for (const Entry& e : buf) values.push_back(e.value);
+        for (const uint32_t k : store_elements(a.gc(), o, values))
+            o.set_data(a.context().index_name(k), values[k], a.gc(), a.swf_version());
+        return {};
+    }
+    for (size_t k = 0; k < buf.size(); ++k) AVM1_TRY_VOID(o.set_element(a, static_cast<int32_t>(k), buf[k].value));
+    return {};
+}
+
 Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c, int32_t options, bool sort_on,
                             bool descending) {
     const int32_t len = AVM1_TRY(this_obj.length(a));
     std::vector<Entry> buf;
-    for (int32_t i = 0; i < len; ++i) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
-        buf.push_back({static_cast<uint32_t>(i), this_obj.get_element(a, i)});
+    if (auto values = dense_elements(this_obj, len)) {
+        AVM1_TRY_VOID(a.context().count_steps(values->size()));
+        buf.reserve(values->size());
+        for (size_t i = 0; i < values->size(); ++i) buf.emplace_back(static_cast<uint32_t>(i), (*values)[i]);
+    } else {
+        for (int32_t i = 0; i < len; ++i) {
+            AVM1_TRY_VOID(a.context().count_steps(1));
+            buf.emplace_back(static_cast<uint32_t>(i), this_obj.get_element(a, i));
+        }
     }
     if (buf.size() >= 2) AVM1_TRY_VOID(quicksort(a, buf, c, options));
     if (descending) std::reverse(buf.begin(), buf.end());
     if (options & kUniqueSort) {
         const Comparison plain;
         for (size_t k = 0; k + 1 < buf.size(); ++k) {
-            const Ord r = sort_on ? AVM1_TRY(c(a, buf[k].value, buf[k + 1].value, options))
-                                  : AVM1_TRY(plain(a, buf[k].value, buf[k + 1].value, options));
+            const Ord r =
+                sort_on ? AVM1_TRY(c(a, buf[k], buf[k + 1], options)) : AVM1_TRY(plain(a, buf[k], buf[k + 1], options));
             if (r == Ord::Equal) return Value::number(0);
         }
     }
@@ -124,8 +165,7 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
         for (const Entry& e : buf) indices.push_back(Value::number(e.index));
         return Value::object(ArrayBuilder::make(a).with(a, indices));
     }
-    for (size_t k = 0; k < buf.size(); ++k)
-        AVM1_TRY_VOID(this_obj.set_element(a, static_cast<int32_t>(k), buf[k].value));
+    AVM1_TRY_VOID(write_back(a, this_obj, buf));
     return Value::object(this_obj);
 }
 

@@ -269,6 +269,15 @@ TEST(Avm1SortCases, OptionsTiesAndComparatorOrder) {
          "[Array.NUMERIC, Array.DESCENDING]))); trace(ids(r.slice(0).sortOn(['a', 'b'], [Array.NUMERIC]))); "
          "trace(ids(r.slice(0).sortOn(['a', 'b'], Array.DESCENDING)));",
          "2,0,1\n1,0,2\n2,0,1\n"},
+        // Holes read as undefined and are written back as own elements; a
+        // read-only element keeps its value.
+        {8, "UTC",
+         "var a = []; a[0] = 'b'; a[3] = 'a'; a.sort(); trace(a.join()); trace(a.hasOwnProperty(2)); var r = ['c', "
+         "'a', 'b']; ASSetPropFlags(r, '0', 4); r.sort(); trace(r.join());",
+         "a,b,undefined,undefined\ntrue\nc,b,c\n"},
+        // join reads later elements after an element's toString ran.
+        {8, "UTC", "var a = [1, {toString: function () { a[2] = 'changed'; return 'o'; }}, 3]; trace(a.join('-'));",
+         "1-o-changed\n"},
         {8, "UTC",
          "var o = {length: 3, 0: 'c', 1: 'a', 2: 'b'}; o.sort = Array.prototype.sort; o.sort(); trace(o[0] + o[1] + "
          "o[2]);",
