@@ -38,7 +38,16 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
     auto& mc = activation.gc();
     const Object o = Object::new_impl(mc, proto_, NativeObject::none());
     if (constructor_) o.define_value(mc, activation.common().str_constructor, Value::object(*constructor_), kHidden);
-    init_with(activation, o, values);
+    // A new object holds no index names yet: the elements go in without lookups.
+    auto& props = o.ptr().write(mc).properties;
+    props.reserve(values.size() + 1);
+    Context& ctx = activation.context();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const AvmString name = ctx.index_name(static_cast<int64_t>(i));
+        props.append(name, name_hash(name), Property{values[i], {}, {}, next_property_id(), 0});
+    }
+    o.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
+    o.set_native(mc, NativeObject::array());
     return o;
 }
 
