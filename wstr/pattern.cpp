@@ -116,6 +116,18 @@ std::optional<Match> NeedleSearcher::next_match() {
             fwd_ = last_ + 1;
             return std::nullopt;
         }
+        if (!needle_.is_wide()) {
+            // Both narrow: the C library's substring search.
+            const uint8_t* base = hay_.bytes_ptr();
+            const void* hit = memmem(base + fwd_, static_cast<size_t>(hay_.len() - fwd_), needle_.bytes_ptr(), m);
+            if (!hit) {
+                fwd_ = last_ + 1;
+                return std::nullopt;
+            }
+            const auto i = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base);
+            fwd_ = int64_t{i} + m;
+            return Match{i, i + m};
+        }
         while (fwd_ <= last_) {
             const uint8_t* base = hay_.bytes_ptr();
             const auto* hit =

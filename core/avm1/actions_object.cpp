@@ -7,6 +7,7 @@
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/string.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/common/string_context.hpp"
 #include "wstr/ops.hpp"
@@ -114,9 +115,11 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const Value name_value = pop(a);
             const AvmString name = AVM1_TRY(member_name(a, name_value));
             const Value object = pop(a);
-            if (object.is_string() && pennon_wstr::ops::str_eq(name, WStr::from_latin1("length"))) {
-                stack_push(a, Value::number(object.get_string().len()));
-                break;
+            if (object.is_string()) {
+                if (auto length = string_length(a, object.get_string(), name)) {
+                    stack_push(a, *length);
+                    break;
+                }
             }
             const Object o = AVM1_TRY(object.coerce_to_object_or_bare(a));
             stack_push(a, AVM1_TRY(o.get(name, a)));
@@ -237,6 +240,12 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             if (object.is_nullish()) {
                 stack_push(a, Value());
                 break;
+            }
+            if (action.kind == K::CallMethod && object.is_string() && name_value.is_string()) {
+                if (auto r = call_string_method(a, object.get_string(), name_value.get_string(), args)) {
+                    stack_push(a, AVM1_TRY(std::move(*r)));
+                    break;
+                }
             }
             const Object o = AVM1_TRY(object.coerce_to_object_or_bare(a));
             const AvmString name =

@@ -79,7 +79,8 @@ AvmString Context::index_name(int64_t index) {
         if (!slot) slot = AvmString::new_utf8(gc(), std::to_string(index));
         return slot;
     }
-    return AvmString::new_utf8(gc(), std::to_string(index));
+    const IndexText text(index);
+    return AvmString::make(gc(), text.view());
 }
 
 Result<int32_t> Object::length(Activation& activation) const {

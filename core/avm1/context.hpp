@@ -23,6 +23,7 @@ class StubCollection;
 namespace pennon_core::avm1 {
 
 struct FunctionData;
+class PlayerServices;
 enum class CallReason : uint8_t;
 
 // The run-time's side. The defaults stand for a machine without bytecode,
@@ -108,6 +109,8 @@ public:
     pennon_core::StubCollection* stubs = nullptr;
     // System.useCodepage: escape and unescape use Windows-1252 bytes.
     bool use_codepage = false;
+    // Timers, locale, system record, clipboard and viewport; none outside a player.
+    PlayerServices* services = nullptr;
 
 private:
     Result<void> count_steps_slow(uint64_t steps);

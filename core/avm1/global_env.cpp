@@ -12,6 +12,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/globals_asnative.hpp"
 #include "core/avm1/globals_global.hpp"
@@ -162,7 +163,7 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
         const std::string_view n = row.name;
         const FunctionData body = n == "Array"
                                       ? FunctionData::of_native(globals::array::array, globals::array::constructor)
-                                      : FunctionData::of_native(empty_native);
+                                      : globals::class_body(n);
         classes[row.name] = FunctionObject::build_class_object(mc, body, env.function_proto, proto,
                                                                Value::object(function_ctor), row.order);
         if (n == "Array") {
@@ -276,6 +277,10 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
     b.define(system, "IME", Value::object(singletons.at("IME")), 0);
     b.define(classes.at("TextField"), "StyleSheet", cls("StyleSheet"),
              attr::DONT_ENUM | attr::IGNORE_IN_6 | attr::VERSION_7);
+
+    env.string_methods = globals::fill_classes(globals::ClassTables{
+        mc, g, env.object_proto, env.function_proto, [&](const char* n) { return classes.at(n); },
+        [&](const char* n) { return prototypes.at(n); }, [&](const char* n) { return singletons.at(n); }});
 
     env.global_scope = Scope::make(mc, nullptr, ScopeKind::Global, env.global);
     return env;

@@ -25,6 +25,8 @@ struct GlobalEnv {
     Object array_proto;
     Object string_ctor;
     Object string_proto;
+    // The native String methods on string_proto at creation, in declaration order.
+    std::vector<Object> string_methods;
     // Object.registerClass: symbol names and their constructors, in order.
     std::vector<std::pair<AvmString, Object>> constructors;
 
@@ -43,6 +45,7 @@ struct GlobalEnv {
         array_proto.trace(t);
         string_ctor.trace(t);
         string_proto.trace(t);
+        for (const Object& m : string_methods) m.trace(t);
         for (const auto& [name, ctor] : constructors) {
             t.visit(name);
             ctor.trace(t);

@@ -10,6 +10,8 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/elements.hpp"
 #include "core/avm1/object_data.hpp"
 #include "wstr/common.hpp"
 
@@ -36,7 +38,16 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
     auto& mc = activation.gc();
     const Object o = Object::new_impl(mc, proto_, NativeObject::none());
     if (constructor_) o.define_value(mc, activation.common().str_constructor, Value::object(*constructor_), kHidden);
-    init_with(activation, o, values);
+    // A new object holds no index names yet: the elements go in without lookups.
+    auto& props = o.ptr().write(mc).properties;
+    props.reserve(values.size() + 1);
+    Context& ctx = activation.context();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const AvmString name = ctx.index_name(static_cast<int64_t>(i));
+        props.append(name, name_hash(name), Property{values[i], {}, {}, next_property_id(), 0});
+    }
+    o.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
+    o.set_native(mc, NativeObject::array());
     return o;
 }
 
@@ -187,9 +198,13 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     }
     if (len <= 0) return Value::string(activation.common().empty());
     pennon_wstr::WString out;
+    // Read in one pass while no element's conversion can run a script.
+    auto dense = globals::dense_elements(this_obj, len);
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
-        AVM1_TRY(text, this_obj.get_element(activation, i).coerce_to_string(activation));
+        const Value v = dense ? (*dense)[static_cast<size_t>(i)] : this_obj.get_element(activation, i);
+        if (!v.is_primitive()) dense.reset();
+        AVM1_TRY(text, v.coerce_to_string(activation));
         const uint64_t grown = uint64_t{out.as_wstr().len()} + (i > 0 ? separator.len() : 0) + text.len();
         if (grown > pennon_wstr::WStr::MAX_LEN) {
             PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
@@ -299,10 +314,10 @@ Result<Value> method(Activation& activation, Object this_obj, std::span<const Va
         case 7: return join(activation, this_obj, args);
         case 8: return splice(activation, this_obj, args);
         case 9: return to_string(activation, this_obj, args);
+        case 10: return sort(activation, this_obj, args);
         case 11: return reverse(activation, this_obj, args);
-        default:
-            // Sorting (10 and 12) belongs to the sorting natives.
-            return Value();
+        case 12: return sort_on(activation, this_obj, args);
+        default: return Value();
     }
 }
 

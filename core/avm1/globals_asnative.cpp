@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/globals_global.hpp"
 #include "core/avm1/globals_object.hpp"
@@ -48,7 +49,14 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
         case 4: return as_set_native_method;
         case 100: return globals::method;
         case 101: return object::method;
+        case 103: return date::method;
+        case 200: return math::method;
         case 252: return array::method;
+        case 1999: return stubs::accessibility_method;
+        case 2102: return stubs::camera_method;
+        case 2700: return stubs::stage_capture_method;
+        case 2800: return stubs::action_generator_method;
+        case 2900: return stubs::configuration_method;
         default: return nullptr;
     }
 }

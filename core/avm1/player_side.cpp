@@ -5,15 +5,20 @@
 
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/services.hpp"
+#include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/backend/ui.hpp"
 #include "core/common/string_context.hpp"
 #include "core/common/swf_movie.hpp"
 #include "core/display/display_object.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player_settings.hpp"
+#include "core/player/system_info.hpp"
 #include "core/player/update_context.hpp"
+#include "render/backend.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -32,15 +37,48 @@ struct Avm1Runtime {
     }
 };
 
+// The player's services for the library natives of one update.
+class UpdateServices final : public PlayerServices {
+public:
+    explicit UpdateServices(UpdateContext& ctx) : ctx_(ctx) {}
+    Timers* timers() override { return &ctx_.root.timers; }
+    LocaleBackend* locale() override { return &ctx_.locale; }
+    SystemInfo* system_info() override { return &ctx_.system; }
+    void set_clipboard(std::string text) override { ctx_.ui.set_clipboard_content(std::move(text)); }
+    Viewport viewport() override {
+        const auto v = ctx_.renderer.viewport_dimensions();
+        return {v.width, v.height, v.scale_factor};
+    }
+    std::string sandbox_type() override {
+        if (!ctx_.root.root_movie.gc()) return "localWithFile";
+        switch (ctx_.root.root_movie->sandbox_type) {
+            case pennon_common::sandbox::SandboxType::Remote: return "remote";
+            case pennon_common::sandbox::SandboxType::LocalWithFile: return "localWithFile";
+            case pennon_common::sandbox::SandboxType::LocalWithNetwork: return "localWithNetwork";
+            default: return "localTrusted";
+        }
+    }
+
+private:
+    UpdateContext& ctx_;
+};
+
 // One entry of the core into the run-time: the record, its strings and the
 // script clock of this update.
 struct Session {
     Avm1& rt;
     StringContext strings;
     Context context;
+    UpdateServices services;
 
     Session(UpdateContext& ctx, Avm1Runtime& record, std::uint16_t max_recursion_depth)
-        : rt(*record.avm1), strings(ctx.mc, record.interner), context(strings, rt.host, &rt.index_names) {
+        : rt(*record.avm1),
+          strings(ctx.mc, record.interner),
+          context(strings, rt.host, &rt.index_names),
+          services(ctx) {
+        context.services = &services;
+        context.stubs = &ctx.stubs;
+        context.use_codepage = ctx.system.use_codepage;
         context.player_version = ctx.player_version;
         context.run_start = ctx.update_start;
         const auto& limit = ctx.settings.max_execution_duration;
@@ -240,6 +278,16 @@ void PlayerAvm1Side::construct_on(UpdateContext& ctx, pennon_gc::GcErased constr
     auto r = FunctionObject::exec_constructor(object_of(constructor), act, Value::object(obj), 1, {});
     if (!r) s.rt.handle_error(act, r.error());
     halted_ = s.rt.halted;
+}
+
+bool PlayerAvm1Side::run_timer(UpdateContext& ctx, const Avm1FunctionCallback* function,
+                               const Avm1MethodCallback* method) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.halted) return false;
+    Activation act = s.activation(s.version(ctx), "[Timer]");
+    if (function) return fire_timer(act, *function);
+    if (method) return fire_timer(act, *method);
+    return false;
 }
 
 void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {

@@ -39,6 +39,7 @@ public:
                                 ScriptValue value, std::uint8_t attributes) override;
     void construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) override;
     bool halted() const override { return halted_; }
+    bool run_timer(UpdateContext& ctx, const Avm1FunctionCallback* function, const Avm1MethodCallback* method) override;
     void set_max_recursion_depth(std::uint16_t depth) override { max_recursion_depth_ = depth; }
 
 private:

@@ -93,6 +93,20 @@ public:
         return pos;
     }
 
+    // Room for `n` more entries without growing (bulk appends).
+    void reserve(size_t n) {
+        entries_.reserve(entries_.size() + n);
+        if (entries_.size() + n > kIndexFrom) {
+            size_t cap = index_.empty() ? 16 : index_.size();
+            while (cap < (entries_.size() + n + 1) * 2) cap *= 2;
+            if (cap > index_.size()) {
+                index_.assign(cap, NONE);
+                for (uint32_t i = 0; i < entries_.size(); ++i)
+                    if (entries_[i].live) index_add(i);
+            }
+        }
+    }
+
     std::optional<V> remove(WStr name, bool case_sensitive) {
         const uint32_t pos = find(name, case_sensitive);
         if (pos == NONE) return std::nullopt;

@@ -59,6 +59,11 @@ std::int32_t LocalTimeZone::offset_at_local(std::int64_t local) const {
     return o2 - s == 3600 ? o2 : s;
 }
 
+std::optional<std::int32_t> LocalTimeZone::offset_at_utc(std::int64_t utc) const {
+    if (!is_host_) return offset_;
+    return host_offset_at(utc);
+}
+
 std::optional<std::int64_t> LocalTimeZone::local_to_utc(std::int64_t local) const {
     return checked_sub(local, offset_at_local(local));
 }

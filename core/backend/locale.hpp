@@ -25,6 +25,8 @@ public:
     // What to subtract from a local wall-clock time (seconds since the epoch
     // read as UTC) to reach UTC.
     std::int32_t offset_at_local(std::int64_t local_seconds) const;
+    // The offset in force at a UTC instant; none outside the host calendar.
+    std::optional<std::int32_t> offset_at_utc(std::int64_t utc_seconds) const;
     // None when the result leaves the representable range.
     std::optional<std::int64_t> local_to_utc(std::int64_t local_seconds) const;
 

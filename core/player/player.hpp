@@ -19,6 +19,7 @@
 #include "core/input/input_service.hpp"
 #include "core/input/player_event.hpp"
 #include "core/player/player_settings.hpp"
+#include "core/player/system_info.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/seams/display_list_service.hpp"
 #include "core/seams/load_service.hpp"
@@ -55,23 +56,6 @@ class StageRenderer;
 struct InputIntake;
 struct BuiltinItemFlags;
 struct ContextMenuState;
-
-// Scripts see these through their capability queries.
-struct SystemProperties {
-    std::uint8_t language_index = 3;
-    double screen_dpi = 72.0;
-    double pixel_aspect_ratio = 1.0;
-    std::uint8_t touchscreen_type = 0;
-    bool exact_settings = true;
-    bool use_codepage = false;
-    std::uint8_t screen_color = 0;  // colour
-    std::uint8_t player_type = 0;
-    std::uint8_t cpu_architecture = 1;
-    std::uint8_t os_code = 7;
-    const char* max_h264_level = "5.1";
-    std::uint32_t capability_flags = 0;
-    std::optional<double> screen_resolution_x, screen_resolution_y;
-};
 
 // A callable borrowed for one call, without allocation.
 template <class Sig>

@@ -256,10 +256,12 @@ void Player::run_frame() {
 }
 
 void Player::run_actions() {
-    mutate_with_update_context([](UpdateContext& ctx) {
-        SeamActionRunner runner(ctx);
-        pennon_core::run_actions(ctx.root.actions, runner);
-    });
+    mutate_with_update_context([](UpdateContext& ctx) { run_queued_actions(ctx); });
+}
+
+void run_queued_actions(UpdateContext& ctx) {
+    SeamActionRunner runner(ctx);
+    pennon_core::run_actions(ctx.root.actions, runner);
 }
 
 void Player::collect_garbage() {

@@ -24,5 +24,7 @@ struct PlayerFrame {
 // Runs the due script timers through the script-machine seams; the time until
 // the next one.
 std::optional<double> run_due_timers(UpdateContext& ctx, double elapsed_ms);
+// Runs the queued actions (after each script timer callback).
+void run_queued_actions(UpdateContext& ctx);
 
 }  // namespace pennon_core

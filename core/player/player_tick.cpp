@@ -17,9 +17,10 @@ public:
 
     bool run(const TimerCallback& callback, TimerId) override {
         if (const auto* closure = std::get_if<Avm2ClosureCallback>(&callback)) return run_avm2(*closure);
-        // AVM1 callbacks run on the level-0 clip, which arrives with the display list.
-        PENNON_WARN("pennon_core::timer", "Skipping AVM1 timer as there's no root");
-        return false;
+        const bool ends = ctx_.avm1.run_timer(ctx_, std::get_if<Avm1FunctionCallback>(&callback),
+                                              std::get_if<Avm1MethodCallback>(&callback));
+        run_queued_actions(ctx_);
+        return ends;
     }
 
 private:

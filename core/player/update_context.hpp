@@ -55,7 +55,7 @@ class SoundOwners;
 class StubCollection;
 class InputManager;
 struct PlayerSettings;
-struct SystemProperties;
+struct SystemInfo;
 
 struct UpdateContext {
     pennon_gc::Mutation& mc;
@@ -79,7 +79,7 @@ struct UpdateContext {
     backend::audio::AudioBackend& audio;
     pennon_video::VideoBackend& video;
     const PlayerSettings& settings;
-    SystemProperties& system;
+    SystemInfo& system;
     InputManager& input;
     double& simulated_clock_ms;
     // None when the host gave no channel: notifications are dropped.

@@ -29,6 +29,8 @@ namespace pennon_core {
 
 struct UpdateContext;
 struct GameInputDeviceInfo;
+struct Avm1FunctionCallback;
+struct Avm1MethodCallback;
 class FileDialogSelection;
 using SoundHandleRef = const backend::audio::GenerationalHandle<backend::audio::SoundHandleTag>&;
 
@@ -92,6 +94,12 @@ public:
     }
     // An uncaught error halted the machine: no more actions run.
     virtual bool halted() const { return false; }
+    // Runs the callback of a setInterval or setTimeout timer (one of the two
+    // forms is given); true ends the timer without a call.
+    virtual bool run_timer(UpdateContext& /*ctx*/, const Avm1FunctionCallback* /*function*/,
+                           const Avm1MethodCallback* /*method*/) {
+        return false;
+    }
     // ScriptLimits: the deepest call nesting.
     virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
     // Every property the object holds itself, hidden ones too, in order, as

@@ -6,7 +6,6 @@
 #include "core/seams/null_script_seams.hpp"
 #include "gc/gc.hpp"
 #include "swf/container.hpp"
-#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_core {
 namespace {
@@ -125,15 +124,17 @@ namespace pennon_core {
 namespace {
 
 // Without a level-0 clip every due AVM1 timer says so and stays scheduled.
-TEST(Player, AVM1TimersWithoutARootStayScheduled) {
-    pennon::testing::LogLines log("pennon_core::timer");
+// The null AVM1 side runs no callback; the timer keeps its schedule.
+TEST(Player, AVM1TimersStayScheduledWithoutTheMachine) {
     auto shared = PlayerBuilder{}.build();
     Player& p = *shared->player;
     p.mutate_with_update_context(
         [](UpdateContext& ctx) { ctx.root.timers.add_timer(Avm1FunctionCallback{}, 100, false, TimerKind::Script); });
     for (int i = 0; i < 25; ++i) p.tick(10);  // due after 100 and 200 ms
-    p.mutate_with_update_context([](UpdateContext& ctx) { EXPECT_EQ(ctx.root.timers.size(), 1u); });
-    EXPECT_EQ(log.lines(), std::vector<std::string>(2, "Skipping AVM1 timer as there's no root"));
+    p.mutate_with_update_context([](UpdateContext& ctx) {
+        EXPECT_EQ(ctx.root.timers.size(), 1u);
+        EXPECT_EQ(ctx.root.timers.cur_time(), 250'000u);
+    });
 
     auto paused = PlayerBuilder{}.with_autoplay(false).build();
     paused->player->mutate_with_update_context(

@@ -311,7 +311,8 @@ private:
             if (closes(line)) break;
             ++pos_;
             const auto& toks = line.tokens;
-            if (toks.size() == 2 && toks[0].kind == Token::Kind::Word && toks[1].text == ":") {
+            if (toks.size() == 2 && toks[0].kind == Token::Kind::Word && toks[1].kind == Token::Kind::Punct &&
+                toks[1].text == ":") {
                 if (label_lines.contains(toks[0].text))
                     fail(line.number, "label '" + toks[0].text + "' already defined on line " +
                                           std::to_string(label_lines[toks[0].text]));

@@ -55,7 +55,7 @@ inline Result<Value> print(Activation& activation, Object, std::span<const Value
 enum class Library { Run, Skip };
 
 inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setup& setup = {},
-                         Library library = Library::Run) {
+                         Library library = Library::Run, const Setup& after = {}) {
     Outcome out;
     const auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     pennon_gc::Arena<Root> arena(
@@ -76,6 +76,7 @@ inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setu
         context.run_start = pennon_platform::now();
         if (setup) setup(rt, context);
         rt.run_frame_script(context, version, data, 0, data->size(), pennon_core::avm1::Object());
+        if (after) after(rt, context);
         out.halted = rt.halted;
         out.stack_len = rt.stack_len();
     });
@@ -83,14 +84,14 @@ inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setu
 }
 
 inline Outcome run_program(std::string_view source, uint8_t version, const Setup& setup = {},
-                           Library library = Library::Run) {
+                           Library library = Library::Run, const Setup& after = {}) {
     auto bytes = avm1asm::assemble_block(source);
     if (!bytes) {
         Outcome out;
         out.traces.push_back("assembly failed: " + bytes.error().to_string());
         return out;
     }
-    return run_bytes(std::move(*bytes), version, setup, library);
+    return run_bytes(std::move(*bytes), version, setup, library, after);
 }
 
 }  // namespace avm1_machine_test

@@ -1,0 +1,2 @@
+words.sort();
+result = words[0] + " " + words[19999];

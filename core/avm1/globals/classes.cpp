@@ -1,0 +1,135 @@
+// The class bodies and members of the library classes of this folder, put
+// on the class objects GlobalEnv::create made.
+#include "core/avm1/globals/classes.hpp"
+
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/string.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint16_t kConstant = kHidden | attr::READ_ONLY;
+
+Result<Value> date_construct(Activation& a, Object this_obj, std::span<const Value> args) {
+    return date::method(a, this_obj, args, 256);
+}
+
+Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<const Value> args) {
+    return stubs::stage_capture_method(a, this_obj, args, 100);
+}
+
+}  // namespace
+
+FunctionData class_body(std::string_view n) {
+    if (n == "String") return FunctionData::of_native(string::function, string::constructor);
+    if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
+    if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
+    if (n == "Date") return FunctionData::of_native(date::function, date_construct);
+    if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
+    if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
+    return FunctionData::of_native(empty_native);
+}
+
+std::vector<Object> fill_classes(const ClassTables& t) {
+    auto& mc = t.mc;
+    const Value fn_proto = Value::object(t.function_proto);
+    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
+    auto native = [&](NativeFunction f) {
+        return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt));
+    };
+    auto table = [&](TableNativeFunction f, uint16_t i) {
+        return Value::object(FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt));
+    };
+
+    // String.
+    std::vector<Object> string_methods;
+    const Object string_proto = t.proto("String");
+    for (const auto& m : string::prototype_members()) {
+        const Value f = native(m.native);
+        string_proto.define_value(mc, name(m.name), f, kHidden);
+        string_methods.push_back(f.get_object());
+    }
+    t.cls("String").define_value(mc, name("fromCharCode"), native(string::from_char_code), kHidden);
+
+    // Boolean and Number.
+    t.proto("Boolean").define_value(mc, name("valueOf"), native(boolean::value_of), kHidden);
+    t.proto("Boolean").define_value(mc, name("toString"), native(boolean::to_string), kHidden);
+    t.proto("Number").define_value(mc, name("valueOf"), native(number::value_of), kHidden);
+    t.proto("Number").define_value(mc, name("toString"), native(number::to_string_method), kHidden);
+    const std::pair<const char*, double> number_constants[] = {
+        {"MAX_VALUE", 1.7976931348623157e308},
+        {"MIN_VALUE", 5e-324},
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"NEGATIVE_INFINITY", -std::numeric_limits<double>::infinity()},
+        {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()}};
+    for (const auto& [n, v] : number_constants) t.cls("Number").define_value(mc, name(n), Value::number(v), kConstant);
+
+    // Math.
+    const Object math = t.singleton("Math");
+    const std::pair<const char*, double> math_constants[] = {
+        {"SQRT2", 1.4142135623730951}, {"SQRT1_2", 0.7071067811865476}, {"PI", 3.141592653589793},
+        {"LOG2E", 1.4426950408889634}, {"LOG10E", 0.4342944819032518},  {"LN2", 0.6931471805599453},
+        {"LN10", 2.302585092994046},   {"E", 2.718281828459045}};
+    for (const auto& [n, v] : math_constants) math.define_value(mc, name(n), Value::number(v), kConstant);
+    const char* math_functions[] = {"abs",  "min",   "max",    "sin",   "cos",  "atan2", "tan",  "exp",  "log",
+                                    "sqrt", "round", "random", "floor", "ceil", "atan",  "asin", "acos", "pow"};
+    for (uint16_t i = 0; i < 18; ++i) math.define_value(mc, name(math_functions[i]), table(math::method, i), kConstant);
+
+    // Date.
+    const Object date_proto = t.proto("Date");
+    const std::pair<const char*, uint16_t> date_members[] = {{"getFullYear", 0},
+                                                             {"getYear", 1},
+                                                             {"getMonth", 2},
+                                                             {"getDate", 3},
+                                                             {"getDay", 4},
+                                                             {"getHours", 5},
+                                                             {"getMinutes", 6},
+                                                             {"getSeconds", 7},
+                                                             {"getMilliseconds", 8},
+                                                             {"setFullYear", 9},
+                                                             {"setMonth", 10},
+                                                             {"setDate", 11},
+                                                             {"setHours", 12},
+                                                             {"setMinutes", 13},
+                                                             {"setSeconds", 14},
+                                                             {"setMilliseconds", 15},
+                                                             {"getTime", 16},
+                                                             {"valueOf", 16},
+                                                             {"setTime", 17},
+                                                             {"getTimezoneOffset", 18},
+                                                             {"toString", 19},
+                                                             {"setYear", 20},
+                                                             {"getUTCFullYear", 128},
+                                                             {"getUTCYear", 129},
+                                                             {"getUTCMonth", 130},
+                                                             {"getUTCDate", 131},
+                                                             {"getUTCDay", 132},
+                                                             {"getUTCHours", 133},
+                                                             {"getUTCMinutes", 134},
+                                                             {"getUTCSeconds", 135},
+                                                             {"getUTCMilliseconds", 136},
+                                                             {"setUTCFullYear", 137},
+                                                             {"setUTCMonth", 138},
+                                                             {"setUTCDate", 139},
+                                                             {"setUTCHours", 140},
+                                                             {"setUTCMinutes", 141},
+                                                             {"setUTCSeconds", 142},
+                                                             {"setUTCMilliseconds", 143}};
+    for (const auto& [n, i] : date_members) date_proto.define_value(mc, name(n), table(date::method, i), kHidden);
+    t.cls("Date").define_value(mc, name("UTC"), table(date::method, 257), kConstant);
+
+    // The timer functions.
+    t.global.define_value(mc, name("setInterval"), native(set_interval), attr::DONT_ENUM);
+    const Value clear = native(clear_interval);
+    t.global.define_value(mc, name("clearTimeout"), clear, attr::DONT_ENUM);
+    t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
+    t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
+
+    system::fill(t);
+    stubs::fill(t);
+    return string_methods;
+}
+
+}  // namespace pennon_core::avm1::globals

@@ -1,0 +1,41 @@
+#pragma once
+// What the class files of this folder share: result macros, argument reads,
+// the stub log and the player services of the running update.
+#include <span>
+#include <string_view>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/value.hpp"
+
+#ifndef AVM1_TRY
+// The value of a Result, or return its error.
+#define AVM1_TRY(...)                                                             \
+    ({                                                                            \
+        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
+        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
+        std::move(*avm1_try_r_);                                                  \
+    })
+#define AVM1_TRY_VOID(...)                                                        \
+    do {                                                                          \
+        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
+        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
+    } while (0)
+#endif
+
+namespace pennon_core::avm1::globals {
+
+// Argument i, undefined when missing.
+inline Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
+// Present and not undefined.
+inline bool given(std::span<const Value> args, size_t i) { return i < args.size() && !args[i].is_undefined(); }
+
+// Records "AVM1 {class}.{member}()" once per player.
+void stub_method(Activation& activation, std::string_view cls, std::string_view member);
+void stub_constructor(Activation& activation, std::string_view cls);
+
+// A Number without negative zero.
+inline Value num(double n) { return Value::number(n == 0 ? 0.0 : n); }
+
+}  // namespace pennon_core::avm1::globals

@@ -1,0 +1,60 @@
+#include "core/avm1/globals/elements.hpp"
+
+#include "core/avm1/object_data.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace {
+
+// The index a canonical decimal name stands for, when below `len`.
+std::optional<uint32_t> index_of_name(WStr name, uint32_t len) {
+    const uint32_t n = name.len();
+    if (n == 0 || n > 10) return std::nullopt;
+    const uint16_t first = name.at(0);
+    if (first < '0' || first > '9' || (first == '0' && n > 1)) return std::nullopt;
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint16_t u = name.at(i);
+        if (u < '0' || u > '9') return std::nullopt;
+        v = v * 10 + (u - '0');
+    }
+    if (v >= len) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+std::optional<std::vector<Value>> dense_elements(Object array, int32_t len) {
+    if (array.native().kind != NativeObject::Kind::Array || len <= 0) return std::nullopt;
+    const auto& props = array.ptr()->properties;
+    if (static_cast<uint32_t>(len) > props.slot_count()) return std::nullopt;
+    std::vector<Value> out(static_cast<size_t>(len));
+    const auto ulen = static_cast<uint32_t>(len);
+    for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
+        if (!props.live(pos)) continue;
+        if (const auto i = index_of_name(props.name(pos), ulen)) out[*i] = props.value(pos).value;
+    }
+    return out;
+}
+
+std::vector<uint32_t> store_elements(pennon_gc::Mutation& mc, Object array, const std::vector<Value>& values) {
+    auto& props = array.ptr().write(mc).properties;
+    const auto n = static_cast<uint32_t>(values.size());
+    std::vector<bool> stored(n);
+    for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
+        if (!props.live(pos)) continue;
+        const auto i = index_of_name(props.name(pos), n);
+        if (!i) continue;
+        stored[*i] = true;
+        Property& p = props.value_mut(pos);
+        if ((p.attributes & attr::READ_ONLY) != 0) continue;
+        p.value = values[*i];
+        p.attributes &= attr::DONT_ENUM | attr::DONT_DELETE;
+    }
+    std::vector<uint32_t> missing;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!stored[i]) missing.push_back(i);
+    return missing;
+}
+
+}  // namespace pennon_core::avm1::globals

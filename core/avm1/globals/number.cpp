@@ -1,0 +1,70 @@
+// Number: the conversion function, the wrapper constructor, valueOf, and
+// toString with its own integer formatting for radixes other than 10.
+#include <cmath>
+#include <string>
+
+#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/object_data.hpp"
+
+namespace pennon_core::avm1::globals::number {
+
+namespace {
+
+int32_t saturate_i32(double n) {
+    if (std::isnan(n)) return 0;
+    if (n <= -2147483648.0) return INT32_MIN;
+    if (n >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+std::string to_string(double n, int radix) {
+    int32_t v;
+    if (std::isnan(n)) v = 0;
+    else if (n >= -2147483648.0 && n <= 2147483647.0) v = static_cast<int32_t>(n);
+    else v = INT32_MIN;
+    if (v == 0) return "0";
+    uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    char buf[34];
+    int at = 34;
+    while (u != 0) {
+        const uint32_t d = u % static_cast<uint32_t>(radix);
+        buf[--at] = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
+        u /= static_cast<uint32_t>(radix);
+    }
+    if (v < 0) buf[--at] = '-';
+    return std::string(buf + at, buf + 34);
+}
+
+Result<Value> function(Activation& a, Object, std::span<const Value> args) {
+    if (args.empty()) return Value::number(0);
+    return globals::num(AVM1_TRY(args[0].coerce_to_f64(a)));
+}
+
+Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+    const double n = args.empty() ? 0.0 : AVM1_TRY(args[0].coerce_to_f64(a));
+    this_obj.set_native(a.gc(), NativeObject::number(n));
+    return Value::object(this_obj);
+}
+
+Result<Value> value_of(Activation&, Object this_obj, std::span<const Value>) {
+    const NativeObject& n = this_obj.native();
+    if (n.kind != NativeObject::Kind::Number) return Value();
+    return globals::num(n.n);
+}
+
+Result<Value> to_string_method(Activation& a, Object this_obj, std::span<const Value> args) {
+    const NativeObject& native = this_obj.native();
+    if (native.kind != NativeObject::Kind::Number) return Value();
+    const double n = native.n;
+    if (!args.empty()) {
+        const int32_t radix = saturate_i32(AVM1_TRY(args[0].coerce_to_f64(a)));
+        if (radix >= 2 && radix <= 36 && radix != 10)
+            return Value::string(AvmString::new_utf8(a.gc(), to_string(n, radix)));
+    }
+    return Value::string(AVM1_TRY(Value::number(n == 0 ? 0.0 : n).coerce_to_string(a)));
+}
+
+}  // namespace pennon_core::avm1::globals::number

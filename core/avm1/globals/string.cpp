@@ -1,0 +1,243 @@
+// String: the function and constructor, fromCharCode and the prototype's
+// thirteen methods. Every method reads ToString(this) and never changes it;
+// pieces of split share the source's buffer.
+#include "core/avm1/globals/string.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/common/string_context.hpp"
+#include "wstr/edit.hpp"
+#include "wstr/ops.hpp"
+#include "wstr/pattern.hpp"
+#include "wstr/utils.hpp"
+
+namespace pennon_core::avm1::globals::string {
+
+namespace {
+
+using pennon_wstr::WString;
+namespace pattern = pennon_wstr::pattern;
+
+Result<AvmString> this_string(Activation& a, Object this_obj) { return Value::object(this_obj).coerce_to_string(a); }
+
+Result<int32_t> to_i32(Activation& a, std::span<const Value> args, size_t i) { return arg(args, i).coerce_to_i32(a); }
+
+// p against len: negative counts from the end.
+int32_t normalise(int32_t p, int32_t len) {
+    if (p < 0) return std::max(static_cast<int32_t>(int64_t{len} + p), 0);
+    return std::min(p, len);
+}
+
+Value copy_of(Activation& a, AvmString s, int32_t b, int32_t e) {
+    if (b >= e) return Value::string(a.common().empty());
+    if (e - b == 1) return Value::string(a.strings().make_char(s.as_wstr().at(static_cast<uint32_t>(b))));
+    return Value::string(
+        AvmString::make(a.gc(), s.as_wstr().slice(static_cast<uint32_t>(b), static_cast<uint32_t>(e))));
+}
+
+Result<Value> value_of(Activation&, Object this_obj, std::span<const Value>) {
+    const NativeObject& n = this_obj.native();
+    if (n.kind == NativeObject::Kind::String) return Value::string(n.s());
+    return Value();
+}
+
+template <uint16_t (*Map)(uint16_t) noexcept>
+Result<Value> map_case(Activation& a, Object this_obj, std::span<const Value>) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    const WStr w = s.as_wstr();
+    const uint32_t len = w.len();
+    if (!w.is_wide()) {
+        // Latin-1 stays Latin-1 unless a unit maps to 256 or more (ÿ, µ).
+        WString out = WString::with_capacity(len, false);
+        out.set_len(len);
+        uint8_t* dst = out.bytes_mut();
+        const uint8_t* src = w.bytes_ptr();
+        bool narrow = true;
+        for (uint32_t i = 0; i < len; ++i) {
+            const uint16_t u = Map(src[i]);
+            if (u > 0xFF) {
+                narrow = false;
+                break;
+            }
+            dst[i] = static_cast<uint8_t>(u);
+        }
+        if (narrow) return Value::string(AvmString::make(a.gc(), std::move(out)));
+    }
+    WString out = WString::with_capacity(len, true);
+    for (uint32_t i = 0; i < len; ++i) out.push(Map(w.at(i)));
+    return Value::string(AvmString::make(a.gc(), std::move(out)));
+}
+
+Result<Value> char_at(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    const int32_t p = AVM1_TRY(to_i32(a, args, 0));
+    if (p < 0 || static_cast<uint32_t>(p) >= s.len()) return Value::string(a.common().empty());
+    return Value::string(a.strings().make_char(s.as_wstr().at(static_cast<uint32_t>(p))));
+}
+
+Result<Value> char_code_at(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    const int32_t p = AVM1_TRY(to_i32(a, args, 0));
+    if (p < 0) return Value::number(std::nan(""));
+    if (static_cast<uint32_t>(p) >= s.len()) return Value::number(a.swf_version() == 5 ? 0.0 : std::nan(""));
+    return Value::number(s.as_wstr().at(static_cast<uint32_t>(p)));
+}
+
+Result<Value> concat(Activation& a, Object this_obj, std::span<const Value> args) {
+    AvmString s = AVM1_TRY(this_string(a, this_obj));
+    for (const Value& v : args) {
+        const AvmString piece = AVM1_TRY(v.coerce_to_string(a));
+        s = AvmString::concat(a.gc(), s, piece);
+    }
+    return Value::string(s);
+}
+
+Result<Value> index_of(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    if (args.empty()) return Value();
+    const AvmString n = AVM1_TRY(args[0].coerce_to_string(a));
+    uint32_t from = 0;
+    if (given(args, 1)) from = static_cast<uint32_t>(std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0));
+    if (from > s.len()) return Value::number(-1);
+    const auto at = pennon_wstr::ops::str_find(s.as_wstr().slice_from(from), pattern::Pattern(n.as_wstr()));
+    return Value::number(at ? static_cast<double>(from + *at) : -1.0);
+}
+
+Result<Value> last_index_of(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    if (args.empty()) return Value();
+    const AvmString n = AVM1_TRY(args[0].coerce_to_string(a));
+    uint32_t w = s.len();
+    if (given(args, 1)) {
+        const int32_t start = AVM1_TRY(args[1].coerce_to_i32(a));
+        if (start < 0) return Value::number(-1);
+        w = static_cast<uint32_t>(std::min<int64_t>(s.len(), int64_t{start} + n.len()));
+    }
+    const auto at = pennon_wstr::ops::str_rfind(s.as_wstr().slice_to(w), pattern::Pattern(n.as_wstr()));
+    return Value::number(at ? static_cast<double>(*at) : -1.0);
+}
+
+Result<Value> slice(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    if (args.empty()) return Value();
+    const auto len = static_cast<int32_t>(s.len());
+    const int32_t b = normalise(AVM1_TRY(args[0].coerce_to_i32(a)), len);
+    int32_t e = len;
+    if (given(args, 1)) e = normalise(AVM1_TRY(args[1].coerce_to_i32(a)), len);
+    return copy_of(a, s, b, e);
+}
+
+Result<Value> substring(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    if (args.empty()) return Value();
+    const auto len = static_cast<int32_t>(s.len());
+    int32_t b = std::clamp(AVM1_TRY(args[0].coerce_to_i32(a)), 0, len);
+    int32_t e = len;
+    if (given(args, 1)) e = std::clamp(AVM1_TRY(args[1].coerce_to_i32(a)), 0, len);
+    if (b > e) std::swap(b, e);
+    return copy_of(a, s, b, e);
+}
+
+Result<Value> substr(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    if (args.empty()) return Value();
+    const auto len = static_cast<int32_t>(s.len());
+    const int32_t b = normalise(AVM1_TRY(args[0].coerce_to_i32(a)), len);
+    int32_t n = len;
+    if (given(args, 1)) n = AVM1_TRY(args[1].coerce_to_i32(a));
+    const auto t = static_cast<int32_t>(static_cast<uint32_t>(b) + static_cast<uint32_t>(n));
+    const int32_t end = t < 0 ? std::max(static_cast<int32_t>(int64_t{len} + t), 0) : std::min(t, len);
+    return copy_of(a, s, b, end);
+}
+
+Result<Value> split(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    uint32_t limit = UINT32_MAX;
+    if (given(args, 1)) limit = static_cast<uint32_t>(std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0));
+    const bool v5 = a.swf_version() == 5;
+    const ArrayBuilder builder = ArrayBuilder::make(a);
+    const Value whole = Value::string(s);
+    AvmString separator;
+    if (given(args, 0)) separator = AVM1_TRY(args[0].coerce_to_string(a));
+    else if (v5) separator = a.common().ascii_char(',');
+    else return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
+
+    auto& strings = a.strings();
+    std::vector<Value> pieces;
+    const WStr w = s.as_wstr();
+    if (separator.is_empty()) {
+        if (v5) return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
+        const uint32_t n = std::min(limit, w.len());
+        pieces.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) pieces.push_back(Value::string(strings.make_char(w.at(i))));
+        return Value::object(builder.with(a, pieces));
+    }
+    if (!v5 && w.is_empty()) {
+        const Value empty = Value::string(a.common().empty());
+        return Value::object(builder.with(a, std::span<const Value>(&empty, 1)));
+    }
+    pattern::Searcher searcher = pattern::Pattern(separator.as_wstr()).into_searcher(w);
+    uint32_t start = 0;
+    while (pieces.size() < limit) {
+        const auto m = searcher.next_match();
+        const uint32_t end = m ? m->start : w.len();
+        pieces.push_back(Value::string(strings.substring(s, start, end)));
+        if (!m) break;
+        start = m->end;
+    }
+    return Value::object(builder.with(a, pieces));
+}
+
+constexpr Member kMembers[] = {
+    {"valueOf", value_of},
+    {"toString", value_of},
+    {"toUpperCase", map_case<pennon_wstr::utils::swf_to_uppercase>},
+    {"toLowerCase", map_case<pennon_wstr::utils::swf_to_lowercase>},
+    {"charAt", char_at},
+    {"charCodeAt", char_code_at},
+    {"concat", concat},
+    {"indexOf", index_of},
+    {"lastIndexOf", last_index_of},
+    {"slice", slice},
+    {"substring", substring},
+    {"split", split},
+    {"substr", substr},
+};
+
+Result<AvmString> string_of_args(Activation& a, std::span<const Value> args) {
+    if (args.empty()) return AvmString(a.common().empty());
+    if (args[0].is_string()) return args[0].get_string();
+    return args[0].coerce_to_string(a);
+}
+
+}  // namespace
+
+std::span<const Member> prototype_members() { return kMembers; }
+
+Result<Value> function(Activation& a, Object, std::span<const Value> args) {
+    return Value::string(AVM1_TRY(string_of_args(a, args)));
+}
+
+Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString s = AVM1_TRY(string_of_args(a, args));
+    this_obj.set_native(a.gc(), NativeObject::string(s));
+    this_obj.define_value(a.gc(), a.common().str_length, Value::number(s.len()), attr::DONT_ENUM | attr::DONT_DELETE);
+    return Value::object(this_obj);
+}
+
+Result<Value> from_char_code(Activation& a, Object, std::span<const Value> args) {
+    WString out;
+    for (const Value& v : args) {
+        const double n = AVM1_TRY(v.coerce_to_f64(a));
+        const auto unit = static_cast<uint16_t>(f64_to_u32(n) & 0xFFFF);
+        if (unit == 0) break;
+        out.push(unit);
+    }
+    return Value::string(AvmString::make(a.gc(), std::move(out)));
+}
+
+}  // namespace pennon_core::avm1::globals::string
