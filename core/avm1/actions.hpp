@@ -4,6 +4,8 @@
 // helpers the action files share.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
@@ -39,11 +41,14 @@ struct Frame {
     size_t offset_of(std::span<const uint8_t> s) const { return static_cast<size_t>(s.data() - data->data()); }
 };
 
+// Runs [start, end) with the block's decoded ops where it has them (the
+// caller keeps the block alive).
 Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
-                               std::shared_ptr<const DecodedBlock> block);
+                               const DecodedBlock* block);
 // A with body: the cache as run_actions, the carry kept.
 inline Result<ActionOutcome> run_block(Activation& a, const SharedBytes& data, size_t start, size_t end) {
-    return run_code(a, data, start, end, a.avm1->cache.get(data, start, end, false));
+    const auto block = a.avm1->cache.get(data, start, end, false);
+    return run_code(a, data, start, end, block.get());
 }
 Result<ActionOutcome> dispatch(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
 
@@ -71,16 +76,19 @@ AvmString ascii(Activation& a, std::string_view s);
 class CallArgs {
 public:
     explicit CallArgs(size_t n) : n_(n) {
-        if (n > inline_.size()) heap_.resize(n);
+        if (n > kInline) heap_.resize(n);
     }
-    Value* data() noexcept { return n_ > inline_.size() ? heap_.data() : inline_.data(); }
-    const Value* data() const noexcept { return n_ > inline_.size() ? heap_.data() : inline_.data(); }
+    // Filled by the caller before any read.
+    Value* data() noexcept { return n_ > kInline ? heap_.data() : reinterpret_cast<Value*>(inline_); }
+    const Value* data() const noexcept { return n_ > kInline ? heap_.data() : reinterpret_cast<const Value*>(inline_); }
     size_t size() const noexcept { return n_; }
     operator std::span<const Value>() const noexcept { return {data(), n_}; }
 
 private:
+    static constexpr size_t kInline = 8;
+    static_assert(std::is_trivially_destructible_v<Value> && std::is_trivially_copyable_v<Value>);
     size_t n_;
-    std::array<Value, 8> inline_{};
+    alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
     std::vector<Value> heap_;
 };
 CallArgs pop_call_args(Activation& a, uint32_t count);

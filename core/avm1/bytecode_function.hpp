@@ -31,6 +31,7 @@ struct Avm1Function {
     uint8_t register_count = 0;
     uint16_t flags = 0;
     std::vector<std::pair<AvmString, uint8_t>> params;  // register 0: a local variable
+    bool has_named_param = false;                       // some parameter has register 0
     // The body defines variables, functions, with or try bodies (or does not
     // read): its calls need a local scope object even when nothing else does.
     bool body_needs_locals = true;

@@ -173,6 +173,10 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
+            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x3D)) {
+                op.operand = static_cast<std::uint32_t>(block.lookups_.size());
+                block.lookups_.emplace_back();
+            }
         } else {
             if (pos + 2 >= len) break;
             const std::size_t n = u16_at(d, pos + 1);
@@ -240,6 +244,7 @@ done:
     }
     block.ops_.shrink_to_fit();
     block.values_.shrink_to_fit();
+    block.lookups_.shrink_to_fit();
     return block;
 }
 

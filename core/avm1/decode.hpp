@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/avm1/lookup_cache.hpp"
 #include "swf/avm1/types.hpp"
 
 namespace swf::avm1::read {
@@ -27,7 +28,8 @@ enum class OpKind : std::uint8_t { Simple = 0, StoreRegister = 1, Push = 2, Jump
 struct Op {
     OpKind kind = OpKind::Generic;
     std::uint8_t byte = 0;       // Simple: the opcode; StoreRegister: the register
-    std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset
+    std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset; GetVariable,
+                                 // CallFunction: the index of its lookup cache
     std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp
     std::uint32_t start = 0;     // offsets in the movie data
     std::uint32_t end = 0;
@@ -64,10 +66,13 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
+    // The lookup cache of a GetVariable or CallFunction op.
+    ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_[op.operand]; }
 
 private:
     std::vector<Op> ops_;
     std::vector<PushValue> values_;
+    mutable std::vector<ScopeLookupCache> lookups_;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;

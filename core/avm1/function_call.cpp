@@ -21,9 +21,9 @@ bool stack_low() {
     return true;
 }
 
-// The call's frame id, or the limit it breaks.
-Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, uint32_t property_id, uint16_t max) {
-    CallFrameId id;
+// Fills the call's frame id, or gives the limit it breaks.
+Result<void> call_frame_id(const Activation& caller, CallReason reason, uint32_t property_id, uint16_t max,
+                           CallFrameId& id) {
     id.name = "[Anonymous]";
     id.parent = &caller.id;
     id.reason = reason;
@@ -35,7 +35,7 @@ Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, u
         if (caller.id.special_levels >= 65) return std::unexpected(Error::special_recursion_limit());
         if (caller.id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
         id.special_levels = static_cast<uint8_t>(caller.id.special_levels + 1);
-        return id;
+        return {};
     }
     if (reason == CallReason::Accessor) {
         int matches = 0;
@@ -46,7 +46,7 @@ Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, u
     }
     id.function_levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
-    return id;
+    return {};
 }
 
 // Whether a body holds an action that defines in the local scope or
@@ -94,25 +94,22 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     const bool arguments_local =
         !(flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
     const bool super_local = !(flags & Avm1Function::SUPPRESS_SUPER) && !(flags & Avm1Function::PRELOAD_SUPER);
-    bool named_param = false;
-    for (const auto& p : f.params) named_param |= p.second == 0;
-    const bool needs_local =
-        caller.swf_version() < 6 || version < 6 || f.body_needs_locals || arguments_local || super_local || named_param;
+    const bool needs_local = caller.swf_version() < 6 || version < 6 || f.body_needs_locals || arguments_local ||
+                             super_local || f.has_named_param;
     const auto local = needs_local
                            ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
                            : parent;
     const Object caller_callee = caller.callee;
 
     if (stack_low()) return std::unexpected(Error::native_stack_low());
-    const CallFrameId id = AVM1_TRY(call_frame_id(caller, reason, property_id, rt.max_recursion_depth));
+    Activation act(caller.context(), version);
+    AVM1_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
 
     // Registers only when the function has some.
     LocalRegisters local_registers(f.register_count);
     LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
 
-    Activation act(caller.context(), version);
     act.avm1 = &rt;
-    act.id = id;
     act.scope = local;
     act.constant_pool = f.constant_pool;
     act.this_value =
@@ -157,7 +154,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     }
 
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block);
+    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
     rt.carry.scope = nullptr;
     const ActionOutcome r = AVM1_TRY(std::move(ran));
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
@@ -189,6 +186,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.flags = d2->flags.bits;
         for (const auto& p : d2->params) f.params.emplace_back(payload_text(a, p.name), p.register_index);
     }
+    for (const auto& p : f.params) f.has_named_param |= p.second == 0;
     const auto* base = frame.data->data();
     if (!body.empty() && body.data() >= base && body.data() + body.size() <= base + frame.data->size()) {
         f.start = frame.offset_of(body);

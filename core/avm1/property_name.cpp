@@ -7,6 +7,8 @@
 
 namespace pennon_core::avm1 {
 
+std::atomic<uint64_t> detail::g_lookup_epoch{1};
+
 namespace {
 
 std::atomic<uint32_t> g_next_property_id{1};
@@ -43,7 +45,7 @@ bool is_resolve_name(WStr name) noexcept {
 }
 
 void note_resolve(WStr name) noexcept {
-    if (is_resolve_name(name)) g_resolve_named.store(true, std::memory_order_relaxed);
+    if (is_resolve_name(name) && !g_resolve_named.exchange(true, std::memory_order_relaxed)) bump_lookup_epoch();
 }
 
 bool resolve_named() noexcept { return g_resolve_named.load(std::memory_order_relaxed); }

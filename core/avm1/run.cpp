@@ -237,66 +237,126 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
     }
 }
 
+namespace {
+
+// CallFunction with a string name and a number count on the stack: the
+// generic action's steps without the action record.
+Result<void> call_function(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const AvmString name = st.back().get_string();
+    const double count_f = st[st.size() - 2].get_number();
+    st.resize(st.size() - 2);
+    const auto args = pop_call_args(a, static_cast<uint32_t>(f64_to_i32(count_f)));
+    const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
+    const Value default_this = a.base_object ? Value::object(a.base_object) : Value();
+    stack_push(a, AVM1_TRY(f.call_with_default_this(default_this, a, args)));
+    return {};
+}
+
+}  // namespace
+
 Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
-                               std::shared_ptr<const DecodedBlock> block) {
+                               const DecodedBlock* block) {
     const std::span<const uint8_t> d(*data);
     const size_t len = d.size();
     Frame frame{data, start, end, start};
     size_t pos = start;
     uint32_t k = block ? block->op_at(pos) : kNoOp;
-    const auto& simple = simple_actions();
+    // Holds a block decoded during this run (the caller holds the others).
+    std::shared_ptr<const DecodedBlock> decoded_here;
+    Context& context = a.context();
     for (;;) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
+        AVM1_TRY_VOID(context.count_steps(1));
         if (pos >= end) return ActionOutcome::finished();
-        if (block && k != kNoOp) {
+        if (k != kNoOp) {
             const Op& op = block->ops()[k];
             switch (op.kind) {
                 case OpKind::Simple: {
-                    // Numbers on both sides: the common arithmetic without the generic path.
+                    // The common cases without the generic path: numbers on
+                    // both sides, strings for Add2, and the stack and call ops.
                     auto& st = a.avm1->stack;
                     const size_t n = st.size();
-                    if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
-                        const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
-                        bool done = true;
-                        switch (op.byte) {
-                            case 0x47: st[n - 2] = number(l + r); break;  // Add2
-                            case 0x0B: st[n - 2] = number(l - r); break;  // Subtract
-                            case 0x0C: st[n - 2] = number(l * r); break;  // Multiply
-                            case 0x48:                                    // Less2
-                                st[n - 2] = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r);
-                                break;
-                            case 0x67:  // Greater
-                                st[n - 2] = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l);
-                                break;
-                            default: done = false; break;
-                        }
-                        if (done) {
-                            st.pop_back();
-                            pos = op.end;
-                            k = op.next;
-                            continue;
-                        }
+                    bool done = false;
+                    switch (op.byte) {
+                        case 0x47:  // Add2
+                            if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
+                                st[n - 2] = number(st[n - 2].get_number() + st[n - 1].get_number());
+                                st.pop_back();
+                                done = true;
+                            } else if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_string()) {
+                                // A result past the longest string keeps the left part.
+                                const AvmString l = st[n - 2].get_string();
+                                auto joined = AvmString::concat_checked(a.gc(), l, st[n - 1].get_string());
+                                st[n - 2] = Value::string(joined ? *joined : l);
+                                st.pop_back();
+                                done = true;
+                            }
+                            break;
+                        case 0x0B:  // Subtract
+                        case 0x0C:  // Multiply
+                        case 0x48:  // Less2
+                        case 0x67:  // Greater
+                            if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
+                                const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+                                if (op.byte == 0x0B) st[n - 2] = number(l - r);
+                                else if (op.byte == 0x0C) st[n - 2] = number(l * r);
+                                else if (std::isnan(l) || std::isnan(r)) st[n - 2] = Value();
+                                else st[n - 2] = Value::boolean(op.byte == 0x48 ? l < r : r < l);
+                                st.pop_back();
+                                done = true;
+                            }
+                            break;
+                        case 0x50:  // Increment
+                        case 0x51:  // Decrement
+                            if (n >= 1 && st[n - 1].is_number()) {
+                                const double v = st[n - 1].get_number();
+                                st[n - 1] = number(op.byte == 0x50 ? v + 1 : v - 1);
+                                done = true;
+                            }
+                            break;
+                        case 0x12:  // Not
+                            if (n >= 1) {
+                                st[n - 1] = Value::boolean(!st[n - 1].as_bool(a.swf_version()));
+                                done = true;
+                            }
+                            break;
+                        case 0x17:  // Pop
+                            if (n >= 1) {
+                                st.pop_back();
+                                done = true;
+                            }
+                            break;
+                        case 0x4C:  // PushDuplicate
+                            if (n >= 1) {
+                                stack_push(a, st[n - 1]);
+                                done = true;
+                            }
+                            break;
+                        case 0x3E:  // Return
+                            return ActionOutcome::returned(pop(a));
+                        case 0x3D:  // CallFunction
+                            if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
+                                AVM1_TRY_VOID(call_function(a, block->lookup_cache(op)));
+                                done = true;
+                            }
+                            break;
+                        case 0x1C:  // GetVariable
+                            if (n >= 1 && st[n - 1].is_string()) {
+                                const AvmString name = st[n - 1].get_string();
+                                st.pop_back();
+                                const CallableValue found =
+                                    AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(op)));
+                                stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+                                done = true;
+                            }
+                            break;
+                        default: break;
                     }
-                    if (op.byte == 0x47 && n >= 2 && st[n - 1].is_string() && st[n - 2].is_string()) {
-                        // Add2 of two strings; a result past the longest string keeps the left part.
-                        const AvmString l = st[n - 2].get_string();
-                        auto joined = AvmString::concat_checked(a.gc(), l, st[n - 1].get_string());
-                        st[n - 2] = Value::string(joined ? *joined : l);
-                        st.pop_back();
-                        pos = op.end;
-                        k = op.next;
-                        continue;
+                    if (!done) {
+                        frame.next_pos = op.end;
+                        const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op.byte], frame));
+                        if (r.kind != ActionOutcome::Kind::Continue) return r;
                     }
-                    if ((op.byte == 0x50 || op.byte == 0x51) && n >= 1 && st[n - 1].is_number()) {
-                        const double v = st[n - 1].get_number();
-                        st[n - 1] = number(op.byte == 0x50 ? v + 1 : v - 1);
-                        pos = op.end;
-                        k = op.next;
-                        continue;
-                    }
-                    frame.next_pos = op.end;
-                    const ActionOutcome r = AVM1_TRY(dispatch(a, *simple[op.byte], frame));
-                    if (r.kind != ActionOutcome::Kind::Continue) return r;
                     pos = op.end;
                     k = op.next;
                     continue;
@@ -318,8 +378,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                     pos = op.operand;
                     k = op.operand2;
                     continue;
-                case OpKind::If:
-                    if (pop(a).as_bool(a.swf_version())) {
+                case OpKind::If: {
+                    const Value c = pop(a);
+                    if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
                         pos = op.operand;
                         k = op.operand2;
                     } else {
@@ -327,11 +388,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                         k = op.next;
                     }
                     continue;
+                }
                 case OpKind::Generic: break;
             }
         }
         // From the bytes.
-        const bool had_block = static_cast<bool>(block);
+        const bool had_block = block != nullptr;
         size_t next = pos;
         if (pos < len && d[pos] == 0x96) {
             AVM1_TRY_VOID(stream_push(a, d, pos, next));
@@ -344,7 +406,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
         }
-        if (!had_block && next < pos) block = a.avm1->cache.get(data, start, end, true);
+        if (!had_block && next < pos) {
+            decoded_here = a.avm1->cache.get(data, start, end, true);
+            block = decoded_here.get();
+        }
         pos = next;
         k = block ? block->op_at(pos) : kNoOp;
     }
@@ -353,8 +418,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 }  // namespace detail
 
 Result<ActionOutcome> run_actions(Activation& activation, const SharedBytes& data, size_t start, size_t end) {
-    auto block = activation.avm1->cache.get(data, start, end, false);
-    auto r = detail::run_code(activation, data, start, end, std::move(block));
+    const auto block = activation.avm1->cache.get(data, start, end, false);
+    auto r = detail::run_code(activation, data, start, end, block.get());
     activation.avm1->carry.scope = nullptr;
     return r;
 }
