@@ -48,6 +48,9 @@ public:
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
     uint8_t count() const noexcept { return count_; }
+    Value* data() noexcept {
+        return count_ > kInline ? heap_.data() : std::launder(reinterpret_cast<Value*>(inline_.data()));
+    }
     Value& operator[](uint8_t i) noexcept {
         return count_ > kInline ? heap_[i] : *std::launder(reinterpret_cast<Value*>(&inline_[i]));
     }

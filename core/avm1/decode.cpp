@@ -158,6 +158,33 @@ bool decode_push(std::span<const std::uint8_t> d, std::size_t at, std::size_t de
     return p == declared_end;
 }
 
+OpHandler handler_of(const Op& op) {
+    switch (op.kind) {
+        case OpKind::StoreRegister: return OpHandler::StoreRegister;
+        case OpKind::Push: return OpHandler::Push;
+        case OpKind::Jump: return OpHandler::Jump;
+        case OpKind::If: return OpHandler::If;
+        case OpKind::Generic: return OpHandler::Generic;
+        case OpKind::Simple: break;
+    }
+    switch (op.byte) {
+        case 0x47: return OpHandler::Add2;
+        case 0x0B: return OpHandler::Subtract;
+        case 0x0C: return OpHandler::Multiply;
+        case 0x48: return OpHandler::Less2;
+        case 0x67: return OpHandler::Greater;
+        case 0x50: return OpHandler::Increment;
+        case 0x51: return OpHandler::Decrement;
+        case 0x12: return OpHandler::Not;
+        case 0x17: return OpHandler::Pop;
+        case 0x4C: return OpHandler::PushDuplicate;
+        case 0x3E: return OpHandler::Return;
+        case 0x3D: return OpHandler::CallFunction;
+        case 0x1C: return OpHandler::GetVariable;
+        default: return OpHandler::Simple;
+    }
+}
+
 }  // namespace
 
 DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end) {
@@ -239,6 +266,7 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
     }
 done:
     for (Op& op : block.ops_) {
+        op.handler = handler_of(op);
         op.next = block.op_at(op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
     }

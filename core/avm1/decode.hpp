@@ -25,9 +25,35 @@ inline constexpr std::uint32_t kNoOp = 0xFFFFFFFF;
 
 enum class OpKind : std::uint8_t { Simple = 0, StoreRegister = 1, Push = 2, Jump = 3, If = 4, Generic = 5 };
 
+// What runs an op on the decoded path: its kind, or for the common
+// payload-less actions the action itself.
+enum class OpHandler : std::uint8_t {
+    Generic,
+    StoreRegister,
+    Push,
+    Jump,
+    If,
+    Simple,  // any other payload-less action
+    Add2,
+    Subtract,
+    Multiply,
+    Less2,
+    Greater,
+    Increment,
+    Decrement,
+    Not,
+    Pop,
+    PushDuplicate,
+    Return,
+    CallFunction,
+    GetVariable,
+};
+inline constexpr std::size_t kOpHandlers = 19;
+
 struct Op {
     OpKind kind = OpKind::Generic;
-    std::uint8_t byte = 0;       // Simple: the opcode; StoreRegister: the register
+    std::uint8_t byte = 0;  // Simple: the opcode; StoreRegister: the register
+    OpHandler handler = OpHandler::Generic;
     std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset; GetVariable,
                                  // CallFunction: the index of its lookup cache
     std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp

@@ -7,6 +7,8 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/object_data.hpp"
 #include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
@@ -164,12 +166,13 @@ Result<void> stream_push(Activation& a, std::span<const uint8_t> d, size_t pos, 
 }  // namespace
 
 CallArgs pop_call_args(Activation& a, uint32_t count) {
-    const size_t n = std::min<size_t>(count, a.avm1->stack_len());
+    auto& stack = a.avm1->stack;
+    const size_t n = std::min<size_t>(count, stack.size());
     CallArgs args(n);
     // The first argument is on top.
-    auto& stack = a.avm1->stack;
     Value* out = args.data();
-    for (size_t i = 0; i < n; ++i) out[i] = stack[stack.size() - 1 - i];
+    const Value* top = stack.data() + stack.size();
+    for (size_t i = 0; i < n; ++i) out[i] = top[-1 - static_cast<ptrdiff_t>(i)];
     stack.resize(stack.size() - n);
     return args;
 }
@@ -248,8 +251,21 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache) {
     st.resize(st.size() - 2);
     const auto args = pop_call_args(a, static_cast<uint32_t>(f64_to_i32(count_f)));
     const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
-    const Value default_this = a.base_object ? Value::object(a.base_object) : Value();
-    stack_push(a, AVM1_TRY(f.call_with_default_this(default_this, a, args)));
+    const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
+    // A bytecode function straight to the run-time (what FunctionObject::exec
+    // would reach through the host).
+    if (f.value.is_object() && &a.host() == &a.avm1->host) {
+        const Object callee = f.value.get_object();
+        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
+            const FunctionData& fd = *callee.ptr()->native.function();
+            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
+                stack_push(
+                    a, AVM1_TRY(a.avm1->host.exec_bytecode(a, callee, fd, this_value, 0, args, CallReason::Call, 0)));
+                return {};
+            }
+        }
+    }
+    stack_push(a, AVM1_TRY(f.call_with_default_this(this_value, a, args)));
     return {};
 }
 
@@ -261,137 +277,42 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     const size_t len = d.size();
     Frame frame{data, start, end, start};
     size_t pos = start;
-    uint32_t k = block ? block->op_at(pos) : kNoOp;
+    // A function body's first op is the block's first.
+    uint32_t k = !block ? kNoOp : !block->ops().empty() && block->ops().front().start == pos ? 0 : block->op_at(pos);
     // Holds a block decoded during this run (the caller holds the others).
     std::shared_ptr<const DecodedBlock> decoded_here;
     Context& context = a.context();
+    Avm1& rt = *a.avm1;
+    auto& st = rt.stack;
+    const Op* ops = block ? block->ops().data() : nullptr;
+    const PushValue* values = block ? block->values().data() : nullptr;
+    const Op* op = nullptr;
+    Value* const regs = a.registers ? a.registers->data() : nullptr;
+    const uint8_t reg_count = a.registers ? a.registers->count() : 0;
+
+    // Each handler ends with its own jump to the next op's handler.
+    static const void* const kHandlers[kOpHandlers] = {
+        &&generic, &&store_register, &&push,      &&jump,    &&if_op,          &&simple,  &&add2,
+        &&number2, &&number2,        &&number2,   &&number2, &&inc_dec,        &&inc_dec, &&not_op,
+        &&pop_op,  &&push_duplicate, &&return_op, &&call_fn, &&get_variable_op};
+
+// The op is done; the next follows its link.
+#define AVM1_NEXT_OP() \
+    do {               \
+        pos = op->end; \
+        k = op->next;  \
+        goto next_op;  \
+    } while (0)
+
     for (;;) {
         AVM1_TRY_VOID(context.count_steps(1));
-        if (pos >= end) return ActionOutcome::finished();
+    counted:
         if (k != kNoOp) {
-            const Op& op = block->ops()[k];
-            switch (op.kind) {
-                case OpKind::Simple: {
-                    // The common cases without the generic path: numbers on
-                    // both sides, strings for Add2, and the stack and call ops.
-                    auto& st = a.avm1->stack;
-                    const size_t n = st.size();
-                    bool done = false;
-                    switch (op.byte) {
-                        case 0x47:  // Add2
-                            if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
-                                st[n - 2] = number(st[n - 2].get_number() + st[n - 1].get_number());
-                                st.pop_back();
-                                done = true;
-                            } else if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_string()) {
-                                // A result past the longest string keeps the left part.
-                                const AvmString l = st[n - 2].get_string();
-                                auto joined = AvmString::concat_checked(a.gc(), l, st[n - 1].get_string());
-                                st[n - 2] = Value::string(joined ? *joined : l);
-                                st.pop_back();
-                                done = true;
-                            }
-                            break;
-                        case 0x0B:  // Subtract
-                        case 0x0C:  // Multiply
-                        case 0x48:  // Less2
-                        case 0x67:  // Greater
-                            if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
-                                const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
-                                if (op.byte == 0x0B) st[n - 2] = number(l - r);
-                                else if (op.byte == 0x0C) st[n - 2] = number(l * r);
-                                else if (std::isnan(l) || std::isnan(r)) st[n - 2] = Value();
-                                else st[n - 2] = Value::boolean(op.byte == 0x48 ? l < r : r < l);
-                                st.pop_back();
-                                done = true;
-                            }
-                            break;
-                        case 0x50:  // Increment
-                        case 0x51:  // Decrement
-                            if (n >= 1 && st[n - 1].is_number()) {
-                                const double v = st[n - 1].get_number();
-                                st[n - 1] = number(op.byte == 0x50 ? v + 1 : v - 1);
-                                done = true;
-                            }
-                            break;
-                        case 0x12:  // Not
-                            if (n >= 1) {
-                                st[n - 1] = Value::boolean(!st[n - 1].as_bool(a.swf_version()));
-                                done = true;
-                            }
-                            break;
-                        case 0x17:  // Pop
-                            if (n >= 1) {
-                                st.pop_back();
-                                done = true;
-                            }
-                            break;
-                        case 0x4C:  // PushDuplicate
-                            if (n >= 1) {
-                                stack_push(a, st[n - 1]);
-                                done = true;
-                            }
-                            break;
-                        case 0x3E:  // Return
-                            return ActionOutcome::returned(pop(a));
-                        case 0x3D:  // CallFunction
-                            if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
-                                AVM1_TRY_VOID(call_function(a, block->lookup_cache(op)));
-                                done = true;
-                            }
-                            break;
-                        case 0x1C:  // GetVariable
-                            if (n >= 1 && st[n - 1].is_string()) {
-                                const AvmString name = st[n - 1].get_string();
-                                st.pop_back();
-                                const CallableValue found =
-                                    AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(op)));
-                                stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
-                                done = true;
-                            }
-                            break;
-                        default: break;
-                    }
-                    if (!done) {
-                        frame.next_pos = op.end;
-                        const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op.byte], frame));
-                        if (r.kind != ActionOutcome::Kind::Continue) return r;
-                    }
-                    pos = op.end;
-                    k = op.next;
-                    continue;
-                }
-                case OpKind::StoreRegister: {
-                    const Value top = pop(a);
-                    stack_push(a, top);
-                    store_register(a, op.byte, top);
-                    pos = op.end;
-                    k = op.next;
-                    continue;
-                }
-                case OpKind::Push:
-                    for (uint32_t i = 0; i < op.operand2; ++i) push_decoded(a, block->values()[op.operand + i], d);
-                    pos = op.end;
-                    k = op.next;
-                    continue;
-                case OpKind::Jump:
-                    pos = op.operand;
-                    k = op.operand2;
-                    continue;
-                case OpKind::If: {
-                    const Value c = pop(a);
-                    if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
-                        pos = op.operand;
-                        k = op.operand2;
-                    } else {
-                        pos = op.end;
-                        k = op.next;
-                    }
-                    continue;
-                }
-                case OpKind::Generic: break;
-            }
+            op = &ops[k];
+            goto* kHandlers[static_cast<uint8_t>(op->handler)];
         }
+        if (pos >= end) return ActionOutcome::finished();
+    bytes : {
         // From the bytes.
         const bool had_block = block != nullptr;
         size_t next = pos;
@@ -407,12 +328,166 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             next = frame.next_pos;
         }
         if (!had_block && next < pos) {
-            decoded_here = a.avm1->cache.get(data, start, end, true);
+            decoded_here = rt.cache.get(data, start, end, true);
             block = decoded_here.get();
+            ops = block->ops().data();
+            values = block->values().data();
         }
         pos = next;
         k = block ? block->op_at(pos) : kNoOp;
+        continue;
     }
+
+    next_op:
+        if (context.action_counter < 1999) {
+            ++context.action_counter;
+            goto counted;
+        }
+        continue;  // the clock is read at the loop's top
+
+    generic:
+        goto bytes;
+
+    store_register:
+        if (!st.empty()) {
+            store_register(a, op->byte, st.back());
+        } else {
+            const Value top = pop(a);
+            stack_push(a, top);
+            store_register(a, op->byte, top);
+        }
+        AVM1_NEXT_OP();
+
+    push : {
+        const PushValue* v = values + op->operand;
+        const PushValue* const v_end = v + op->operand2;
+        for (; v != v_end; ++v) {
+            if (v->kind == PushKind::Register && v->small < reg_count) rt.push(regs[v->small]);
+            else if (v->kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v->word)));
+            else push_decoded(a, *v, d);
+        }
+        AVM1_NEXT_OP();
+    }
+
+    jump:
+        pos = op->operand;
+        k = op->operand2;
+        goto next_op;
+
+    if_op : {
+        const Value c = pop(a);
+        if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
+            pos = op->operand;
+            k = op->operand2;
+        } else {
+            pos = op->end;
+            k = op->next;
+        }
+        goto next_op;
+    }
+
+    add2 : {
+        // Numbers, or two strings; anything else takes the generic action.
+        const size_t n = st.size();
+        if (n >= 2) {
+            Value& l = st[n - 2];
+            const Value& r = st[n - 1];
+            if (l.is_number() && r.is_number()) {
+                l = number(l.get_number() + r.get_number());
+                st.pop_back();
+                AVM1_NEXT_OP();
+            }
+            if (l.is_string() && r.is_string()) {
+                // A result past the longest string keeps the left part.
+                const AvmString ls = l.get_string();
+                auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());
+                st[n - 2] = Value::string(joined ? *joined : ls);
+                st.pop_back();
+                AVM1_NEXT_OP();
+            }
+        }
+        goto simple;
+    }
+
+    number2 : {
+        // Subtract, Multiply, Less2, Greater on two numbers.
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
+            const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+            Value out;
+            switch (op->handler) {
+                case OpHandler::Subtract: out = number(l - r); break;
+                case OpHandler::Multiply: out = number(l * r); break;
+                case OpHandler::Less2: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r); break;
+                default: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l); break;
+            }
+            st[n - 2] = out;
+            st.pop_back();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    inc_dec:
+        if (!st.empty() && st.back().is_number()) {
+            const double v = st.back().get_number();
+            st.back() = number(op->handler == OpHandler::Increment ? v + 1 : v - 1);
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    not_op:
+        if (!st.empty()) {
+            const Value& v = st.back();
+            st.back() = Value::boolean(!(v.is_bool() ? v.get_bool() : v.as_bool(a.swf_version())));
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    pop_op:
+        if (!st.empty()) {
+            st.pop_back();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    push_duplicate:
+        if (!st.empty()) {
+            rt.push(Value(st.back()));
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    return_op:
+        return ActionOutcome::returned(pop(a));
+
+    call_fn : {
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
+            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op)));
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    get_variable_op:
+        if (!st.empty() && st.back().is_string()) {
+            const AvmString name = st.back().get_string();
+            st.pop_back();
+            const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
+            stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    simple : {
+        frame.next_pos = op->end;
+        const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op->byte], frame));
+        if (r.kind != ActionOutcome::Kind::Continue) return r;
+        AVM1_NEXT_OP();
+    }
+    }
+#undef AVM1_NEXT_OP
 }
 
 }  // namespace detail

@@ -31,7 +31,7 @@ struct ActionOutcome {
 class Avm1;
 
 // What the value layer asks of the run-time: bytecode calls and the globals.
-class RuntimeHost : public Host {
+class RuntimeHost final : public Host {
 public:
     explicit RuntimeHost(Avm1& avm1) : avm1_(&avm1) {}
     Result<Value> exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
@@ -65,7 +65,8 @@ public:
     // Pushes; past the soft limit a push that admission refuses is dropped
     // (with one warning).
     void push(Value v) {
-        if (stack.size() < stack.capacity() || stack.size() < kStackSoftLimit) stack.push_back(v);
+        if (stack.size() < kStackSoftLimit) [[likely]]
+            stack.push_back(v);
         else push_past_limit(v);
     }
     size_t stack_len() const { return stack.size(); }
