@@ -3,6 +3,7 @@
 // Internal to the run-time: the block being run, the action dispatch and the
 // helpers the action files share.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -76,11 +77,11 @@ AvmString ascii(Activation& a, std::string_view s);
 class CallArgs {
 public:
     explicit CallArgs(size_t n) : n_(n) {
-        if (n > kInline) heap_.resize(n);
+        if (n > kInline) heap_ = std::make_unique<Value[]>(n);
     }
     // Filled by the caller before any read.
-    Value* data() noexcept { return n_ > kInline ? heap_.data() : reinterpret_cast<Value*>(inline_); }
-    const Value* data() const noexcept { return n_ > kInline ? heap_.data() : reinterpret_cast<const Value*>(inline_); }
+    Value* data() noexcept { return heap_ ? heap_.get() : reinterpret_cast<Value*>(inline_); }
+    const Value* data() const noexcept { return heap_ ? heap_.get() : reinterpret_cast<const Value*>(inline_); }
     size_t size() const noexcept { return n_; }
     operator std::span<const Value>() const noexcept { return {data(), n_}; }
 
@@ -89,7 +90,7 @@ private:
     static_assert(std::is_trivially_destructible_v<Value> && std::is_trivially_copyable_v<Value>);
     size_t n_;
     alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
-    std::vector<Value> heap_;
+    std::unique_ptr<Value[]> heap_;
 };
 CallArgs pop_call_args(Activation& a, uint32_t count);
 

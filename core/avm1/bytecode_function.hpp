@@ -35,6 +35,11 @@ struct Avm1Function {
     // The body defines variables, functions, with or try bodies (or does not
     // read): its calls need a local scope object even when nothing else does.
     bool body_needs_locals = true;
+    // Calls need a local scope object in any version (the body's needs,
+    // arguments or super as variables, named parameters).
+    bool needs_locals = true;
+    // The flags preload nothing and suppress arguments and super.
+    bool plain_call = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;

@@ -69,56 +69,15 @@ bool body_needs_locals(std::span<const uint8_t> body, uint8_t version) {
     return false;
 }
 
-}  // namespace
-
-Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
-                                         uint8_t depth, std::span<const Value> args, CallReason reason,
-                                         uint32_t property_id) {
-    Avm1& rt = *avm1_;
-    const Avm1Function& f = *data.bytecode.downcast_unchecked<Avm1Function>();
-    Object base = caller.base_object;
-    if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
-
-    uint8_t version;
-    pennon_gc::Gc<Scope> parent;
-    if (caller.swf_version() >= 6) {
-        version = f.swf_version;
-        parent = f.scope;
-    } else {
-        version = std::max<uint8_t>(5, f.swf_version);
-        const Object target = base ? base : Object::new_without_proto(caller.gc());
-        parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
-    }
-    // A call allocates a local scope object only when something lands in it.
+// The registers the flags preload and the arguments and super values,
+// in registers or as variables of the local scope.
+void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
+                       Value this_value, uint8_t depth, std::span<const Value> args) {
+    Avm1& rt = *act.avm1;
+    const Avm1Function& f = *callee.native().function()->bytecode.downcast_unchecked<Avm1Function>();
     const uint16_t flags = f.flags;
-    const bool arguments_local =
-        !(flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
-    const bool super_local = !(flags & Avm1Function::SUPPRESS_SUPER) && !(flags & Avm1Function::PRELOAD_SUPER);
-    const bool needs_local = caller.swf_version() < 6 || version < 6 || f.body_needs_locals || arguments_local ||
-                             super_local || f.has_named_param;
-    const auto local = needs_local
-                           ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
-                           : parent;
-    const Object caller_callee = caller.callee;
-
-    if (stack_low()) return std::unexpected(Error::native_stack_low());
-    Activation act(caller.context(), version);
-    AVM1_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
-
-    // Registers only when the function has some.
-    LocalRegisters local_registers(f.register_count);
-    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
-
-    act.avm1 = &rt;
-    act.scope = local;
-    act.constant_pool = f.constant_pool;
-    act.this_value =
-        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
-    act.callee = callee;
-    act.registers = registers;
-    act.base_object = base;
-
-    auto& mc = caller.gc();
+    LocalRegisters* registers = act.registers;
+    auto& mc = act.gc();
     uint8_t next = 1;
     auto preload = [&](Value v) {
         if (registers && next < registers->count()) (*registers)[next] = v;
@@ -144,7 +103,54 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     }
     // Without a display list the root and the parent are unknown.
     if (flags & Avm1Function::PRELOAD_ROOT) preload(Value());
-    if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(version).global));
+    if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
+}
+
+}  // namespace
+
+Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
+                                         uint8_t depth, std::span<const Value> args, CallReason reason,
+                                         uint32_t property_id) {
+    Avm1& rt = *avm1_;
+    const Avm1Function& f = *data.bytecode.downcast_unchecked<Avm1Function>();
+    Object base = caller.base_object;
+    if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
+
+    uint8_t version;
+    pennon_gc::Gc<Scope> parent;
+    if (caller.swf_version() >= 6) {
+        version = f.swf_version;
+        parent = f.scope;
+    } else {
+        version = std::max<uint8_t>(5, f.swf_version);
+        const Object target = base ? base : Object::new_without_proto(caller.gc());
+        parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
+    }
+    // A call allocates a local scope object only when something lands in it.
+    const bool needs_local = caller.swf_version() < 6 || version < 6 || f.needs_locals;
+    const auto local = needs_local
+                           ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
+                           : parent;
+
+    if (stack_low()) return std::unexpected(Error::native_stack_low());
+    Activation act(caller.context(), version);
+    AVM1_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
+
+    // Registers only when the function has some.
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
+
+    act.avm1 = &rt;
+    act.scope = local;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers;
+    act.base_object = base;
+
+    auto& mc = caller.gc();
+    if (!f.plain_call) preload_registers(act, local, caller.callee, callee, this_value, depth, args);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();
@@ -187,6 +193,16 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         for (const auto& p : d2->params) f.params.emplace_back(payload_text(a, p.name), p.register_index);
     }
     for (const auto& p : f.params) f.has_named_param |= p.second == 0;
+    {
+        using F = Avm1Function;
+        const uint16_t flags = f.flags;
+        const bool arguments_local = !(flags & F::SUPPRESS_ARGUMENTS) && !(flags & F::PRELOAD_ARGUMENTS);
+        const bool super_local = !(flags & F::SUPPRESS_SUPER) && !(flags & F::PRELOAD_SUPER);
+        f.plain_call = (flags & (F::PRELOAD_THIS | F::PRELOAD_ARGUMENTS | F::PRELOAD_SUPER | F::PRELOAD_ROOT |
+                                 F::PRELOAD_GLOBAL)) == 0 &&
+                       (flags & F::SUPPRESS_ARGUMENTS) && (flags & F::SUPPRESS_SUPER);
+        f.needs_locals = arguments_local || super_local || f.has_named_param;
+    }
     const auto* base = frame.data->data();
     if (!body.empty() && body.data() >= base && body.data() + body.size() <= base + frame.data->size()) {
         f.start = frame.offset_of(body);
@@ -196,6 +212,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     if (!name.empty()) f.name = payload_text(a, name);
     f.body_needs_locals = body_needs_locals(body, a.swf_version());
+    f.needs_locals = f.needs_locals || f.body_needs_locals;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));

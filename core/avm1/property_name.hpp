@@ -18,8 +18,6 @@ uint64_t name_hash(WStr name) noexcept;
 bool is_resolve_name(WStr name) noexcept;
 // Sets the resolve flag when it is.
 void note_resolve(WStr name) noexcept;
-// Whether any map has ever held a "__resolve" key; never cleared.
-bool resolve_named() noexcept;
 
 // The epoch of cached name lookups: any change that could alter what a
 // cached lookup found (a property added to or removed from an observed map,
@@ -27,7 +25,10 @@ bool resolve_named() noexcept;
 // every script run, since collection runs between runs) starts a new one.
 namespace detail {
 extern std::atomic<std::uint64_t> g_lookup_epoch;
-}
+extern std::atomic<bool> g_resolve_named;
+}  // namespace detail
+// Whether any map has ever held a "__resolve" key; never cleared.
+inline bool resolve_named() noexcept { return detail::g_resolve_named.load(std::memory_order_relaxed); }
 inline std::uint64_t lookup_epoch() noexcept { return detail::g_lookup_epoch.load(std::memory_order_relaxed); }
 inline void bump_lookup_epoch() noexcept { detail::g_lookup_epoch.fetch_add(1, std::memory_order_relaxed); }
 

@@ -173,7 +173,7 @@ CallArgs pop_call_args(Activation& a, uint32_t count) {
     Value* out = args.data();
     const Value* top = stack.data() + stack.size();
     for (size_t i = 0; i < n; ++i) out[i] = top[-1 - static_cast<ptrdiff_t>(i)];
-    stack.resize(stack.size() - n);
+    stack.truncate(stack.size() - n);
     return args;
 }
 
@@ -248,7 +248,7 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const AvmString name = st.back().get_string();
     const double count_f = st[st.size() - 2].get_number();
-    st.resize(st.size() - 2);
+    st.truncate(st.size() - 2);
     const auto args = pop_call_args(a, static_cast<uint32_t>(f64_to_i32(count_f)));
     const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
     const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
@@ -363,6 +363,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* const v_end = v + op->operand2;
         for (; v != v_end; ++v) {
             if (v->kind == PushKind::Register && v->small < reg_count) rt.push(regs[v->small]);
+            else if (v->kind == PushKind::Constant && a.constant_pool && v->index < a.constant_pool->values.size())
+                rt.push(a.constant_pool->values[v->index]);
             else if (v->kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v->word)));
             else push_decoded(a, *v, d);
         }

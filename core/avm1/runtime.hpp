@@ -13,6 +13,7 @@
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
 
 namespace pennon_core::avm1 {
@@ -65,14 +66,13 @@ public:
     // Pushes; past the soft limit a push that admission refuses is dropped
     // (with one warning).
     void push(Value v) {
-        if (stack.size() < kStackSoftLimit) [[likely]]
-            stack.push_back(v);
+        if (!stack.full()) [[likely]]
+            stack.push_unchecked(v);
+        else if (stack.size() < kStackSoftLimit) stack.push_back(v);
         else push_past_limit(v);
     }
     size_t stack_len() const { return stack.size(); }
-    void truncate_stack(size_t len) {
-        if (stack.size() > len) stack.resize(len);
-    }
+    void truncate_stack(size_t len) { stack.truncate(len); }
 
     // Runs an action block [start, end) of a movie's data as top-level code
     // whose scope is a clip scope over `clip` (a fresh object when null) on the
@@ -106,7 +106,7 @@ public:
     RuntimeHost host{*this};
     GlobalEnv env7;
     GlobalEnv env6;
-    std::vector<Value> stack;
+    OperandStack stack;
     std::array<Value, 4> registers{};
     pennon_gc::Gc<ConstantPool> constant_pool;
     DecodedCache cache;
