@@ -56,4 +56,16 @@ struct Avm1Function {
     }
 };
 
+class Activation;
+
+namespace detail {
+// Whether a call from `caller` may take call_plain: both of SWF 6 or later,
+// no local scope object, nothing preloaded, no arguments or super.
+bool plain_callable(const Activation& caller, const Avm1Function& f);
+// What RuntimeHost::exec_bytecode does for such a call (reason Call), with
+// the n arguments as the top of the operand stack (the first on top); pops
+// them.
+Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f, Value this_value, size_t n);
+}  // namespace detail
+
 }  // namespace pennon_core::avm1

@@ -270,10 +270,27 @@ done:
         op.next = block.op_at(op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
     }
+    block.fuse();
     block.ops_.shrink_to_fit();
     block.values_.shrink_to_fit();
     block.lookups_.shrink_to_fit();
     return block;
+}
+
+void DecodedBlock::fuse() {
+    auto next_handler = [&](const Op& op) { return op.next == kNoOp ? OpHandler::Generic : ops_[op.next].handler; };
+    for (Op& op : ops_) {
+        if (op.handler == OpHandler::Less2 || op.handler == OpHandler::Greater) {
+            const OpHandler after = next_handler(op);
+            if (after == OpHandler::If) op.handler = OpHandler::CompareIf;
+            else if (after == OpHandler::Not && next_handler(ops_[op.next]) == OpHandler::If)
+                op.handler = OpHandler::CompareNotIf;
+        } else if (op.handler == OpHandler::Push && op.operand2 >= 2 && next_handler(op) == OpHandler::CallFunction) {
+            const PushValue& name = values_[op.operand + op.operand2 - 1];
+            const PushValue& count = values_[op.operand + op.operand2 - 2];
+            if (name.kind == PushKind::Constant && count.kind == PushKind::Int) op.handler = OpHandler::PushCall;
+        }
+    }
 }
 
 std::uint32_t DecodedBlock::op_at(std::size_t pos) const {

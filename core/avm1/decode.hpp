@@ -47,8 +47,15 @@ enum class OpHandler : std::uint8_t {
     Return,
     CallFunction,
     GetVariable,
+    // Fused with the ops that follow (each still counts as an action; the
+    // ops themselves stay for jumps into them): Less2 or Greater, Not, If;
+    // Less2 or Greater, If; a Push ending in a count and a pooled name, then
+    // CallFunction.
+    CompareNotIf,
+    CompareIf,
+    PushCall,
 };
-inline constexpr std::size_t kOpHandlers = 19;
+inline constexpr std::size_t kOpHandlers = 22;
 
 struct Op {
     OpKind kind = OpKind::Generic;
@@ -96,6 +103,9 @@ public:
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_[op.operand]; }
 
 private:
+    // Marks the op sequences the loop runs as one.
+    void fuse();
+
     std::vector<Op> ops_;
     std::vector<PushValue> values_;
     mutable std::vector<ScopeLookupCache> lookups_;

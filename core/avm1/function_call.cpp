@@ -106,7 +106,59 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
 }
 
+// Runs the body in the call's activation; its result.
+Result<Value> run_body(Activation& act, const Avm1Function& f) {
+    Avm1& rt = *act.avm1;
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
+    rt.carry.scope = nullptr;
+    const ActionOutcome r = AVM1_TRY(std::move(ran));
+    return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
+}
+
 }  // namespace
+
+namespace detail {
+
+bool plain_callable(const Activation& caller, const Avm1Function& f) {
+    return f.plain_call && !f.needs_locals && caller.swf_version() >= 6 && f.swf_version >= 6;
+}
+
+Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f, Value this_value, size_t n) {
+    Avm1& rt = *caller.avm1;
+    auto& st = rt.stack;
+    const Object base = f.base_object ? f.base_object : caller.base_object;
+    if (stack_low()) {
+        st.truncate(st.size() - n);
+        return std::unexpected(Error::native_stack_low());
+    }
+    Activation act(caller.context(), f.swf_version);
+    if (auto id = call_frame_id(caller, CallReason::Call, 0, rt.max_recursion_depth, act.id); !id) {
+        st.truncate(st.size() - n);
+        return std::unexpected(std::move(id).error());
+    }
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
+    act.avm1 = &rt;
+    act.scope = f.scope;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers;
+    act.base_object = base;
+    // The first argument is on top.
+    const Value* top = st.data() + st.size();
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const uint8_t reg = f.params[i].second;
+        if (registers && reg < registers->count())
+            (*registers)[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    }
+    st.truncate(st.size() - n);
+    return run_body(act, f);
+}
+
+}  // namespace detail
 
 Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
                                          uint8_t depth, std::span<const Value> args, CallReason reason,
@@ -159,11 +211,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         else if (registers && reg < registers->count()) (*registers)[reg] = v;
     }
 
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
-    rt.carry.scope = nullptr;
-    const ActionOutcome r = AVM1_TRY(std::move(ran));
-    return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
+    return run_body(act, f);
 }
 
 std::optional<Object> RuntimeHost::global_object(uint8_t swf_version) { return avm1_->env_for(swf_version).global; }

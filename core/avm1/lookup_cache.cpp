@@ -84,19 +84,22 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
 
 namespace detail {
 
+const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
+        resolve_named())
+        return nullptr;
+    const Scope* s = a.scope.get();
+    bool hit = s == cache.scope && !cache.through_local;
+    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+    if (!hit) return nullptr;
+    const auto& props = cache.holder.ptr()->properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return nullptr;
+    return &props.value(cache.slot).value;
+}
+
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {
-    if (cache.name == name.repr().get() && cache.epoch == lookup_epoch() && cache.version == a.swf_version() &&
-        !resolve_named()) {
-        const Scope* s = a.scope.get();
-        bool hit = s == cache.scope && !cache.through_local;
-        if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
-            hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
-        if (hit) {
-            const auto& props = cache.holder.ptr()->properties;
-            if (cache.slot < props.slot_count() && props.live(cache.slot))
-                return CallableValue{props.value(cache.slot).value, cache.holder};
-        }
-    }
+    if (const Value* v = cached_variable(a, name, cache)) return CallableValue{*v, cache.holder};
     auto found = get_variable(a, name);
     if (found) fill(a, name, cache);
     return found;

@@ -36,6 +36,9 @@ struct ScopeLookupCache {
 };
 
 namespace detail {
+// The value the cache holds for the name from the activation's scope (the
+// holder is cache.holder), or null; runs no code.
+const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache);
 // get_variable through the op's cache.
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache);
 }  // namespace detail

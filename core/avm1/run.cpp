@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/function.hpp"
@@ -244,12 +245,26 @@ namespace {
 
 // CallFunction with a string name and a number count on the stack: the
 // generic action's steps without the action record.
-Result<void> call_function(Activation& a, ScopeLookupCache& cache) {
+Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, double count_f) {
     auto& st = a.avm1->stack;
-    const AvmString name = st.back().get_string();
-    const double count_f = st[st.size() - 2].get_number();
-    st.truncate(st.size() - 2);
-    const auto args = pop_call_args(a, static_cast<uint32_t>(f64_to_i32(count_f)));
+    const uint32_t count = static_cast<uint32_t>(f64_to_i32(count_f));
+    // A cached lookup runs no code, so it may come before the arguments are
+    // popped; a plain bytecode function then takes them off the stack.
+    if (const Value* v = cached_variable(a, name, cache); v && v->is_object() && &a.host() == &a.avm1->host) {
+        const Object callee = v->get_object();
+        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
+            const FunctionData& fd = *callee.ptr()->native.function();
+            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
+                const Avm1Function& fn = *fd.bytecode.downcast_unchecked<Avm1Function>();
+                if (plain_callable(a, fn)) {
+                    const size_t n = std::min<size_t>(count, st.size());
+                    stack_push(a, AVM1_TRY(call_plain(a, callee, fn, Value::object(cache.holder), n)));
+                    return {};
+                }
+            }
+        }
+    }
+    const auto args = pop_call_args(a, count);
     const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
     const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
     // A bytecode function straight to the run-time (what FunctionObject::exec
@@ -292,9 +307,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     // Each handler ends with its own jump to the next op's handler.
     static const void* const kHandlers[kOpHandlers] = {
-        &&generic, &&store_register, &&push,      &&jump,    &&if_op,          &&simple,  &&add2,
-        &&number2, &&number2,        &&number2,   &&number2, &&inc_dec,        &&inc_dec, &&not_op,
-        &&pop_op,  &&push_duplicate, &&return_op, &&call_fn, &&get_variable_op};
+        &&generic,  &&store_register, &&push,      &&jump,    &&if_op,           &&simple,         &&add2,
+        &&number2,  &&number2,        &&number2,   &&number2, &&inc_dec,         &&inc_dec,        &&not_op,
+        &&pop_op,   &&push_duplicate, &&return_op, &&call_fn, &&get_variable_op, &&compare_not_if, &&compare_if,
+        &&push_call};
 
 // The op is done; the next follows its link.
 #define AVM1_NEXT_OP() \
@@ -417,11 +433,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
             const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
             Value out;
-            switch (op->handler) {
-                case OpHandler::Subtract: out = number(l - r); break;
-                case OpHandler::Multiply: out = number(l * r); break;
-                case OpHandler::Less2: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r); break;
-                default: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l); break;
+            switch (op->byte) {
+                case 0x0B: out = number(l - r); break;                                                     // Subtract
+                case 0x0C: out = number(l * r); break;                                                     // Multiply
+                case 0x48: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r); break;  // Less2
+                default: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l); break;    // Greater
             }
             st[n - 2] = out;
             st.pop_back();
@@ -466,7 +482,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     call_fn : {
         const size_t n = st.size();
         if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
-            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op)));
+            const AvmString name = st[n - 1].get_string();
+            const double count_f = st[n - 2].get_number();
+            st.truncate(n - 2);
+            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op), name, count_f));
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -481,6 +500,57 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_NEXT_OP();
         }
         goto simple;
+
+    compare_not_if:
+    compare_if : {
+        // Two numbers compared, the result (negated) taken by If: one step
+        // per action, while none of them reads the clock.
+        const size_t n = st.size();
+        const bool negated = op->handler == OpHandler::CompareNotIf;
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() &&
+            context.action_counter < (negated ? 1998u : 1999u)) {
+            const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+            const bool unordered = std::isnan(l) || std::isnan(r);
+            const bool less = op->byte == 0x48 ? l < r : r < l;
+            const bool taken = negated ? (unordered || !less) : (!unordered && less);
+            st.truncate(n - 2);
+            const Op& if_op = negated ? ops[ops[op->next].next] : ops[op->next];
+            context.action_counter += negated ? 2 : 1;
+            if (taken) {
+                pos = if_op.operand;
+                k = if_op.operand2;
+            } else {
+                pos = if_op.end;
+                k = if_op.next;
+            }
+            goto next_op;
+        }
+        goto number2;
+    }
+
+    push_call : {
+        // A Push whose last values are a count and a pooled name, then
+        // CallFunction: the call without pushing those two.
+        const PushValue* v = values + op->operand;
+        const PushValue& name_v = v[op->operand2 - 1];
+        const PushValue& count_v = v[op->operand2 - 2];
+        if (context.action_counter < 1999 && a.constant_pool && name_v.index < a.constant_pool->values.size() &&
+            a.constant_pool->values[name_v.index].is_string()) {
+            const AvmString name = a.constant_pool->values[name_v.index].get_string();
+            for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v) {
+                if (v->kind == PushKind::Register && v->small < reg_count) rt.push(regs[v->small]);
+                else push_decoded(a, *v, d);
+            }
+            ++context.action_counter;
+            const Op& call_op = ops[op->next];
+            AVM1_TRY_VOID(call_function(a, block->lookup_cache(call_op), name,
+                                        static_cast<double>(static_cast<int32_t>(count_v.word))));
+            pos = call_op.end;
+            k = call_op.next;
+            goto next_op;
+        }
+        goto push;
+    }
 
     simple : {
         frame.next_pos = op->end;
