@@ -285,10 +285,29 @@ void DecodedBlock::fuse() {
             if (after == OpHandler::If) op.handler = OpHandler::CompareIf;
             else if (after == OpHandler::Not && next_handler(ops_[op.next]) == OpHandler::If)
                 op.handler = OpHandler::CompareNotIf;
-        } else if (op.handler == OpHandler::Push && op.operand2 >= 2 && next_handler(op) == OpHandler::CallFunction) {
-            const PushValue& name = values_[op.operand + op.operand2 - 1];
-            const PushValue& count = values_[op.operand + op.operand2 - 2];
-            if (name.kind == PushKind::Constant && count.kind == PushKind::Int) op.handler = OpHandler::PushCall;
+        }
+    }
+    // Operands the fused handlers read without pushing them.
+    auto operand = [](const PushValue& v) {
+        return v.kind == PushKind::Register || v.kind == PushKind::Int || v.kind == PushKind::Double ||
+               v.kind == PushKind::Constant;
+    };
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::Push || op.operand2 == 0) continue;
+        const OpHandler after = next_handler(op);
+        const PushValue& last = values_[op.operand + op.operand2 - 1];
+        if (after == OpHandler::Return) {
+            op.handler = OpHandler::PushReturn;
+            continue;
+        }
+        if (op.operand2 < 2) continue;
+        const PushValue& before = values_[op.operand + op.operand2 - 2];
+        if (after == OpHandler::CallFunction) {
+            if (last.kind == PushKind::Constant && before.kind == PushKind::Int) op.handler = OpHandler::PushCall;
+        } else if (after == OpHandler::Add2 || after == OpHandler::Subtract || after == OpHandler::Multiply) {
+            if (operand(last) && operand(before)) op.handler = OpHandler::PushArith;
+        } else if (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) {
+            if (operand(last) && operand(before)) op.handler = OpHandler::PushBranch;
         }
     }
 }

@@ -54,8 +54,13 @@ enum class OpHandler : std::uint8_t {
     CompareNotIf,
     CompareIf,
     PushCall,
+    // A Push ending in two operands, then Add2, Subtract or Multiply; a Push
+    // then a fused comparison and branch; a Push then Return.
+    PushArith,
+    PushBranch,
+    PushReturn,
 };
-inline constexpr std::size_t kOpHandlers = 22;
+inline constexpr std::size_t kOpHandlers = 25;
 
 struct Op {
     OpKind kind = OpKind::Generic;

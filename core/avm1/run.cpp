@@ -90,6 +90,24 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     stack_push(a, out);
 }
 
+// A Push operand read without pushing it, as push_decoded would push it;
+// false for the kinds (and cases) left to push_decoded.
+bool operand_value(Activation& a, const PushValue& v, const Value* regs, uint8_t reg_count, Value& out) {
+    switch (v.kind) {
+        case PushKind::Register:
+            if (v.small >= reg_count) return false;
+            out = regs[v.small];
+            return true;
+        case PushKind::Int: out = Value::number(static_cast<int32_t>(v.word)); return true;
+        case PushKind::Double: out = number(std::bit_cast<double>(v.wide)); return true;
+        case PushKind::Constant:
+            if (!a.constant_pool || v.index >= a.constant_pool->values.size()) return false;
+            out = a.constant_pool->values[v.index];
+            return true;
+        default: return false;
+    }
+}
+
 Error invalid(uint8_t opcode) { return Error::invalid_bytecode(swf::error::Avm1ParseError{opcode, {}}); }
 
 // Push read from the bytes, each operand pushed as soon as it is read.
@@ -307,10 +325,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     // Each handler ends with its own jump to the next op's handler.
     static const void* const kHandlers[kOpHandlers] = {
-        &&generic,  &&store_register, &&push,      &&jump,    &&if_op,           &&simple,         &&add2,
-        &&number2,  &&number2,        &&number2,   &&number2, &&inc_dec,         &&inc_dec,        &&not_op,
-        &&pop_op,   &&push_duplicate, &&return_op, &&call_fn, &&get_variable_op, &&compare_not_if, &&compare_if,
-        &&push_call};
+        &&generic,   &&store_register, &&push,        &&jump,       &&if_op,           &&simple,         &&add2,
+        &&number2,   &&number2,        &&number2,     &&number2,    &&inc_dec,         &&inc_dec,        &&not_op,
+        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,    &&get_variable_op, &&compare_not_if, &&compare_if,
+        &&push_call, &&push_arith,     &&push_branch, &&push_return};
 
 // The op is done; the next follows its link.
 #define AVM1_NEXT_OP() \
@@ -551,6 +569,64 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         }
         goto push;
     }
+
+    push_arith : {
+        // The Push's last two values as the operands of the arithmetic that
+        // follows, when both are numbers; the rest are pushed.
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        Value l, r;
+        if (context.action_counter < 1999 && operand_value(a, v[count - 2], regs, reg_count, l) &&
+            operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v) push_decoded(a, *v, d);
+            const Op& arith = ops[op->next];
+            const double ln = l.get_number(), rn = r.get_number();
+            rt.push(number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn));
+            ++context.action_counter;
+            pos = arith.end;
+            k = arith.next;
+            goto next_op;
+        }
+        goto push;
+    }
+
+    push_branch : {
+        // The Push's last two values compared by the fused comparison and
+        // branch that follows.
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        const Op& cmp = ops[op->next];
+        const bool negated = cmp.handler == OpHandler::CompareNotIf;
+        Value l, r;
+        if (context.action_counter < (negated ? 1997u : 1998u) && operand_value(a, v[count - 2], regs, reg_count, l) &&
+            operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v) push_decoded(a, *v, d);
+            const double ln = l.get_number(), rn = r.get_number();
+            const bool unordered = std::isnan(ln) || std::isnan(rn);
+            const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
+            const bool taken = negated ? (unordered || !less) : (!unordered && less);
+            const Op& if_op = negated ? ops[ops[cmp.next].next] : ops[cmp.next];
+            context.action_counter += negated ? 3 : 2;
+            if (taken) {
+                pos = if_op.operand;
+                k = if_op.operand2;
+            } else {
+                pos = if_op.end;
+                k = if_op.next;
+            }
+            goto next_op;
+        }
+        goto push;
+    }
+
+    push_return:
+        if (context.action_counter < 1999) {
+            const PushValue* v = values + op->operand;
+            for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v) push_decoded(a, *v, d);
+            ++context.action_counter;
+            return ActionOutcome::returned(pop(a));
+        }
+        goto push;
 
     simple : {
         frame.next_pos = op->end;

@@ -260,9 +260,10 @@ TEST(Avm1Machine, CallsWithoutALocalScopeObjectSeeTheirChain) {
 
 namespace {
 
-// The fused sequences (a comparison with Not and If, a comparison with If, a
-// Push of a count and a pooled name with CallFunction) still count one step
-// per action: with the clock set to run out at each step in turn, the run
+// The fused sequences (a comparison with Not and If or with If, alone or
+// after the Push of its operands; a Push of a count and a pooled name with
+// CallFunction; a Push with arithmetic; a Push with Return) still count one
+// step per action: with the clock set to run out at each step in turn, the run
 // stops after exactly as many actions as the model says, leaving their stack.
 TEST(Avm1Machine, FusedOpsCountEveryActionAndLeaveItsStack) {
     const std::string program =
@@ -274,6 +275,8 @@ TEST(Avm1Machine, FusedOpsCountEveryActionAndLeaveItsStack) {
         "Push 1, 2\nLess2\nIf over\nPush \"y\"\nPop\nover:\n"         // taken
         "Push NaN, 1\nGreater\nNot\nIf nan\nPush \"z\"\nPop\nnan:\n"  // taken
         "Push 0, c:1\nCallFunction\nPop\n"
+        "Push 2, 3\nAdd2\nPop\n"
+        "Push 1\nPush 2\nLess2\nNot\nIf apart\napart:\n"
         "Push c:0, c:0\nGetVariable\nIncrement\nSetVariable\n"
         "Push c:0\nGetVariable\nPush 3\nLess2\nIf top\n";
     // Stack change of each action in run order.
@@ -283,6 +286,8 @@ TEST(Avm1Machine, FusedOpsCountEveryActionAndLeaveItsStack) {
                                  2, -1, -1,              // Less2 If (taken)
                                  2, -1, 0,  -1,          // Greater Not If (taken)
                                  2, -2, 1,  0,  -1,      // Push, CallFunction, f's Push and Return, Pop
+                                 2, -1, -1,              // Push Add2, Pop
+                                 1, 1,  -1, 0,  -1,      // Push, Push Less2 Not If
                                  2, 0,  0,  -2, 1,  0,  1, -1, -1};
         deltas.insert(deltas.end(), std::begin(iteration), std::end(iteration));
     }
@@ -311,15 +316,24 @@ TEST(Avm1Machine, FusedOpsMatchTheGenericActions) {
     const char* pairs[] = {"1, 2", "2, 1", "1, 1", "NaN, 1", "\"10\", \"9\"", "\"a\", 1", "undefined, null"};
     std::string body;
     int label = 0;
+    // Each pair pushed by one Push (fused with the comparison) and by two.
     for (const char* pair : pairs) {
-        for (const char* compare : {"Less2", "Greater"}) {
-            for (const bool negate : {false, true}) {
-                const std::string l = "l" + std::to_string(label++);
-                body += std::string("Push ") + pair + "\n" + compare + "\n" + (negate ? "Not\n" : "") + "If " + l +
-                        "\nPush \"n\"\nJump " + l + "e\n" + l + ":\nPush \"y\"\n" + l + "e:\n" + kTrace;
+        std::string apart = pair;
+        apart.replace(apart.find(", "), 2, "\nPush ");
+        for (const std::string& operands : {std::string(pair), apart}) {
+            for (const char* compare : {"Less2", "Greater"}) {
+                for (const bool negate : {false, true}) {
+                    const std::string l = "l" + std::to_string(label++);
+                    body += "Push " + operands + "\n" + compare + "\n" + (negate ? "Not\n" : "") + "If " + l +
+                            "\nPush \"n\"\nJump " + l + "e\n" + l + ":\nPush \"y\"\n" + l + "e:\n" + kTrace;
+                }
             }
         }
     }
+    // Arithmetic on a Push's operands, numbers or not.
+    for (const char* arith : {"Push 2, 3\nAdd2", "Push 2, 3\nSubtract", "Push -0.5, 4\nMultiply", "Push 0, -0\nAdd2",
+                              "Push \"2\", 3\nAdd2", "Push 2, \"3\"\nSubtract", "Push NaN, 1\nAdd2"})
+        body += std::string(arith) + "\n" + kTrace;
     // Jumps straight to the If and to the CallFunction of fusable sequences.
     body += "Push true\nJump mid\nPush 1, 2\nLess2\nmid:\nIf m2\nPush \"n\"\nJump m3\nm2:\nPush \"y\"\nm3:\n" +
             std::string(kTrace) + "Push 0, c:0\nJump call\nPush 0, c:0\ncall:\nCallFunction\n" + kTrace;
@@ -335,7 +349,7 @@ TEST(Avm1Machine, FusedOpsMatchTheGenericActions) {
         const auto out = run_program(program, version);
         ASSERT_EQ(out.traces.size() % 3, 0u);
         const size_t third = out.traces.size() / 3;
-        ASSERT_EQ(third, 7u * 4 + 2);
+        ASSERT_EQ(third, 7u * 8 + 7 + 2);
         for (size_t i = 0; i < third; ++i) {
             EXPECT_EQ(out.traces[third + i], out.traces[i]) << i << ", SWF " << int(version);
             EXPECT_EQ(out.traces[2 * third + i], out.traces[i]) << i << ", SWF " << int(version);
@@ -345,9 +359,14 @@ TEST(Avm1Machine, FusedOpsMatchTheGenericActions) {
         EXPECT_EQ(out.traces[1], "n");
         EXPECT_EQ(out.traces[2], "n");
         EXPECT_EQ(out.traces[3], "y");
+        // The same answers with the operands pushed apart.
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(out.traces[4 + i], out.traces[i]);
         // NaN: unordered, so If skips and Not If jumps.
-        EXPECT_EQ(out.traces[12], "n");
-        EXPECT_EQ(out.traces[13], "y");
+        EXPECT_EQ(out.traces[24], "n");
+        EXPECT_EQ(out.traces[25], "y");
+        EXPECT_EQ(out.traces[7 * 8], "5");
+        EXPECT_EQ(out.traces[7 * 8 + 2], "-2");
+        EXPECT_EQ(out.traces[7 * 8 + 4], "23");
         EXPECT_EQ(out.traces[third - 1], "g");
     }
 }
