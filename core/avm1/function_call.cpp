@@ -107,7 +107,7 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
 }
 
 // Runs the body in the call's activation; its result.
-Result<Value> run_body(Activation& act, const Avm1Function& f) {
+[[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
     auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
@@ -119,10 +119,6 @@ Result<Value> run_body(Activation& act, const Avm1Function& f) {
 }  // namespace
 
 namespace detail {
-
-bool plain_callable(const Activation& caller, const Avm1Function& f) {
-    return f.plain_call && !f.needs_locals && caller.swf_version() >= 6 && f.swf_version >= 6;
-}
 
 Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f, Value this_value, size_t n) {
     Avm1& rt = *caller.avm1;

@@ -108,6 +108,17 @@ bool operand_value(Activation& a, const PushValue& v, const Value* regs, uint8_t
     }
 }
 
+// One Push operand: locals, pooled values and integers without the general
+// conversion.
+[[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
+                                                uint8_t reg_count, std::span<const uint8_t> data) {
+    if (v.kind == PushKind::Register && v.small < reg_count) rt.push(regs[v.small]);
+    else if (v.kind == PushKind::Constant && a.constant_pool && v.index < a.constant_pool->values.size())
+        rt.push(a.constant_pool->values[v.index]);
+    else if (v.kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v.word)));
+    else push_decoded(a, v, data);
+}
+
 Error invalid(uint8_t opcode) { return Error::invalid_bytecode(swf::error::Avm1ParseError{opcode, {}}); }
 
 // Push read from the bytes, each operand pushed as soon as it is read.
@@ -261,11 +272,10 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
 
 namespace {
 
-// CallFunction with a string name and a number count on the stack: the
-// generic action's steps without the action record.
-Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, double count_f) {
+// CallFunction once its name and count are off the stack: the generic
+// action's steps without the action record.
+Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
     auto& st = a.avm1->stack;
-    const uint32_t count = static_cast<uint32_t>(f64_to_i32(count_f));
     // A cached lookup runs no code, so it may come before the arguments are
     // popped; a plain bytecode function then takes them off the stack.
     if (const Value* v = cached_variable(a, name, cache); v && v->is_object() && &a.host() == &a.avm1->host) {
@@ -274,7 +284,7 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
             const FunctionData& fd = *callee.ptr()->native.function();
             if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
                 const Avm1Function& fn = *fd.bytecode.downcast_unchecked<Avm1Function>();
-                if (plain_callable(a, fn)) {
+                if (plain_callable(a.swf_version(), fn)) {
                     const size_t n = std::min<size_t>(count, st.size());
                     stack_push(a, AVM1_TRY(call_plain(a, callee, fn, Value::object(cache.holder), n)));
                     return {};
@@ -395,13 +405,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) {
-            if (v->kind == PushKind::Register && v->small < reg_count) rt.push(regs[v->small]);
-            else if (v->kind == PushKind::Constant && a.constant_pool && v->index < a.constant_pool->values.size())
-                rt.push(a.constant_pool->values[v->index]);
-            else if (v->kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v->word)));
-            else push_decoded(a, *v, d);
-        }
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, d);
         AVM1_NEXT_OP();
     }
 
@@ -503,7 +507,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 1].get_string();
             const double count_f = st[n - 2].get_number();
             st.truncate(n - 2);
-            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op), name, count_f));
+            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op), name, static_cast<uint32_t>(f64_to_i32(count_f))));
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -555,14 +559,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (context.action_counter < 1999 && a.constant_pool && name_v.index < a.constant_pool->values.size() &&
             a.constant_pool->values[name_v.index].is_string()) {
             const AvmString name = a.constant_pool->values[name_v.index].get_string();
-            for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v) {
-                if (v->kind == PushKind::Register && v->small < reg_count) rt.push(regs[v->small]);
-                else push_decoded(a, *v, d);
-            }
+            for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
             ++context.action_counter;
             const Op& call_op = ops[op->next];
             AVM1_TRY_VOID(call_function(a, block->lookup_cache(call_op), name,
-                                        static_cast<double>(static_cast<int32_t>(count_v.word))));
+                                        static_cast<uint32_t>(static_cast<int32_t>(count_v.word))));
             pos = call_op.end;
             k = call_op.next;
             goto next_op;
@@ -578,7 +580,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         Value l, r;
         if (context.action_counter < 1999 && operand_value(a, v[count - 2], regs, reg_count, l) &&
             operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
-            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v) push_decoded(a, *v, d);
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
             const Op& arith = ops[op->next];
             const double ln = l.get_number(), rn = r.get_number();
             rt.push(number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn));
@@ -600,7 +603,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         Value l, r;
         if (context.action_counter < (negated ? 1997u : 1998u) && operand_value(a, v[count - 2], regs, reg_count, l) &&
             operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
-            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v) push_decoded(a, *v, d);
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
             const double ln = l.get_number(), rn = r.get_number();
             const bool unordered = std::isnan(ln) || std::isnan(rn);
             const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
@@ -622,7 +626,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push_return:
         if (context.action_counter < 1999) {
             const PushValue* v = values + op->operand;
-            for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v) push_decoded(a, *v, d);
+            for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
             ++context.action_counter;
             return ActionOutcome::returned(pop(a));
         }

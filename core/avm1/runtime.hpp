@@ -65,7 +65,7 @@ public:
     }
     // Pushes; past the soft limit a push that admission refuses is dropped
     // (with one warning).
-    void push(Value v) {
+    [[gnu::always_inline]] void push(Value v) {
         if (!stack.full()) [[likely]]
             stack.push_unchecked(v);
         else if (stack.size() < kStackSoftLimit) stack.push_back(v);
