@@ -94,6 +94,11 @@ private:
 };
 CallArgs pop_call_args(Activation& a, uint32_t count);
 
+// CallFunction once its name and count are off the stack: the generic
+// action's steps without the action record, the name looked up through the
+// op's cache.
+Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
+
 // Variables by name or path.
 Result<CallableValue> get_variable(Activation& a, AvmString name);
 Result<void> set_variable(Activation& a, AvmString name, Value value);

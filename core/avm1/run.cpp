@@ -270,49 +270,7 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
     }
 }
 
-namespace {
-
-// CallFunction once its name and count are off the stack: the generic
-// action's steps without the action record.
-Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
-    auto& st = a.avm1->stack;
-    // A cached lookup runs no code, so it may come before the arguments are
-    // popped; a plain bytecode function then takes them off the stack.
-    if (const Value* v = cached_variable(a, name, cache); v && v->is_object() && &a.host() == &a.avm1->host) {
-        const Object callee = v->get_object();
-        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
-            const FunctionData& fd = *callee.ptr()->native.function();
-            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
-                const Avm1Function& fn = *fd.bytecode.downcast_unchecked<Avm1Function>();
-                if (plain_callable(a.swf_version(), fn)) {
-                    const size_t n = std::min<size_t>(count, st.size());
-                    stack_push(a, AVM1_TRY(call_plain(a, callee, fn, Value::object(cache.holder), n)));
-                    return {};
-                }
-            }
-        }
-    }
-    const auto args = pop_call_args(a, count);
-    const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
-    const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
-    // A bytecode function straight to the run-time (what FunctionObject::exec
-    // would reach through the host).
-    if (f.value.is_object() && &a.host() == &a.avm1->host) {
-        const Object callee = f.value.get_object();
-        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
-            const FunctionData& fd = *callee.ptr()->native.function();
-            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
-                stack_push(
-                    a, AVM1_TRY(a.avm1->host.exec_bytecode(a, callee, fd, this_value, 0, args, CallReason::Call, 0)));
-                return {};
-            }
-        }
-    }
-    stack_push(a, AVM1_TRY(f.call_with_default_this(this_value, a, args)));
-    return {};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
                                const DecodedBlock* block) {
