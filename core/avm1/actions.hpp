@@ -3,7 +3,10 @@
 // Internal to the run-time: the block being run, the action dispatch and the
 // helpers the action files share.
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
@@ -39,11 +42,14 @@ struct Frame {
     size_t offset_of(std::span<const uint8_t> s) const { return static_cast<size_t>(s.data() - data->data()); }
 };
 
+// Runs [start, end) with the block's decoded ops where it has them (the
+// caller keeps the block alive).
 Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
-                               std::shared_ptr<const DecodedBlock> block);
+                               const DecodedBlock* block);
 // A with body: the cache as run_actions, the carry kept.
 inline Result<ActionOutcome> run_block(Activation& a, const SharedBytes& data, size_t start, size_t end) {
-    return run_code(a, data, start, end, a.avm1->cache.get(data, start, end, false));
+    const auto block = a.avm1->cache.get(data, start, end, false);
+    return run_code(a, data, start, end, block.get());
 }
 Result<ActionOutcome> dispatch(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
 
@@ -71,19 +77,27 @@ AvmString ascii(Activation& a, std::string_view s);
 class CallArgs {
 public:
     explicit CallArgs(size_t n) : n_(n) {
-        if (n > inline_.size()) heap_.resize(n);
+        if (n > kInline) heap_ = std::make_unique<Value[]>(n);
     }
-    Value* data() noexcept { return n_ > inline_.size() ? heap_.data() : inline_.data(); }
-    const Value* data() const noexcept { return n_ > inline_.size() ? heap_.data() : inline_.data(); }
+    // Filled by the caller before any read.
+    Value* data() noexcept { return heap_ ? heap_.get() : reinterpret_cast<Value*>(inline_); }
+    const Value* data() const noexcept { return heap_ ? heap_.get() : reinterpret_cast<const Value*>(inline_); }
     size_t size() const noexcept { return n_; }
     operator std::span<const Value>() const noexcept { return {data(), n_}; }
 
 private:
+    static constexpr size_t kInline = 8;
+    static_assert(std::is_trivially_destructible_v<Value> && std::is_trivially_copyable_v<Value>);
     size_t n_;
-    std::array<Value, 8> inline_{};
-    std::vector<Value> heap_;
+    alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
+    std::unique_ptr<Value[]> heap_;
 };
 CallArgs pop_call_args(Activation& a, uint32_t count);
+
+// CallFunction once its name and count are off the stack: the generic
+// action's steps without the action record, the name looked up through the
+// op's cache.
+Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 
 // Variables by name or path.
 Result<CallableValue> get_variable(Activation& a, AvmString name);

@@ -43,11 +43,14 @@ class LocalRegisters {
 public:
     // Only the registers the function has are cleared.
     explicit LocalRegisters(uint8_t count) : count_(count) {
-        if (count > kInline) heap_.resize(count);
+        if (count > kInline) heap_ = std::make_unique<Value[]>(count);
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
     uint8_t count() const noexcept { return count_; }
+    Value* data() noexcept {
+        return count_ > kInline ? heap_.get() : std::launder(reinterpret_cast<Value*>(inline_.data()));
+    }
     Value& operator[](uint8_t i) noexcept {
         return count_ > kInline ? heap_[i] : *std::launder(reinterpret_cast<Value*>(&inline_[i]));
     }
@@ -60,7 +63,7 @@ private:
         unsigned char bytes[sizeof(Value)];
     };
     std::array<Slot, kInline> inline_;
-    std::vector<Value> heap_;
+    std::unique_ptr<Value[]> heap_;
 };
 
 class Activation {

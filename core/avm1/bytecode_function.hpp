@@ -31,9 +31,15 @@ struct Avm1Function {
     uint8_t register_count = 0;
     uint16_t flags = 0;
     std::vector<std::pair<AvmString, uint8_t>> params;  // register 0: a local variable
+    bool has_named_param = false;                       // some parameter has register 0
     // The body defines variables, functions, with or try bodies (or does not
     // read): its calls need a local scope object even when nothing else does.
     bool body_needs_locals = true;
+    // Calls need a local scope object in any version (the body's needs,
+    // arguments or super as variables, named parameters).
+    bool needs_locals = true;
+    // The flags preload nothing and suppress arguments and super.
+    bool plain_call = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;
@@ -49,5 +55,20 @@ struct Avm1Function {
         base_object.trace(t);
     }
 };
+
+class Activation;
+
+namespace detail {
+// Whether a call from a caller of this SWF version may take call_plain: both
+// of SWF 6 or later, no local scope object, nothing preloaded, no arguments
+// or super.
+inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
+    return f.plain_call && !f.needs_locals && caller_version >= 6 && f.swf_version >= 6;
+}
+// What RuntimeHost::exec_bytecode does for such a call (reason Call), with
+// the n arguments as the top of the operand stack (the first on top); pops
+// them.
+Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f, Value this_value, size_t n);
+}  // namespace detail
 
 }  // namespace pennon_core::avm1

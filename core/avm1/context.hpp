@@ -10,6 +10,7 @@
 
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
+#include "core/avm1/property_name.hpp"
 #include "core/avm1/result.hpp"
 #include "core/avm1/value.hpp"
 #include "core/common/string_context.hpp"
@@ -79,8 +80,12 @@ struct IndexNames {
 
 class Context {
 public:
+    // Each run starts a new lookup epoch: objects may have been collected
+    // since the last, so no cached lookup may point at them.
     Context(pennon_common::avm_string::StringContext& strings, Host& host, IndexNames* index_names = nullptr) noexcept
-        : strings_(strings), host_(host), index_names_(index_names) {}
+        : strings_(strings), host_(host), index_names_(index_names) {
+        bump_lookup_epoch();
+    }
 
     pennon_gc::Mutation& gc() const noexcept { return strings_.gc(); }
     pennon_common::avm_string::StringContext& strings() const noexcept { return strings_; }

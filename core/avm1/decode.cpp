@@ -158,6 +158,33 @@ bool decode_push(std::span<const std::uint8_t> d, std::size_t at, std::size_t de
     return p == declared_end;
 }
 
+OpHandler handler_of(const Op& op) {
+    switch (op.kind) {
+        case OpKind::StoreRegister: return OpHandler::StoreRegister;
+        case OpKind::Push: return OpHandler::Push;
+        case OpKind::Jump: return OpHandler::Jump;
+        case OpKind::If: return OpHandler::If;
+        case OpKind::Generic: return OpHandler::Generic;
+        case OpKind::Simple: break;
+    }
+    switch (op.byte) {
+        case 0x47: return OpHandler::Add2;
+        case 0x0B: return OpHandler::Subtract;
+        case 0x0C: return OpHandler::Multiply;
+        case 0x48: return OpHandler::Less2;
+        case 0x67: return OpHandler::Greater;
+        case 0x50: return OpHandler::Increment;
+        case 0x51: return OpHandler::Decrement;
+        case 0x12: return OpHandler::Not;
+        case 0x17: return OpHandler::Pop;
+        case 0x4C: return OpHandler::PushDuplicate;
+        case 0x3E: return OpHandler::Return;
+        case 0x3D: return OpHandler::CallFunction;
+        case 0x1C: return OpHandler::GetVariable;
+        default: return OpHandler::Simple;
+    }
+}
+
 }  // namespace
 
 DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end) {
@@ -173,6 +200,10 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
+            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x3D)) {
+                op.operand = static_cast<std::uint32_t>(block.lookups_.size());
+                block.lookups_.emplace_back();
+            }
         } else {
             if (pos + 2 >= len) break;
             const std::size_t n = u16_at(d, pos + 1);
@@ -235,12 +266,50 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
     }
 done:
     for (Op& op : block.ops_) {
+        op.handler = handler_of(op);
         op.next = block.op_at(op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
     }
+    block.fuse();
     block.ops_.shrink_to_fit();
     block.values_.shrink_to_fit();
+    block.lookups_.shrink_to_fit();
     return block;
+}
+
+void DecodedBlock::fuse() {
+    auto next_handler = [&](const Op& op) { return op.next == kNoOp ? OpHandler::Generic : ops_[op.next].handler; };
+    for (Op& op : ops_) {
+        if (op.handler == OpHandler::Less2 || op.handler == OpHandler::Greater) {
+            const OpHandler after = next_handler(op);
+            if (after == OpHandler::If) op.handler = OpHandler::CompareIf;
+            else if (after == OpHandler::Not && next_handler(ops_[op.next]) == OpHandler::If)
+                op.handler = OpHandler::CompareNotIf;
+        }
+    }
+    // Operands the fused handlers read without pushing them.
+    auto operand = [](const PushValue& v) {
+        return v.kind == PushKind::Register || v.kind == PushKind::Int || v.kind == PushKind::Double ||
+               v.kind == PushKind::Constant;
+    };
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::Push || op.operand2 == 0) continue;
+        const OpHandler after = next_handler(op);
+        const PushValue& last = values_[op.operand + op.operand2 - 1];
+        if (after == OpHandler::Return) {
+            op.handler = OpHandler::PushReturn;
+            continue;
+        }
+        if (op.operand2 < 2) continue;
+        const PushValue& before = values_[op.operand + op.operand2 - 2];
+        if (after == OpHandler::CallFunction) {
+            if (last.kind == PushKind::Constant && before.kind == PushKind::Int) op.handler = OpHandler::PushCall;
+        } else if (after == OpHandler::Add2 || after == OpHandler::Subtract || after == OpHandler::Multiply) {
+            if (operand(last) && operand(before)) op.handler = OpHandler::PushArith;
+        } else if (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) {
+            if (operand(last) && operand(before)) op.handler = OpHandler::PushBranch;
+        }
+    }
 }
 
 std::uint32_t DecodedBlock::op_at(std::size_t pos) const {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/avm1/lookup_cache.hpp"
 #include "swf/avm1/types.hpp"
 
 namespace swf::avm1::read {
@@ -24,10 +25,49 @@ inline constexpr std::uint32_t kNoOp = 0xFFFFFFFF;
 
 enum class OpKind : std::uint8_t { Simple = 0, StoreRegister = 1, Push = 2, Jump = 3, If = 4, Generic = 5 };
 
+// What runs an op on the decoded path: its kind, or for the common
+// payload-less actions the action itself.
+enum class OpHandler : std::uint8_t {
+    Generic,
+    StoreRegister,
+    Push,
+    Jump,
+    If,
+    Simple,  // any other payload-less action
+    Add2,
+    Subtract,
+    Multiply,
+    Less2,
+    Greater,
+    Increment,
+    Decrement,
+    Not,
+    Pop,
+    PushDuplicate,
+    Return,
+    CallFunction,
+    GetVariable,
+    // Fused with the ops that follow (each still counts as an action; the
+    // ops themselves stay for jumps into them): Less2 or Greater, Not, If;
+    // Less2 or Greater, If; a Push ending in a count and a pooled name, then
+    // CallFunction.
+    CompareNotIf,
+    CompareIf,
+    PushCall,
+    // A Push ending in two operands, then Add2, Subtract or Multiply; a Push
+    // then a fused comparison and branch; a Push then Return.
+    PushArith,
+    PushBranch,
+    PushReturn,
+};
+inline constexpr std::size_t kOpHandlers = 25;
+
 struct Op {
     OpKind kind = OpKind::Generic;
-    std::uint8_t byte = 0;       // Simple: the opcode; StoreRegister: the register
-    std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset
+    std::uint8_t byte = 0;  // Simple: the opcode; StoreRegister: the register
+    OpHandler handler = OpHandler::Generic;
+    std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset; GetVariable,
+                                 // CallFunction: the index of its lookup cache
     std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp
     std::uint32_t start = 0;     // offsets in the movie data
     std::uint32_t end = 0;
@@ -64,10 +104,16 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
+    // The lookup cache of a GetVariable or CallFunction op.
+    ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_[op.operand]; }
 
 private:
+    // Marks the op sequences the loop runs as one.
+    void fuse();
+
     std::vector<Op> ops_;
     std::vector<PushValue> values_;
+    mutable std::vector<ScopeLookupCache> lookups_;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;

@@ -21,9 +21,9 @@ bool stack_low() {
     return true;
 }
 
-// The call's frame id, or the limit it breaks.
-Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, uint32_t property_id, uint16_t max) {
-    CallFrameId id;
+// Fills the call's frame id, or gives the limit it breaks.
+Result<void> call_frame_id(const Activation& caller, CallReason reason, uint32_t property_id, uint16_t max,
+                           CallFrameId& id) {
     id.name = "[Anonymous]";
     id.parent = &caller.id;
     id.reason = reason;
@@ -35,7 +35,7 @@ Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, u
         if (caller.id.special_levels >= 65) return std::unexpected(Error::special_recursion_limit());
         if (caller.id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
         id.special_levels = static_cast<uint8_t>(caller.id.special_levels + 1);
-        return id;
+        return {};
     }
     if (reason == CallReason::Accessor) {
         int matches = 0;
@@ -46,7 +46,7 @@ Result<CallFrameId> call_frame_id(const Activation& caller, CallReason reason, u
     }
     id.function_levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
-    return id;
+    return {};
 }
 
 // Whether a body holds an action that defines in the local scope or
@@ -69,59 +69,15 @@ bool body_needs_locals(std::span<const uint8_t> body, uint8_t version) {
     return false;
 }
 
-}  // namespace
-
-Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
-                                         uint8_t depth, std::span<const Value> args, CallReason reason,
-                                         uint32_t property_id) {
-    Avm1& rt = *avm1_;
-    const Avm1Function& f = *data.bytecode.downcast_unchecked<Avm1Function>();
-    Object base = caller.base_object;
-    if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
-
-    uint8_t version;
-    pennon_gc::Gc<Scope> parent;
-    if (caller.swf_version() >= 6) {
-        version = f.swf_version;
-        parent = f.scope;
-    } else {
-        version = std::max<uint8_t>(5, f.swf_version);
-        const Object target = base ? base : Object::new_without_proto(caller.gc());
-        parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
-    }
-    // A call allocates a local scope object only when something lands in it.
+// The registers the flags preload and the arguments and super values,
+// in registers or as variables of the local scope.
+void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
+                       Value this_value, uint8_t depth, std::span<const Value> args) {
+    Avm1& rt = *act.avm1;
+    const Avm1Function& f = *callee.native().function()->bytecode.downcast_unchecked<Avm1Function>();
     const uint16_t flags = f.flags;
-    const bool arguments_local =
-        !(flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
-    const bool super_local = !(flags & Avm1Function::SUPPRESS_SUPER) && !(flags & Avm1Function::PRELOAD_SUPER);
-    bool named_param = false;
-    for (const auto& p : f.params) named_param |= p.second == 0;
-    const bool needs_local =
-        caller.swf_version() < 6 || version < 6 || f.body_needs_locals || arguments_local || super_local || named_param;
-    const auto local = needs_local
-                           ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
-                           : parent;
-    const Object caller_callee = caller.callee;
-
-    if (stack_low()) return std::unexpected(Error::native_stack_low());
-    const CallFrameId id = AVM1_TRY(call_frame_id(caller, reason, property_id, rt.max_recursion_depth));
-
-    // Registers only when the function has some.
-    LocalRegisters local_registers(f.register_count);
-    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
-
-    Activation act(caller.context(), version);
-    act.avm1 = &rt;
-    act.id = id;
-    act.scope = local;
-    act.constant_pool = f.constant_pool;
-    act.this_value =
-        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
-    act.callee = callee;
-    act.registers = registers;
-    act.base_object = base;
-
-    auto& mc = caller.gc();
+    LocalRegisters* registers = act.registers;
+    auto& mc = act.gc();
     uint8_t next = 1;
     auto preload = [&](Value v) {
         if (registers && next < registers->count()) (*registers)[next] = v;
@@ -147,7 +103,143 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     }
     // Without a display list the root and the parent are unknown.
     if (flags & Avm1Function::PRELOAD_ROOT) preload(Value());
-    if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(version).global));
+    if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
+}
+
+// Runs the body in the call's activation; its result.
+[[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
+    Avm1& rt = *act.avm1;
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
+    rt.carry.scope = nullptr;
+    const ActionOutcome r = AVM1_TRY(std::move(ran));
+    return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
+}
+
+}  // namespace
+
+namespace detail {
+
+[[gnu::always_inline]] inline Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f,
+                                                       Value this_value, size_t n) {
+    Avm1& rt = *caller.avm1;
+    auto& st = rt.stack;
+    const Object base = f.base_object ? f.base_object : caller.base_object;
+    if (stack_low()) {
+        st.truncate(st.size() - n);
+        return std::unexpected(Error::native_stack_low());
+    }
+    Activation act(caller.context(), f.swf_version);
+    if (auto id = call_frame_id(caller, CallReason::Call, 0, rt.max_recursion_depth, act.id); !id) {
+        st.truncate(st.size() - n);
+        return std::unexpected(std::move(id).error());
+    }
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
+    act.avm1 = &rt;
+    act.scope = f.scope;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers;
+    act.base_object = base;
+    // The first argument is on top.
+    const Value* top = st.data() + st.size();
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const uint8_t reg = f.params[i].second;
+        if (registers && reg < registers->count())
+            (*registers)[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    }
+    st.truncate(st.size() - n);
+    return run_body(act, f);
+}
+
+// CallFunction once its name and count are off the stack: the generic
+// action's steps without the action record.
+Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
+    auto& st = a.avm1->stack;
+    // A cached lookup runs no code, so it may come before the arguments are
+    // popped; a plain bytecode function then takes them off the stack.
+    if (const Value* v = cached_variable(a, name, cache); v && v->is_object() && &a.host() == &a.avm1->host) {
+        const Object callee = v->get_object();
+        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
+            const FunctionData& fd = *callee.ptr()->native.function();
+            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
+                const Avm1Function& fn = *fd.bytecode.downcast_unchecked<Avm1Function>();
+                if (plain_callable(a.swf_version(), fn)) {
+                    const size_t n = std::min<size_t>(count, st.size());
+                    stack_push(a, AVM1_TRY(call_plain(a, callee, fn, Value::object(cache.holder), n)));
+                    return {};
+                }
+            }
+        }
+    }
+    const auto args = pop_call_args(a, count);
+    const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
+    const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
+    // A bytecode function straight to the run-time (what FunctionObject::exec
+    // would reach through the host).
+    if (f.value.is_object() && &a.host() == &a.avm1->host) {
+        const Object callee = f.value.get_object();
+        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
+            const FunctionData& fd = *callee.ptr()->native.function();
+            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
+                stack_push(
+                    a, AVM1_TRY(a.avm1->host.exec_bytecode(a, callee, fd, this_value, 0, args, CallReason::Call, 0)));
+                return {};
+            }
+        }
+    }
+    stack_push(a, AVM1_TRY(f.call_with_default_this(this_value, a, args)));
+    return {};
+}
+
+}  // namespace detail
+
+Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
+                                         uint8_t depth, std::span<const Value> args, CallReason reason,
+                                         uint32_t property_id) {
+    Avm1& rt = *avm1_;
+    const Avm1Function& f = *data.bytecode.downcast_unchecked<Avm1Function>();
+    Object base = caller.base_object;
+    if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
+
+    uint8_t version;
+    pennon_gc::Gc<Scope> parent;
+    if (caller.swf_version() >= 6) {
+        version = f.swf_version;
+        parent = f.scope;
+    } else {
+        version = std::max<uint8_t>(5, f.swf_version);
+        const Object target = base ? base : Object::new_without_proto(caller.gc());
+        parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
+    }
+    // A call allocates a local scope object only when something lands in it.
+    const bool needs_local = caller.swf_version() < 6 || version < 6 || f.needs_locals;
+    const auto local = needs_local
+                           ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
+                           : parent;
+
+    if (stack_low()) return std::unexpected(Error::native_stack_low());
+    Activation act(caller.context(), version);
+    AVM1_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
+
+    // Registers only when the function has some.
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
+
+    act.avm1 = &rt;
+    act.scope = local;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers;
+    act.base_object = base;
+
+    auto& mc = caller.gc();
+    if (!f.plain_call) preload_registers(act, local, caller.callee, callee, this_value, depth, args);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();
@@ -156,11 +248,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         else if (registers && reg < registers->count()) (*registers)[reg] = v;
     }
 
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block);
-    rt.carry.scope = nullptr;
-    const ActionOutcome r = AVM1_TRY(std::move(ran));
-    return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
+    return run_body(act, f);
 }
 
 std::optional<Object> RuntimeHost::global_object(uint8_t swf_version) { return avm1_->env_for(swf_version).global; }
@@ -189,6 +277,17 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.flags = d2->flags.bits;
         for (const auto& p : d2->params) f.params.emplace_back(payload_text(a, p.name), p.register_index);
     }
+    for (const auto& p : f.params) f.has_named_param |= p.second == 0;
+    {
+        using F = Avm1Function;
+        const uint16_t flags = f.flags;
+        const bool arguments_local = !(flags & F::SUPPRESS_ARGUMENTS) && !(flags & F::PRELOAD_ARGUMENTS);
+        const bool super_local = !(flags & F::SUPPRESS_SUPER) && !(flags & F::PRELOAD_SUPER);
+        f.plain_call = (flags & (F::PRELOAD_THIS | F::PRELOAD_ARGUMENTS | F::PRELOAD_SUPER | F::PRELOAD_ROOT |
+                                 F::PRELOAD_GLOBAL)) == 0 &&
+                       (flags & F::SUPPRESS_ARGUMENTS) && (flags & F::SUPPRESS_SUPER);
+        f.needs_locals = arguments_local || super_local || f.has_named_param;
+    }
     const auto* base = frame.data->data();
     if (!body.empty() && body.data() >= base && body.data() + body.size() <= base + frame.data->size()) {
         f.start = frame.offset_of(body);
@@ -198,6 +297,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     if (!name.empty()) f.name = payload_text(a, name);
     f.body_needs_locals = body_needs_locals(body, a.swf_version());
+    f.needs_locals = f.needs_locals || f.body_needs_locals;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));

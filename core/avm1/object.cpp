@@ -30,12 +30,21 @@ const Property* own(Object o, WStr name, uint64_t hash, bool cs) {
     return pos == PropertyMap<Property>::NONE ? nullptr : &props.value(pos);
 }
 
+const WStr kProto = WStr::from_latin1("__proto__");
+// name_hash of "__proto__" (no letters to fold), known at compile time.
+constexpr uint64_t kProtoHash = [] {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : std::string_view("__proto__")) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+}();
+
+bool is_proto_name(WStr name) { return name.len() == 9 && name_eq(name, kProto, false); }
+
 Value proto_of(Object o) {
     const auto& props = o.ptr()->properties;
     // "__proto__" is looked up as the name is spelled; both cases match it
     // the same way for a name without letters that fold differently.
-    static const WStr kProto = WStr::from_latin1("__proto__");
-    const uint32_t pos = props.find(kProto, true);
+    const uint32_t pos = props.find_hashed(kProto, kProtoHash, true);
     return pos == PropertyMap<Property>::NONE ? Value() : props.value(pos).value;
 }
 
@@ -166,9 +175,8 @@ Object Object::new_impl(pennon_gc::Mutation& mc, std::optional<Value> proto, con
     Object o(data);
     data.write(mc).native = native;
     if (proto) {
-        static const WStr kProto = WStr::from_latin1("__proto__");
         Property p{*proto, {}, {}, next_property_id(), attr::DONT_ENUM | attr::DONT_DELETE};
-        data.write(mc).properties.append(AvmString::new_ascii_static(mc, "__proto__"), name_hash(kProto), p);
+        data.write(mc).properties.append(AvmString::new_ascii_static(mc, "__proto__"), kProtoHash, p);
     }
     return o;
 }
@@ -347,6 +355,14 @@ Value Object::proto_value() const { return proto_of(*this); }
 
 // --- definitions ---
 
+void store_value(PropertyMap<Property>& props, uint32_t pos, Property& p, Value value) {
+    const uint16_t before = p.attributes;
+    p.value = value;
+    p.attributes &= attr::DONT_ENUM | attr::DONT_DELETE;
+    // Visibility and the prototype link decide lookups; other values do not.
+    if (props.observed() && (p.attributes != before || is_proto_name(props.name(pos)))) props.note_change();
+}
+
 void Object::define_value(pennon_gc::Mutation& mc, AvmString name, Value value, uint16_t attributes) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return;
     ptr_.write(mc).properties.insert(name, Property{value, {}, {}, next_property_id(), attributes});
@@ -360,10 +376,9 @@ void Object::set_data(AvmString name, Value value, pennon_gc::Mutation& mc, uint
         props.append(name, hash, Property{value, {}, {}, next_property_id(), 0});
         return;
     }
-    Property& p = props.value_mut(pos);
+    Property& p = props.value_mut_quiet(pos);
     if ((p.attributes & attr::READ_ONLY) != 0) return;
-    p.value = value;
-    p.attributes &= attr::DONT_ENUM | attr::DONT_DELETE;
+    store_value(props, pos, p, value);
 }
 
 void Object::add_property(pennon_gc::Mutation& mc, AvmString name, Object getter, std::optional<Object> setter,
@@ -440,6 +455,7 @@ bool Object::set_native(pennon_gc::Mutation& mc, const NativeObject& native) con
     const Object o = storage();
     const auto k = o.ptr_->native.kind;
     if (k == NativeObject::Kind::None || k == NativeObject::Kind::Stage) {
+        o.ptr_->properties.note_change();
         o.ptr_.write(mc).native = native;
         return true;
     }

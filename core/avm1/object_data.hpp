@@ -184,4 +184,8 @@ struct ObjectData {
 
 static_assert(sizeof(NativeObject) == 24);
 
+// Stores a value over an existing data property (clearing its version bits)
+// and tells cached lookups of the changes they must see.
+void store_value(PropertyMap<Property>& props, uint32_t pos, Property& p, Value value);
+
 }  // namespace pennon_core::avm1

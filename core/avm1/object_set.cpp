@@ -172,11 +172,8 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
     if (pos == PropertyMap<Property>::NONE) {
         props.append(name, hash, Property{value, {}, {}, next_property_id(), 0});
     } else {
-        Property& p = props.value_mut(pos);
-        if ((p.attributes & attr::READ_ONLY) == 0) {
-            p.value = value;
-            p.attributes &= attr::DONT_ENUM | attr::DONT_DELETE;
-        }
+        Property& p = props.value_mut_quiet(pos);
+        if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, pos, p, value);
     }
     return finish();
 }

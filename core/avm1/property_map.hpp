@@ -34,7 +34,23 @@ public:
     bool live(uint32_t pos) const noexcept { return entries_[pos].live; }
     AvmString name(uint32_t pos) const noexcept { return entries_[pos].name; }
     const V& value(uint32_t pos) const noexcept { return entries_[pos].value; }
-    V& value_mut(uint32_t pos) noexcept { return entries_[pos].value; }
+    // An entry to change in any way (attributes, accessors): a change that
+    // cached lookups must see.
+    V& value_mut(uint32_t pos) noexcept {
+        note_change();
+        return entries_[pos].value;
+    }
+    // An entry whose stored value alone changes; the caller reports any other
+    // change through note_change().
+    V& value_mut_quiet(uint32_t pos) noexcept { return entries_[pos].value; }
+
+    // Cached lookups have read this map: from now on each change of its
+    // entries (not of stored values) starts a new lookup epoch.
+    void observe() const noexcept { observed_ = true; }
+    bool observed() const noexcept { return observed_; }
+    void note_change() const noexcept {
+        if (observed_) bump_lookup_epoch();
+    }
 
     // The position of the first entry equal to the name (exact or case-folded).
     uint32_t find(WStr name, bool case_sensitive) const noexcept {
@@ -72,6 +88,7 @@ public:
         const uint64_t hash = name_hash(name);
         const uint32_t pos = find_hashed(name, hash, true);
         if (pos != NONE) {
+            note_change();
             entries_[pos].value = std::move(value);
             return pos;
         }
@@ -80,6 +97,7 @@ public:
     // Appends without looking for an equal key (the caller knows there is none).
     uint32_t append(AvmString name, uint64_t hash, V value) {
         if (name.len() == 9) note_resolve(name);
+        note_change();
         if (dead_ >= 8 && dead_ > live_) squeeze();
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
@@ -113,6 +131,7 @@ public:
         return remove_at(pos);
     }
     V remove_at(uint32_t pos) {
+        note_change();
         Entry& e = entries_[pos];
         V out = std::move(e.value);
         e.value = V{};
@@ -130,6 +149,7 @@ public:
             if (entries_[i].live && !keep(entries_[i].name, entries_[i].value)) remove_at(i);
     }
     void clear() noexcept {
+        note_change();
         entries_.clear();
         index_.clear();
         live_ = 0;
@@ -191,6 +211,7 @@ private:
     std::vector<uint32_t> index_;
     uint32_t live_ = 0;
     uint32_t dead_ = 0;
+    mutable bool observed_ = false;
 };
 
 }  // namespace pennon_core::avm1

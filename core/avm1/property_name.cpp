@@ -7,10 +7,12 @@
 
 namespace pennon_core::avm1 {
 
+std::atomic<uint64_t> detail::g_lookup_epoch{1};
+std::atomic<bool> detail::g_resolve_named{false};
+
 namespace {
 
 std::atomic<uint32_t> g_next_property_id{1};
-std::atomic<bool> g_resolve_named{false};
 
 inline uint16_t fold(uint16_t u) noexcept {
     if (u < 0x80) return (u >= 'A' && u <= 'Z') ? static_cast<uint16_t>(u + 0x20) : u;
@@ -43,10 +45,9 @@ bool is_resolve_name(WStr name) noexcept {
 }
 
 void note_resolve(WStr name) noexcept {
-    if (is_resolve_name(name)) g_resolve_named.store(true, std::memory_order_relaxed);
+    if (is_resolve_name(name) && !detail::g_resolve_named.exchange(true, std::memory_order_relaxed))
+        bump_lookup_epoch();
 }
-
-bool resolve_named() noexcept { return g_resolve_named.load(std::memory_order_relaxed); }
 
 uint32_t next_property_id() noexcept { return g_next_property_id.fetch_add(1, std::memory_order_seq_cst); }
 

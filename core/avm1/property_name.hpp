@@ -1,6 +1,7 @@
 #pragma once
 // Names of properties: the case-folding hash every map uses, the process-wide
 // property ids, and the note that some map has held a "__resolve" name.
+#include <atomic>
 #include <cstdint>
 
 #include "wstr/common.hpp"
@@ -17,8 +18,19 @@ uint64_t name_hash(WStr name) noexcept;
 bool is_resolve_name(WStr name) noexcept;
 // Sets the resolve flag when it is.
 void note_resolve(WStr name) noexcept;
+
+// The epoch of cached name lookups: any change that could alter what a
+// cached lookup found (a property added to or removed from an observed map,
+// its attributes or getter changed, a prototype replaced, and the start of
+// every script run, since collection runs between runs) starts a new one.
+namespace detail {
+extern std::atomic<std::uint64_t> g_lookup_epoch;
+extern std::atomic<bool> g_resolve_named;
+}  // namespace detail
 // Whether any map has ever held a "__resolve" key; never cleared.
-bool resolve_named() noexcept;
+inline bool resolve_named() noexcept { return detail::g_resolve_named.load(std::memory_order_relaxed); }
+inline std::uint64_t lookup_epoch() noexcept { return detail::g_lookup_epoch.load(std::memory_order_relaxed); }
+inline void bump_lookup_epoch() noexcept { detail::g_lookup_epoch.fetch_add(1, std::memory_order_relaxed); }
 
 // The next property id (the first is 1); shared by every player.
 uint32_t next_property_id() noexcept;

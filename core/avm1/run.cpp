@@ -5,8 +5,11 @@
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/object_data.hpp"
 #include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
@@ -87,6 +90,35 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     stack_push(a, out);
 }
 
+// A Push operand read without pushing it, as push_decoded would push it;
+// false for the kinds (and cases) left to push_decoded.
+bool operand_value(Activation& a, const PushValue& v, const Value* regs, uint8_t reg_count, Value& out) {
+    switch (v.kind) {
+        case PushKind::Register:
+            if (v.small >= reg_count) return false;
+            out = regs[v.small];
+            return true;
+        case PushKind::Int: out = Value::number(static_cast<int32_t>(v.word)); return true;
+        case PushKind::Double: out = number(std::bit_cast<double>(v.wide)); return true;
+        case PushKind::Constant:
+            if (!a.constant_pool || v.index >= a.constant_pool->values.size()) return false;
+            out = a.constant_pool->values[v.index];
+            return true;
+        default: return false;
+    }
+}
+
+// One Push operand: locals, pooled values and integers without the general
+// conversion.
+[[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
+                                                uint8_t reg_count, std::span<const uint8_t> data) {
+    if (v.kind == PushKind::Register && v.small < reg_count) rt.push(regs[v.small]);
+    else if (v.kind == PushKind::Constant && a.constant_pool && v.index < a.constant_pool->values.size())
+        rt.push(a.constant_pool->values[v.index]);
+    else if (v.kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v.word)));
+    else push_decoded(a, v, data);
+}
+
 Error invalid(uint8_t opcode) { return Error::invalid_bytecode(swf::error::Avm1ParseError{opcode, {}}); }
 
 // Push read from the bytes, each operand pushed as soon as it is read.
@@ -164,13 +196,14 @@ Result<void> stream_push(Activation& a, std::span<const uint8_t> d, size_t pos, 
 }  // namespace
 
 CallArgs pop_call_args(Activation& a, uint32_t count) {
-    const size_t n = std::min<size_t>(count, a.avm1->stack_len());
+    auto& stack = a.avm1->stack;
+    const size_t n = std::min<size_t>(count, stack.size());
     CallArgs args(n);
     // The first argument is on top.
-    auto& stack = a.avm1->stack;
     Value* out = args.data();
-    for (size_t i = 0; i < n; ++i) out[i] = stack[stack.size() - 1 - i];
-    stack.resize(stack.size() - n);
+    const Value* top = stack.data() + stack.size();
+    for (size_t i = 0; i < n; ++i) out[i] = top[-1 - static_cast<ptrdiff_t>(i)];
+    stack.truncate(stack.size() - n);
     return args;
 }
 
@@ -237,101 +270,53 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
     }
 }
 
+namespace {}  // namespace
+
 Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
-                               std::shared_ptr<const DecodedBlock> block) {
+                               const DecodedBlock* block) {
     const std::span<const uint8_t> d(*data);
     const size_t len = d.size();
     Frame frame{data, start, end, start};
     size_t pos = start;
-    uint32_t k = block ? block->op_at(pos) : kNoOp;
-    const auto& simple = simple_actions();
+    // A function body's first op is the block's first.
+    uint32_t k = !block ? kNoOp : !block->ops().empty() && block->ops().front().start == pos ? 0 : block->op_at(pos);
+    // Holds a block decoded during this run (the caller holds the others).
+    std::shared_ptr<const DecodedBlock> decoded_here;
+    Context& context = a.context();
+    Avm1& rt = *a.avm1;
+    auto& st = rt.stack;
+    const Op* ops = block ? block->ops().data() : nullptr;
+    const PushValue* values = block ? block->values().data() : nullptr;
+    const Op* op = nullptr;
+    Value* const regs = a.registers ? a.registers->data() : nullptr;
+    const uint8_t reg_count = a.registers ? a.registers->count() : 0;
+
+    // Each handler ends with its own jump to the next op's handler.
+    static const void* const kHandlers[kOpHandlers] = {
+        &&generic,   &&store_register, &&push,        &&jump,       &&if_op,           &&simple,         &&add2,
+        &&number2,   &&number2,        &&number2,     &&number2,    &&inc_dec,         &&inc_dec,        &&not_op,
+        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,    &&get_variable_op, &&compare_not_if, &&compare_if,
+        &&push_call, &&push_arith,     &&push_branch, &&push_return};
+
+// The op is done; the next follows its link.
+#define AVM1_NEXT_OP() \
+    do {               \
+        pos = op->end; \
+        k = op->next;  \
+        goto next_op;  \
+    } while (0)
+
     for (;;) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
-        if (pos >= end) return ActionOutcome::finished();
-        if (block && k != kNoOp) {
-            const Op& op = block->ops()[k];
-            switch (op.kind) {
-                case OpKind::Simple: {
-                    // Numbers on both sides: the common arithmetic without the generic path.
-                    auto& st = a.avm1->stack;
-                    const size_t n = st.size();
-                    if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
-                        const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
-                        bool done = true;
-                        switch (op.byte) {
-                            case 0x47: st[n - 2] = number(l + r); break;  // Add2
-                            case 0x0B: st[n - 2] = number(l - r); break;  // Subtract
-                            case 0x0C: st[n - 2] = number(l * r); break;  // Multiply
-                            case 0x48:                                    // Less2
-                                st[n - 2] = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r);
-                                break;
-                            case 0x67:  // Greater
-                                st[n - 2] = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l);
-                                break;
-                            default: done = false; break;
-                        }
-                        if (done) {
-                            st.pop_back();
-                            pos = op.end;
-                            k = op.next;
-                            continue;
-                        }
-                    }
-                    if (op.byte == 0x47 && n >= 2 && st[n - 1].is_string() && st[n - 2].is_string()) {
-                        // Add2 of two strings; a result past the longest string keeps the left part.
-                        const AvmString l = st[n - 2].get_string();
-                        auto joined = AvmString::concat_checked(a.gc(), l, st[n - 1].get_string());
-                        st[n - 2] = Value::string(joined ? *joined : l);
-                        st.pop_back();
-                        pos = op.end;
-                        k = op.next;
-                        continue;
-                    }
-                    if ((op.byte == 0x50 || op.byte == 0x51) && n >= 1 && st[n - 1].is_number()) {
-                        const double v = st[n - 1].get_number();
-                        st[n - 1] = number(op.byte == 0x50 ? v + 1 : v - 1);
-                        pos = op.end;
-                        k = op.next;
-                        continue;
-                    }
-                    frame.next_pos = op.end;
-                    const ActionOutcome r = AVM1_TRY(dispatch(a, *simple[op.byte], frame));
-                    if (r.kind != ActionOutcome::Kind::Continue) return r;
-                    pos = op.end;
-                    k = op.next;
-                    continue;
-                }
-                case OpKind::StoreRegister: {
-                    const Value top = pop(a);
-                    stack_push(a, top);
-                    store_register(a, op.byte, top);
-                    pos = op.end;
-                    k = op.next;
-                    continue;
-                }
-                case OpKind::Push:
-                    for (uint32_t i = 0; i < op.operand2; ++i) push_decoded(a, block->values()[op.operand + i], d);
-                    pos = op.end;
-                    k = op.next;
-                    continue;
-                case OpKind::Jump:
-                    pos = op.operand;
-                    k = op.operand2;
-                    continue;
-                case OpKind::If:
-                    if (pop(a).as_bool(a.swf_version())) {
-                        pos = op.operand;
-                        k = op.operand2;
-                    } else {
-                        pos = op.end;
-                        k = op.next;
-                    }
-                    continue;
-                case OpKind::Generic: break;
-            }
+        AVM1_TRY_VOID(context.count_steps(1));
+    counted:
+        if (k != kNoOp) {
+            op = &ops[k];
+            goto* kHandlers[static_cast<uint8_t>(op->handler)];
         }
+        if (pos >= end) return ActionOutcome::finished();
+    bytes : {
         // From the bytes.
-        const bool had_block = static_cast<bool>(block);
+        const bool had_block = block != nullptr;
         size_t next = pos;
         if (pos < len && d[pos] == 0x96) {
             AVM1_TRY_VOID(stream_push(a, d, pos, next));
@@ -344,17 +329,283 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
         }
-        if (!had_block && next < pos) block = a.avm1->cache.get(data, start, end, true);
+        if (!had_block && next < pos) {
+            decoded_here = rt.cache.get(data, start, end, true);
+            block = decoded_here.get();
+            ops = block->ops().data();
+            values = block->values().data();
+        }
         pos = next;
         k = block ? block->op_at(pos) : kNoOp;
+        continue;
     }
+
+    next_op:
+        if (context.action_counter < 1999) {
+            ++context.action_counter;
+            goto counted;
+        }
+        continue;  // the clock is read at the loop's top
+
+    generic:
+        goto bytes;
+
+    store_register:
+        if (!st.empty()) {
+            store_register(a, op->byte, st.back());
+        } else {
+            const Value top = pop(a);
+            stack_push(a, top);
+            store_register(a, op->byte, top);
+        }
+        AVM1_NEXT_OP();
+
+    push : {
+        const PushValue* v = values + op->operand;
+        const PushValue* const v_end = v + op->operand2;
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, d);
+        AVM1_NEXT_OP();
+    }
+
+    jump:
+        pos = op->operand;
+        k = op->operand2;
+        goto next_op;
+
+    if_op : {
+        const Value c = pop(a);
+        if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
+            pos = op->operand;
+            k = op->operand2;
+        } else {
+            pos = op->end;
+            k = op->next;
+        }
+        goto next_op;
+    }
+
+    add2 : {
+        // Numbers, or two strings; anything else takes the generic action.
+        const size_t n = st.size();
+        if (n >= 2) {
+            Value& l = st[n - 2];
+            const Value& r = st[n - 1];
+            if (l.is_number() && r.is_number()) {
+                l = number(l.get_number() + r.get_number());
+                st.pop_back();
+                AVM1_NEXT_OP();
+            }
+            if (l.is_string() && r.is_string()) {
+                // A result past the longest string keeps the left part.
+                const AvmString ls = l.get_string();
+                auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());
+                st[n - 2] = Value::string(joined ? *joined : ls);
+                st.pop_back();
+                AVM1_NEXT_OP();
+            }
+        }
+        goto simple;
+    }
+
+    number2 : {
+        // Subtract, Multiply, Less2, Greater on two numbers.
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number()) {
+            const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+            Value out;
+            switch (op->byte) {
+                case 0x0B: out = number(l - r); break;                                                     // Subtract
+                case 0x0C: out = number(l * r); break;                                                     // Multiply
+                case 0x48: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r); break;  // Less2
+                default: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l); break;    // Greater
+            }
+            st[n - 2] = out;
+            st.pop_back();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    inc_dec:
+        if (!st.empty() && st.back().is_number()) {
+            const double v = st.back().get_number();
+            st.back() = number(op->handler == OpHandler::Increment ? v + 1 : v - 1);
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    not_op:
+        if (!st.empty()) {
+            const Value& v = st.back();
+            st.back() = Value::boolean(!(v.is_bool() ? v.get_bool() : v.as_bool(a.swf_version())));
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    pop_op:
+        if (!st.empty()) {
+            st.pop_back();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    push_duplicate:
+        if (!st.empty()) {
+            rt.push(Value(st.back()));
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    return_op:
+        return ActionOutcome::returned(pop(a));
+
+    call_fn : {
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
+            const AvmString name = st[n - 1].get_string();
+            const double count_f = st[n - 2].get_number();
+            st.truncate(n - 2);
+            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op), name, static_cast<uint32_t>(f64_to_i32(count_f))));
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    get_variable_op:
+        if (!st.empty() && st.back().is_string()) {
+            const AvmString name = st.back().get_string();
+            st.pop_back();
+            const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
+            stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    compare_not_if:
+    compare_if : {
+        // Two numbers compared, the result (negated) taken by If: one step
+        // per action, while none of them reads the clock.
+        const size_t n = st.size();
+        const bool negated = op->handler == OpHandler::CompareNotIf;
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() &&
+            context.action_counter < (negated ? 1998u : 1999u)) {
+            const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+            const bool unordered = std::isnan(l) || std::isnan(r);
+            const bool less = op->byte == 0x48 ? l < r : r < l;
+            const bool taken = negated ? (unordered || !less) : (!unordered && less);
+            st.truncate(n - 2);
+            const Op& if_op = negated ? ops[ops[op->next].next] : ops[op->next];
+            context.action_counter += negated ? 2 : 1;
+            if (taken) {
+                pos = if_op.operand;
+                k = if_op.operand2;
+            } else {
+                pos = if_op.end;
+                k = if_op.next;
+            }
+            goto next_op;
+        }
+        goto number2;
+    }
+
+    push_call : {
+        // A Push whose last values are a count and a pooled name, then
+        // CallFunction: the call without pushing those two.
+        const PushValue* v = values + op->operand;
+        const PushValue& name_v = v[op->operand2 - 1];
+        const PushValue& count_v = v[op->operand2 - 2];
+        if (context.action_counter < 1999 && a.constant_pool && name_v.index < a.constant_pool->values.size() &&
+            a.constant_pool->values[name_v.index].is_string()) {
+            const AvmString name = a.constant_pool->values[name_v.index].get_string();
+            for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
+            ++context.action_counter;
+            const Op& call_op = ops[op->next];
+            AVM1_TRY_VOID(call_function(a, block->lookup_cache(call_op), name,
+                                        static_cast<uint32_t>(static_cast<int32_t>(count_v.word))));
+            pos = call_op.end;
+            k = call_op.next;
+            goto next_op;
+        }
+        goto push;
+    }
+
+    push_arith : {
+        // The Push's last two values as the operands of the arithmetic that
+        // follows, when both are numbers; the rest are pushed.
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        Value l, r;
+        if (context.action_counter < 1999 && operand_value(a, v[count - 2], regs, reg_count, l) &&
+            operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
+            const Op& arith = ops[op->next];
+            const double ln = l.get_number(), rn = r.get_number();
+            rt.push(number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn));
+            ++context.action_counter;
+            pos = arith.end;
+            k = arith.next;
+            goto next_op;
+        }
+        goto push;
+    }
+
+    push_branch : {
+        // The Push's last two values compared by the fused comparison and
+        // branch that follows.
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        const Op& cmp = ops[op->next];
+        const bool negated = cmp.handler == OpHandler::CompareNotIf;
+        Value l, r;
+        if (context.action_counter < (negated ? 1997u : 1998u) && operand_value(a, v[count - 2], regs, reg_count, l) &&
+            operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
+            const double ln = l.get_number(), rn = r.get_number();
+            const bool unordered = std::isnan(ln) || std::isnan(rn);
+            const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
+            const bool taken = negated ? (unordered || !less) : (!unordered && less);
+            const Op& if_op = negated ? ops[ops[cmp.next].next] : ops[cmp.next];
+            context.action_counter += negated ? 3 : 2;
+            if (taken) {
+                pos = if_op.operand;
+                k = if_op.operand2;
+            } else {
+                pos = if_op.end;
+                k = if_op.next;
+            }
+            goto next_op;
+        }
+        goto push;
+    }
+
+    push_return:
+        if (context.action_counter < 1999) {
+            const PushValue* v = values + op->operand;
+            for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, d);
+            ++context.action_counter;
+            return ActionOutcome::returned(pop(a));
+        }
+        goto push;
+
+    simple : {
+        frame.next_pos = op->end;
+        const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op->byte], frame));
+        if (r.kind != ActionOutcome::Kind::Continue) return r;
+        AVM1_NEXT_OP();
+    }
+    }
+#undef AVM1_NEXT_OP
 }
 
 }  // namespace detail
 
 Result<ActionOutcome> run_actions(Activation& activation, const SharedBytes& data, size_t start, size_t end) {
-    auto block = activation.avm1->cache.get(data, start, end, false);
-    auto r = detail::run_code(activation, data, start, end, std::move(block));
+    const auto block = activation.avm1->cache.get(data, start, end, false);
+    auto r = detail::run_code(activation, data, start, end, block.get());
     activation.avm1->carry.scope = nullptr;
     return r;
 }

@@ -13,6 +13,7 @@
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
 
 namespace pennon_core::avm1 {
@@ -31,7 +32,7 @@ struct ActionOutcome {
 class Avm1;
 
 // What the value layer asks of the run-time: bytecode calls and the globals.
-class RuntimeHost : public Host {
+class RuntimeHost final : public Host {
 public:
     explicit RuntimeHost(Avm1& avm1) : avm1_(&avm1) {}
     Result<Value> exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
@@ -64,14 +65,14 @@ public:
     }
     // Pushes; past the soft limit a push that admission refuses is dropped
     // (with one warning).
-    void push(Value v) {
-        if (stack.size() < stack.capacity() || stack.size() < kStackSoftLimit) stack.push_back(v);
+    [[gnu::always_inline]] void push(Value v) {
+        if (!stack.full()) [[likely]]
+            stack.push_unchecked(v);
+        else if (stack.size() < kStackSoftLimit) stack.push_back(v);
         else push_past_limit(v);
     }
     size_t stack_len() const { return stack.size(); }
-    void truncate_stack(size_t len) {
-        if (stack.size() > len) stack.resize(len);
-    }
+    void truncate_stack(size_t len) { stack.truncate(len); }
 
     // Runs an action block [start, end) of a movie's data as top-level code
     // whose scope is a clip scope over `clip` (a fresh object when null) on the
@@ -105,7 +106,7 @@ public:
     RuntimeHost host{*this};
     GlobalEnv env7;
     GlobalEnv env6;
-    std::vector<Value> stack;
+    OperandStack stack;
     std::array<Value, 4> registers{};
     pennon_gc::Gc<ConstantPool> constant_pool;
     DecodedCache cache;

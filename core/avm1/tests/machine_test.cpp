@@ -257,3 +257,118 @@ TEST(Avm1Machine, CallsWithoutALocalScopeObjectSeeTheirChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fused sequences (a comparison with Not and If or with If, alone or
+// after the Push of its operands; a Push of a count and a pooled name with
+// CallFunction; a Push with arithmetic; a Push with Return) still count one
+// step per action: with the clock set to run out at each step in turn, the run
+// stops after exactly as many actions as the model says, leaving their stack.
+TEST(Avm1Machine, FusedOpsCountEveryActionAndLeaveItsStack) {
+    const std::string program =
+        "ConstantPool \"i\", \"f\"\n"
+        "DefineFunction2 \"f\" regs=1 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n Push 5\n Return\n}\n"
+        "Push c:0, 0\nSetVariable\n"
+        "top:\n"
+        "Push 1, 2\nLess2\nNot\nIf skip\nPush \"x\"\nPop\nskip:\n"    // not taken
+        "Push 1, 2\nLess2\nIf over\nPush \"y\"\nPop\nover:\n"         // taken
+        "Push NaN, 1\nGreater\nNot\nIf nan\nPush \"z\"\nPop\nnan:\n"  // taken
+        "Push 0, c:1\nCallFunction\nPop\n"
+        "Push 2, 3\nAdd2\nPop\n"
+        "Push 1\nPush 2\nLess2\nNot\nIf apart\napart:\n"
+        "Push c:0, c:0\nGetVariable\nIncrement\nSetVariable\n"
+        "Push c:0\nGetVariable\nPush 3\nLess2\nIf top\n";
+    // Stack change of each action in run order.
+    std::vector<int> deltas = {0, 0, 2, -2};  // ConstantPool, DefineFunction2, Push, SetVariable
+    for (int i = 0; i < 3; ++i) {
+        const int iteration[] = {2, -1, 0,  -1, 1,  -1,  // Less2 Not If, then the Push and Pop
+                                 2, -1, -1,              // Less2 If (taken)
+                                 2, -1, 0,  -1,          // Greater Not If (taken)
+                                 2, -2, 1,  0,  -1,      // Push, CallFunction, f's Push and Return, Pop
+                                 2, -1, -1,              // Push Add2, Pop
+                                 1, 1,  -1, 0,  -1,      // Push, Push Less2 Not If
+                                 2, 0,  0,  -2, 1,  0,  1, -1, -1};
+        deltas.insert(deltas.end(), std::begin(iteration), std::end(iteration));
+    }
+    deltas.push_back(0);  // the end of the block
+    size_t expected_len = 0;
+    for (size_t actions = 0; actions < deltas.size(); ++actions) {
+        const auto out = avm1_machine_test::run_program(
+            program, 10, [&](pennon_core::avm1::Avm1&, pennon_core::avm1::Context& context) {
+                context.max_execution_duration = std::chrono::nanoseconds(0);
+                context.action_counter = static_cast<uint32_t>(1999 - actions);
+            });
+        EXPECT_TRUE(out.halted) << actions;
+        EXPECT_EQ(out.stack_len, expected_len) << "after " << actions << " actions";
+        expected_len = static_cast<size_t>(static_cast<int>(expected_len) + deltas[actions]);
+    }
+    // Without the clock the loop runs out.
+    const auto out = avm1_machine_test::run_program(program, 10);
+    EXPECT_FALSE(out.halted);
+    EXPECT_EQ(out.stack_len, 0u);
+}
+
+// A fused comparison falls back to the generic action on other operands,
+// and an If or CallFunction reached by a jump runs alone; the decoded runs
+// (second and third) trace what the first, read from the bytes, traced.
+TEST(Avm1Machine, FusedOpsMatchTheGenericActions) {
+    const char* pairs[] = {"1, 2", "2, 1", "1, 1", "NaN, 1", "\"10\", \"9\"", "\"a\", 1", "undefined, null"};
+    std::string body;
+    int label = 0;
+    // Each pair pushed by one Push (fused with the comparison) and by two.
+    for (const char* pair : pairs) {
+        std::string apart = pair;
+        apart.replace(apart.find(", "), 2, "\nPush ");
+        for (const std::string& operands : {std::string(pair), apart}) {
+            for (const char* compare : {"Less2", "Greater"}) {
+                for (const bool negate : {false, true}) {
+                    const std::string l = "l" + std::to_string(label++);
+                    body += "Push " + operands + "\n" + compare + "\n" + (negate ? "Not\n" : "") + "If " + l +
+                            "\nPush \"n\"\nJump " + l + "e\n" + l + ":\nPush \"y\"\n" + l + "e:\n" + kTrace;
+                }
+            }
+        }
+    }
+    // Arithmetic on a Push's operands, numbers or not.
+    for (const char* arith : {"Push 2, 3\nAdd2", "Push 2, 3\nSubtract", "Push -0.5, 4\nMultiply", "Push 0, -0\nAdd2",
+                              "Push \"2\", 3\nAdd2", "Push 2, \"3\"\nSubtract", "Push NaN, 1\nAdd2"})
+        body += std::string(arith) + "\n" + kTrace;
+    // Jumps straight to the If and to the CallFunction of fusable sequences.
+    body += "Push true\nJump mid\nPush 1, 2\nLess2\nmid:\nIf m2\nPush \"n\"\nJump m3\nm2:\nPush \"y\"\nm3:\n" +
+            std::string(kTrace) + "Push 0, c:0\nJump call\nPush 0, c:0\ncall:\nCallFunction\n" + kTrace;
+    const std::string program =
+        "ConstantPool \"g\"\n"
+        "DefineFunction2 \"g\" regs=1 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n Push \"g\"\n "
+        "Return\n}\n"
+        "Push \"i\", 0\nSetVariable\ntop:\n" +
+        body +
+        "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\n"
+        "Push \"i\"\nGetVariable\nPush 3\nLess2\nIf top\n";
+    for (const uint8_t version : {6, 10}) {
+        const auto out = run_program(program, version);
+        ASSERT_EQ(out.traces.size() % 3, 0u);
+        const size_t third = out.traces.size() / 3;
+        ASSERT_EQ(third, 7u * 8 + 7 + 2);
+        for (size_t i = 0; i < third; ++i) {
+            EXPECT_EQ(out.traces[third + i], out.traces[i]) << i << ", SWF " << int(version);
+            EXPECT_EQ(out.traces[2 * third + i], out.traces[i]) << i << ", SWF " << int(version);
+        }
+        // 1 < 2, then negated; 2 > 1 (Greater of 1, 2 is 2 > 1? no: 1 > 2).
+        EXPECT_EQ(out.traces[0], "y");
+        EXPECT_EQ(out.traces[1], "n");
+        EXPECT_EQ(out.traces[2], "n");
+        EXPECT_EQ(out.traces[3], "y");
+        // The same answers with the operands pushed apart.
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(out.traces[4 + i], out.traces[i]);
+        // NaN: unordered, so If skips and Not If jumps.
+        EXPECT_EQ(out.traces[24], "n");
+        EXPECT_EQ(out.traces[25], "y");
+        EXPECT_EQ(out.traces[7 * 8], "5");
+        EXPECT_EQ(out.traces[7 * 8 + 2], "-2");
+        EXPECT_EQ(out.traces[7 * 8 + 4], "23");
+        EXPECT_EQ(out.traces[third - 1], "g");
+    }
+}
+
+}  // namespace

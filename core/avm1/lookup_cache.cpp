@@ -1,0 +1,109 @@
+// Cached variable lookups: the check at each use and the walk that fills an
+// entry, which follows scope_resolve step by step and gives up wherever that
+// lookup could run code or ask the display side.
+#include "core/avm1/lookup_cache.hpp"
+
+#include "core/avm1/actions.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+
+constexpr uint32_t kMaxProtoDepth = 255;
+constexpr uint32_t kNone = PropertyMap<Property>::NONE;
+
+bool plain_kind(Object o) {
+    const NativeObject& n = o.ptr()->native;
+    return n.kind != NativeObject::Kind::Super && n.kind != NativeObject::Kind::Stage && !n.is_display_object();
+}
+
+// A call's local object that neither holds the name nor has a prototype:
+// scope_resolve passes it by.
+bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
+    if (o.ptr()->native.kind != NativeObject::Kind::None) return false;
+    const auto& props = o.ptr()->properties;
+    if (props.is_empty()) return true;
+    if (props.find_hashed(name, hash, cs) != kNone) return false;
+    return !o.proto_value().is_object();
+}
+
+bool has_path_separator(WStr s) {
+    for (uint32_t i = 0; i < s.len(); ++i) {
+        const uint16_t c = s.at(i);
+        if (c == u'.' || c == u'/' || c == u':') return true;
+    }
+    return false;
+}
+
+void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
+    // Names made afresh at each run (not interned) would never hit.
+    if (!name.is_interned() || resolve_named() || !a.scope || has_path_separator(name) || detail::is_this(a, name))
+        return;
+    const bool cs = a.is_case_sensitive();
+    const uint8_t version = a.swf_version();
+    const uint64_t hash = name_hash(name);
+    auto s = a.scope;
+    bool through_local = false;
+    if (s->kind == ScopeKind::Local && passes_local(s->values, name, hash, cs)) {
+        through_local = true;
+        s = s->parent;
+    }
+    const Scope* start = s.get();
+    for (; s; s = s->parent) {
+        const Object level = s->values;
+        if (!plain_kind(level)) return;
+        const auto& props = level.ptr()->properties;
+        props.observe();
+        const uint32_t pos = props.find_hashed(name, hash, cs);
+        if (pos != kNone) {
+            const Property& p = props.value(pos);
+            // A getter runs code; a hidden entry is found by the membership test.
+            if (p.getter || is_hidden(p.attributes, version)) return;
+            cache =
+                ScopeLookupCache{name.repr().get(), start, level, lookup_epoch(), hash, pos, version, through_local};
+            return;
+        }
+        // The membership test walks the prototypes; any holder there is left
+        // to the general path.
+        Value proto = level.proto_value();
+        uint32_t depth = 1;
+        for (; depth < kMaxProtoDepth && proto.is_object(); ++depth) {
+            const Object o = proto.get_object();
+            if (o.ptr()->native.kind == NativeObject::Kind::Super) return;
+            o.ptr()->properties.observe();
+            if (o.ptr()->properties.find_hashed(name, hash, cs) != kNone) return;
+            proto = o.proto_value();
+        }
+        if (proto.is_object()) return;
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
+        resolve_named())
+        return nullptr;
+    const Scope* s = a.scope.get();
+    bool hit = s == cache.scope && !cache.through_local;
+    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+    if (!hit) return nullptr;
+    const auto& props = cache.holder.ptr()->properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return nullptr;
+    return &props.value(cache.slot).value;
+}
+
+Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {
+    if (const Value* v = cached_variable(a, name, cache)) return CallableValue{*v, cache.holder};
+    auto found = get_variable(a, name);
+    if (found) fill(a, name, cache);
+    return found;
+}
+
+}  // namespace detail
+}  // namespace pennon_core::avm1

@@ -1,0 +1,46 @@
+#pragma once
+// Per-op caches of variable lookups by a plain name (no path, not "this")
+// along the scope chain. An entry names the object that held the variable
+// and its slot; the value is read from the slot at each use. It holds while
+// the lookup epoch is the one it was filled in (see property_name.hpp): the
+// objects it passed are observed, so that any change of their entries, their
+// prototypes or their kinds starts a new epoch, and so does every script run
+// (collection runs between runs, so the raw pointers never outlive theirs).
+#include <cstdint>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/result.hpp"
+
+namespace pennon_common::avm_string {
+class AvmStringRepr;
+}
+
+namespace pennon_core::avm1 {
+
+class Activation;
+struct Scope;
+struct CallableValue;
+
+struct ScopeLookupCache {
+    const pennon_common::avm_string::AvmStringRepr* name = nullptr;
+    // The chain the answer holds for; with `through_local`, the chain below
+    // a call's own local scope, which is checked at each use (it is new for
+    // every call).
+    const Scope* scope = nullptr;
+    Object holder;
+    std::uint64_t epoch = 0;
+    std::uint64_t hash = 0;
+    std::uint32_t slot = 0;
+    std::uint8_t version = 0;
+    bool through_local = false;
+};
+
+namespace detail {
+// The value the cache holds for the name from the activation's scope (the
+// holder is cache.holder), or null; runs no code.
+const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache);
+// get_variable through the op's cache.
+Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache);
+}  // namespace detail
+
+}  // namespace pennon_core::avm1
