@@ -132,10 +132,21 @@ TEST(Avm1Timers, ATimerMadeInACallbackWaitsAndIntervalsKeepTheirRhythm) {
     EXPECT_EQ(r.joined(), "outer\nbeat 1\nat 150\ninner\nat 170\nbeat 2\nat 210\nat 299\nbeat 3\nat 301\n");
 }
 
-// A host whose display objects are all removed.
-struct RemovedHost final : RuntimeHost {
-    using RuntimeHost::RuntimeHost;
+// The runtime's host, but every display object is removed.
+struct RemovedHost final : Host {
+    explicit RemovedHost(Avm1& rt) : inner(rt) {}
+    Result<Value> exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
+                                uint8_t depth, std::span<const Value> args, CallReason reason,
+                                uint32_t property_id) override {
+        return inner.exec_bytecode(caller, callee, data, this_value, depth, args, reason, property_id);
+    }
+    std::optional<Object> global_object(uint8_t swf_version) override { return inner.global_object(swf_version); }
+    void avm_trace(std::string_view text) override { inner.avm_trace(text); }
+    void register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor) override {
+        inner.register_constructor(activation, name, constructor);
+    }
     bool display_removed(Object) override { return true; }
+    RuntimeHost inner;
 };
 
 TEST(Avm1Timers, AMethodTimerOnARemovedClipIsDroppedUncalled) {
