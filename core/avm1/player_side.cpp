@@ -242,6 +242,13 @@ void PlayerAvm1Side::construct_on(UpdateContext& ctx, pennon_gc::GcErased constr
     halted_ = s.rt.halted;
 }
 
+void PlayerAvm1Side::clear_properties(UpdateContext& ctx, pennon_gc::GcErased object, std::uint8_t swf_version) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(swf_version, "unknown");
+    const Object o = object_of(object);
+    for (const AvmString& key : o.get_keys(act, true)) o.delete_property(act, key.as_wstr());
+}
+
 void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {
     ctx.root.avm1_unload_queue.push_back(display_object);
 }

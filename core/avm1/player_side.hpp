@@ -38,6 +38,7 @@ public:
     void define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                 ScriptValue value, std::uint8_t attributes) override;
     void construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) override;
+    void clear_properties(UpdateContext& ctx, pennon_gc::GcErased object, std::uint8_t swf_version) override;
     bool halted() const override { return halted_; }
     void set_max_recursion_depth(std::uint16_t depth) override { max_recursion_depth_ = depth; }
 

@@ -74,6 +74,8 @@ struct InteractiveHandlers {
     std::optional<DisplayObject> (*edit_text_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
                                                               bool) = nullptr;
     bool (*movie_clip_is_tab_children_avm1)(UpdateContext&, const DisplayObject&) = nullptr;
+    // A clip's own steps of an AVM1 unload, after its children's.
+    void (*movie_clip_avm1_unload)(UpdateContext&, const DisplayObject&) = nullptr;
     // Runs the queued actions inside an update (the player's runner).
     void (*run_queued_actions)(UpdateContext&) = nullptr;
     // A morph's shape at its ratio, at a point of its own space (`local` maps

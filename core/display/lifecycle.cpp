@@ -362,6 +362,8 @@ void avm1_unload(UpdateContext& ctx, const DisplayObject& o) {
         stack.pop_back();
         if (d.kind() == Kind::Avm1Button || d.kind() == Kind::EditText) drop_focus(ctx, d);
         unlink_masks(ctx, d);
+        if (d.kind() == Kind::MovieClip)
+            if (auto clip = interactive_handlers().movie_clip_avm1_unload) clip(ctx, d);
         // Text-field bindings are released with the text fields.
         d.base_mut().flags |= flag::AVM1_REMOVED;
     }

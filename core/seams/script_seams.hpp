@@ -100,6 +100,10 @@ public:
                                                                             pennon_gc::GcErased /*object*/) {
         return {};
     }
+    // Deletes every property the object holds, hidden ones too, with the
+    // rules of the version's environment; protected ones stay.
+    virtual void clear_properties(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
+                                  std::uint8_t /*swf_version*/) {}
     // Object.registerClass: the constructor registered for a library
     // symbol's export name in the environment of a movie's version.
     virtual std::optional<pennon_gc::GcErased> registered_constructor(UpdateContext& /*ctx*/,
