@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 87;
-inline constexpr uint32_t kScriptCount = 115;
+inline constexpr uint32_t kClassCount = 88;
+inline constexpr uint32_t kScriptCount = 116;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -35,76 +35,77 @@ inline constexpr ClassLayout kClasses[] = {
     {"RangeError", 14, 18},
     {"flash.events::IEventDispatcher", 15, 20},
     {"flash.geom::Point", 16, 21},
-    {"flash.display::CapsStyle", 17, 24},
-    {"flash.events::EventDispatcher", 18, 25},
-    {"flash.display::DisplayObject", 19, 26},
-    {"flash.display::InteractiveObject", 20, 27},
-    {"flash.events::Event", 21, 28},
-    {"flash.events::TextEvent", 22, 29},
-    {"flash.events::ErrorEvent", 23, 30},
-    {"flash.events::SecurityErrorEvent", 24, 31},
-    {"flash.events::ProgressEvent", 25, 33},
-    {"ArgumentError", 26, 34},
-    {"flash.display::Scene", 27, 36},
-    {"flash.display::Shape", 28, 37},
-    {"flash.display::DisplayObjectContainer", 29, 38},
-    {"flash.display::Stage", 30, 39},
-    {"flash.utils::Endian", 31, 40},
-    {"flash.utils::Dictionary", 32, 44},
-    {"UninitializedError", 33, 45},
-    {"flash.events::MouseEvent", 34, 47},
-    {"ReferenceError", 35, 48},
-    {"Function", 36, 49},
-    {"flash.errors::IOError", 37, 50},
-    {"flash.errors::EOFError", 38, 51},
-    {"flash.display::FrameLabel", 39, 54},
-    {"SyntaxError", 40, 55},
-    {"Boolean", 41, 56},
-    {"flash.errors::IllegalOperationError", 42, 57},
-    {"flash.display::LineScaleMode", 43, 58},
-    {"__AS3__.vec::Vector$int", 44, 59},
-    {"flash.events::TimerEvent", 45, 60},
-    {"flash.events::KeyboardEvent", 46, 61},
-    {"flash.display::LoaderInfo", 47, 63},
-    {"flash.display::Bitmap", 48, 64},
-    {"flash.utils::ByteArray", 49, 65},
-    {"flash.ui::Multitouch", 50, 66},
-    {"Number", 51, 67},
-    {"flash.utils::Timer", 52, 68},
-    {"flash.geom::ColorTransform", 53, 69},
-    {"String", 54, 70},
-    {"TypeError", 55, 71},
-    {"flash.display::Loader", 56, 72},
-    {"flash.utils::CompressionAlgorithm", 57, 73},
-    {"EvalError", 58, 74},
-    {"flash.events::HTTPStatusEvent", 59, 75},
-    {"flash.system::ApplicationDomain", 60, 76},
-    {"flash.display::Sprite", 61, 77},
-    {"flash.display::GradientType", 62, 78},
-    {"flash.errors::StackOverflowError", 63, 79},
-    {"flash.errors::ScriptTimeoutError", 64, 80},
-    {"flash.events::TouchEvent", 65, 82},
-    {"XMLList", 66, 85},
-    {"__AS3__.vec::Vector$double", 67, 86},
-    {"Namespace", 68, 87},
-    {"flash.media::SoundTransform", 69, 89},
-    {"__AS3__.vec::Vector", 70, 92},
-    {"flash.display::MovieClip", 71, 93},
-    {"flash.events::IOErrorEvent", 72, 94},
-    {"__AS3__.vec::Vector$uint", 73, 96},
-    {"flash.events::FocusEvent", 74, 98},
-    {"DefinitionError", 75, 99},
-    {"__AS3__.vec::Vector$object", 76, 100},
-    {"flash.display::InterpolationMethod", 77, 103},
-    {"flash.geom::Rectangle", 78, 104},
-    {"VerifyError", 79, 106},
-    {"flash.geom::Matrix", 80, 107},
-    {"URIError", 81, 108},
-    {"flash.ui::MultitouchInputMode", 82, 109},
-    {"flash.display::SpreadMethod", 83, 111},
-    {"flash.display::JointStyle", 84, 112},
-    {"flash.events::UncaughtErrorEvents", 85, 113},
-    {"flash.events::UncaughtErrorEvent", 86, 114},
+    {"flash.events::EventDispatcher", 17, 23},
+    {"flash.display::DisplayObject", 18, 24},
+    {"flash.display::InteractiveObject", 19, 25},
+    {"flash.display::SimpleButton", 20, 26},
+    {"flash.display::CapsStyle", 21, 28},
+    {"flash.events::Event", 22, 29},
+    {"flash.events::TextEvent", 23, 30},
+    {"flash.events::ErrorEvent", 24, 31},
+    {"flash.events::SecurityErrorEvent", 25, 32},
+    {"flash.events::ProgressEvent", 26, 34},
+    {"ArgumentError", 27, 35},
+    {"flash.display::Scene", 28, 37},
+    {"flash.display::Shape", 29, 38},
+    {"flash.display::DisplayObjectContainer", 30, 39},
+    {"flash.display::Stage", 31, 40},
+    {"flash.utils::Endian", 32, 41},
+    {"flash.utils::Dictionary", 33, 45},
+    {"UninitializedError", 34, 46},
+    {"flash.events::MouseEvent", 35, 48},
+    {"ReferenceError", 36, 49},
+    {"Function", 37, 50},
+    {"flash.errors::IOError", 38, 51},
+    {"flash.errors::EOFError", 39, 52},
+    {"flash.display::FrameLabel", 40, 55},
+    {"SyntaxError", 41, 56},
+    {"Boolean", 42, 57},
+    {"flash.errors::IllegalOperationError", 43, 58},
+    {"flash.display::LineScaleMode", 44, 59},
+    {"__AS3__.vec::Vector$int", 45, 60},
+    {"flash.events::TimerEvent", 46, 61},
+    {"flash.events::KeyboardEvent", 47, 62},
+    {"flash.display::LoaderInfo", 48, 64},
+    {"flash.display::Bitmap", 49, 65},
+    {"flash.utils::ByteArray", 50, 66},
+    {"flash.ui::Multitouch", 51, 67},
+    {"Number", 52, 68},
+    {"flash.utils::Timer", 53, 69},
+    {"flash.geom::ColorTransform", 54, 70},
+    {"String", 55, 71},
+    {"TypeError", 56, 72},
+    {"flash.display::Loader", 57, 73},
+    {"flash.utils::CompressionAlgorithm", 58, 74},
+    {"EvalError", 59, 75},
+    {"flash.events::HTTPStatusEvent", 60, 76},
+    {"flash.system::ApplicationDomain", 61, 77},
+    {"flash.display::Sprite", 62, 78},
+    {"flash.display::GradientType", 63, 79},
+    {"flash.errors::StackOverflowError", 64, 80},
+    {"flash.errors::ScriptTimeoutError", 65, 81},
+    {"flash.events::TouchEvent", 66, 83},
+    {"XMLList", 67, 86},
+    {"__AS3__.vec::Vector$double", 68, 87},
+    {"Namespace", 69, 88},
+    {"flash.media::SoundTransform", 70, 90},
+    {"__AS3__.vec::Vector", 71, 93},
+    {"flash.display::MovieClip", 72, 94},
+    {"flash.events::IOErrorEvent", 73, 95},
+    {"__AS3__.vec::Vector$uint", 74, 97},
+    {"flash.events::FocusEvent", 75, 99},
+    {"DefinitionError", 76, 100},
+    {"__AS3__.vec::Vector$object", 77, 101},
+    {"flash.display::InterpolationMethod", 78, 104},
+    {"flash.geom::Rectangle", 79, 105},
+    {"VerifyError", 80, 107},
+    {"flash.geom::Matrix", 81, 108},
+    {"URIError", 82, 109},
+    {"flash.ui::MultitouchInputMode", 83, 110},
+    {"flash.display::SpreadMethod", 84, 112},
+    {"flash.display::JointStyle", 85, 113},
+    {"flash.events::UncaughtErrorEvents", 86, 114},
+    {"flash.events::UncaughtErrorEvent", 87, 115},
 };
 
 struct DefinitionLayout {
@@ -137,98 +138,99 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 20},
     {"flash.geom::Point", 21},
     {"flash.utils::setTimeout", 22},
-    {"decodeURI", 23},
-    {"flash.display::CapsStyle", 24},
-    {"flash.events::EventDispatcher", 25},
-    {"flash.display::DisplayObject", 26},
-    {"flash.display::InteractiveObject", 27},
-    {"flash.events::Event", 28},
-    {"flash.events::TextEvent", 29},
-    {"flash.events::ErrorEvent", 30},
-    {"flash.events::SecurityErrorEvent", 31},
-    {"avm2.intrinsics.memory::casi32", 32},
-    {"flash.events::ProgressEvent", 33},
-    {"ArgumentError", 34},
-    {"decodeURIComponent", 35},
-    {"flash.display::Scene", 36},
-    {"flash.display::Shape", 37},
-    {"flash.display::DisplayObjectContainer", 38},
-    {"flash.display::Stage", 39},
-    {"flash.utils::Endian", 40},
-    {"isXMLName", 41},
-    {"avm2.intrinsics.memory::mfence", 42},
-    {"flash.utils::clearTimeout", 43},
-    {"flash.utils::Dictionary", 44},
-    {"UninitializedError", 45},
-    {"parseInt", 46},
-    {"flash.events::MouseEvent", 47},
-    {"ReferenceError", 48},
-    {"Function", 49},
-    {"flash.errors::IOError", 50},
-    {"flash.errors::EOFError", 51},
-    {"__pennon__::isDependent", 52},
-    {"encodeURI", 53},
-    {"flash.display::FrameLabel", 54},
-    {"SyntaxError", 55},
-    {"Boolean", 56},
-    {"flash.errors::IllegalOperationError", 57},
-    {"flash.display::LineScaleMode", 58},
-    {"__AS3__.vec::Vector$int", 59},
-    {"flash.events::TimerEvent", 60},
-    {"flash.events::KeyboardEvent", 61},
-    {"flash.utils::getQualifiedClassName", 62},
-    {"flash.display::LoaderInfo", 63},
-    {"flash.display::Bitmap", 64},
-    {"flash.utils::ByteArray", 65},
-    {"flash.ui::Multitouch", 66},
-    {"Number", 67},
-    {"flash.utils::Timer", 68},
-    {"flash.geom::ColorTransform", 69},
-    {"String", 70},
-    {"TypeError", 71},
-    {"flash.display::Loader", 72},
-    {"flash.utils::CompressionAlgorithm", 73},
-    {"EvalError", 74},
-    {"flash.events::HTTPStatusEvent", 75},
-    {"flash.system::ApplicationDomain", 76},
-    {"flash.display::Sprite", 77},
-    {"flash.display::GradientType", 78},
-    {"flash.errors::StackOverflowError", 79},
-    {"flash.errors::ScriptTimeoutError", 80},
-    {"flash.utils::getTimer", 81},
-    {"flash.events::TouchEvent", 82},
-    {"escape", 83},
-    {"__pennon__::stub_constructor", 84},
-    {"XMLList", 85},
-    {"__AS3__.vec::Vector$double", 86},
-    {"Namespace", 87},
-    {"undefined", 88},
-    {"flash.media::SoundTransform", 89},
-    {"parseFloat", 90},
-    {"__pennon__::stub_getter", 91},
-    {"__AS3__.vec::Vector", 92},
-    {"flash.display::MovieClip", 93},
-    {"flash.events::IOErrorEvent", 94},
-    {"encodeURIComponent", 95},
-    {"__AS3__.vec::Vector$uint", 96},
-    {"__pennon__::stub_method", 97},
-    {"flash.events::FocusEvent", 98},
-    {"DefinitionError", 99},
-    {"__AS3__.vec::Vector$object", 100},
-    {"__pennon__::stub_setter", 101},
-    {"isFinite", 102},
-    {"flash.display::InterpolationMethod", 103},
-    {"flash.geom::Rectangle", 104},
-    {"unescape", 105},
-    {"VerifyError", 106},
-    {"flash.geom::Matrix", 107},
-    {"URIError", 108},
-    {"flash.ui::MultitouchInputMode", 109},
-    {"__pennon__::log_warn", 110},
-    {"flash.display::SpreadMethod", 111},
-    {"flash.display::JointStyle", 112},
-    {"flash.events::UncaughtErrorEvents", 113},
-    {"flash.events::UncaughtErrorEvent", 114},
+    {"flash.events::EventDispatcher", 23},
+    {"flash.display::DisplayObject", 24},
+    {"flash.display::InteractiveObject", 25},
+    {"flash.display::SimpleButton", 26},
+    {"decodeURI", 27},
+    {"flash.display::CapsStyle", 28},
+    {"flash.events::Event", 29},
+    {"flash.events::TextEvent", 30},
+    {"flash.events::ErrorEvent", 31},
+    {"flash.events::SecurityErrorEvent", 32},
+    {"avm2.intrinsics.memory::casi32", 33},
+    {"flash.events::ProgressEvent", 34},
+    {"ArgumentError", 35},
+    {"decodeURIComponent", 36},
+    {"flash.display::Scene", 37},
+    {"flash.display::Shape", 38},
+    {"flash.display::DisplayObjectContainer", 39},
+    {"flash.display::Stage", 40},
+    {"flash.utils::Endian", 41},
+    {"isXMLName", 42},
+    {"avm2.intrinsics.memory::mfence", 43},
+    {"flash.utils::clearTimeout", 44},
+    {"flash.utils::Dictionary", 45},
+    {"UninitializedError", 46},
+    {"parseInt", 47},
+    {"flash.events::MouseEvent", 48},
+    {"ReferenceError", 49},
+    {"Function", 50},
+    {"flash.errors::IOError", 51},
+    {"flash.errors::EOFError", 52},
+    {"__pennon__::isDependent", 53},
+    {"encodeURI", 54},
+    {"flash.display::FrameLabel", 55},
+    {"SyntaxError", 56},
+    {"Boolean", 57},
+    {"flash.errors::IllegalOperationError", 58},
+    {"flash.display::LineScaleMode", 59},
+    {"__AS3__.vec::Vector$int", 60},
+    {"flash.events::TimerEvent", 61},
+    {"flash.events::KeyboardEvent", 62},
+    {"flash.utils::getQualifiedClassName", 63},
+    {"flash.display::LoaderInfo", 64},
+    {"flash.display::Bitmap", 65},
+    {"flash.utils::ByteArray", 66},
+    {"flash.ui::Multitouch", 67},
+    {"Number", 68},
+    {"flash.utils::Timer", 69},
+    {"flash.geom::ColorTransform", 70},
+    {"String", 71},
+    {"TypeError", 72},
+    {"flash.display::Loader", 73},
+    {"flash.utils::CompressionAlgorithm", 74},
+    {"EvalError", 75},
+    {"flash.events::HTTPStatusEvent", 76},
+    {"flash.system::ApplicationDomain", 77},
+    {"flash.display::Sprite", 78},
+    {"flash.display::GradientType", 79},
+    {"flash.errors::StackOverflowError", 80},
+    {"flash.errors::ScriptTimeoutError", 81},
+    {"flash.utils::getTimer", 82},
+    {"flash.events::TouchEvent", 83},
+    {"escape", 84},
+    {"__pennon__::stub_constructor", 85},
+    {"XMLList", 86},
+    {"__AS3__.vec::Vector$double", 87},
+    {"Namespace", 88},
+    {"undefined", 89},
+    {"flash.media::SoundTransform", 90},
+    {"parseFloat", 91},
+    {"__pennon__::stub_getter", 92},
+    {"__AS3__.vec::Vector", 93},
+    {"flash.display::MovieClip", 94},
+    {"flash.events::IOErrorEvent", 95},
+    {"encodeURIComponent", 96},
+    {"__AS3__.vec::Vector$uint", 97},
+    {"__pennon__::stub_method", 98},
+    {"flash.events::FocusEvent", 99},
+    {"DefinitionError", 100},
+    {"__AS3__.vec::Vector$object", 101},
+    {"__pennon__::stub_setter", 102},
+    {"isFinite", 103},
+    {"flash.display::InterpolationMethod", 104},
+    {"flash.geom::Rectangle", 105},
+    {"unescape", 106},
+    {"VerifyError", 107},
+    {"flash.geom::Matrix", 108},
+    {"URIError", 109},
+    {"flash.ui::MultitouchInputMode", 110},
+    {"__pennon__::log_warn", 111},
+    {"flash.display::SpreadMethod", 112},
+    {"flash.display::JointStyle", 113},
+    {"flash.events::UncaughtErrorEvents", 114},
+    {"flash.events::UncaughtErrorEvent", 115},
 };
 
 // Class indices by name.
@@ -250,76 +252,77 @@ inline constexpr uint32_t flash_display_BitmapData = 13;
 inline constexpr uint32_t RangeError = 14;
 inline constexpr uint32_t flash_events_IEventDispatcher = 15;
 inline constexpr uint32_t flash_geom_Point = 16;
-inline constexpr uint32_t flash_display_CapsStyle = 17;
-inline constexpr uint32_t flash_events_EventDispatcher = 18;
-inline constexpr uint32_t flash_display_DisplayObject = 19;
-inline constexpr uint32_t flash_display_InteractiveObject = 20;
-inline constexpr uint32_t flash_events_Event = 21;
-inline constexpr uint32_t flash_events_TextEvent = 22;
-inline constexpr uint32_t flash_events_ErrorEvent = 23;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 24;
-inline constexpr uint32_t flash_events_ProgressEvent = 25;
-inline constexpr uint32_t ArgumentError = 26;
-inline constexpr uint32_t flash_display_Scene = 27;
-inline constexpr uint32_t flash_display_Shape = 28;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 29;
-inline constexpr uint32_t flash_display_Stage = 30;
-inline constexpr uint32_t flash_utils_Endian = 31;
-inline constexpr uint32_t flash_utils_Dictionary = 32;
-inline constexpr uint32_t UninitializedError = 33;
-inline constexpr uint32_t flash_events_MouseEvent = 34;
-inline constexpr uint32_t ReferenceError = 35;
-inline constexpr uint32_t Function = 36;
-inline constexpr uint32_t flash_errors_IOError = 37;
-inline constexpr uint32_t flash_errors_EOFError = 38;
-inline constexpr uint32_t flash_display_FrameLabel = 39;
-inline constexpr uint32_t SyntaxError = 40;
-inline constexpr uint32_t Boolean = 41;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 42;
-inline constexpr uint32_t flash_display_LineScaleMode = 43;
-inline constexpr uint32_t AS3_vec_Vector_int = 44;
-inline constexpr uint32_t flash_events_TimerEvent = 45;
-inline constexpr uint32_t flash_events_KeyboardEvent = 46;
-inline constexpr uint32_t flash_display_LoaderInfo = 47;
-inline constexpr uint32_t flash_display_Bitmap = 48;
-inline constexpr uint32_t flash_utils_ByteArray = 49;
-inline constexpr uint32_t flash_ui_Multitouch = 50;
-inline constexpr uint32_t Number = 51;
-inline constexpr uint32_t flash_utils_Timer = 52;
-inline constexpr uint32_t flash_geom_ColorTransform = 53;
-inline constexpr uint32_t String = 54;
-inline constexpr uint32_t TypeError = 55;
-inline constexpr uint32_t flash_display_Loader = 56;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 57;
-inline constexpr uint32_t EvalError = 58;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 59;
-inline constexpr uint32_t flash_system_ApplicationDomain = 60;
-inline constexpr uint32_t flash_display_Sprite = 61;
-inline constexpr uint32_t flash_display_GradientType = 62;
-inline constexpr uint32_t flash_errors_StackOverflowError = 63;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 64;
-inline constexpr uint32_t flash_events_TouchEvent = 65;
-inline constexpr uint32_t XMLList = 66;
-inline constexpr uint32_t AS3_vec_Vector_double = 67;
-inline constexpr uint32_t Namespace = 68;
-inline constexpr uint32_t flash_media_SoundTransform = 69;
-inline constexpr uint32_t AS3_vec_Vector = 70;
-inline constexpr uint32_t flash_display_MovieClip = 71;
-inline constexpr uint32_t flash_events_IOErrorEvent = 72;
-inline constexpr uint32_t AS3_vec_Vector_uint = 73;
-inline constexpr uint32_t flash_events_FocusEvent = 74;
-inline constexpr uint32_t DefinitionError = 75;
-inline constexpr uint32_t AS3_vec_Vector_object = 76;
-inline constexpr uint32_t flash_display_InterpolationMethod = 77;
-inline constexpr uint32_t flash_geom_Rectangle = 78;
-inline constexpr uint32_t VerifyError = 79;
-inline constexpr uint32_t flash_geom_Matrix = 80;
-inline constexpr uint32_t URIError = 81;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 82;
-inline constexpr uint32_t flash_display_SpreadMethod = 83;
-inline constexpr uint32_t flash_display_JointStyle = 84;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 85;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 86;
+inline constexpr uint32_t flash_events_EventDispatcher = 17;
+inline constexpr uint32_t flash_display_DisplayObject = 18;
+inline constexpr uint32_t flash_display_InteractiveObject = 19;
+inline constexpr uint32_t flash_display_SimpleButton = 20;
+inline constexpr uint32_t flash_display_CapsStyle = 21;
+inline constexpr uint32_t flash_events_Event = 22;
+inline constexpr uint32_t flash_events_TextEvent = 23;
+inline constexpr uint32_t flash_events_ErrorEvent = 24;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 25;
+inline constexpr uint32_t flash_events_ProgressEvent = 26;
+inline constexpr uint32_t ArgumentError = 27;
+inline constexpr uint32_t flash_display_Scene = 28;
+inline constexpr uint32_t flash_display_Shape = 29;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 30;
+inline constexpr uint32_t flash_display_Stage = 31;
+inline constexpr uint32_t flash_utils_Endian = 32;
+inline constexpr uint32_t flash_utils_Dictionary = 33;
+inline constexpr uint32_t UninitializedError = 34;
+inline constexpr uint32_t flash_events_MouseEvent = 35;
+inline constexpr uint32_t ReferenceError = 36;
+inline constexpr uint32_t Function = 37;
+inline constexpr uint32_t flash_errors_IOError = 38;
+inline constexpr uint32_t flash_errors_EOFError = 39;
+inline constexpr uint32_t flash_display_FrameLabel = 40;
+inline constexpr uint32_t SyntaxError = 41;
+inline constexpr uint32_t Boolean = 42;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 43;
+inline constexpr uint32_t flash_display_LineScaleMode = 44;
+inline constexpr uint32_t AS3_vec_Vector_int = 45;
+inline constexpr uint32_t flash_events_TimerEvent = 46;
+inline constexpr uint32_t flash_events_KeyboardEvent = 47;
+inline constexpr uint32_t flash_display_LoaderInfo = 48;
+inline constexpr uint32_t flash_display_Bitmap = 49;
+inline constexpr uint32_t flash_utils_ByteArray = 50;
+inline constexpr uint32_t flash_ui_Multitouch = 51;
+inline constexpr uint32_t Number = 52;
+inline constexpr uint32_t flash_utils_Timer = 53;
+inline constexpr uint32_t flash_geom_ColorTransform = 54;
+inline constexpr uint32_t String = 55;
+inline constexpr uint32_t TypeError = 56;
+inline constexpr uint32_t flash_display_Loader = 57;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 58;
+inline constexpr uint32_t EvalError = 59;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 60;
+inline constexpr uint32_t flash_system_ApplicationDomain = 61;
+inline constexpr uint32_t flash_display_Sprite = 62;
+inline constexpr uint32_t flash_display_GradientType = 63;
+inline constexpr uint32_t flash_errors_StackOverflowError = 64;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 65;
+inline constexpr uint32_t flash_events_TouchEvent = 66;
+inline constexpr uint32_t XMLList = 67;
+inline constexpr uint32_t AS3_vec_Vector_double = 68;
+inline constexpr uint32_t Namespace = 69;
+inline constexpr uint32_t flash_media_SoundTransform = 70;
+inline constexpr uint32_t AS3_vec_Vector = 71;
+inline constexpr uint32_t flash_display_MovieClip = 72;
+inline constexpr uint32_t flash_events_IOErrorEvent = 73;
+inline constexpr uint32_t AS3_vec_Vector_uint = 74;
+inline constexpr uint32_t flash_events_FocusEvent = 75;
+inline constexpr uint32_t DefinitionError = 76;
+inline constexpr uint32_t AS3_vec_Vector_object = 77;
+inline constexpr uint32_t flash_display_InterpolationMethod = 78;
+inline constexpr uint32_t flash_geom_Rectangle = 79;
+inline constexpr uint32_t VerifyError = 80;
+inline constexpr uint32_t flash_geom_Matrix = 81;
+inline constexpr uint32_t URIError = 82;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 83;
+inline constexpr uint32_t flash_display_SpreadMethod = 84;
+inline constexpr uint32_t flash_display_JointStyle = 85;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 86;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 87;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -59,6 +59,8 @@ struct InteractiveHandlers {
     bool (*avm2_button_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*avm2_button_enabled)(const DisplayObject&) = nullptr;
     bool (*avm2_button_use_hand_cursor)(const DisplayObject&) = nullptr;
+    // The frame-construction phase of an ActionScript 3 button (its states, its object).
+    void (*avm2_button_construct_frame)(UpdateContext&, const DisplayObject&) = nullptr;
     bool (*movie_clip_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*movie_clip_is_button_mode)(UpdateContext&, const DisplayObject&) = nullptr;
     bool (*movie_clip_is_focusable)(UpdateContext&, const DisplayObject&) = nullptr;

@@ -77,6 +77,7 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
         case pennon_display::Kind::Graphic: class_name = "flash.display.Shape"; break;
         case pennon_display::Kind::Bitmap: class_name = "flash.display.Bitmap"; break;
         case pennon_display::Kind::MovieClip: class_name = "flash.display.MovieClip"; break;
+        case pennon_display::Kind::Avm2Button: class_name = "flash.display.SimpleButton"; break;
         default: class_name = "flash.display.DisplayObject"; break;
     }
     const avm2::Class cls = builtin_class(cx, class_name);

@@ -45,6 +45,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_display_object_container(b);
         register_interactive_object(b);
         register_sprite(b);
+        register_simple_button(b);
         register_shape(b);
         register_movie_clip(b);
         register_stage(b);

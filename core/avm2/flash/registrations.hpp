@@ -8,6 +8,7 @@ void register_display_object(NativeBinder& b);
 void register_display_object_container(NativeBinder& b);
 void register_interactive_object(NativeBinder& b);
 void register_sprite(NativeBinder& b);
+void register_simple_button(NativeBinder& b);
 void register_shape(NativeBinder& b);
 void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
