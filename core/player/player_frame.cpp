@@ -39,10 +39,10 @@ public:
     void run_frame() override { p_.run_frame(); }
     void tick_records(double dt, double longest, std::uint32_t frames) override { qe_.note_tick(dt, longest, frames); }
     void follow_movie() override {
-        // The watched clip is found through the ActionScript 1/2 object model,
-        // which is not here yet.
-        p_.mutate_with_update_context(
-            [&](UpdateContext& ctx) { qe_.follow_movie(&*ctx.root.root_movie, ctx.root.root_movie->url); });
+        p_.mutate_with_update_context([&](UpdateContext& ctx) {
+            qe_.follow_movie(&*ctx.root.root_movie, ctx.root.root_movie->url);
+            if (auto resolve = qe_stick::game_hooks().resolve_active_clip; resolve && qe_.armed()) resolve(ctx);
+        });
     }
     std::optional<double> update_timers(double dt) override {
         p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
@@ -260,6 +260,12 @@ void Player::run_actions() {
         SeamActionRunner runner(ctx);
         pennon_core::run_actions(ctx.root.actions, runner);
     });
+}
+
+void Player::note_problem_report() {
+    if (!frame_->qe.armed()) return;
+    if (auto report = qe_stick::game_hooks().report_sent)
+        mutate_with_update_context([&](UpdateContext& ctx) { report(ctx); });
 }
 
 void Player::collect_garbage() {

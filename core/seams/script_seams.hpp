@@ -130,6 +130,8 @@ public:
     virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
         return std::nullopt;
     }
+    // Whether a script object is a function.
+    virtual bool is_function(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) { return false; }
     // A new plain object or empty array; nothing when this side makes none.
     virtual std::optional<pennon_gc::GcErased> new_object(UpdateContext& /*ctx*/, bool /*array*/) {
         return std::nullopt;
