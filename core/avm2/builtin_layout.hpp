@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 88;
-inline constexpr uint32_t kScriptCount = 116;
+inline constexpr uint32_t kClassCount = 92;
+inline constexpr uint32_t kScriptCount = 120;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -45,67 +45,71 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::ErrorEvent", 24, 31},
     {"flash.events::SecurityErrorEvent", 25, 32},
     {"flash.events::ProgressEvent", 26, 34},
-    {"ArgumentError", 27, 35},
-    {"flash.display::Scene", 28, 37},
-    {"flash.display::Shape", 29, 38},
-    {"flash.display::DisplayObjectContainer", 30, 39},
-    {"flash.display::Stage", 31, 40},
-    {"flash.utils::Endian", 32, 41},
-    {"flash.utils::Dictionary", 33, 45},
-    {"UninitializedError", 34, 46},
-    {"flash.events::MouseEvent", 35, 48},
-    {"ReferenceError", 36, 49},
-    {"Function", 37, 50},
-    {"flash.errors::IOError", 38, 51},
-    {"flash.errors::EOFError", 39, 52},
-    {"flash.display::FrameLabel", 40, 55},
-    {"SyntaxError", 41, 56},
-    {"Boolean", 42, 57},
-    {"flash.errors::IllegalOperationError", 43, 58},
-    {"flash.display::LineScaleMode", 44, 59},
-    {"__AS3__.vec::Vector$int", 45, 60},
-    {"flash.events::TimerEvent", 46, 61},
-    {"flash.events::KeyboardEvent", 47, 62},
-    {"flash.display::LoaderInfo", 48, 64},
-    {"flash.display::Bitmap", 49, 65},
-    {"flash.utils::ByteArray", 50, 66},
-    {"flash.ui::Multitouch", 51, 67},
-    {"Number", 52, 68},
-    {"flash.utils::Timer", 53, 69},
-    {"flash.geom::ColorTransform", 54, 70},
-    {"String", 55, 71},
-    {"TypeError", 56, 72},
-    {"flash.display::Loader", 57, 73},
-    {"flash.utils::CompressionAlgorithm", 58, 74},
-    {"EvalError", 59, 75},
-    {"flash.events::HTTPStatusEvent", 60, 76},
-    {"flash.system::ApplicationDomain", 61, 77},
-    {"flash.display::Sprite", 62, 78},
-    {"flash.display::GradientType", 63, 79},
-    {"flash.errors::StackOverflowError", 64, 80},
-    {"flash.errors::ScriptTimeoutError", 65, 81},
-    {"flash.events::TouchEvent", 66, 83},
-    {"XMLList", 67, 86},
-    {"__AS3__.vec::Vector$double", 68, 87},
-    {"Namespace", 69, 88},
-    {"flash.media::SoundTransform", 70, 90},
-    {"__AS3__.vec::Vector", 71, 93},
-    {"flash.display::MovieClip", 72, 94},
-    {"flash.events::IOErrorEvent", 73, 95},
-    {"__AS3__.vec::Vector$uint", 74, 97},
-    {"flash.events::FocusEvent", 75, 99},
-    {"DefinitionError", 76, 100},
-    {"__AS3__.vec::Vector$object", 77, 101},
-    {"flash.display::InterpolationMethod", 78, 104},
-    {"flash.geom::Rectangle", 79, 105},
-    {"VerifyError", 80, 107},
-    {"flash.geom::Matrix", 81, 108},
-    {"URIError", 82, 109},
-    {"flash.ui::MultitouchInputMode", 83, 110},
-    {"flash.display::SpreadMethod", 84, 112},
-    {"flash.display::JointStyle", 85, 113},
-    {"flash.events::UncaughtErrorEvents", 86, 114},
-    {"flash.events::UncaughtErrorEvent", 87, 115},
+    {"flash.ui::GameInputDevice", 27, 35},
+    {"ArgumentError", 28, 36},
+    {"flash.display::Scene", 29, 38},
+    {"flash.display::Shape", 30, 39},
+    {"flash.display::DisplayObjectContainer", 31, 40},
+    {"flash.display::Stage", 32, 41},
+    {"flash.utils::Endian", 33, 42},
+    {"flash.utils::Dictionary", 34, 46},
+    {"UninitializedError", 35, 47},
+    {"flash.events::MouseEvent", 36, 49},
+    {"ReferenceError", 37, 50},
+    {"Function", 38, 51},
+    {"flash.errors::IOError", 39, 52},
+    {"flash.errors::EOFError", 40, 53},
+    {"flash.display::FrameLabel", 41, 56},
+    {"SyntaxError", 42, 57},
+    {"Boolean", 43, 58},
+    {"flash.events::GameInputEvent", 44, 59},
+    {"flash.errors::IllegalOperationError", 45, 60},
+    {"flash.display::LineScaleMode", 46, 61},
+    {"__AS3__.vec::Vector$int", 47, 62},
+    {"flash.events::TimerEvent", 48, 63},
+    {"flash.events::KeyboardEvent", 49, 64},
+    {"flash.display::LoaderInfo", 50, 66},
+    {"flash.display::Bitmap", 51, 67},
+    {"flash.utils::ByteArray", 52, 68},
+    {"flash.ui::Multitouch", 53, 69},
+    {"Number", 54, 70},
+    {"flash.utils::Timer", 55, 71},
+    {"flash.geom::ColorTransform", 56, 72},
+    {"String", 57, 73},
+    {"TypeError", 58, 74},
+    {"flash.display::Loader", 59, 75},
+    {"flash.utils::CompressionAlgorithm", 60, 76},
+    {"EvalError", 61, 77},
+    {"flash.events::HTTPStatusEvent", 62, 78},
+    {"flash.system::ApplicationDomain", 63, 79},
+    {"flash.display::Sprite", 64, 80},
+    {"flash.display::GradientType", 65, 81},
+    {"flash.errors::StackOverflowError", 66, 82},
+    {"flash.errors::ScriptTimeoutError", 67, 83},
+    {"flash.events::TouchEvent", 68, 85},
+    {"XMLList", 69, 88},
+    {"flash.ui::GameInputControl", 70, 89},
+    {"__AS3__.vec::Vector$double", 71, 90},
+    {"Namespace", 72, 91},
+    {"flash.media::SoundTransform", 73, 93},
+    {"__AS3__.vec::Vector", 74, 96},
+    {"flash.display::MovieClip", 75, 97},
+    {"flash.events::IOErrorEvent", 76, 98},
+    {"__AS3__.vec::Vector$uint", 77, 100},
+    {"flash.events::FocusEvent", 78, 102},
+    {"DefinitionError", 79, 103},
+    {"__AS3__.vec::Vector$object", 80, 104},
+    {"flash.display::InterpolationMethod", 81, 107},
+    {"flash.geom::Rectangle", 82, 108},
+    {"VerifyError", 83, 110},
+    {"flash.geom::Matrix", 84, 111},
+    {"URIError", 85, 112},
+    {"flash.ui::MultitouchInputMode", 86, 113},
+    {"flash.display::SpreadMethod", 87, 115},
+    {"flash.ui::GameInput", 88, 116},
+    {"flash.display::JointStyle", 89, 117},
+    {"flash.events::UncaughtErrorEvents", 90, 118},
+    {"flash.events::UncaughtErrorEvent", 91, 119},
 };
 
 struct DefinitionLayout {
@@ -150,87 +154,91 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::SecurityErrorEvent", 32},
     {"avm2.intrinsics.memory::casi32", 33},
     {"flash.events::ProgressEvent", 34},
-    {"ArgumentError", 35},
-    {"decodeURIComponent", 36},
-    {"flash.display::Scene", 37},
-    {"flash.display::Shape", 38},
-    {"flash.display::DisplayObjectContainer", 39},
-    {"flash.display::Stage", 40},
-    {"flash.utils::Endian", 41},
-    {"isXMLName", 42},
-    {"avm2.intrinsics.memory::mfence", 43},
-    {"flash.utils::clearTimeout", 44},
-    {"flash.utils::Dictionary", 45},
-    {"UninitializedError", 46},
-    {"parseInt", 47},
-    {"flash.events::MouseEvent", 48},
-    {"ReferenceError", 49},
-    {"Function", 50},
-    {"flash.errors::IOError", 51},
-    {"flash.errors::EOFError", 52},
-    {"__pennon__::isDependent", 53},
-    {"encodeURI", 54},
-    {"flash.display::FrameLabel", 55},
-    {"SyntaxError", 56},
-    {"Boolean", 57},
-    {"flash.errors::IllegalOperationError", 58},
-    {"flash.display::LineScaleMode", 59},
-    {"__AS3__.vec::Vector$int", 60},
-    {"flash.events::TimerEvent", 61},
-    {"flash.events::KeyboardEvent", 62},
-    {"flash.utils::getQualifiedClassName", 63},
-    {"flash.display::LoaderInfo", 64},
-    {"flash.display::Bitmap", 65},
-    {"flash.utils::ByteArray", 66},
-    {"flash.ui::Multitouch", 67},
-    {"Number", 68},
-    {"flash.utils::Timer", 69},
-    {"flash.geom::ColorTransform", 70},
-    {"String", 71},
-    {"TypeError", 72},
-    {"flash.display::Loader", 73},
-    {"flash.utils::CompressionAlgorithm", 74},
-    {"EvalError", 75},
-    {"flash.events::HTTPStatusEvent", 76},
-    {"flash.system::ApplicationDomain", 77},
-    {"flash.display::Sprite", 78},
-    {"flash.display::GradientType", 79},
-    {"flash.errors::StackOverflowError", 80},
-    {"flash.errors::ScriptTimeoutError", 81},
-    {"flash.utils::getTimer", 82},
-    {"flash.events::TouchEvent", 83},
-    {"escape", 84},
-    {"__pennon__::stub_constructor", 85},
-    {"XMLList", 86},
-    {"__AS3__.vec::Vector$double", 87},
-    {"Namespace", 88},
-    {"undefined", 89},
-    {"flash.media::SoundTransform", 90},
-    {"parseFloat", 91},
-    {"__pennon__::stub_getter", 92},
-    {"__AS3__.vec::Vector", 93},
-    {"flash.display::MovieClip", 94},
-    {"flash.events::IOErrorEvent", 95},
-    {"encodeURIComponent", 96},
-    {"__AS3__.vec::Vector$uint", 97},
-    {"__pennon__::stub_method", 98},
-    {"flash.events::FocusEvent", 99},
-    {"DefinitionError", 100},
-    {"__AS3__.vec::Vector$object", 101},
-    {"__pennon__::stub_setter", 102},
-    {"isFinite", 103},
-    {"flash.display::InterpolationMethod", 104},
-    {"flash.geom::Rectangle", 105},
-    {"unescape", 106},
-    {"VerifyError", 107},
-    {"flash.geom::Matrix", 108},
-    {"URIError", 109},
-    {"flash.ui::MultitouchInputMode", 110},
-    {"__pennon__::log_warn", 111},
-    {"flash.display::SpreadMethod", 112},
-    {"flash.display::JointStyle", 113},
-    {"flash.events::UncaughtErrorEvents", 114},
-    {"flash.events::UncaughtErrorEvent", 115},
+    {"flash.ui::GameInputDevice", 35},
+    {"ArgumentError", 36},
+    {"decodeURIComponent", 37},
+    {"flash.display::Scene", 38},
+    {"flash.display::Shape", 39},
+    {"flash.display::DisplayObjectContainer", 40},
+    {"flash.display::Stage", 41},
+    {"flash.utils::Endian", 42},
+    {"isXMLName", 43},
+    {"avm2.intrinsics.memory::mfence", 44},
+    {"flash.utils::clearTimeout", 45},
+    {"flash.utils::Dictionary", 46},
+    {"UninitializedError", 47},
+    {"parseInt", 48},
+    {"flash.events::MouseEvent", 49},
+    {"ReferenceError", 50},
+    {"Function", 51},
+    {"flash.errors::IOError", 52},
+    {"flash.errors::EOFError", 53},
+    {"__pennon__::isDependent", 54},
+    {"encodeURI", 55},
+    {"flash.display::FrameLabel", 56},
+    {"SyntaxError", 57},
+    {"Boolean", 58},
+    {"flash.events::GameInputEvent", 59},
+    {"flash.errors::IllegalOperationError", 60},
+    {"flash.display::LineScaleMode", 61},
+    {"__AS3__.vec::Vector$int", 62},
+    {"flash.events::TimerEvent", 63},
+    {"flash.events::KeyboardEvent", 64},
+    {"flash.utils::getQualifiedClassName", 65},
+    {"flash.display::LoaderInfo", 66},
+    {"flash.display::Bitmap", 67},
+    {"flash.utils::ByteArray", 68},
+    {"flash.ui::Multitouch", 69},
+    {"Number", 70},
+    {"flash.utils::Timer", 71},
+    {"flash.geom::ColorTransform", 72},
+    {"String", 73},
+    {"TypeError", 74},
+    {"flash.display::Loader", 75},
+    {"flash.utils::CompressionAlgorithm", 76},
+    {"EvalError", 77},
+    {"flash.events::HTTPStatusEvent", 78},
+    {"flash.system::ApplicationDomain", 79},
+    {"flash.display::Sprite", 80},
+    {"flash.display::GradientType", 81},
+    {"flash.errors::StackOverflowError", 82},
+    {"flash.errors::ScriptTimeoutError", 83},
+    {"flash.utils::getTimer", 84},
+    {"flash.events::TouchEvent", 85},
+    {"escape", 86},
+    {"__pennon__::stub_constructor", 87},
+    {"XMLList", 88},
+    {"flash.ui::GameInputControl", 89},
+    {"__AS3__.vec::Vector$double", 90},
+    {"Namespace", 91},
+    {"undefined", 92},
+    {"flash.media::SoundTransform", 93},
+    {"parseFloat", 94},
+    {"__pennon__::stub_getter", 95},
+    {"__AS3__.vec::Vector", 96},
+    {"flash.display::MovieClip", 97},
+    {"flash.events::IOErrorEvent", 98},
+    {"encodeURIComponent", 99},
+    {"__AS3__.vec::Vector$uint", 100},
+    {"__pennon__::stub_method", 101},
+    {"flash.events::FocusEvent", 102},
+    {"DefinitionError", 103},
+    {"__AS3__.vec::Vector$object", 104},
+    {"__pennon__::stub_setter", 105},
+    {"isFinite", 106},
+    {"flash.display::InterpolationMethod", 107},
+    {"flash.geom::Rectangle", 108},
+    {"unescape", 109},
+    {"VerifyError", 110},
+    {"flash.geom::Matrix", 111},
+    {"URIError", 112},
+    {"flash.ui::MultitouchInputMode", 113},
+    {"__pennon__::log_warn", 114},
+    {"flash.display::SpreadMethod", 115},
+    {"flash.ui::GameInput", 116},
+    {"flash.display::JointStyle", 117},
+    {"flash.events::UncaughtErrorEvents", 118},
+    {"flash.events::UncaughtErrorEvent", 119},
 };
 
 // Class indices by name.
@@ -262,67 +270,71 @@ inline constexpr uint32_t flash_events_TextEvent = 23;
 inline constexpr uint32_t flash_events_ErrorEvent = 24;
 inline constexpr uint32_t flash_events_SecurityErrorEvent = 25;
 inline constexpr uint32_t flash_events_ProgressEvent = 26;
-inline constexpr uint32_t ArgumentError = 27;
-inline constexpr uint32_t flash_display_Scene = 28;
-inline constexpr uint32_t flash_display_Shape = 29;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 30;
-inline constexpr uint32_t flash_display_Stage = 31;
-inline constexpr uint32_t flash_utils_Endian = 32;
-inline constexpr uint32_t flash_utils_Dictionary = 33;
-inline constexpr uint32_t UninitializedError = 34;
-inline constexpr uint32_t flash_events_MouseEvent = 35;
-inline constexpr uint32_t ReferenceError = 36;
-inline constexpr uint32_t Function = 37;
-inline constexpr uint32_t flash_errors_IOError = 38;
-inline constexpr uint32_t flash_errors_EOFError = 39;
-inline constexpr uint32_t flash_display_FrameLabel = 40;
-inline constexpr uint32_t SyntaxError = 41;
-inline constexpr uint32_t Boolean = 42;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 43;
-inline constexpr uint32_t flash_display_LineScaleMode = 44;
-inline constexpr uint32_t AS3_vec_Vector_int = 45;
-inline constexpr uint32_t flash_events_TimerEvent = 46;
-inline constexpr uint32_t flash_events_KeyboardEvent = 47;
-inline constexpr uint32_t flash_display_LoaderInfo = 48;
-inline constexpr uint32_t flash_display_Bitmap = 49;
-inline constexpr uint32_t flash_utils_ByteArray = 50;
-inline constexpr uint32_t flash_ui_Multitouch = 51;
-inline constexpr uint32_t Number = 52;
-inline constexpr uint32_t flash_utils_Timer = 53;
-inline constexpr uint32_t flash_geom_ColorTransform = 54;
-inline constexpr uint32_t String = 55;
-inline constexpr uint32_t TypeError = 56;
-inline constexpr uint32_t flash_display_Loader = 57;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 58;
-inline constexpr uint32_t EvalError = 59;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 60;
-inline constexpr uint32_t flash_system_ApplicationDomain = 61;
-inline constexpr uint32_t flash_display_Sprite = 62;
-inline constexpr uint32_t flash_display_GradientType = 63;
-inline constexpr uint32_t flash_errors_StackOverflowError = 64;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 65;
-inline constexpr uint32_t flash_events_TouchEvent = 66;
-inline constexpr uint32_t XMLList = 67;
-inline constexpr uint32_t AS3_vec_Vector_double = 68;
-inline constexpr uint32_t Namespace = 69;
-inline constexpr uint32_t flash_media_SoundTransform = 70;
-inline constexpr uint32_t AS3_vec_Vector = 71;
-inline constexpr uint32_t flash_display_MovieClip = 72;
-inline constexpr uint32_t flash_events_IOErrorEvent = 73;
-inline constexpr uint32_t AS3_vec_Vector_uint = 74;
-inline constexpr uint32_t flash_events_FocusEvent = 75;
-inline constexpr uint32_t DefinitionError = 76;
-inline constexpr uint32_t AS3_vec_Vector_object = 77;
-inline constexpr uint32_t flash_display_InterpolationMethod = 78;
-inline constexpr uint32_t flash_geom_Rectangle = 79;
-inline constexpr uint32_t VerifyError = 80;
-inline constexpr uint32_t flash_geom_Matrix = 81;
-inline constexpr uint32_t URIError = 82;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 83;
-inline constexpr uint32_t flash_display_SpreadMethod = 84;
-inline constexpr uint32_t flash_display_JointStyle = 85;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 86;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 87;
+inline constexpr uint32_t flash_ui_GameInputDevice = 27;
+inline constexpr uint32_t ArgumentError = 28;
+inline constexpr uint32_t flash_display_Scene = 29;
+inline constexpr uint32_t flash_display_Shape = 30;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 31;
+inline constexpr uint32_t flash_display_Stage = 32;
+inline constexpr uint32_t flash_utils_Endian = 33;
+inline constexpr uint32_t flash_utils_Dictionary = 34;
+inline constexpr uint32_t UninitializedError = 35;
+inline constexpr uint32_t flash_events_MouseEvent = 36;
+inline constexpr uint32_t ReferenceError = 37;
+inline constexpr uint32_t Function = 38;
+inline constexpr uint32_t flash_errors_IOError = 39;
+inline constexpr uint32_t flash_errors_EOFError = 40;
+inline constexpr uint32_t flash_display_FrameLabel = 41;
+inline constexpr uint32_t SyntaxError = 42;
+inline constexpr uint32_t Boolean = 43;
+inline constexpr uint32_t flash_events_GameInputEvent = 44;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 45;
+inline constexpr uint32_t flash_display_LineScaleMode = 46;
+inline constexpr uint32_t AS3_vec_Vector_int = 47;
+inline constexpr uint32_t flash_events_TimerEvent = 48;
+inline constexpr uint32_t flash_events_KeyboardEvent = 49;
+inline constexpr uint32_t flash_display_LoaderInfo = 50;
+inline constexpr uint32_t flash_display_Bitmap = 51;
+inline constexpr uint32_t flash_utils_ByteArray = 52;
+inline constexpr uint32_t flash_ui_Multitouch = 53;
+inline constexpr uint32_t Number = 54;
+inline constexpr uint32_t flash_utils_Timer = 55;
+inline constexpr uint32_t flash_geom_ColorTransform = 56;
+inline constexpr uint32_t String = 57;
+inline constexpr uint32_t TypeError = 58;
+inline constexpr uint32_t flash_display_Loader = 59;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 60;
+inline constexpr uint32_t EvalError = 61;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 62;
+inline constexpr uint32_t flash_system_ApplicationDomain = 63;
+inline constexpr uint32_t flash_display_Sprite = 64;
+inline constexpr uint32_t flash_display_GradientType = 65;
+inline constexpr uint32_t flash_errors_StackOverflowError = 66;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 67;
+inline constexpr uint32_t flash_events_TouchEvent = 68;
+inline constexpr uint32_t XMLList = 69;
+inline constexpr uint32_t flash_ui_GameInputControl = 70;
+inline constexpr uint32_t AS3_vec_Vector_double = 71;
+inline constexpr uint32_t Namespace = 72;
+inline constexpr uint32_t flash_media_SoundTransform = 73;
+inline constexpr uint32_t AS3_vec_Vector = 74;
+inline constexpr uint32_t flash_display_MovieClip = 75;
+inline constexpr uint32_t flash_events_IOErrorEvent = 76;
+inline constexpr uint32_t AS3_vec_Vector_uint = 77;
+inline constexpr uint32_t flash_events_FocusEvent = 78;
+inline constexpr uint32_t DefinitionError = 79;
+inline constexpr uint32_t AS3_vec_Vector_object = 80;
+inline constexpr uint32_t flash_display_InterpolationMethod = 81;
+inline constexpr uint32_t flash_geom_Rectangle = 82;
+inline constexpr uint32_t VerifyError = 83;
+inline constexpr uint32_t flash_geom_Matrix = 84;
+inline constexpr uint32_t URIError = 85;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 86;
+inline constexpr uint32_t flash_display_SpreadMethod = 87;
+inline constexpr uint32_t flash_ui_GameInput = 88;
+inline constexpr uint32_t flash_display_JointStyle = 89;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 90;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 91;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

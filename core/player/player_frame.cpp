@@ -79,7 +79,7 @@ public:
         with_display([&](DisplayListService& d, UpdateContext& ctx) { d.begin_frame(ctx, smooth); });
     }
     void game_input() override {
-        p_.mutate_with_update_context([](UpdateContext& ctx) { game_input::tell_new_inputs(ctx); });
+        p_.mutate_with_update_context([](UpdateContext& ctx) { game_input::frame(ctx); });
     }
     bool root_is_avm2() override {
         bool as3 = false;

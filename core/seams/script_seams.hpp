@@ -307,6 +307,8 @@ public:
     // Stores a control's current value when the device has that control.
     virtual void game_input_set_value(UpdateContext& /*ctx*/, std::uint32_t /*number*/, std::size_t /*control*/,
                                       double /*value*/) {}
+    // The frame's step: control values published, "change" where they changed.
+    virtual void game_input_frame(UpdateContext& /*ctx*/) {}
     // The live GameInput objects, in the order they were made.
     virtual std::vector<pennon_gc::GcErased> game_inputs(UpdateContext& /*ctx*/) { return {}; }
     // A Boolean slot of a script object, by index in its class's slot layout.
