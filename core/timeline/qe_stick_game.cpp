@@ -227,6 +227,14 @@ void report_sent(UpdateContext& ctx) {
 
 }  // namespace
 
+void note_pointer(UpdateContext& ctx, const std::optional<DisplayObject>& target, bool down) {
+    if (!ctx.qe) return;
+    auto* e = ctx.qe->note(down ? qs::Kind::Down : qs::Kind::Up, 0, 0);
+    if (!e) return;
+    if (target && target->kind() != Kind::Stage) put_path(*e, *target);
+    else e->put("stage");
+}
+
 void on_button_press(UpdateContext& ctx, const DisplayObject& button) {
     if (!ctx.qe || !ctx.qe->armed()) return;
     const auto f = find(ctx);

@@ -50,6 +50,8 @@ std::string path_of(const DisplayObject& o);
 void put_path(pennon_core::qe_stick::Event& e, const DisplayObject& o);
 std::string state(UpdateContext& ctx, const Found& found, std::string_view label, double frame_rate);
 
+// A mouse press or release of the left button: the pressed object's path, or "stage".
+void note_pointer(UpdateContext& ctx, const std::optional<DisplayObject>& target, bool down);
 // The hooks: the Un-Stick button's press, a report sent, the active clip.
 void on_button_press(UpdateContext& ctx, const DisplayObject& button);
 void install_game_hooks();

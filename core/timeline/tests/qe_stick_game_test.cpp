@@ -6,6 +6,7 @@
 #include "core/avm1/player_side.hpp"
 #include "core/player/player.hpp"
 #include "core/services/qe_stick.hpp"
+#include "core/timeline/display_input.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -118,6 +119,43 @@ TEST(QeStickGame, AReportWritesOnlyDuringABattleScript) {
             EXPECT_TRUE(lines.empty()) << code;
         }
     }
+}
+
+TEST(QeStickGame, PressesAndReleasesAreRecordedWithWhatWasUnderThePointer) {
+    GameRig rig("2");
+    rig.p.player->set_input_service(make_display_input_service());
+    rig.p.run([&](UpdateContext& ctx) { ctx.root.stage_settings.view_matrix = pennon_render::Matrix::identity(); });
+    namespace pe = pennon_core::player_event;
+    rig.p.player->handle_event(pe::MouseDown{300, 300, pennon_core::MouseButton::Left, std::nullopt});
+    rig.p.player->handle_event(pe::MouseUp{300, 300, pennon_core::MouseButton::Left});
+    rig.p.run([&](UpdateContext& ctx) {
+        const auto& events = ctx.qe->record()->events;
+        ASSERT_EQ(events.count, 2u);
+        EXPECT_EQ(events.at(0).kind, pennon_core::qe_stick::Kind::Down);
+        EXPECT_EQ(events.at(0).text_view(), "stage") << "nothing under the pointer";
+        EXPECT_EQ(events.at(1).kind, pennon_core::qe_stick::Kind::Up);
+        EXPECT_EQ(pennon_core::qe_stick::event_text(events.at(1)), "up stage");
+    });
+}
+
+TEST(QeStickGame, ALongPathKeepsItsLast40Characters) {
+    GameRig rig("2");
+    rig.p.run([&](UpdateContext& ctx) {
+        auto movie = rig.p.root().base().movie;
+        DisplayObject cur = rig.p.root();
+        // Each level named "level_nn" (8 characters): 7 levels give _level0 and 63 more.
+        for (int i = 0; i < 7; ++i) {
+            auto next = new_movie_clip(ctx, movie);
+            pennon_display::replace_at_depth(ctx, cur, next, 1);
+            pennon_display::set_name(ctx, next, fmt::format("level_{:02}", i));
+            cur = next;
+        }
+        const std::string full = qe::path_of(cur);
+        ASSERT_EQ(full, "_level0.level_00.level_01.level_02.level_03.level_04.level_05.level_06");
+        auto* e = ctx.qe->note(pennon_core::qe_stick::Kind::Down, 0, 0);
+        qe::put_path(*e, cur);
+        EXPECT_EQ(e->text_view(), full.substr(full.size() - 40));
+    });
 }
 
 }  // namespace
