@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 92;
-inline constexpr uint32_t kScriptCount = 120;
+inline constexpr uint32_t kClassCount = 93;
+inline constexpr uint32_t kScriptCount = 121;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -99,17 +99,18 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::FocusEvent", 78, 102},
     {"DefinitionError", 79, 103},
     {"__AS3__.vec::Vector$object", 80, 104},
-    {"flash.display::InterpolationMethod", 81, 107},
-    {"flash.geom::Rectangle", 82, 108},
-    {"VerifyError", 83, 110},
-    {"flash.geom::Matrix", 84, 111},
-    {"URIError", 85, 112},
-    {"flash.ui::MultitouchInputMode", 86, 113},
-    {"flash.display::SpreadMethod", 87, 115},
-    {"flash.ui::GameInput", 88, 116},
-    {"flash.display::JointStyle", 89, 117},
-    {"flash.events::UncaughtErrorEvents", 90, 118},
-    {"flash.events::UncaughtErrorEvent", 91, 119},
+    {"flash.display::AVM1Movie", 81, 105},
+    {"flash.display::InterpolationMethod", 82, 108},
+    {"flash.geom::Rectangle", 83, 109},
+    {"VerifyError", 84, 111},
+    {"flash.geom::Matrix", 85, 112},
+    {"URIError", 86, 113},
+    {"flash.ui::MultitouchInputMode", 87, 114},
+    {"flash.display::SpreadMethod", 88, 116},
+    {"flash.ui::GameInput", 89, 117},
+    {"flash.display::JointStyle", 90, 118},
+    {"flash.events::UncaughtErrorEvents", 91, 119},
+    {"flash.events::UncaughtErrorEvent", 92, 120},
 };
 
 struct DefinitionLayout {
@@ -224,21 +225,22 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::FocusEvent", 102},
     {"DefinitionError", 103},
     {"__AS3__.vec::Vector$object", 104},
-    {"__pennon__::stub_setter", 105},
-    {"isFinite", 106},
-    {"flash.display::InterpolationMethod", 107},
-    {"flash.geom::Rectangle", 108},
-    {"unescape", 109},
-    {"VerifyError", 110},
-    {"flash.geom::Matrix", 111},
-    {"URIError", 112},
-    {"flash.ui::MultitouchInputMode", 113},
-    {"__pennon__::log_warn", 114},
-    {"flash.display::SpreadMethod", 115},
-    {"flash.ui::GameInput", 116},
-    {"flash.display::JointStyle", 117},
-    {"flash.events::UncaughtErrorEvents", 118},
-    {"flash.events::UncaughtErrorEvent", 119},
+    {"flash.display::AVM1Movie", 105},
+    {"__pennon__::stub_setter", 106},
+    {"isFinite", 107},
+    {"flash.display::InterpolationMethod", 108},
+    {"flash.geom::Rectangle", 109},
+    {"unescape", 110},
+    {"VerifyError", 111},
+    {"flash.geom::Matrix", 112},
+    {"URIError", 113},
+    {"flash.ui::MultitouchInputMode", 114},
+    {"__pennon__::log_warn", 115},
+    {"flash.display::SpreadMethod", 116},
+    {"flash.ui::GameInput", 117},
+    {"flash.display::JointStyle", 118},
+    {"flash.events::UncaughtErrorEvents", 119},
+    {"flash.events::UncaughtErrorEvent", 120},
 };
 
 // Class indices by name.
@@ -324,17 +326,18 @@ inline constexpr uint32_t AS3_vec_Vector_uint = 77;
 inline constexpr uint32_t flash_events_FocusEvent = 78;
 inline constexpr uint32_t DefinitionError = 79;
 inline constexpr uint32_t AS3_vec_Vector_object = 80;
-inline constexpr uint32_t flash_display_InterpolationMethod = 81;
-inline constexpr uint32_t flash_geom_Rectangle = 82;
-inline constexpr uint32_t VerifyError = 83;
-inline constexpr uint32_t flash_geom_Matrix = 84;
-inline constexpr uint32_t URIError = 85;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 86;
-inline constexpr uint32_t flash_display_SpreadMethod = 87;
-inline constexpr uint32_t flash_ui_GameInput = 88;
-inline constexpr uint32_t flash_display_JointStyle = 89;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 90;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 91;
+inline constexpr uint32_t flash_display_AVM1Movie = 81;
+inline constexpr uint32_t flash_display_InterpolationMethod = 82;
+inline constexpr uint32_t flash_geom_Rectangle = 83;
+inline constexpr uint32_t VerifyError = 84;
+inline constexpr uint32_t flash_geom_Matrix = 85;
+inline constexpr uint32_t URIError = 86;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 87;
+inline constexpr uint32_t flash_display_SpreadMethod = 88;
+inline constexpr uint32_t flash_ui_GameInput = 89;
+inline constexpr uint32_t flash_display_JointStyle = 90;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 91;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 92;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -292,6 +292,11 @@ public:
                                                                  std::string_view /*name*/, const ScriptValue& /*v*/) {
         return {};
     }
+    // The AVM1Movie object of an ActionScript 1/2 movie's clip inside an
+    // ActionScript 3 one, made without running a constructor.
+    virtual std::optional<pennon_gc::GcErased> make_avm1movie(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/) {
+        return std::nullopt;
+    }
     // Game controllers. The machine keeps the devices' script objects and the
     // GameInput objects scripts made; the core keeps the descriptions that came
     // before the machine was set up (core/input/game_input.hpp).

@@ -110,6 +110,11 @@ void note_children_left(UpdateContext& ctx, const DisplayObject& clip) {
     }
 }
 
+void set_avm1movie(UpdateContext& ctx, const DisplayObject& clip) {
+    if (auto obj = ctx.avm2.make_avm1movie(ctx, clip.erase())) pennon_display::set_avm2_object(ctx, clip, *obj);
+    if (!clip.base().parent) ctx.root.orphans.add(clip.erase(), pennon_core::OrphanKind::MovieClip);
+}
+
 pennon_display::PerspectiveProjection root_default_projection(const DisplayObject& clip) {
     const auto& r = clip.base().movie->header.header.stage_size;
     const double w = (r.x_max.get() - r.x_min.get()) / 20.0;

@@ -34,6 +34,10 @@ void avm1_clear_properties(pennon_core::UpdateContext& ctx, const pennon_display
 // of their bitmap caches while the stage tracks removals.
 void note_children_left(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& clip);
 
+// An AVM1 movie's clip inside an ActionScript 3 movie gets its AVM1Movie
+// object; without a parent it joins the orphans.
+void set_avm1movie(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& clip);
+
 // None on a root installs the default (half its movie's stage, 55 degrees).
 // A changed projection invalidates the ancestors' caches.
 void set_perspective_projection(const pennon_display::DisplayObject& clip,

@@ -48,6 +48,8 @@ public:
                                                                       pennon_gc::GcErased object, std::string_view name,
                                                                       const pennon_core::ScriptValue& v) override;
 
+    std::optional<pennon_gc::GcErased> make_avm1movie(pennon_core::UpdateContext& ctx,
+                                                      pennon_gc::GcErased clip) override;
     // Game controllers (ui/game_input_side.cpp).
     void game_input_add_device(pennon_core::UpdateContext& ctx, const pennon_core::GameInputDeviceInfo& d) override;
     void game_input_tell_new_inputs(pennon_core::UpdateContext& ctx) override;
