@@ -290,6 +290,25 @@ bool PlayerAvm1Side::run_timer(UpdateContext& ctx, const Avm1FunctionCallback* f
     return false;
 }
 
+void PlayerAvm1Side::clear_properties(UpdateContext& ctx, pennon_gc::GcErased object, std::uint8_t swf_version) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(swf_version, "unknown");
+    const Object o = object_of(object);
+    for (const AvmString& key : o.get_keys(act, true)) o.delete_property(act, key.as_wstr());
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm1Side::display_object_of(UpdateContext&, const ScriptValue& value) {
+    const auto* e = std::get_if<pennon_gc::GcErased>(&value);
+    if (!e || !*e) return std::nullopt;
+    const auto& native = object_of(*e).native();
+    if (!native.is_display_object() || !native.handle) return std::nullopt;
+    return native.handle;
+}
+
+bool PlayerAvm1Side::is_function(UpdateContext&, pennon_gc::GcErased object) {
+    return object && object_of(object).is_function();
+}
+
 void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) {
     ctx.root.avm1_unload_queue.push_back(display_object);
 }

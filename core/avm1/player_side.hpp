@@ -38,6 +38,9 @@ public:
     void define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                 ScriptValue value, std::uint8_t attributes) override;
     void construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) override;
+    void clear_properties(UpdateContext& ctx, pennon_gc::GcErased object, std::uint8_t swf_version) override;
+    std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& ctx, const ScriptValue& value) override;
+    bool is_function(UpdateContext& ctx, pennon_gc::GcErased object) override;
     bool halted() const override { return halted_; }
     bool run_timer(UpdateContext& ctx, const Avm1FunctionCallback* function, const Avm1MethodCallback* method) override;
     void set_max_recursion_depth(std::uint16_t depth) override { max_recursion_depth_ = depth; }

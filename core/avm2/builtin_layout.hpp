@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 90;
-inline constexpr uint32_t kScriptCount = 119;
+inline constexpr uint32_t kClassCount = 96;
+inline constexpr uint32_t kScriptCount = 125;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -36,78 +36,84 @@ inline constexpr ClassLayout kClasses[] = {
     {"RangeError", 15, 19},
     {"flash.events::IEventDispatcher", 16, 21},
     {"flash.geom::Point", 17, 22},
-    {"flash.display::CapsStyle", 18, 25},
-    {"flash.events::EventDispatcher", 19, 26},
-    {"flash.display::DisplayObject", 20, 27},
-    {"flash.display::InteractiveObject", 21, 28},
-    {"flash.events::Event", 22, 29},
-    {"flash.events::TextEvent", 23, 30},
-    {"flash.events::ErrorEvent", 24, 31},
-    {"flash.events::SecurityErrorEvent", 25, 32},
-    {"flash.events::ProgressEvent", 26, 35},
-    {"ArgumentError", 27, 36},
-    {"flash.display::Scene", 28, 38},
-    {"flash.display::Shape", 29, 39},
-    {"flash.display::DisplayObjectContainer", 30, 40},
-    {"flash.display::Stage", 31, 41},
-    {"flash.utils::Endian", 32, 42},
-    {"flash.utils::Dictionary", 33, 46},
-    {"UninitializedError", 34, 47},
-    {"flash.events::MouseEvent", 35, 49},
-    {"ReferenceError", 36, 50},
-    {"Function", 37, 51},
-    {"flash.errors::IOError", 38, 52},
-    {"flash.errors::EOFError", 39, 53},
-    {"flash.display::FrameLabel", 40, 56},
-    {"SyntaxError", 41, 57},
-    {"Boolean", 42, 58},
-    {"flash.errors::IllegalOperationError", 43, 59},
-    {"flash.display::LineScaleMode", 44, 60},
-    {"__AS3__.vec::Vector$int", 45, 61},
-    {"flash.events::TimerEvent", 46, 62},
-    {"flash.events::KeyboardEvent", 47, 63},
-    {"flash.display::LoaderInfo", 48, 65},
-    {"flash.display::Bitmap", 49, 66},
-    {"flash.utils::ByteArray", 50, 67},
-    {"flash.ui::Multitouch", 51, 68},
-    {"Number", 52, 69},
-    {"flash.utils::Proxy", 53, 70},
-    {"flash.utils::Timer", 54, 71},
-    {"flash.geom::ColorTransform", 55, 72},
-    {"RegExp", 56, 73},
-    {"String", 57, 74},
-    {"TypeError", 58, 75},
-    {"flash.display::Loader", 59, 76},
-    {"flash.utils::CompressionAlgorithm", 60, 77},
-    {"EvalError", 61, 78},
-    {"flash.events::HTTPStatusEvent", 62, 79},
-    {"flash.system::ApplicationDomain", 63, 80},
-    {"flash.display::Sprite", 64, 81},
-    {"flash.display::GradientType", 65, 82},
-    {"flash.errors::StackOverflowError", 66, 83},
-    {"flash.errors::ScriptTimeoutError", 67, 84},
-    {"flash.events::TouchEvent", 68, 86},
-    {"XMLList", 69, 89},
-    {"__AS3__.vec::Vector$double", 70, 90},
-    {"Namespace", 71, 91},
-    {"flash.media::SoundTransform", 72, 93},
-    {"__AS3__.vec::Vector", 73, 96},
-    {"flash.display::MovieClip", 74, 97},
-    {"flash.events::IOErrorEvent", 75, 98},
-    {"__AS3__.vec::Vector$uint", 76, 100},
-    {"flash.events::FocusEvent", 77, 102},
-    {"DefinitionError", 78, 103},
-    {"__AS3__.vec::Vector$object", 79, 104},
-    {"flash.display::InterpolationMethod", 80, 107},
-    {"flash.geom::Rectangle", 81, 108},
-    {"VerifyError", 82, 110},
-    {"flash.geom::Matrix", 83, 111},
-    {"URIError", 84, 112},
-    {"flash.ui::MultitouchInputMode", 85, 113},
-    {"flash.display::SpreadMethod", 86, 115},
-    {"flash.display::JointStyle", 87, 116},
-    {"flash.events::UncaughtErrorEvents", 88, 117},
-    {"flash.events::UncaughtErrorEvent", 89, 118},
+    {"flash.events::EventDispatcher", 18, 24},
+    {"flash.display::DisplayObject", 19, 25},
+    {"flash.display::InteractiveObject", 20, 26},
+    {"flash.display::SimpleButton", 21, 27},
+    {"flash.display::CapsStyle", 22, 29},
+    {"flash.events::Event", 23, 30},
+    {"flash.events::TextEvent", 24, 31},
+    {"flash.events::ErrorEvent", 25, 32},
+    {"flash.events::SecurityErrorEvent", 26, 33},
+    {"flash.events::ProgressEvent", 27, 36},
+    {"flash.ui::GameInputDevice", 28, 37},
+    {"ArgumentError", 29, 38},
+    {"flash.display::Scene", 30, 40},
+    {"flash.display::Shape", 31, 41},
+    {"flash.display::DisplayObjectContainer", 32, 42},
+    {"flash.display::Stage", 33, 43},
+    {"flash.utils::Endian", 34, 44},
+    {"flash.utils::Dictionary", 35, 48},
+    {"UninitializedError", 36, 49},
+    {"flash.events::MouseEvent", 37, 51},
+    {"ReferenceError", 38, 52},
+    {"Function", 39, 53},
+    {"flash.errors::IOError", 40, 54},
+    {"flash.errors::EOFError", 41, 55},
+    {"flash.display::FrameLabel", 42, 58},
+    {"SyntaxError", 43, 59},
+    {"Boolean", 44, 60},
+    {"flash.events::GameInputEvent", 45, 61},
+    {"flash.errors::IllegalOperationError", 46, 62},
+    {"flash.display::LineScaleMode", 47, 63},
+    {"__AS3__.vec::Vector$int", 48, 64},
+    {"flash.events::TimerEvent", 49, 65},
+    {"flash.events::KeyboardEvent", 50, 66},
+    {"flash.display::LoaderInfo", 51, 68},
+    {"flash.display::Bitmap", 52, 69},
+    {"flash.utils::ByteArray", 53, 70},
+    {"flash.ui::Multitouch", 54, 71},
+    {"Number", 55, 72},
+    {"flash.utils::Proxy", 56, 73},
+    {"flash.utils::Timer", 57, 74},
+    {"flash.geom::ColorTransform", 58, 75},
+    {"RegExp", 59, 76},
+    {"String", 60, 77},
+    {"TypeError", 61, 78},
+    {"flash.display::Loader", 62, 79},
+    {"flash.utils::CompressionAlgorithm", 63, 80},
+    {"EvalError", 64, 81},
+    {"flash.events::HTTPStatusEvent", 65, 82},
+    {"flash.system::ApplicationDomain", 66, 83},
+    {"flash.display::Sprite", 67, 84},
+    {"flash.display::GradientType", 68, 85},
+    {"flash.errors::StackOverflowError", 69, 86},
+    {"flash.errors::ScriptTimeoutError", 70, 87},
+    {"flash.events::TouchEvent", 71, 89},
+    {"XMLList", 72, 92},
+    {"flash.ui::GameInputControl", 73, 93},
+    {"__AS3__.vec::Vector$double", 74, 94},
+    {"Namespace", 75, 95},
+    {"flash.media::SoundTransform", 76, 97},
+    {"__AS3__.vec::Vector", 77, 100},
+    {"flash.display::MovieClip", 78, 101},
+    {"flash.events::IOErrorEvent", 79, 102},
+    {"__AS3__.vec::Vector$uint", 80, 104},
+    {"flash.events::FocusEvent", 81, 106},
+    {"DefinitionError", 82, 107},
+    {"__AS3__.vec::Vector$object", 83, 108},
+    {"flash.display::AVM1Movie", 84, 109},
+    {"flash.display::InterpolationMethod", 85, 112},
+    {"flash.geom::Rectangle", 86, 113},
+    {"VerifyError", 87, 115},
+    {"flash.geom::Matrix", 88, 116},
+    {"URIError", 89, 117},
+    {"flash.ui::MultitouchInputMode", 90, 118},
+    {"flash.display::SpreadMethod", 91, 120},
+    {"flash.ui::GameInput", 92, 121},
+    {"flash.display::JointStyle", 93, 122},
+    {"flash.events::UncaughtErrorEvents", 94, 123},
+    {"flash.events::UncaughtErrorEvent", 95, 124},
 };
 
 struct DefinitionLayout {
@@ -141,101 +147,107 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 21},
     {"flash.geom::Point", 22},
     {"flash.utils::setTimeout", 23},
-    {"decodeURI", 24},
-    {"flash.display::CapsStyle", 25},
-    {"flash.events::EventDispatcher", 26},
-    {"flash.display::DisplayObject", 27},
-    {"flash.display::InteractiveObject", 28},
-    {"flash.events::Event", 29},
-    {"flash.events::TextEvent", 30},
-    {"flash.events::ErrorEvent", 31},
-    {"flash.events::SecurityErrorEvent", 32},
-    {"flash.utils::flash_proxy", 33},
-    {"avm2.intrinsics.memory::casi32", 34},
-    {"flash.events::ProgressEvent", 35},
-    {"ArgumentError", 36},
-    {"decodeURIComponent", 37},
-    {"flash.display::Scene", 38},
-    {"flash.display::Shape", 39},
-    {"flash.display::DisplayObjectContainer", 40},
-    {"flash.display::Stage", 41},
-    {"flash.utils::Endian", 42},
-    {"isXMLName", 43},
-    {"avm2.intrinsics.memory::mfence", 44},
-    {"flash.utils::clearTimeout", 45},
-    {"flash.utils::Dictionary", 46},
-    {"UninitializedError", 47},
-    {"parseInt", 48},
-    {"flash.events::MouseEvent", 49},
-    {"ReferenceError", 50},
-    {"Function", 51},
-    {"flash.errors::IOError", 52},
-    {"flash.errors::EOFError", 53},
-    {"__pennon__::isDependent", 54},
-    {"encodeURI", 55},
-    {"flash.display::FrameLabel", 56},
-    {"SyntaxError", 57},
-    {"Boolean", 58},
-    {"flash.errors::IllegalOperationError", 59},
-    {"flash.display::LineScaleMode", 60},
-    {"__AS3__.vec::Vector$int", 61},
-    {"flash.events::TimerEvent", 62},
-    {"flash.events::KeyboardEvent", 63},
-    {"flash.utils::getQualifiedClassName", 64},
-    {"flash.display::LoaderInfo", 65},
-    {"flash.display::Bitmap", 66},
-    {"flash.utils::ByteArray", 67},
-    {"flash.ui::Multitouch", 68},
-    {"Number", 69},
-    {"flash.utils::Proxy", 70},
-    {"flash.utils::Timer", 71},
-    {"flash.geom::ColorTransform", 72},
-    {"RegExp", 73},
-    {"String", 74},
-    {"TypeError", 75},
-    {"flash.display::Loader", 76},
-    {"flash.utils::CompressionAlgorithm", 77},
-    {"EvalError", 78},
-    {"flash.events::HTTPStatusEvent", 79},
-    {"flash.system::ApplicationDomain", 80},
-    {"flash.display::Sprite", 81},
-    {"flash.display::GradientType", 82},
-    {"flash.errors::StackOverflowError", 83},
-    {"flash.errors::ScriptTimeoutError", 84},
-    {"flash.utils::getTimer", 85},
-    {"flash.events::TouchEvent", 86},
-    {"escape", 87},
-    {"__pennon__::stub_constructor", 88},
-    {"XMLList", 89},
-    {"__AS3__.vec::Vector$double", 90},
-    {"Namespace", 91},
-    {"undefined", 92},
-    {"flash.media::SoundTransform", 93},
-    {"parseFloat", 94},
-    {"__pennon__::stub_getter", 95},
-    {"__AS3__.vec::Vector", 96},
-    {"flash.display::MovieClip", 97},
-    {"flash.events::IOErrorEvent", 98},
-    {"encodeURIComponent", 99},
-    {"__AS3__.vec::Vector$uint", 100},
-    {"__pennon__::stub_method", 101},
-    {"flash.events::FocusEvent", 102},
-    {"DefinitionError", 103},
-    {"__AS3__.vec::Vector$object", 104},
-    {"__pennon__::stub_setter", 105},
-    {"isFinite", 106},
-    {"flash.display::InterpolationMethod", 107},
-    {"flash.geom::Rectangle", 108},
-    {"unescape", 109},
-    {"VerifyError", 110},
-    {"flash.geom::Matrix", 111},
-    {"URIError", 112},
-    {"flash.ui::MultitouchInputMode", 113},
-    {"__pennon__::log_warn", 114},
-    {"flash.display::SpreadMethod", 115},
-    {"flash.display::JointStyle", 116},
-    {"flash.events::UncaughtErrorEvents", 117},
-    {"flash.events::UncaughtErrorEvent", 118},
+    {"flash.events::EventDispatcher", 24},
+    {"flash.display::DisplayObject", 25},
+    {"flash.display::InteractiveObject", 26},
+    {"flash.display::SimpleButton", 27},
+    {"decodeURI", 28},
+    {"flash.display::CapsStyle", 29},
+    {"flash.events::Event", 30},
+    {"flash.events::TextEvent", 31},
+    {"flash.events::ErrorEvent", 32},
+    {"flash.events::SecurityErrorEvent", 33},
+    {"flash.utils::flash_proxy", 34},
+    {"avm2.intrinsics.memory::casi32", 35},
+    {"flash.events::ProgressEvent", 36},
+    {"flash.ui::GameInputDevice", 37},
+    {"ArgumentError", 38},
+    {"decodeURIComponent", 39},
+    {"flash.display::Scene", 40},
+    {"flash.display::Shape", 41},
+    {"flash.display::DisplayObjectContainer", 42},
+    {"flash.display::Stage", 43},
+    {"flash.utils::Endian", 44},
+    {"isXMLName", 45},
+    {"avm2.intrinsics.memory::mfence", 46},
+    {"flash.utils::clearTimeout", 47},
+    {"flash.utils::Dictionary", 48},
+    {"UninitializedError", 49},
+    {"parseInt", 50},
+    {"flash.events::MouseEvent", 51},
+    {"ReferenceError", 52},
+    {"Function", 53},
+    {"flash.errors::IOError", 54},
+    {"flash.errors::EOFError", 55},
+    {"__pennon__::isDependent", 56},
+    {"encodeURI", 57},
+    {"flash.display::FrameLabel", 58},
+    {"SyntaxError", 59},
+    {"Boolean", 60},
+    {"flash.events::GameInputEvent", 61},
+    {"flash.errors::IllegalOperationError", 62},
+    {"flash.display::LineScaleMode", 63},
+    {"__AS3__.vec::Vector$int", 64},
+    {"flash.events::TimerEvent", 65},
+    {"flash.events::KeyboardEvent", 66},
+    {"flash.utils::getQualifiedClassName", 67},
+    {"flash.display::LoaderInfo", 68},
+    {"flash.display::Bitmap", 69},
+    {"flash.utils::ByteArray", 70},
+    {"flash.ui::Multitouch", 71},
+    {"Number", 72},
+    {"flash.utils::Proxy", 73},
+    {"flash.utils::Timer", 74},
+    {"flash.geom::ColorTransform", 75},
+    {"RegExp", 76},
+    {"String", 77},
+    {"TypeError", 78},
+    {"flash.display::Loader", 79},
+    {"flash.utils::CompressionAlgorithm", 80},
+    {"EvalError", 81},
+    {"flash.events::HTTPStatusEvent", 82},
+    {"flash.system::ApplicationDomain", 83},
+    {"flash.display::Sprite", 84},
+    {"flash.display::GradientType", 85},
+    {"flash.errors::StackOverflowError", 86},
+    {"flash.errors::ScriptTimeoutError", 87},
+    {"flash.utils::getTimer", 88},
+    {"flash.events::TouchEvent", 89},
+    {"escape", 90},
+    {"__pennon__::stub_constructor", 91},
+    {"XMLList", 92},
+    {"flash.ui::GameInputControl", 93},
+    {"__AS3__.vec::Vector$double", 94},
+    {"Namespace", 95},
+    {"undefined", 96},
+    {"flash.media::SoundTransform", 97},
+    {"parseFloat", 98},
+    {"__pennon__::stub_getter", 99},
+    {"__AS3__.vec::Vector", 100},
+    {"flash.display::MovieClip", 101},
+    {"flash.events::IOErrorEvent", 102},
+    {"encodeURIComponent", 103},
+    {"__AS3__.vec::Vector$uint", 104},
+    {"__pennon__::stub_method", 105},
+    {"flash.events::FocusEvent", 106},
+    {"DefinitionError", 107},
+    {"__AS3__.vec::Vector$object", 108},
+    {"flash.display::AVM1Movie", 109},
+    {"__pennon__::stub_setter", 110},
+    {"isFinite", 111},
+    {"flash.display::InterpolationMethod", 112},
+    {"flash.geom::Rectangle", 113},
+    {"unescape", 114},
+    {"VerifyError", 115},
+    {"flash.geom::Matrix", 116},
+    {"URIError", 117},
+    {"flash.ui::MultitouchInputMode", 118},
+    {"__pennon__::log_warn", 119},
+    {"flash.display::SpreadMethod", 120},
+    {"flash.ui::GameInput", 121},
+    {"flash.display::JointStyle", 122},
+    {"flash.events::UncaughtErrorEvents", 123},
+    {"flash.events::UncaughtErrorEvent", 124},
 };
 
 // Class indices by name.
@@ -258,78 +270,84 @@ inline constexpr uint32_t flash_display_BitmapData = 14;
 inline constexpr uint32_t RangeError = 15;
 inline constexpr uint32_t flash_events_IEventDispatcher = 16;
 inline constexpr uint32_t flash_geom_Point = 17;
-inline constexpr uint32_t flash_display_CapsStyle = 18;
-inline constexpr uint32_t flash_events_EventDispatcher = 19;
-inline constexpr uint32_t flash_display_DisplayObject = 20;
-inline constexpr uint32_t flash_display_InteractiveObject = 21;
-inline constexpr uint32_t flash_events_Event = 22;
-inline constexpr uint32_t flash_events_TextEvent = 23;
-inline constexpr uint32_t flash_events_ErrorEvent = 24;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 25;
-inline constexpr uint32_t flash_events_ProgressEvent = 26;
-inline constexpr uint32_t ArgumentError = 27;
-inline constexpr uint32_t flash_display_Scene = 28;
-inline constexpr uint32_t flash_display_Shape = 29;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 30;
-inline constexpr uint32_t flash_display_Stage = 31;
-inline constexpr uint32_t flash_utils_Endian = 32;
-inline constexpr uint32_t flash_utils_Dictionary = 33;
-inline constexpr uint32_t UninitializedError = 34;
-inline constexpr uint32_t flash_events_MouseEvent = 35;
-inline constexpr uint32_t ReferenceError = 36;
-inline constexpr uint32_t Function = 37;
-inline constexpr uint32_t flash_errors_IOError = 38;
-inline constexpr uint32_t flash_errors_EOFError = 39;
-inline constexpr uint32_t flash_display_FrameLabel = 40;
-inline constexpr uint32_t SyntaxError = 41;
-inline constexpr uint32_t Boolean = 42;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 43;
-inline constexpr uint32_t flash_display_LineScaleMode = 44;
-inline constexpr uint32_t AS3_vec_Vector_int = 45;
-inline constexpr uint32_t flash_events_TimerEvent = 46;
-inline constexpr uint32_t flash_events_KeyboardEvent = 47;
-inline constexpr uint32_t flash_display_LoaderInfo = 48;
-inline constexpr uint32_t flash_display_Bitmap = 49;
-inline constexpr uint32_t flash_utils_ByteArray = 50;
-inline constexpr uint32_t flash_ui_Multitouch = 51;
-inline constexpr uint32_t Number = 52;
-inline constexpr uint32_t flash_utils_Proxy = 53;
-inline constexpr uint32_t flash_utils_Timer = 54;
-inline constexpr uint32_t flash_geom_ColorTransform = 55;
-inline constexpr uint32_t RegExp = 56;
-inline constexpr uint32_t String = 57;
-inline constexpr uint32_t TypeError = 58;
-inline constexpr uint32_t flash_display_Loader = 59;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 60;
-inline constexpr uint32_t EvalError = 61;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 62;
-inline constexpr uint32_t flash_system_ApplicationDomain = 63;
-inline constexpr uint32_t flash_display_Sprite = 64;
-inline constexpr uint32_t flash_display_GradientType = 65;
-inline constexpr uint32_t flash_errors_StackOverflowError = 66;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 67;
-inline constexpr uint32_t flash_events_TouchEvent = 68;
-inline constexpr uint32_t XMLList = 69;
-inline constexpr uint32_t AS3_vec_Vector_double = 70;
-inline constexpr uint32_t Namespace = 71;
-inline constexpr uint32_t flash_media_SoundTransform = 72;
-inline constexpr uint32_t AS3_vec_Vector = 73;
-inline constexpr uint32_t flash_display_MovieClip = 74;
-inline constexpr uint32_t flash_events_IOErrorEvent = 75;
-inline constexpr uint32_t AS3_vec_Vector_uint = 76;
-inline constexpr uint32_t flash_events_FocusEvent = 77;
-inline constexpr uint32_t DefinitionError = 78;
-inline constexpr uint32_t AS3_vec_Vector_object = 79;
-inline constexpr uint32_t flash_display_InterpolationMethod = 80;
-inline constexpr uint32_t flash_geom_Rectangle = 81;
-inline constexpr uint32_t VerifyError = 82;
-inline constexpr uint32_t flash_geom_Matrix = 83;
-inline constexpr uint32_t URIError = 84;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 85;
-inline constexpr uint32_t flash_display_SpreadMethod = 86;
-inline constexpr uint32_t flash_display_JointStyle = 87;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 88;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 89;
+inline constexpr uint32_t flash_events_EventDispatcher = 18;
+inline constexpr uint32_t flash_display_DisplayObject = 19;
+inline constexpr uint32_t flash_display_InteractiveObject = 20;
+inline constexpr uint32_t flash_display_SimpleButton = 21;
+inline constexpr uint32_t flash_display_CapsStyle = 22;
+inline constexpr uint32_t flash_events_Event = 23;
+inline constexpr uint32_t flash_events_TextEvent = 24;
+inline constexpr uint32_t flash_events_ErrorEvent = 25;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 26;
+inline constexpr uint32_t flash_events_ProgressEvent = 27;
+inline constexpr uint32_t flash_ui_GameInputDevice = 28;
+inline constexpr uint32_t ArgumentError = 29;
+inline constexpr uint32_t flash_display_Scene = 30;
+inline constexpr uint32_t flash_display_Shape = 31;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 32;
+inline constexpr uint32_t flash_display_Stage = 33;
+inline constexpr uint32_t flash_utils_Endian = 34;
+inline constexpr uint32_t flash_utils_Dictionary = 35;
+inline constexpr uint32_t UninitializedError = 36;
+inline constexpr uint32_t flash_events_MouseEvent = 37;
+inline constexpr uint32_t ReferenceError = 38;
+inline constexpr uint32_t Function = 39;
+inline constexpr uint32_t flash_errors_IOError = 40;
+inline constexpr uint32_t flash_errors_EOFError = 41;
+inline constexpr uint32_t flash_display_FrameLabel = 42;
+inline constexpr uint32_t SyntaxError = 43;
+inline constexpr uint32_t Boolean = 44;
+inline constexpr uint32_t flash_events_GameInputEvent = 45;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 46;
+inline constexpr uint32_t flash_display_LineScaleMode = 47;
+inline constexpr uint32_t AS3_vec_Vector_int = 48;
+inline constexpr uint32_t flash_events_TimerEvent = 49;
+inline constexpr uint32_t flash_events_KeyboardEvent = 50;
+inline constexpr uint32_t flash_display_LoaderInfo = 51;
+inline constexpr uint32_t flash_display_Bitmap = 52;
+inline constexpr uint32_t flash_utils_ByteArray = 53;
+inline constexpr uint32_t flash_ui_Multitouch = 54;
+inline constexpr uint32_t Number = 55;
+inline constexpr uint32_t flash_utils_Proxy = 56;
+inline constexpr uint32_t flash_utils_Timer = 57;
+inline constexpr uint32_t flash_geom_ColorTransform = 58;
+inline constexpr uint32_t RegExp = 59;
+inline constexpr uint32_t String = 60;
+inline constexpr uint32_t TypeError = 61;
+inline constexpr uint32_t flash_display_Loader = 62;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 63;
+inline constexpr uint32_t EvalError = 64;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 65;
+inline constexpr uint32_t flash_system_ApplicationDomain = 66;
+inline constexpr uint32_t flash_display_Sprite = 67;
+inline constexpr uint32_t flash_display_GradientType = 68;
+inline constexpr uint32_t flash_errors_StackOverflowError = 69;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 70;
+inline constexpr uint32_t flash_events_TouchEvent = 71;
+inline constexpr uint32_t XMLList = 72;
+inline constexpr uint32_t flash_ui_GameInputControl = 73;
+inline constexpr uint32_t AS3_vec_Vector_double = 74;
+inline constexpr uint32_t Namespace = 75;
+inline constexpr uint32_t flash_media_SoundTransform = 76;
+inline constexpr uint32_t AS3_vec_Vector = 77;
+inline constexpr uint32_t flash_display_MovieClip = 78;
+inline constexpr uint32_t flash_events_IOErrorEvent = 79;
+inline constexpr uint32_t AS3_vec_Vector_uint = 80;
+inline constexpr uint32_t flash_events_FocusEvent = 81;
+inline constexpr uint32_t DefinitionError = 82;
+inline constexpr uint32_t AS3_vec_Vector_object = 83;
+inline constexpr uint32_t flash_display_AVM1Movie = 84;
+inline constexpr uint32_t flash_display_InterpolationMethod = 85;
+inline constexpr uint32_t flash_geom_Rectangle = 86;
+inline constexpr uint32_t VerifyError = 87;
+inline constexpr uint32_t flash_geom_Matrix = 88;
+inline constexpr uint32_t URIError = 89;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 90;
+inline constexpr uint32_t flash_display_SpreadMethod = 91;
+inline constexpr uint32_t flash_ui_GameInput = 92;
+inline constexpr uint32_t flash_display_JointStyle = 93;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 94;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 95;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -59,6 +59,8 @@ struct InteractiveHandlers {
     bool (*avm2_button_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*avm2_button_enabled)(const DisplayObject&) = nullptr;
     bool (*avm2_button_use_hand_cursor)(const DisplayObject&) = nullptr;
+    // The frame-construction phase of an ActionScript 3 button (its states, its object).
+    void (*avm2_button_construct_frame)(UpdateContext&, const DisplayObject&) = nullptr;
     bool (*movie_clip_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*movie_clip_is_button_mode)(UpdateContext&, const DisplayObject&) = nullptr;
     bool (*movie_clip_is_focusable)(UpdateContext&, const DisplayObject&) = nullptr;
@@ -74,6 +76,8 @@ struct InteractiveHandlers {
     std::optional<DisplayObject> (*edit_text_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
                                                               bool) = nullptr;
     bool (*movie_clip_is_tab_children_avm1)(UpdateContext&, const DisplayObject&) = nullptr;
+    // A clip's own steps of an AVM1 unload, after its children's.
+    void (*movie_clip_avm1_unload)(UpdateContext&, const DisplayObject&) = nullptr;
     // Runs the queued actions inside an update (the player's runner).
     void (*run_queued_actions)(UpdateContext&) = nullptr;
     // A morph's shape at its ratio, at a point of its own space (`local` maps

@@ -180,12 +180,24 @@ struct LoaderDisplayRecord : ContainerRecord {
     explicit LoaderDisplayRecord(SwfMovie movie) : ContainerRecord(Kind::LoaderDisplay, movie) {}
 };
 
+// The records of an ActionScript 3 button character (timelines keep it).
+struct Avm2ButtonShared;
+
 struct Avm2ButtonRecord : InteractiveObjectBase {
     explicit Avm2ButtonRecord(SwfMovie movie) : InteractiveObjectBase(Kind::Avm2Button, movie) {}
     // Up, over, down, hit test.
     std::array<std::optional<DisplayObject>, 4> states;
     std::uint8_t current_state = 0;
     bool state_changed = false;
+    // The definition's records; none for a button made by script.
+    std::shared_ptr<const Avm2ButtonShared> shared;
+    bool needs_construction = false;
+    bool states_made = false;
+    // The next frame-script run visits up, over, down, hit test (then clears it).
+    bool up_first_order = false;
+    bool track_as_menu = false;
+    bool enabled = true;
+    bool use_hand_cursor = true;
     // The transition sounds of a DefineButtonSound (up to over, over to down,
     // down to over, over to up), shared by every instance of the character.
     std::shared_ptr<std::array<std::optional<swf::types::ButtonSound>, 4>> sounds;

@@ -187,6 +187,9 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
                 on_construction_complete(ctx, o);
             }
             break;
+        case Kind::Avm2Button:
+            if (auto f = interactive_handlers().avm2_button_construct_frame) f(ctx, o);
+            break;
         case Kind::MorphShape:
         case Kind::Text:
         case Kind::Video:
@@ -227,8 +230,13 @@ void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
             auto& w = rec.write(ctx.mc);
             w.state_changed = false;
             auto states = rec->states;
-            for (const auto& s : states)
-                if (s) run_frame_scripts(ctx, *s);
+            // Hit test, up, down, over; up first once after a construction's inner frame.
+            static constexpr std::size_t kUsual[] = {3, 0, 2, 1};
+            static constexpr std::size_t kUpFirst[] = {0, 1, 2, 3};
+            const auto* order = w.up_first_order ? kUpFirst : kUsual;
+            w.up_first_order = false;
+            for (std::size_t i = 0; i < 4; ++i)
+                if (const auto& s = states[order[i]]) run_frame_scripts(ctx, *s);
             break;
         }
         case Kind::MovieClip: {
@@ -362,6 +370,8 @@ void avm1_unload(UpdateContext& ctx, const DisplayObject& o) {
         stack.pop_back();
         if (d.kind() == Kind::Avm1Button || d.kind() == Kind::EditText) drop_focus(ctx, d);
         unlink_masks(ctx, d);
+        if (d.kind() == Kind::MovieClip)
+            if (auto clip = interactive_handlers().movie_clip_avm1_unload) clip(ctx, d);
         // Text-field bindings are released with the text fields.
         d.base_mut().flags |= flag::AVM1_REMOVED;
     }

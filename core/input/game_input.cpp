@@ -37,6 +37,11 @@ void tell_new_inputs(UpdateContext& ctx) {
     ctx.avm2.game_input_tell_new_inputs(ctx);
 }
 
+void frame(UpdateContext& ctx) {
+    tell_new_inputs(ctx);
+    if (ctx.avm2.is_set_up()) ctx.avm2.game_input_frame(ctx);
+}
+
 void remove_device(UpdateContext& ctx, std::uint32_t number) {
     std::erase_if(ctx.root.game_input_pending, [&](const auto& d) { return d.number == number; });
     ctx.avm2.game_input_tell_new_inputs(ctx);

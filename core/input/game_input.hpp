@@ -17,6 +17,8 @@ void add_device(UpdateContext& ctx, const GameInputDeviceInfo& device);
 // Announces the waiting devices once the machine is set up, and tells newly
 // made GameInput objects about the devices present.
 void tell_new_inputs(UpdateContext& ctx);
+// Once a frame: tell_new_inputs, then the machine's step over the devices.
+void frame(UpdateContext& ctx);
 // A device went away: its script object is marked disabled and removed before
 // "deviceRemoved" goes to every GameInput object.
 void remove_device(UpdateContext& ctx, std::uint32_t number);

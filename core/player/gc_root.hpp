@@ -82,6 +82,7 @@ struct GcRootData {
         t.visit(root_movie);
         t.visit(root_clip);
         t.visit(timers);
+        t.visit(external_interface);
         t.visit(audio_manager);
         t.visit(avm1_unload_queue);
         t.visit(avm1_runtime);

@@ -50,7 +50,8 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
                           simulated_clock_ms_,
                           notifications_.get(),
                           display_.get(),
-                          loads_.get()};
+                          loads_.get(),
+                          &frame_->qe};
         fn(ctx);
     });
     // A NaN rate never equals itself, so it always counts as changed.

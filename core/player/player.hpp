@@ -93,6 +93,9 @@ public:
     void run_frame();
     // Runs the queued ActionScript 1/2 actions, priority 0 first.
     void run_actions();
+    // The host is sending a problem report: the sticky-panel diagnostic may
+    // write the game's state.
+    void note_problem_report();
     // The frame's preload step: the root clip, then the loading movies, all
     // within `limit`; true when everything is preloaded (core/frame/preload.hpp).
     bool preload(ExecutionLimit& limit);

@@ -39,10 +39,10 @@ public:
     void run_frame() override { p_.run_frame(); }
     void tick_records(double dt, double longest, std::uint32_t frames) override { qe_.note_tick(dt, longest, frames); }
     void follow_movie() override {
-        // The watched clip is found through the ActionScript 1/2 object model,
-        // which is not here yet.
-        p_.mutate_with_update_context(
-            [&](UpdateContext& ctx) { qe_.follow_movie(&*ctx.root.root_movie, ctx.root.root_movie->url); });
+        p_.mutate_with_update_context([&](UpdateContext& ctx) {
+            qe_.follow_movie(&*ctx.root.root_movie, ctx.root.root_movie->url);
+            if (auto resolve = qe_stick::game_hooks().resolve_active_clip; resolve && qe_.armed()) resolve(ctx);
+        });
     }
     std::optional<double> update_timers(double dt) override {
         p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
@@ -79,7 +79,7 @@ public:
         with_display([&](DisplayListService& d, UpdateContext& ctx) { d.begin_frame(ctx, smooth); });
     }
     void game_input() override {
-        p_.mutate_with_update_context([](UpdateContext& ctx) { game_input::tell_new_inputs(ctx); });
+        p_.mutate_with_update_context([](UpdateContext& ctx) { game_input::frame(ctx); });
     }
     bool root_is_avm2() override {
         bool as3 = false;
@@ -262,6 +262,12 @@ void Player::run_actions() {
 void run_queued_actions(UpdateContext& ctx) {
     SeamActionRunner runner(ctx);
     pennon_core::run_actions(ctx.root.actions, runner);
+}
+
+void Player::note_problem_report() {
+    if (!frame_->qe.armed()) return;
+    if (auto report = qe_stick::game_hooks().report_sent)
+        mutate_with_update_context([&](UpdateContext& ctx) { report(ctx); });
 }
 
 void Player::collect_garbage() {

@@ -6,6 +6,7 @@
 #include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/services/qe_stick.hpp"
 
 namespace pennon_core {
 namespace {
@@ -15,15 +16,27 @@ class SeamTimerRunner final : public TimerRunner {
 public:
     explicit SeamTimerRunner(UpdateContext& ctx) : ctx_(ctx) {}
 
-    bool run(const TimerCallback& callback, TimerId) override {
+    bool run(const TimerCallback& callback, TimerId id) override {
+        const bool done = run_one(callback, id);
+        // The sticky-panel diagnostic follows the game's active clip after every callback.
+        if (ctx_.qe && ctx_.qe->armed())
+            if (auto resolve = qe_stick::game_hooks().resolve_active_clip) resolve(ctx_);
+        return done;
+    }
+
+private:
+    bool run_one(const TimerCallback& callback, TimerId id) {
         if (const auto* closure = std::get_if<Avm2ClosureCallback>(&callback)) return run_avm2(*closure);
+        if (ctx_.qe) {
+            const auto* method = std::get_if<Avm1MethodCallback>(&callback);
+            ctx_.qe->note(qe_stick::Kind::Timer, id.number, 0, method ? std::string_view(method->method) : "");
+        }
         const bool ends = ctx_.avm1.run_timer(ctx_, std::get_if<Avm1FunctionCallback>(&callback),
                                               std::get_if<Avm1MethodCallback>(&callback));
         run_queued_actions(ctx_);
         return ends;
     }
 
-private:
     bool run_avm2(const Avm2ClosureCallback& closure) {
         if (!ctx_.avm2.set_up_globals(ctx_)) return false;
         auto result = closure.function ? ctx_.avm2.call_function(ctx_, *closure.function, closure.args) : std::nullopt;

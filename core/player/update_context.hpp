@@ -53,6 +53,7 @@ class DisplayListService;
 class LoadService;
 class SoundOwners;
 class StubCollection;
+class QeStick;
 class InputManager;
 struct PlayerSettings;
 struct SystemInfo;
@@ -88,6 +89,8 @@ struct UpdateContext {
     DisplayListService* display_list;
     // None until the root movie's load gives the player its load manager.
     LoadService* loads = nullptr;
+    // The sticky-panel diagnostic's record.
+    QeStick* qe = nullptr;
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;

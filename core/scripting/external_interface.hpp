@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/seams/script_value.hpp"
+
 namespace pennon_core {
 
 struct UpdateContext;
@@ -54,13 +56,44 @@ public:
     bool on_fs_command(const std::string&, const std::string&) override { return false; }
 };
 
+// A function a movie made callable from the page: an AVM1 method with its
+// `this`, or an AVM2 function.
+struct Avm1Callback {
+    ScriptValue this_value;
+    pennon_gc::GcErased method;
+};
+struct Avm2Callback {
+    pennon_gc::GcErased method;
+};
+using Callback = std::variant<Avm1Callback, Avm2Callback>;
+
 // The player's ExternalInterface state: available exactly when the host gave
-// a provider. The callbacks scripts register join it with the script machines.
+// a provider. The callbacks keep their functions alive (traced with the root).
 struct ExternalInterface {
     std::unique_ptr<FsCommandProvider> fs_commands = std::make_unique<NullFsCommandProvider>();
     std::shared_ptr<ExternalInterfaceProvider> provider;
+    std::map<std::string, Callback> callbacks;  // by the name's UTF-8 bytes
 
     bool available() const { return provider != nullptr; }
+    // Replaces a callback of the same name; the provider hears of it each time.
+    void add_callback(std::string name, Callback callback);
+    // The provider is not told.
+    void remove_callback(const std::string& name) { callbacks.erase(name); }
+    const Callback* get_callback(const std::string& name) const;
+    std::optional<std::string> get_id() const { return provider ? provider->get_id() : std::nullopt; }
+    // Whether the host handled the command.
+    bool invoke_fs_command(const std::string& command, const std::string& args) {
+        return fs_commands->on_fs_command(command, args);
+    }
+
+    void trace(pennon_gc::Tracer& t) const;
 };
+
+namespace external {
+// Lists a conversion fills from a length a script controls grow by doubling;
+// from 1 MiB on each growth asks memory admission. False when refused (logged
+// there): the caller ends its conversion.
+bool reserve_next(List& list);
+}  // namespace external
 
 }  // namespace pennon_core

@@ -108,6 +108,10 @@ public:
                                                                             pennon_gc::GcErased /*object*/) {
         return {};
     }
+    // Deletes every property the object holds, hidden ones too, with the
+    // rules of the version's environment; protected ones stay.
+    virtual void clear_properties(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
+                                  std::uint8_t /*swf_version*/) {}
     // Object.registerClass: the constructor registered for a library
     // symbol's export name in the environment of a movie's version.
     virtual std::optional<pennon_gc::GcErased> registered_constructor(UpdateContext& /*ctx*/,
@@ -134,6 +138,8 @@ public:
     virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
         return std::nullopt;
     }
+    // Whether a script object is a function.
+    virtual bool is_function(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) { return false; }
     // A new plain object or empty array; nothing when this side makes none.
     virtual std::optional<pennon_gc::GcErased> new_object(UpdateContext& /*ctx*/, bool /*array*/) {
         return std::nullopt;
@@ -294,6 +300,11 @@ public:
                                                                  std::string_view /*name*/, const ScriptValue& /*v*/) {
         return {};
     }
+    // The AVM1Movie object of an ActionScript 1/2 movie's clip inside an
+    // ActionScript 3 one, made without running a constructor.
+    virtual std::optional<pennon_gc::GcErased> make_avm1movie(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/) {
+        return std::nullopt;
+    }
     // Game controllers. The machine keeps the devices' script objects and the
     // GameInput objects scripts made; the core keeps the descriptions that came
     // before the machine was set up (core/input/game_input.hpp).
@@ -309,6 +320,8 @@ public:
     // Stores a control's current value when the device has that control.
     virtual void game_input_set_value(UpdateContext& /*ctx*/, std::uint32_t /*number*/, std::size_t /*control*/,
                                       double /*value*/) {}
+    // The frame's step: control values published, "change" where they changed.
+    virtual void game_input_frame(UpdateContext& /*ctx*/) {}
     // The live GameInput objects, in the order they were made.
     virtual std::vector<pennon_gc::GcErased> game_inputs(UpdateContext& /*ctx*/) { return {}; }
     // A Boolean slot of a script object, by index in its class's slot layout.

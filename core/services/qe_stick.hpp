@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "gc/gc.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_core {
+struct UpdateContext;
 namespace qe_stick {
 
 enum class Kind : std::uint8_t {
@@ -73,6 +75,29 @@ struct Armed {
     double idle_ms = 0;
 };
 
+// A text of more than 120 characters: its first 120 and "...".
+std::string cut(std::string_view s);
+// A number as the shortest decimal that reads back the same, never with an
+// exponent; "NaN", "inf", "-inf".
+std::string show_number(double d);
+// The header, " ::" and the items (the first after a space, the others after
+// `separator`), or " :: none"; within 6000 bytes, the newest items kept and
+// " ..." after " ::" when older ones were left out.
+std::string newest_items(std::string_view header, std::span<const std::string> items, std::string_view separator);
+// An event as the events line writes it.
+std::string event_text(const Event& e);
+
+inline constexpr std::size_t kMaxWrites = 16;
+
+// What the display list does for the diagnostic: each tick while armed it
+// resolves the active clip; a problem report during a battle script writes
+// the state line. Installed by the timelines; none until then.
+struct GameHooks {
+    void (*resolve_active_clip)(UpdateContext&) = nullptr;
+    void (*report_sent)(UpdateContext&) = nullptr;
+};
+GameHooks& game_hooks();
+
 }  // namespace qe_stick
 
 class QeStick {
@@ -89,6 +114,13 @@ public:
     // An event of a kind with its values and text; nothing while unarmed.
     qe_stick::Event* note(qe_stick::Kind kind, std::int32_t value1, std::int32_t value2, std::string_view text = {});
 
+    // Logs the state line, then (while armed) the ticks and events lines of
+    // the 10 s before the newest record; at most 16 writes a run.
+    void write(const std::string& state_line);
+    // The two record lines as write gives them.
+    std::string ticks_line() const;
+    std::string events_line() const;
+
     bool armed() const noexcept { return armed_ != nullptr; }
     const qe_stick::Armed* record() const noexcept { return armed_.get(); }
 
@@ -98,6 +130,13 @@ private:
     const void* movie_ = nullptr;
     std::string url_;
     std::unique_ptr<qe_stick::Armed> armed_;
+    std::size_t writes_ = 0;
+
+public:
+    // The display object last resolved from the game's objActive, and the
+    // timer flag (the display list and the timers keep them).
+    pennon_gc::GcErased active_clip;
+    bool in_timer = false;
 };
 
 }  // namespace pennon_core

@@ -113,5 +113,96 @@ TEST(QeStick, EventTextKeepsItsLast40Bytes) {
     EXPECT_EQ(e->text_view(), "tick??" + std::string(34, 'x'));
 }
 
+TEST(QeStick, NumbersAndCutTexts) {
+    const std::pair<double, const char*> numbers[] = {
+        {0.1, "0.1"},
+        {-2, "-2"},
+        {1e21, "1000000000000000000000"},
+        {1.5e-7, "0.00000015"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const auto& [d, want] : numbers) EXPECT_EQ(qe_stick::show_number(d), want);
+    EXPECT_EQ(qe_stick::cut(std::string(120, 'a')), std::string(120, 'a'));
+    EXPECT_EQ(qe_stick::cut(std::string(121, 'a')), std::string(120, 'a') + "...");
+    // Characters, not bytes.
+    std::string wide;
+    for (int i = 0; i < 121; ++i) wide += "\xc3\xa9";
+    EXPECT_EQ(qe_stick::cut(wide), wide.substr(0, 240) + "...");
+}
+
+TEST(QeStick, TicksLineFoldsEqualRecordsAndSaysNoneWithoutThem) {
+    pennon_platform::ManualClock clock;
+    QeStick qe = armed_stick();
+    EXPECT_EQ(qe.ticks_line(),
+              "QE stick (KX-223) ticks: 0 frames in 0 ticks in the 10 s before the newest record; the last frame none; "
+              "0 ticks since ran none; ms since the tick before/frames :: none");
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(16ms);
+        qe.note_tick(16.7, 0, 1);
+    }
+    qe.note_tick(5, 0, 0);
+    clock.advance(16ms);
+    qe.note_tick(16.7, 0, 2);  // 21.7 ms with the idle tick before it
+    qe.note_tick(3, 0, 0);
+    clock.advance(40ms);
+    EXPECT_EQ(qe.ticks_line(),
+              "QE stick (KX-223) ticks: 6 frames in 6 ticks in the 10 s before the newest record; the last frame -40 "
+              "ms; 1 ticks since ran none; ms since the tick before/frames :: 16.7/1x4 21.7/2+1idle");
+    // Records more than 10 s before the newest one no longer count.
+    clock.advance(20s);
+    qe.note_tick(16.7, 0, 1);
+    const auto line = qe.ticks_line();
+    // The idle tick before it folds in.
+    EXPECT_NE(line.find("1 frames in 2 ticks"), std::string::npos) << line;
+}
+
+TEST(QeStick, EventsLineOldestFirst) {
+    pennon_platform::ManualClock clock;
+    QeStick qe = armed_stick();
+    EXPECT_EQ(qe.events_line(), "QE stick (KX-223) events, oldest first :: none");
+    qe.note(Kind::Down, 0, 0, "stage");
+    clock.advance(5ms);
+    qe.note(Kind::Timer, 3, 0, "onTick");
+    qe.note(Kind::GotoInTimer, 12, 1, "_level0.panel");
+    qe.note(Kind::FrameRate, 2400, 3050, "");
+    qe.note(Kind::Focus, 0, 0);
+    qe.note(Kind::Shown, 0, 0);
+    qe.note(Kind::ActiveClipScript, 4, 0, "_level0.a");
+    clock.advance(10ms);
+    EXPECT_EQ(qe.events_line(),
+              "QE stick (KX-223) events, oldest first :: -15ms down stage; -10ms timer #3 onTick; -10ms goto in timer "
+              "_level0.panel f12 play; -10ms Stage.frameRate 24 -> 30.5; -10ms focus out; -10ms hidden or paused; "
+              "-10ms active clip script _level0.a f4");
+}
+
+TEST(QeStick, LinesKeepTheNewestItemsWithin6000Bytes) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 1000; ++i) items.push_back("item" + std::to_string(i));
+    const auto line = qe_stick::newest_items("head", items, "; ");
+    EXPECT_LE(line.size(), 6000u);
+    EXPECT_EQ(line.rfind("head :: ... item", 0), 0u) << line.substr(0, 40);
+    EXPECT_EQ(line.substr(line.size() - 7), "item999");
+}
+
+TEST(QeStick, SixteenWritesARun) {
+    pennon_platform::ManualClock clock;
+    pennon::testing::LogLines log("pennon_core::qe_stick");
+    QeStick qe = armed_stick();
+    for (int i = 0; i < 20; ++i) qe.write("state " + std::to_string(i));
+    const auto lines = log.lines();
+    // The arming line, then three lines a write, and the closing line.
+    ASSERT_EQ(lines.size(), 1u + 16u * 3u + 1u);
+    EXPECT_EQ(lines[1], "state 0");
+    EXPECT_EQ(lines[46], "state 15");
+    EXPECT_EQ(lines.back(), "QE stick (KX-223): 16 written, no more this run");
+    // Re-arming does not start the count again.
+    qe.follow_movie(&kMovieB, "https://elsewhere.example/x.swf", kHosts);
+    qe.follow_movie(&kMovieA, "https://emberglade.example/y.swf", kHosts);
+    qe.write("again");
+    EXPECT_EQ(log.starting("again").size(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_core

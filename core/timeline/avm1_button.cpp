@@ -1,6 +1,8 @@
 // AVM1 buttons: showing a state, the hit area, dispatch and condition actions.
 #include "core/timeline/avm1_button.hpp"
 
+#include "core/timeline/qe_stick_game.hpp"
+
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -231,7 +233,7 @@ bool run_actions(UpdateContext& ctx, const DisplayObject& button, std::uint16_t 
 }
 
 bool event_dispatch(UpdateContext& ctx, const DisplayObject& button, const ClipEvent& event) {
-    // The sticky-panel diagnostic's press hook joins with that diagnostic.
+    if (event.kind == pennon_display::ClipEventKind::Press) qe::on_button_press(ctx, button);
     bool enabled = get_boolean_property(ctx, button, "enabled");
     if (event.kind == pennon_display::ClipEventKind::KeyPress)
         return run_actions(ctx, button, static_cast<std::uint16_t>(event.key_code << 9));

@@ -1,5 +1,7 @@
 #include "core/timeline/avm2_button_sounds.hpp"
 
+#include "core/timeline/avm2_button.hpp"
+
 #include <memory>
 
 #include "core/display/kinds.hpp"
@@ -34,6 +36,10 @@ pennon_display::DisplayObject instantiate_avm2_button(pennon_gc::Mutation& mc,
     pennon_display::clone_base(to, from);
     // One cell for the template and its instances: a later tag's sounds reach all.
     to.sounds = from.sounds;
+    to.shared = from.shared;
+    to.track_as_menu = from.track_as_menu;
+    to.needs_construction = from.needs_construction;
+    install_avm2_buttons();
     return made;
 }
 

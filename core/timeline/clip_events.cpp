@@ -1,5 +1,8 @@
 #include "core/timeline/clip_events.hpp"
 
+#include "core/timeline/clip_unload.hpp"
+#include "core/timeline/qe_stick_game.hpp"
+
 #include <mutex>
 
 #include "core/display/focus_tracker.hpp"
@@ -116,6 +119,8 @@ void register_movie_clip_handlers() {
         auto& h = pennon_display::interactive_handlers();
         h.movie_clip_dispatch = &dispatch_handler;
         h.movie_clip_is_button_mode = &button_mode_handler;
+        h.movie_clip_avm1_unload = &avm1_unload_clip;
+        qe::install_game_hooks();
     });
 }
 

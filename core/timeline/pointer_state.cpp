@@ -10,6 +10,7 @@
 #include "core/player/update_context.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/pointer.hpp"
+#include "core/timeline/qe_stick_game.hpp"
 
 namespace pennon_timeline {
 
@@ -211,6 +212,7 @@ bool update_mouse_state(UpdateContext& ctx, const pennon_core::PointerFacts& poi
         if (!(changed_buttons & b.bit)) continue;
         const bool left = b.bit == 2;
         auto& down = pressed_slot(ms, b.bit);
+        if (left) qe::note_pointer(ctx, ms.hovered, ctx.input.is_key_down(b.key));
         if (ctx.input.is_key_down(b.key)) {
             events.push(ms.hovered, left ? with_index(b.press, click) : ClipEvent::of(b.press));
             if (ms.hovered) down = ms.hovered;

@@ -20,6 +20,7 @@
 #include "core/scripting/swf_str_decode.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/timeline/avm1_button.hpp"
+#include "core/timeline/avm2_button.hpp"
 #include "core/timeline/avm2_button_sounds.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
@@ -288,7 +289,7 @@ TagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& b
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto id = tag->id;
     if (t.movie->is_action_script_3()) {
-        auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::Avm2Button, t.movie);
+        auto o = avm2_button_from_swf_tag(t.ctx.mc, t.movie, &*tag, true);
         o.as<pennon_display::Avm2ButtonRecord>().write(t.ctx.mc).sounds = new_avm2_button_sounds();
         register_character(t, id, ch::Avm2Button{with_id(o, id)});
         return TagFlow::Charge;

@@ -77,6 +77,7 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
         case pennon_display::Kind::Graphic: class_name = "flash.display.Shape"; break;
         case pennon_display::Kind::Bitmap: class_name = "flash.display.Bitmap"; break;
         case pennon_display::Kind::MovieClip: class_name = "flash.display.MovieClip"; break;
+        case pennon_display::Kind::Avm2Button: class_name = "flash.display.SimpleButton"; break;
         default: class_name = "flash.display.DisplayObject"; break;
     }
     const avm2::Class cls = builtin_class(cx, class_name);
@@ -87,6 +88,22 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
         return std::nullopt;
     }
     return make_stage_object(ctx, cx, *co, d).ptr.erase();
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm2Side::make_avm1movie(pennon_core::UpdateContext& ctx,
+                                                                  pennon_gc::GcErased clip) {
+    // The system classes exist whenever an ActionScript 3 movie loads an AVM1 one.
+    if (!machine_) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Class cls = builtin_class(pm.cx(), "flash.display.AVM1Movie");
+    auto co = cls ? avm2::class_object_of(pm.machine(), cls) : avm2::fail(avm2::Error::host("missing class"));
+    if (!co) {
+        PENNON_ERROR(kTarget, "Could not make the AVM1Movie object of a clip: {}",
+                     avm2::describe_error(pm.machine(), co.error()));
+        return std::nullopt;
+    }
+    return make_stage_object(ctx, pm.cx(), *co, DisplayObject::from_erased(clip)).ptr.erase();
 }
 
 std::optional<pennon_core::ScriptValue> PlayerAvm2Side::get_property(pennon_core::UpdateContext& ctx,

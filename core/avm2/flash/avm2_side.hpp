@@ -48,6 +48,22 @@ public:
                                                                       pennon_gc::GcErased object, std::string_view name,
                                                                       const pennon_core::ScriptValue& v) override;
 
+    std::optional<pennon_gc::GcErased> make_avm1movie(pennon_core::UpdateContext& ctx,
+                                                      pennon_gc::GcErased clip) override;
+    // Game controllers (ui/game_input_side.cpp).
+    void game_input_add_device(pennon_core::UpdateContext& ctx, const pennon_core::GameInputDeviceInfo& d) override;
+    void game_input_tell_new_inputs(pennon_core::UpdateContext& ctx) override;
+    std::optional<pennon_gc::GcErased> game_input_take_device(pennon_core::UpdateContext& ctx,
+                                                              std::uint32_t number) override;
+    void game_input_set_value(pennon_core::UpdateContext& ctx, std::uint32_t number, std::size_t control,
+                              double value) override;
+    void game_input_frame(pennon_core::UpdateContext& ctx) override;
+    std::vector<pennon_gc::GcErased> game_inputs(pennon_core::UpdateContext& ctx) override;
+    void set_bool_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index,
+                       bool value) override;
+    void dispatch_game_input_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased input, std::string_view type,
+                                   pennon_gc::GcErased device) override;
+
 private:
     std::unique_ptr<PlayerMachine> machine_;
 };

@@ -45,11 +45,13 @@ const avm2::NativeTables& flash_native_tables() {
         register_display_object_container(b);
         register_interactive_object(b);
         register_sprite(b);
+        register_simple_button(b);
         register_shape(b);
         register_movie_clip(b);
         register_stage(b);
         register_loader_info(b);
         register_multitouch(b);
+        register_game_input(b);
         register_mouse_event(b);
         register_graphics(b);
         register_timeouts(b);

@@ -113,6 +113,7 @@ void PlayerMachine::trace(pennon_gc::Tracer& t) const {
     t.visit(c.function_class_object);
     c.class_defs.trace(t);
     c.system_classes.trace(t);
+    game_input.trace(t);
     if (!m_) return;
     const avm2::Avm2& m = *m_;
     m.stack.trace(t);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/avm2/flash/ui/game_input.hpp"
 #include "core/avm2/run/event_state.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/common/string_context.hpp"
@@ -75,6 +76,9 @@ public:
     // whether the primary finger drives the mouse.
     std::uint8_t touch_input_mode = 1;
     bool touch_to_mouse = true;
+
+    // Game controllers and the GameInput objects scripts made.
+    GameInputState game_input;
 
     // Scripts a DoABC block asked to run at once, by the number the timeline
     // is handed.

@@ -29,15 +29,20 @@
 
 namespace pennon_timeline::testing {
 
-// Script warnings, kept.
+// Script warnings, and the traces when asked for.
 class WarningLog final : public pennon_core::LogBackend {
 public:
-    explicit WarningLog(std::shared_ptr<std::vector<std::string>> out) : out_(std::move(out)) {}
-    void avm_trace(std::string_view) override {}
+    explicit WarningLog(std::shared_ptr<std::vector<std::string>> out,
+                        std::shared_ptr<std::vector<std::string>> traces = nullptr)
+        : out_(std::move(out)), traces_(std::move(traces)) {}
+    void avm_trace(std::string_view text) override {
+        if (traces_) traces_->emplace_back(text);
+    }
     void avm_warning(std::string_view text) override { out_->emplace_back(text); }
 
 private:
     std::shared_ptr<std::vector<std::string>> out_;
+    std::shared_ptr<std::vector<std::string>> traces_;
 };
 
 // A filled square shape of side 200 twips.
@@ -94,9 +99,11 @@ public:
 
     explicit TimelinePlayer(const swfbuild::MovieBuilder& mb, std::optional<std::uint16_t> frames_loaded = std::nullopt,
                             std::unique_ptr<pennon_core::Avm1Side> avm1 = nullptr,
-                            std::unique_ptr<pennon_core::Avm2Side> avm2 = nullptr) {
+                            std::unique_ptr<pennon_core::Avm2Side> avm2 = nullptr,
+                            std::unique_ptr<pennon_core::NavigatorBackend> navigator = nullptr) {
         pennon_core::PlayerBuilder builder;
-        builder.with_log(std::make_unique<WarningLog>(warnings));
+        builder.with_log(std::make_unique<WarningLog>(warnings, traces));
+        if (navigator) builder.with_navigator(std::move(navigator));
         builder.with_frame_rate(kFrameRate);
         if (avm1) builder.with_avm1(std::move(avm1));
         if (avm2) builder.with_avm2(std::move(avm2));
@@ -177,6 +184,7 @@ public:
 
     pennon_core::Player* player = nullptr;
     std::shared_ptr<std::vector<std::string>> warnings = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::vector<std::string>> traces = std::make_shared<std::vector<std::string>>();
 
 private:
     std::string draw_children(const DisplayObject& container) {

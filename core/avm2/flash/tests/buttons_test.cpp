@@ -1,0 +1,181 @@
+// An ActionScript 3 DefineButton2 in a movie around a haxe program: the
+// states the player builds (one record: that object; several: a Sprite),
+// the pointer moving over, pressing and releasing it with the transition
+// sounds, its states replaced by script, a SimpleButton made by script; and
+// a button whose state names the button itself, skipped past the nesting
+// limit.
+#include <gtest/gtest.h>
+
+#include "built_movie.hpp"
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+#include "core/input/player_event.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+#include "core/timeline/avm2_button.hpp"
+#include "testlib/files/temp_folder.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace {
+
+using pennon_display::Avm2ButtonRecord;
+using pennon_display::DisplayObject;
+
+swfbuild::ShapeBuilder square(std::uint16_t id, std::int32_t side) {
+    swfbuild::ShapeBuilder s(1, id);
+    s.bounds({0, side, 0, side});
+    auto f = s.fill(swfbuild::Fill::solid({255, 0, 0, 255}));
+    s.move_to(0, 0).fill1(f).line_to(side, 0).line_to(0, side).line_to(-side, 0).line_to(0, -side);
+    return s;
+}
+
+// DefineSound: 16 silent 8-bit mono samples at 5.5 kHz.
+swfbuild::Bytes sound_body(std::uint16_t id) {
+    swfbuild::Bytes b{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0x00, 16, 0, 0, 0};
+    b.insert(b.end(), 16, 0x80);
+    return b;
+}
+
+// DefineButtonSound: over-up to idle, idle to over-up, over-up to over-down,
+// over-down to over-up.
+swfbuild::Bytes button_sound_body(std::uint16_t button, std::array<std::uint16_t, 4> sounds) {
+    swfbuild::Bytes b{static_cast<std::uint8_t>(button), static_cast<std::uint8_t>(button >> 8)};
+    for (auto s : sounds) {
+        b.push_back(static_cast<std::uint8_t>(s));
+        b.push_back(static_cast<std::uint8_t>(s >> 8));
+        if (s) b.push_back(0);  // SOUNDINFO without options
+    }
+    return b;
+}
+
+struct Rig {
+    testlib::TempFolder folder{"buttons"};
+    std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<pennon_loading::testing::Headless> h;
+
+    explicit Rig(swfbuild::MovieBuilder& mb) {
+        const auto path = folder.path / "buttons.swf";
+        flash_test::write_movie(mb, path);
+        pennon_loading::testing::HeadlessOptions options;
+        options.movie = path;
+        options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+        options.trace = [l = lines](std::string_view line) { l->emplace_back(line); };
+        auto opened = pennon_loading::testing::Headless::open(options);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+        if (opened) h = std::move(*opened);
+    }
+    template <class F>
+    void run(F f) {
+        h->player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { f(ctx); });
+    }
+    DisplayObject button(pennon_core::UpdateContext& ctx) {
+        auto root = *pennon_display::container_of(*pennon_display::stage_of(ctx))->child_at_depth(0);
+        return *pennon_display::container_of(root)->child_at_depth(1);
+    }
+    std::uint8_t state() {
+        std::uint8_t s = 9;
+        run([&](pennon_core::UpdateContext& ctx) { s = button(ctx).as<Avm2ButtonRecord>()->current_state; });
+        return s;
+    }
+    std::size_t button_sounds() {
+        std::size_t n = 0;
+        run([&](pennon_core::UpdateContext& ctx) {
+            const auto b = button(ctx).erase();
+            for (const auto& s : ctx.root.audio_manager.sounds) n += s.display_object && *s.display_object == b;
+        });
+        return n;
+    }
+};
+
+TEST(FlashButtons, StatesPointerEventsSoundsAndScriptReplacements) {
+    auto mb = flash_test::movie_around("Buttons");
+    mb.define_shape(square(1, 200)).define_shape(square(2, 300)).define_shape(square(3, 100));
+    for (std::uint16_t id : {5, 6, 7, 8}) mb.raw(14, sound_body(id));
+    mb.define_button_2(10, {{0x01 | 0x04 | 0x08, 1, 1}, {0x02, 2, 1}, {0x04, 3, 2}});
+    mb.raw(17, button_sound_body(10, {8, 5, 6, 7}));
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 10;
+    p.name = "btn";
+    p.matrix = swfbuild::Matrix::translate(400, 400);
+    mb.place(p).show_frame();
+    Rig rig(mb);
+    ASSERT_TRUE(rig.h);
+    rig.h->step();
+    rig.h->step();
+    rig.h->step();
+    EXPECT_EQ(rig.state(), 0) << "up";
+    using namespace pennon_core::player_event;
+    struct Step {
+        pennon_core::PlayerEvent event;
+        std::uint8_t state;
+    };
+    // Over the up square (20..30 pixels), pressed, released, then away.
+    const Step steps[] = {
+        {MouseMove{25, 25}, 1},
+        {MouseDown{25, 25, pennon_core::MouseButton::Left, std::nullopt}, 2},
+        {MouseUp{25, 25, pennon_core::MouseButton::Left}, 1},
+        {MouseMove{90, 70}, 0},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        const std::size_t before = rig.button_sounds();
+        rig.h->player().handle_event(s.event);
+        // The pointer's state follows at the tick.
+        rig.h->step();
+        EXPECT_EQ(rig.state(), s.state) << "step " << i;
+        EXPECT_EQ(rig.button_sounds(), before + 1) << "a transition sound, step " << i;
+        ++i;
+    }
+    const std::vector<std::string> want = {
+        "button SimpleButton enabled true hand true menu false",
+        "states Shape Shape Sprite Shape",
+        "down holds 2",
+        "made true true true enabled true",
+        "replaced true left its container true",
+        "same again true",
+        "heard mouseOver",
+        "heard mouseDown",
+        "heard mouseUp",
+        "heard click",
+        "heard mouseOut",
+    };
+    EXPECT_EQ(*rig.lines, want);
+}
+
+TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
+    pennon::testing::LogLines logs("pennon_core::display_object::avm2_button");
+    auto mb = flash_test::movie_around("Buttons");
+    mb.define_shape(square(1, 200));
+    // The up state holds the shape and the button itself.
+    mb.define_button_2(10, {{0x01, 1, 1}, {0x01, 10, 2}});
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 10;
+    p.name = "btn";
+    mb.place(p).show_frame();
+    Rig rig(mb);
+    ASSERT_TRUE(rig.h);
+    rig.h->step();
+    const auto skipped = logs.starting("Button ID 10: could not instantiate child ID 10");
+    EXPECT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(pennon_timeline::avm2_button_state_nesting(), 0u);
+    std::size_t depth = 0;
+    rig.run([&](pennon_core::UpdateContext& ctx) {
+        std::optional<DisplayObject> cur = rig.button(ctx);
+        while (cur && cur->kind() == pennon_display::Kind::Avm2Button) {
+            ++depth;
+            auto up = cur->as<Avm2ButtonRecord>()->states[0];
+            if (!up) break;
+            const auto* c = pennon_display::container_of(*up);
+            cur = c ? c->child_at_depth(2) : std::nullopt;
+        }
+    });
+    EXPECT_GT(depth, 2u);
+    EXPECT_LE(depth, pennon_timeline::kMaxButtonStateNesting + 1);
+}
+
+}  // namespace
