@@ -7,6 +7,7 @@
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/render_display/cache_admission.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_kinds.hpp"
@@ -24,6 +25,14 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
     ctx.clock_ms = input.clock_ms;
     ctx.render_number = input.render_number;
     ctx.second_started = input.second_started;
+    ctx.use_bitmap_cache = input.use_bitmap_cache;
+    ctx.cache_frame = input.cache_frame;
+    if (input.cache_frame) {
+        // The render number, which the release passes compare slots' frames with.
+        input.cache_frame->frame = input.render_number != 0 ? input.render_number : input.cache_frame->frame + 1;
+        input.cache_frame->stroke_redraw_pixels = 0;
+        cache_admission::frame_start();
+    }
     pennon_render::Transform view;
     if (stage.kind() == pennon_display::Kind::Stage) view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
     ctx.view_scale_x = view.matrix.a;
@@ -53,13 +62,16 @@ public:
         // Bounds not built yet (no viewport) cull nothing.
         if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
             input.view_bounds = vb;
-        ctx.use_bitmap_cache = picture.use_bitmap_cache;
+        input.use_bitmap_cache = picture.use_bitmap_cache;
+        cache_frame_.slots = &upkeep_.caches();
+        input.cache_frame = &cache_frame_;
         pennon_library::Library library(uc);
         ctx.library = &library;
         upkeep_.tracking().render_frame = picture.render_number;
         ctx.bitmap_tracking = &upkeep_.tracking();
         draw_stage_into(*stage, ctx, input);
         picture.commands = std::move(ctx.commands);
+        for (auto& e : ctx.cache_draws) picture.cache_draws.push_back(std::move(e));
     }
     std::optional<swf::Color> background(pennon_core::UpdateContext& uc) override {
         auto stage = pennon_display::stage_of(uc);
@@ -85,6 +97,7 @@ public:
 private:
     RenderData data_;
     RenderUpkeep upkeep_;
+    CacheFrame cache_frame_;
 };
 
 }  // namespace
@@ -94,13 +107,18 @@ pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stag
     RenderContext ctx(renderer);
     ctx.library = input.library;
     draw_stage_into(stage, ctx, input);
+    if (input.cache_draws)
+        for (auto& e : ctx.cache_draws) input.cache_draws->push_back(std::move(e));
     return std::move(ctx.commands);
 }
 
 void render_frame(const pennon_display::DisplayObject& stage, pennon_render::RenderBackend& renderer,
                   swf::Color background, const FrameInput& input) {
-    auto commands = build_frame(stage, renderer, input);
-    renderer.submit_frame(background, std::move(commands), {});
+    std::vector<pennon_render::BitmapCacheEntry> caches;
+    FrameInput with_caches = input;
+    with_caches.cache_draws = &caches;
+    auto commands = build_frame(stage, renderer, with_caches);
+    renderer.submit_frame(background, std::move(commands), std::move(caches));
 }
 
 std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() {

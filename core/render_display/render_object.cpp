@@ -1,5 +1,5 @@
 // One object through the render pipeline: its transform, blend isolation,
-// and its content drawn directly (cached drawing comes with the caches).
+// and its content drawn through its cache or directly.
 #include "core/render_display/render_object.hpp"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/render_display/bitmap_object_render.hpp"
+#include "core/render_display/cache_math.hpp"
+#include "core/render_display/cache_path.hpp"
 #include "core/render_display/deep_walk.hpp"
 #include "core/render_display/filtered_draw.hpp"
 #include "core/render_display/mask_scroll.hpp"
@@ -113,6 +115,47 @@ void append_group_alpha(pennon_render::CommandList& inner, const pennon_display:
     inner.blend(std::move(cover), std::move(mode), rect);
 }
 
+// Whole pixels, halves away from zero.
+swf::Twips whole_pixels(swf::Twips t) {
+    return swf::Twips{static_cast<std::int32_t>(std::lround(t.get() / 20.0) * 20)};
+}
+
+// The object drawn directly where its cache would have been drawn: the
+// cache's placement composed with the matrix the cache records under.
+void draw_at_cache_place(const DisplayObject& o, RenderContext& ctx, RenderOptions options, const InPlaceDraw& placed,
+                         const std::optional<pennon_render::Matrix>& drawn_matrix) {
+    auto& top = ctx.transform_stack.transform_mut().matrix;
+    const pennon_render::Matrix saved = top;
+    const auto [at, corrected] = cached_bitmap_matrix(top, placed.kept, placed.offset_x, placed.offset_y);
+    pennon_render::Matrix recorded = placed.kept.value_or(top);
+    recorded.tx = swf::Twips{add_saturating(-std::int64_t{placed.offset_x}, 0)};
+    recorded.ty = swf::Twips{add_saturating(-std::int64_t{placed.offset_y}, 0)};
+    pennon_render::Matrix m = at;
+    if (!corrected) {
+        m.tx = whole_pixels(m.tx);
+        m.ty = whole_pixels(m.ty);
+    } else if (std::fabs(m.a - 1) < 0.001f && std::fabs(m.d - 1) < 0.001f && m.b == 0 && m.c == 0) {
+        m.a = m.d = 1;
+        m.tx = whole_pixels(m.tx);
+        m.ty = whole_pixels(m.ty);
+    }
+    top = m * recorded;
+    const Interpolation saved_interpolation = ctx.interpolation;
+    const bool saved_redraw = ctx.redraw_caches, saved_inside = ctx.inside_cache;
+    ctx.interpolation.mode = 2;
+    ctx.redraw_caches = true;
+    if (placed.kept_placement) ctx.inside_cache = true;
+    apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
+        ctx.nine_slice_matrix = drawn_matrix;
+        render_self(o, ctx);
+        ctx.nine_slice_matrix.reset();
+    });
+    ctx.transform_stack.transform_mut().matrix = saved;
+    ctx.interpolation = saved_interpolation;
+    ctx.redraw_caches = saved_redraw;
+    ctx.inside_cache = saved_inside;
+}
+
 }  // namespace
 
 bool cut_by_alpha(const std::vector<DisplayObject>& list) {
@@ -176,27 +219,35 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         }
     }
 
-    // The cache path comes with the cache textures; until then every object
-    // takes its "nothing to use" outcome and is drawn directly, as is the
-    // filtered picture of BitmapData.draw.
-    if (const auto* rare = o.base().rare_or_null();
-        rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
-        const auto r = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true, ctx.view_scale_x,
-                                                    ctx.view_scale_y);
-        if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
+    // Through the object's bitmap cache, at its cache's place, or directly.
+    InPlaceDraw placed;
+    CacheOutcome outcome = CacheOutcome::None;
+    if (ctx.use_bitmap_cache && o.base().bitmap_cache) outcome = render_through_cache(o, ctx, options, placed);
+
+    if (outcome != CacheOutcome::Drawn) {
+        if (const auto* rare = o.base().rare_or_null();
+            rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
+            const auto r = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true,
+                                                        ctx.view_scale_x, ctx.view_scale_y);
+            if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
+        }
     }
 
     std::optional<pennon_render::Matrix> drawn_matrix;
     if (pushed && options.own_matrix) drawn_matrix = ctx.transform_stack.transform().matrix;
-    // BitmapData.draw uses no caches: an object's filters are run here.
-    const bool filtered =
-        ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
-    if (!filtered) {
-        apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
-            ctx.nine_slice_matrix = drawn_matrix;
-            render_self(o, ctx);
-            ctx.nine_slice_matrix.reset();
-        });
+    if (outcome == CacheOutcome::InPlace) {
+        draw_at_cache_place(o, ctx, options, placed, drawn_matrix);
+    } else if (outcome == CacheOutcome::None) {
+        // BitmapData.draw uses no caches: an object's filters are run here.
+        const bool filtered =
+            ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
+        if (!filtered) {
+            apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
+                ctx.nine_slice_matrix = drawn_matrix;
+                render_self(o, ctx);
+                ctx.nine_slice_matrix.reset();
+            });
+        }
     }
 
     if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};

@@ -1,0 +1,189 @@
+// Cache textures, frame textures, the recording of a cache's commands and the
+// redraw line.
+#include "core/render_display/cache_textures.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "base/log.hpp"
+#include "core/display/bitmap_cache.hpp"
+#include "core/render_display/cache_path.hpp"
+#include "core/render_display/library_caches.hpp"
+#include "core/render_display/render_object.hpp"
+#include "wstr/utf8.hpp"
+
+namespace pennon_render_display {
+
+using pennon_display::BitmapCache;
+using pennon_display::DisplayObject;
+
+namespace {
+
+std::atomic<bool> g_frame_texture_note{false};
+
+swf::Color background_of(const DisplayObject& o) {
+    const auto* rare = o.base().rare_or_null();
+    if (rare && rare->opaque_background) return *rare->opaque_background;
+    return swf::Color{0, 0, 0, 0};
+}
+
+std::uint32_t round64(std::uint32_t n) {
+    const std::uint64_t r = (std::uint64_t{n} + 63) / 64 * 64;
+    return r > 0xFFFFFFFFull || r == 0 ? n : static_cast<std::uint32_t>(r);
+}
+
+void queue_entry(RenderContext& ctx, pennon_render::BitmapHandle texture, pennon_render::CommandList commands,
+                 swf::Color clear, const std::vector<pennon_render::Filter>& filters) {
+    pennon_render::BitmapCacheEntry entry;
+    entry.handle = std::move(texture);
+    entry.commands = std::move(commands);
+    entry.clear = clear;
+    for (const auto& f : filters) {
+        auto scaled = f;
+        scaled.scale(ctx.view_scale_x * ctx.cache_scale, ctx.view_scale_y * ctx.cache_scale);
+        entry.filters.push_back(std::make_shared<const pennon_render::Filter>(std::move(scaled)));
+    }
+    ctx.cache_draws.push_back(std::move(entry));
+}
+
+std::string describe(const pennon_render::Filter& f) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, swf::types::BevelFilter>) return "bevel";
+            else if constexpr (std::is_same_v<T, swf::types::BlurFilter>)
+                return fmt::format("blur {}x{} q{}", v.blur_x.to_f64(), v.blur_y.to_f64(), v.flags.num_passes());
+            else if constexpr (std::is_same_v<T, swf::types::ColorMatrixFilter>) return "color matrix";
+            else if constexpr (std::is_same_v<T, swf::types::ConvolutionFilter>) return "convolution";
+            else if constexpr (std::is_same_v<T, pennon_render::DisplacementMapFilter>) return "displacement map";
+            else if constexpr (std::is_same_v<T, swf::types::DropShadowFilter>)
+                return fmt::format("shadow {}x{} q{}", v.blur_x.to_f64(), v.blur_y.to_f64(), v.flags.num_passes());
+            else if constexpr (std::is_same_v<T, swf::types::GlowFilter>)
+                return fmt::format("glow {}x{} q{}", v.blur_x.to_f64(), v.blur_y.to_f64(), v.flags.num_passes());
+            else if constexpr (std::is_same_v<T, pennon_render::GradientBevel>) return "gradient bevel";
+            else return "gradient glow";
+        },
+        f.value);
+}
+
+}  // namespace
+
+pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext& outer,
+                                          const pennon_render::Transform& transform) {
+    RenderContext rec(outer.renderer);
+    rec.bitmaps = outer.bitmaps;
+    rec.library = outer.library;
+    rec.render_data = outer.render_data;
+    rec.clock_ms = outer.clock_ms;
+    rec.render_number = outer.render_number;
+    rec.second_started = outer.second_started;
+    rec.is_offscreen = true;
+    rec.use_bitmap_cache = outer.use_bitmap_cache;
+    rec.redraw_caches = true;
+    rec.inside_cache = true;
+    rec.stage = outer.stage;
+    rec.view_bounds = outer.view_bounds;
+    rec.view_scale_x = outer.view_scale_x;
+    rec.view_scale_y = outer.view_scale_y;
+    rec.bitmap_tracking = outer.bitmap_tracking;
+    rec.swf_version = outer.swf_version;
+    rec.quality = outer.quality;
+    rec.cache_scale = outer.cache_scale;
+    rec.cache_frame = outer.cache_frame;
+    rec.force_stroke_redraw = outer.force_stroke_redraw;
+    rec.transform_stack.transform_mut() = transform;
+    render_self(o, rec);
+    if (rec.drew_hairlines && outer.renderer.draws_meshes() && o.base().bitmap_cache)
+        o.base_mut().bitmap_cache->drew_hairlines = true;
+    // The caches drawn inside come first: this texture draws them.
+    for (auto& e : rec.cache_draws) outer.cache_draws.push_back(std::move(e));
+    outer.drawn_textures.merge(rec.drawn_textures);
+    return std::move(rec.commands);
+}
+
+std::optional<CacheTexture> cache_texture_for(const DisplayObject& o, RenderContext& ctx,
+                                              pennon_render::CommandList commands, const TextureRequest& req,
+                                              const std::vector<pennon_render::Filter>& filters) {
+    const swf::Color clear = background_of(o);
+    auto* cache = o.base_mut().bitmap_cache.get();
+    if (!cache) return std::nullopt;
+    const std::uint32_t frame = ctx.cache_frame ? ctx.cache_frame->frame : 0;
+    cache->last_request = frame;
+    auto& renderer = ctx.renderer;
+    const pennon_display::MakeTexture make = [&renderer](std::uint32_t w, std::uint32_t h) {
+        return renderer.create_empty_texture(w, h);
+    };
+    auto texture = cache->texture_for(make, req.width, req.height, req.exact, req.allowed);
+    if (texture) {
+        cache->slot->key.reset();
+        cache->slot->shared = false;
+        ctx.drawn_textures.insert(texture->first);
+        queue_entry(ctx, texture->first, std::move(commands), clear, filters);
+        cache->slot->verify_index = ctx.cache_draws.size() - 1;
+        cache->kept_direct.reset();
+        cache->drawn_frame = frame;
+        cache->slot->last_drawn = frame;
+        if (ctx.cache_frame && ctx.cache_frame->slots) ctx.cache_frame->slots->add(cache->slot);
+        return texture;
+    }
+    if (!req.allowed || !renderer.makes_frame_textures()) return std::nullopt;
+    const pennon_display::CachePlacement placement{
+        req.turn.a, req.turn.b, req.turn.c, req.turn.d, req.width, req.height, static_cast<std::uint8_t>(req.exact)};
+    if (req.direct) {
+        cache->kept_direct = placement;
+        return std::nullopt;
+    }
+    auto made = frame_texture_for(o, ctx, std::move(commands), req, filters);
+    if (made) cache->kept_direct = placement;
+    return made;
+}
+
+std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderContext& ctx,
+                                              pennon_render::CommandList commands, const TextureRequest& req,
+                                              const std::vector<pennon_render::Filter>& filters) {
+    if (req.width == 0 || req.height == 0) return std::nullopt;
+    const std::uint32_t w = req.exact ? req.width : round64(req.width);
+    const std::uint32_t h = req.exact ? req.height : round64(req.height);
+    auto made = ctx.renderer.create_frame_texture(w, h);
+    if (!made && (w != req.width || h != req.height)) made = ctx.renderer.create_frame_texture(req.width, req.height);
+    if (!made) {
+        if (!g_frame_texture_note.exchange(true))
+            PENNON_WARN("pennon_core::display_object",
+                        "Memory ceiling: no texture of {}x{} px for a refused cache ({}): drawn without its cache and "
+                        "filters this frame (past the hard line on the CPU, out of GPU memory on the GPU); more "
+                        "aren't logged",
+                        req.width, req.height, made.error().display());
+        return std::nullopt;
+    }
+    queue_entry(ctx, *made, std::move(commands), background_of(o), filters);
+    return CacheTexture{*made, {req.width, req.height}};
+}
+
+const char* redraw_reason(const BitmapCache& cache, std::uint32_t width, std::uint32_t height, bool clipped) {
+    if (!cache.kept_direct && !cache.kept_scroll && !cache.has_texture()) return "no texture";
+    if (std::isnan(cache.matrix[0])) return "invalidated";
+    if (width == cache.width && height == cache.height)
+        return clipped != cache.clip.has_value() ? "clip" : "turn/scale";
+    return "size";
+}
+
+void log_cache_redraw(const BitmapCache& cache, const std::optional<pennon_display::AvmString>& name,
+                      std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now, bool clipped,
+                      const swf::ColorTransform& color, const std::vector<pennon_render::Filter>& filters,
+                      bool inside_cache) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (i) list += ", ";
+        list += "\"" + describe(filters[i]) + "\"";
+    }
+    list += "]";
+    const std::string shown =
+        name ? "Some(\"" + pennon_wstr::WStrToUtf8(name->as_wstr()).to_utf8_lossy().into_string() + "\")"
+             : std::string("None");
+    PENNON_DEBUG("cache_redraw", "Cache drawn again ({}): {} {}x{} px{}, turn/scale {} {} {} {}, alpha {}, filters {}",
+                 redraw_reason(cache, width, height, clipped), shown, width, height,
+                 inside_cache ? " inside a cache" : "", now.a, now.b, now.c, now.d, color.a_multiply.to_f64(), list);
+}
+
+}  // namespace pennon_render_display
