@@ -227,7 +227,7 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
         if (!cache.large_warned) {
             cache.large_warned = true;
             PENNON_WARN(
-                "pennon_core::display_object", "Skipping cacheAsBitmap for incredibly large object {:?} ({} x {})",
+                "pennon_core::display_object", "Skipping cacheAsBitmap for incredibly large object {} ({} x {})",
                 o.base().name
                     ? std::string("Some(\"") +
                           pennon_wstr::WStrToUtf8(o.base().name->as_wstr()).to_utf8_lossy().into_string() + "\")"

@@ -69,8 +69,8 @@ swfbuild::Place move(std::uint16_t depth, Matrix m) {
     return p;
 }
 
-struct Run {
-    explicit Run(const swfbuild::MovieBuilder& mb, bool caches)
+struct CacheRun {
+    explicit CacheRun(const swfbuild::MovieBuilder& mb, bool caches)
         : player(mb), backend(pennon_render_software::SoftwareRenderBackend::with_thread(W, H)), caches(caches) {
         backend->set_viewport_dimensions({W, H, 1.0});
         frame.slots = &slots;
@@ -145,7 +145,7 @@ Difference compare(const std::vector<std::uint32_t>& cached, const std::vector<s
 }
 
 void expect_same_frames(const swfbuild::MovieBuilder& mb, int frames, std::size_t edge_allowance) {
-    Run cached(mb, true), direct(mb, false);
+    CacheRun cached(mb, true), direct(mb, false);
     for (int f = 0; f < frames; ++f) {
         const auto a = cached.next(), b = direct.next();
         const auto d = compare(a, b);
