@@ -384,8 +384,115 @@ void draw_texture(const DisplayObject& o, RenderContext& ctx, const RenderOption
 
 void log_redraw(const DisplayObject& o, const BitmapCache& cache, const Geometry& g, const RenderContext& ctx) {
     if (!pennon::log::enabled(kRedrawTarget, pennon::log::Level::Debug)) return;
-    log_cache_redraw(cache, o.base().name, g.width, g.height, g.n, g.clipped,
+    const std::optional<std::pair<float, float>> clip =
+        g.clipped ? std::optional<std::pair<float, float>>{{float(g.n.tx.get()), float(g.n.ty.get())}} : std::nullopt;
+    log_cache_redraw(cache, o.base().name, g.width, g.height, g.n, clip,
                      ctx.transform_stack.transform().color_transform, g.filters, ctx.inside_cache);
+}
+
+struct Strip {
+    std::int64_t x0, y0, x1, y1;
+    std::int64_t area() const { return (x1 - x0) * (y1 - y0); }
+};
+
+// A moved clipped cache: the old texture shifted into a new one and only the
+// exposed bands drawn again. None when scrolling doesn't pay or can't be done
+// (the cache is then drawn whole).
+std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx,
+                                         const Geometry& g, std::pair<std::int32_t, std::int32_t> old_offset,
+                                         std::int32_t ox, std::int32_t oy) {
+    // Filters are drawn per strip: their output near a strip's inner edge lacks what lies beyond it.
+    if (!g.filters.empty()) return std::nullopt;
+    const auto old = cache.slot;
+    if (!old->texture) return std::nullopt;
+    if (old->texture->needs_remaking()) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            PENNON_INFO("pennon_core::display_object",
+                        "Caches: a scrolled cache's texture had been let go: drawn whole instead (KX-233)");
+        return std::nullopt;
+    }
+    // Where the old texture's pixels land in the new one; sub-pixel moves are drawn whole.
+    const std::int64_t dx_tw = std::int64_t{old_offset.first} - ox, dy_tw = std::int64_t{old_offset.second} - oy;
+    if (dx_tw % 20 != 0 || dy_tw % 20 != 0) return std::nullopt;
+    const std::int64_t sx = dx_tw / 20, sy = dy_tw / 20;
+    const std::int64_t w = g.draw_width, h = g.draw_height;
+    const std::int64_t ow = old->drawn_width, oh = old->drawn_height;
+    // The part of the new texture the old one still covers.
+    const std::int64_t kx0 = std::max<std::int64_t>(0, sx), ky0 = std::max<std::int64_t>(0, sy);
+    const std::int64_t kx1 = std::min(w, sx + ow), ky1 = std::min(h, sy + oh);
+    if (kx1 <= kx0 || ky1 <= ky0) return std::nullopt;
+    const std::int64_t kept = (kx1 - kx0) * (ky1 - ky0);
+    if (2 * kept < w * h) return std::nullopt;
+    std::vector<Strip> strips;
+    const std::int64_t grow = 2;
+    auto add = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        strips.push_back({std::max<std::int64_t>(0, x0 - grow), std::max<std::int64_t>(0, y0 - grow),
+                          std::min(w, x1 + grow), std::min(h, y1 + grow)});
+    };
+    add(0, 0, kx0, h);
+    add(kx1, 0, w, h);
+    add(kx0, 0, kx1, ky0);
+    add(kx0, ky1, kx1, h);
+    std::int64_t strip_pixels = 0;
+    for (const auto& st : strips) strip_pixels += st.area();
+    if (2 * strip_pixels > w * h) return std::nullopt;
+
+    // A texture of its own: the renderer can't draw a texture into itself.
+    pennon_render::BitmapHandle source = old->texture;
+    cache.slot = std::make_shared<pennon_display::CacheSlot>();
+    auto& renderer = ctx.renderer;
+    const pennon_display::MakeTexture make = [&renderer](std::uint32_t tw, std::uint32_t th) {
+        return renderer.create_empty_texture(tw, th);
+    };
+    auto target = cache.texture_for(make, g.draw_width, g.draw_height, false, true);
+    if (!target) return std::nullopt;
+
+    pennon_render::CommandList commands;
+    pennon_render::Transform shifted;
+    shifted.matrix.tx = swf::Twips{sat32(sx * 20.0)};
+    shifted.matrix.ty = swf::Twips{sat32(sy * 20.0)};
+    commands.render_bitmap(source, shifted, false, pennon_render::PixelSnapping::Never,
+                           pennon_render::PixelRegion{0, 0, old->drawn_width, old->drawn_height});
+    std::vector<pennon_render::BitmapCacheEntry> strip_entries;
+    for (const auto& st : strips) {
+        const auto sw = static_cast<std::uint32_t>(st.x1 - st.x0), sh = static_cast<std::uint32_t>(st.y1 - st.y0);
+        auto texture = renderer.create_empty_texture(sw, sh);
+        if (!texture) return std::nullopt;
+        pennon_render::Transform recorded;
+        recorded.matrix = g.n;
+        recorded.matrix.tx = swf::Twips{add_saturating(-std::int64_t{ox}, -st.x0 * 20)};
+        recorded.matrix.ty = swf::Twips{add_saturating(-std::int64_t{oy}, -st.y0 * 20)};
+        pennon_render::BitmapCacheEntry entry;
+        entry.handle = *texture;
+        entry.commands = cache_commands(o, ctx, recorded);
+        entry.clear = swf::Color{0, 0, 0, 0};
+        pennon_render::Transform at;
+        at.matrix.tx = swf::Twips{sat32(st.x0 * 20.0)};
+        at.matrix.ty = swf::Twips{sat32(st.y0 * 20.0)};
+        if (commands.maskers_in_progress() < 2)
+            commands.render_bitmap(*texture, at, false, pennon_render::PixelSnapping::Never,
+                                   pennon_render::PixelRegion{0, 0, sw, sh});
+        strip_entries.push_back(std::move(entry));
+    }
+    for (auto& e : strip_entries) ctx.cache_draws.push_back(std::move(e));
+    if (ctx.cache_frame) {
+        ctx.cache_frame->scrolled += 1;
+        ctx.cache_frame->scrolled_pixels += static_cast<std::uint64_t>(strip_pixels);
+    }
+    PENNON_DEBUG(kRedrawTarget, "Cache scrolled by ({}, {}) px: {}x{} px, kept {} px, {} strips of {} px", sx, sy, w, h,
+                 kept, strips.size(), strip_pixels);
+    cache.slot->key.reset();
+    ctx.drawn_textures.insert(target->first);
+    pennon_render::BitmapCacheEntry entry;
+    entry.handle = target->first;
+    entry.commands = std::move(commands);
+    entry.clear = swf::Color{0, 0, 0, 0};
+    ctx.cache_draws.push_back(std::move(entry));
+    cache.kept_direct.reset();
+    mark_drawn(cache, ctx);
+    return target;
 }
 
 }  // namespace
@@ -409,6 +516,7 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
                                           (ctx.interpolation.mode != 2 && !ctx.interpolation.keeps_off && on_screen));
 
     bool keep = false;
+    bool may_scroll = false;
     std::optional<Matrix> kept_matrix;
     if (keep_path) {
         if (!cache.is_invalidated()) {
@@ -425,6 +533,8 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
         const bool within = cache.region && window_within(g.window, *cache.region);
         keep = within && is_covered && !cache.is_invalidated() &&
                (turn_of(cache) == now || turn_within_slack(turn_of(cache), now, ew, eh, cache_slack()));
+        may_scroll =
+            !keep && turn_of(cache) == now && !within && g.scale == 1.0f && !ctx.clip_rect && !cache.is_invalidated();
     } else if (cache.is_dirty(now.a, now.b, now.c, now.d, g.width, g.height) &&
                !kept_within_slack(cache, now, g.width, g.height, ew, eh)) {
         keep = false;
@@ -457,6 +567,7 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
     }
 
     log_redraw(o, cache, g, ctx);
+    const std::pair<std::int32_t, std::int32_t> old_offset = cache.cache_offset;
     // The new drawing state.
     cache.clip =
         g.clipped ? std::optional<std::pair<float, float>>{{float(g.n.tx.get()), float(g.n.ty.get())}} : std::nullopt;
@@ -496,6 +607,16 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
         in_place.offset_x = ox;
         in_place.offset_y = oy;
         return CacheOutcome::InPlace;
+    }
+
+    if (may_scroll && !g.refused && allowed && !g.unbounded && !(o.base().rare && o.base().rare->opaque_background) &&
+        filters_scroll(g.filters) && ctx.renderer.scrolls_caches()) {
+        if (auto scrolled = scroll_cache(o, cache, ctx, g, old_offset, ox, oy)) {
+            cache.kept_scroll.reset();
+            draw_texture(o, ctx, options, scrolled->first, scrolled->second.first, scrolled->second.second, draw_kept,
+                         ox, oy);
+            return CacheOutcome::Drawn;
+        }
     }
 
     // Step 3: the content recorded with the texture's top-left at the origin.

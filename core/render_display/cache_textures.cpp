@@ -160,18 +160,18 @@ std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderCont
     return CacheTexture{*made, {req.width, req.height}};
 }
 
-const char* redraw_reason(const BitmapCache& cache, std::uint32_t width, std::uint32_t height, bool clipped) {
+const char* redraw_reason(const BitmapCache& cache, std::uint32_t width, std::uint32_t height,
+                          const std::optional<std::pair<float, float>>& clip) {
     if (!cache.kept_direct && !cache.kept_scroll && !cache.has_texture()) return "no texture";
     if (std::isnan(cache.matrix[0])) return "invalidated";
-    if (width == cache.width && height == cache.height)
-        return clipped != cache.clip.has_value() ? "clip" : "turn/scale";
+    if (width == cache.width && height == cache.height) return clip != cache.clip ? "clip" : "turn/scale";
     return "size";
 }
 
 void log_cache_redraw(const BitmapCache& cache, const std::optional<pennon_display::AvmString>& name,
-                      std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now, bool clipped,
-                      const swf::ColorTransform& color, const std::vector<pennon_render::Filter>& filters,
-                      bool inside_cache) {
+                      std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now,
+                      const std::optional<std::pair<float, float>>& clip, const swf::ColorTransform& color,
+                      const std::vector<pennon_render::Filter>& filters, bool inside_cache) {
     std::string list = "[";
     for (std::size_t i = 0; i < filters.size(); ++i) {
         if (i) list += ", ";
@@ -182,8 +182,8 @@ void log_cache_redraw(const BitmapCache& cache, const std::optional<pennon_displ
         name ? "Some(\"" + pennon_wstr::WStrToUtf8(name->as_wstr()).to_utf8_lossy().into_string() + "\")"
              : std::string("None");
     PENNON_DEBUG("cache_redraw", "Cache drawn again ({}): {} {}x{} px{}, turn/scale {} {} {} {}, alpha {}, filters {}",
-                 redraw_reason(cache, width, height, clipped), shown, width, height,
-                 inside_cache ? " inside a cache" : "", now.a, now.b, now.c, now.d, color.a_multiply.to_f64(), list);
+                 redraw_reason(cache, width, height, clip), shown, width, height, inside_cache ? " inside a cache" : "",
+                 now.a, now.b, now.c, now.d, color.a_multiply.to_f64(), list);
 }
 
 }  // namespace pennon_render_display

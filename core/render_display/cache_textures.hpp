@@ -41,11 +41,11 @@ std::optional<CacheTexture> frame_texture_for(const pennon_display::DisplayObjec
 
 // The debug line (target "cache_redraw") saying why a cache is drawn again.
 void log_cache_redraw(const pennon_display::BitmapCache& cache, const std::optional<pennon_display::AvmString>& name,
-                      std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now, bool clipped,
-                      const swf::ColorTransform& color, const std::vector<pennon_render::Filter>& filters,
-                      bool inside_cache);
+                      std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now,
+                      const std::optional<std::pair<float, float>>& clip, const swf::ColorTransform& color,
+                      const std::vector<pennon_render::Filter>& filters, bool inside_cache);
 // Why a cache is drawn again: "no texture", "invalidated", "clip", "turn/scale" or "size".
 const char* redraw_reason(const pennon_display::BitmapCache& cache, std::uint32_t width, std::uint32_t height,
-                          bool clipped);
+                          const std::optional<std::pair<float, float>>& clip);
 
 }  // namespace pennon_render_display

@@ -264,3 +264,34 @@ TEST(CacheCommands, NestedCacheIsDrawnBeforeTheCacheHoldingIt) {
     EXPECT_EQ(b->bitmap, f.caches[0].handle);
     EXPECT_TRUE(run.next().caches.empty()) << "the parent moved: both kept";
 }
+
+// A clipped cache moved by whole pixels keeps its texture's pixels, shifted,
+// and draws only the band the move exposed.
+TEST(CacheCommands, ClippedCacheMovedSidewaysScrolls) {
+    swfbuild::MovieBuilder mb(13);
+    mb.stage(800, 600);
+    define_box(mb, 1, 4000 * 20, 4000 * 20);
+    mb.place(cached(1, 1, Matrix::translate(-20000, -20000))).show_frame();
+    mb.place(moved(1, Matrix::translate(-19900, -20000))).show_frame();
+    mb.place(moved(1, Matrix::translate(-19900, -20000))).show_frame();
+    pennon::testing::LogLines log("cache_redraw", pennon::testing::LogLines::AllLevels);
+    CacheRun run(mb, 800, 600);
+    const Frame first = run.next();
+    ASSERT_EQ(first.caches.size(), 1u);
+    run.renderer.made.clear();
+    const Frame second = run.next();
+    ASSERT_EQ(second.caches.size(), 2u) << "the exposed strip, then the scrolled texture";
+    // The strip: 5 px wide and 2 px more into the kept part, the cache's height.
+    ASSERT_EQ(run.renderer.made.size(), 2u);
+    EXPECT_EQ(run.renderer.made[1], (std::pair<std::uint32_t, std::uint32_t>{7, 721}));
+    const auto& scrolled = second.caches[1].commands.commands();
+    ASSERT_EQ(scrolled.size(), 2u);
+    const auto* shifted = std::get_if<pr::cmd::RenderBitmap>(&scrolled[0]);
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_EQ(shifted->bitmap, first.caches[0].handle);
+    EXPECT_EQ(shifted->transform.matrix.tx.get(), 100);
+    EXPECT_EQ(log.starting("Cache drawn again (clip): None 961x721 px").size(), 1u);
+    EXPECT_EQ(log.starting("Cache scrolled by (5, 0) px: 961x721 px, kept 689276 px, 1 strips of 5047 px").size(), 1u)
+        << (log.starting("Cache scrolled").empty() ? std::string() : log.starting("Cache scrolled")[0]);
+    EXPECT_TRUE(run.next().caches.empty()) << "still again: kept";
+}

@@ -216,3 +216,37 @@ TEST(CachePixels, CachedClipsDrawAsUncachedFrameByFrame) {
     }
     expect_same_frames(mb, 7, 0);
 }
+
+// A cached clip much larger than the screen, clipped to it, moved by whole
+// pixels: its texture scrolls, drawing only the exposed bands.
+TEST(CachePixels, ScrolledCacheDrawsAsUncached) {
+    swfbuild::MovieBuilder mb(13);
+    mb.stage(W, H);
+    mb.background({255, 255, 255, 255});
+    define_blob(mb, 1, 600, {200, 40, 40, 255}, {40, 40, 200, 200});
+    define_blob(mb, 2, 400, {30, 160, 60, 255}, {240, 200, 40, 255});
+    swfbuild::TagStream grid;
+    std::uint16_t depth = 1;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            grid.place(
+                place(depth++, (x + y) % 2 ? 1 : 2, turned(x * 9 + y * 5, 1.0, x * 2400 + 700, y * 2200 + 700), false));
+    grid.show_frame().end();
+    mb.define_sprite(10, grid);
+    mb.place(place(1, 10, Matrix::translate(-4000, -3000), true)).show_frame();
+    const std::int32_t moves[][2] = {{100, 0}, {0, 60}, {-140, -40}, {0, 0}, {200, 100}, {-60, 0}};
+    std::int32_t x = -4000, y = -3000;
+    for (const auto& m : moves) {
+        x += m[0];
+        y += m[1];
+        mb.place(move(1, Matrix::translate(x, y))).show_frame();
+    }
+    CacheRun cached(mb, true), direct(mb, false);
+    for (int f = 0; f < 7; ++f) {
+        const auto d = compare(cached.next(), direct.next());
+        EXPECT_GT(d.drawn, 10000u) << "frame " << f;
+        EXPECT_LE(d.interior, 2) << "frame " << f;
+        EXPECT_EQ(d.edge_off, 0u) << "frame " << f;
+    }
+    EXPECT_GE(cached.frame.scrolled, 4u);
+}
