@@ -140,13 +140,25 @@ struct RareBase {
 };
 
 // Smooth Motion's record of an object at the last capture (kept up to date by
-// the renderer).
+// the renderer), with what is worked out about it once between captures.
 struct InterpolationSource {
     bool captured = false;         // false: no capture yet
-    bool shown = false;            // the object was shown at the last capture
+    bool shown = false;            // the object was on screen at the last capture
     bool has_parent = false;       // whether it had a parent then
     const void* parent = nullptr;  // identity of that parent, compared only
     swf::ColorTransform color_transform;
+    pennon_render::Matrix matrix;
+    // Change of the x-axis angle and of the translation since the capture before.
+    std::optional<float> rotation;
+    std::optional<std::pair<float, float>> velocity;
+    bool jumped = false;
+    std::pair<float, float> previous_velocity{0, 0};
+    // Worked out on first need after a capture: the pivot of turns (twips),
+    // and for a container whether its timeline's parts snap (2: not known).
+    std::optional<std::pair<std::int32_t, std::int32_t>> pivot;
+    std::uint8_t timeline_jumps = 2;
+    // A goto or RemoveObject took a child clip away since the capture.
+    bool child_clip_removed = false;
 };
 
 struct DisplayObjectBase;

@@ -26,6 +26,7 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
     ctx.render_number = input.render_number;
     ctx.second_started = input.second_started;
     ctx.use_bitmap_cache = input.use_bitmap_cache;
+    ctx.interpolation = input.interpolation;
     ctx.cache_frame = input.cache_frame;
     if (input.cache_frame) {
         // The render number, which the release passes compare slots' frames with.
@@ -63,6 +64,11 @@ public:
         if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
             input.view_bounds = vb;
         input.use_bitmap_cache = picture.use_bitmap_cache;
+        if (picture.between) {
+            input.interpolation.mode = 0;
+            input.interpolation.fraction = *picture.between;
+            input.interpolation.keeps_strict = picture.turning_redrawn;
+        }
         cache_frame_.slots = &upkeep_.caches();
         input.cache_frame = &cache_frame_;
         pennon_library::Library library(uc);
@@ -70,6 +76,7 @@ public:
         upkeep_.tracking().render_frame = picture.render_number;
         ctx.bitmap_tracking = &upkeep_.tracking();
         draw_stage_into(*stage, ctx, input);
+        picture.moving = ctx.interpolation.mode == 1;
         picture.commands = std::move(ctx.commands);
         for (auto& e : ctx.cache_draws) picture.cache_draws.push_back(std::move(e));
     }

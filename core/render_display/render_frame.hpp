@@ -35,6 +35,8 @@ struct FrameInput {
     // Where the frame's cache drawings go (build_frame); none drops them.
     std::vector<pennon_render::BitmapCacheEntry>* cache_draws = nullptr;
     bool use_bitmap_cache = true;
+    // Smooth Motion's state of this picture (mode 2: a frame's own picture).
+    Interpolation interpolation;
 };
 
 // The command list of one frame of `stage`.

@@ -15,6 +15,7 @@
 #include "core/render_display/cache_path.hpp"
 #include "core/render_display/deep_walk.hpp"
 #include "core/render_display/filtered_draw.hpp"
+#include "core/render_display/interpolation.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_kinds.hpp"
@@ -156,6 +157,59 @@ void draw_at_cache_place(const DisplayObject& o, RenderContext& ctx, RenderOptio
     ctx.inside_cache = saved_inside;
 }
 
+// Smooth Motion: an object added or shown since the frame ran is not drawn in
+// the pictures before the next frame, unless it came with its parent.
+bool held_back(const DisplayObject& o, const RenderContext& ctx) {
+    if (ctx.interpolation.mode == 2 || ctx.commands.maskers_in_progress() != 0 || !ctx.stage) return false;
+    if (ctx.stage->kind() != Kind::Stage) return false;
+    const std::uint32_t f = ctx.stage->as<pennon_display::StageRecord>()->capture_serial;
+    auto& b = o.base_mut();
+    if (f == 0 || b.attached_serial != f) return false;
+    const bool without_script_check = b.has(flag::SHOWN_BY_SCRIPT);
+    if (b.parent) {
+        const auto& p = b.parent->base();
+        if (p.attached_serial == f) return false;
+        if (p.child_replaced_serial == f && (without_script_check || p.has(flag::CHILD_REPLACED))) return false;
+    }
+    // Whether an ActionScript 3 object still owes its frame script is not known here: it is drawn.
+    if (!without_script_check && b.is_action_script_3()) return false;
+    if (!b.has(flag::DRAWN)) {
+        b.set(flag::DRAWN, true);
+        interpolation::HELD_BACK.fetch_add(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+// The transform an object is drawn with: its own, or between its source and
+// its current state in a picture between frames.
+pennon_render::Transform transform_between_frames(const DisplayObject& o, RenderContext& ctx, bool own_matrix) {
+    pennon_render::Transform t = own_transform(o, own_matrix);
+    if (ctx.interpolation.mode == 2) return t;
+    const auto& b = o.base();
+    const bool placed = interpolation::timeline_placed(b);
+    if (placed && b.parent && interpolation::timeline_jumps(*b.parent)) return t;
+    const auto* src = b.interpolation_source.get();
+    if (!src || !src->shown || !interpolation::source_usable(b)) return t;
+    bool matrix_changed = false;
+    if (own_matrix) {
+        const auto& m = b.matrix;
+        const auto& s = src->matrix;
+        matrix_changed = !(s.a == m.a && s.b == m.b && s.c == m.c && s.d == m.d && s.tx == m.tx && s.ty == m.ty);
+        if (matrix_changed && interpolation::jumps_to(*src, m, placed)) return t;
+    }
+    const float f = ctx.interpolation.fraction;
+    const bool color_changed = !(src->color_transform == b.color_transform);
+    if (matrix_changed) {
+        t.matrix = interpolation::interpolate_matrix(o, src->matrix, b.matrix, f);
+        ctx.interpolation.mode = 1;
+    }
+    if (color_changed) {
+        t.color_transform = interpolation::interpolate_color_transform(src->color_transform, b.color_transform, f);
+        ctx.interpolation.mode = 1;
+    }
+    return t;
+}
+
 }  // namespace
 
 bool cut_by_alpha(const std::vector<DisplayObject>& list) {
@@ -193,11 +247,20 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         return;
     }
 
+    if (options.skip_if_mask && held_back(o, ctx)) {
+        clear_invalidation_below(o);
+        return;
+    }
+
     bool pushed = false;
     if (options.push_transform) {
-        pennon_render::Transform t = pending ? std::move(*pending) : own_transform(o, options.own_matrix);
-        if (pending && !options.own_matrix) t.matrix = pennon_render::Matrix{};
-        ctx.transform_stack.push(t);
+        if (pending) {
+            pennon_render::Transform t = std::move(*pending);
+            if (!options.own_matrix) t.matrix = pennon_render::Matrix{};
+            ctx.transform_stack.push(t);
+        } else {
+            ctx.transform_stack.push(transform_between_frames(o, ctx, options.own_matrix));
+        }
         pushed = true;
     }
 

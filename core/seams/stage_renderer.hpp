@@ -21,6 +21,13 @@ struct StagePicture {
     std::uint32_t time_ms = 0;
     bool new_second = false;
     bool use_bitmap_cache = true;
+    // Smooth Motion: how far the picture lies between the last frame (0) and
+    // the next (1); none for a frame's own picture.
+    std::optional<float> between;
+    // Caches turning between frames are drawn again at their turn.
+    bool turning_redrawn = false;
+    // Set by the drawing: something moved between frames.
+    bool moving = false;
 };
 
 class StageRenderer {
