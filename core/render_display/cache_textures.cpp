@@ -83,6 +83,8 @@ pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext&
     rec.redraw_caches = true;
     rec.inside_cache = true;
     rec.stage = outer.stage;
+    rec.picture_serial = outer.picture_serial;
+    rec.interpolation.fraction = outer.interpolation.fraction;
     rec.view_bounds = outer.view_bounds;
     rec.view_scale_x = outer.view_scale_x;
     rec.view_scale_y = outer.view_scale_y;

@@ -105,6 +105,8 @@ struct RenderContext {
     // Textures drawn into or reused during this frame.
     DrawnTextures drawn_textures;
     Interpolation interpolation;
+    // The stage's picture serial objects added or shown since the frame carry (0: none).
+    std::uint32_t picture_serial = 0;
     // Cache textures to draw before the frame, in order (inner caches first).
     std::vector<pennon_render::BitmapCacheEntry> cache_draws;
     // Clear: a cache holding a usable texture is drawn from it under any new transform.

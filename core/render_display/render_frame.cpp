@@ -35,7 +35,10 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
         cache_admission::frame_start();
     }
     pennon_render::Transform view;
-    if (stage.kind() == pennon_display::Kind::Stage) view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+    if (stage.kind() == pennon_display::Kind::Stage) {
+        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+        ctx.picture_serial = stage.as<pennon_display::StageRecord>()->capture_serial;
+    }
     ctx.view_scale_x = view.matrix.a;
     ctx.view_scale_y = view.matrix.d;
     if (input.view_bounds) {

@@ -160,9 +160,8 @@ void draw_at_cache_place(const DisplayObject& o, RenderContext& ctx, RenderOptio
 // Smooth Motion: an object added or shown since the frame ran is not drawn in
 // the pictures before the next frame, unless it came with its parent.
 bool held_back(const DisplayObject& o, const RenderContext& ctx) {
-    if (ctx.interpolation.mode == 2 || ctx.commands.maskers_in_progress() != 0 || !ctx.stage) return false;
-    if (ctx.stage->kind() != Kind::Stage) return false;
-    const std::uint32_t f = ctx.stage->as<pennon_display::StageRecord>()->capture_serial;
+    if (ctx.interpolation.mode == 2 || ctx.commands.maskers_in_progress() != 0) return false;
+    const std::uint32_t f = ctx.picture_serial;
     auto& b = o.base_mut();
     if (f == 0 || b.attached_serial != f) return false;
     const bool without_script_check = b.has(flag::SHOWN_BY_SCRIPT);
