@@ -17,6 +17,7 @@
 #include "core/render_display/filtered_draw.hpp"
 #include "core/render_display/interpolation.hpp"
 #include "core/render_display/mask_scroll.hpp"
+#include "core/render_display/nine_slice.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_text.hpp"
@@ -54,7 +55,6 @@ void render_drawing(const pennon_display::Drawing* drawing, RenderContext& ctx) 
 }
 
 void render_graphic(const DisplayObject& o, RenderContext& ctx) {
-    if (leaf_is_off_screen(o, ctx)) return;
     if (const auto* drawing = pennon_display::drawing_of(o)) {
         render_drawing(drawing, ctx);
         return;
@@ -331,12 +331,28 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
 }
 
 void render_self(const DisplayObject& o, RenderContext& ctx) {
+    // The kinds that scale by a grid take the slot; it is empty afterwards.
+    const auto grid_matrix = std::exchange(ctx.nine_slice_matrix, std::nullopt);
+    std::optional<pennon_render::NineSlice> slice;
+    if (grid_matrix && (o.kind() == Kind::MovieClip || o.kind() == Kind::Avm1Button || o.kind() == Kind::Graphic))
+        slice = nine_slice::nine_slice(o, *grid_matrix);
     switch (o.kind()) {
         case Kind::Stage:
-        case Kind::LoaderDisplay:
-        case Kind::Avm1Button: render_children_with(o, ctx); return;
+        case Kind::LoaderDisplay: render_children_with(o, ctx); return;
+        case Kind::Avm1Button:
         case Kind::MovieClip:
-            render_drawing(pennon_display::drawing_of(o), ctx);
+            if (slice) {
+                if (o.kind() == Kind::MovieClip)
+                    if (auto* drawing = const_cast<pennon_display::Drawing*>(pennon_display::drawing_of(o))) {
+                        ctx.transform_stack.push(nine_slice::unscaled(*slice));
+                        drawing->render_sliced(ctx.renderer, ctx.commands, ctx.transform_stack, *slice,
+                                               pennon_render::Matrix{});
+                        ctx.transform_stack.pop();
+                    }
+                render_children_sliced(o, ctx, &*slice);
+                return;
+            }
+            if (o.kind() == Kind::MovieClip) render_drawing(pennon_display::drawing_of(o), ctx);
             render_children_with(o, ctx);
             return;
         case Kind::Avm2Button: {
@@ -347,7 +363,16 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             render_with_options(*state, ctx, kChildOptions);
             return;
         }
-        case Kind::Graphic: render_graphic(o, ctx); return;
+        case Kind::Graphic:
+            if (leaf_is_off_screen(o, ctx)) return;
+            if (slice) {
+                ctx.transform_stack.push(nine_slice::unscaled(*slice));
+                nine_slice::render_sliced(o, ctx, *slice, pennon_render::Matrix{});
+                ctx.transform_stack.pop();
+                return;
+            }
+            render_graphic(o, ctx);
+            return;
         case Kind::MorphShape: render_morph_shape(o, ctx); return;
         case Kind::Bitmap:
             if (leaf_is_off_screen(o, ctx)) return;
@@ -362,6 +387,15 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
 }
 
 void render_children_with(const DisplayObject& container, RenderContext& ctx) {
+    render_children_sliced(container, ctx, nullptr);
+}
+
+void render_children_sliced(const DisplayObject& container, RenderContext& ctx, const pennon_render::NineSlice* slice) {
+    // Children of a sliced clip are drawn under the slice, each shape cut by it.
+    auto draw = [&](const DisplayObject& child) {
+        if (slice) nine_slice::render_child(child, ctx, *slice, pennon_render::Matrix{});
+        else render_with_options(child, ctx, kChildOptions);
+    };
     const auto* children = pennon_display::container_of(container);
     if (!children) return;
     // A snapshot: drawing a child may change the container's children.
@@ -377,7 +411,7 @@ void render_children_with(const DisplayObject& container, RenderContext& ctx) {
         masks.pop_back();
         clip_depth = top.previous_clip_depth;
         ctx.commands.deactivate_mask();
-        render_with_options(top.mask, ctx, kChildOptions);
+        draw(top.mask);
         ctx.commands.pop_mask();
     };
     for (const auto& child : *list) {
@@ -390,10 +424,10 @@ void render_children_with(const DisplayObject& container, RenderContext& ctx) {
             masks.push_back({clip_depth, child});
             clip_depth = base.clip_depth;
             ctx.commands.push_mask();
-            render_with_options(child, ctx, kChildOptions);
+            draw(child);
             ctx.commands.activate_mask();
         } else if (base.has(flag::VISIBLE) || ctx.commands.maskers_in_progress() != 0) {
-            render_with_options(child, ctx, kChildOptions);
+            draw(child);
         } else {
             if (was_invalidated) clear_invalidation_below(child);
             continue;
