@@ -13,6 +13,7 @@
 #include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/render_upkeep.hpp"
+#include "core/render_display/room_join.hpp"
 #include "core/seams/stage_renderer.hpp"
 
 namespace pennon_render_display {
@@ -77,6 +78,7 @@ public:
         pennon_library::Library library(uc);
         ctx.library = &library;
         upkeep_.tracking().render_frame = picture.render_number;
+        release_idle(uc.renderer, picture.render_number);
         ctx.bitmap_tracking = &upkeep_.tracking();
         draw_stage_into(*stage, ctx, input);
         picture.moving = ctx.interpolation.mode == 1;
@@ -105,7 +107,26 @@ public:
     }
 
 private:
+    // Caches the renderer's idle age says were not drawn lately give their
+    // textures back before the picture is drawn.
+    void release_idle(pennon_render::RenderBackend& renderer, std::uint32_t render_number) {
+        if (renderer.is_short_of_memory()) return;
+        const auto age = renderer.idle_cache_age();
+        if (!age) return;
+        const auto now = pennon_platform::now();
+        const auto since = idle_.idle_since(now, render_number, *age);
+        if (!since) return;
+        // During a room join a cache whose texture the renderer keeps stays.
+        const bool join = cache_frame_.room_join != 0;
+        const std::uint64_t bytes = upkeep_.caches().release_idle_caches_keeping(
+            *since, [&](const pennon_render::BitmapHandle& t, const pennon_display::CacheSlot&) {
+                return join && renderer.keeps_cache_texture(t);
+            });
+        idle_.note_released(bytes, *age, now);
+    }
+
     RenderData data_;
+    IdleCaches idle_;
     RenderUpkeep upkeep_;
     CacheFrame cache_frame_;
 };
