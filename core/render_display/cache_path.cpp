@@ -16,6 +16,7 @@
 #include "core/display/ops.hpp"
 #include "core/render_display/cache_admission.hpp"
 #include "core/render_display/cache_math.hpp"
+#include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/cache_textures.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/mask_scroll.hpp"
@@ -504,8 +505,17 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
     auto measured = measure(o, cache, ctx);
     if (!measured) return CacheOutcome::None;
     Geometry& g = *measured;
-    // In-place drawing needs an object known to draw the same without its cache; none is known yet.
-    g.in_place = false;
+    // Drawn directly at its cache's place instead of through a texture, when that looks the same.
+    {
+        const auto& base = o.base();
+        const auto* rare = base.rare_or_null();
+        g.in_place = !(ctx.cache_frame->caches_refused) && g.scale == 1.0f && g.filters.empty() && !g.clipped &&
+                     options.push_transform && !(rare && rare->opaque_background) && !(rare && rare->scroll_rect) &&
+                     !(rare && pennon_display::is_valid(rare->scaling_grid)) && !base.masker &&
+                     ctx.commands.masks() == 0 &&
+                     draws_same_uncached(o, ctx.transform_stack.transform().color_transform);
+        if (g.in_place && !ctx.renderer.makes_frame_textures()) ctx.cache_frame->frame_textures_unavailable = true;
+    }
     admit(o, cache, ctx, g);
 
     const Turn now = turn_of(g.n);

@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/render_display/cache_path.hpp"
+#include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_object.hpp"
 #include "wstr/utf8.hpp"
@@ -111,16 +112,64 @@ std::optional<CacheTexture> cache_texture_for(const DisplayObject& o, RenderCont
     auto* cache = o.base_mut().bitmap_cache.get();
     if (!cache) return std::nullopt;
     const std::uint32_t frame = ctx.cache_frame ? ctx.cache_frame->frame : 0;
-    cache->last_request = frame;
+    const auto last_request = std::exchange(cache->last_request, frame);
     auto& renderer = ctx.renderer;
     const pennon_display::MakeTexture make = [&renderer](std::uint32_t w, std::uint32_t h) {
         return renderer.create_empty_texture(w, h);
     };
+    SharedCaches* sharing = ctx.cache_frame ? ctx.cache_frame->sharing : nullptr;
+    const bool consecutive = last_request && frame != 0 && *last_request == frame - 1;
+    // A shared texture is used as it is: none of its holders draws it again.
+    auto use_shared = [&]() -> std::optional<CacheTexture> {
+        const auto& slot = cache->slot;
+        ctx.drawn_textures.insert(slot->texture);
+        sharing->drawn_textures.insert(slot->texture);
+        cache->kept_direct.reset();
+        cache->drawn_frame = frame;
+        slot->last_drawn = frame;
+        if (ctx.cache_frame && ctx.cache_frame->slots) ctx.cache_frame->slots->add(slot);
+        return CacheTexture{slot->texture, {slot->drawn_width, slot->drawn_height}};
+    };
+    // Marks made by objects also drawn in the previous frame are limited to 8 a frame.
+    auto may_mark = [&] {
+        if (!consecutive) return true;
+        if (sharing->adoptions >= 8) return false;
+        sharing->adoptions += 1;
+        return true;
+    };
+    std::optional<CacheKey> key;
+    bool mark_shared = false;
+    if (sharing) {
+        const bool in_place = cache->can_draw_in_place(req.width, req.height, req.exact);
+        const std::uint32_t aw = in_place ? cache->slot->alloc_width : req.exact ? req.width : round64(req.width);
+        const std::uint32_t ah = in_place ? cache->slot->alloc_height : req.exact ? req.height : round64(req.height);
+        const float matrix[4] = {req.turn.a, req.turn.b, req.turn.c, req.turn.d};
+        key = CacheKey::make(commands, filters, matrix, req.width, req.height, aw, ah, clear, renderer, *sharing);
+    }
+    if (key) {
+        const auto& own = cache->slot;
+        if (own->key && own->key->held && own->key->hash == key->hash && matches(*own->key->held, *key) &&
+            own->has_usable_texture()) {
+            if (sharing->share && own->shared) return use_shared();
+            mark_shared = sharing->share && may_mark();
+        } else if (sharing->buckets() != 0) {
+            auto found = sharing->find(*key);
+            if (found.kind == SharedCaches::Found::Kind::Found && sharing->share &&
+                (found.slot->shared || may_mark())) {
+                found.slot->shared = true;
+                cache->slot = found.slot;
+                return use_shared();
+            }
+            if (found.kind == SharedCaches::Found::Kind::MatchingNotCurrent) mark_shared = sharing->share && may_mark();
+        }
+    }
     auto texture = cache->texture_for(make, req.width, req.height, req.exact, req.allowed);
     if (texture) {
-        cache->slot->key.reset();
-        cache->slot->shared = false;
+        if (key) sharing->insert(cache->slot, *key);
+        else cache->slot->key.reset();
+        cache->slot->shared = mark_shared;
         ctx.drawn_textures.insert(texture->first);
+        if (sharing) sharing->drawn_textures.insert(texture->first);
         queue_entry(ctx, texture->first, std::move(commands), clear, filters);
         cache->slot->verify_index = ctx.cache_draws.size() - 1;
         cache->kept_direct.reset();

@@ -26,6 +26,7 @@ namespace pennon_render_display {
 
 class RenderData;
 class LibraryCaches;
+class SharedCaches;
 
 // Smooth Motion's state of one render.
 struct Interpolation {
@@ -52,6 +53,8 @@ struct CacheFrame {
     std::uint8_t room_join = 0;
     // Where drawn slots are listed for the release passes; may be none.
     LibraryCaches* slots = nullptr;
+    // Textures shared by identical cached drawings; none shares nothing.
+    SharedCaches* sharing = nullptr;
 };
 
 struct RenderContext {

@@ -1,6 +1,7 @@
 // The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
+#include "base/switches.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/glyph_release.hpp"
@@ -8,6 +9,7 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/render_display/cache_admission.hpp"
+#include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_kinds.hpp"
@@ -74,6 +76,8 @@ public:
             input.interpolation.keeps_strict = picture.turning_redrawn;
         }
         cache_frame_.slots = &upkeep_.caches();
+        cache_frame_.sharing = &sharing_;
+        sharing_.frame_start(picture.render_number, share_switch() && uc.renderer.shares_caches());
         input.cache_frame = &cache_frame_;
         pennon_library::Library library(uc);
         ctx.library = &library;
@@ -98,8 +102,10 @@ public:
     }
     void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
         upkeep_.after_draw(uc, render_number);
+        sharing_.sweep();
     }
     void picture_dropped(pennon_core::UpdateContext& uc) override {
+        sharing_.dropped_frame();
         if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
     }
     void frame_started(pennon_core::UpdateContext& uc, bool drawn_since_frame, bool no_picture_before) override {
@@ -125,8 +131,14 @@ private:
         idle_.note_released(bytes, *age, now);
     }
 
+    static bool share_switch() {
+        static const bool on = pennon::switch_on("PENNON_CACHE_SHARE");
+        return on;
+    }
+
     RenderData data_;
     IdleCaches idle_;
+    SharedCaches sharing_;
     RenderUpkeep upkeep_;
     CacheFrame cache_frame_;
 };

@@ -8,6 +8,7 @@
 
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
+#include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/tests/harness.hpp"
@@ -32,6 +33,8 @@ public:
 class CacheRecorder final : public pr::NullRenderer {
 public:
     CacheRecorder(std::uint32_t w, std::uint32_t h) : NullRenderer({w, h, 1.0}) {}
+    std::optional<pr::CacheDrawing> cache_drawing() const override { return signature; }
+    std::optional<pr::CacheDrawing> signature;
     bool is_offscreen_supported() const override { return true; }
     std::expected<pr::BitmapHandle, pr::Error> create_empty_texture(std::uint32_t w, std::uint32_t h) override {
         made.emplace_back(w, h);
@@ -60,9 +63,11 @@ struct Frame {
 struct CacheRun {
     CacheRun(const swfbuild::MovieBuilder& mb, std::uint32_t w, std::uint32_t h) : player(mb), renderer(w, h) {
         cache_frame.slots = &slots;
+        cache_frame.sharing = &sharing;
     }
     Frame next() {
         player.tick();
+        sharing.frame_start(++frame_number, true);
         Frame f;
         rd::FrameInput input;
         input.cache_frame = &cache_frame;
@@ -75,7 +80,9 @@ struct CacheRun {
     TimelinePlayer player;
     CacheRecorder renderer;
     rd::LibraryCaches slots;
+    rd::SharedCaches sharing;
     rd::CacheFrame cache_frame;
+    std::uint32_t frame_number = 0;
 };
 
 // A square shape of `w` x `h` twips from the origin.
@@ -294,4 +301,75 @@ TEST(CacheCommands, ClippedCacheMovedSidewaysScrolls) {
     EXPECT_EQ(log.starting("Cache scrolled by (5, 0) px: 961x721 px, kept 689276 px, 1 strips of 5047 px").size(), 1u)
         << (log.starting("Cache scrolled").empty() ? std::string() : log.starting("Cache scrolled")[0]);
     EXPECT_TRUE(run.next().caches.empty()) << "still again: kept";
+}
+
+// Equal clips on a renderer that says how it draws caches share one texture;
+// a different background colour, or a renderer that says nothing, draws one each.
+TEST(CacheCommands, EqualCachesShareOneTexture) {
+    struct Case {
+        bool signature;
+        std::optional<swfbuild::Rgba> second_background;
+        std::size_t textures;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, 1},
+        {false, std::nullopt, 2},
+        {true, swfbuild::Rgba{250, 255, 255, 255}, 2},
+    };
+    for (const auto& c : cases) {
+        // Opaque backgrounds are read from SWF 11 on.
+        swfbuild::MovieBuilder mb(11);
+        mb.stage(550, 400);
+        define_box(mb, 1, 1000, 1000);
+        auto first = cached(1, 1, Matrix::translate(1000, 1000));
+        auto second = cached(2, 1, Matrix::translate(4000, 1000));
+        if (c.second_background) {
+            first.background = swfbuild::Rgba{255, 255, 255, 255};
+            second.background = c.second_background;
+        }
+        mb.place(first).place(second).show_frame().show_frame();
+        CacheRun run(mb, 550, 400);
+        if (c.signature) run.renderer.signature = pr::CacheDrawing{};
+        const Frame f = run.next();
+        EXPECT_EQ(run.renderer.made.size(), c.textures);
+        EXPECT_EQ(f.caches.size(), c.textures);
+        ASSERT_EQ(f.bitmaps().size(), 2u);
+        EXPECT_EQ(f.bitmaps()[0]->bitmap == f.bitmaps()[1]->bitmap, c.textures == 1);
+        EXPECT_EQ(f.bitmaps()[1]->transform.matrix.tx.get() - f.bitmaps()[0]->transform.matrix.tx.get(), 3000);
+        const Frame again = run.next();
+        EXPECT_TRUE(again.caches.empty()) << "both kept";
+        ASSERT_EQ(again.bitmaps().size(), 2u);
+        EXPECT_EQ(again.bitmaps()[0]->bitmap == again.bitmaps()[1]->bitmap, c.textures == 1);
+    }
+}
+
+TEST(CacheCommands, DrawsSameUncached) {
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(550, 400);
+    define_box(mb, 1, 1000, 1000);
+    swfbuild::TagStream inner;
+    auto multiply = cached(1, 1, Matrix{});
+    multiply.blend_mode = 3;
+    inner.place(multiply).show_frame().end();
+    mb.define_sprite(10, inner);
+    swfbuild::TagStream outer;
+    outer.place(cached(1, 10, Matrix{})).show_frame().end();
+    mb.define_sprite(11, outer);
+    swfbuild::TagStream plain;
+    plain.place(cached(1, 1, Matrix{})).show_frame().end();
+    mb.define_sprite(12, plain);
+    mb.place(cached(1, 11, Matrix{})).place(cached(2, 12, Matrix{})).show_frame();
+    CacheRun run(mb, 550, 400);
+    run.next();
+    run.player.run([&](pennon_core::UpdateContext& ctx) {
+        const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->render_list_ref()[0];
+        const auto& children = pennon_display::container_of(root)->render_list_ref();
+        swf::ColorTransform identity, half_alpha, half_red;
+        half_alpha.a_multiply = swf::Fixed8{128};
+        half_red.r_multiply = swf::Fixed8{128};
+        EXPECT_FALSE(rd::draws_same_uncached(children[0], identity)) << "a grandchild multiplies";
+        EXPECT_TRUE(rd::draws_same_uncached(children[1], identity));
+        EXPECT_TRUE(rd::draws_same_uncached(children[1], half_red));
+        EXPECT_FALSE(rd::draws_same_uncached(children[1], half_alpha));
+    });
 }
