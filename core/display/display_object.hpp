@@ -95,6 +95,8 @@ inline constexpr std::uint32_t HAS_ENTER_WORK = 1u << 28;
 // Set while a script removes the object from its parent (a second removal from
 // a handler of the first is refused).
 inline constexpr std::uint32_t IN_REMOVAL = 1u << 29;
+// A held clip was drawn from its held picture (counted once a hold).
+inline constexpr std::uint32_t DRAWN_FROM_HELD = 1u << 30;
 }  // namespace flag
 
 enum class BoundsMode : std::uint8_t { Content = 0, Measure = 1, Edges = 2 };

@@ -149,6 +149,8 @@ void begin_stage_frame(UpdateContext& ctx, bool smooth_motion) {
     // Where everything stands before the frame changes it, for the pictures until the next frame.
     if (smooth_motion)
         if (auto root = stage_of(ctx)) capture_interpolation_sources(*root, s.capture_serial);
+    // Held clips are let go at every frame, Smooth Motion on or not.
+    drop_held_clips(ctx);
     // The capture of transforms for pictures between frames joins with the renderer.
     s.capture_serial = next_picture(s.capture_serial);
     ++s.frame_generation;
@@ -159,6 +161,7 @@ void end_stage_frame(UpdateContext& ctx) {
 }
 
 void set_stage_smooth_motion(UpdateContext& ctx, bool on) {
+    drop_held_clips(ctx);
     if (auto stage = stage_record(ctx)) stage.write(ctx.mc).frame_interpolation = on;
 }
 

@@ -50,19 +50,19 @@ bool is_container(pennon_display::Kind k) {
     return k == Kind::Stage || k == Kind::Avm1Button || k == Kind::MovieClip || k == Kind::LoaderDisplay;
 }
 
-std::pair<std::int32_t, std::int32_t> pivot_of(const DisplayObject& o) {
-    auto& src = *o.base_mut().interpolation_source;
-    if (src.pivot) return *src.pivot;
+}  // namespace
+
+std::pair<std::int32_t, std::int32_t> object_pivot(const DisplayObject& o) {
+    auto* src = o.base_mut().interpolation_source.get();
+    if (src && src->pivot) return *src->pivot;
     const auto r = pennon_display::bounds_with_transform(o, Matrix{}, pennon_display::BoundsMode::Content);
     std::pair<std::int32_t, std::int32_t> p{0, 0};
     if (pennon_display::is_valid(r))
         p = {static_cast<std::int32_t>((std::int64_t{r.x_min.get()} + r.x_max.get()) / 2),
              static_cast<std::int32_t>((std::int64_t{r.y_min.get()} + r.y_max.get()) / 2)};
-    src.pivot = p;
+    if (src) src->pivot = p;
     return p;
 }
-
-}  // namespace
 
 bool timeline_placed(const DisplayObjectBase& b) {
     return b.has(flag::INSTANTIATED_BY_TIMELINE) && !b.has(flag::TRANSFORMED_BY_SCRIPT);
@@ -183,22 +183,29 @@ swf::ColorTransform interpolate_color_transform(const swf::ColorTransform& s, co
     return r;
 }
 
-Matrix interpolate_matrix(const DisplayObject& o, const Matrix& s, const Matrix& m, float t) {
-    if (timeline_placed(o.base())) {
+Matrix interpolate_matrix_about(const Matrix& s, const Matrix& m, bool placed, std::int32_t px, std::int32_t py,
+                                float t) {
+    if (placed) {
         if (axis_turn(s, m) <= 0.7853982f) {
             if (t <= 0) return s;
             if (t >= 1) return m;
             return linear(s, m, t);
         }
-        const auto [px, py] = pivot_of(o);
         return lerp_matrix_keeping_size(s, m, px, py, t);
     }
     swf::Point<std::int32_t> pivot{0, 0};
-    if (!(s.a == m.a && s.b == m.b && s.c == m.c && s.d == m.d)) {
-        const auto [px, py] = pivot_of(o);
-        pivot = s.steadier_pivot(m, px, py);
-    }
+    if (!(s.a == m.a && s.b == m.b && s.c == m.c && s.d == m.d)) pivot = s.steadier_pivot(m, px, py);
     return s.interpolate_about(m, pivot.x, pivot.y, t);
+}
+
+Matrix interpolate_matrix(const DisplayObject& o, const Matrix& s, const Matrix& m, float t) {
+    const bool placed = timeline_placed(o.base());
+    const bool turned = !(s.a == m.a && s.b == m.b && s.c == m.c && s.d == m.d);
+    // The pivot is worked out only when a turn needs it.
+    const auto [px, py] = (placed ? axis_turn(s, m) > 0.7853982f : turned)
+                              ? object_pivot(o)
+                              : std::pair<std::int32_t, std::int32_t>{0, 0};
+    return interpolate_matrix_about(s, m, placed, px, py, t);
 }
 
 }  // namespace pennon_render_display::interpolation

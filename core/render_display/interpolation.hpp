@@ -34,6 +34,12 @@ swf::ColorTransform interpolate_color_transform(const swf::ColorTransform& from,
 pennon_render::Matrix interpolate_matrix(const pennon_display::DisplayObject& o, const pennon_render::Matrix& from,
                                          const pennon_render::Matrix& to, float t);
 
+// The same with the pivot given (the object's own cached pivot is used by interpolate_matrix).
+pennon_render::Matrix interpolate_matrix_about(const pennon_render::Matrix& from, const pennon_render::Matrix& to,
+                                               bool timeline_placed, std::int32_t px, std::int32_t py, float t);
+// The pivot turns are interpolated about: the centre of the object's own bounds, cached until the next capture.
+std::pair<std::int32_t, std::int32_t> object_pivot(const pennon_display::DisplayObject& o);
+
 // The source is present and was captured under the object's current parent.
 bool source_usable(const pennon_display::DisplayObjectBase& b);
 // Yes without a source; else whether it was on screen under the current parent.

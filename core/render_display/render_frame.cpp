@@ -2,6 +2,7 @@
 #include "core/render_display/render_frame.hpp"
 
 #include "base/switches.hpp"
+#include "core/display/held_clips.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/glyph_release.hpp"
@@ -10,6 +11,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/cache_admission.hpp"
 #include "core/render_display/cache_sharing.hpp"
+#include "core/render_display/interpolation.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_kinds.hpp"
@@ -84,7 +86,12 @@ public:
         upkeep_.tracking().render_frame = picture.render_number;
         release_idle(uc.renderer, picture.render_number);
         ctx.bitmap_tracking = &upkeep_.tracking();
+        // The hold blocker: a goto run while drawing holds nothing.
+        auto record = pennon_display::stage_record(uc);
+        const bool was_rendering = record && record->in_render;
+        if (record) record.write(uc.mc).in_render = true;
         draw_stage_into(*stage, ctx, input);
+        if (record) record.write(uc.mc).in_render = was_rendering;
         picture.moving = ctx.interpolation.mode == 1;
         picture.commands = std::move(ctx.commands);
         for (auto& e : ctx.cache_draws) picture.cache_draws.push_back(std::move(e));
@@ -168,6 +175,7 @@ std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() {
     // Embedded video streams draw their decoded pictures unless a library
     // holding other sources put in its own view.
     if (!kind_views().video) kind_views().video = &swf_video_view;
+    pennon_display::set_timeline_jumps_hook(&interpolation::timeline_jumps);
     return std::make_unique<DisplayStageRenderer>();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/display/drawing.hpp"
+#include "core/display/held_clips.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
@@ -21,6 +22,7 @@
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_text.hpp"
+#include "core/timeline/movie_clip.hpp"
 
 namespace pennon_render_display {
 
@@ -157,6 +159,28 @@ void draw_at_cache_place(const DisplayObject& o, RenderContext& ctx, RenderOptio
     ctx.inside_cache = saved_inside;
 }
 
+// An ActionScript 3 clip in the subtree has a frame script for its frame that
+// is not queued yet (an explicit walk: scripts can make very deep trees).
+bool owes_frame_script(const DisplayObject& root) {
+    std::vector<DisplayObject> todo{root};
+    while (!todo.empty()) {
+        const DisplayObject o = std::move(todo.back());
+        todo.pop_back();
+        if (o.kind() == Kind::MovieClip && o.base().is_action_script_3()) {
+            if (const auto* d = pennon_timeline::clip_data(o)) {
+                const std::uint16_t f = d->current_frame == 0 ? 1 : d->current_frame;
+                if (d->last_script_frame != f && f < d->frame_scripts.size() && d->frame_scripts[f]) return true;
+            }
+        }
+        if (!is_container(o.kind())) continue;
+        const auto* children = pennon_display::container_of(o);
+        if (!children) continue;
+        const auto& list = children->render_list_ref();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) todo.push_back(*it);
+    }
+    return false;
+}
+
 // Smooth Motion: an object added or shown since the frame ran is not drawn in
 // the pictures before the next frame, unless it came with its parent.
 bool held_back(const DisplayObject& o, const RenderContext& ctx) {
@@ -170,8 +194,7 @@ bool held_back(const DisplayObject& o, const RenderContext& ctx) {
         if (p.attached_serial == f) return false;
         if (p.child_replaced_serial == f && (without_script_check || p.has(flag::CHILD_REPLACED))) return false;
     }
-    // Whether an ActionScript 3 object still owes its frame script is not known here: it is drawn.
-    if (!without_script_check && b.is_action_script_3()) return false;
+    if (!without_script_check && b.is_action_script_3() && !owes_frame_script(o)) return false;
     if (!b.has(flag::DRAWN)) {
         b.set(flag::DRAWN, true);
         interpolation::HELD_BACK.fetch_add(1, std::memory_order_relaxed);
@@ -204,6 +227,48 @@ pennon_render::Transform transform_between_frames(const DisplayObject& o, Render
     }
     if (color_changed) {
         t.color_transform = interpolation::interpolate_color_transform(src->color_transform, b.color_transform, f);
+        ctx.interpolation.mode = 1;
+    }
+    return t;
+}
+
+// Between frames, the held picture of a clip a goto changed (counted once a hold).
+std::optional<pennon_display::HeldClip> held_picture(const DisplayObject& container, const RenderContext& ctx) {
+    if (ctx.interpolation.mode == 2 || !container.base().has(flag::HELD_CLIP)) return std::nullopt;
+    std::optional<DisplayObject> stage = container;
+    while (stage && stage->kind() != Kind::Stage) stage = stage->base().parent;
+    if (!stage) return std::nullopt;
+    auto picture = pennon_display::held_in(*stage, container);
+    if (!picture || !picture->children) return std::nullopt;
+    if (!container.base().has(flag::DRAWN_FROM_HELD)) {
+        container.base_mut().set(flag::DRAWN_FROM_HELD, true);
+        interpolation::HELD_CLIPS.fetch_add(1, std::memory_order_relaxed);
+    }
+    return picture;
+}
+
+// A held child's transform: as it was held, interpolated from its source in a picture between frames.
+pennon_render::Transform held_transform(const pennon_display::HeldChild& h, bool jumps, RenderContext& ctx) {
+    pennon_render::Transform t;
+    t.matrix = h.matrix;
+    t.color_transform = h.color_transform;
+    if (ctx.interpolation.mode == 2 || !h.source || (h.timeline_driven && jumps)) return t;
+    const auto& src = *h.source;
+    bool matrix_changed = !(src.matrix == h.matrix);
+    if (matrix_changed) {
+        if (interpolation::jumps_to(src, h.matrix, h.timeline_driven)) return t;
+        const bool turned = !(src.matrix.a == h.matrix.a && src.matrix.b == h.matrix.b && src.matrix.c == h.matrix.c &&
+                              src.matrix.d == h.matrix.d);
+        const auto [px, py] =
+            turned ? interpolation::object_pivot(h.child) : std::pair<std::int32_t, std::int32_t>{0, 0};
+        t.matrix = interpolation::interpolate_matrix_about(src.matrix, h.matrix, h.timeline_driven, px, py,
+                                                           ctx.interpolation.fraction);
+    }
+    if (!(src.color_transform == h.color_transform)) {
+        t.color_transform = interpolation::interpolate_color_transform(src.color_transform, h.color_transform,
+                                                                       ctx.interpolation.fraction);
+        ctx.interpolation.mode = 1;
+    } else if (matrix_changed) {
         ctx.interpolation.mode = 1;
     }
     return t;
@@ -396,38 +461,63 @@ void render_children_sliced(const DisplayObject& container, RenderContext& ctx, 
         if (slice) nine_slice::render_child(child, ctx, *slice, pennon_render::Matrix{});
         else render_with_options(child, ctx, kChildOptions);
     };
-    const auto* children = pennon_display::container_of(container);
-    if (!children) return;
-    // A snapshot: drawing a child may change the container's children.
-    const auto list = children->render_list();
+    // The children to draw: the live render list, or between frames the held
+    // picture of a clip a goto changed, each with the transform it is drawn with.
+    struct Entry {
+        DisplayObject child;
+        std::int32_t depth, clip_depth;
+        bool visible;
+        std::optional<pennon_render::Transform> transform;
+    };
+    std::vector<Entry> entries;
+    if (auto picture = held_picture(container, ctx)) {
+        for (const auto& h : *picture->children)
+            entries.push_back({h.child, h.depth, h.clip_depth, h.visible, held_transform(h, picture->jumps, ctx)});
+    } else {
+        const auto* children = pennon_display::container_of(container);
+        if (!children) return;
+        // A snapshot: drawing a child may change the container's children.
+        const auto list = children->render_list();
+        entries.reserve(list->size());
+        for (const auto& child : *list) {
+            const auto& b = child.base();
+            entries.push_back({child, b.depth, b.clip_depth, b.has(flag::VISIBLE), std::nullopt});
+        }
+    }
+    auto draw_entry = [&](const Entry& e) {
+        if (e.transform) ctx.pending_transform = e.transform;
+        draw(e.child);
+        ctx.pending_transform.reset();
+    };
     struct MaskEntry {
         std::int32_t previous_clip_depth;
-        DisplayObject mask;
+        const Entry* mask;
     };
     std::vector<MaskEntry> masks;
     std::int32_t clip_depth = 0;
     auto close_top = [&] {
-        MaskEntry top = std::move(masks.back());
+        MaskEntry top = masks.back();
         masks.pop_back();
         clip_depth = top.previous_clip_depth;
         ctx.commands.deactivate_mask();
-        draw(top.mask);
+        draw_entry(*top.mask);
         ctx.commands.pop_mask();
     };
-    for (const auto& child : *list) {
+    for (const auto& e : entries) {
+        const auto& child = e.child;
         auto& base = child.base_mut();
         const bool was_invalidated = base.has(flag::CACHE_INVALIDATED);
         base.set(flag::CACHE_INVALIDATED, false);
         take_next_scroll_rect(child);
-        while (clip_depth > 0 && base.depth > clip_depth) close_top();
-        if (base.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
-            masks.push_back({clip_depth, child});
-            clip_depth = base.clip_depth;
+        while (clip_depth > 0 && e.depth > clip_depth) close_top();
+        if (e.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
+            masks.push_back({clip_depth, &e});
+            clip_depth = e.clip_depth;
             ctx.commands.push_mask();
-            draw(child);
+            draw_entry(e);
             ctx.commands.activate_mask();
-        } else if (base.has(flag::VISIBLE) || ctx.commands.maskers_in_progress() != 0) {
-            draw(child);
+        } else if (e.visible || ctx.commands.maskers_in_progress() != 0) {
+            draw_entry(e);
         } else {
             if (was_invalidated) clear_invalidation_below(child);
             continue;

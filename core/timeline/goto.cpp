@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "core/display/frame_phases.hpp"
+#include "core/display/held_clips.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/as3_hooks.hpp"
@@ -166,6 +167,8 @@ void goto_frame(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t fra
             pennon_display::queue_frame_script(ctx, clip);
         return;
     }
+    // Between frames the clip is drawn as the last frame left it until the next one.
+    pennon_display::hold_clip(ctx, clip);
     if (play) {
         set_playing(clip, true);
         if (is_as3(clip)) pennon_display::set_flag_upwards(clip, pennon_display::flag::HAS_ENTER_WORK);

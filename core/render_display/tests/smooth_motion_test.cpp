@@ -10,6 +10,7 @@
 #include "core/frame/smooth_motion.hpp"
 #include "core/render_display/interpolation.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "core/timeline/goto.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
@@ -284,4 +285,60 @@ TEST(SmoothMotion, ObjectAddedBetweenFramesIsHeldBack) {
     EXPECT_EQ(between, 1u);
     EXPECT_EQ(own, 2u);
     EXPECT_EQ(pennon_core::motion_stats::HELD_BACK.load(), before + 1);
+}
+
+// A goto between two frames (as a mouse handler makes) holds the clip: the
+// pictures until the next frame show its children as the last frame left
+// them; the frame's own picture and the next frame show the new content.
+TEST(SmoothMotion, ClipChangedByAGotoBetweenFramesIsHeldUntilTheNextFrame) {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(550, 400);
+    define_box(mb, 1);
+    swfbuild::TagStream sprite;
+    sprite.place(at(1, 0, false)).show_frame();
+    sprite.place(at(1, 1000, true)).show_frame();
+    sprite.place(at(1, 2000, true)).show_frame().end();
+    mb.define_sprite(10, sprite);
+    swfbuild::Place clip;
+    clip.depth = 1;
+    clip.id = 10;
+    clip.matrix = swfbuild::Matrix::translate(0, 0);
+    mb.place(clip).show_frame().show_frame().show_frame();
+    TimelinePlayer player(mb);
+    player.player->set_frame_interpolation(true);
+    Recorder renderer;
+    auto picture = [&](std::optional<float> t) {
+        rd::FrameInput input;
+        if (t) {
+            input.interpolation.mode = 0;
+            input.interpolation.fraction = *t;
+        }
+        std::vector<pr::Matrix> out;
+        player.run([&](pennon_core::UpdateContext& ctx) {
+            out = shape_matrices(rd::build_frame(*pennon_display::stage_of(ctx), renderer, input));
+        });
+        return out;
+    };
+    pennon_display::DisplayObject sprite_clip;
+    auto goto_frame = [&](std::uint16_t frame) {
+        player.run([&](pennon_core::UpdateContext& ctx) {
+            const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->render_list_ref()[0];
+            sprite_clip = pennon_display::container_of(root)->render_list_ref()[0];
+            pennon_timeline::goto_frame(ctx, sprite_clip, frame, false);
+        });
+    };
+    player.tick();
+    player.tick();  // the sprite is on its frame 2: its box at 1000, moved there from 0
+    EXPECT_EQ(picture(0.5f)[0].tx.get(), 500);
+    const auto held_before = pennon_core::motion_stats::HELD_CLIPS.load();
+    goto_frame(1);
+    EXPECT_TRUE(sprite_clip.base().has(pennon_display::flag::HELD_CLIP));
+    EXPECT_EQ(picture(0.5f)[0].tx.get(), 500) << "drawn as the last frame left it, still interpolated";
+    goto_frame(3);
+    EXPECT_EQ(picture(0.75f)[0].tx.get(), 750) << "a second goto keeps the first snapshot";
+    EXPECT_EQ(picture(std::nullopt)[0].tx.get(), 2000) << "the frame's own picture: the new content";
+    EXPECT_EQ(pennon_core::motion_stats::HELD_CLIPS.load(), held_before + 1);
+    player.tick();
+    EXPECT_FALSE(sprite_clip.base().has(pennon_display::flag::HELD_CLIP)) << "let go at the next frame";
+    EXPECT_EQ(picture(0.5f)[0].tx.get(), 2000) << "the box stands still on frame 3";
 }
