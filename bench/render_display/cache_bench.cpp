@@ -119,7 +119,7 @@ double median(std::vector<double> v) {
 }
 
 // The player's timeline and the display rendering, drawn by the CPU renderer.
-double run_player(bool caches, std::size_t& cache_entries) {
+double run_player(bool caches, std::size_t& cache_entries, double& build_part) {
     auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
     soft->set_viewport_dimensions({kWidth, kHeight, 1.0});
     auto& renderer = *soft;
@@ -141,10 +141,11 @@ double run_player(bool caches, std::size_t& cache_entries) {
     rd::LibraryCaches slots;
     rd::CacheFrame frame;
     frame.slots = &slots;
-    std::vector<double> ms;
+    std::vector<double> ms, build;
     for (int f = 0; f < kFrames; ++f) {
         player.run_frame();
         const auto t0 = Clock::now();
+        Clock::time_point t1;
         player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
             rd::FrameInput input;
             input.use_bitmap_cache = caches;
@@ -153,11 +154,16 @@ double run_player(bool caches, std::size_t& cache_entries) {
             input.cache_draws = &entries;
             auto commands = rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
             if (f >= 2) cache_entries += entries.size();
+            t1 = Clock::now();
             renderer.submit_frame({255, 255, 255, 255}, std::move(commands), std::move(entries));
         });
         renderer.wait();
-        if (f >= 2) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (f >= 2) {
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            build.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
     }
+    build_part = median(build);
     return median(ms);
 }
 
@@ -208,15 +214,17 @@ int main() {
     setenv("PENNON_RASTER_THREADS", "1", 1);
     const double cairo = run_cairo();
     std::size_t cached_entries = 0, direct_entries = 0;
-    const double cached = run_player(true, cached_entries);
-    const double direct = run_player(false, direct_entries);
+    double cached_build = 0, direct_build = 0;
+    const double cached = run_player(true, cached_entries, cached_build);
+    const double direct = run_player(false, direct_entries, direct_build);
     std::printf("1920x1080, %d cached sprites of %d shapes, all translating every frame, one raster thread\n", kSprites,
                 kShapesPerSprite);
     std::printf("cairo, the same shapes each frame:  %.3f ms median\n", cairo);
     std::printf(
-        "caches on  (build + draw):          %.3f ms median, %.2f cache drawings a frame, %.3fx cairo "
+        "caches on  (build + draw): %.3f ms median (build %.3f), %.2f cache drawings a frame, %.3fx cairo "
         "(goal at most 0.1)\n",
-        cached, double(cached_entries) / (kFrames - 2), cached / cairo);
-    std::printf("caches off (build + draw):          %.3f ms median, %.3fx cairo\n", direct, direct / cairo);
+        cached, cached_build, double(cached_entries) / (kFrames - 2), cached / cairo);
+    std::printf("caches off (build + draw): %.3f ms median (build %.3f), %.3fx cairo\n", direct, direct_build,
+                direct / cairo);
     return 0;
 }
