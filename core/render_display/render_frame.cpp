@@ -115,6 +115,9 @@ public:
         sharing_.dropped_frame();
         if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
     }
+    void quality_changed(pennon_core::UpdateContext& uc) override {
+        if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
+    }
     void frame_started(pennon_core::UpdateContext& uc, bool drawn_since_frame, bool no_picture_before) override {
         upkeep_.frame_started(uc, drawn_since_frame, no_picture_before);
     }

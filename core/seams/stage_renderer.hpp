@@ -48,6 +48,8 @@ public:
     virtual void after_draw(UpdateContext& ctx, std::uint32_t render_number) {}
     // The renderer didn't show the last picture: every cache is drawn again.
     virtual void picture_dropped(UpdateContext& ctx) {}
+    // The stage quality changed: every cache is drawn again at the new quality.
+    virtual void quality_changed(UpdateContext& ctx) {}
     // The frame run's look at removed objects: with no picture since the last
     // frame, their caches go without waiting for a render.
     virtual void frame_started(UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before) {}

@@ -11,6 +11,7 @@
 #include "core/display/ops.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "core/render_display/render_object.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -249,4 +250,45 @@ TEST(CachePixels, ScrolledCacheDrawsAsUncached) {
         EXPECT_EQ(d.edge_off, 0u) << "frame " << f;
     }
     EXPECT_GE(cached.frame.scrolled, 4u);
+}
+
+// Filters are drawn only through caches on the stage; BitmapData.draw runs
+// them itself. The two agree: a cached clip with a blur and one with a glow
+// against the same clips drawn by the offscreen filtered path.
+TEST(CachePixels, FilteredCachesDrawAsTheFilteredPathOfDraw) {
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(W, H);
+    mb.background({255, 255, 255, 255});
+    define_blob(mb, 1, 600, {200, 40, 40, 255}, {40, 40, 200, 200});
+    auto blurred = place(1, 1, Matrix::translate(1600, 1600), true);
+    blurred.filters.push_back(swfbuild::blur_filter(6, 6, 1));
+    auto glowing = place(2, 1, turned(20, 1.0, 5000, 3000), true);
+    glowing.filters.push_back(swfbuild::glow_filter({0, 0, 0, 255}, 8, 8, 1.0, 0x01 | 0x20));
+    mb.place(blurred).place(glowing).show_frame();
+    CacheRun cached(mb, true);
+    const auto ours = cached.next();
+
+    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    backend->set_viewport_dimensions({W, H, 1.0});
+    cached.player.run([&](pennon_core::UpdateContext& ctx) {
+        rd::RenderContext rc(*backend);
+        rc.is_offscreen = true;
+        rc.use_bitmap_cache = false;
+        const auto stage = *pennon_display::stage_of(ctx);
+        pennon_render::Transform view;
+        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+        rc.transform_stack.push(view);
+        rd::render_base(stage, rc, rd::kChildOptions);
+        backend->submit_frame({255, 255, 255, 255}, std::move(rc.commands), {});
+    });
+    backend->wait();
+    std::vector<std::uint32_t> theirs;
+    {
+        std::lock_guard guard(backend->framebuffer()->lock);
+        theirs = backend->framebuffer()->pixels;
+    }
+    const auto d = compare(ours, theirs);
+    EXPECT_GT(d.drawn, 3000u);
+    EXPECT_LE(d.interior, 2);
+    EXPECT_LE(d.edge_off, 0u);
 }
