@@ -159,28 +159,6 @@ void draw_at_cache_place(const DisplayObject& o, RenderContext& ctx, RenderOptio
     ctx.inside_cache = saved_inside;
 }
 
-// An ActionScript 3 clip in the subtree has a frame script for its frame that
-// is not queued yet (an explicit walk: scripts can make very deep trees).
-bool owes_frame_script(const DisplayObject& root) {
-    std::vector<DisplayObject> todo{root};
-    while (!todo.empty()) {
-        const DisplayObject o = std::move(todo.back());
-        todo.pop_back();
-        if (o.kind() == Kind::MovieClip && o.base().is_action_script_3()) {
-            if (const auto* d = pennon_timeline::clip_data(o)) {
-                const std::uint16_t f = d->current_frame == 0 ? 1 : d->current_frame;
-                if (d->last_script_frame != f && f < d->frame_scripts.size() && d->frame_scripts[f]) return true;
-            }
-        }
-        if (!is_container(o.kind())) continue;
-        const auto* children = pennon_display::container_of(o);
-        if (!children) continue;
-        const auto& list = children->render_list_ref();
-        for (auto it = list.rbegin(); it != list.rend(); ++it) todo.push_back(*it);
-    }
-    return false;
-}
-
 // Smooth Motion: an object added or shown since the frame ran is not drawn in
 // the pictures before the next frame, unless it came with its parent.
 bool held_back(const DisplayObject& o, const RenderContext& ctx) {
@@ -275,6 +253,28 @@ pennon_render::Transform held_transform(const pennon_display::HeldChild& h, bool
 }
 
 }  // namespace
+
+// An ActionScript 3 clip in the subtree has a frame script for its frame that
+// is not queued yet (an explicit walk: scripts can make very deep trees).
+bool owes_frame_script(const DisplayObject& root) {
+    std::vector<DisplayObject> todo{root};
+    while (!todo.empty()) {
+        const DisplayObject o = std::move(todo.back());
+        todo.pop_back();
+        if (o.kind() == Kind::MovieClip && o.base().is_action_script_3()) {
+            if (const auto* d = pennon_timeline::clip_data(o)) {
+                const std::uint16_t f = d->current_frame == 0 ? 1 : d->current_frame;
+                if (d->last_script_frame != f && f < d->frame_scripts.size() && d->frame_scripts[f]) return true;
+            }
+        }
+        if (!is_container(o.kind())) continue;
+        const auto* children = pennon_display::container_of(o);
+        if (!children) continue;
+        const auto& list = children->render_list_ref();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) todo.push_back(*it);
+    }
+    return false;
+}
 
 bool cut_by_alpha(const std::vector<DisplayObject>& list) {
     // Depth first with its own stack: script-made trees may be deeper than the native stack.

@@ -30,6 +30,8 @@ void render_children_sliced(const pennon_display::DisplayObject& container, Rend
                             const pennon_render::NineSlice* slice);
 // A child of `list`, or of a normal-blend container below it, blends as Alpha or Erase.
 bool cut_by_alpha(const std::vector<pennon_display::DisplayObject>& list);
+// An ActionScript 3 clip in the subtree has a frame script for its frame not queued yet.
+bool owes_frame_script(const pennon_display::DisplayObject& o);
 // Clears the cache-invalidation marks below a skipped object.
 void clear_invalidation_below(const pennon_display::DisplayObject& o);
 
