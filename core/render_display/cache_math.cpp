@@ -131,6 +131,62 @@ bool filters_scroll(const std::vector<pennon_render::Filter>& filters) {
     return true;
 }
 
+namespace {
+
+double pixel_extent(std::int64_t lo, std::int64_t hi) { return std::ceil(hi / 20.0) - std::floor(lo / 20.0); }
+
+}  // namespace
+
+bool old_swf_clips(std::uint8_t version, const swf::Rectangle<swf::Twips>& bounds,
+                   const std::vector<pennon_render::Filter>& filters, float sx, float sy, float s, float c) {
+    swf::Rectangle<swf::Twips> b = bounds;
+    if (s < 1) {
+        auto scaled = [s](std::int32_t v) { return swf::Twips{round_even_saturating(double(float(v) * s))}; };
+        b = {scaled(bounds.x_min.get()), scaled(bounds.x_max.get()), scaled(bounds.y_min.get()),
+             scaled(bounds.y_max.get())};
+    }
+    swf::Rectangle<swf::Twips> grown{swf::Twips{0}, swf::Twips{20}, swf::Twips{0}, swf::Twips{20}};
+    for (auto f : filters) {
+        f.scale(sx * c, sy * c);
+        grown = f.calculate_dest_rect(grown);
+    }
+    const double w =
+        (pixel_extent(b.x_min.get(), b.x_max.get()) + pixel_extent(grown.x_min.get(), grown.x_max.get()) - 1) / c;
+    const double h =
+        (pixel_extent(b.y_min.get(), b.y_max.get()) + pixel_extent(grown.y_min.get(), grown.y_max.get()) - 1) / c;
+    if (std::isnan(w) || std::isnan(h)) return false;
+    if (version <= 9) return w <= 2880 && h <= 2880;
+    if (version <= 12) return w <= 8191 && h <= 8191 && w * h <= 16777215;
+    return true;
+}
+
+std::optional<swf::Rectangle<swf::Twips>> old_clip_widened(const swf::Rectangle<swf::Twips>& f,
+                                                           const swf::Rectangle<swf::Twips>& c) {
+    const double cw = pixel_extent(c.x_min.get(), c.x_max.get()), ch = pixel_extent(c.y_min.get(), c.y_max.get());
+    if (std::max(cw, ch) > 1024) return c;
+    const bool wide = pixel_extent(f.x_min.get(), f.x_max.get()) > 1024;
+    const bool tall = pixel_extent(f.y_min.get(), f.y_max.get()) > 1024;
+    if (!wide && !tall) return std::nullopt;
+    // A window of 1025 pixels centred on what the screen needs, inside the object.
+    auto window = [](std::int32_t fmin, std::int32_t fmax, std::int32_t cmin, std::int32_t cmax) {
+        if (std::int64_t{fmax} - fmin < 20501) return std::pair{fmin, fmax};
+        const std::int64_t start =
+            std::clamp<std::int64_t>(std::int64_t{cmin / 2} + cmax / 2 - 10250, fmin, std::int64_t{fmax} - 20500);
+        return std::pair{static_cast<std::int32_t>(start), static_cast<std::int32_t>(start + 20500)};
+    };
+    const auto [wx0, wx1] = window(f.x_min.get(), f.x_max.get(), c.x_min.get(), c.x_max.get());
+    const auto [wy0, wy1] = window(f.y_min.get(), f.y_max.get(), c.y_min.get(), c.y_max.get());
+    const swf::Rectangle<swf::Twips> a{swf::Twips{wx0}, swf::Twips{wx1}, c.y_min, c.y_max};
+    const swf::Rectangle<swf::Twips> b{c.x_min, c.x_max, swf::Twips{wy0}, swf::Twips{wy1}};
+    if (wide && !tall) return a;
+    if (tall && !wide) return b;
+    auto area = [](const swf::Rectangle<swf::Twips>& r) {
+        return double(std::int64_t{r.x_max.get()} - r.x_min.get()) *
+               double(std::int64_t{r.y_max.get()} - r.y_min.get());
+    };
+    return area(b) >= area(a) ? a : b;
+}
+
 double parse_cache_clip(const char* value) { return parse_clamped(value, 0.1, 4.0); }
 double parse_cache_slack(const char* value) { return parse_clamped(value, 0.25, 1.0); }
 

@@ -35,6 +35,16 @@ std::pair<pennon_render::Matrix, bool> cached_bitmap_matrix(const pennon_render:
 // blur), so a cache carrying them may be scrolled.
 bool filters_scroll(const std::vector<pennon_render::Filter>& filters);
 
+// Old versions (up to 12): the object's cache, grown by its filters, is within
+// the version's bitmap size limits (s: memory saving, c: cache scale).
+bool old_swf_clips(std::uint8_t version, const swf::Rectangle<swf::Twips>& bounds,
+                   const std::vector<pennon_render::Filter>& filters, float view_scale_x, float view_scale_y, float s,
+                   float c);
+// Old versions: the region a clipped cache keeps of the object's rectangle
+// `full` when the screen needs `needed`; none when the whole object fits.
+std::optional<swf::Rectangle<swf::Twips>> old_clip_widened(const swf::Rectangle<swf::Twips>& full,
+                                                           const swf::Rectangle<swf::Twips>& needed);
+
 // The settings, read once per process (the first read logs the value in force).
 double cache_clip();
 double cache_slack();

@@ -88,6 +88,9 @@ struct Geometry {
     std::int32_t draw_x = 0, draw_y = 0;
     std::uint32_t draw_width = 0, draw_height = 0;
     bool over_limit = false;
+    // Clipped by the rules of SWF versions below 13: the whole size counts for keeping.
+    bool old_rules = false;
+    std::uint32_t whole_width = 0, whole_height = 0;
     bool in_place = false;
     bool refused = false;
 };
@@ -151,17 +154,41 @@ void screen_test(BitmapCache& cache, const RenderContext& ctx, const Matrix& m, 
     } else if (!(mx > 0)) {
         return;
     } else {
-        // Old versions also ask the old clipping rules, which are not built: they keep such caches whole.
-        if (g.version < 13) return;
-        const double kept = 1.25 * std::min(need_w, vw + 2 * (mx + rx)) * std::min(need_h, vh + 2 * (my + ry));
+        const double e = g.version < 13 ? 66.0 / g.scale : 0.0;
+        const double kept = 1.25 * std::min(need_w, vw + 2 * (mx + e + rx)) * std::min(need_h, vh + 2 * (my + e + ry));
         if (!(need_w * need_h > kept)) return;
+        if (g.version < 13 &&
+            !old_swf_clips(g.version, b, g.filters, ctx.view_scale_x, ctx.view_scale_y, g.scale, g.filter_factor))
+            return;
         g.with_margin = true;
     }
     const double ex = std::ceil(rx + mx), ey = std::ceil(ry + my);
     const Rect window{swf::Twips{sat32(-20 * ex)}, swf::Twips{sat32(20 * (ex + vw))}, swf::Twips{sat32(-20 * ey)},
                       swf::Twips{sat32(20 * (ey + vh))}};
+    Rect rect = intersect(b, window);
+    if (g.version < 13 && !too_large) {
+        // The old rules: a window of about 1024 pixels, its corner snapped to 64 pixels
+        // of the object with 34 pixels of hysteresis, grown by 34 pixels.
+        const auto widened = is_empty(rect) ? std::optional<Rect>{rect} : old_clip_widened(b, rect);
+        if (!widened) return;
+        if (!is_empty(*widened)) {
+            auto snap = [](std::int32_t edge, std::int32_t full_min) {
+                const double f = std::floor(full_min / 20.0);
+                const double steps = std::max(0.0, std::floor((edge / 20.0 - 34 - f) / 64));
+                return sat32(20 * (f + 64 * steps));
+            };
+            const Rect grown{swf::Twips{snap(widened->x_min.get(), b.x_min.get())},
+                             swf::Twips{add_saturating(widened->x_max.get(), 680)},
+                             swf::Twips{snap(widened->y_min.get(), b.y_min.get())},
+                             swf::Twips{add_saturating(widened->y_max.get(), 680)}};
+            rect = intersect(grown, b);
+        } else {
+            rect = *widened;
+        }
+        g.old_rules = true;
+    }
     g.clipped = true;
-    g.rect = intersect(b, window);
+    g.rect = rect;
     // The visible part, relative to the object's translation.
     const double fx = std::floor(mx), fy = std::floor(my);
     g.window = BitmapCache::Region{sat32(-20 * fx - m.tx.get()), sat32(-20 * fy - m.ty.get()),
@@ -240,6 +267,12 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
     }
     g.width = to_u32(w);
     g.height = to_u32(h);
+    g.whole_width = g.width;
+    g.whole_height = g.height;
+    if (g.old_rules && !is_empty(g.bounds)) {
+        g.whole_width = to_u32(std::ceil(width_of(g.bounds) / 20.0) + 1);
+        g.whole_height = to_u32(std::ceil(height_of(g.bounds) / 20.0) + 1);
+    }
 
     Rect fr{swf::Twips{0}, swf::Twips{sat32(w * 20)}, swf::Twips{0}, swf::Twips{sat32(h * 20)}};
     for (auto f : g.filters) {
@@ -319,7 +352,7 @@ void admit(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, Geome
 
 // The extent of the cached rectangle from the drawing's origin, per axis, in pixels.
 std::pair<double, double> extent_of(const Geometry& g) {
-    const Rect& r = g.rect;
+    const Rect& r = g.old_rules ? g.bounds : g.rect;
     if (is_empty(r)) return {0, 0};
     const double tx = g.n.tx.get(), ty = g.n.ty.get();
     return {std::max(std::fabs(r.x_min.get() - tx), std::fabs(r.x_max.get() - tx)) / 20.0,
@@ -541,8 +574,11 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
         }
     } else if (g.clipped && cache.clip) {
         const bool within = cache.region && window_within(g.window, *cache.region);
-        keep = within && is_covered && !cache.is_invalidated() &&
-               (turn_of(cache) == now || turn_within_slack(turn_of(cache), now, ew, eh, cache_slack()));
+        const bool transform_passes =
+            g.old_rules ? !cache.is_dirty(now.a, now.b, now.c, now.d, g.whole_width, g.whole_height) ||
+                              kept_within_slack(cache, now, g.whole_width, g.whole_height, ew, eh)
+                        : turn_of(cache) == now || turn_within_slack(turn_of(cache), now, ew, eh, cache_slack());
+        keep = within && is_covered && !cache.is_invalidated() && transform_passes;
         may_scroll =
             !keep && turn_of(cache) == now && !within && g.scale == 1.0f && !ctx.clip_rect && !cache.is_invalidated();
     } else if (cache.is_dirty(now.a, now.b, now.c, now.d, g.width, g.height) &&
@@ -583,8 +619,8 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
         g.clipped ? std::optional<std::pair<float, float>>{{float(g.n.tx.get()), float(g.n.ty.get())}} : std::nullopt;
     cache.scale = g.scale;
     cache.matrix[0] = now.a, cache.matrix[1] = now.b, cache.matrix[2] = now.c, cache.matrix[3] = now.d;
-    cache.width = g.width;
-    cache.height = g.height;
+    cache.width = g.old_rules ? g.whole_width : g.width;
+    cache.height = g.old_rules ? g.whole_height : g.height;
     cache.draw_offset = {g.draw_x, g.draw_y};
     cache.region = g.clipped ? std::optional<BitmapCache::Region>{g.window} : std::nullopt;
     cache.drew_hairlines = false;

@@ -252,3 +252,34 @@ TEST(CacheAdmission, EpisodeOfRefusalsIsToldOnceWhenCachesComeBack) {
     EXPECT_EQ(ca::admit_unfiltered(q, s, clear, clock.now()), ca::Outcome::Admitted);
     EXPECT_EQ(log.starting("Memory ceiling: up to").size(), 1u);
 }
+
+TEST(CacheMath, OldVersionLimits) {
+    const auto px = [](std::int32_t w, std::int32_t h) {
+        return swf::Rectangle<swf::Twips>{swf::Twips{0}, swf::Twips{w * 20}, swf::Twips{0}, swf::Twips{h * 20}};
+    };
+    const std::vector<pennon_render::Filter> none;
+    EXPECT_FALSE(rd::old_swf_clips(9, px(3000, 100), none, 1, 1, 1, 1));
+    EXPECT_TRUE(rd::old_swf_clips(10, px(3000, 100), none, 1, 1, 1, 1));
+    EXPECT_FALSE(rd::old_swf_clips(10, px(5000, 5000), none, 1, 1, 1, 1));
+    EXPECT_TRUE(rd::old_swf_clips(13, px(5000, 5000), none, 1, 1, 1, 1));
+    // A blur's reach counts on both sides.
+    EXPECT_TRUE(rd::old_swf_clips(9, px(2870, 100), none, 1, 1, 1, 1));
+    EXPECT_FALSE(rd::old_swf_clips(9, px(2870, 100), {blur(10, 10, 1)}, 1, 1, 1, 1));
+}
+
+TEST(CacheMath, OldClipWidened) {
+    const auto twips = [](double x0, double x1, double y0, double y1) {
+        return swf::Rectangle<swf::Twips>{swf::Twips{std::int32_t(x0 * 20)}, swf::Twips{std::int32_t(x1 * 20)},
+                                          swf::Twips{std::int32_t(y0 * 20)}, swf::Twips{std::int32_t(y1 * 20)}};
+    };
+    const auto kept = rd::old_clip_widened(twips(0, 4000, 0, 500), twips(1600, 2400, 0, 500));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->x_min.get(), 29750) << "1487.5 px";
+    EXPECT_EQ(kept->x_max.get(), 50250) << "2512.5 px";
+    EXPECT_EQ(kept->y_max.get(), 10000);
+    EXPECT_FALSE(rd::old_clip_widened(twips(0, 900, 0, 900), twips(0, 800, 0, 600))) << "the whole object fits";
+    // Needed more than 1024 px: kept as needed.
+    const auto big = rd::old_clip_widened(twips(0, 4000, 0, 4000), twips(0, 1100, 0, 600));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->x_max.get(), 22000);
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_frame.hpp"
@@ -145,6 +146,26 @@ Difference compare(const std::vector<std::uint32_t>& cached, const std::vector<s
     return d;
 }
 
+// The stage drawn as BitmapData.draw draws: no caches, filters run by the offscreen filtered path.
+std::vector<std::uint32_t> filtered_reference(TimelinePlayer& player) {
+    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    backend->set_viewport_dimensions({W, H, 1.0});
+    player.run([&](pennon_core::UpdateContext& ctx) {
+        rd::RenderContext rc(*backend);
+        rc.is_offscreen = true;
+        rc.use_bitmap_cache = false;
+        const auto stage = *pennon_display::stage_of(ctx);
+        pennon_render::Transform view;
+        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+        rc.transform_stack.push(view);
+        rd::render_base(stage, rc, rd::kChildOptions);
+        backend->submit_frame({255, 255, 255, 255}, std::move(rc.commands), {});
+    });
+    backend->wait();
+    std::lock_guard guard(backend->framebuffer()->lock);
+    return backend->framebuffer()->pixels;
+}
+
 void expect_same_frames(const swfbuild::MovieBuilder& mb, int frames, std::size_t edge_allowance) {
     CacheRun cached(mb, true), direct(mb, false);
     for (int f = 0; f < frames; ++f) {
@@ -268,27 +289,48 @@ TEST(CachePixels, FilteredCachesDrawAsTheFilteredPathOfDraw) {
     CacheRun cached(mb, true);
     const auto ours = cached.next();
 
-    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
-    backend->set_viewport_dimensions({W, H, 1.0});
-    cached.player.run([&](pennon_core::UpdateContext& ctx) {
-        rd::RenderContext rc(*backend);
-        rc.is_offscreen = true;
-        rc.use_bitmap_cache = false;
-        const auto stage = *pennon_display::stage_of(ctx);
-        pennon_render::Transform view;
-        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
-        rc.transform_stack.push(view);
-        rd::render_base(stage, rc, rd::kChildOptions);
-        backend->submit_frame({255, 255, 255, 255}, std::move(rc.commands), {});
-    });
-    backend->wait();
-    std::vector<std::uint32_t> theirs;
-    {
-        std::lock_guard guard(backend->framebuffer()->lock);
-        theirs = backend->framebuffer()->pixels;
-    }
+    const auto theirs = filtered_reference(cached.player);
     const auto d = compare(ours, theirs);
     EXPECT_GT(d.drawn, 3000u);
     EXPECT_LE(d.interior, 2);
     EXPECT_LE(d.edge_off, 0u);
+}
+
+// SWF 10: a filtered clip far wider than the screen is cached only around
+// what the screen shows (the old rules' window of about 1024 pixels, snapped
+// to 64), and moved by whole pixels it draws as the filtered path draws it.
+TEST(CachePixels, OldVersionClippedFilteredCacheDrawsAsTheFilteredPath) {
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(W, H);
+    mb.background({255, 255, 255, 255});
+    define_blob(mb, 1, 600, {200, 40, 40, 255}, {40, 40, 200, 200});
+    define_blob(mb, 2, 400, {30, 160, 60, 255}, {240, 200, 40, 255});
+    swfbuild::TagStream strip;
+    for (int x = 0; x < 40; ++x)
+        strip.place(
+            place(static_cast<std::uint16_t>(x + 1), x % 2 ? 1 : 2, turned(x * 13, 1.0, x * 1400 + 700, 2000), false));
+    strip.show_frame().end();
+    mb.define_sprite(10, strip);
+    auto wide = place(1, 10, Matrix::translate(-10000, 500), true);
+    wide.filters.push_back(swfbuild::blur_filter(4, 4, 1));
+    mb.place(wide).show_frame();
+    std::int32_t x = -10000;
+    for (const std::int32_t step : {100, 200, -60, 0, 4000, 20}) {
+        x += step;
+        mb.place(move(1, Matrix::translate(x, 500))).show_frame();
+    }
+    CacheRun cached(mb, true);
+    for (int f = 0; f < 7; ++f) {
+        const auto ours = cached.next();
+        const auto d = compare(ours, filtered_reference(cached.player));
+        EXPECT_GT(d.drawn, 10000u) << "frame " << f;
+        EXPECT_LE(d.interior, 2) << "frame " << f;
+        EXPECT_EQ(d.edge_off, 0u) << "frame " << f;
+        cached.player.run([&](pennon_core::UpdateContext& ctx) {
+            const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->render_list_ref()[0];
+            const auto& cache = *pennon_display::container_of(root)->render_list_ref()[0].base().bitmap_cache;
+            EXPECT_TRUE(cache.clip.has_value()) << "frame " << f;
+            EXPECT_LT(cache.slot->alloc_width, 1300u) << "not the whole 2800 px";
+        });
+    }
 }
