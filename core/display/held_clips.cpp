@@ -1,6 +1,8 @@
 // The stage's held clips.
 #include "core/display/held_clips.hpp"
 
+#include <algorithm>
+
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
@@ -61,6 +63,25 @@ std::optional<HeldClip> held(pennon_core::UpdateContext& ctx, const DisplayObjec
     auto stage = stage_of(ctx);
     if (!stage) return std::nullopt;
     return held_in(*stage, clip);
+}
+
+void keep_old_content(pennon_core::UpdateContext& ctx, const DisplayObject& clip, const DisplayObject& child,
+                      const DisplayObject& copy) {
+    auto stage = stage_record(ctx);
+    if (!stage || !clip.base().has(flag::HELD_CLIP)) return;
+    auto& s = stage.write(ctx.mc);
+    for (auto& h : s.held_clips) {
+        if (!(h.held_object == clip) || !h.children) continue;
+        const auto& old = *h.children;
+        const auto it = std::find_if(old.begin(), old.end(), [&](const HeldChild& c) { return c.child == child; });
+        if (it == old.end()) return;
+        auto list = std::make_shared<std::vector<HeldChild>>(old);
+        (*list)[static_cast<std::size_t>(it - old.begin())].child = copy;
+        child.base_mut().set(flag::HELD_CONTENT, false);
+        copy.base_mut().set(flag::HELD_CONTENT, true);
+        h.children = std::move(list);
+        return;
+    }
 }
 
 void drop_held_clips(pennon_core::UpdateContext& ctx) {

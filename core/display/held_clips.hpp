@@ -51,6 +51,10 @@ void hold_clip(pennon_core::UpdateContext& ctx, const DisplayObject& clip);
 // The held picture of a clip, if any.
 std::optional<HeldClip> held(pennon_core::UpdateContext& ctx, const DisplayObject& clip);
 std::optional<HeldClip> held_in(const DisplayObject& stage, const DisplayObject& clip);
+// Before a goto changes `child` of a held clip in place: the held picture
+// draws `copy` (the child as it is now, made by the caller) in its place.
+void keep_old_content(pennon_core::UpdateContext& ctx, const DisplayObject& clip, const DisplayObject& child,
+                      const DisplayObject& copy);
 // Lets every held clip go.
 void drop_held_clips(pennon_core::UpdateContext& ctx);
 

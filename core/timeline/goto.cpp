@@ -8,12 +8,15 @@
 #include "base/log.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/held_clips.hpp"
+#include "core/display/shape_object.hpp"
+#include "core/display/static_text.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/redefinition.hpp"
 #include "gc/arena.hpp"
 
@@ -122,6 +125,21 @@ bool rewind_takes(const DisplayObject& clip, const DisplayObject& child, std::ui
     return !command_keeps(child, it->second->place_object);
 }
 
+// A copy of a shape, morph shape or static text child taken before a goto changes it in place.
+void keep_held_content(UpdateContext& ctx, const DisplayObject& clip, const DisplayObject& child) {
+    std::optional<DisplayObject> copy;
+    switch (child.kind()) {
+        case Kind::Graphic: copy = pennon_display::instantiate_graphic(ctx.mc, child); break;
+        case Kind::Text: copy = pennon_display::instantiate_text(ctx.mc, child); break;
+        case Kind::MorphShape:
+            copy = instantiate_morph_shape(ctx.mc, child);
+            set_morph_ratio(*copy, child.base().ratio);
+            break;
+        default: return;
+    }
+    pennon_display::keep_old_content(ctx, clip, child, *copy);
+}
+
 void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlaceObject& cmd, bool rewind,
                    bool is_implicit) {
     const auto& p = cmd.place_object;
@@ -135,6 +153,8 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
         return;
     }
     if (child) {
+        // A held clip keeps drawing the child as it is until the next frame.
+        if (clip.base().has(pennon_display::flag::HELD_CLIP)) keep_held_content(ctx, clip, *child);
         if (rewind || p.action.kind == PlaceKind::Modify) {
             pennon_display::apply_place_object(ctx, *child, p);
         } else if (p.action.kind == PlaceKind::Place) {

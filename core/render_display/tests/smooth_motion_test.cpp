@@ -10,6 +10,7 @@
 #include "core/frame/smooth_motion.hpp"
 #include "core/render_display/interpolation.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "core/render_display/tests/command_listing.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "platform/clock.hpp"
@@ -341,4 +342,55 @@ TEST(SmoothMotion, ClipChangedByAGotoBetweenFramesIsHeldUntilTheNextFrame) {
     player.tick();
     EXPECT_FALSE(sprite_clip.base().has(pennon_display::flag::HELD_CLIP)) << "let go at the next frame";
     EXPECT_EQ(picture(0.5f)[0].tx.get(), 2000) << "the box stands still on frame 3";
+}
+
+// A goto that swaps a held clip's shape for another character: the pictures
+// until the next frame keep the old shape through a copy taken before the swap.
+TEST(SmoothMotion, HeldClipKeepsTheShapeAGotoSwappedAway) {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(550, 400);
+    define_box(mb, 1);
+    define_box(mb, 2);
+    swfbuild::TagStream sprite;
+    sprite.place(at(1, 0, false)).show_frame();
+    swfbuild::Place swap;
+    swap.depth = 1;
+    swap.id = 2;
+    swap.move = true;
+    sprite.place(swap).show_frame().end();
+    mb.define_sprite(10, sprite);
+    swfbuild::Place clip;
+    clip.depth = 1;
+    clip.id = 10;
+    mb.place(clip).show_frame().show_frame().show_frame();
+    TimelinePlayer player(mb);
+    player.player->set_frame_interpolation(true);
+    render_display_testing::Recorder renderer;
+    auto ids = [&](bool between) {
+        rd::FrameInput input;
+        if (between) {
+            input.interpolation.mode = 0;
+            input.interpolation.fraction = 0.5f;
+        }
+        std::vector<int> out;
+        player.run([&](pennon_core::UpdateContext& ctx) {
+            const auto list = rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
+            for (const auto& c : list.commands())
+                if (const auto* s = std::get_if<pr::cmd::RenderShape>(&c))
+                    out.push_back(static_cast<const render_display_testing::IdShape&>(*s->shape).id);
+        });
+        return out;
+    };
+    player.tick();
+    player.tick();
+    EXPECT_EQ(ids(true), std::vector<int>{2});
+    player.run([&](pennon_core::UpdateContext& ctx) {
+        const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->render_list_ref()[0];
+        const auto sprite_clip = pennon_display::container_of(root)->render_list_ref()[0];
+        pennon_timeline::goto_frame(ctx, sprite_clip, 1, false);
+    });
+    EXPECT_EQ(ids(true), std::vector<int>{2}) << "the copy of the old shape";
+    EXPECT_EQ(ids(false), std::vector<int>{1}) << "the frame's own picture: the shape the goto put back";
+    player.tick();
+    EXPECT_EQ(ids(true), std::vector<int>{1});
 }
