@@ -453,6 +453,7 @@ void testing::reset() {
 void set_hard_basis(std::uint64_t bytes) noexcept { HARD_BASIS.store(bytes); }
 void set_sheddable(std::uint64_t bytes) noexcept { SHEDDABLE.store(bytes); }
 void note_publish() noexcept { PUBLISHES.fetch_add(1); }
+std::uint64_t publishes() noexcept { return PUBLISHES.load(); }
 std::uint64_t guess_admits() noexcept { return GUESS_ADMITS.load(); }
 std::uint64_t guess_most_past() noexcept { return GUESS_MOST_PAST.load(); }
 

@@ -72,6 +72,8 @@ std::uint64_t guess_admits() noexcept;
 std::uint64_t guess_most_past() noexcept;
 // A new memory reading was published: counts it (0 before the first).
 void note_publish() noexcept;
+// The publications counted so far.
+std::uint64_t publishes() noexcept;
 
 // Band scratch in flight, bytes: raised while work holds admitted scratch, read
 // by pending_now(). Lowering stops at 0. Any thread.

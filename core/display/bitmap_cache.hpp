@@ -20,9 +20,12 @@ namespace pennon_display {
 class DisplayObject;
 class BitmapCache;
 
-// What a slot's texture shows, for sharing it between objects.
+// What a slot's texture shows, for sharing it between objects (the held key
+// is the display rendering's).
+struct HeldKey;
 struct CacheSlotKey {
     std::uint64_t hash = 0;
+    std::shared_ptr<const HeldKey> held;
 };
 
 // The holder of one cache texture; shared by the caches that draw the same.

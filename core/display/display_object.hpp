@@ -95,6 +95,8 @@ inline constexpr std::uint32_t HAS_ENTER_WORK = 1u << 28;
 // Set while a script removes the object from its parent (a second removal from
 // a handler of the first is refused).
 inline constexpr std::uint32_t IN_REMOVAL = 1u << 29;
+// A held clip was drawn from its held picture (counted once a hold).
+inline constexpr std::uint32_t DRAWN_FROM_HELD = 1u << 30;
 }  // namespace flag
 
 enum class BoundsMode : std::uint8_t { Content = 0, Measure = 1, Edges = 2 };
@@ -140,13 +142,25 @@ struct RareBase {
 };
 
 // Smooth Motion's record of an object at the last capture (kept up to date by
-// the renderer).
+// the renderer), with what is worked out about it once between captures.
 struct InterpolationSource {
     bool captured = false;         // false: no capture yet
-    bool shown = false;            // the object was shown at the last capture
+    bool shown = false;            // the object was on screen at the last capture
     bool has_parent = false;       // whether it had a parent then
     const void* parent = nullptr;  // identity of that parent, compared only
     swf::ColorTransform color_transform;
+    pennon_render::Matrix matrix;
+    // Change of the x-axis angle and of the translation since the capture before.
+    std::optional<float> rotation;
+    std::optional<std::pair<float, float>> velocity;
+    bool jumped = false;
+    std::pair<float, float> previous_velocity{0, 0};
+    // Worked out on first need after a capture: the pivot of turns (twips),
+    // and for a container whether its timeline's parts snap (2: not known).
+    std::optional<std::pair<std::int32_t, std::int32_t>> pivot;
+    std::uint8_t timeline_jumps = 2;
+    // A goto or RemoveObject took a child clip away since the capture.
+    bool child_clip_removed = false;
 };
 
 struct DisplayObjectBase;

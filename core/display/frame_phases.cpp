@@ -1,4 +1,5 @@
 #include "core/display/frame_phases.hpp"
+#include "core/display/interpolation_capture.hpp"
 
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
@@ -145,6 +146,11 @@ void begin_stage_frame(UpdateContext& ctx, bool smooth_motion) {
     auto& s = stage.write(ctx.mc);
     s.in_frame_run = true;
     s.frame_interpolation = smooth_motion;
+    // Where everything stands before the frame changes it, for the pictures until the next frame.
+    if (smooth_motion)
+        if (auto root = stage_of(ctx)) capture_interpolation_sources(*root, s.capture_serial);
+    // Held clips are let go at every frame, Smooth Motion on or not.
+    drop_held_clips(ctx);
     // The capture of transforms for pictures between frames joins with the renderer.
     s.capture_serial = next_picture(s.capture_serial);
     ++s.frame_generation;
@@ -155,6 +161,7 @@ void end_stage_frame(UpdateContext& ctx) {
 }
 
 void set_stage_smooth_motion(UpdateContext& ctx, bool on) {
+    drop_held_clips(ctx);
     if (auto stage = stage_record(ctx)) stage.write(ctx.mc).frame_interpolation = on;
 }
 

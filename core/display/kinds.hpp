@@ -10,6 +10,7 @@
 
 #include "core/display/child_container.hpp"
 #include "core/display/display_object.hpp"
+#include "core/display/held_clips.hpp"
 #include "core/display/interactive_base.hpp"
 #include "core/display/shape_definition.hpp"
 #include "core/display/text_definition.hpp"
@@ -80,6 +81,8 @@ struct StageRecord : ContainerRecord {
     // Clips whose frame script a goto inside a script of SWF 9 or lower made
     // due again; the frame-script phase runs them (frame_phases.hpp).
     std::vector<DisplayObject> frame_script_queue;
+    // Clips a goto changed between frames, drawn as the last frame left them (held_clips.hpp).
+    std::vector<HeldClip> held_clips;
     // The stage's own state beside the settings in the root (stage.hpp).
     std::optional<GcErased> loader_info;  // the root movie's AS3 loader info
     std::vector<GcErased> stage3ds;       // four once the AS3 object exists
@@ -91,6 +94,7 @@ struct StageRecord : ContainerRecord {
         t.visit(removed_objects);
         t.visit(avm1_exec_head);
         t.visit(frame_script_queue);
+        for (const auto& h : held_clips) h.trace(t);
         t.visit(loader_info);
         t.visit(stage3ds);
     }

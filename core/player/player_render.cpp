@@ -89,7 +89,7 @@ std::uint64_t Player::renders() const noexcept { return render_->renders; }
 std::uint64_t Player::skipped_frames() const noexcept { return render_->skipped_frames; }
 const PlayerRenderState& Player::render_state() const noexcept { return *render_; }
 
-void Player::render_at(double /*ahead_ms*/) {
+void Player::render_at(double ahead_ms) {
     PlayerRenderState& st = *render_;
     const bool short_of_memory = renderer_->is_short_of_memory();
     StagePicture picture;
@@ -110,6 +110,11 @@ void Player::render_at(double /*ahead_ms*/) {
         picture.new_second = second != st.time_second && !short_of_memory;
         st.time_second = second;
         picture.use_bitmap_cache = pennon::switch_on("PENNON_BITMAP_CACHE");
+        picture.between = between_fraction(frame_->smooth, frame_->loop, frame_rate_, ahead_ms);
+        // The player's part of frames isn't measured yet: it counts as not fitting.
+        if (picture.between)
+            picture.turning_redrawn =
+                frame_->smooth.between_room.note(false, renderer_->frames_leave_room(), short_of_memory);
 
         const StageSettings& stage = ctx.root.stage_settings;
         if (stage_renderer_) {
@@ -152,7 +157,7 @@ void Player::render_at(double /*ahead_ms*/) {
         ++st.renders;
         renderer_->set_frame_rate(frame_rate_);
         renderer_->set_refresh_interval(seconds_of(frame_->loop.refresh_interval));
-        renderer_->set_in_between_frame(false);
+        renderer_->set_in_between_frame(picture.between.has_value() && !frame_->run.needs_render);
         renderer_->submit_frame(clear, std::move(picture.commands), std::move(picture.cache_draws));
         // A picture the renderer dropped is never the one to compare with, and
         // the caches it held are drawn again.
@@ -162,6 +167,9 @@ void Player::render_at(double /*ahead_ms*/) {
                 mutate_with_update_context([&](UpdateContext& ctx) { stage_renderer_->picture_dropped(ctx); });
         }
     }
+
+    frame_->smooth.moving_between_frames = picture.between && picture.moving;
+    if (picture.between) report_motion_stats(frame_->smooth, pennon_platform::now());
 
     if (!frame_->run.shown_at) frame_->run.shown_at = pennon_platform::now();
     frame_->run.drawn_since_frame = true;

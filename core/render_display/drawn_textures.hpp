@@ -16,6 +16,7 @@ public:
     }
     bool contains(const pennon_render::BitmapHandle& texture) const { return texture && ids_.contains(texture->id()); }
     void clear() { ids_.clear(); }
+    void merge(const DrawnTextures& other) { ids_.insert(other.ids_.begin(), other.ids_.end()); }
     std::size_t size() const { return ids_.size(); }
 
 private:

@@ -4,6 +4,7 @@
 // numbers that the shapes' mesh choice reads.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/display/display_object.hpp"
 #include "core/render_display/drawn_textures.hpp"
@@ -27,6 +28,37 @@ class FontAtlas;
 namespace pennon_render_display {
 
 class RenderData;
+class LibraryCaches;
+class SharedCaches;
+
+// Smooth Motion's state of one render.
+struct Interpolation {
+    float fraction = 0.0f;
+    // Caches are not carried along with a turning transform on this in-between frame.
+    bool keeps_off = false;
+    // Caches turning between frames are drawn again at their turn.
+    bool keeps_strict = false;
+    // 2: an ordinary frame; 0: an in-between frame; 1: one that drew an interpolated transform.
+    std::uint8_t mode = 2;
+};
+
+// The cache bookkeeping of one frame, kept by whoever draws frames.
+struct CacheFrame {
+    // Advanced for every rendered frame; the caches' drawn frame numbers count it.
+    std::uint32_t frame = 0;
+    // Every cache without filters is drawn without a texture.
+    bool caches_refused = false;
+    bool frame_textures_unavailable = false;
+    std::uint64_t stroke_redraw_pixels = 0;
+    std::uint32_t scrolled = 0;
+    std::uint64_t scrolled_pixels = 0;
+    // 0: no room join under way; 1 or 2 during one.
+    std::uint8_t room_join = 0;
+    // Where drawn slots are listed for the release passes; may be none.
+    LibraryCaches* slots = nullptr;
+    // Textures shared by identical cached drawings; none shares nothing.
+    SharedCaches* sharing = nullptr;
+};
 
 struct RenderContext {
     explicit RenderContext(pennon_render::RenderBackend& renderer) : renderer(renderer) {}
@@ -80,6 +112,18 @@ struct RenderContext {
     bool drew_hairlines = false;
     // Textures drawn into or reused during this frame.
     DrawnTextures drawn_textures;
+    Interpolation interpolation;
+    // The stage's picture serial objects added or shown since the frame carry (0: none).
+    std::uint32_t picture_serial = 0;
+    // Cache textures to draw before the frame, in order (inner caches first).
+    std::vector<pennon_render::BitmapCacheEntry> cache_draws;
+    // Clear: a cache holding a usable texture is drawn from it under any new transform.
+    bool redraw_caches = true;
+    // An explicit clip of the context, in twips.
+    std::optional<swf::Rectangle<swf::Twips>> clip_rect;
+    float cache_scale = 1.0f;
+    // None: objects with a cache are drawn directly.
+    CacheFrame* cache_frame = nullptr;
 
     // Four DrawRects outlining `rect` (mapped through the top matrix) inside
     // its box, `thickness` twips wide.

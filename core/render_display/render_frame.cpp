@@ -1,19 +1,25 @@
 // The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
+#include "base/switches.hpp"
 #include "core/backend/ui.hpp"
+#include "core/display/held_clips.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/glyph_release.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/render_display/cache_admission.hpp"
+#include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/glyph_draw.hpp"
+#include "core/render_display/interpolation.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_data.hpp"
 #include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/render_upkeep.hpp"
+#include "core/render_display/room_join.hpp"
 #include "core/seams/stage_renderer.hpp"
 
 namespace pennon_render_display {
@@ -26,8 +32,20 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
     ctx.clock_ms = input.clock_ms;
     ctx.render_number = input.render_number;
     ctx.second_started = input.second_started;
+    ctx.use_bitmap_cache = input.use_bitmap_cache;
+    ctx.interpolation = input.interpolation;
+    ctx.cache_frame = input.cache_frame;
+    if (input.cache_frame) {
+        // The render number, which the release passes compare slots' frames with.
+        input.cache_frame->frame = input.render_number != 0 ? input.render_number : input.cache_frame->frame + 1;
+        input.cache_frame->stroke_redraw_pixels = 0;
+        cache_admission::frame_start();
+    }
     pennon_render::Transform view;
-    if (stage.kind() == pennon_display::Kind::Stage) view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+    if (stage.kind() == pennon_display::Kind::Stage) {
+        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
+        ctx.picture_serial = stage.as<pennon_display::StageRecord>()->capture_serial;
+    }
     ctx.view_scale_x = view.matrix.a;
     ctx.view_scale_y = view.matrix.d;
     if (input.view_bounds) {
@@ -55,15 +73,32 @@ public:
         // Bounds not built yet (no viewport) cull nothing.
         if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
             input.view_bounds = vb;
-        ctx.use_bitmap_cache = picture.use_bitmap_cache;
+        input.use_bitmap_cache = picture.use_bitmap_cache;
+        if (picture.between) {
+            input.interpolation.mode = 0;
+            input.interpolation.fraction = *picture.between;
+            input.interpolation.keeps_strict = picture.turning_redrawn;
+        }
+        cache_frame_.slots = &upkeep_.caches();
+        cache_frame_.sharing = &sharing_;
+        sharing_.frame_start(picture.render_number, share_switch() && uc.renderer.shares_caches());
+        input.cache_frame = &cache_frame_;
         pennon_library::Library library(uc);
         ctx.library = &library;
         ctx.font_atlas = &library.font_atlas();
         upkeep_.tracking().render_frame = picture.render_number;
+        release_idle(uc.renderer, picture.render_number);
         ctx.bitmap_tracking = &upkeep_.tracking();
+        // The hold blocker: a goto run while drawing holds nothing.
+        auto record = pennon_display::stage_record(uc);
+        const bool was_rendering = record && record->in_render;
+        if (record) record.write(uc.mc).in_render = true;
         draw_stage_into(*stage, ctx, input);
+        if (record) record.write(uc.mc).in_render = was_rendering;
+        picture.moving = ctx.interpolation.mode == 1;
         finish_text_drawing(ctx);
         picture.commands = std::move(ctx.commands);
+        for (auto& e : ctx.cache_draws) picture.cache_draws.push_back(std::move(e));
     }
     std::optional<swf::Color> background(pennon_core::UpdateContext& uc) override {
         auto stage = pennon_display::stage_of(uc);
@@ -79,8 +114,13 @@ public:
     }
     void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
         upkeep_.after_draw(uc, render_number);
+        sharing_.sweep();
     }
     void picture_dropped(pennon_core::UpdateContext& uc) override {
+        sharing_.dropped_frame();
+        if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
+    }
+    void quality_changed(pennon_core::UpdateContext& uc) override {
         if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
     }
     void frame_started(pennon_core::UpdateContext& uc, bool drawn_since_frame, bool no_picture_before) override {
@@ -88,8 +128,34 @@ public:
     }
 
 private:
+    // Caches the renderer's idle age says were not drawn lately give their
+    // textures back before the picture is drawn.
+    void release_idle(pennon_render::RenderBackend& renderer, std::uint32_t render_number) {
+        if (renderer.is_short_of_memory()) return;
+        const auto age = renderer.idle_cache_age();
+        if (!age) return;
+        const auto now = pennon_platform::now();
+        const auto since = idle_.idle_since(now, render_number, *age);
+        if (!since) return;
+        // During a room join a cache whose texture the renderer keeps stays.
+        const bool join = cache_frame_.room_join != 0;
+        const std::uint64_t bytes = upkeep_.caches().release_idle_caches_keeping(
+            *since, [&](const pennon_render::BitmapHandle& t, const pennon_display::CacheSlot&) {
+                return join && renderer.keeps_cache_texture(t);
+            });
+        idle_.note_released(bytes, *age, now);
+    }
+
+    static bool share_switch() {
+        static const bool on = pennon::switch_on("PENNON_CACHE_SHARE");
+        return on;
+    }
+
     RenderData data_;
+    IdleCaches idle_;
+    SharedCaches sharing_;
     RenderUpkeep upkeep_;
+    CacheFrame cache_frame_;
 };
 
 }  // namespace
@@ -101,19 +167,25 @@ pennon_render::CommandList build_frame(const pennon_display::DisplayObject& stag
     if (input.library) ctx.font_atlas = &input.library->font_atlas();
     draw_stage_into(stage, ctx, input);
     finish_text_drawing(ctx);
+    if (input.cache_draws)
+        for (auto& e : ctx.cache_draws) input.cache_draws->push_back(std::move(e));
     return std::move(ctx.commands);
 }
 
 void render_frame(const pennon_display::DisplayObject& stage, pennon_render::RenderBackend& renderer,
                   swf::Color background, const FrameInput& input) {
-    auto commands = build_frame(stage, renderer, input);
-    renderer.submit_frame(background, std::move(commands), {});
+    std::vector<pennon_render::BitmapCacheEntry> caches;
+    FrameInput with_caches = input;
+    with_caches.cache_draws = &caches;
+    auto commands = build_frame(stage, renderer, with_caches);
+    renderer.submit_frame(background, std::move(commands), std::move(caches));
 }
 
 std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() {
     // Embedded video streams draw their decoded pictures unless a library
     // holding other sources put in its own view.
     if (!kind_views().video) kind_views().video = &swf_video_view;
+    pennon_display::set_timeline_jumps_hook(&interpolation::timeline_jumps);
     return std::make_unique<DisplayStageRenderer>();
 }
 

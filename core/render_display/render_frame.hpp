@@ -30,6 +30,13 @@ struct FrameInput {
     // The stage's view bounds (stage twips): leaves are culled against the
     // frame's cull view; none draws everything.
     std::optional<swf::Rectangle<swf::Twips>> view_bounds;
+    // The cache bookkeeping kept across frames; none draws cached objects directly.
+    CacheFrame* cache_frame = nullptr;
+    // Where the frame's cache drawings go (build_frame); none drops them.
+    std::vector<pennon_render::BitmapCacheEntry>* cache_draws = nullptr;
+    bool use_bitmap_cache = true;
+    // Smooth Motion's state of this picture (mode 2: a frame's own picture).
+    Interpolation interpolation;
 };
 
 // The command list of one frame of `stage`.

@@ -1,5 +1,5 @@
 // One object through the render pipeline: its transform, blend isolation,
-// and its content drawn directly (cached drawing comes with the caches).
+// and its content drawn through its cache or directly.
 #include "core/render_display/render_object.hpp"
 
 #include <algorithm>
@@ -7,16 +7,22 @@
 #include <utility>
 
 #include "core/display/drawing.hpp"
+#include "core/display/held_clips.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
 #include "core/render_display/bitmap_object_render.hpp"
+#include "core/render_display/cache_math.hpp"
+#include "core/render_display/cache_path.hpp"
 #include "core/render_display/deep_walk.hpp"
 #include "core/render_display/filtered_draw.hpp"
+#include "core/render_display/interpolation.hpp"
 #include "core/render_display/mask_scroll.hpp"
+#include "core/render_display/nine_slice.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_text.hpp"
+#include "core/timeline/movie_clip.hpp"
 
 namespace pennon_render_display {
 
@@ -51,7 +57,6 @@ void render_drawing(const pennon_display::Drawing* drawing, RenderContext& ctx) 
 }
 
 void render_graphic(const DisplayObject& o, RenderContext& ctx) {
-    if (leaf_is_off_screen(o, ctx)) return;
     if (const auto* drawing = pennon_display::drawing_of(o)) {
         render_drawing(drawing, ctx);
         return;
@@ -113,7 +118,163 @@ void append_group_alpha(pennon_render::CommandList& inner, const pennon_display:
     inner.blend(std::move(cover), std::move(mode), rect);
 }
 
+// Whole pixels, halves away from zero.
+swf::Twips whole_pixels(swf::Twips t) {
+    return swf::Twips{static_cast<std::int32_t>(std::lround(t.get() / 20.0) * 20)};
+}
+
+// The object drawn directly where its cache would have been drawn: the
+// cache's placement composed with the matrix the cache records under.
+void draw_at_cache_place(const DisplayObject& o, RenderContext& ctx, RenderOptions options, const InPlaceDraw& placed,
+                         const std::optional<pennon_render::Matrix>& drawn_matrix) {
+    auto& top = ctx.transform_stack.transform_mut().matrix;
+    const pennon_render::Matrix saved = top;
+    const auto [at, corrected] = cached_bitmap_matrix(top, placed.kept, placed.offset_x, placed.offset_y);
+    pennon_render::Matrix recorded = placed.kept.value_or(top);
+    recorded.tx = swf::Twips{add_saturating(-std::int64_t{placed.offset_x}, 0)};
+    recorded.ty = swf::Twips{add_saturating(-std::int64_t{placed.offset_y}, 0)};
+    pennon_render::Matrix m = at;
+    if (!corrected) {
+        m.tx = whole_pixels(m.tx);
+        m.ty = whole_pixels(m.ty);
+    } else if (std::fabs(m.a - 1) < 0.001f && std::fabs(m.d - 1) < 0.001f && m.b == 0 && m.c == 0) {
+        m.a = m.d = 1;
+        m.tx = whole_pixels(m.tx);
+        m.ty = whole_pixels(m.ty);
+    }
+    top = m * recorded;
+    const Interpolation saved_interpolation = ctx.interpolation;
+    const bool saved_redraw = ctx.redraw_caches, saved_inside = ctx.inside_cache;
+    ctx.interpolation.mode = 2;
+    ctx.redraw_caches = true;
+    if (placed.kept_placement) ctx.inside_cache = true;
+    apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
+        ctx.nine_slice_matrix = drawn_matrix;
+        render_self(o, ctx);
+        ctx.nine_slice_matrix.reset();
+    });
+    ctx.transform_stack.transform_mut().matrix = saved;
+    ctx.interpolation = saved_interpolation;
+    ctx.redraw_caches = saved_redraw;
+    ctx.inside_cache = saved_inside;
+}
+
+// Smooth Motion: an object added or shown since the frame ran is not drawn in
+// the pictures before the next frame, unless it came with its parent.
+bool held_back(const DisplayObject& o, const RenderContext& ctx) {
+    if (ctx.interpolation.mode == 2 || ctx.commands.maskers_in_progress() != 0) return false;
+    const std::uint32_t f = ctx.picture_serial;
+    auto& b = o.base_mut();
+    if (f == 0 || b.attached_serial != f) return false;
+    const bool without_script_check = b.has(flag::SHOWN_BY_SCRIPT);
+    if (b.parent) {
+        const auto& p = b.parent->base();
+        if (p.attached_serial == f) return false;
+        if (p.child_replaced_serial == f && (without_script_check || p.has(flag::CHILD_REPLACED))) return false;
+    }
+    if (!without_script_check && b.is_action_script_3() && !owes_frame_script(o)) return false;
+    if (!b.has(flag::DRAWN)) {
+        b.set(flag::DRAWN, true);
+        interpolation::HELD_BACK.fetch_add(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+// The transform an object is drawn with: its own, or between its source and
+// its current state in a picture between frames.
+pennon_render::Transform transform_between_frames(const DisplayObject& o, RenderContext& ctx, bool own_matrix) {
+    pennon_render::Transform t = own_transform(o, own_matrix);
+    if (ctx.interpolation.mode == 2) return t;
+    const auto& b = o.base();
+    const bool placed = interpolation::timeline_placed(b);
+    if (placed && b.parent && interpolation::timeline_jumps(*b.parent)) return t;
+    const auto* src = b.interpolation_source.get();
+    if (!src || !src->shown || !interpolation::source_usable(b)) return t;
+    bool matrix_changed = false;
+    if (own_matrix) {
+        const auto& m = b.matrix;
+        const auto& s = src->matrix;
+        matrix_changed = !(s.a == m.a && s.b == m.b && s.c == m.c && s.d == m.d && s.tx == m.tx && s.ty == m.ty);
+        if (matrix_changed && interpolation::jumps_to(*src, m, placed)) return t;
+    }
+    const float f = ctx.interpolation.fraction;
+    const bool color_changed = !(src->color_transform == b.color_transform);
+    if (matrix_changed) {
+        t.matrix = interpolation::interpolate_matrix(o, src->matrix, b.matrix, f);
+        ctx.interpolation.mode = 1;
+    }
+    if (color_changed) {
+        t.color_transform = interpolation::interpolate_color_transform(src->color_transform, b.color_transform, f);
+        ctx.interpolation.mode = 1;
+    }
+    return t;
+}
+
+// Between frames, the held picture of a clip a goto changed (counted once a hold).
+std::optional<pennon_display::HeldClip> held_picture(const DisplayObject& container, const RenderContext& ctx) {
+    if (ctx.interpolation.mode == 2 || !container.base().has(flag::HELD_CLIP)) return std::nullopt;
+    std::optional<DisplayObject> stage = container;
+    while (stage && stage->kind() != Kind::Stage) stage = stage->base().parent;
+    if (!stage) return std::nullopt;
+    auto picture = pennon_display::held_in(*stage, container);
+    if (!picture || !picture->children) return std::nullopt;
+    if (!container.base().has(flag::DRAWN_FROM_HELD)) {
+        container.base_mut().set(flag::DRAWN_FROM_HELD, true);
+        interpolation::HELD_CLIPS.fetch_add(1, std::memory_order_relaxed);
+    }
+    return picture;
+}
+
+// A held child's transform: as it was held, interpolated from its source in a picture between frames.
+pennon_render::Transform held_transform(const pennon_display::HeldChild& h, bool jumps, RenderContext& ctx) {
+    pennon_render::Transform t;
+    t.matrix = h.matrix;
+    t.color_transform = h.color_transform;
+    if (ctx.interpolation.mode == 2 || !h.source || (h.timeline_driven && jumps)) return t;
+    const auto& src = *h.source;
+    bool matrix_changed = !(src.matrix == h.matrix);
+    if (matrix_changed) {
+        if (interpolation::jumps_to(src, h.matrix, h.timeline_driven)) return t;
+        const bool turned = !(src.matrix.a == h.matrix.a && src.matrix.b == h.matrix.b && src.matrix.c == h.matrix.c &&
+                              src.matrix.d == h.matrix.d);
+        const auto [px, py] =
+            turned ? interpolation::object_pivot(h.child) : std::pair<std::int32_t, std::int32_t>{0, 0};
+        t.matrix = interpolation::interpolate_matrix_about(src.matrix, h.matrix, h.timeline_driven, px, py,
+                                                           ctx.interpolation.fraction);
+    }
+    if (!(src.color_transform == h.color_transform)) {
+        t.color_transform = interpolation::interpolate_color_transform(src.color_transform, h.color_transform,
+                                                                       ctx.interpolation.fraction);
+        ctx.interpolation.mode = 1;
+    } else if (matrix_changed) {
+        ctx.interpolation.mode = 1;
+    }
+    return t;
+}
+
 }  // namespace
+
+// An ActionScript 3 clip in the subtree has a frame script for its frame that
+// is not queued yet (an explicit walk: scripts can make very deep trees).
+bool owes_frame_script(const DisplayObject& root) {
+    std::vector<DisplayObject> todo{root};
+    while (!todo.empty()) {
+        const DisplayObject o = std::move(todo.back());
+        todo.pop_back();
+        if (o.kind() == Kind::MovieClip && o.base().is_action_script_3()) {
+            if (const auto* d = pennon_timeline::clip_data(o)) {
+                const std::uint16_t f = d->current_frame == 0 ? 1 : d->current_frame;
+                if (d->last_script_frame != f && f < d->frame_scripts.size() && d->frame_scripts[f]) return true;
+            }
+        }
+        if (!is_container(o.kind())) continue;
+        const auto* children = pennon_display::container_of(o);
+        if (!children) continue;
+        const auto& list = children->render_list_ref();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) todo.push_back(*it);
+    }
+    return false;
+}
 
 bool cut_by_alpha(const std::vector<DisplayObject>& list) {
     // Depth first with its own stack: script-made trees may be deeper than the native stack.
@@ -150,11 +311,20 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         return;
     }
 
+    if (options.skip_if_mask && held_back(o, ctx)) {
+        clear_invalidation_below(o);
+        return;
+    }
+
     bool pushed = false;
     if (options.push_transform) {
-        pennon_render::Transform t = pending ? std::move(*pending) : own_transform(o, options.own_matrix);
-        if (pending && !options.own_matrix) t.matrix = pennon_render::Matrix{};
-        ctx.transform_stack.push(t);
+        if (pending) {
+            pennon_render::Transform t = std::move(*pending);
+            if (!options.own_matrix) t.matrix = pennon_render::Matrix{};
+            ctx.transform_stack.push(t);
+        } else {
+            ctx.transform_stack.push(transform_between_frames(o, ctx, options.own_matrix));
+        }
         pushed = true;
     }
 
@@ -176,27 +346,35 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         }
     }
 
-    // The cache path comes with the cache textures; until then every object
-    // takes its "nothing to use" outcome and is drawn directly, as is the
-    // filtered picture of BitmapData.draw.
-    if (const auto* rare = o.base().rare_or_null();
-        rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
-        const auto r = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true, ctx.view_scale_x,
-                                                    ctx.view_scale_y);
-        if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
+    // Through the object's bitmap cache, at its cache's place, or directly.
+    InPlaceDraw placed;
+    CacheOutcome outcome = CacheOutcome::None;
+    if (ctx.use_bitmap_cache && o.base().bitmap_cache) outcome = render_through_cache(o, ctx, options, placed);
+
+    if (outcome != CacheOutcome::Drawn) {
+        if (const auto* rare = o.base().rare_or_null();
+            rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
+            const auto r = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true,
+                                                        ctx.view_scale_x, ctx.view_scale_y);
+            if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
+        }
     }
 
     std::optional<pennon_render::Matrix> drawn_matrix;
     if (pushed && options.own_matrix) drawn_matrix = ctx.transform_stack.transform().matrix;
-    // BitmapData.draw uses no caches: an object's filters are run here.
-    const bool filtered =
-        ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
-    if (!filtered) {
-        apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
-            ctx.nine_slice_matrix = drawn_matrix;
-            render_self(o, ctx);
-            ctx.nine_slice_matrix.reset();
-        });
+    if (outcome == CacheOutcome::InPlace) {
+        draw_at_cache_place(o, ctx, options, placed, drawn_matrix);
+    } else if (outcome == CacheOutcome::None) {
+        // BitmapData.draw uses no caches: an object's filters are run here.
+        const bool filtered =
+            ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
+        if (!filtered) {
+            apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
+                ctx.nine_slice_matrix = drawn_matrix;
+                render_self(o, ctx);
+                ctx.nine_slice_matrix.reset();
+            });
+        }
     }
 
     if (group_alpha) ctx.transform_stack.transform_mut().color_transform.a_multiply = swf::Fixed8{*group_alpha};
@@ -218,12 +396,28 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
 }
 
 void render_self(const DisplayObject& o, RenderContext& ctx) {
+    // The kinds that scale by a grid take the slot; it is empty afterwards.
+    const auto grid_matrix = std::exchange(ctx.nine_slice_matrix, std::nullopt);
+    std::optional<pennon_render::NineSlice> slice;
+    if (grid_matrix && (o.kind() == Kind::MovieClip || o.kind() == Kind::Avm1Button || o.kind() == Kind::Graphic))
+        slice = nine_slice::nine_slice(o, *grid_matrix);
     switch (o.kind()) {
         case Kind::Stage:
-        case Kind::LoaderDisplay:
-        case Kind::Avm1Button: render_children_with(o, ctx); return;
+        case Kind::LoaderDisplay: render_children_with(o, ctx); return;
+        case Kind::Avm1Button:
         case Kind::MovieClip:
-            render_drawing(pennon_display::drawing_of(o), ctx);
+            if (slice) {
+                if (o.kind() == Kind::MovieClip)
+                    if (auto* drawing = const_cast<pennon_display::Drawing*>(pennon_display::drawing_of(o))) {
+                        ctx.transform_stack.push(nine_slice::unscaled(*slice));
+                        drawing->render_sliced(ctx.renderer, ctx.commands, ctx.transform_stack, *slice,
+                                               pennon_render::Matrix{});
+                        ctx.transform_stack.pop();
+                    }
+                render_children_sliced(o, ctx, &*slice);
+                return;
+            }
+            if (o.kind() == Kind::MovieClip) render_drawing(pennon_display::drawing_of(o), ctx);
             render_children_with(o, ctx);
             return;
         case Kind::Avm2Button: {
@@ -234,7 +428,16 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             render_with_options(*state, ctx, kChildOptions);
             return;
         }
-        case Kind::Graphic: render_graphic(o, ctx); return;
+        case Kind::Graphic:
+            if (leaf_is_off_screen(o, ctx)) return;
+            if (slice) {
+                ctx.transform_stack.push(nine_slice::unscaled(*slice));
+                nine_slice::render_sliced(o, ctx, *slice, pennon_render::Matrix{});
+                ctx.transform_stack.pop();
+                return;
+            }
+            render_graphic(o, ctx);
+            return;
         case Kind::MorphShape: render_morph_shape(o, ctx); return;
         case Kind::Bitmap:
             if (leaf_is_off_screen(o, ctx)) return;
@@ -249,38 +452,72 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
 }
 
 void render_children_with(const DisplayObject& container, RenderContext& ctx) {
-    const auto* children = pennon_display::container_of(container);
-    if (!children) return;
-    // A snapshot: drawing a child may change the container's children.
-    const auto list = children->render_list();
+    render_children_sliced(container, ctx, nullptr);
+}
+
+void render_children_sliced(const DisplayObject& container, RenderContext& ctx, const pennon_render::NineSlice* slice) {
+    // Children of a sliced clip are drawn under the slice, each shape cut by it.
+    auto draw = [&](const DisplayObject& child) {
+        if (slice) nine_slice::render_child(child, ctx, *slice, pennon_render::Matrix{});
+        else render_with_options(child, ctx, kChildOptions);
+    };
+    // The children to draw: the live render list, or between frames the held
+    // picture of a clip a goto changed, each with the transform it is drawn with.
+    struct Entry {
+        DisplayObject child;
+        std::int32_t depth, clip_depth;
+        bool visible;
+        std::optional<pennon_render::Transform> transform;
+    };
+    std::vector<Entry> entries;
+    if (auto picture = held_picture(container, ctx)) {
+        for (const auto& h : *picture->children)
+            entries.push_back({h.child, h.depth, h.clip_depth, h.visible, held_transform(h, picture->jumps, ctx)});
+    } else {
+        const auto* children = pennon_display::container_of(container);
+        if (!children) return;
+        // A snapshot: drawing a child may change the container's children.
+        const auto list = children->render_list();
+        entries.reserve(list->size());
+        for (const auto& child : *list) {
+            const auto& b = child.base();
+            entries.push_back({child, b.depth, b.clip_depth, b.has(flag::VISIBLE), std::nullopt});
+        }
+    }
+    auto draw_entry = [&](const Entry& e) {
+        if (e.transform) ctx.pending_transform = e.transform;
+        draw(e.child);
+        ctx.pending_transform.reset();
+    };
     struct MaskEntry {
         std::int32_t previous_clip_depth;
-        DisplayObject mask;
+        const Entry* mask;
     };
     std::vector<MaskEntry> masks;
     std::int32_t clip_depth = 0;
     auto close_top = [&] {
-        MaskEntry top = std::move(masks.back());
+        MaskEntry top = masks.back();
         masks.pop_back();
         clip_depth = top.previous_clip_depth;
         ctx.commands.deactivate_mask();
-        render_with_options(top.mask, ctx, kChildOptions);
+        draw_entry(*top.mask);
         ctx.commands.pop_mask();
     };
-    for (const auto& child : *list) {
+    for (const auto& e : entries) {
+        const auto& child = e.child;
         auto& base = child.base_mut();
         const bool was_invalidated = base.has(flag::CACHE_INVALIDATED);
         base.set(flag::CACHE_INVALIDATED, false);
         take_next_scroll_rect(child);
-        while (clip_depth > 0 && base.depth > clip_depth) close_top();
-        if (base.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
-            masks.push_back({clip_depth, child});
-            clip_depth = base.clip_depth;
+        while (clip_depth > 0 && e.depth > clip_depth) close_top();
+        if (e.clip_depth > 0 && pennon_display::allow_as_mask(child)) {
+            masks.push_back({clip_depth, &e});
+            clip_depth = e.clip_depth;
             ctx.commands.push_mask();
-            render_with_options(child, ctx, kChildOptions);
+            draw_entry(e);
             ctx.commands.activate_mask();
-        } else if (base.has(flag::VISIBLE) || ctx.commands.maskers_in_progress() != 0) {
-            render_with_options(child, ctx, kChildOptions);
+        } else if (e.visible || ctx.commands.maskers_in_progress() != 0) {
+            draw_entry(e);
         } else {
             if (was_invalidated) clear_invalidation_below(child);
             continue;

@@ -21,6 +21,13 @@ struct StagePicture {
     std::uint32_t time_ms = 0;
     bool new_second = false;
     bool use_bitmap_cache = true;
+    // Smooth Motion: how far the picture lies between the last frame (0) and
+    // the next (1); none for a frame's own picture.
+    std::optional<float> between;
+    // Caches turning between frames are drawn again at their turn.
+    bool turning_redrawn = false;
+    // Set by the drawing: something moved between frames.
+    bool moving = false;
 };
 
 class StageRenderer {
@@ -41,6 +48,8 @@ public:
     virtual void after_draw(UpdateContext& ctx, std::uint32_t render_number) {}
     // The renderer didn't show the last picture: every cache is drawn again.
     virtual void picture_dropped(UpdateContext& ctx) {}
+    // The stage quality changed: every cache is drawn again at the new quality.
+    virtual void quality_changed(UpdateContext& ctx) {}
     // The frame run's look at removed objects: with no picture since the last
     // frame, their caches go without waiting for a render.
     virtual void frame_started(UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before) {}

@@ -5,6 +5,7 @@
 #include "core/player/update_context.hpp"
 #include "core/seams/display_list_service.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/seams/stage_renderer.hpp"
 #include "core/stage/stage_view.hpp"
 #include "render/backend.hpp"
 
@@ -40,9 +41,9 @@ void Player::set_viewport_dimensions(ViewportSize size) {
 void Player::set_quality(StageQuality quality) {
     mutate_with_update_context([&](UpdateContext& ctx) {
         StageSettings& stage = ctx.root.stage_settings;
-        // A changed quality also invalidates the bitmap caches of the stage's
-        // tree, which come with the display list.
+        const bool changed = stage.quality != quality;
         stage.quality = quality;
+        if (changed && stage_renderer_) stage_renderer_->quality_changed(ctx);
         stage.best_or_finer = static_cast<std::uint8_t>(quality) >= static_cast<std::uint8_t>(StageQuality::Best);
         ctx.renderer.set_quality(quality);
         ctx.needs_render = true;

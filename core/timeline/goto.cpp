@@ -7,12 +7,16 @@
 
 #include "base/log.hpp"
 #include "core/display/frame_phases.hpp"
+#include "core/display/held_clips.hpp"
+#include "core/display/shape_object.hpp"
+#include "core/display/static_text.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/redefinition.hpp"
 #include "gc/arena.hpp"
 
@@ -121,6 +125,21 @@ bool rewind_takes(const DisplayObject& clip, const DisplayObject& child, std::ui
     return !command_keeps(child, it->second->place_object);
 }
 
+// A copy of a shape, morph shape or static text child taken before a goto changes it in place.
+void keep_held_content(UpdateContext& ctx, const DisplayObject& clip, const DisplayObject& child) {
+    std::optional<DisplayObject> copy;
+    switch (child.kind()) {
+        case Kind::Graphic: copy = pennon_display::instantiate_graphic(ctx.mc, child); break;
+        case Kind::Text: copy = pennon_display::instantiate_text(ctx.mc, child); break;
+        case Kind::MorphShape:
+            copy = instantiate_morph_shape(ctx.mc, child);
+            set_morph_ratio(*copy, child.base().ratio);
+            break;
+        default: return;
+    }
+    pennon_display::keep_old_content(ctx, clip, child, *copy);
+}
+
 void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlaceObject& cmd, bool rewind,
                    bool is_implicit) {
     const auto& p = cmd.place_object;
@@ -134,6 +153,8 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
         return;
     }
     if (child) {
+        // A held clip keeps drawing the child as it is until the next frame.
+        if (clip.base().has(pennon_display::flag::HELD_CLIP)) keep_held_content(ctx, clip, *child);
         if (rewind || p.action.kind == PlaceKind::Modify) {
             pennon_display::apply_place_object(ctx, *child, p);
         } else if (p.action.kind == PlaceKind::Place) {
@@ -166,6 +187,8 @@ void goto_frame(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t fra
             pennon_display::queue_frame_script(ctx, clip);
         return;
     }
+    // Between frames the clip is drawn as the last frame left it until the next one.
+    pennon_display::hold_clip(ctx, clip);
     if (play) {
         set_playing(clip, true);
         if (is_as3(clip)) pennon_display::set_flag_upwards(clip, pennon_display::flag::HAS_ENTER_WORK);

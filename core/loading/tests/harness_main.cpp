@@ -1,10 +1,12 @@
-// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect]
+// pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
 // pennon_harness --trace MOVIE FRAMES
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
 // machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
 // it comes, or written to FILE alone. --collect runs a full collection of the
-// player's arena after every frame. With --trace alone no pictures are
+// player's arena after every frame. --smooth=N turns Smooth Motion on and draws N
+// pictures a frame, at 0, 1/N, ... of the way to the next frame, written as
+// OUT_DIR/frame_NNNN_K.png. With --trace alone no pictures are
 // written, and the log goes to stderr so that stdout holds the trace lines
 // alone. A movie that can't be loaded gives its load error on stderr and exit
 // status 1.
@@ -71,10 +73,17 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--trace") return trace_mode(argc, argv);
     std::FILE* trace_out = stdout;
     bool collect = false;
+    long smooth = 0;
     for (; argc > 4 && std::string_view(argv[argc - 1]).starts_with("--"); --argc) {
         const std::string_view flag = argv[argc - 1];
         if (flag == "--collect") {
             collect = true;
+        } else if (flag.starts_with("--smooth=")) {
+            smooth = std::strtol(argv[argc - 1] + 9, nullptr, 10);
+            if (smooth < 1) {
+                std::fprintf(stderr, "--smooth needs a count of pictures a frame\n");
+                return 2;
+            }
         } else if (flag.starts_with("--trace=")) {
             trace_out = std::fopen(argv[argc - 1] + 8, "w");
             if (!trace_out) {
@@ -87,7 +96,9 @@ int main(int argc, char** argv) {
         }
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect]\n",
+        std::fprintf(stderr,
+                     "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] "
+                     "[--smooth=N]\n",
                      argv[0]);
         return 2;
     }
@@ -112,9 +123,22 @@ int main(int argc, char** argv) {
     }
     auto& h = **opened;
     std::filesystem::create_directories(out);
+    if (smooth > 0) h.player().set_frame_interpolation(true);
     for (long i = 0; i < frames; ++i) {
         h.step();
         if (collect) h.player().collect_all();
+        if (smooth > 0) {
+            const double interval = 1000.0 / h.frame_rate();
+            for (long k = 0; k < smooth; ++k) {
+                const auto px = h.render(interval * static_cast<double>(k) / static_cast<double>(smooth));
+                const auto path = out / fmt::format("frame_{:04}_{}.png", i + 1, k);
+                if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {
+                    std::fprintf(stderr, "can't write %s\n", path.c_str());
+                    return 1;
+                }
+            }
+            continue;
+        }
         const auto px = h.render();
         const auto path = out / fmt::format("frame_{:04}.png", i + 1);
         if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {

@@ -164,9 +164,9 @@ std::uint16_t Headless::current_frame() {
 
 std::uint64_t Headless::frames_run() { return shared_->player->frame_run_state().frames_run; }
 
-std::vector<std::uint8_t> Headless::render() {
+std::vector<std::uint8_t> Headless::render(double ahead_ms) {
     shared_->player->ask_render();
-    shared_->player->render_at(0);
+    shared_->player->render_at(ahead_ms);
     backend_->wait();
     std::vector<std::uint8_t> out;
     const auto& fb = backend_->framebuffer();

@@ -77,7 +77,8 @@ public:
     std::uint16_t current_frame();
     std::uint64_t frames_run();
     // Draws the stage and gives its pixels, bytes r, g, b, a per pixel.
-    std::vector<std::uint8_t> render();
+    // `ahead_ms` past the frame loop's time: with Smooth Motion, a picture that far towards the next frame.
+    std::vector<std::uint8_t> render(double ahead_ms = 0);
     // step() and render(), timed.
     FrameTimes timed_frame(std::vector<std::uint8_t>* pixels);
 

@@ -4,10 +4,13 @@
 // clearing of invalidation marks) reach the bottom.
 #include <gtest/gtest.h>
 
+#include "core/display/interpolation_capture.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/render_bounds.hpp"
+#include "core/render_display/render_object.hpp"
 #include "core/render_display/tests/command_listing.hpp"
 
 namespace {
@@ -58,6 +61,17 @@ TEST(DeepTree, DrawingStopsAtTheStackGuardAndTheOtherWalksReachTheBottom) {
 
     EXPECT_EQ(rd::render_bounds_with_transform(top, {}, true, 1, 1),
               (swf::Rectangle<swf::Twips>{swf::Twips{5}, swf::Twips{kDepth + 200}, swf::Twips{0}, swf::Twips{200}}));
+
+    // The Smooth Motion and cache walks keep their own stacks too.
+    EXPECT_FALSE(rd::blends_normally(top)) << "the Erase at the bottom is found";
+    bottom.base_mut().blend_mode = 0;
+    EXPECT_TRUE(rd::blends_normally(top));
+    EXPECT_TRUE(rd::draws_same_uncached(top, {}));
+    bottom.base_mut().blend_mode = static_cast<std::uint8_t>(pr::BlendMode::Erase);
+    EXPECT_FALSE(rd::owes_frame_script(top));
+    pd::capture_interpolation_sources(top, 7);
+    ASSERT_TRUE(bottom.base().interpolation_source);
+    EXPECT_TRUE(bottom.base().interpolation_source->captured);
 
     // An invisible clip's marks are cleared down to the bottom.
     for (pd::DisplayObject cur = bottom;; cur = *cur.base().parent) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/display/bitmap_cache.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player_builder.hpp"
@@ -247,3 +248,36 @@ TEST(PlayerRender, MeshesNotDrawnForTenSecondsAreLetGo) {
 }
 
 }  // namespace
+
+// The player's render entry draws a cached clip through its cache; a change
+// of stage quality sends every cache to be drawn again.
+TEST(PlayerRender, QualityChangeRedrawsCaches) {
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(200, 200);
+    swfbuild::ShapeBuilder s(1, 1);
+    s.bounds({0, 400, 0, 400});
+    auto f = s.fill(swfbuild::Fill::solid({255, 0, 0, 255}));
+    s.move_to(0, 0).fill1(f).line_to(400, 0).line_to(0, 400).line_to(-400, 0).line_to(0, -400);
+    mb.define_shape(s);
+    swfbuild::Place p;
+    p.version = 3;
+    p.depth = 1;
+    p.id = 1;
+    p.matrix = swfbuild::Matrix::translate(200, 200);
+    p.cache_as_bitmap = 1;
+    mb.place(p).show_frame();
+    auto made = pennon_render_software::SoftwareRenderBackend::with_thread(200, 200);
+    auto* cpu = made.get();
+    StagePlayer player(mb, std::move(made));
+    player.player->render_at(0);
+    cpu->wait();
+    const DisplayObject box = pennon_display::container_of(player.root)->render_list_ref().front();
+    ASSERT_TRUE(box.base().bitmap_cache);
+    EXPECT_FALSE(box.base().bitmap_cache->is_invalidated()) << "drawn through its cache";
+    EXPECT_TRUE(box.base().bitmap_cache->has_texture());
+    player.player->set_quality(pennon_core::StageQuality::Low);
+    EXPECT_TRUE(box.base().bitmap_cache->is_invalidated());
+    player.player->render_at(0);
+    cpu->wait();
+    EXPECT_FALSE(box.base().bitmap_cache->is_invalidated());
+}

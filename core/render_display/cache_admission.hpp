@@ -1,0 +1,98 @@
+#pragma once
+// Whether a cache may have a new texture now, against the memory ceiling:
+// textures admitted but not yet seen in the memory reading, holds that keep
+// refusable caches refused after memory was near the ceiling, the per-frame
+// readmission budget, and the episode of refusals the log tells of.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.hpp"
+
+namespace pennon_display {
+class BitmapCache;
+}
+
+namespace pennon_render_display::cache_admission {
+
+// One reading of the memory ceiling's published figures.
+struct Reading {
+    bool no_ceiling = true;
+    std::uint64_t limit = 0;
+    // What is in use, with unseen GPU memory and frame textures (saturating).
+    std::uint64_t base = 0;
+    bool near_ceiling() const;
+    static Reading take();
+};
+
+struct Episode {
+    pennon_platform::Instant since{};
+    const char* reason = "";
+    std::uint32_t max_count = 0;
+    std::uint64_t max_bytes = 0;
+    bool said = false;
+};
+
+struct Entry {
+    std::uint64_t publishes = 0, frame = 0, bytes = 0;
+};
+
+struct State {
+    std::vector<Entry> entries;
+    pennon_platform::Duration hold{0};
+    std::optional<pennon_platform::Instant> near_ceiling_at;
+    std::optional<pennon_platform::Instant> last_bounce;
+    std::optional<pennon_platform::Instant> last_large_admission;
+    std::optional<pennon_platform::Instant> bounce_pending;
+    std::optional<Episode> episode;
+    std::uint64_t frame = 0;
+    std::uint64_t admitted_this_frame = 0;
+    std::uint32_t refused_count_this_frame = 0;
+    std::uint64_t refused_bytes_this_frame = 0;
+    bool bounced = false;
+
+    // Drops the entries both two publications and two frames old.
+    void prune();
+    // The fit test; records what it admits.
+    bool admits(const Reading& reading, std::uint64_t bytes, std::uint64_t headroom);
+    // Records a texture about to be made without a test.
+    void record(std::uint64_t bytes);
+    // A refusable cache stays refused.
+    bool holds(const Reading& reading, std::uint8_t join_state, bool drawn_directly, bool large,
+               pennon_platform::Instant now) const;
+    // The frame start: counters, the bounce folded into the hold, the episode's lines.
+    void frame_start(const Reading& reading, pennon_platform::Instant now);
+};
+
+// The rendering thread's state, borrowed for one operation.
+State& state();
+
+enum class Outcome : std::uint8_t { Kept, Admitted, RefusedUsable, Refused };
+
+// A cache without filters wanting its texture.
+struct Request {
+    std::uint32_t width = 0, height = 0;
+    bool makes_texture = false;
+    bool refusable = false;
+    bool drawn_directly = false;
+    std::uint8_t join_state = 0;
+    bool short_of_memory = false;
+    std::uint64_t cost = 0;
+};
+
+Outcome admit_unfiltered(const Request& request, State& state, const Reading& reading, pennon_platform::Instant now);
+Outcome admit_unfiltered(const Request& request);
+
+using CostFn = std::function<std::uint64_t(double, double)>;
+// The test of a filtered cache (and of a refused one when frame textures exist): true refuses.
+bool refuses(const CostFn& cost, bool skip, bool readmitting, const pennon_display::BitmapCache& cache,
+             std::uint32_t width, std::uint32_t height, bool exact);
+bool refuses(const CostFn& cost, bool skip, bool readmitting, bool makes_texture, std::uint32_t width,
+             std::uint32_t height, State& state, const Reading& reading, pennon_platform::Instant now);
+
+void note_admitted(std::uint64_t bytes);
+// Run by the render entry for every rendered frame.
+void frame_start();
+
+}  // namespace pennon_render_display::cache_admission
