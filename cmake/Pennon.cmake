@@ -64,9 +64,9 @@ endif()
 # gets the test code's flags. The precompiled file is made through ccache like
 # any object, and ccache needs pch_defines and time_macros sloppiness for it.
 # A precompiled file names the headers it was made from by absolute path, so
-# one made in another clone must never be taken from the cache: it would hold
-# that clone's headers, which this clone's then clash with. Its donors are
-# cached by their own folder only.
+# one holding the player's headers must never be taken from another clone's
+# cache entry: this clone's own headers would then clash with those. That donor
+# is cached by its own folder only; the standard headers' donors are shared.
 option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers for player tests)" ON)
 function(pennon_pch_donor name)
   if(PENNON_CCACHE)
@@ -76,11 +76,9 @@ function(pennon_pch_donor name)
 endfunction()
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-  pennon_pch_donor(pennon_pch)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
   if(PENNON_TESTS)
     add_library(pennon_pch_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-    pennon_pch_donor(pennon_pch_tests)
     target_link_libraries(pennon_pch_tests PRIVATE GTest::gtest)
     target_compile_options(pennon_pch_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
     target_precompile_headers(pennon_pch_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_tests.hpp>")
