@@ -78,6 +78,22 @@ swf::Result<std::size_t> ChunkReader::read(std::span<std::uint8_t> out) {
     return n;
 }
 
+swf::Result<std::span<const std::uint8_t>> ChunkReader::read_view(std::span<std::uint8_t>) {
+    while (pos_ >= chunk_.size()) {
+        auto next = channel_->recv();
+        if (!next) {
+            chunk_.clear();
+            pos_ = 0;
+            return std::span<const std::uint8_t>();
+        }
+        chunk_ = std::move(*next);
+        pos_ = 0;
+    }
+    std::span<const std::uint8_t> rest(chunk_.data() + pos_, chunk_.size() - pos_);
+    pos_ = chunk_.size();
+    return rest;
+}
+
 swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSource> source,
                                                const swf::read::AdmitFn& admit) {
     std::uint8_t head[8];
@@ -85,22 +101,7 @@ swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSo
     if (!got) return std::unexpected(std::move(got).error());
     auto prefix = swf::read::read_swf_prefix(std::span<const std::uint8_t>(head, *got));
     if (!prefix) return std::unexpected(std::move(prefix).error());
-    auto [compression, version, uncompressed_len] = *prefix;
-    std::uint32_t body_len = prefix->body_len();
-
-    swf::Result<std::vector<std::uint8_t>> body;
-    switch (compression) {
-        case swf::Compression::None: body = swf::read::read_body(*source, body_len, admit); break;
-        case swf::Compression::Zlib: {
-            auto zr = swf::read::make_zlib_reader(std::move(source));
-            if (!zr) return std::unexpected(std::move(zr).error());
-            body = swf::read::read_body(**zr, body_len, admit);
-            break;
-        }
-        case swf::Compression::Lzma: body = swf::read::lzma_body(*source, body_len, admit); break;
-    }
-    if (!body) return std::unexpected(std::move(body).error());
-    return swf::read::finish_swf_buf(std::move(*body), compression, version, uncompressed_len);
+    return swf::read::read_swf_rest(*source, *prefix, admit);
 }
 
 BackgroundDecompress::BackgroundDecompress(std::shared_ptr<ChunkChannel> chunks,

@@ -34,10 +34,12 @@ private:
 };
 
 // Reads the chunks of a channel in order as one byte stream. Never fails.
+// Views show the chunks themselves.
 class ChunkReader final : public swf::read::ByteSource {
 public:
     explicit ChunkReader(std::shared_ptr<ChunkChannel> channel) : channel_(std::move(channel)) {}
     swf::Result<std::size_t> read(std::span<std::uint8_t> out) override;
+    swf::Result<std::span<const std::uint8_t>> read_view(std::span<std::uint8_t> scratch) override;
 
 private:
     std::shared_ptr<ChunkChannel> channel_;

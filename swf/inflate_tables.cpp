@@ -1,0 +1,182 @@
+#include "swf/inflate_tables.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace swf::inflate::detail {
+
+namespace {
+
+constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                         33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                         1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+constexpr std::uint32_t kInvalid = kExceptional;
+
+std::uint32_t entry_for(TableKind kind, unsigned sym, unsigned len) {
+    const std::uint32_t code = len | (len << 8);
+    switch (kind) {
+        case TableKind::CodeLengths: return code | (sym << 16);
+        case TableKind::Litlen:
+            if (sym < 256) return code | kLiteral | (sym << 16);
+            if (sym == 256) return code | kExceptional | (kEndOfBlock << 16);
+            if (sym < 286) {
+                const unsigned i = sym - 257;
+                return (len + kLengthExtra[i]) | (len << 8) | (std::uint32_t{kLengthBase[i]} << 16);
+            }
+            return code | kInvalid;  // 286 and 287 exist only in the fixed code
+        case TableKind::Distances:
+            if (sym < 30) return (len + kDistExtra[sym]) | (len << 8) | (std::uint32_t{kDistBase[sym]} << 16);
+            return code | kInvalid;  // 30 and 31, likewise
+    }
+    return kInvalid;
+}
+
+unsigned main_bits(TableKind kind) {
+    switch (kind) {
+        case TableKind::CodeLengths: return kCodeLenBits;
+        case TableKind::Litlen: return kLitlenBits;
+        case TableKind::Distances: return kDistBits;
+    }
+    return kCodeLenBits;
+}
+
+unsigned reverse_bits(unsigned code, unsigned len) {
+    unsigned r = 0;
+    for (unsigned i = 0; i < len; ++i) {
+        r = (r << 1) | (code & 1);
+        code >>= 1;
+    }
+    return r;
+}
+
+// Entries that hold one literal and leave room for a second in their index
+// bits become pairs: the index's bits past the first code are the second
+// code's start, whose own entry says whether all of it is there.
+void join_literal_pairs(std::uint32_t* table) {
+    constexpr unsigned size = 1u << kLitlenBits;
+    for (unsigned i = 0; i < size; ++i) {
+        const std::uint32_t e = table[i];
+        if (!(e & kLiteral)) continue;
+        const unsigned first = e & 0xFF;
+        if (first >= kLitlenBits) continue;
+        // Entries below i may already be pairs; their first literal is theirs.
+        const std::uint32_t next = table[i >> first];
+        if (!(next & kLiteral)) continue;
+        const unsigned second = (next >> 8) & 0xF;
+        if (first + second > kLitlenBits) continue;
+        table[i] = (first + second) | (first << 8) | kLiteral | kPair | (e & 0x00FF0000u) | ((next & 0x00FF0000u) << 8);
+    }
+}
+
+}  // namespace
+
+bool build_table(TableKind kind, const std::uint8_t* lens, unsigned n, std::uint32_t* table) {
+    unsigned count[16] = {};
+    for (unsigned i = 0; i < n; ++i) ++count[lens[i]];
+    count[0] = 0;
+    unsigned max = 15;
+    while (max > 0 && count[max] == 0) --max;
+    const unsigned bits = main_bits(kind);
+    const unsigned size = 1u << bits;
+    if (max == 0) {
+        // No codes at all: only a distance code may be empty (a block of
+        // literals only); any use of it is an invalid code.
+        if (kind != TableKind::Distances) return false;
+        std::fill(table, table + size, kInvalid);
+        return true;
+    }
+    int left = 1;
+    for (unsigned len = 1; len <= 15; ++len) {
+        left = (left << 1) - static_cast<int>(count[len]);
+        if (left < 0) return false;  // over-subscribed
+    }
+    if (left > 0) {
+        // Incomplete: zlib takes it only for a single one-bit code.
+        if (kind == TableKind::CodeLengths || max != 1) return false;
+        std::fill(table, table + size, kInvalid);
+    }
+
+    // Canonical codes: by length, then by symbol.
+    unsigned next_code[16];
+    unsigned code = 0;
+    for (unsigned len = 1; len <= 15; ++len) {
+        code = (code + count[len - 1]) << 1;
+        next_code[len] = code;
+    }
+    std::array<std::uint16_t, 288> reversed{};
+    std::array<std::uint8_t, 1u << kLitlenBits> sub_len{};
+    bool long_codes = false;
+    for (unsigned sym = 0; sym < n; ++sym) {
+        const unsigned len = lens[sym];
+        if (len == 0) continue;
+        const unsigned r = reverse_bits(next_code[len]++, len);
+        reversed[sym] = static_cast<std::uint16_t>(r);
+        if (len <= bits) {
+            const std::uint32_t e = entry_for(kind, sym, len);
+            for (unsigned i = r; i < size; i += 1u << len) table[i] = e;
+        } else {
+            const unsigned prefix = r & (size - 1);
+            sub_len[prefix] = static_cast<std::uint8_t>(std::max<unsigned>(sub_len[prefix], len - bits));
+            long_codes = true;
+        }
+    }
+    if (long_codes) {
+        // A subtable under each prefix of long codes, as deep as its longest.
+        std::array<std::uint16_t, 1u << kLitlenBits> sub_start{};
+        unsigned next = size;
+        for (unsigned p = 0; p < size; ++p) {
+            if (sub_len[p] == 0) continue;
+            sub_start[p] = static_cast<std::uint16_t>(next);
+            table[p] = kExceptional | kSubtable | (unsigned{sub_len[p]} << 8) | (next << 16);
+            next += 1u << sub_len[p];
+        }
+        for (unsigned sym = 0; sym < n; ++sym) {
+            const unsigned len = lens[sym];
+            if (len <= bits) continue;
+            const unsigned r = reversed[sym];
+            const unsigned prefix = r & (size - 1);
+            const unsigned sub = 1u << sub_len[prefix];
+            const std::uint32_t e = entry_for(kind, sym, len);
+            for (unsigned i = r >> bits; i < sub; i += 1u << (len - bits)) table[sub_start[prefix] + i] = e;
+        }
+    }
+    if (kind == TableKind::Litlen) join_literal_pairs(table);
+    return true;
+}
+
+namespace {
+
+struct FixedTables {
+    std::array<std::uint32_t, kLitlenEntries> litlen{};
+    std::array<std::uint32_t, kDistEntries> dist{};
+    FixedTables() {
+        std::uint8_t lens[288];
+        std::fill(lens, lens + 144, 8);
+        std::fill(lens + 144, lens + 256, 9);
+        std::fill(lens + 256, lens + 280, 7);
+        std::fill(lens + 280, lens + 288, 8);
+        build_table(TableKind::Litlen, lens, 288, litlen.data());
+        std::fill(lens, lens + 32, 5);
+        build_table(TableKind::Distances, lens, 32, dist.data());
+    }
+};
+
+const FixedTables& fixed() {
+    static const FixedTables tables;
+    return tables;
+}
+
+}  // namespace
+
+const std::uint32_t* fixed_litlen() { return fixed().litlen.data(); }
+const std::uint32_t* fixed_dist() { return fixed().dist.data(); }
+
+}  // namespace swf::inflate::detail
