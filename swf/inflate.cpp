@@ -304,6 +304,8 @@ std::expected<Progress, Failure> Inflater::inflate(std::span<const std::uint8_t>
                 } else if ((cmf >> 4) + 8 > 15) {
                     fault = "invalid window size";
                 } else if (flg & 0x20) {
+                    // zlib reads the dictionary's id before it stops.
+                    if (!need(48)) goto leave;
                     fault = "stream needs a preset dictionary";
                 }
                 if (!fault.empty()) goto failed;
@@ -479,11 +481,11 @@ std::expected<Progress, Failure> Inflater::inflate(std::span<const std::uint8_t>
                     break;
                 }
                 if (e & kExceptional) {
+                    if ((e & 0xFF) > count) goto leave;
                     if ((e >> 16) != kEndOfBlock) {
                         fault = "invalid literal/length code";
                         goto failed;
                     }
-                    if ((e & 0xFF) > count) goto leave;
                     take(e & 0xFF);
                     s.mode = s.last ? Mode::Trailer : Mode::Block;
                     break;

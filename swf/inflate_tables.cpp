@@ -18,7 +18,8 @@ constexpr std::uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9, 
 constexpr std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-constexpr std::uint32_t kInvalid = kExceptional;
+// Codes left out of an incomplete code, as zlib has them: one bit long.
+constexpr std::uint32_t kInvalid = kExceptional | 1 | (1 << 8);
 
 std::uint32_t entry_for(TableKind kind, unsigned sym, unsigned len) {
     const std::uint32_t code = len | (len << 8);
@@ -87,10 +88,11 @@ bool build_table(TableKind kind, const std::uint8_t* lens, unsigned n, std::uint
     const unsigned bits = main_bits(kind);
     const unsigned size = 1u << bits;
     if (max == 0) {
-        // No codes at all: only a distance code may be empty (a block of
-        // literals only); any use of it is an invalid code.
-        if (kind != TableKind::Distances) return false;
-        std::fill(table, table + size, kInvalid);
+        // No codes at all. zlib takes that: a distance code may be empty (a
+        // block of literals), any use being an invalid code; an empty
+        // code-length code reads every length as 0, one bit each.
+        if (kind == TableKind::Litlen) return false;
+        std::fill(table, table + size, kind == TableKind::Distances ? kInvalid : entry_for(kind, 0, 1));
         return true;
     }
     int left = 1;
