@@ -19,7 +19,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kCap = 1 << 20;
+constexpr std::size_t kCap = 1 << 18;
 
 struct Outcome {
     Bytes out;
