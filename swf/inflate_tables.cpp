@@ -32,10 +32,10 @@ std::uint32_t entry_for(TableKind kind, unsigned sym, unsigned len) {
                 const unsigned i = sym - 257;
                 return (len + kLengthExtra[i]) | (len << 8) | (std::uint32_t{kLengthBase[i]} << 16);
             }
-            return code | kInvalid;  // 286 and 287 exist only in the fixed code
+            return code | kExceptional;  // 286 and 287 exist only in the fixed code
         case TableKind::Distances:
             if (sym < 30) return (len + kDistExtra[sym]) | (len << 8) | (std::uint32_t{kDistBase[sym]} << 16);
-            return code | kInvalid;  // 30 and 31, likewise
+            return code | kExceptional;  // 30 and 31, likewise
     }
     return kInvalid;
 }

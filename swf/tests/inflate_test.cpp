@@ -380,6 +380,14 @@ TEST(Inflate, DamagedStreamsFailAsZlibDoes) {
         cases.push_back({"length code 286", w.bits(0, 16).take(), "invalid literal/length code"});
     }
     {
+        // Its 8 bits are the input's last: 3 + 5 * 9 + 8 bits.
+        BitWriter w;
+        w.bits(1, 1).bits(1, 2);
+        for (int i = 0; i < 5; ++i) fixed(w, 200);
+        fixed(w, 287);
+        cases.push_back({"length code 287 at the input's end", w.take(), "invalid literal/length code"});
+    }
+    {
         Bytes data(5000);
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * i);
         Bytes z = deflate_with(data, 6);
