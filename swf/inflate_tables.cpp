@@ -49,13 +49,20 @@ unsigned main_bits(TableKind kind) {
     return kCodeLenBits;
 }
 
-unsigned reverse_bits(unsigned code, unsigned len) {
-    unsigned r = 0;
-    for (unsigned i = 0; i < len; ++i) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned r = 0;
+        for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+        t[i] = static_cast<std::uint8_t>(r);
     }
-    return r;
+    return t;
+}();
+
+// The low `len` bits of `code` in reverse order (len at most 15).
+unsigned reverse_bits(unsigned code, unsigned len) {
+    const unsigned r = (unsigned{kReversedBytes[code & 0xFF]} << 8) | kReversedBytes[(code >> 8) & 0xFF];
+    return r >> (16 - len);
 }
 
 // Entries that hold one literal and leave room for a second in their index
@@ -113,12 +120,14 @@ bool build_table(TableKind kind, const std::uint8_t* lens, unsigned n, std::uint
         code = (code + count[len - 1]) << 1;
         next_code[len] = code;
     }
-    std::array<std::uint16_t, 288> reversed{};
+    std::array<std::uint16_t, 288> reversed;
     std::array<std::uint8_t, 1u << kLitlenBits> sub_len{};
     bool long_codes = false;
+    unsigned shortest_literal = 16;
     for (unsigned sym = 0; sym < n; ++sym) {
         const unsigned len = lens[sym];
         if (len == 0) continue;
+        if (sym < 256 && len < shortest_literal) shortest_literal = len;
         const unsigned r = reverse_bits(next_code[len]++, len);
         reversed[sym] = static_cast<std::uint16_t>(r);
         if (len <= bits) {
@@ -150,7 +159,8 @@ bool build_table(TableKind kind, const std::uint8_t* lens, unsigned n, std::uint
             for (unsigned i = r >> bits; i < sub; i += 1u << (len - bits)) table[sub_start[prefix] + i] = e;
         }
     }
-    if (kind == TableKind::Litlen) join_literal_pairs(table);
+    // Pairs need two literal codes within the main bits.
+    if (kind == TableKind::Litlen && 2 * shortest_literal <= kLitlenBits) join_literal_pairs(table);
     return true;
 }
 
