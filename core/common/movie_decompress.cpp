@@ -128,19 +128,28 @@ void BackgroundDecompress::finish() {
 }
 
 std::optional<BackgroundDecompress> BackgroundDecompress::start(std::span<const std::uint8_t> received) {
-    if (received.size() < 8) return std::nullopt;
+    if (!takes(received)) return std::nullopt;
+    return start_taking(std::vector<std::uint8_t>(received.begin(), received.end()));
+}
+
+bool BackgroundDecompress::takes(std::span<const std::uint8_t> received) {
+    if (received.size() < 8) return false;
     std::string_view sig(reinterpret_cast<const char*>(received.data()), 3);
-    if (sig != "CWS" && sig != "CFX" && sig != "ZWS") return std::nullopt;
+    if (sig != "CWS" && sig != "CFX" && sig != "ZWS") return false;
     std::uint32_t declared;
     std::memcpy(&declared, received.data() + 4, 4);
-    if (declared < kMinDeclaredLen) return std::nullopt;
+    return declared >= kMinDeclaredLen;
+}
+
+std::optional<BackgroundDecompress> BackgroundDecompress::start_taking(std::vector<std::uint8_t>&& received) {
+    if (!takes(received)) return std::nullopt;
     if (g_running.fetch_add(1, std::memory_order_acq_rel) >= kMaxThreads) {
         g_running.fetch_sub(1, std::memory_order_acq_rel);
         return std::nullopt;
     }
     RunningShare share;
     auto chunks = std::make_shared<ChunkChannel>();
-    chunks->send(std::vector<std::uint8_t>(received.begin(), received.end()));
+    chunks->send(std::move(received));
     auto [tx, rx] = pennon::oneshot<DecompressResult>();
     try {
         std::thread thread([chunks, tx = std::move(tx)]() mutable {

@@ -60,6 +60,9 @@ public:
     // 8 bytes (offer again later), not zlib or LZMA, a small declared length,
     // or three threads already running.
     static std::optional<BackgroundDecompress> start(std::span<const std::uint8_t> received);
+    // The same, taking the received bytes themselves (a download's first
+    // chunk, moved in rather than copied); declined bytes are dropped.
+    static std::optional<BackgroundDecompress> start_taking(std::vector<std::uint8_t>&& received);
 
     BackgroundDecompress(BackgroundDecompress&&) noexcept = default;
     BackgroundDecompress& operator=(BackgroundDecompress&&) noexcept = default;
@@ -78,6 +81,7 @@ public:
     static unsigned running();
 
 private:
+    static bool takes(std::span<const std::uint8_t> received);
     BackgroundDecompress(std::shared_ptr<ChunkChannel> chunks, pennon::Receiver<DecompressResult> result);
     std::shared_ptr<ChunkChannel> chunks_;
     std::unique_ptr<pennon::Receiver<DecompressResult>> result_;

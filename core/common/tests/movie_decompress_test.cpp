@@ -13,10 +13,13 @@ using movie_test::shapes_movie;
 
 namespace {
 
-// Offers the file as the loader does: `first` bytes, then chunks of `step`.
-std::optional<swf::SwfBuf> stream(const swfbuild::Bytes& file, std::size_t first, std::size_t step) {
+// Offers the file as the loader does: `first` bytes (copied, or the chunk
+// itself taken), then chunks of `step`.
+std::optional<swf::SwfBuf> stream(const swfbuild::Bytes& file, std::size_t first, std::size_t step,
+                                  bool taken = false) {
     std::span<const std::uint8_t> all(file);
-    auto bg = BackgroundDecompress::start(all.first(first));
+    auto bg = taken ? BackgroundDecompress::start_taking(swfbuild::Bytes(file.begin(), file.begin() + first))
+                    : BackgroundDecompress::start(all.first(first));
     EXPECT_TRUE(bg);
     if (!bg) return std::nullopt;
     for (std::size_t pos = first; pos < file.size(); pos += step)
@@ -34,18 +37,18 @@ TEST(BackgroundDecompress, GivesTheBytesOfTheRegularPath) {
         swfbuild::Compression c;
         std::uint8_t version;
         std::size_t first, step;
+        bool taken = false;
     } cases[] = {
-        {swfbuild::Compression::Zlib, 10, 8, 1000},
-        {swfbuild::Compression::Zlib, 10, 4096, 1},
-        {swfbuild::Compression::Lzma, 13, 100, 777},
-        {swfbuild::Compression::Lzma, 13, 9, 65536},
+        {swfbuild::Compression::Zlib, 10, 8, 1000},        {swfbuild::Compression::Zlib, 10, 4096, 1},
+        {swfbuild::Compression::Zlib, 10, 20000, 3, true}, {swfbuild::Compression::Lzma, 13, 100, 777},
+        {swfbuild::Compression::Lzma, 13, 9, 65536, true},
     };
     for (const auto& c : cases) {
         auto file = shapes_movie(1500, c.c, c.version, 0x08);
         ASSERT_GE(swf::read::decompress_swf(file)->data.size(), 0x10000u);
         auto regular = SwfMovieData::from_data(file, "http://h/big.swf", std::nullopt);
         ASSERT_TRUE(regular);
-        auto buf = stream(file, c.first, c.step);
+        auto buf = stream(file, c.first, c.step, c.taken);
         ASSERT_TRUE(buf);
         auto movie = SwfMovieData::from_swf_buf(std::move(*buf), file.size(), "http://h/big.swf", std::nullopt);
         EXPECT_EQ(*movie.data, *regular->data);
