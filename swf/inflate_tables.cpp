@@ -107,41 +107,51 @@ bool build_table(TableKind kind, const std::uint8_t* lens, unsigned n, std::uint
         left = (left << 1) - static_cast<int>(count[len]);
         if (left < 0) return false;  // over-subscribed
     }
-    if (left > 0) {
-        // Incomplete: zlib takes it only for a single one-bit code.
-        if (kind == TableKind::CodeLengths || max != 1) return false;
-        std::fill(table, table + size, kInvalid);
+    if (left > 0 && (kind == TableKind::CodeLengths || max != 1))
+        return false;  // incomplete: zlib takes that only for a single one-bit code
+
+    // Symbols in canonical order: by code length, then by symbol.
+    unsigned start[17] = {};
+    for (unsigned len = 1; len <= 15; ++len) start[len + 1] = start[len] + count[len];
+    std::array<std::uint16_t, 288> sorted;
+    {
+        unsigned at[16];
+        std::copy(start, start + 16, at);
+        for (unsigned sym = 0; sym < n; ++sym)
+            if (lens[sym] != 0) sorted[at[lens[sym]]++] = static_cast<std::uint16_t>(sym);
     }
 
-    // Canonical codes: by length, then by symbol.
-    unsigned next_code[16];
-    unsigned code = 0;
-    for (unsigned len = 1; len <= 15; ++len) {
-        code = (code + count[len - 1]) << 1;
-        next_code[len] = code;
-    }
-    std::array<std::uint16_t, 288> reversed;
-    std::array<std::uint8_t, 1u << kLitlenBits> sub_len{};
-    bool long_codes = false;
+    // The main table grows by doubling: after the codes of one length are in
+    // place, the table so far is copied above itself, which repeats every
+    // shorter code at each index its bits leave free. The two first entries
+    // start out invalid (all an incomplete code leaves empty).
+    table[0] = table[1] = kInvalid;
+    unsigned code = 0, i = 0;
     unsigned shortest_literal = 16;
-    for (unsigned sym = 0; sym < n; ++sym) {
-        const unsigned len = lens[sym];
-        if (len == 0) continue;
-        if (sym < 256 && len < shortest_literal) shortest_literal = len;
-        const unsigned r = reverse_bits(next_code[len]++, len);
-        reversed[sym] = static_cast<std::uint16_t>(r);
-        if (len <= bits) {
-            const std::uint32_t e = entry_for(kind, sym, len);
-            for (unsigned i = r; i < size; i += 1u << len) table[i] = e;
-        } else {
-            const unsigned prefix = r & (size - 1);
-            sub_len[prefix] = static_cast<std::uint8_t>(std::max<unsigned>(sub_len[prefix], len - bits));
-            long_codes = true;
+    for (unsigned len = 1; len <= bits; ++len) {
+        if (len > 1) std::memcpy(table + (1u << (len - 1)), table, sizeof(std::uint32_t) << (len - 1));
+        for (; i < start[len + 1]; ++i, ++code) {
+            const unsigned sym = sorted[i];
+            if (sym < 256 && len < shortest_literal) shortest_literal = len;
+            table[reverse_bits(code, len)] = entry_for(kind, sym, len);
         }
+        code <<= 1;
     }
-    if (long_codes) {
-        // A subtable under each prefix of long codes, as deep as its longest.
-        std::array<std::uint16_t, 1u << kLitlenBits> sub_start{};
+    if (i < start[16]) {
+        // A subtable under each prefix of longer codes, as deep as its longest.
+        std::array<std::uint16_t, 288> reversed;
+        std::array<std::uint8_t, 1u << kLitlenBits> sub_len{};
+        const unsigned first_long = i;
+        for (unsigned len = bits + 1; len <= 15; ++len) {
+            for (; i < start[len + 1]; ++i, ++code) {
+                const unsigned r = reverse_bits(code, len);
+                reversed[i] = static_cast<std::uint16_t>(r);
+                const unsigned prefix = r & (size - 1);
+                sub_len[prefix] = static_cast<std::uint8_t>(std::max<unsigned>(sub_len[prefix], len - bits));
+            }
+            code <<= 1;
+        }
+        std::array<std::uint16_t, 1u << kLitlenBits> sub_start;
         unsigned next = size;
         for (unsigned p = 0; p < size; ++p) {
             if (sub_len[p] == 0) continue;
@@ -149,14 +159,13 @@ bool build_table(TableKind kind, const std::uint8_t* lens, unsigned n, std::uint
             table[p] = kExceptional | kSubtable | (unsigned{sub_len[p]} << 8) | (next << 16);
             next += 1u << sub_len[p];
         }
-        for (unsigned sym = 0; sym < n; ++sym) {
-            const unsigned len = lens[sym];
-            if (len <= bits) continue;
-            const unsigned r = reversed[sym];
+        for (unsigned k = first_long; k < start[16]; ++k) {
+            const unsigned sym = sorted[k], len = lens[sym];
+            const unsigned r = reversed[k];
             const unsigned prefix = r & (size - 1);
             const unsigned sub = 1u << sub_len[prefix];
             const std::uint32_t e = entry_for(kind, sym, len);
-            for (unsigned i = r >> bits; i < sub; i += 1u << (len - bits)) table[sub_start[prefix] + i] = e;
+            for (unsigned j = r >> bits; j < sub; j += 1u << (len - bits)) table[sub_start[prefix] + j] = e;
         }
     }
     // Pairs need two literal codes within the main bits.
