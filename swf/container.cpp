@@ -1,7 +1,6 @@
 #include "swf/container.hpp"
 
 #include <lzma.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,98 +56,6 @@ bool grow_within(std::vector<std::uint8_t>& buf, std::size_t want, std::size_t l
     std::size_t next = std::max<std::size_t>({want, buf.capacity() * 2, 64 * 1024});
     return reserve_exact(buf, std::min(next, limit));
 }
-
-class ZlibReader final : public ByteSource {
-public:
-    explicit ZlibReader(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)), in_(32 * 1024, 0) {
-        std::memset(&z_, 0, sizeof z_);
-    }
-    ~ZlibReader() override {
-        if (initialised_) inflateEnd(&z_);
-    }
-    bool init() {
-        initialised_ = inflateInit(&z_) == Z_OK;
-        return initialised_;
-    }
-
-    Result<std::size_t> read(std::span<std::uint8_t> out) override {
-        if (broken_) {
-            // A damaged stream reports its error on the read after its last good bytes.
-            broken_ = false;
-            done_ = true;
-            return std::unexpected(Error::io(error::IoErrorKind::Other, pending_error_));
-        }
-        if (done_ || out.empty()) return std::size_t{0};
-        z_.next_out = out.data();
-        z_.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size(), 1u << 30));
-        const uInt want = z_.avail_out;
-        while (z_.avail_out == want) {
-            if (z_.avail_in == 0 && !inner_ended_) {
-                auto n = inner_->read(in_);
-                if (!n) {
-                    if (n.error().io_kind() == error::IoErrorKind::Interrupted) continue;
-                    return std::unexpected(std::move(n).error());
-                }
-                if (*n == 0) inner_ended_ = true;
-                z_.next_in = in_.data();
-                z_.avail_in = static_cast<uInt>(*n);
-            }
-            int rc = inflate(&z_, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) {
-                done_ = true;
-                break;
-            }
-            if (rc == Z_BUF_ERROR && z_.avail_in == 0 && inner_ended_) {
-                // The input ended before the stream did: the body is cut short.
-                done_ = true;
-                break;
-            }
-            if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                done_ = true;
-                std::size_t produced = want - z_.avail_out;
-                if (produced > 0) {
-                    // Hand over what came before the damage; the next read reports it.
-                    pending_error_ = zlib_text(rc);
-                    broken_ = true;
-                    return produced;
-                }
-                return std::unexpected(Error::io(error::IoErrorKind::Other, zlib_text(rc)));
-            }
-        }
-        return static_cast<std::size_t>(want - z_.avail_out);
-    }
-
-    std::optional<std::uint64_t> max_remaining() const override {
-        if (done_) return 0;
-        auto inner = inner_->max_remaining();
-        if (!inner) return std::nullopt;
-        // Deflate expands at most 1032:1; a margin covers the stream's tail.
-        std::uint64_t in = *inner + z_.avail_in;
-        if (in > (UINT64_MAX - 4096) / 1032) return std::nullopt;
-        return in * 1032 + 4096;
-    }
-
-private:
-    std::string zlib_text(int rc) const {
-        if (z_.msg != nullptr) return z_.msg;
-        switch (rc) {
-            case Z_DATA_ERROR: return "corrupt deflate stream";
-            case Z_MEM_ERROR: return "insufficient memory";
-            case Z_NEED_DICT: return "stream needs a preset dictionary";
-            default: return "zlib error";
-        }
-    }
-
-private:
-    std::unique_ptr<ByteSource> inner_;
-    std::vector<std::uint8_t> in_;
-    z_stream z_;
-    bool initialised_ = false;
-    bool inner_ended_ = false;
-    bool done_ = false;
-    bool broken_ = false;
-    std::string pending_error_;
-};
 
 enum class Fill { Full, Ended, NoMemory };
 
@@ -234,6 +141,18 @@ Result<std::size_t> SliceSource::read(std::span<std::uint8_t> out) {
     return n;
 }
 
+Result<std::span<const std::uint8_t>> ByteSource::read_view(std::span<std::uint8_t> scratch) {
+    auto n = read(scratch);
+    if (!n) return std::unexpected(std::move(n).error());
+    return std::span<const std::uint8_t>(scratch.first(*n));
+}
+
+Result<std::span<const std::uint8_t>> SliceSource::read_view(std::span<std::uint8_t>) {
+    auto all = data_;
+    data_ = {};
+    return all;
+}
+
 Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit) {
     std::vector<std::uint8_t> buf;
     while (buf.size() < body_len) {
@@ -260,12 +179,6 @@ Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t bo
         if (fill == Fill::Ended) break;
     }
     return buf;
-}
-
-Result<std::unique_ptr<ByteSource>> make_zlib_reader(std::unique_ptr<ByteSource> source) {
-    auto reader = std::make_unique<ZlibReader>(std::move(source));
-    if (!reader->init()) return std::unexpected(Error::out_of_memory("a zlib decompressor"));
-    return std::unique_ptr<ByteSource>(std::move(reader));
 }
 
 Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit) {
@@ -377,42 +290,39 @@ Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data) {
     return SwfPrefix{compression, version, uncompressed_len};
 }
 
-Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression, std::uint8_t version,
-                              std::uint32_t uncompressed_len) {
-    if (static_cast<std::uint64_t>(body.size()) + 8 != uncompressed_len)
+Result<SwfBuf> finish_swf_buf(std::span<const std::uint8_t> head, std::vector<std::uint8_t> tags,
+                              Compression compression, std::uint8_t version, std::uint32_t uncompressed_len) {
+    if (static_cast<std::uint64_t>(head.size()) + tags.size() + 8 != uncompressed_len)
         PENNON_WARN(kTarget, "SWF length doesn't match header, may be corrupt");
 
-    Reader reader(body, version);
+    Reader reader(head, version);
     auto stage_size = SWF_TRY(reader.read_rectangle());
     if (reader.remaining() < 4) return std::unexpected(Error::eof());
     auto frame_rate = *reader.read_fixed8();
     auto num_frames = *reader.read_u16();
-    std::size_t consumed = body.size() - reader.remaining();
-    body.erase(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(consumed));
 
     SwfBuf out;
     out.header.header = Header{compression, version, stage_size, frame_rate, num_frames};
     out.header.uncompressed_len = static_cast<std::int32_t>(uncompressed_len);
-
     // A look at the first tags for the file attributes and the background colour.
     struct Tag {
         std::uint16_t code;
         std::span<const std::uint8_t> body;
     };
-    std::span<const std::uint8_t> tags(body);
+    std::span<const std::uint8_t> look(tags);
     auto next_tag = [&]() -> std::optional<Tag> {
-        if (tags.size() < 2) return std::nullopt;
-        std::uint16_t word = static_cast<std::uint16_t>(tags[0] | (tags[1] << 8));
+        if (look.size() < 2) return std::nullopt;
+        std::uint16_t word = static_cast<std::uint16_t>(look[0] | (look[1] << 8));
         std::size_t pos = 2;
         std::uint32_t len = word & 0x3F;
         if (len == 0x3F) {
-            if (tags.size() < 6) return std::nullopt;
-            std::memcpy(&len, tags.data() + 2, 4);
+            if (look.size() < 6) return std::nullopt;
+            std::memcpy(&len, look.data() + 2, 4);
             pos = 6;
         }
-        if (len > tags.size() - pos) return std::nullopt;
-        Tag t{static_cast<std::uint16_t>(word >> 6), tags.subspan(pos, len)};
-        tags = tags.subspan(pos + len);
+        if (len > look.size() - pos) return std::nullopt;
+        Tag t{static_cast<std::uint16_t>(word >> 6), look.subspan(pos, len)};
+        look = look.subspan(pos + len);
         return t;
     };
     auto current = next_tag();
@@ -428,36 +338,72 @@ Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compre
         current = next_tag();
     }
 
-    out.data = std::move(body);
+    out.data = std::move(tags);
     return out;
+}
+
+Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression, std::uint8_t version,
+                              std::uint32_t uncompressed_len) {
+    const std::size_t head_len = body.empty() ? 0 : std::min(movie_header_len(body[0]), body.size());
+    std::array<std::uint8_t, kMaxMovieHeader> head;
+    std::copy_n(body.begin(), head_len, head.begin());
+    body.erase(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(head_len));
+    return finish_swf_buf(std::span<const std::uint8_t>(head.data(), head_len), std::move(body), compression, version,
+                          uncompressed_len);
+}
+
+namespace {
+
+// The movie header of a stored body, at most body_len bytes. A failing source
+// is logged and counts as ended, as for the rest of the body.
+std::size_t read_head(ByteSource& source, std::uint32_t body_len, std::array<std::uint8_t, kMaxMovieHeader>& head) {
+    std::size_t got = 0;
+    std::size_t want = std::min<std::size_t>(1, body_len);
+    while (got < want) {
+        auto n = source.read(std::span(head.data() + got, want - got));
+        if (!n) {
+            if (n.error().io_kind() == error::IoErrorKind::Interrupted && n.error().kind() == Error::Kind::IoError)
+                continue;
+            PENNON_ERROR(kTarget, "Error decompressing SWF: {}", n.error());
+            break;
+        }
+        if (*n == 0) break;
+        got += *n;
+        if (got == 1) want = std::min<std::size_t>(movie_header_len(head[0]), body_len);
+    }
+    return got;
+}
+
+}  // namespace
+
+Result<SwfBuf> read_swf_rest(ByteSource& source, const SwfPrefix& prefix, const AdmitFn& admit) {
+    const std::uint32_t body_len = prefix.body_len();
+    switch (prefix.compression) {
+        case Compression::None: {
+            SplitBody body;
+            body.head_len = read_head(source, body_len, body.head);
+            if (body.head_len > 0 && body.head_len == std::min<std::size_t>(movie_header_len(body.head[0]), body_len))
+                body.tags = SWF_TRY(read_body(source, static_cast<std::uint32_t>(body_len - body.head_len), admit));
+            return finish_swf_buf(body.head_bytes(), std::move(body.tags), prefix.compression, prefix.version,
+                                  prefix.uncompressed_len);
+        }
+        case Compression::Zlib: {
+            auto body = SWF_TRY(zlib_body(source, body_len, admit));
+            return finish_swf_buf(body.head_bytes(), std::move(body.tags), prefix.compression, prefix.version,
+                                  prefix.uncompressed_len);
+        }
+        case Compression::Lzma: {
+            auto body = SWF_TRY(lzma_body(source, body_len, admit));
+            return finish_swf_buf(std::move(body), prefix.compression, prefix.version, prefix.uncompressed_len);
+        }
+    }
+    return std::unexpected(Error::invalid_data("Invalid SWF"));
 }
 
 Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const AdmitFn& admit) {
     auto prefix = SWF_TRY(read_swf_prefix(data));
-    auto [compression, version, uncompressed_len] = prefix;
-    std::uint32_t body_len = prefix.body_len();
-
-    auto rest = data.subspan(8);
-    std::vector<std::uint8_t> body;
-    switch (compression) {
-        case Compression::None: {
-            SliceSource src(rest);
-            body = SWF_TRY(read_body(src, body_len, admit));
-            break;
-        }
-        case Compression::Zlib: {
-            auto zr = SWF_TRY(make_zlib_reader(std::make_unique<SliceSource>(rest)));
-            body = SWF_TRY(read_body(*zr, body_len, admit));
-            break;
-        }
-        case Compression::Lzma: {
-            SliceSource src(rest);
-            body = SWF_TRY(lzma_body(src, body_len, admit));
-            break;
-        }
-    }
-
-    return finish_swf_buf(std::move(body), compression, version, uncompressed_len);
+    SliceSource rest(data.subspan(8));
+    return read_swf_rest(rest, prefix, admit);
 }
 
 Result<SwfBuf> decompress_swf(std::span<const std::uint8_t> data) { return decompress_swf_admitted(data, admission()); }

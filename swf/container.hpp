@@ -1,6 +1,7 @@
 #pragma once
 // The SWF container: the 8-byte file header, the stored, zlib or LZMA body
 // committed under the memory admission hook, and the rest of the movie header.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,10 @@ public:
     // The most bytes the source can still yield, when that is known. Body
     // readers reserve no more than this.
     virtual std::optional<std::uint64_t> max_remaining() const { return std::nullopt; }
+    // The next bytes where they already are, valid until the next call on the
+    // source; empty once the source has ended. Sources that hold their bytes
+    // override it; this one reads into `scratch`.
+    virtual Result<std::span<const std::uint8_t>> read_view(std::span<std::uint8_t> scratch);
 };
 
 class SliceSource final : public ByteSource {
@@ -93,6 +98,7 @@ public:
     explicit SliceSource(std::span<const std::uint8_t> data) : data_(data) {}
     Result<std::size_t> read(std::span<std::uint8_t> out) override;
     std::optional<std::uint64_t> max_remaining() const override { return data_.size(); }
+    Result<std::span<const std::uint8_t>> read_view(std::span<std::uint8_t> scratch) override;
     std::span<const std::uint8_t> rest() const { return data_; }
 
 private:
@@ -115,17 +121,40 @@ struct SwfPrefix {
 };
 Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data);
 
-// The movie header read from the start of a decompressed body, and a look at the
-// first tags for the file attributes and the background colour. For readers
-// that decompress the body their own way (in the background, from a stream).
+// The rest of a SWF after its prefix (`source` holds the bytes from file
+// offset 8 on), decompressed: the movie header into its own few bytes first,
+// so that the tags begin the one body buffer and are never moved.
+Result<SwfBuf> read_swf_rest(ByteSource& source, const SwfPrefix& prefix, const AdmitFn& admit);
+
+// The most bytes of the movie header (stage rectangle, frame rate and count).
+inline constexpr std::size_t kMaxMovieHeader = 21;
+// The movie header's length, from its first byte (the rectangle's field size).
+constexpr std::size_t movie_header_len(std::uint8_t first) { return (5 + 4 * (first >> 3) + 7) / 8 + 4; }
+
+// The movie header read from `head` (the start of the decompressed body), and
+// a look at the first tags for the file attributes and the background colour.
+Result<SwfBuf> finish_swf_buf(std::span<const std::uint8_t> head, std::vector<std::uint8_t> tags,
+                              Compression compression, std::uint8_t version, std::uint32_t uncompressed_len);
+// The same from one buffer holding the whole decompressed body.
 Result<SwfBuf> finish_swf_buf(std::vector<std::uint8_t> body, Compression compression, std::uint8_t version,
                               std::uint32_t uncompressed_len);
 
 // At most body_len bytes of `source`, committed in admitted pieces.
 Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit);
 
-// `source` (the bytes after the file header) behind a zlib decompressor.
-Result<std::unique_ptr<ByteSource>> make_zlib_reader(std::unique_ptr<ByteSource> source);
+// A decompressed body split after the movie header.
+struct SplitBody {
+    std::array<std::uint8_t, kMaxMovieHeader> head{};
+    std::size_t head_len = 0;
+    std::vector<std::uint8_t> tags;
+    std::span<const std::uint8_t> head_bytes() const { return {head.data(), head_len}; }
+};
+
+// At most body_len bytes of the zlib stream in `source`, decoded from the
+// source's own bytes into room reserved from the declared length and
+// committed in admitted pieces. A damaged or cut stream is logged (damage
+// only) and keeps what came before.
+Result<SplitBody> zlib_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit);
 
 // The LZMA body starting at the compressed-length field (file offset 8).
 Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit);

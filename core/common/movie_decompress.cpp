@@ -78,6 +78,22 @@ swf::Result<std::size_t> ChunkReader::read(std::span<std::uint8_t> out) {
     return n;
 }
 
+swf::Result<std::span<const std::uint8_t>> ChunkReader::read_view(std::span<std::uint8_t>) {
+    while (pos_ >= chunk_.size()) {
+        auto next = channel_->recv();
+        if (!next) {
+            chunk_.clear();
+            pos_ = 0;
+            return std::span<const std::uint8_t>();
+        }
+        chunk_ = std::move(*next);
+        pos_ = 0;
+    }
+    std::span<const std::uint8_t> rest(chunk_.data() + pos_, chunk_.size() - pos_);
+    pos_ = chunk_.size();
+    return rest;
+}
+
 swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSource> source,
                                                const swf::read::AdmitFn& admit) {
     std::uint8_t head[8];
@@ -85,22 +101,7 @@ swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSo
     if (!got) return std::unexpected(std::move(got).error());
     auto prefix = swf::read::read_swf_prefix(std::span<const std::uint8_t>(head, *got));
     if (!prefix) return std::unexpected(std::move(prefix).error());
-    auto [compression, version, uncompressed_len] = *prefix;
-    std::uint32_t body_len = prefix->body_len();
-
-    swf::Result<std::vector<std::uint8_t>> body;
-    switch (compression) {
-        case swf::Compression::None: body = swf::read::read_body(*source, body_len, admit); break;
-        case swf::Compression::Zlib: {
-            auto zr = swf::read::make_zlib_reader(std::move(source));
-            if (!zr) return std::unexpected(std::move(zr).error());
-            body = swf::read::read_body(**zr, body_len, admit);
-            break;
-        }
-        case swf::Compression::Lzma: body = swf::read::lzma_body(*source, body_len, admit); break;
-    }
-    if (!body) return std::unexpected(std::move(body).error());
-    return swf::read::finish_swf_buf(std::move(*body), compression, version, uncompressed_len);
+    return swf::read::read_swf_rest(*source, *prefix, admit);
 }
 
 BackgroundDecompress::BackgroundDecompress(std::shared_ptr<ChunkChannel> chunks,
@@ -127,19 +128,28 @@ void BackgroundDecompress::finish() {
 }
 
 std::optional<BackgroundDecompress> BackgroundDecompress::start(std::span<const std::uint8_t> received) {
-    if (received.size() < 8) return std::nullopt;
+    if (!takes(received)) return std::nullopt;
+    return start_taking(std::vector<std::uint8_t>(received.begin(), received.end()));
+}
+
+bool BackgroundDecompress::takes(std::span<const std::uint8_t> received) {
+    if (received.size() < 8) return false;
     std::string_view sig(reinterpret_cast<const char*>(received.data()), 3);
-    if (sig != "CWS" && sig != "CFX" && sig != "ZWS") return std::nullopt;
+    if (sig != "CWS" && sig != "CFX" && sig != "ZWS") return false;
     std::uint32_t declared;
     std::memcpy(&declared, received.data() + 4, 4);
-    if (declared < kMinDeclaredLen) return std::nullopt;
+    return declared >= kMinDeclaredLen;
+}
+
+std::optional<BackgroundDecompress> BackgroundDecompress::start_taking(std::vector<std::uint8_t>&& received) {
+    if (!takes(received)) return std::nullopt;
     if (g_running.fetch_add(1, std::memory_order_acq_rel) >= kMaxThreads) {
         g_running.fetch_sub(1, std::memory_order_acq_rel);
         return std::nullopt;
     }
     RunningShare share;
     auto chunks = std::make_shared<ChunkChannel>();
-    chunks->send(std::vector<std::uint8_t>(received.begin(), received.end()));
+    chunks->send(std::move(received));
     auto [tx, rx] = pennon::oneshot<DecompressResult>();
     try {
         std::thread thread([chunks, tx = std::move(tx)]() mutable {

@@ -34,10 +34,12 @@ private:
 };
 
 // Reads the chunks of a channel in order as one byte stream. Never fails.
+// Views show the chunks themselves.
 class ChunkReader final : public swf::read::ByteSource {
 public:
     explicit ChunkReader(std::shared_ptr<ChunkChannel> channel) : channel_(std::move(channel)) {}
     swf::Result<std::size_t> read(std::span<std::uint8_t> out) override;
+    swf::Result<std::span<const std::uint8_t>> read_view(std::span<std::uint8_t> scratch) override;
 
 private:
     std::shared_ptr<ChunkChannel> channel_;
@@ -58,6 +60,9 @@ public:
     // 8 bytes (offer again later), not zlib or LZMA, a small declared length,
     // or three threads already running.
     static std::optional<BackgroundDecompress> start(std::span<const std::uint8_t> received);
+    // The same, taking the received bytes themselves (a download's first
+    // chunk, moved in rather than copied); declined bytes are dropped.
+    static std::optional<BackgroundDecompress> start_taking(std::vector<std::uint8_t>&& received);
 
     BackgroundDecompress(BackgroundDecompress&&) noexcept = default;
     BackgroundDecompress& operator=(BackgroundDecompress&&) noexcept = default;
@@ -76,6 +81,7 @@ public:
     static unsigned running();
 
 private:
+    static bool takes(std::span<const std::uint8_t> received);
     BackgroundDecompress(std::shared_ptr<ChunkChannel> chunks, pennon::Receiver<DecompressResult> result);
     std::shared_ptr<ChunkChannel> chunks_;
     std::unique_ptr<pennon::Receiver<DecompressResult>> result_;

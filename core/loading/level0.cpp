@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "core/display/ops.hpp"
+#include "core/loading/body_release.hpp"
 #include "core/loading/content_type.hpp"
 #include "core/loading/movie_handoff.hpp"
 #include "core/loading/movie_load.hpp"
@@ -56,8 +57,7 @@ MovieResult replace_level0(pennon_core::Player& player, LoaderHandle handle, std
     }
     data->parse_ahead();
     const std::uint64_t n = body.size();
-    body.clear();
-    body.shrink_to_fit();
+    release_body(std::move(body));
 
     MovieResult result;
     player.mutate_with_update_context([&](UpdateContext& ctx) {

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "base/quoted.hpp"
+#include "core/loading/body_release.hpp"
 #include "core/loading/level0.hpp"
 #include "core/loading/movie_handoff.hpp"
 #include "core/loading/movie_start.hpp"
@@ -107,6 +108,7 @@ pennon::Future<LoadResult> movie_loader(std::shared_ptr<SharedPlayer> shared, Lo
         result = movie_loader_data(ctx, handle, download->body, std::move(download->swf_buf), download->url,
                                    download->status, download->redirected, loader_url);
     });
+    release_body(std::move(download->body));
     co_return result;
 }
 

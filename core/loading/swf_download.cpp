@@ -83,9 +83,11 @@ pennon::Future<SwfDownloadResult> wait_for_full_swf_response(std::unique_ptr<pen
         if (background) {
             background->send_chunk(std::move(**chunk));
         } else if (!decided && body.size() >= 8) {
-            // Decided once, on everything received so far.
+            // Decided once, on everything received so far: the chunk itself
+            // when it is all that came.
             decided = true;
-            background = BackgroundDecompress::start(body.bytes());
+            background = body.size() == (**chunk).size() ? BackgroundDecompress::start_taking(std::move(**chunk))
+                                                         : BackgroundDecompress::start(body.bytes());
         }
     }
     response.reset();

@@ -227,7 +227,7 @@ TEST(Container, TinyFileDeclaringAHugeBodyReservesOnlyWhatIsThere) {
         EXPECT_EQ(buf->data.size(), tiny.size() - 5);
         EXPECT_LE(buf->data.capacity(), 1024u * 1024u) << "reserved for the declared length";
         if (c == swfbuild::Compression::None) {
-            EXPECT_EQ(biggest, tiny.size());
+            EXPECT_EQ(biggest, tiny.size() - 5);  // the tags after the movie header
         }
     }
 }

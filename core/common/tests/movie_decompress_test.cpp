@@ -13,10 +13,13 @@ using movie_test::shapes_movie;
 
 namespace {
 
-// Offers the file as the loader does: `first` bytes, then chunks of `step`.
-std::optional<swf::SwfBuf> stream(const swfbuild::Bytes& file, std::size_t first, std::size_t step) {
+// Offers the file as the loader does: `first` bytes (copied, or the chunk
+// itself taken), then chunks of `step`.
+std::optional<swf::SwfBuf> stream(const swfbuild::Bytes& file, std::size_t first, std::size_t step,
+                                  bool taken = false) {
     std::span<const std::uint8_t> all(file);
-    auto bg = BackgroundDecompress::start(all.first(first));
+    auto bg = taken ? BackgroundDecompress::start_taking(swfbuild::Bytes(file.begin(), file.begin() + first))
+                    : BackgroundDecompress::start(all.first(first));
     EXPECT_TRUE(bg);
     if (!bg) return std::nullopt;
     for (std::size_t pos = first; pos < file.size(); pos += step)
@@ -34,18 +37,18 @@ TEST(BackgroundDecompress, GivesTheBytesOfTheRegularPath) {
         swfbuild::Compression c;
         std::uint8_t version;
         std::size_t first, step;
+        bool taken = false;
     } cases[] = {
-        {swfbuild::Compression::Zlib, 10, 8, 1000},
-        {swfbuild::Compression::Zlib, 10, 4096, 1},
-        {swfbuild::Compression::Lzma, 13, 100, 777},
-        {swfbuild::Compression::Lzma, 13, 9, 65536},
+        {swfbuild::Compression::Zlib, 10, 8, 1000},        {swfbuild::Compression::Zlib, 10, 4096, 1},
+        {swfbuild::Compression::Zlib, 10, 20000, 3, true}, {swfbuild::Compression::Lzma, 13, 100, 777},
+        {swfbuild::Compression::Lzma, 13, 9, 65536, true},
     };
     for (const auto& c : cases) {
         auto file = shapes_movie(1500, c.c, c.version, 0x08);
         ASSERT_GE(swf::read::decompress_swf(file)->data.size(), 0x10000u);
         auto regular = SwfMovieData::from_data(file, "http://h/big.swf", std::nullopt);
         ASSERT_TRUE(regular);
-        auto buf = stream(file, c.first, c.step);
+        auto buf = stream(file, c.first, c.step, c.taken);
         ASSERT_TRUE(buf);
         auto movie = SwfMovieData::from_swf_buf(std::move(*buf), file.size(), "http://h/big.swf", std::nullopt);
         EXPECT_EQ(*movie.data, *regular->data);
@@ -134,23 +137,28 @@ TEST(BackgroundDecompress, RefusedBodyIsAbsent) {
     EXPECT_EQ(r.error().kind(), swf::Error::Kind::IoError);
 }
 
-// A download can't say how much is still to come: the body's room follows what
-// arrived, doubling, however much the header declares.
-TEST(BackgroundDecompress, ADownloadReservesByWhatArrived) {
+// A download can't say how much is still to come: admission is asked by what
+// arrived, doubling, and room is reserved once from the declared length but
+// never past one admission piece, however much the header declares.
+TEST(BackgroundDecompress, ADownloadReservesFromTheDeclaredLengthWithinAPiece) {
     const swfbuild::Bytes tiny = {0x00, 0x00, 0x18, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};  // rect, rate, frames, End
     struct Case {
         const char* name;
         swfbuild::Bytes file;
-        std::size_t body;  // the body's bytes after the stage, rate and count
+        std::size_t body;      // the body's bytes after the stage, rate and count
+        std::size_t reserved;  // the room wanted
     };
-    auto big = shapes_movie(1500, swfbuild::Compression::Zlib);
-    const std::size_t big_body = swf::read::decompress_swf(big)->data.size();
-    ASSERT_GE(big_body, 0x10000u);
-    big[4] = big[5] = big[6] = big[7] = 0xFF;  // and declares 4 GiB - 1
+    const auto shapes = shapes_movie(1500, swfbuild::Compression::Zlib);
+    const std::size_t shapes_body = swf::read::decompress_swf(shapes)->data.size();
+    ASSERT_GE(shapes_body, 0x10000u);
+    auto huge = shapes;
+    huge[4] = huge[5] = huge[6] = huge[7] = 0xFF;  // declares 4 GiB - 1
+    const std::size_t piece = swf::read::kBodyPiece;
     const Case cases[] = {
-        {"stored", swfbuild::wrap_file(13, swfbuild::Compression::None, tiny, 0xFFFFFFFFu), tiny.size() - 5},
-        {"zlib", swfbuild::wrap_file(13, swfbuild::Compression::Zlib, tiny, 0xFFFFFFFFu), tiny.size() - 5},
-        {"zlib, some shapes", big, big_body},
+        {"stored", swfbuild::wrap_file(13, swfbuild::Compression::None, tiny, 0xFFFFFFFFu), tiny.size() - 5, 0},
+        {"zlib", swfbuild::wrap_file(13, swfbuild::Compression::Zlib, tiny, 0xFFFFFFFFu), tiny.size() - 5, piece},
+        {"zlib, some shapes, declaring 4 GiB", huge, shapes_body, piece},
+        {"zlib, some shapes", shapes, shapes_body, shapes_body},
     };
     for (const Case& c : cases) {
         auto chunks = std::make_shared<ChunkChannel>();
@@ -172,7 +180,12 @@ TEST(BackgroundDecompress, ADownloadReservesByWhatArrived) {
             EXPECT_LE(n, std::max<std::uint64_t>(before, 64 * 1024)) << c.name;
             before += n;
         }
-        EXPECT_LE(buf->data.capacity(), std::max<std::size_t>(2 * c.body, 128 * 1024)) << c.name;
+        if (c.reserved != 0) {
+            EXPECT_EQ(buf->data.capacity(), c.reserved) << c.name;
+        } else {
+            // Stored bodies grow by what arrived.
+            EXPECT_LE(buf->data.capacity(), std::max<std::size_t>(2 * c.body, 128 * 1024)) << c.name;
+        }
     }
 }
 
