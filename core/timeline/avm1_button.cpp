@@ -41,6 +41,30 @@ namespace {
 
 constexpr const char* kTarget = "pennon_core::display_object::avm1_button";
 
+// A button listed among its own state records (or A naming B naming A) would
+// build states without end: past this depth, or the stack guard's soft line,
+// records are skipped. Once that is reached, every other nested record is
+// skipped too until the outermost button is built: each level builds several
+// states, so the tree would otherwise grow with the square of the states at
+// every level.
+constexpr std::uint32_t kMaxStateNesting = 256;
+thread_local std::uint32_t state_nesting = 0;
+thread_local bool nesting_spent = false;
+
+struct NestedStates {
+    NestedStates() { ++state_nesting; }
+    ~NestedStates() {
+        if (--state_nesting == 0) nesting_spent = false;
+    }
+};
+
+bool states_too_deep() {
+    if (!nesting_spent)
+        nesting_spent = state_nesting >= kMaxStateNesting ||
+                        pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position());
+    return nesting_spent;
+}
+
 Gc<Avm1ButtonRecord> record(const DisplayObject& b) { return b.as<Avm1ButtonRecord>(); }
 Avm1ButtonRecord& record_mut(const DisplayObject& b) { return const_cast<Avm1ButtonRecord&>(*record(b)); }
 
@@ -141,6 +165,8 @@ void set_state(UpdateContext& ctx, const DisplayObject& button, ButtonState stat
     record_mut(button).state = static_cast<std::uint8_t>(state);
 
     std::vector<std::pair<DisplayObject, std::int32_t>> fresh;
+    const bool too_deep = states_too_deep();
+    NestedStates nested;
     if (shared) {
         for (const auto& rec : shared->records) {
             if (!(rec.states & state_bit(state))) continue;
@@ -153,6 +179,10 @@ void set_state(UpdateContext& ctx, const DisplayObject& button, ButtonState stat
             if (existing && existing->base().character_id == rec.id) {
                 child = existing;
             } else {
+                if (too_deep) {
+                    PENNON_ERROR(kTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
+                    continue;
+                }
                 child = instantiate(ctx, *shared, rec.id);
                 if (!child) continue;
                 set_parent(ctx, *child, button);
@@ -189,9 +219,11 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& button) {
     auto shared = record(button)->shared;
     if (!shared) return;
     std::vector<std::pair<DisplayObject, std::int32_t>> made;
+    const bool too_deep = states_too_deep();
+    NestedStates nested;
     for (const auto& rec : shared->records) {
         if (!(rec.states & kHitTestBit)) continue;
-        auto child = instantiate(ctx, *shared, rec.id);
+        auto child = too_deep ? std::nullopt : instantiate(ctx, *shared, rec.id);
         if (!child) {
             PENNON_ERROR(kTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
             continue;

@@ -7,6 +7,7 @@
 #include "core/display/interactive.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -225,6 +226,52 @@ TEST_F(Avm1ButtonStates, ButtonWithoutParentQueuesNothing) {
         EXPECT_FALSE(event_dispatch(ctx, b, ClipEvent::key_press(13)));
         EXPECT_TRUE(drain(ctx).empty());
     });
+}
+
+// A button among its own state records, or two naming each other, would build
+// states without end: the nesting stops at its limit, the records skipped on
+// the way back up each with one error line (a few hundred, not one for every
+// state of a tree), and the buttons above stay usable.
+TEST(Avm1ButtonNesting, ButtonsNamingThemselvesStopAtTheNestingLimit) {
+    struct Case {
+        const char* name;
+        bool mutual;
+    };
+    for (const Case c : {Case{"itself", false}, Case{"each other", true}}) {
+        SCOPED_TRACE(c.name);
+        swfbuild::MovieBuilder m(8);
+        m.define_shape(square(1, 200));
+        m.define_button_2(kButton, {record(UP, 1, 1), record(UP | HIT, c.mutual ? kButton + 1 : kButton, 2)}, {});
+        if (c.mutual) m.define_button_2(kButton + 1, {record(UP | HIT, kButton, 1)}, {});
+        m.show_frame();
+        Harness h;
+        h.load(std::move(m));
+        pennon::testing::LogLines log("pennon_core::display_object::avm1_button");
+        h.run([&](UpdateContext& ctx) {
+            auto root = h.root_clip(ctx);
+            auto button = *h.characters->instantiate_by_id(ctx, kButton);
+            pennon_display::replace_at_depth(ctx, root, button, 1);
+            pennon_display::post_instantiation(ctx, button, pennon_display::Instantiator::Timeline);
+            // The outer button shows its shape and a nested button.
+            ASSERT_EQ(pennon_display::container_of(button)->render_list_ref().size(), 2u);
+            std::size_t depth = 0;
+            for (auto b = std::optional<DisplayObject>(button); b;) {
+                ++depth;
+                std::optional<DisplayObject> next;
+                for (const auto& child : pennon_display::container_of(*b)->render_list_ref())
+                    if (child.base().character_id != 1) next = child;
+                b = next;
+            }
+            EXPECT_GT(depth, 2u);
+            EXPECT_LE(depth, 260u);
+            pennon_display::handle_clip_event(ctx, *InteractiveObject::from(button),
+                                              ClipEvent::roll_over(std::nullopt));
+            EXPECT_EQ(button_state(button), pennon_timeline::ButtonState::Over);
+        });
+        const auto skipped = log.starting("Button ID").size();
+        EXPECT_GT(skipped, 0u);
+        EXPECT_LT(skipped, 1000u);
+    }
 }
 
 }  // namespace
