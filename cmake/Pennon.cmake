@@ -112,6 +112,51 @@ function(pennon_use_pch name)
   endif()
 endfunction()
 
+# Unity builds: a library's or test executable's sources are compiled eight to
+# a unit, so the headers they share are parsed and their templates instantiated
+# once per eight files instead of once per file (about half the compiler time
+# of a clean build). Files that cannot share a unit with their neighbours (two
+# helpers of one name in anonymous namespaces, a `using namespace` that makes
+# a neighbour's names ambiguous) are listed in cmake/unity_alone.txt and
+# compiled alone. The sanitizer presets build without it, which also checks
+# that every file includes what it uses.
+option(PENNON_UNITY "Compile each target's sources in batches (unity build)" ON)
+function(pennon_unity name)
+  if(PENNON_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+# pennon_unity_exclusions(): marks the files of cmake/unity_alone.txt to be
+# compiled alone, in every directory (a source's properties belong to the
+# directory of the target that compiles it).
+function(pennon_unity_exclusions)
+  if(NOT PENNON_UNITY)
+    return()
+  endif()
+  set(_list ${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_list})
+  file(STRINGS ${_list} _lines REGEX "^[^#]")
+  set(_files)
+  foreach(_line IN LISTS _lines)
+    string(STRIP "${_line}" _line)
+    if(_line)
+      list(APPEND _files ${PROJECT_SOURCE_DIR}/${_line})
+    endif()
+  endforeach()
+  set(_dirs)
+  set(_pending ${PROJECT_SOURCE_DIR})
+  while(_pending)
+    list(POP_FRONT _pending _dir)
+    list(APPEND _dirs ${_dir})
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _pending ${_subdirs})
+  endwhile()
+  if(_files)
+    set_source_files_properties(${_files} DIRECTORY ${_dirs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # pennon_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per directory; headers are included from the repository root.
 function(pennon_library name)
@@ -120,6 +165,7 @@ function(pennon_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   pennon_use_pch(${name})
+  pennon_unity(${name})
 endfunction()
 
 # pennon_test_code(TARGET [PLAYER]): TARGET's own sources are test code, built at -O1
@@ -145,6 +191,7 @@ function(pennon_tests name)
   endif()
   cmake_parse_arguments(A "PLAYER" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  pennon_unity(${name})
   if(A_PLAYER)
     pennon_test_code(${name} PLAYER)
   else()

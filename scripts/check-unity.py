@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Finds sources that must not share a unity batch (see pennon_unity in
+cmake/Pennon.cmake).
+
+In a batch, the files are one translation unit: a name a file gives internal
+linkage (anonymous namespace, `static`, a namespace-scope const) is visible to
+every later file of the batch. Two such names clash as a compile error, but a
+later file that calls a function of that name meant for another one (a helper
+of its own namespace, or one brought in by `using namespace`) can silently get
+the earlier file's instead. This check reads the batches CMake generated in a
+build tree and fails where an earlier file's internal function is called
+unqualified (or defined again) by a later file of the same batch. It errs on
+the safe side: a call that reaches a member or a nearer namespace is reported
+too. Fix by renaming, or by listing
+the later file in cmake/unity_alone.txt.
+
+Usage: scripts/check-unity.py BUILD_DIR [--list]   (--list prints the later
+files only, one a line, for the exclusion list)
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*')
+KEYWORDS = set('''alignas alignof auto bool break case catch char char16_t char32_t char8_t class concept const
+consteval constexpr constinit const_cast continue co_await co_return co_yield decltype default delete do double
+dynamic_cast else enum explicit export extern false float for friend goto if inline int long mutable namespace new
+noexcept nullptr operator private protected public register reinterpret_cast requires return short signed sizeof
+static static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
+union unsigned using virtual void volatile wchar_t while final override int8_t int16_t int32_t int64_t uint8_t
+uint16_t uint32_t uint64_t size_t'''.split())
+
+
+def strip(text):
+    """Comments, strings, character literals and preprocessor lines removed."""
+    out = []
+    i, n = 0, len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        if line_start and c == '#':
+            while i < n and text[i] != '\n':
+                if text[i] == '\\' and i + 1 < n and text[i + 1] == '\n':
+                    i += 1
+                i += 1
+            continue
+        if c in ' \t':
+            out.append(c)
+            i += 1
+            continue
+        line_start = c == '\n'
+        if text.startswith('//', i):
+            while i < n and text[i] != '\n':
+                i += 1
+            continue
+        if text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            i = n if j < 0 else j + 2
+            out.append(' ')
+            continue
+        m = re.match(r'(?:u8|u|U|L)?R"([^(\s]*)\(', text[i:i + 40])
+        if m:
+            end = ')' + m.group(1) + '"'
+            j = text.find(end, i + m.end())
+            i = n if j < 0 else j + len(end)
+            out.append('""')
+            continue
+        if c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
+            q = c
+            i += 1
+            while i < n and text[i] != q:
+                if text[i] == '\\':
+                    i += 1
+                i += 1
+            i += 1
+            out.append('""')
+            continue
+        out.append(c)
+        i += 1
+    return ''.join(out)
+
+
+def declared_name(head):
+    """The name a namespace-scope declaration's head declares, if any."""
+    head = re.sub(r'\[\[[^\]]*\]\]', ' ', head).strip()
+    while head.startswith('template'):
+        depth, k = 0, len('template')
+        while k < len(head):
+            if head[k] == '<':
+                depth += 1
+            elif head[k] == '>':
+                depth -= 1
+                if depth == 0:
+                    k += 1
+                    break
+            k += 1
+        head = head[k:].strip()
+    m = re.match(r'(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+([A-Za-z_]\w*)', head)
+    if m:
+        return m.group(1)
+    m = re.match(r'using\s+([A-Za-z_]\w*)\s*=', head)
+    if m:
+        return m.group(1)
+    if head.startswith(('using', 'namespace', 'extern', 'friend', 'static_assert', 'typedef')):
+        return None
+    p = head.find('(')
+    cut = head if p < 0 else head[:p]
+    cut = re.split(r'[={\[]', cut)[0]
+    names = TOKEN.findall(cut)
+    if not names or 'operator' in names:
+        return None
+    name = names[-1]
+    if name in KEYWORDS or name.isupper():
+        return None
+    return name
+
+
+def internal_names(text):
+    """Names the file gives internal linkage at namespace scope."""
+    names = set()
+    stack = []  # per open brace: 'anon', 'ns' or 'other'
+    head = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == '{':
+            h = ''.join(head).strip()
+            in_ns = all(k != 'other' for k in stack)
+            if re.search(r'(?:^|\s)namespace\s*$', h) or h == 'namespace':
+                stack.append('anon')
+            elif re.search(r'(?:^|\s)(?:inline\s+)?namespace\s+[\w:]+\s*$', h):
+                stack.append('ns')
+            elif re.search(r'extern\s*""\s*$', h):
+                stack.append('ns')
+            else:
+                if in_ns and h:
+                    note(names, h, stack)
+                stack.append('other')
+            head = []
+        elif c == '}':
+            if stack:
+                stack.pop()
+            head = []
+        elif c == ';':
+            if all(k != 'other' for k in stack):
+                note(names, ''.join(head).strip(), stack)
+            head = []
+        elif all(k != 'other' for k in stack):
+            head.append(c)
+        i += 1
+    return names
+
+
+def note(names, head, stack):
+    if not head:
+        return
+    anon = 'anon' in stack
+    words = TOKEN.findall(head.split('(')[0].split('=')[0])
+    internal = anon or 'static' in words or (
+        ('const' in words or 'constexpr' in words) and 'inline' not in words and 'extern' not in words
+        and '(' not in head.split('=')[0])
+    if not internal:
+        return
+    name = declared_name(head)
+    if name and '(' in head.split('=')[0] and not re.match(r'(?:struct|class|union|enum|using)\b', head):
+        names.add(name)
+
+
+def unqualified_uses(text):
+    """Names the file calls unqualified, less those it binds to a lambda."""
+    uses = set()
+    for m in re.finditer(r'([A-Za-z_]\w*)\s*\(', text):
+        before = text[max(0, m.start() - 2):m.start()]
+        if before.endswith('.') or before.endswith('->') or before.endswith('::'):
+            continue
+        uses.add(m.group(1))
+    lambdas = set(re.findall(r'([A-Za-z_]\w*)\s*=\s*\[', text))
+    return uses - lambdas - KEYWORDS
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    build = sys.argv[1]
+    listing = '--list' in sys.argv
+    cache = {}
+
+    def info(path):
+        if path not in cache:
+            with open(path, errors='replace') as f:
+                text = strip(f.read())
+            cache[path] = (internal_names(text), unqualified_uses(text))
+        return cache[path]
+
+    # The batches the build uses now (a folder can keep those of an older
+    # configuration).
+    with open(os.path.join(build, 'build.ninja'), errors='replace') as f:
+        units = sorted(set(re.findall(r'(\S+/Unity/unity_\d+_cxx\.cxx)(?!\.o)(?=[\s|:])', f.read())))
+    clashes = []
+    for unit in units:
+        if not os.path.isabs(unit):
+            unit = os.path.join(build, unit)
+        with open(unit) as f:
+            batch = re.findall(r'#include "([^"]+)"', f.read())
+        seen = {}
+        for src in batch:
+            names, uses = info(src)
+            hit = sorted(n for n in uses & set(seen) if seen[n] != src)
+            if hit:
+                clashes.append((src, hit, sorted({seen[n] for n in hit})))
+            for n in names:
+                seen.setdefault(n, src)
+    later = sorted({os.path.relpath(c[0], ROOT) for c in clashes})
+    if listing:
+        print('\n'.join(later))
+        return 0
+    for src, hit, earlier in clashes:
+        print(f"{os.path.relpath(src, ROOT)}: uses {', '.join(hit)} that "
+              f"{', '.join(os.path.relpath(e, ROOT) for e in earlier)} gives internal linkage in the same unity batch")
+    if clashes:
+        print(f"{len(later)} file(s) clash with an earlier file of their unity batch: rename, or list them in "
+              "cmake/unity_alone.txt", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
