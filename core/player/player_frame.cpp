@@ -155,6 +155,8 @@ public:
     }
     void run_stack_frame(pennon_gc::GcErased clip, std::string_view name, const ActionCode& code,
                          bool mark_activation) override {
+        if (ctx_.qe && ctx_.qe->armed())
+            if (auto note = qe_stick::game_hooks().action_block) note(ctx_, clip);
         if (!ctx_.avm1.run_stack_frame(ctx_, clip, name, code, mark_activation)) no_bytecode();
     }
     void run_method(pennon_gc::GcErased, pennon_gc::GcErased object, std::string_view name,

@@ -31,8 +31,12 @@ private:
             const auto* method = std::get_if<Avm1MethodCallback>(&callback);
             ctx_.qe->note(qe_stick::Kind::Timer, id.number, 0, method ? std::string_view(method->method) : "");
         }
+        // Gotos inside the callback are told apart by the diagnostic.
+        const bool was_in_timer = ctx_.qe && ctx_.qe->in_timer;
+        if (ctx_.qe) ctx_.qe->in_timer = true;
         const bool ends = ctx_.avm1.run_timer(ctx_, std::get_if<Avm1FunctionCallback>(&callback),
                                               std::get_if<Avm1MethodCallback>(&callback));
+        if (ctx_.qe) ctx_.qe->in_timer = was_in_timer;
         run_queued_actions(ctx_);
         return ends;
     }

@@ -95,6 +95,8 @@ inline constexpr std::size_t kMaxWrites = 16;
 struct GameHooks {
     void (*resolve_active_clip)(UpdateContext&) = nullptr;
     void (*report_sent)(UpdateContext&) = nullptr;
+    // Before an AVM1 action block runs for the clip.
+    void (*action_block)(UpdateContext&, pennon_gc::GcErased clip) = nullptr;
 };
 GameHooks& game_hooks();
 

@@ -9,6 +9,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/swf_str_decode.hpp"
 #include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/avm2_button.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
 #include "gc/arena.hpp"
@@ -82,6 +83,9 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             library.write(ctx.mc).register_character(id, pennon_display::character::MovieClip{tmpl});
         } else if (const auto* sprite = std::get_if<pennon_display::character::MovieClip>(character)) {
             clip_data(sprite->object)->shared->symbol_class = name;
+        } else if (const auto* button = std::get_if<pennon_display::character::Avm2Button>(character)) {
+            if (const auto& shared = button->object.as<pennon_display::Avm2ButtonRecord>()->shared)
+                shared->symbol_class = name;
         }
         // Shapes keep their class with their AS3 objects.
     }

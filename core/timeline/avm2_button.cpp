@@ -11,6 +11,7 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
+#include "core/seams/load_service.hpp"
 #include "core/seams/script_seams.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/library_access.hpp"
@@ -77,6 +78,52 @@ void catch_up(UpdateContext& ctx, const DisplayObject& o) {
 }
 
 bool on_stage(const DisplayObject& o) { return pennon_display::is_on_stage(o); }
+
+// A movie-clip up state (in a fresh sprite: a movie-clip child) of a movie
+// of SWF 10 or later gets its first frame at once.
+bool up_needs_inner_frame(const DisplayObject& button, const std::pair<std::optional<DisplayObject>, bool>& up) {
+    if (!up.first || button.base().swf_version() < 10) return false;
+    if (!up.second) return up.first->kind() == Kind::MovieClip;
+    const auto* c = pennon_display::container_of(*up.first);
+    if (!c) return false;
+    for (const auto& child : *c->render_list())
+        if (child.kind() == Kind::MovieClip) return true;
+    return false;
+}
+
+// An inner frame as a goto in frame scripts runs one, with up shown again
+// between its construct and frame-script phases. The clips already waiting
+// for their frame scripts keep their turn for the outer frame.
+void run_inner_up_frame(UpdateContext& ctx, const DisplayObject& button) {
+    using pennon_core::FramePhase;
+    record(button).write(ctx.mc).up_first_order = true;
+    pennon_display::DisplayPhases s(ctx);
+    const FramePhase old = s.phase();
+    const auto stage = pennon_display::stage_record(ctx);
+    std::vector<DisplayObject> waiting;
+    if (stage) waiting = std::exchange(stage.write(ctx.mc).frame_script_queue, {});
+
+    s.set_phase(FramePhase::Construct);
+    for (auto child : s.stage_children())
+        if (s.has_construct_mark(child)) s.construct_frame(child);
+    if (s.avm2_set_up()) s.broadcast("frameConstructed");
+    avm2_button_set_state(ctx, button, kUp);
+
+    s.set_phase(FramePhase::FrameScripts);
+    s.bump_picture_counter();
+    for (auto child : s.stage_children()) s.run_frame_scripts_if_changed(child);
+    while (auto clip = s.pop_local_script_clip()) s.run_local_frame_scripts(*clip);
+
+    s.set_phase(FramePhase::Exit);
+    if (s.avm2_set_up()) s.broadcast("exitFrame");
+    s.run_exit_frame_loads();
+
+    if (stage && !waiting.empty()) {
+        auto& queue = stage.write(ctx.mc).frame_script_queue;
+        queue.insert(queue.begin(), waiting.begin(), waiting.end());
+    }
+    s.set_phase(old);
+}
 
 void added(UpdateContext& ctx, const DisplayObject& o) {
     if (pennon_display::avm2_object(o))
@@ -175,8 +222,9 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
     if (!record(button)->needs_construction) return;
     const bool existed = static_cast<bool>(pennon_display::avm2_object(button));
     if (!existed) {
-        if (auto obj = as3_hooks().allocate(ctx, button, std::string("flash.display.SimpleButton")))
-            pennon_display::set_avm2_object(ctx, button, *obj);
+        const auto shared = record(button)->shared;
+        const std::string cls = shared && shared->symbol_class ? *shared->symbol_class : "flash.display.SimpleButton";
+        if (auto obj = as3_hooks().allocate(ctx, button, cls)) pennon_display::set_avm2_object(ctx, button, *obj);
         if (!button.base().has(flag::PLACED_BY_SCRIPT)) pennon_display::set_on_parent_field(ctx, button);
     }
     record(button).write(ctx.mc).needs_construction = false;
@@ -203,6 +251,7 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
     if (on_stage(button)) pennon_display::dispatch_added_to_stage_event(ctx, button);
     if (existed) return;
     avm2_button_set_state(ctx, button, kUp);
+    if (up_needs_inner_frame(button, made[0])) run_inner_up_frame(ctx, button);
     if (!ctx.avm2.is_set_up()) ctx.avm2.set_up_globals(ctx);
     if (auto r = as3_hooks().construct(ctx, button); !r)
         as3_hooks().uncaught_error(ctx, button, "Error running AVM2 construction for button", r.error());
@@ -266,6 +315,7 @@ void avm2_button_set_state_child(UpdateContext& ctx, const DisplayObject& button
     if (globals) ctx.avm2.broadcast_frame_event(ctx, "frameConstructed");
     pennon_display::run_frame_scripts(ctx, *child);
     if (globals) ctx.avm2.broadcast_frame_event(ctx, "exitFrame");
+    if (ctx.loads) ctx.loads->run_exit_frame(ctx);
 }
 
 bool avm2_button_event_dispatch(UpdateContext& ctx, const DisplayObject& button,

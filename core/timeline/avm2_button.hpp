@@ -6,6 +6,7 @@
 // events that change the shown state and play the transition sounds.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace pennon_display {
 struct Avm2ButtonShared {
     std::uint16_t id = 0;
     std::vector<swf::types::ButtonRecord> records;
+    // The class a SymbolClass tag binds to the character; it may come after
+    // the definition, so it is set on the shared part.
+    mutable std::optional<std::string> symbol_class;
 };
 
 }  // namespace pennon_display

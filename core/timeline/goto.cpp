@@ -17,6 +17,7 @@
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
+#include "core/timeline/qe_stick_game.hpp"
 #include "core/timeline/redefinition.hpp"
 #include "gc/arena.hpp"
 
@@ -179,6 +180,7 @@ void goto_frame(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t fra
     if (clip.base().has(pennon_display::flag::TIMELINE_REMOVED)) return;
     pennon_display::set_flag_upwards(clip, pennon_display::flag::FRAME_WORK);
     frame = std::max<std::uint16_t>(frame, 1);
+    qe::note_goto(ctx, clip, frame, play);
     auto& d = clip_data_mut(clip);
     if (d.has(clip_flag::IN_FRAME_SCRIPT) && (clip.base().swf_version() >= 10 || frame != d.current_frame)) {
         d.pending_goto = PendingGoto{frame, play ? GotoPlay::Play : GotoPlay::Stop};

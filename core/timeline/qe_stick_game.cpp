@@ -216,6 +216,13 @@ void resolve_active_clip(UpdateContext& ctx) {
     if (auto clip = display_object(ctx, peek(ctx, f->script, "objActive"))) ctx.qe->active_clip = clip->erase();
 }
 
+void action_block(UpdateContext& ctx, pennon_gc::GcErased clip) {
+    if (!ctx.qe || !ctx.qe->armed() || !ctx.qe->active_clip || !(clip == ctx.qe->active_clip)) return;
+    const auto o = DisplayObject::from_erased(clip);
+    const std::int32_t frame = o.kind() == Kind::MovieClip ? current_frame(o) : 0;
+    if (auto* e = ctx.qe->note(qs::Kind::ActiveClipScript, frame, 0)) put_path(*e, o);
+}
+
 void report_sent(UpdateContext& ctx) {
     if (!ctx.qe || !ctx.qe->armed()) return;
     const auto f = find(ctx);
@@ -226,6 +233,11 @@ void report_sent(UpdateContext& ctx) {
 }
 
 }  // namespace
+
+void note_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame, bool play) {
+    if (!ctx.qe || !ctx.qe->in_timer) return;
+    if (auto* e = ctx.qe->note(qs::Kind::GotoInTimer, frame, play ? 1 : 0)) put_path(*e, clip);
+}
 
 void note_pointer(UpdateContext& ctx, const std::optional<DisplayObject>& target, bool down) {
     if (!ctx.qe) return;
@@ -255,6 +267,7 @@ void install_game_hooks() {
         auto& h = qs::game_hooks();
         h.resolve_active_clip = &resolve_active_clip;
         h.report_sent = &report_sent;
+        h.action_block = &action_block;
     });
 }
 

@@ -55,5 +55,7 @@ void note_pointer(UpdateContext& ctx, const std::optional<DisplayObject>& target
 // The hooks: the Un-Stick button's press, a report sent, the active clip.
 void on_button_press(UpdateContext& ctx, const DisplayObject& button);
 void install_game_hooks();
+// A goto of a clip while an AVM1 timer's callback runs.
+void note_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame, bool play);
 
 }  // namespace pennon_timeline::qe

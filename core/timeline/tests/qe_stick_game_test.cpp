@@ -7,6 +7,8 @@
 #include "core/player/player.hpp"
 #include "core/services/qe_stick.hpp"
 #include "core/timeline/display_input.hpp"
+#include "core/timeline/goto.hpp"
+#include "core/timeline/movie_clip.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -155,6 +157,61 @@ TEST(QeStickGame, ALongPathKeepsItsLast40Characters) {
         auto* e = ctx.qe->note(pennon_core::qe_stick::Kind::Down, 0, 0);
         qe::put_path(*e, cur);
         EXPECT_EQ(e->text_view(), full.substr(full.size() - 40));
+    });
+}
+
+}  // namespace
+}  // namespace pennon_timeline::testing
+
+namespace pennon_timeline::testing {
+namespace {
+
+// The game's movie with two more frames: the second names the root as the
+// active clip, the third runs an action block of it.
+swfbuild::MovieBuilder active_clip_movie() {
+    auto mb = game_movie("2");
+    auto active =
+        avm1asm::assemble_block("Push \"s\"\nGetVariable\nPush \"objActive\", \"this\"\nGetVariable\nSetMember\n");
+    auto other = avm1asm::assemble_block("Push \"x\", 1\nSetVariable\n");
+    EXPECT_TRUE(active && other);
+    mb.do_action(*active).show_frame().do_action(*other).show_frame();
+    return mb;
+}
+
+TEST(QeStickGame, ActionBlocksOfTheActiveClipAndGotosInTimersAreRecorded) {
+    TimelinePlayer p(active_clip_movie(), std::nullopt, std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
+    p.tick();
+    p.run([&](UpdateContext& ctx) {
+        // Armed for the root movie itself from the game's host: the ticks keep the record.
+        const std::string url = "https://play.emberglade.example/battle.swf";
+        ctx.root.root_movie.gc().write(ctx.mc).url = url;
+        ctx.qe->follow_movie(&*ctx.root.root_movie, url, kHosts);
+    });
+    p.tick();
+    p.tick();
+    p.run([&](UpdateContext& ctx) {
+        using pennon_core::qe_stick::Kind;
+        std::vector<std::string> scripts;
+        const auto& events = ctx.qe->record()->events;
+        for (std::size_t i = 0; i < events.count; ++i)
+            if (events.at(i).kind == Kind::ActiveClipScript)
+                scripts.push_back(pennon_core::qe_stick::event_text(events.at(i)));
+        // Frame 2's block ran before the root was the active clip.
+        EXPECT_EQ(scripts, std::vector<std::string>{"active clip script _level0 f3"});
+
+        auto kid = new_movie_clip(ctx, p.root().base().movie);
+        pennon_display::replace_at_depth(ctx, p.root(), kid, 5);
+        pennon_display::set_name(ctx, kid, "kid");
+        const std::size_t before = events.count;
+        goto_frame(ctx, kid, 1, false);
+        EXPECT_EQ(events.count, before) << "a goto outside timers is not recorded";
+        ctx.qe->in_timer = true;
+        goto_frame(ctx, kid, 1, true);
+        goto_frame(ctx, kid, 0, false);
+        ctx.qe->in_timer = false;
+        ASSERT_EQ(events.count, before + 2);
+        EXPECT_EQ(pennon_core::qe_stick::event_text(events.at(before)), "goto in timer _level0.kid f1 play");
+        EXPECT_EQ(pennon_core::qe_stick::event_text(events.at(before + 1)), "goto in timer _level0.kid f1 stop");
     });
 }
 

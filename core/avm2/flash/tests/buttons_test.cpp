@@ -16,6 +16,7 @@
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/avm2_button.hpp"
+#include "render/matrix.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -144,6 +145,64 @@ TEST(FlashButtons, StatesPointerEventsSoundsAndScriptReplacements) {
         "heard mouseOut",
     };
     EXPECT_EQ(*rig.lines, want);
+}
+
+// The shown state's bounds under the given matrix times the state's own;
+// a scroll rectangle's size in its place; none without a shown state.
+TEST(FlashButtons, BoundsFollowTheShownStateOrTheScrollRectangle) {
+    auto mb = flash_test::movie_around("Buttons");
+    mb.define_shape(square(1, 200)).define_shape(square(2, 300)).define_shape(square(3, 100));
+    mb.define_button_2(10, {{0x01 | 0x04 | 0x08, 1, 1}, {0x02, 2, 1}, {0x04, 3, 2}});
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 10;
+    p.name = "btn";
+    p.matrix = swfbuild::Matrix::translate(400, 400);
+    mb.place(p).show_frame();
+    Rig rig(mb);
+    ASSERT_TRUE(rig.h);
+    rig.h->step();
+    rig.h->step();
+    rig.h->step();
+    using pennon_display::BoundsMode;
+    using pennon_display::Rect;
+    using pennon_render::Matrix;
+    auto rect = [](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+        return Rect{swf::Twips{x0}, swf::Twips{x1}, swf::Twips{y0}, swf::Twips{y1}};
+    };
+    Matrix twice;
+    twice.a = twice.d = 2.0f;
+    twice.tx = swf::Twips{10};
+    Matrix quarter_turn;
+    quarter_turn.a = quarter_turn.d = 0.0f;
+    quarter_turn.b = 1.0f;
+    quarter_turn.c = -1.0f;
+    rig.run([&](pennon_core::UpdateContext& ctx) {
+        const auto b = rig.button(ctx);
+        const auto up = *b.as<Avm2ButtonRecord>()->states[0];
+        EXPECT_EQ(pennon_display::bounds_with_transform(b, b.base().matrix, BoundsMode::Content),
+                  rect(400, 600, 400, 600));
+        // The state's own matrix comes after the given one.
+        pennon_display::set_matrix(up, [] {
+            Matrix m;
+            m.tx = swf::Twips{50};
+            return m;
+        }());
+        EXPECT_EQ(pennon_display::bounds_with_transform(b, twice, BoundsMode::Content), rect(110, 510, 0, 400));
+        // The shown state: down, a sprite of both squares.
+        pennon_timeline::avm2_button_set_state(ctx, b, 2);
+        EXPECT_EQ(pennon_display::bounds_with_transform(b, Matrix::identity(), BoundsMode::Content),
+                  rect(0, 200, 0, 200));
+        // A scroll rectangle counts by its size alone, boxed after the matrix.
+        b.base_mut().rare_mut().scroll_rect = rect(30, 130, 20, 70);
+        EXPECT_EQ(pennon_display::bounds_with_transform(b, twice, BoundsMode::Content), rect(10, 210, 0, 100));
+        EXPECT_EQ(pennon_display::bounds_with_transform(b, quarter_turn, BoundsMode::Content), rect(-50, 0, 0, 100));
+        b.base_mut().rare_mut().scroll_rect.reset();
+        // No shown object: no bounds.
+        pennon_timeline::avm2_button_set_state_child(ctx, b, pennon_timeline::kDownFlag, std::nullopt);
+        EXPECT_FALSE(pennon_display::is_valid(
+            pennon_display::bounds_with_transform(b, Matrix::identity(), BoundsMode::Content)));
+    });
 }
 
 TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
