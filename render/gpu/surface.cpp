@@ -35,6 +35,7 @@ struct DrawCmd {
     // A shape with strokes that may paint translucently: each stroke covers each sample once.
     bool stroke_once = false;
     bool see_through = false;  // its colour transform may lower alpha
+    std::uint8_t blend = 0;    // bitmaps: the TrivialBlend they are composited with
     // The redraw rectangles it is drawn in (bit i: rectangle i modulo 8).
     std::uint8_t hint = 255;
 };
@@ -43,8 +44,29 @@ struct PosUv {
     float x, y, u, v, w;
 };
 
-// Turns commands into draws; blend groups and alpha masks draw their
-// contents plainly for now.
+// A blend group drawn into a layer of its own before the pass that composites it.
+struct PendingLayer {
+    pennon_render::CommandList commands;
+    pennon_webgpu::Texture texture;
+};
+
+// The fixed-function blend a group composites its layer with; none for the
+// modes that read the target in a program.
+std::optional<TrivialBlend> trivial_of(pennon_render::BlendMode mode) {
+    using M = pennon_render::BlendMode;
+    switch (mode) {
+        case M::Normal:
+        case M::Layer: return TrivialBlend::Normal;
+        case M::Add: return TrivialBlend::Add;
+        case M::Subtract: return TrivialBlend::Subtract;
+        case M::Screen: return TrivialBlend::Screen;
+        case M::Multiply: return TrivialBlend::Multiply;
+        default: return std::nullopt;
+    }
+}
+
+// Turns commands into draws; blend groups become layers composited by a
+// fixed-function blend, and alpha masks draw their contents plainly for now.
 class Recorder final : public pennon_render::CommandHandler {
 public:
     Recorder(std::uint32_t width, std::uint32_t height, StageQuality quality)
@@ -137,14 +159,43 @@ public:
     void activate_mask() override { mask(DrawCmd::ActivateMask); }
     void deactivate_mask() override { mask(DrawCmd::DeactivateMask); }
     void pop_mask() override { mask(DrawCmd::PopMask); }
-    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode,
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
                swf::Rectangle<swf::Twips>) override {
-        static std::once_flag said;
-        std::call_once(said, [] { PENNON_INFO(kTarget, "Blend groups are drawn as plain content for now"); });
-        std::move(commands).execute(*this);
+        // Normal over the target is the same as its contents drawn in place.
+        if (!mode.is_shader() && mode.builtin == pennon_render::BlendMode::Normal) {
+            std::move(commands).execute(*this);
+            return;
+        }
+        std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_of(mode.builtin);
+        if (!trivial) {
+            static std::once_flag said;
+            std::call_once(
+                said, [] { PENNON_INFO(kTarget, "Blend modes that read the target are composited as Layer for now"); });
+            trivial = TrivialBlend::Normal;
+        }
+        pennon_webgpu::Texture texture = take_layer_ ? take_layer_() : pennon_webgpu::Texture{};
+        if (!texture) {
+            std::move(commands).execute(*this);
+            return;
+        }
+        // The layer covers the target texel for texel.
+        DrawCmd draw{DrawCmd::Bitmap};
+        draw.transform =
+            push_record(static_cast<float>(width_), 0, 0, static_cast<float>(height_), 0, 0, 0, swf::ColorTransform{});
+        draw.binds = make_binds_(texture, false);
+        draw.blend = static_cast<std::uint8_t>(*trivial);
+        draw.covers = true;
+        draw.vertex_offset = vertices.size() * sizeof(PosUv);
+        vertices.push_back({0, 0, 0, 0, 1});
+        vertices.push_back({2, 0, 2, 0, 1});
+        vertices.push_back({0, 2, 0, 2, 1});
+        layers.push_back({std::move(commands), std::move(texture)});
+        add(draw);
     }
 
+    std::vector<PendingLayer> layers;
     std::function<BindGroup(const pennon_webgpu::Texture&, bool)> make_binds_;
+    std::function<pennon_webgpu::Texture()> take_layer_;
     // The hint of the top-level command being recorded.
     std::uint8_t hint = 255;
 
@@ -461,6 +512,10 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         entries[1].sampler = state.samplers[sampler_index(false, linear)];
         return d.device.create_bind_group(state.layouts.bitmap, entries);
     };
+    rec.take_layer_ = [&] {
+        return pool.take(
+            d, {"blend layer", {width_, height_, 1}, 1, 1, format_, TextureRenderAttachment | TextureBinding});
+    };
     const bool multisampled = sample_count_ > 1;
     // A single-sampled target keeps its pixels outside the rectangles: the
     // clear is painted inside each of them instead.
@@ -474,6 +529,15 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         std::move(commands).execute(hinted);
     } else {
         std::move(commands).execute(rec);
+    }
+
+    // Each group's layer is drawn whole, cleared to transparent, before the pass that composites it.
+    if (!rec.layers.empty()) {
+        auto scissors = std::move(scissors_);
+        scissors_.reset();
+        for (PendingLayer& layer : rec.layers)
+            draw_commands(d, frame, pool, std::move(layer.commands), layer.texture, Color{0, 0, 0, 0});
+        scissors_ = std::move(scissors);
     }
 
     // Transform records, a bind group per max_transforms of them.
@@ -648,7 +712,7 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                 break;
             }
             case DrawCmd::Bitmap: {
-                if (!use_pipeline(*p.bitmap[0])) break;
+                if (!use_pipeline(*p.bitmap[c.blend])) break;
                 use_group2(c.binds);
                 if (c.covers) {
                     use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
@@ -757,6 +821,7 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     if (frame.profiler) frame.profiler->end_pass_scope();
     pool.give(std::move(frame_buffer));
     pool.give(std::move(stencil));
+    for (PendingLayer& layer : rec.layers) pool.give(std::move(layer.texture));
 }
 
 }  // namespace pennon_render_gpu
