@@ -25,7 +25,21 @@ constexpr const char* kTarget = "pennon_render_gpu::surface";
 
 // One recorded draw: its kind, its transform record and what it draws with.
 struct DrawCmd {
-    enum Kind : std::uint8_t { Shape, Bitmap, Rect, Line, LineRect, PushMask, ActivateMask, DeactivateMask, PopMask };
+    enum Kind : std::uint8_t {
+        Shape,
+        Bitmap,
+        Rect,
+        Line,
+        LineRect,
+        PushMask,
+        ActivateMask,
+        DeactivateMask,
+        PopMask,
+        // A blend group's layer over a copy of the target: it ends the pass.
+        Complex,
+        // A layer scaled by another's alpha, drawn over the target.
+        AlphaMask
+    };
     Kind kind;
     std::uint32_t transform = 0;  // index of its record
     const mesh::Mesh* shape = nullptr;
@@ -35,7 +49,8 @@ struct DrawCmd {
     // A shape with strokes that may paint translucently: each stroke covers each sample once.
     bool stroke_once = false;
     bool see_through = false;  // its colour transform may lower alpha
-    std::uint8_t blend = 0;    // bitmaps: the TrivialBlend they are composited with
+    std::uint8_t blend = 0;    // bitmaps: the TrivialBlend they are composited with; Complex: its ComplexBlend
+    std::uint32_t layer = 0;   // Complex: its layer
     // The redraw rectangles it is drawn in (bit i: rectangle i modulo 8).
     std::uint8_t hint = 255;
 };
@@ -49,6 +64,22 @@ struct PendingLayer {
     pennon_render::CommandList commands;
     pennon_webgpu::Texture texture;
 };
+
+// The program a group composites its layer with where fixed-function blending cannot.
+std::optional<ComplexBlend> complex_of(pennon_render::BlendMode mode) {
+    using M = pennon_render::BlendMode;
+    switch (mode) {
+        case M::Lighten: return ComplexBlend::Lighten;
+        case M::Darken: return ComplexBlend::Darken;
+        case M::Difference: return ComplexBlend::Difference;
+        case M::Invert: return ComplexBlend::Invert;
+        case M::Alpha: return ComplexBlend::Alpha;
+        case M::Erase: return ComplexBlend::Erase;
+        case M::Overlay: return ComplexBlend::Overlay;
+        case M::HardLight: return ComplexBlend::HardLight;
+        default: return std::nullopt;
+    }
+}
 
 // The fixed-function blend a group composites its layer with; none for the
 // modes that read the target in a program.
@@ -141,10 +172,21 @@ public:
         kept.push_back(std::move(shape));
         add(draw);
     }
-    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList) override {
-        static std::once_flag said;
-        std::call_once(said, [] { PENNON_INFO(kTarget, "Alpha masks are drawn without their masks for now"); });
-        std::move(maskee).execute(*this);
+    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask) override {
+        pennon_webgpu::Texture content = take_layer_();
+        pennon_webgpu::Texture alpha = take_layer_();
+        if (!content || !alpha) {
+            // Without room for the layers the maskee shows unmasked.
+            std::move(maskee).execute(*this);
+            return;
+        }
+        DrawCmd draw{DrawCmd::AlphaMask};
+        draw.transform =
+            push_record(static_cast<float>(width_), 0, 0, static_cast<float>(height_), 0, 0, 0, swf::ColorTransform{});
+        draw.binds = make_mask_binds_(content, alpha);
+        layers.push_back({std::move(maskee), std::move(content)});
+        layers.push_back({std::move(mask), std::move(alpha)});
+        add(draw);
     }
     void draw_rect(swf::Color color, const pennon_render::Matrix& m) override {
         push_colored(DrawCmd::Rect, color, m, 0);
@@ -167,10 +209,26 @@ public:
             return;
         }
         std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_of(mode.builtin);
+        const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_of(mode.builtin);
+        // Outside masks the pass may end for the backdrop copy: the stencil starts afresh in the next.
+        if (complex && backdrops && mask_depth_ == 0) {
+            pennon_webgpu::Texture texture = take_layer_();
+            if (!texture) {
+                std::move(commands).execute(*this);
+                return;
+            }
+            DrawCmd draw{DrawCmd::Complex};
+            draw.blend = static_cast<std::uint8_t>(*complex);
+            draw.layer = static_cast<std::uint32_t>(layers.size());
+            layers.push_back({std::move(commands), std::move(texture)});
+            add(draw);
+            return;
+        }
         if (!trivial) {
             static std::once_flag said;
-            std::call_once(
-                said, [] { PENNON_INFO(kTarget, "Blend modes that read the target are composited as Layer for now"); });
+            std::call_once(said, [] {
+                PENNON_INFO(kTarget, "Blend modes that read the target are composited as Layer inside masks for now");
+            });
             trivial = TrivialBlend::Normal;
         }
         pennon_webgpu::Texture texture = take_layer_ ? take_layer_() : pennon_webgpu::Texture{};
@@ -194,8 +252,11 @@ public:
     }
 
     std::vector<PendingLayer> layers;
+    // Whether the target can be copied for complex blends.
+    bool backdrops = false;
     std::function<BindGroup(const pennon_webgpu::Texture&, bool)> make_binds_;
     std::function<pennon_webgpu::Texture()> take_layer_;
+    std::function<BindGroup(const pennon_webgpu::Texture&, const pennon_webgpu::Texture&)> make_mask_binds_;
     // The hint of the top-level command being recorded.
     std::uint8_t hint = 255;
 
@@ -220,6 +281,8 @@ private:
         draws.push_back(draw);
     }
     void mask(DrawCmd::Kind kind) {
+        if (kind == DrawCmd::PushMask) ++mask_depth_;
+        if (kind == DrawCmd::PopMask && mask_depth_ > 0) --mask_depth_;
         masks = true;
         add(DrawCmd{kind});
     }
@@ -278,6 +341,7 @@ private:
     std::uint32_t width_, height_;
     StageQuality quality_;
     float lines_;
+    std::uint32_t mask_depth_ = 0;
 };
 
 // Gives each top-level command its hint before the recorder takes it; nested
@@ -466,6 +530,8 @@ const char* draw_scope_name(DrawCmd::Kind kind) {
         case DrawCmd::ActivateMask: return "activate mask";
         case DrawCmd::DeactivateMask: return "deactivate mask";
         case DrawCmd::PopMask: return "pop mask";
+        case DrawCmd::Complex: return "complex blend";
+        case DrawCmd::AlphaMask: return "alpha mask";
     }
     return "draw";
 }
@@ -516,6 +582,18 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         return pool.take(
             d, {"blend layer", {width_, height_, 1}, 1, 1, format_, TextureRenderAttachment | TextureBinding});
     };
+    rec.make_mask_binds_ = [&](const pennon_webgpu::Texture& content, const pennon_webgpu::Texture& alpha) {
+        BindGroupEntry entries[3];
+        entries[0].binding = 0;
+        entries[0].texture = content;
+        entries[1].binding = 1;
+        entries[1].texture = alpha;
+        entries[2].binding = 2;
+        entries[2].sampler = state.samplers[sampler_index(false, false)];
+        return d.device.create_bind_group(state.layouts.mask, entries);
+    };
+    rec.backdrops =
+        (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
     const bool multisampled = sample_count_ > 1;
     // A single-sampled target keeps its pixels outside the rectangles: the
     // clear is painted inside each of them instead.
@@ -602,7 +680,6 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     if (frame.profiler) desc.timestamp_writes = frame.profiler->pass_scope(desc.label);
     const bool time_draws = frame.profiler && frame.profiler->times_draws();
     RenderPass pass = frame.encoder.begin_render_pass(desc);
-    pass.set_bind_group(0, globals_group_);
 
     const Pipelines& p = *pipelines_;
     const Device& device = d.device;
@@ -617,6 +694,18 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     const BufferImpl* last_vertex = nullptr;
     std::uint64_t last_vertex_offset = UINT64_MAX;
     const BufferImpl* last_index = nullptr;
+    // A pass starts with nothing bound.
+    auto pass_begun = [&] {
+        pass.set_bind_group(0, globals_group_);
+        reference.reset();
+        last_pipeline = nullptr;
+        last_group2 = nullptr;
+        last_transform_group = SIZE_MAX;
+        last_vertex = nullptr;
+        last_vertex_offset = UINT64_MAX;
+        last_index = nullptr;
+    };
+    pass_begun();
 
     auto mask_of = [&]() -> std::optional<MaskState> {
         if (!with_stencil) return std::nullopt;
@@ -724,6 +813,14 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                 }
                 break;
             }
+            case DrawCmd::AlphaMask: {
+                if (!use_pipeline(*p.alpha_mask)) break;
+                use_group2(c.binds);
+                use_vertex(state.quad.square_positions, 0, 0);
+                use_index(state.quad.square_indices);
+                pass.draw_indexed(6, 1, 0, 0, instance);
+                break;
+            }
             case DrawCmd::Shape: {
                 const auto& buffers = c.shape->buffers;
                 if (!buffers || buffers->draws.empty()) break;
@@ -798,27 +895,77 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     else
         for (std::size_t i = 0; i < scissors_->rects.size(); ++i)
             parts.push_back({scissors_->rects[i], static_cast<std::uint8_t>(1u << (i % 8))});
-    for (const auto& [region, bit] : parts) {
-        if (region) {
-            const std::uint32_t x0 = std::min(region->x_min, width_), y0 = std::min(region->y_min, height_);
-            const std::uint32_t x1 = std::clamp(region->x_max, x0, width_), y1 = std::clamp(region->y_max, y0, height_);
-            pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
-        }
-        depth = 0;
-        mask_state = MaskState::NoMask;
-        // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
-        set_reference(0);
+    auto scissor = [&](RenderPass& on, const std::optional<pennon_render::PixelRegion>& region) {
+        if (!region) return;
+        const std::uint32_t x0 = std::min(region->x_min, width_), y0 = std::min(region->y_min, height_);
+        const std::uint32_t x1 = std::clamp(region->x_max, x0, width_), y1 = std::clamp(region->y_max, y0, height_);
+        on.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+    };
+    // The draws up to each complex blend in one pass; then the blend, over a copy of what the pass drew.
+    std::size_t from = 0;
+    pennon_webgpu::Texture backdrop;
+    for (;;) {
+        std::size_t to = from;
+        while (to < rec.draws.size() && rec.draws[to].kind != DrawCmd::Complex) ++to;
+        for (const auto& [region, bit] : parts) {
+            scissor(pass, region);
+            depth = 0;
+            mask_state = MaskState::NoMask;
+            // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
+            set_reference(0);
 
-        for (const DrawCmd& c : rec.draws) {
-            if ((c.hint & bit) == 0) continue;
-            const auto scope =
-                time_draws ? frame.profiler->begin_draw_scope(pass, draw_scope_name(c.kind)) : std::nullopt;
-            execute(c);
-            if (scope) frame.profiler->end_draw_scope(pass, scope);
+            for (std::size_t i = from; i < to; ++i) {
+                const DrawCmd& c = rec.draws[i];
+                if ((c.hint & bit) == 0) continue;
+                const auto scope =
+                    time_draws ? frame.profiler->begin_draw_scope(pass, draw_scope_name(c.kind)) : std::nullopt;
+                execute(c);
+                if (scope) frame.profiler->end_draw_scope(pass, scope);
+            }
         }
+        pass.end();
+        if (frame.profiler) frame.profiler->end_pass_scope();
+        if (to == rec.draws.size()) break;
+
+        const DrawCmd& c = rec.draws[to];
+        if (!backdrop)
+            backdrop = pool.take(
+                d, {"backdrop", {width_, height_, 1}, 1, 1, format_, TextureRenderAttachment | TextureBinding});
+        if (backdrop) {
+            run_copy_pipeline(d, frame.encoder, target, backdrop);
+            BindGroupEntry entries[3];
+            entries[0].binding = 0;
+            entries[0].texture = rec.layers[c.layer].texture;
+            entries[1].binding = 1;
+            entries[1].texture = backdrop;
+            entries[2].binding = 2;
+            entries[2].sampler = state.samplers[sampler_index(false, false)];
+            BindGroup group = d.device.create_bind_group(state.layouts.mask, entries);
+            ColorAttachment onto;
+            onto.view = target;
+            onto.load = LoadOp::Load;
+            RenderPass blend = frame.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
+            blend.set_pipeline(complex_blend(d, format_, static_cast<ComplexBlend>(c.blend)));
+            blend.set_bind_group(0, group);
+            blend.set_vertex_buffer(0, state.quad.cover_pos_uv);
+            for (const auto& [region, bit] : parts) {
+                if ((c.hint & bit) == 0) continue;
+                scissor(blend, region);
+                blend.draw(3);
+            }
+            blend.end();
+        }
+
+        // The rest goes on over the target's pixels.
+        from = to + 1;
+        if (multisampled) run_copy_pipeline(d, frame.encoder, target, frame_buffer);
+        color.load = LoadOp::Load;
+        desc.color_attachments = {color};
+        if (frame.profiler) desc.timestamp_writes = frame.profiler->pass_scope(desc.label);
+        pass = frame.encoder.begin_render_pass(desc);
+        pass_begun();
     }
-    pass.end();
-    if (frame.profiler) frame.profiler->end_pass_scope();
+    pool.give(std::move(backdrop));
     pool.give(std::move(frame_buffer));
     pool.give(std::move(stencil));
     for (PendingLayer& layer : rec.layers) pool.give(std::move(layer.texture));

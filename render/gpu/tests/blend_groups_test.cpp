@@ -1,6 +1,6 @@
-// Blend groups composited by fixed-function blends, on the GPU and on the CPU
-// renderer from the same command lists: over an opaque picture and into a
-// transparent one, nested, and holding a stencil mask.
+// Blend groups and alpha masks, on the GPU and on the CPU renderer from the
+// same command lists: every builtin mode over an opaque picture and into a
+// transparent one, nested, around and inside stencil masks.
 #include "bench/common/scene_swf.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -88,6 +88,17 @@ CommandList over(BlendMode mode, bool opaque) {
     return l;
 }
 
+// A parent group holding a backdrop of its own and a child that cuts it.
+CommandList alpha_inside(BlendMode child, BlendMode parent) {
+    CommandList inner;
+    inner.draw_rect({240, 120, 20, 255}, box(4, 4, 48, 36));
+    inner.blend(group_contents(), builtin(child), whole());
+    CommandList l;
+    backdrop(l);
+    l.blend(std::move(inner), builtin(parent), whole());
+    return l;
+}
+
 const Case kCases[] = {
     {"Normal over opaque", [] { return over(BlendMode::Normal, true); }, 2},
     {"Layer over opaque", [] { return over(BlendMode::Layer, true); }, 2},
@@ -98,6 +109,62 @@ const Case kCases[] = {
     {"Layer into transparent", [] { return over(BlendMode::Layer, false); }, 2},
     {"Subtract into transparent", [] { return over(BlendMode::Subtract, false); }, 2},
     {"Screen into transparent", [] { return over(BlendMode::Screen, false); }, 2},
+    {"Lighten over opaque", [] { return over(BlendMode::Lighten, true); }, 2},
+    {"Darken over opaque", [] { return over(BlendMode::Darken, true); }, 2},
+    {"Difference over opaque", [] { return over(BlendMode::Difference, true); }, 2},
+    {"Invert over opaque", [] { return over(BlendMode::Invert, true); }, 2},
+    {"Alpha over opaque", [] { return over(BlendMode::Alpha, true); }, 2},
+    {"Erase over opaque", [] { return over(BlendMode::Erase, true); }, 2},
+    {"Overlay over opaque", [] { return over(BlendMode::Overlay, true); }, 2},
+    {"HardLight over opaque", [] { return over(BlendMode::HardLight, true); }, 2},
+    {"Lighten into transparent", [] { return over(BlendMode::Lighten, false); }, 2},
+    {"Difference into transparent", [] { return over(BlendMode::Difference, false); }, 2},
+    {"Overlay into transparent", [] { return over(BlendMode::Overlay, false); }, 2},
+    {"HardLight into transparent", [] { return over(BlendMode::HardLight, false); }, 2},
+    {"Alpha inside a Layer parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Layer); }, 2},
+    {"Erase inside a Layer parent", [] { return alpha_inside(BlendMode::Erase, BlendMode::Layer); }, 2},
+    {"Alpha inside a Normal parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Normal); }, 2},
+    {"Erase inside a Normal parent", [] { return alpha_inside(BlendMode::Erase, BlendMode::Normal); }, 2},
+    {"Difference between draws before and after",
+     [] {
+         CommandList l = over(BlendMode::Difference, true);
+         l.draw_rect({10, 240, 10, 180}, box(30, 20, 20, 20));
+         l.blend(group_contents(), builtin(BlendMode::Invert), whole());
+         return l;
+     },
+     2},
+    {"Alpha mask over opaque",
+     [] {
+         CommandList l;
+         backdrop(l);
+         CommandList mask;
+         mask.draw_rect({0, 0, 0, 120}, box(0, 0, 40, H));
+         mask.draw_rect({0, 0, 0, 255}, box(10, 10, 20, 20));
+         l.render_alpha_mask(group_contents(), std::move(mask));
+         return l;
+     },
+     2},
+    {"Alpha mask inside a Difference group and a stencil mask",
+     [] {
+         CommandList mask;
+         mask.draw_rect({0, 0, 0, 200}, box(8, 0, 40, H));
+         CommandList inner;
+         inner.render_alpha_mask(group_contents(), std::move(mask));
+         CommandList l;
+         backdrop(l);
+         l.blend(std::move(inner), builtin(BlendMode::Difference), whole());
+         l.push_mask();
+         l.draw_rect({0, 0, 0, 255}, box(30, 0, 34, 30));
+         l.activate_mask();
+         CommandList mask2;
+         mask2.draw_rect({0, 0, 0, 160}, box(0, 10, W, 20));
+         l.render_alpha_mask(group_contents(), std::move(mask2));
+         l.deactivate_mask();
+         l.draw_rect({0, 0, 0, 255}, box(30, 0, 34, 30));
+         l.pop_mask();
+         return l;
+     },
+     3},  // three 8-bit layers deep, each rounding
     {"Layer with a translucent screen inside",
      [] {
          CommandList inner = group_contents();
@@ -129,7 +196,7 @@ const Case kCases[] = {
      2},
 };
 
-TEST(BlendGroups, FixedFunctionModesMatchTheCpuRenderer) {
+TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
     std::shared_ptr<Descriptors> d;
     auto gpu = make_backend(d);
     ASSERT_TRUE(gpu);
