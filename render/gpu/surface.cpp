@@ -50,7 +50,8 @@ struct DrawCmd {
     bool stroke_once = false;
     bool see_through = false;  // its colour transform may lower alpha
     std::uint8_t blend = 0;    // bitmaps: the TrivialBlend they are composited with; Complex: its ComplexBlend
-    std::uint32_t layer = 0;   // Complex: its layer
+    std::uint32_t layer = 0;   // Complex, and bitmaps with `reach`: its layer
+    bool reach = false;        // drawn within its layer's reach
     // The redraw rectangles it is drawn in (bit i: rectangle i modulo 8).
     std::uint8_t hint = 255;
 };
@@ -63,6 +64,8 @@ struct PosUv {
 struct PendingLayer {
     pennon_render::CommandList commands;
     pennon_webgpu::Texture texture;
+    // The pixels it is drawn and composited in; none: the whole target.
+    std::optional<pennon_render::PixelRegion> reach = std::nullopt;
 };
 
 // The program a group composites its layer with where fixed-function blending cannot.
@@ -202,11 +205,24 @@ public:
     void deactivate_mask() override { mask(DrawCmd::DeactivateMask); }
     void pop_mask() override { mask(DrawCmd::PopMask); }
     void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
-               swf::Rectangle<swf::Twips>) override {
+               swf::Rectangle<swf::Twips> bounds) override {
         // Normal over the target is the same as its contents drawn in place.
         if (!mode.is_shader() && mode.builtin == pennon_render::BlendMode::Normal) {
             std::move(commands).execute(*this);
             return;
+        }
+        // The bounds' pixels and two around them; bounds too small to say anything stand for the whole target.
+        std::optional<pennon_render::PixelRegion> reach;
+        {
+            const double x0 = std::floor(bounds.x_min.get() / 20.0) - 2, y0 = std::floor(bounds.y_min.get() / 20.0) - 2;
+            const double x1 = std::ceil(bounds.x_max.get() / 20.0) + 2, y1 = std::ceil(bounds.y_max.get() / 20.0) + 2;
+            if (x1 - x0 > 4 && y1 - y0 > 4) {
+                const double l = std::max(x0, 0.0), t = std::max(y0, 0.0);
+                const double r = std::min(x1, double(width_)), b = std::min(y1, double(height_));
+                if (r <= l || b <= t) return;  // wholly outside
+                reach = pennon_render::PixelRegion{static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(t),
+                                                   static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b)};
+            }
         }
         std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_of(mode.builtin);
         const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_of(mode.builtin);
@@ -220,7 +236,7 @@ public:
             DrawCmd draw{DrawCmd::Complex};
             draw.blend = static_cast<std::uint8_t>(*complex);
             draw.layer = static_cast<std::uint32_t>(layers.size());
-            layers.push_back({std::move(commands), std::move(texture)});
+            layers.push_back({std::move(commands), std::move(texture), reach});
             add(draw);
             return;
         }
@@ -243,11 +259,13 @@ public:
         draw.binds = make_binds_(texture, false);
         draw.blend = static_cast<std::uint8_t>(*trivial);
         draw.covers = true;
+        draw.layer = static_cast<std::uint32_t>(layers.size());
+        draw.reach = reach.has_value();
         draw.vertex_offset = vertices.size() * sizeof(PosUv);
         vertices.push_back({0, 0, 0, 0, 1});
         vertices.push_back({2, 0, 2, 0, 1});
         vertices.push_back({0, 2, 0, 2, 1});
-        layers.push_back({std::move(commands), std::move(texture)});
+        layers.push_back({std::move(commands), std::move(texture), reach});
         add(draw);
     }
 
@@ -613,8 +631,12 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     if (!rec.layers.empty()) {
         auto scissors = std::move(scissors_);
         scissors_.reset();
-        for (PendingLayer& layer : rec.layers)
+        for (PendingLayer& layer : rec.layers) {
+            if (layer.reach) scissors_ = Scissors{{*layer.reach}, {}};
+            else scissors_.reset();
             draw_commands(d, frame, pool, std::move(layer.commands), layer.texture, Color{0, 0, 0, 0});
+        }
+        scissors_.reset();
         scissors_ = std::move(scissors);
     }
 
@@ -758,6 +780,22 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         reference = r;
     };
 
+    // The scissor of the part being drawn, narrowed to a reach; false when nothing is left.
+    std::optional<pennon_render::PixelRegion> current_part;
+    auto clip = [&](RenderPass& on, const std::optional<pennon_render::PixelRegion>& reach) {
+        std::uint32_t x0 = 0, y0 = 0, x1 = width_, y1 = height_;
+        for (const pennon_render::PixelRegion* r : std::initializer_list<const pennon_render::PixelRegion*>{
+                 current_part ? &*current_part : nullptr, reach ? &*reach : nullptr}) {
+            if (!r) continue;
+            x0 = std::max(x0, r->x_min);
+            y0 = std::max(y0, r->y_min);
+            x1 = std::min(x1, r->x_max);
+            y1 = std::min(y1, r->y_max);
+        }
+        if (x1 <= x0 || y1 <= y0) return false;
+        on.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+        return true;
+    };
     // One recorded command into the pass.
     auto execute = [&](const DrawCmd& c) {
         switch (c.kind) {
@@ -802,10 +840,13 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
             }
             case DrawCmd::Bitmap: {
                 if (!use_pipeline(*p.bitmap[c.blend])) break;
+                // A layer's pixels outside its reach were not drawn.
+                if (c.reach && !clip(pass, rec.layers[c.layer].reach)) break;
                 use_group2(c.binds);
                 if (c.covers) {
                     use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
                     pass.draw(3, 1, 0, instance);
+                    if (c.reach) clip(pass, std::nullopt);
                 } else {
                     use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
                     use_index(state.quad.square_indices);
@@ -896,6 +937,7 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         for (std::size_t i = 0; i < scissors_->rects.size(); ++i)
             parts.push_back({scissors_->rects[i], static_cast<std::uint8_t>(1u << (i % 8))});
     auto scissor = [&](RenderPass& on, const std::optional<pennon_render::PixelRegion>& region) {
+        current_part = region;
         if (!region) return;
         const std::uint32_t x0 = std::min(region->x_min, width_), y0 = std::min(region->y_min, height_);
         const std::uint32_t x1 = std::clamp(region->x_max, x0, width_), y1 = std::clamp(region->y_max, y0, height_);
@@ -950,8 +992,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
             blend.set_vertex_buffer(0, state.quad.cover_pos_uv);
             for (const auto& [region, bit] : parts) {
                 if ((c.hint & bit) == 0) continue;
-                scissor(blend, region);
-                blend.draw(3);
+                current_part = region;
+                if (clip(blend, rec.layers[c.layer].reach)) blend.draw(3);
             }
             blend.end();
         }

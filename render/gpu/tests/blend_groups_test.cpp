@@ -217,7 +217,10 @@ TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
         }
         std::printf("%-40s largest %d at (%zu, %zu) gpu %d cpu %d\n", c.name, largest, at / 4 % W, at / 4 / W,
                     int{g[at]}, int{s[at]});
-        EXPECT_LE(largest, c.largest) << c.name;
+        const std::size_t px = at / 4 * 4;
+        EXPECT_LE(largest, c.largest) << c.name << ": gpu " << int{g[px]} << " " << int{g[px + 1]} << " "
+                                      << int{g[px + 2]} << " " << int{g[px + 3]} << ", cpu " << int{s[px]} << " "
+                                      << int{s[px + 1]} << " " << int{s[px + 2]} << " " << int{s[px + 3]};
     }
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
