@@ -25,7 +25,21 @@ constexpr const char* kTarget = "pennon_render_gpu::surface";
 
 // One recorded draw: its kind, its transform record and what it draws with.
 struct DrawCmd {
-    enum Kind : std::uint8_t { Shape, Bitmap, Rect, Line, LineRect, PushMask, ActivateMask, DeactivateMask, PopMask };
+    enum Kind : std::uint8_t {
+        Shape,
+        Bitmap,
+        Rect,
+        Line,
+        LineRect,
+        PushMask,
+        ActivateMask,
+        DeactivateMask,
+        PopMask,
+        // A blend group's layer over a copy of the target: it ends the pass.
+        Complex,
+        // A layer scaled by another's alpha, drawn over the target.
+        AlphaMask
+    };
     Kind kind;
     std::uint32_t transform = 0;  // index of its record
     const mesh::Mesh* shape = nullptr;
@@ -35,6 +49,9 @@ struct DrawCmd {
     // A shape with strokes that may paint translucently: each stroke covers each sample once.
     bool stroke_once = false;
     bool see_through = false;  // its colour transform may lower alpha
+    std::uint8_t blend = 0;    // bitmaps: the TrivialBlend they are composited with; Complex: its ComplexBlend
+    std::uint32_t layer = 0;   // Complex, and bitmaps with `reach`: its layer
+    bool reach = false;        // drawn within its layer's reach
     // The redraw rectangles it is drawn in (bit i: rectangle i modulo 8).
     std::uint8_t hint = 255;
 };
@@ -43,8 +60,47 @@ struct PosUv {
     float x, y, u, v, w;
 };
 
-// Turns commands into draws; blend groups and alpha masks draw their
-// contents plainly for now.
+// A blend group drawn into a layer of its own before the pass that composites it.
+struct PendingLayer {
+    pennon_render::CommandList commands;
+    pennon_webgpu::Texture texture;
+    // The pixels it is drawn and composited in; none: the whole target.
+    std::optional<pennon_render::PixelRegion> reach = std::nullopt;
+};
+
+// The program a group composites its layer with where fixed-function blending cannot.
+std::optional<ComplexBlend> complex_of(pennon_render::BlendMode mode) {
+    using M = pennon_render::BlendMode;
+    switch (mode) {
+        case M::Lighten: return ComplexBlend::Lighten;
+        case M::Darken: return ComplexBlend::Darken;
+        case M::Difference: return ComplexBlend::Difference;
+        case M::Invert: return ComplexBlend::Invert;
+        case M::Alpha: return ComplexBlend::Alpha;
+        case M::Erase: return ComplexBlend::Erase;
+        case M::Overlay: return ComplexBlend::Overlay;
+        case M::HardLight: return ComplexBlend::HardLight;
+        default: return std::nullopt;
+    }
+}
+
+// The fixed-function blend a group composites its layer with; none for the
+// modes that read the target in a program.
+std::optional<TrivialBlend> trivial_of(pennon_render::BlendMode mode) {
+    using M = pennon_render::BlendMode;
+    switch (mode) {
+        case M::Normal:
+        case M::Layer: return TrivialBlend::Normal;
+        case M::Add: return TrivialBlend::Add;
+        case M::Subtract: return TrivialBlend::Subtract;
+        case M::Screen: return TrivialBlend::Screen;
+        case M::Multiply: return TrivialBlend::Multiply;
+        default: return std::nullopt;
+    }
+}
+
+// Turns commands into draws; blend groups become layers composited by a
+// fixed-function blend, and alpha masks draw their contents plainly for now.
 class Recorder final : public pennon_render::CommandHandler {
 public:
     Recorder(std::uint32_t width, std::uint32_t height, StageQuality quality)
@@ -119,10 +175,21 @@ public:
         kept.push_back(std::move(shape));
         add(draw);
     }
-    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList) override {
-        static std::once_flag said;
-        std::call_once(said, [] { PENNON_INFO(kTarget, "Alpha masks are drawn without their masks for now"); });
-        std::move(maskee).execute(*this);
+    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask) override {
+        pennon_webgpu::Texture content = take_layer_();
+        pennon_webgpu::Texture alpha = take_layer_();
+        if (!content || !alpha) {
+            // Without room for the layers the maskee shows unmasked.
+            std::move(maskee).execute(*this);
+            return;
+        }
+        DrawCmd draw{DrawCmd::AlphaMask};
+        draw.transform =
+            push_record(static_cast<float>(width_), 0, 0, static_cast<float>(height_), 0, 0, 0, swf::ColorTransform{});
+        draw.binds = make_mask_binds_(content, alpha);
+        layers.push_back({std::move(maskee), std::move(content)});
+        layers.push_back({std::move(mask), std::move(alpha)});
+        add(draw);
     }
     void draw_rect(swf::Color color, const pennon_render::Matrix& m) override {
         push_colored(DrawCmd::Rect, color, m, 0);
@@ -137,14 +204,77 @@ public:
     void activate_mask() override { mask(DrawCmd::ActivateMask); }
     void deactivate_mask() override { mask(DrawCmd::DeactivateMask); }
     void pop_mask() override { mask(DrawCmd::PopMask); }
-    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode,
-               swf::Rectangle<swf::Twips>) override {
-        static std::once_flag said;
-        std::call_once(said, [] { PENNON_INFO(kTarget, "Blend groups are drawn as plain content for now"); });
-        std::move(commands).execute(*this);
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
+               swf::Rectangle<swf::Twips> bounds) override {
+        // Normal over the target is the same as its contents drawn in place.
+        if (!mode.is_shader() && mode.builtin == pennon_render::BlendMode::Normal) {
+            std::move(commands).execute(*this);
+            return;
+        }
+        // The bounds' pixels and two around them; bounds too small to say anything stand for the whole target.
+        std::optional<pennon_render::PixelRegion> reach;
+        {
+            const double x0 = std::floor(bounds.x_min.get() / 20.0) - 2, y0 = std::floor(bounds.y_min.get() / 20.0) - 2;
+            const double x1 = std::ceil(bounds.x_max.get() / 20.0) + 2, y1 = std::ceil(bounds.y_max.get() / 20.0) + 2;
+            if (x1 - x0 > 4 && y1 - y0 > 4) {
+                const double l = std::max(x0, 0.0), t = std::max(y0, 0.0);
+                const double r = std::min(x1, double(width_)), b = std::min(y1, double(height_));
+                if (r <= l || b <= t) return;  // wholly outside
+                reach = pennon_render::PixelRegion{static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(t),
+                                                   static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b)};
+            }
+        }
+        std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_of(mode.builtin);
+        const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_of(mode.builtin);
+        // Outside masks the pass may end for the backdrop copy: the stencil starts afresh in the next.
+        if (complex && backdrops && mask_depth_ == 0) {
+            pennon_webgpu::Texture texture = take_layer_();
+            if (!texture) {
+                std::move(commands).execute(*this);
+                return;
+            }
+            DrawCmd draw{DrawCmd::Complex};
+            draw.blend = static_cast<std::uint8_t>(*complex);
+            draw.layer = static_cast<std::uint32_t>(layers.size());
+            layers.push_back({std::move(commands), std::move(texture), reach});
+            add(draw);
+            return;
+        }
+        if (!trivial) {
+            static std::once_flag said;
+            std::call_once(said, [] {
+                PENNON_INFO(kTarget, "Blend modes that read the target are composited as Layer inside masks for now");
+            });
+            trivial = TrivialBlend::Normal;
+        }
+        pennon_webgpu::Texture texture = take_layer_ ? take_layer_() : pennon_webgpu::Texture{};
+        if (!texture) {
+            std::move(commands).execute(*this);
+            return;
+        }
+        // The layer covers the target texel for texel.
+        DrawCmd draw{DrawCmd::Bitmap};
+        draw.transform =
+            push_record(static_cast<float>(width_), 0, 0, static_cast<float>(height_), 0, 0, 0, swf::ColorTransform{});
+        draw.binds = make_binds_(texture, false);
+        draw.blend = static_cast<std::uint8_t>(*trivial);
+        draw.covers = true;
+        draw.layer = static_cast<std::uint32_t>(layers.size());
+        draw.reach = reach.has_value();
+        draw.vertex_offset = vertices.size() * sizeof(PosUv);
+        vertices.push_back({0, 0, 0, 0, 1});
+        vertices.push_back({2, 0, 2, 0, 1});
+        vertices.push_back({0, 2, 0, 2, 1});
+        layers.push_back({std::move(commands), std::move(texture), reach});
+        add(draw);
     }
 
+    std::vector<PendingLayer> layers;
+    // Whether the target can be copied for complex blends.
+    bool backdrops = false;
     std::function<BindGroup(const pennon_webgpu::Texture&, bool)> make_binds_;
+    std::function<pennon_webgpu::Texture()> take_layer_;
+    std::function<BindGroup(const pennon_webgpu::Texture&, const pennon_webgpu::Texture&)> make_mask_binds_;
     // The hint of the top-level command being recorded.
     std::uint8_t hint = 255;
 
@@ -169,6 +299,8 @@ private:
         draws.push_back(draw);
     }
     void mask(DrawCmd::Kind kind) {
+        if (kind == DrawCmd::PushMask) ++mask_depth_;
+        if (kind == DrawCmd::PopMask && mask_depth_ > 0) --mask_depth_;
         masks = true;
         add(DrawCmd{kind});
     }
@@ -227,6 +359,7 @@ private:
     std::uint32_t width_, height_;
     StageQuality quality_;
     float lines_;
+    std::uint32_t mask_depth_ = 0;
 };
 
 // Gives each top-level command its hint before the recorder takes it; nested
@@ -415,6 +548,8 @@ const char* draw_scope_name(DrawCmd::Kind kind) {
         case DrawCmd::ActivateMask: return "activate mask";
         case DrawCmd::DeactivateMask: return "deactivate mask";
         case DrawCmd::PopMask: return "pop mask";
+        case DrawCmd::Complex: return "complex blend";
+        case DrawCmd::AlphaMask: return "alpha mask";
     }
     return "draw";
 }
@@ -461,6 +596,22 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         entries[1].sampler = state.samplers[sampler_index(false, linear)];
         return d.device.create_bind_group(state.layouts.bitmap, entries);
     };
+    rec.take_layer_ = [&] {
+        return pool.take(
+            d, {"blend layer", {width_, height_, 1}, 1, 1, format_, TextureRenderAttachment | TextureBinding});
+    };
+    rec.make_mask_binds_ = [&](const pennon_webgpu::Texture& content, const pennon_webgpu::Texture& alpha) {
+        BindGroupEntry entries[3];
+        entries[0].binding = 0;
+        entries[0].texture = content;
+        entries[1].binding = 1;
+        entries[1].texture = alpha;
+        entries[2].binding = 2;
+        entries[2].sampler = state.samplers[sampler_index(false, false)];
+        return d.device.create_bind_group(state.layouts.mask, entries);
+    };
+    rec.backdrops =
+        (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
     const bool multisampled = sample_count_ > 1;
     // A single-sampled target keeps its pixels outside the rectangles: the
     // clear is painted inside each of them instead.
@@ -474,6 +625,19 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         std::move(commands).execute(hinted);
     } else {
         std::move(commands).execute(rec);
+    }
+
+    // Each group's layer is drawn whole, cleared to transparent, before the pass that composites it.
+    if (!rec.layers.empty()) {
+        auto scissors = std::move(scissors_);
+        scissors_.reset();
+        for (PendingLayer& layer : rec.layers) {
+            if (layer.reach) scissors_ = Scissors{{*layer.reach}, {}};
+            else scissors_.reset();
+            draw_commands(d, frame, pool, std::move(layer.commands), layer.texture, Color{0, 0, 0, 0});
+        }
+        scissors_.reset();
+        scissors_ = std::move(scissors);
     }
 
     // Transform records, a bind group per max_transforms of them.
@@ -538,7 +702,6 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     if (frame.profiler) desc.timestamp_writes = frame.profiler->pass_scope(desc.label);
     const bool time_draws = frame.profiler && frame.profiler->times_draws();
     RenderPass pass = frame.encoder.begin_render_pass(desc);
-    pass.set_bind_group(0, globals_group_);
 
     const Pipelines& p = *pipelines_;
     const Device& device = d.device;
@@ -553,6 +716,18 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     const BufferImpl* last_vertex = nullptr;
     std::uint64_t last_vertex_offset = UINT64_MAX;
     const BufferImpl* last_index = nullptr;
+    // A pass starts with nothing bound.
+    auto pass_begun = [&] {
+        pass.set_bind_group(0, globals_group_);
+        reference.reset();
+        last_pipeline = nullptr;
+        last_group2 = nullptr;
+        last_transform_group = SIZE_MAX;
+        last_vertex = nullptr;
+        last_vertex_offset = UINT64_MAX;
+        last_index = nullptr;
+    };
+    pass_begun();
 
     auto mask_of = [&]() -> std::optional<MaskState> {
         if (!with_stencil) return std::nullopt;
@@ -605,6 +780,22 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         reference = r;
     };
 
+    // The scissor of the part being drawn, narrowed to a reach; false when nothing is left.
+    std::optional<pennon_render::PixelRegion> current_part;
+    auto clip = [&](RenderPass& on, const std::optional<pennon_render::PixelRegion>& reach) {
+        std::uint32_t x0 = 0, y0 = 0, x1 = width_, y1 = height_;
+        for (const pennon_render::PixelRegion* r : std::initializer_list<const pennon_render::PixelRegion*>{
+                 current_part ? &*current_part : nullptr, reach ? &*reach : nullptr}) {
+            if (!r) continue;
+            x0 = std::max(x0, r->x_min);
+            y0 = std::max(y0, r->y_min);
+            x1 = std::min(x1, r->x_max);
+            y1 = std::min(y1, r->y_max);
+        }
+        if (x1 <= x0 || y1 <= y0) return false;
+        on.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+        return true;
+    };
     // One recorded command into the pass.
     auto execute = [&](const DrawCmd& c) {
         switch (c.kind) {
@@ -648,16 +839,27 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
                 break;
             }
             case DrawCmd::Bitmap: {
-                if (!use_pipeline(*p.bitmap[0])) break;
+                if (!use_pipeline(*p.bitmap[c.blend])) break;
+                // A layer's pixels outside its reach were not drawn.
+                if (c.reach && !clip(pass, rec.layers[c.layer].reach)) break;
                 use_group2(c.binds);
                 if (c.covers) {
                     use_vertex(list_vertices, c.vertex_offset, 3 * sizeof(PosUv));
                     pass.draw(3, 1, 0, instance);
+                    if (c.reach) clip(pass, std::nullopt);
                 } else {
                     use_vertex(list_vertices, c.vertex_offset, 4 * sizeof(PosUv));
                     use_index(state.quad.square_indices);
                     pass.draw_indexed(6, 1, 0, 0, instance);
                 }
+                break;
+            }
+            case DrawCmd::AlphaMask: {
+                if (!use_pipeline(*p.alpha_mask)) break;
+                use_group2(c.binds);
+                use_vertex(state.quad.square_positions, 0, 0);
+                use_index(state.quad.square_indices);
+                pass.draw_indexed(6, 1, 0, 0, instance);
                 break;
             }
             case DrawCmd::Shape: {
@@ -734,29 +936,81 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     else
         for (std::size_t i = 0; i < scissors_->rects.size(); ++i)
             parts.push_back({scissors_->rects[i], static_cast<std::uint8_t>(1u << (i % 8))});
-    for (const auto& [region, bit] : parts) {
-        if (region) {
-            const std::uint32_t x0 = std::min(region->x_min, width_), y0 = std::min(region->y_min, height_);
-            const std::uint32_t x1 = std::clamp(region->x_max, x0, width_), y1 = std::clamp(region->y_max, y0, height_);
-            pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
-        }
-        depth = 0;
-        mask_state = MaskState::NoMask;
-        // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
-        set_reference(0);
+    auto scissor = [&](RenderPass& on, const std::optional<pennon_render::PixelRegion>& region) {
+        current_part = region;
+        if (!region) return;
+        const std::uint32_t x0 = std::min(region->x_min, width_), y0 = std::min(region->y_min, height_);
+        const std::uint32_t x1 = std::clamp(region->x_max, x0, width_), y1 = std::clamp(region->y_max, y0, height_);
+        on.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+    };
+    // The draws up to each complex blend in one pass; then the blend, over a copy of what the pass drew.
+    std::size_t from = 0;
+    pennon_webgpu::Texture backdrop;
+    for (;;) {
+        std::size_t to = from;
+        while (to < rec.draws.size() && rec.draws[to].kind != DrawCmd::Complex) ++to;
+        for (const auto& [region, bit] : parts) {
+            scissor(pass, region);
+            depth = 0;
+            mask_state = MaskState::NoMask;
+            // Every stencil pipeline reads the reference: it starts at the depth outside all masks.
+            set_reference(0);
 
-        for (const DrawCmd& c : rec.draws) {
-            if ((c.hint & bit) == 0) continue;
-            const auto scope =
-                time_draws ? frame.profiler->begin_draw_scope(pass, draw_scope_name(c.kind)) : std::nullopt;
-            execute(c);
-            if (scope) frame.profiler->end_draw_scope(pass, scope);
+            for (std::size_t i = from; i < to; ++i) {
+                const DrawCmd& c = rec.draws[i];
+                if ((c.hint & bit) == 0) continue;
+                const auto scope =
+                    time_draws ? frame.profiler->begin_draw_scope(pass, draw_scope_name(c.kind)) : std::nullopt;
+                execute(c);
+                if (scope) frame.profiler->end_draw_scope(pass, scope);
+            }
         }
+        pass.end();
+        if (frame.profiler) frame.profiler->end_pass_scope();
+        if (to == rec.draws.size()) break;
+
+        const DrawCmd& c = rec.draws[to];
+        if (!backdrop)
+            backdrop = pool.take(
+                d, {"backdrop", {width_, height_, 1}, 1, 1, format_, TextureRenderAttachment | TextureBinding});
+        if (backdrop) {
+            run_copy_pipeline(d, frame.encoder, target, backdrop);
+            BindGroupEntry entries[3];
+            entries[0].binding = 0;
+            entries[0].texture = rec.layers[c.layer].texture;
+            entries[1].binding = 1;
+            entries[1].texture = backdrop;
+            entries[2].binding = 2;
+            entries[2].sampler = state.samplers[sampler_index(false, false)];
+            BindGroup group = d.device.create_bind_group(state.layouts.mask, entries);
+            ColorAttachment onto;
+            onto.view = target;
+            onto.load = LoadOp::Load;
+            RenderPass blend = frame.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
+            blend.set_pipeline(complex_blend(d, format_, static_cast<ComplexBlend>(c.blend)));
+            blend.set_bind_group(0, group);
+            blend.set_vertex_buffer(0, state.quad.cover_pos_uv);
+            for (const auto& [region, bit] : parts) {
+                if ((c.hint & bit) == 0) continue;
+                current_part = region;
+                if (clip(blend, rec.layers[c.layer].reach)) blend.draw(3);
+            }
+            blend.end();
+        }
+
+        // The rest goes on over the target's pixels.
+        from = to + 1;
+        if (multisampled) run_copy_pipeline(d, frame.encoder, target, frame_buffer);
+        color.load = LoadOp::Load;
+        desc.color_attachments = {color};
+        if (frame.profiler) desc.timestamp_writes = frame.profiler->pass_scope(desc.label);
+        pass = frame.encoder.begin_render_pass(desc);
+        pass_begun();
     }
-    pass.end();
-    if (frame.profiler) frame.profiler->end_pass_scope();
+    pool.give(std::move(backdrop));
     pool.give(std::move(frame_buffer));
     pool.give(std::move(stencil));
+    for (PendingLayer& layer : rec.layers) pool.give(std::move(layer.texture));
 }
 
 }  // namespace pennon_render_gpu

@@ -17,6 +17,7 @@
 #include "bitmap_vert.spv.h"
 #include "color_frag.spv.h"
 #include "color_vert.spv.h"
+#include "complex_blend_frag.spv.h"
 #include "copy_frag.spv.h"
 #include "copy_vert.spv.h"
 #include "gradient_frag.spv.h"
@@ -257,6 +258,7 @@ DrawingState& drawing_state(Descriptors& d) {
         s->bitmap_layout = pl({L.globals, L.transforms, L.bitmap});
         s->mask_layout = pl({L.globals, L.transforms, L.mask});
         s->copy_layout = pl({L.copy});
+        s->complex_layout = pl({L.mask});
         s->color_vs = module(device, color_vert);
         s->color_fs = module(device, color_frag);
         s->gradient_vs = module(device, gradient_vert);
@@ -269,6 +271,7 @@ DrawingState& drawing_state(Descriptors& d) {
         s->mask_fs = module(device, mask_frag);
         s->copy_vs = module(device, copy_vert);
         s->copy_fs = module(device, copy_frag);
+        s->complex_fs = module(device, complex_blend_frag);
         const BitmapSamplers& bitmap = d.bitmap_samplers();
         for (bool repeat : {true, false})
             for (bool linear : {true, false})
@@ -393,6 +396,24 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, 
         shape(s, "Alpha Mask", s.mask_layout, s.mask_vs, s.mask_fs, position_layout(), over, samples, format);
     slot = p;
     return p;
+}
+
+const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, ComplexBlend blend) {
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(s.lock);
+    auto& made = s.complex[{format, static_cast<std::uint32_t>(blend)}];
+    if (!made) {
+        RenderPipelineDescriptor desc;
+        desc.label = std::string("Complex blend (") + name_of(blend) + ")";
+        desc.layout = s.complex_layout;
+        desc.vertex = s.copy_vs;
+        desc.fragment = s.complex_fs;
+        desc.buffers = {pos_uv_layout()};
+        desc.color_format = format;
+        desc.constants = {{kMaxTransformsConstant, s.max_transforms}, {1, static_cast<std::uint32_t>(blend)}};
+        made = d.device.create_render_pipeline(desc);
+    }
+    return made;
 }
 
 void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& source, const Texture& destination) {

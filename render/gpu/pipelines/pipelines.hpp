@@ -154,6 +154,10 @@ struct DrawingState {
     std::mutex lock;
     std::map<std::pair<std::uint32_t, pennon_webgpu::TextureFormat>, std::shared_ptr<Pipelines>> sets;
     std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> copies;
+    // The layer over a backdrop copy, by format and ComplexBlend (bind group: layouts.mask).
+    pennon_webgpu::PipelineLayout complex_layout;
+    pennon_webgpu::ShaderModule complex_fs;
+    std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> complex;
 };
 
 // The device's drawing state, made on first use.
@@ -162,6 +166,11 @@ DrawingState& drawing_state(Descriptors& descriptors);
 std::shared_ptr<Pipelines> pipelines_for(Descriptors& descriptors, std::uint32_t sample_count,
                                          pennon_webgpu::TextureFormat format);
 // Records a pass copying the whole of `source` over the whole of `destination`.
+// Replaces each pixel of a single-sampled target with a layer blended over
+// the backdrop (a copy of the target's pixels), both bound as `layouts.mask`
+// is; drawn with copy.vert over the covering triangle. Made on first use.
+const pennon_webgpu::RenderPipeline& complex_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
+                                                   ComplexBlend blend);
 void run_copy_pipeline(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,
                        const pennon_webgpu::Texture& source, const pennon_webgpu::Texture& destination);
 

@@ -1,0 +1,229 @@
+// Blend groups and alpha masks, on the GPU and on the CPU renderer from the
+// same command lists: every builtin mode over an opaque picture and into a
+// transparent one, nested, around and inside stencil masks.
+#include "bench/common/scene_swf.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/tests/gpu_test_support.hpp"
+#include "render/software/backend/software_backend.hpp"
+
+#include <cstdio>
+#include <functional>
+
+namespace pennon_render_gpu {
+namespace {
+
+using namespace pennon_render;
+using Backend = GpuRenderBackend<PictureTarget>;
+namespace scene = bench_scene::swf_shapes;
+namespace bs = bench_scene;
+
+constexpr std::uint32_t W = 64, H = 48;
+
+std::unique_ptr<Backend> make_backend(std::shared_ptr<Descriptors>& d) {
+    d = testing::open_descriptors();
+    if (!d) return nullptr;
+    auto made =
+        Backend::create(d, PictureTarget(W, H, pennon_webgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
+    return made ? std::move(*made) : nullptr;
+}
+
+std::vector<std::uint8_t> draw(RenderBackend& backend, CommandList commands) {
+    auto target = backend.create_empty_texture(W, H);
+    if (!target) return {};
+    auto sync = backend.render_offscreen(*target, std::move(commands), StageQuality::High, {0, 0, W, H});
+    std::vector<std::uint8_t> out;
+    if (!sync) return out;
+    auto done =
+        backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+            for (std::uint32_t y = 0; y < H; ++y)
+                out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + W * 4);
+        });
+    EXPECT_TRUE(done.has_value());
+    return out;
+}
+
+Matrix box(double x, double y, double w, double h) {
+    Matrix m;
+    m.a = static_cast<float>(w);
+    m.d = static_cast<float>(h);
+    m.tx = swf::Twips{scene::tw(x)};
+    m.ty = swf::Twips{scene::tw(y)};
+    return m;
+}
+
+swf::Rectangle<swf::Twips> whole() {
+    return {swf::Twips{0}, swf::Twips{scene::tw(W)}, swf::Twips{0}, swf::Twips{scene::tw(H)}};
+}
+
+RenderBlendMode builtin(BlendMode mode) { return RenderBlendMode{mode, nullptr}; }
+
+// Two overlapping translucent rectangles and an opaque one: a group whose
+// layer differs from its contents drawn in place.
+CommandList group_contents() {
+    CommandList l;
+    l.draw_rect({220, 40, 30, 160}, box(6, 6, 30, 24));
+    l.draw_rect({30, 90, 230, 140}, box(20, 14, 34, 26));
+    l.draw_rect({250, 230, 20, 255}, box(44, 4, 14, 10));
+    return l;
+}
+
+// A backdrop of opaque bands of different colours.
+void backdrop(CommandList& l) {
+    l.draw_rect({40, 60, 200, 255}, box(0, 0, W, H));
+    l.draw_rect({200, 200, 200, 255}, box(0, 0, W / 2, H));
+    l.draw_rect({90, 10, 10, 255}, box(0, H / 2, W, H / 2));
+}
+
+struct Case {
+    const char* name;
+    std::function<CommandList()> commands;
+    int largest;  // largest difference allowed in any channel
+};
+
+CommandList over(BlendMode mode, bool opaque) {
+    CommandList l;
+    if (opaque) backdrop(l);
+    l.blend(group_contents(), builtin(mode), whole());
+    return l;
+}
+
+// A parent group holding a backdrop of its own and a child that cuts it.
+CommandList alpha_inside(BlendMode child, BlendMode parent) {
+    CommandList inner;
+    inner.draw_rect({240, 120, 20, 255}, box(4, 4, 48, 36));
+    inner.blend(group_contents(), builtin(child), whole());
+    CommandList l;
+    backdrop(l);
+    l.blend(std::move(inner), builtin(parent), whole());
+    return l;
+}
+
+const Case kCases[] = {
+    {"Normal over opaque", [] { return over(BlendMode::Normal, true); }, 2},
+    {"Layer over opaque", [] { return over(BlendMode::Layer, true); }, 2},
+    {"Add over opaque", [] { return over(BlendMode::Add, true); }, 2},
+    {"Subtract over opaque", [] { return over(BlendMode::Subtract, true); }, 2},
+    {"Screen over opaque", [] { return over(BlendMode::Screen, true); }, 2},
+    {"Multiply over opaque", [] { return over(BlendMode::Multiply, true); }, 2},
+    {"Layer into transparent", [] { return over(BlendMode::Layer, false); }, 2},
+    {"Subtract into transparent", [] { return over(BlendMode::Subtract, false); }, 2},
+    {"Screen into transparent", [] { return over(BlendMode::Screen, false); }, 2},
+    {"Lighten over opaque", [] { return over(BlendMode::Lighten, true); }, 2},
+    {"Darken over opaque", [] { return over(BlendMode::Darken, true); }, 2},
+    {"Difference over opaque", [] { return over(BlendMode::Difference, true); }, 2},
+    {"Invert over opaque", [] { return over(BlendMode::Invert, true); }, 2},
+    {"Alpha over opaque", [] { return over(BlendMode::Alpha, true); }, 2},
+    {"Erase over opaque", [] { return over(BlendMode::Erase, true); }, 2},
+    {"Overlay over opaque", [] { return over(BlendMode::Overlay, true); }, 2},
+    {"HardLight over opaque", [] { return over(BlendMode::HardLight, true); }, 2},
+    {"Lighten into transparent", [] { return over(BlendMode::Lighten, false); }, 2},
+    {"Difference into transparent", [] { return over(BlendMode::Difference, false); }, 2},
+    {"Overlay into transparent", [] { return over(BlendMode::Overlay, false); }, 2},
+    {"HardLight into transparent", [] { return over(BlendMode::HardLight, false); }, 2},
+    {"Alpha inside a Layer parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Layer); }, 2},
+    {"Erase inside a Layer parent", [] { return alpha_inside(BlendMode::Erase, BlendMode::Layer); }, 2},
+    {"Alpha inside a Normal parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Normal); }, 2},
+    {"Erase inside a Normal parent", [] { return alpha_inside(BlendMode::Erase, BlendMode::Normal); }, 2},
+    {"Difference between draws before and after",
+     [] {
+         CommandList l = over(BlendMode::Difference, true);
+         l.draw_rect({10, 240, 10, 180}, box(30, 20, 20, 20));
+         l.blend(group_contents(), builtin(BlendMode::Invert), whole());
+         return l;
+     },
+     2},
+    {"Alpha mask over opaque",
+     [] {
+         CommandList l;
+         backdrop(l);
+         CommandList mask;
+         mask.draw_rect({0, 0, 0, 120}, box(0, 0, 40, H));
+         mask.draw_rect({0, 0, 0, 255}, box(10, 10, 20, 20));
+         l.render_alpha_mask(group_contents(), std::move(mask));
+         return l;
+     },
+     2},
+    {"Alpha mask inside a Difference group and a stencil mask",
+     [] {
+         CommandList mask;
+         mask.draw_rect({0, 0, 0, 200}, box(8, 0, 40, H));
+         CommandList inner;
+         inner.render_alpha_mask(group_contents(), std::move(mask));
+         CommandList l;
+         backdrop(l);
+         l.blend(std::move(inner), builtin(BlendMode::Difference), whole());
+         l.push_mask();
+         l.draw_rect({0, 0, 0, 255}, box(30, 0, 34, 30));
+         l.activate_mask();
+         CommandList mask2;
+         mask2.draw_rect({0, 0, 0, 160}, box(0, 10, W, 20));
+         l.render_alpha_mask(group_contents(), std::move(mask2));
+         l.deactivate_mask();
+         l.draw_rect({0, 0, 0, 255}, box(30, 0, 34, 30));
+         l.pop_mask();
+         return l;
+     },
+     3},  // three 8-bit layers deep, each rounding
+    {"Layer with a translucent screen inside",
+     [] {
+         CommandList inner = group_contents();
+         CommandList outer;
+         outer.draw_rect({10, 120, 60, 200}, box(0, 10, 40, 30));
+         outer.blend(std::move(inner), builtin(BlendMode::Screen), whole());
+         CommandList l;
+         backdrop(l);
+         l.blend(std::move(outer), builtin(BlendMode::Layer), whole());
+         return l;
+     },
+     2},
+    {"Add holding a stencil mask",
+     [] {
+         CommandList inner;
+         inner.push_mask();
+         inner.draw_rect({0, 0, 0, 255}, box(10, 8, 30, 30));
+         inner.activate_mask();
+         inner.draw_rect({120, 60, 30, 200}, box(0, 0, W, H));
+         inner.deactivate_mask();
+         inner.draw_rect({0, 0, 0, 255}, box(10, 8, 30, 30));
+         inner.pop_mask();
+         CommandList l;
+         backdrop(l);
+         l.blend(std::move(inner), builtin(BlendMode::Add), whole());
+         l.draw_rect({0, 0, 0, 255}, box(50, 40, 8, 8));
+         return l;
+     },
+     2},
+};
+
+TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    for (const Case& c : kCases) {
+        const auto g = draw(*gpu, c.commands());
+        const auto s = draw(*cpu, c.commands());
+        ASSERT_EQ(g.size(), std::size_t{W} * H * 4) << c.name;
+        ASSERT_EQ(s.size(), g.size()) << c.name;
+        int largest = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const int diff = std::abs(int{g[i]} - int{s[i]});
+            if (diff > largest) {
+                largest = diff;
+                at = i;
+            }
+        }
+        std::printf("%-40s largest %d at (%zu, %zu) gpu %d cpu %d\n", c.name, largest, at / 4 % W, at / 4 / W,
+                    int{g[at]}, int{s[at]});
+        const std::size_t px = at / 4 * 4;
+        EXPECT_LE(largest, c.largest) << c.name << ": gpu " << int{g[px]} << " " << int{g[px + 1]} << " "
+                                      << int{g[px + 2]} << " " << int{g[px + 3]} << ", cpu " << int{s[px]} << " "
+                                      << int{s[px + 1]} << " " << int{s[px + 2]} << " " << int{s[px + 3]};
+    }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+}  // namespace
+}  // namespace pennon_render_gpu
