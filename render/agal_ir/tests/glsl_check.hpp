@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,7 +22,11 @@ inline std::vector<std::uint32_t> compile_glsl(const agal_ir::AgalModule& module
                                                std::string& log) {
     std::string dir = ::testing::TempDir();
     std::string stage = module.stage == agal_ir::ShaderType::Vertex ? "vert" : "frag";
-    std::string src = dir + "/agal_" + name + "." + stage, spv = src + ".spv", out = src + ".log";
+    // Unique per process and call: tests run side by side.
+    static int counter = 0;
+    std::string src = dir + "/agal_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "." +
+                      stage,
+                spv = src + ".spv", out = src + ".log";
     std::ofstream(src) << module.glsl;
     std::string cmd = std::string(GLSLANG_VALIDATOR) + " -V --target-env vulkan1.3 -S " + stage + " -o " + spv + " " +
                       src + " > " + out + " 2>&1 && " + SPIRV_VAL + " --target-env vulkan1.3 " + spv + " >> " + out +
@@ -32,6 +38,10 @@ inline std::vector<std::uint32_t> compile_glsl(const agal_ir::AgalModule& module
     }
     std::ifstream in(spv, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::remove(src.c_str());
+    std::remove(spv.c_str());
+    std::remove(out.c_str());
     std::vector<std::uint32_t> words(bytes.size() / 4);
     std::memcpy(words.data(), bytes.data(), words.size() * 4);
     return words;
