@@ -298,7 +298,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     Value* const regs = a.registers ? a.registers->data() : nullptr;
     const uint8_t reg_count = a.registers ? a.registers->count() : 0;
     // The constant pool as read after anything that may have set a new one
-    // (every action taken out of the loop and every call).
+    // (every action taken out of the loop and every call but a plain one,
+    // whose body sets only its own activation's pool).
     const Value* pool = nullptr;
     uint32_t pool_len = 0;
     auto reload_pool = [&] {
@@ -491,8 +492,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 rt.push(ret);
             } else {
                 AVM1_TRY_VOID(call_function(a, cache, name, count));
+                reload_pool();
             }
-            reload_pool();
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -557,8 +558,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 rt.push(ret);
             } else {
                 AVM1_TRY_VOID(call_function(a, cache, name, count));
+                reload_pool();
             }
-            reload_pool();
             pos = call_op.end;
             k = call_op.next;
             goto next_op;
