@@ -59,16 +59,12 @@ struct Avm1Function {
 class Activation;
 
 namespace detail {
-// Whether a call from a caller of this SWF version may take call_plain: both
+// Whether a call from a caller of this SWF version may take call_plain_inline: both
 // of SWF 6 or later, no local scope object, nothing preloaded, no arguments
 // or super.
 inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
     return f.plain_call && !f.needs_locals && caller_version >= 6 && f.swf_version >= 6;
 }
-// What RuntimeHost::exec_bytecode does for such a call (reason Call), with
-// the n arguments as the top of the operand stack (the first on top); pops
-// them.
-Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f, Value this_value, size_t n);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

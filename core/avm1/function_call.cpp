@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
+#include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/object_data.hpp"
@@ -14,12 +15,6 @@ namespace pennon_core::avm1 {
 namespace types = swf::avm1::types;
 
 namespace {
-
-bool stack_low() {
-    if (!stack_guard::below_soft_line(stack_guard::position())) return false;
-    stack_guard::log_avm1_overflow();
-    return true;
-}
 
 // Fills the call's frame id, or gives the limit it breaks.
 Result<void> call_frame_id(const Activation& caller, CallReason reason, uint32_t property_id, uint16_t max,
@@ -120,60 +115,17 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
 
 namespace detail {
 
-[[gnu::always_inline]] inline Result<Value> call_plain(Activation& caller, Object callee, const Avm1Function& f,
-                                                       Value this_value, size_t n) {
-    Avm1& rt = *caller.avm1;
-    auto& st = rt.stack;
-    const Object base = f.base_object ? f.base_object : caller.base_object;
-    if (stack_low()) {
-        st.truncate(st.size() - n);
-        return std::unexpected(Error::native_stack_low());
-    }
-    Activation act(caller.context(), f.swf_version);
-    if (auto id = call_frame_id(caller, CallReason::Call, 0, rt.max_recursion_depth, act.id); !id) {
-        st.truncate(st.size() - n);
-        return std::unexpected(std::move(id).error());
-    }
-    LocalRegisters local_registers(f.register_count);
-    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
-    act.avm1 = &rt;
-    act.scope = f.scope;
-    act.constant_pool = f.constant_pool;
-    act.this_value =
-        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
-    act.callee = callee;
-    act.registers = registers;
-    act.base_object = base;
-    // The first argument is on top.
-    const Value* top = st.data() + st.size();
-    for (size_t i = 0; i < f.params.size(); ++i) {
-        const uint8_t reg = f.params[i].second;
-        if (registers && reg < registers->count())
-            (*registers)[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
-    }
-    st.truncate(st.size() - n);
-    return run_body(act, f);
-}
-
 // CallFunction once its name and count are off the stack: the generic
 // action's steps without the action record.
 Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
     auto& st = a.avm1->stack;
     // A cached lookup runs no code, so it may come before the arguments are
     // popped; a plain bytecode function then takes them off the stack.
-    if (const Value* v = cached_variable(a, name, cache); v && v->is_object() && &a.host() == &a.avm1->host) {
-        const Object callee = v->get_object();
-        if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
-            const FunctionData& fd = *callee.ptr()->native.function();
-            if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
-                const Avm1Function& fn = *fd.bytecode.downcast_unchecked<Avm1Function>();
-                if (plain_callable(a.swf_version(), fn)) {
-                    const size_t n = std::min<size_t>(count, st.size());
-                    stack_push(a, AVM1_TRY(call_plain(a, callee, fn, Value::object(cache.holder), n)));
-                    return {};
-                }
-            }
-        }
+    Object callee;
+    if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
+        const size_t n = std::min<size_t>(count, st.size());
+        stack_push(a, AVM1_TRY(call_plain_inline(a, callee, *fn, Value::object(cache.holder), n)));
+        return {};
     }
     const auto args = pop_call_args(a, count);
     const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
@@ -221,7 +173,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
                            ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
                            : parent;
 
-    if (stack_low()) return std::unexpected(Error::native_stack_low());
+    if (detail::stack_low()) return std::unexpected(Error::native_stack_low());
     Activation act(caller.context(), version);
     AVM1_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
 

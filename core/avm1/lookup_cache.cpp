@@ -3,6 +3,8 @@
 // lookup could run code or ask the display side.
 #include "core/avm1/lookup_cache.hpp"
 
+#include "core/avm1/lookup_cache_hit.hpp"
+
 #include "core/avm1/actions.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
@@ -17,16 +19,6 @@ constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 bool plain_kind(Object o) {
     const NativeObject& n = o.ptr()->native;
     return n.kind != NativeObject::Kind::Super && n.kind != NativeObject::Kind::Stage && !n.is_display_object();
-}
-
-// A call's local object that neither holds the name nor has a prototype:
-// scope_resolve passes it by.
-bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
-    if (o.ptr()->native.kind != NativeObject::Kind::None) return false;
-    const auto& props = o.ptr()->properties;
-    if (props.is_empty()) return true;
-    if (props.find_hashed(name, hash, cs) != kNone) return false;
-    return !o.proto_value().is_object();
 }
 
 bool has_path_separator(WStr s) {
@@ -46,7 +38,7 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
     const uint64_t hash = name_hash(name);
     auto s = a.scope;
     bool through_local = false;
-    if (s->kind == ScopeKind::Local && passes_local(s->values, name, hash, cs)) {
+    if (s->kind == ScopeKind::Local && detail::passes_local(s->values, name, hash, cs)) {
         through_local = true;
         s = s->parent;
     }
@@ -85,17 +77,7 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
 namespace detail {
 
 const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache) {
-    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
-        resolve_named())
-        return nullptr;
-    const Scope* s = a.scope.get();
-    bool hit = s == cache.scope && !cache.through_local;
-    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
-        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
-    if (!hit) return nullptr;
-    const auto& props = cache.holder.ptr()->properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return nullptr;
-    return &props.value(cache.slot).value;
+    return cached_variable_hit(a, name, cache);
 }
 
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {

@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
+#include "core/avm1/call_plain.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/function.hpp"
@@ -92,17 +93,23 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 
 // A Push operand read without pushing it, as push_decoded would push it;
 // false for the kinds (and cases) left to push_decoded.
-bool operand_value(Activation& a, const PushValue& v, const Value* regs, uint8_t reg_count, Value& out) {
+[[gnu::always_inline]] inline bool operand_value(const PushValue& v, const Value* regs, uint8_t reg_count,
+                                                 const Value* pool, uint32_t pool_len, Value& out) {
+    // Registers and integers first: what loops and recursions push most.
+    if (v.kind == PushKind::Register) {
+        if (v.small >= reg_count) return false;
+        out = regs[v.small];
+        return true;
+    }
+    if (v.kind == PushKind::Int) {
+        out = Value::number(static_cast<int32_t>(v.word));
+        return true;
+    }
     switch (v.kind) {
-        case PushKind::Register:
-            if (v.small >= reg_count) return false;
-            out = regs[v.small];
-            return true;
-        case PushKind::Int: out = Value::number(static_cast<int32_t>(v.word)); return true;
         case PushKind::Double: out = number(std::bit_cast<double>(v.wide)); return true;
         case PushKind::Constant:
-            if (!a.constant_pool || v.index >= a.constant_pool->values.size()) return false;
-            out = a.constant_pool->values[v.index];
+            if (v.index >= pool_len) return false;
+            out = pool[v.index];
             return true;
         default: return false;
     }
@@ -111,10 +118,10 @@ bool operand_value(Activation& a, const PushValue& v, const Value* regs, uint8_t
 // One Push operand: locals, pooled values and integers without the general
 // conversion.
 [[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
-                                                uint8_t reg_count, std::span<const uint8_t> data) {
+                                                uint8_t reg_count, const Value* pool, uint32_t pool_len,
+                                                std::span<const uint8_t> data) {
     if (v.kind == PushKind::Register && v.small < reg_count) rt.push(regs[v.small]);
-    else if (v.kind == PushKind::Constant && a.constant_pool && v.index < a.constant_pool->values.size())
-        rt.push(a.constant_pool->values[v.index]);
+    else if (v.kind == PushKind::Constant && v.index < pool_len) rt.push(pool[v.index]);
     else if (v.kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v.word)));
     else push_decoded(a, v, data);
 }
@@ -290,6 +297,16 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     const Op* op = nullptr;
     Value* const regs = a.registers ? a.registers->data() : nullptr;
     const uint8_t reg_count = a.registers ? a.registers->count() : 0;
+    // The constant pool as read after anything that may have set a new one
+    // (every action taken out of the loop and every call but a plain one,
+    // whose body sets only its own activation's pool).
+    const Value* pool = nullptr;
+    uint32_t pool_len = 0;
+    auto reload_pool = [&] {
+        pool = a.constant_pool ? a.constant_pool->values.data() : nullptr;
+        pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
+    };
+    reload_pool();
 
     // Each handler ends with its own jump to the next op's handler.
     static const void* const kHandlers[kOpHandlers] = {
@@ -329,6 +346,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
         }
+        reload_pool();
         if (!had_block && next < pos) {
             decoded_here = rt.cache.get(data, start, end, true);
             block = decoded_here.get();
@@ -363,7 +381,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, d);
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
         AVM1_NEXT_OP();
     }
 
@@ -465,7 +483,17 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 1].get_string();
             const double count_f = st[n - 2].get_number();
             st.truncate(n - 2);
-            AVM1_TRY_VOID(call_function(a, block->lookup_cache(*op), name, static_cast<uint32_t>(f64_to_i32(count_f))));
+            const uint32_t count = static_cast<uint32_t>(f64_to_i32(count_f));
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            Object callee;
+            if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
+                const Value ret = AVM1_TRY(
+                    call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
+                rt.push(ret);
+            } else {
+                AVM1_TRY_VOID(call_function(a, cache, name, count));
+                reload_pool();
+            }
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -476,6 +504,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st.back().get_string();
             st.pop_back();
             const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
+            reload_pool();
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
             AVM1_NEXT_OP();
         }
@@ -514,15 +543,23 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
         const PushValue& count_v = v[op->operand2 - 2];
-        if (context.action_counter < 1999 && a.constant_pool && name_v.index < a.constant_pool->values.size() &&
-            a.constant_pool->values[name_v.index].is_string()) {
-            const AvmString name = a.constant_pool->values[name_v.index].get_string();
+        if (context.action_counter < 1999 && name_v.index < pool_len && pool[name_v.index].is_string()) {
+            const AvmString name = pool[name_v.index].get_string();
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, d);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
             const Op& call_op = ops[op->next];
-            AVM1_TRY_VOID(call_function(a, block->lookup_cache(call_op), name,
-                                        static_cast<uint32_t>(static_cast<int32_t>(count_v.word))));
+            const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
+            ScopeLookupCache& cache = block->lookup_cache(call_op);
+            Object callee;
+            if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
+                const Value ret = AVM1_TRY(
+                    call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
+                rt.push(ret);
+            } else {
+                AVM1_TRY_VOID(call_function(a, cache, name, count));
+                reload_pool();
+            }
             pos = call_op.end;
             k = call_op.next;
             goto next_op;
@@ -536,10 +573,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const uint32_t count = op->operand2;
         Value l, r;
-        if (context.action_counter < 1999 && operand_value(a, v[count - 2], regs, reg_count, l) &&
-            operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
+        if (context.action_counter < 1999 && operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
+            operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, d);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             const Op& arith = ops[op->next];
             const double ln = l.get_number(), rn = r.get_number();
             rt.push(number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn));
@@ -559,10 +596,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = ops[op->next];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         Value l, r;
-        if (context.action_counter < (negated ? 1997u : 1998u) && operand_value(a, v[count - 2], regs, reg_count, l) &&
-            operand_value(a, v[count - 1], regs, reg_count, r) && l.is_number() && r.is_number()) {
+        if (context.action_counter < (negated ? 1997u : 1998u) &&
+            operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
+            operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, d);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             const double ln = l.get_number(), rn = r.get_number();
             const bool unordered = std::isnan(ln) || std::isnan(rn);
             const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
@@ -585,7 +623,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (context.action_counter < 1999) {
             const PushValue* v = values + op->operand;
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, d);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
             return ActionOutcome::returned(pop(a));
         }
@@ -595,6 +633,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         frame.next_pos = op->end;
         const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op->byte], frame));
         if (r.kind != ActionOutcome::Kind::Continue) return r;
+        reload_pool();
         AVM1_NEXT_OP();
     }
     }

@@ -15,6 +15,11 @@
 #include "platform/clock.hpp"
 
 namespace pennon_core::stack_guard {
+
+constinit thread_local Bounds detail::t_bounds{std::numeric_limits<std::uintptr_t>::max(),
+                                               std::numeric_limits<std::uintptr_t>::max(), 0};
+using detail::t_bounds;
+
 namespace {
 
 constexpr std::uintptr_t kNotLookedUp = std::numeric_limits<std::uintptr_t>::max();
@@ -26,7 +31,6 @@ struct RateLimit {
     std::uint32_t held_back = 0;
 };
 
-thread_local Bounds t_bounds{kNotLookedUp, kNotLookedUp, 0};
 thread_local RateLimit t_last_as2;
 thread_local RateLimit t_last_value_stack;
 
@@ -124,7 +128,7 @@ Bounds bounds(std::uintptr_t position) {
     return t_bounds;
 }
 
-bool below_soft_line(std::uintptr_t position) {
+bool detail::below_soft_line_slow(std::uintptr_t position) {
     if (t_bounds.soft == kNotLookedUp) look_up(position);
     return position < t_bounds.soft;
 }

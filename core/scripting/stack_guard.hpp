@@ -35,8 +35,17 @@ inline std::uintptr_t position() noexcept { return reinterpret_cast<std::uintptr
 std::uintptr_t look_up(std::uintptr_t position);
 // The thread's lines, looked up on first use.
 Bounds bounds(std::uintptr_t position);
-// True when `position` is below the soft line.
-bool below_soft_line(std::uintptr_t position);
+namespace detail {
+// The calling thread's lines (all ones until looked up).
+extern constinit thread_local Bounds t_bounds;
+bool below_soft_line_slow(std::uintptr_t position);
+}  // namespace detail
+
+// True when `position` is below the soft line. Inline: every script call
+// asks, and a position above an unset line (all ones) is never above it.
+inline bool below_soft_line(std::uintptr_t position) {
+    return position < detail::t_bounds.soft && detail::below_soft_line_slow(position);
+}
 // True when `position` is below the hard line.
 bool player_is_low_slow(std::uintptr_t position);
 

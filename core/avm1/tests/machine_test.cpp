@@ -90,6 +90,28 @@ TEST(Avm1Machine, VariablesRegistersAndTheConstantPool) {
     EXPECT_EQ(run_program(cased, 7).joined(), "undefined\n");
 }
 
+// The decoded loop reads the pool once per stretch of ops: a callee's own
+// pool (a plain call, and one with a local scope object) leaves the caller's
+// in place, and the caller's own ConstantPool replaces it at once.
+TEST(Avm1Machine, ThePoolAcrossCallsAndNewPools) {
+    const std::string program =
+        "ConstantPool \"a\", \"f\", \"trace\", \"g\"\n"
+        "DefineFunction2 \"f\" regs=1 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n"
+        " ConstantPool \"x\"\n Push c:0\n Return\n}\n"
+        "DefineFunction \"g\" () {\n ConstantPool \"y\"\n Push c:0\n Return\n}\n"
+        "Push 0\nStoreRegister 1\nPop\n"
+        "top:\n"
+        "Push 0, c:1\nCallFunction\nPush c:0\nStringAdd\n"
+        "Push 0, c:3\nCallFunction\nStringAdd\nPush c:0\nStringAdd\n"
+        "Push 1, c:2\nCallFunction\nPop\n"
+        "Push r:1, 1\nAdd2\nStoreRegister 1\nPop\n"
+        "Push r:1, 3\nLess2\nIf top\n"
+        "ConstantPool \"b\", \"trace\"\n"
+        "Push c:0\nPush 1, c:1\nCallFunction\nPop\n";
+    for (const uint8_t version : {6, 10})
+        EXPECT_EQ(run_program(program, version).joined(), "xaya\nxaya\nxaya\nb\n") << int(version);
+}
+
 TEST(Avm1Machine, JumpsLoopsAndTheDecodedPath) {
     // A loop counting to 5 (a backward jump decodes the block in its first run).
     const std::string program =

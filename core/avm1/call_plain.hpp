@@ -1,0 +1,88 @@
+#pragma once
+// The call of a plain bytecode function (see plain_callable), inline so that
+// the action loop runs the callee's body straight from its own frame.
+#include <algorithm>
+
+#include "core/avm1/actions.hpp"
+#include "core/avm1/bytecode_function.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/scripting/stack_guard.hpp"
+
+namespace pennon_core::avm1::detail {
+
+inline bool stack_low() {
+    if (!stack_guard::below_soft_line(stack_guard::position())) [[likely]]
+        return false;
+    stack_guard::log_avm1_overflow();
+    return true;
+}
+
+// The function the op's cached lookup of `name` finds, when it is a plain
+// bytecode function run by this run-time; its object in `callee`.
+[[gnu::always_inline]] inline const Avm1Function* cached_plain_callee(Activation& a, AvmString name,
+                                                                      const ScopeLookupCache& cache, Object& callee) {
+    const Value* v = cached_variable_hit(a, name, cache);
+    if (!v || !v->is_object() || &a.host() != &a.avm1->host) return nullptr;
+    const Object o = v->get_object();
+    if (o.ptr()->native.kind != NativeObject::Kind::Function) return nullptr;
+    const FunctionData& fd = *o.ptr()->native.function();
+    if (fd.body_kind != FunctionData::BodyKind::Bytecode) return nullptr;
+    const Avm1Function* fn = fd.bytecode.downcast_unchecked<Avm1Function>().get();
+    if (!plain_callable(a.swf_version(), *fn)) return nullptr;
+    callee = o;
+    return fn;
+}
+
+// What RuntimeHost::exec_bytecode does for such a call (reason Call), with
+// the n arguments as the top of the operand stack (the first on top); pops
+// them.
+[[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
+                                                              Value this_value, size_t n) {
+    Avm1& rt = *caller.avm1;
+    auto& st = rt.stack;
+    const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
+    if (stack_low()) [[unlikely]] {
+        st.truncate(st.size() - n);
+        return std::unexpected(Error::native_stack_low());
+    }
+    if (levels >= rt.max_recursion_depth) [[unlikely]] {
+        st.truncate(st.size() - n);
+        return std::unexpected(Error::function_recursion_limit(rt.max_recursion_depth));
+    }
+    Activation act(caller.context(), f.swf_version);
+    act.id.name = "[Anonymous]";
+    act.id.parent = &caller.id;
+    act.id.reason = CallReason::Call;
+    act.id.depth = static_cast<uint16_t>(caller.id.depth + 1);
+    act.id.function_levels = levels;
+    act.id.special_levels = caller.id.special_levels;
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
+    act.avm1 = &rt;
+    act.scope = f.scope;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers;
+    act.base_object = f.base_object ? f.base_object : caller.base_object;
+    // The first argument is on top.
+    const Value* top = st.data() + st.size();
+    const size_t params = f.params.size();
+    for (size_t i = 0; i < params; ++i) {
+        const uint8_t reg = f.params[i].second;
+        if (reg < f.register_count) local_registers[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    }
+    st.truncate(st.size() - n);
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
+    rt.carry.scope = nullptr;
+    if (!ran) [[unlikely]]
+        return std::unexpected(std::move(ran).error());
+    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+}
+
+}  // namespace pennon_core::avm1::detail

@@ -1,0 +1,37 @@
+#pragma once
+// The check of a cached variable lookup at its use, inline for the call
+// path (lookup_cache.cpp fills the entries).
+#include "core/avm1/activation.hpp"
+#include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
+#include "core/avm1/scope.hpp"
+
+namespace pennon_core::avm1::detail {
+
+// A call's local object that neither holds the name nor has a prototype:
+// scope_resolve passes it by.
+inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
+    if (o.ptr()->native.kind != NativeObject::Kind::None) return false;
+    const auto& props = o.ptr()->properties;
+    if (props.is_empty()) return true;
+    if (props.find_hashed(name, hash, cs) != PropertyMap<Property>::NONE) return false;
+    return !o.proto_value().is_object();
+}
+
+[[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
+                                                               const ScopeLookupCache& cache) {
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
+        resolve_named())
+        return nullptr;
+    const Scope* s = a.scope.get();
+    bool hit = s == cache.scope && !cache.through_local;
+    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+    if (!hit) return nullptr;
+    const auto& props = cache.holder.ptr()->properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return nullptr;
+    return &props.value(cache.slot).value;
+}
+
+}  // namespace pennon_core::avm1::detail
