@@ -483,3 +483,56 @@ TEST(StackTraces, FollowThePlayersVersionAndDebuggerFlag) {
 }
 
 }  // namespace
+
+// XML == by kind (text and attributes as strings, elements by structure),
+// XMLList == item by item, normalisation, delete by position and by name,
+// and String methods answered by simple content.
+TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
+    const std::vector<std::string> expected = {
+        "attribute order: true",
+        "attribute value: false",
+        "simple elements of other names: false",
+        "text and CDATA children: true",
+        "attribute and text: true",
+        "attribute and simple element: true",
+        "prefixes differ: true",
+        "uris differ: false",
+        "simple content and a number: true",
+        "complex content and a number: false",
+        "complex content and its markup: false",
+        "complex content and itself: true",
+        "empty list and undefined: true",
+        "one-item list and its item: true",
+        "two-item list and one item: false",
+        "lists item by item: true",
+        "before normalize: 4",
+        "after normalize: 1 <e>abc \t</e>",
+        "whitespace text removed: 1",
+        "comment keeps texts apart: 3",
+        "delete 0: true 5",
+        "delete +1: true 5",
+        "delete b: true 3 processing-instruction",
+        "delete attribute: true <r y=\"2\"/>",
+        "delete index 5: true 3 3",
+        "delete index 01: true 2 <p>  <i/>  <k/></p>",
+        "delete i: true 2",
+        "delete any: true 0",
+        "String method on simple element: HI",
+        "String method on a text list: HI",
+        "String method on a text node: i",
+        "String method shadowed by a child: error 1006",
+        "String method on complex content: error 1006",
+        "prototype child: 2",
+        "prototype child on a non-XML: error 1034",
+        "prototype toJSON: XML",
+        "prototype methods are not enumerable: false",
+        "JSON of XML: \"XML\"",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xEquality"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}

@@ -50,6 +50,7 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
+haxe $common -main E4xEquality -swf "$out/E4xEquality.swf"
 for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
