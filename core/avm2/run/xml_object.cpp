@@ -761,8 +761,23 @@ Result<Object> xml_from_value(Avm2& m, Value v, bool copy) {
     auto nodes = parse_value(m, v);
     if (!nodes) return fail(std::move(nodes.error()));
     if (nodes->empty()) return new_xml(m, st.nodes.text(Text{}));
-    if (nodes->size() > 1) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
     Node* n = nodes->front();
+    if (nodes->size() > 1) {
+        // Around one element, blank text, CDATA, comments and processing
+        // instructions are passed over.
+        n = nullptr;
+        for (Node* c : *nodes) {
+            const bool skipped = c->kind == Kind::CData || c->kind == Kind::Comment ||
+                                 c->kind == Kind::ProcessingInstruction ||
+                                 (c->kind == Kind::Text && std::ranges::all_of(c->value, [](char16_t u) {
+                                      return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r';
+                                  }));
+            if (skipped) continue;
+            if (c->kind != Kind::Element || n) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
+            n = c;
+        }
+        if (!n) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
+    }
     n->parent = nullptr;
     return new_xml(m, n);
 }

@@ -527,6 +527,19 @@ TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
         "prototype toJSON: XML",
         "prototype methods are not enumerable: false",
         "JSON of XML: \"XML\"",
+        "no argument: text []",
+        "null: text",
+        "two elements: error 1088",
+        "text beside an element: error 1088",
+        "blank text around an element: element",
+        "comment beside an element: element",
+        "comment alone: comment",
+        "list of two: error 1088",
+        "list of one copies: true true",
+        "only prettyIndent: 4 true true",
+        "indent -1: -1 <a><b/></a>",
+        "indent 0: <a>|<b/>|</a>",
+        "defaults: 2 true true",
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;

@@ -92,5 +92,34 @@ class E4xEquality {
         attempt("prototype methods are not enumerable", function() return proto.propertyIsEnumerable("child"));
         var json:Dynamic = untyped __global__["JSON"];
         attempt("JSON of XML", function() return json.stringify(q));
+
+        attempt("no argument", function() return new XML().nodeKind() + " [" + new XML().toXMLString() + "]");
+        attempt("null", function() return new XML(null).nodeKind());
+        attempt("two elements", function() return new XML("<a/><b/>").nodeKind());
+        attempt("text beside an element", function() return new XML("x<a/>").nodeKind());
+        XML.ignoreWhitespace = false;
+        attempt("blank text around an element", function() return new XML("  <a/> \n").nodeKind());
+        XML.ignoreWhitespace = true;
+        XML.ignoreComments = false;
+        attempt("comment beside an element", function() return new XML("<!--c--><a/>").nodeKind());
+        attempt("comment alone", function() return new XML("<!--c-->").nodeKind());
+        XML.ignoreComments = true;
+        var two:Dynamic = new XML("<l><i/><i/></l>");
+        attempt("list of two", function() return new XML(two.i).nodeKind());
+        var one:XML = two.i[0];
+        attempt("list of one copies", function() {
+            var made = new XML(new XMLList(one));
+            return Std.string(made.toXMLString() == one.toXMLString()) + " " + Std.string(made.parent() == null);
+        });
+        XML.setSettings({prettyIndent: 4});
+        var st:Dynamic = XML.settings();
+        Out.line("only prettyIndent: " + st.prettyIndent + " " + st.prettyPrinting + " " + st.ignoreComments);
+        XML.prettyIndent = -1;
+        Out.line("indent -1: " + XML.prettyIndent + " " + new XML("<a><b/></a>").toXMLString());
+        XML.prettyIndent = 0;
+        Out.line("indent 0: " + new XML("<a><b/></a>").toXMLString().split("\n").join("|"));
+        XML.setSettings();
+        st = XML.settings();
+        Out.line("defaults: " + st.prettyIndent + " " + st.prettyPrinting + " " + st.ignoreWhitespace);
     }
 }
