@@ -540,6 +540,14 @@ TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
         "indent -1: -1 <a><b/></a>",
         "indent 0: <a>|<b/>|</a>",
         "defaults: 2 true true",
+        "child of undefined: error 1010",
+        "child of null: error 1010",
+        "attribute of null: error 1010",
+        "child 1: <![CDATA[c]]>",
+        "child +2: <c/>",
+        "child 1.5: 0",
+        "child by QName: 1",
+        "attribute by QName: 1",
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;

@@ -121,5 +121,15 @@ class E4xEquality {
         XML.setSettings();
         st = XML.settings();
         Out.line("defaults: " + st.prettyIndent + " " + st.prettyPrinting + " " + st.ignoreWhitespace);
+
+        var n:Dynamic = new XML('<r a="1"><b>t</b><![CDATA[c]]><c/></r>');
+        attempt("child of undefined", function() return n.child(untyped __global__["undefined"]));
+        attempt("child of null", function() return n.child(null));
+        attempt("attribute of null", function() return n.attribute(null));
+        attempt("child 1", function() return n.child(1).toXMLString());
+        attempt("child +2", function() return n.child("+2").toXMLString());
+        attempt("child 1.5", function() return n.child(1.5).length());
+        attempt("child by QName", function() return n.child(new flash.utils.QName("", "c")).length());
+        attempt("attribute by QName", function() return n.attribute(new flash.utils.QName("", "a")).toString());
     }
 }
