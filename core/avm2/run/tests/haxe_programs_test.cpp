@@ -557,3 +557,38 @@ TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
 }
+
+// Inserting, replacing and namespace edits, checked by hand against the E4X
+// rules: null places at the ends, a one-item list names its child, other
+// anchors give undefined; replace copies XML values.
+TEST(E4x, MutationMethods) {
+    const std::vector<std::string> expected = {
+        "after null: <a>  <z/>  <b/></a>",
+        "before null: <a>  <b/>  <z/></a>",
+        "after list of one: <a>  <b/>  <z/>  <c/></a>",
+        "before list of one: <a>  <b/>  <z/>  <c/></a>",
+        "after list of two: null",
+        "after a string: null",
+        "after on text: null",
+        "replace copies: <a>  <v/></a> <w>  <v/></w>",
+        "replace nothing: <a>  <b/></a>",
+        "replace index: <a>  <b/>  s</a>",
+        "replace star: <a>  <s/></a>",
+        "setChildren: <a>  <s/></a>",
+        "removeNamespace used: <p:a xmlns:p=\"urn:p\"/>",
+        "removeNamespace unused: <a>  <b/></a>",
+        "addNamespace: <a xmlns:p=\"urn:p\"/>",
+        "setNamespace: <p:a xmlns:p=\"urn:p\"/>",
+        "setLocalName text: null",
+        "setName attr: <a c=\"1\"/>",
+        "prepend: <a>  <z/>  <b/></a>",
+        "append string: <a>  <b/>  s</a>",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xMutation"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}

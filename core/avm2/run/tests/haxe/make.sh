@@ -51,6 +51,7 @@ for v in 9 10 11.8; do
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
 haxe $common -main E4xEquality -swf "$out/E4xEquality.swf"
+haxe $common -main E4xMutation -swf "$out/E4xMutation.swf"
 for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
