@@ -592,3 +592,44 @@ TEST(E4x, MutationMethods) {
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
 }
+
+// XMLList methods, checked by hand against the E4X rules: a list made from
+// an XML object holds that object, an empty list has simple content and no
+// parent, one-item methods on two items raise #1086.
+TEST(E4x, ListMethods) {
+    const std::vector<std::string> expected = {
+        "same object: <y>|  <z/>|</y>",
+        "from undefined: 0",
+        "from null: 0",
+        "empty: 0 true false undefined",
+        "parent shared: r",
+        "parent mixed: undefined",
+        "child null: error 1010 Error #1010: A term is undefined and has no properties.",
+        "attribute undefined: error 1010 Error #1010: A term is undefined and has no properties.",
+        "elements null: error 1010 Error #1010: A term is undefined and has no properties.",
+        "nodeKind two: error 1086 Error #1086: The nodeKind method only works on lists containing one item.",
+        "nodeKind one: element",
+        "child: 1 2",
+        "attribute: 1|2",
+        "attributes: 2",
+        "text: t",
+        "elements: 2",
+        "descendants: 3",
+        "contains: true false",
+        "copy: 2 undefined",
+        "hasComplex: true false",
+        "normalize: 1 ab",
+        "toString text and comment: t",
+        "toXMLString: <a k=\"1\">|  <b/>|  t|</a>|<a k=\"2\">|  <c/>|</a>",
+        "namespace none: urn:p",
+        "namespace prefix: urn:p",
+        "length: 2",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xLists"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}

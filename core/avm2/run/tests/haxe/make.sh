@@ -52,6 +52,7 @@ done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
 haxe $common -main E4xEquality -swf "$out/E4xEquality.swf"
 haxe $common -main E4xMutation -swf "$out/E4xMutation.swf"
+haxe $common -main E4xLists -swf "$out/E4xLists.swf"
 for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
