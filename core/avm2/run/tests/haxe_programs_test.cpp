@@ -633,3 +633,25 @@ TEST(E4x, ListMethods) {
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
 }
+
+// Namespace and QName getters, checked by hand: prefix undefined without a
+// prefix, "*" for the any local name, null as the URI of the any namespace.
+TEST(E4x, NamespaceAndQNameGetters) {
+    const std::vector<std::string> expected = {
+        "ns no prefix: undefined",
+        "ns empty prefix: [] string",
+        "ns prefix: p urn:a urn:a urn:a",
+        "qname any local: * urn:a urn:a::*",
+        "qname any ns: null object *::x",
+        "qname empty uri: [] x",
+        "lengths: 2 2",
+        "qname from qname: u::x",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNames"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
