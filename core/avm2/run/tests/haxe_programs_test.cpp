@@ -655,3 +655,15 @@ TEST(E4x, NamespaceAndQNameGetters) {
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
 }
+
+// The toString and toUTCString texts of every year from 1000 to 9999 read
+// back to their time values in zones of whole, half-hour and shifting
+// offsets.
+TEST(DatePrograms, TextsOfEveryYearReadBack) {
+    for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
+        const ZoneScope scope(zone);
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("DateRoundTrip"), {});
+        EXPECT_EQ(out.uncaught, "") << zone;
+        EXPECT_EQ(out.lines, std::vector<std::string>{"checked 18000, failures: "}) << zone;
+    }
+}
