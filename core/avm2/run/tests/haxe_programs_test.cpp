@@ -667,3 +667,22 @@ TEST(DatePrograms, TextsOfEveryYearReadBack) {
         EXPECT_EQ(out.lines, std::vector<std::string>{"checked 18000, failures: "}) << zone;
     }
 }
+
+// Before SWF 21 an appended node stays under its first parent too; putting
+// that parent under the node closes a loop the parent link does not show,
+// and is refused with the tree unchanged.
+TEST(E4x, SharedNodeCannotTakeItsOtherParent) {
+    const std::vector<std::string> shared = {
+        "1 <p>  <a/></p> <q/>", "2 <p>  <a/></p> <q>  <a/></q> q", "3 1118", "4 <q>  <a/></q>", "5 <p>  <a/></p>",
+    };
+    const std::vector<std::string> moved = {
+        "1 <p>  <a/></p> <q/>", "2 <p/> <q>  <a/></q> q", "3 accepted", "4 <q>  <a>    <p/>  </a></q>", "5 <p/>",
+    };
+    const std::pair<const char*, const std::vector<std::string>*> rows[] = {
+        {"E4xShared10", &shared}, {"E4xShared11.7", &shared}, {"E4xShared11.8", &moved}};
+    for (const auto& [name, expected] : rows) {
+        const avm2_run::Outcome out = avm2_run::run_swf(movie(name), {});
+        EXPECT_EQ(out.uncaught, "") << name;
+        EXPECT_EQ(split_lines(out.lines), *expected) << name;
+    }
+}

@@ -61,3 +61,7 @@ done
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"
 # Stack traces are given to movies after version 17.
 haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main StackTrace -swf "$out/StackTrace.swf"
+# A node shared by two parents, by SWF version (haxe's 11.7 writes SWF 20).
+for v in 10 11.7 11.8; do
+    haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xShared -swf "$out/E4xShared$v.swf"
+done
