@@ -70,5 +70,197 @@ public final dynamic class XML {
     public static native function get prettyPrinting():Boolean;
     public static native function set prettyPrinting(v:Boolean):void;
     public static const length:int = 1;
+    // The receiver as XML: the return's coercion raises TypeError #1034 for
+    // anything else.
+    private static function _asXml(o:*):XML {
+        return o;
+    }
+
+    // Prototype functions for receivers found through the prototype chain:
+    // each makes its receiver XML and calls the AS3 method.
+    XML.prototype.hasComplexContent = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::hasComplexContent.apply(x, args);
+    };
+    XML.prototype.hasSimpleContent = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::hasSimpleContent.apply(x, args);
+    };
+    XML.prototype.name = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::name.apply(x, args);
+    };
+    XML.prototype.setName = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::setName.apply(x, args);
+    };
+    XML.prototype.namespace = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::namespace.apply(x, args);
+    };
+    XML.prototype.addNamespace = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::addNamespace.apply(x, args);
+    };
+    XML.prototype.setNamespace = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::setNamespace.apply(x, args);
+    };
+    XML.prototype.removeNamespace = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::removeNamespace.apply(x, args);
+    };
+    XML.prototype.namespaceDeclarations = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::namespaceDeclarations.apply(x, args);
+    };
+    XML.prototype.inScopeNamespaces = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::inScopeNamespaces.apply(x, args);
+    };
+    XML.prototype.localName = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::localName.apply(x, args);
+    };
+    XML.prototype.toXMLString = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::toXMLString.apply(x, args);
+    };
+    XML.prototype.child = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::child.apply(x, args);
+    };
+    XML.prototype.childIndex = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::childIndex.apply(x, args);
+    };
+    XML.prototype.children = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::children.apply(x, args);
+    };
+    XML.prototype.contains = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::contains.apply(x, args);
+    };
+    XML.prototype.copy = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::copy.apply(x, args);
+    };
+    XML.prototype.parent = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::parent.apply(x, args);
+    };
+    XML.prototype.elements = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::elements.apply(x, args);
+    };
+    XML.prototype.toString = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::toString.apply(x, args);
+    };
+    XML.prototype.attributes = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::attributes.apply(x, args);
+    };
+    XML.prototype.attribute = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::attribute.apply(x, args);
+    };
+    XML.prototype.nodeKind = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::nodeKind.apply(x, args);
+    };
+    XML.prototype.appendChild = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::appendChild.apply(x, args);
+    };
+    XML.prototype.prependChild = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::prependChild.apply(x, args);
+    };
+    XML.prototype.descendants = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::descendants.apply(x, args);
+    };
+    XML.prototype.text = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::text.apply(x, args);
+    };
+    XML.prototype.normalize = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::normalize.apply(x, args);
+    };
+    XML.prototype.length = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::length.apply(x, args);
+    };
+    XML.prototype.toJSON = function(k:String):* {
+        return "XML";
+    };
+    XML.prototype.comments = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::comments.apply(x, args);
+    };
+    XML.prototype.processingInstructions = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::processingInstructions.apply(x, args);
+    };
+    XML.prototype.insertChildAfter = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::insertChildAfter.apply(x, args);
+    };
+    XML.prototype.insertChildBefore = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::insertChildBefore.apply(x, args);
+    };
+    XML.prototype.replace = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::replace.apply(x, args);
+    };
+    XML.prototype.setChildren = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::setChildren.apply(x, args);
+    };
+    XML.prototype.setLocalName = function(...args):* {
+        var x:XML = _asXml(this);
+        return x.AS3::setLocalName.apply(x, args);
+    };
+    XML.prototype.setPropertyIsEnumerable("hasComplexContent", false);
+    XML.prototype.setPropertyIsEnumerable("hasSimpleContent", false);
+    XML.prototype.setPropertyIsEnumerable("name", false);
+    XML.prototype.setPropertyIsEnumerable("setName", false);
+    XML.prototype.setPropertyIsEnumerable("namespace", false);
+    XML.prototype.setPropertyIsEnumerable("addNamespace", false);
+    XML.prototype.setPropertyIsEnumerable("setNamespace", false);
+    XML.prototype.setPropertyIsEnumerable("removeNamespace", false);
+    XML.prototype.setPropertyIsEnumerable("namespaceDeclarations", false);
+    XML.prototype.setPropertyIsEnumerable("inScopeNamespaces", false);
+    XML.prototype.setPropertyIsEnumerable("localName", false);
+    XML.prototype.setPropertyIsEnumerable("toXMLString", false);
+    XML.prototype.setPropertyIsEnumerable("child", false);
+    XML.prototype.setPropertyIsEnumerable("childIndex", false);
+    XML.prototype.setPropertyIsEnumerable("children", false);
+    XML.prototype.setPropertyIsEnumerable("contains", false);
+    XML.prototype.setPropertyIsEnumerable("copy", false);
+    XML.prototype.setPropertyIsEnumerable("parent", false);
+    XML.prototype.setPropertyIsEnumerable("elements", false);
+    XML.prototype.setPropertyIsEnumerable("toString", false);
+    XML.prototype.setPropertyIsEnumerable("attributes", false);
+    XML.prototype.setPropertyIsEnumerable("attribute", false);
+    XML.prototype.setPropertyIsEnumerable("nodeKind", false);
+    XML.prototype.setPropertyIsEnumerable("appendChild", false);
+    XML.prototype.setPropertyIsEnumerable("prependChild", false);
+    XML.prototype.setPropertyIsEnumerable("descendants", false);
+    XML.prototype.setPropertyIsEnumerable("text", false);
+    XML.prototype.setPropertyIsEnumerable("normalize", false);
+    XML.prototype.setPropertyIsEnumerable("length", false);
+    XML.prototype.setPropertyIsEnumerable("toJSON", false);
+    XML.prototype.setPropertyIsEnumerable("comments", false);
+    XML.prototype.setPropertyIsEnumerable("processingInstructions", false);
+    XML.prototype.setPropertyIsEnumerable("insertChildAfter", false);
+    XML.prototype.setPropertyIsEnumerable("insertChildBefore", false);
+    XML.prototype.setPropertyIsEnumerable("replace", false);
+    XML.prototype.setPropertyIsEnumerable("setChildren", false);
+    XML.prototype.setPropertyIsEnumerable("setLocalName", false);
 }
 }

@@ -123,10 +123,23 @@ namespace {
 
 Failure cyclical() { return Failure{1118, {}}; }
 
+// A node left under two parents (before SWF 21) has one parent link, so the
+// upward walk can miss a loop: the value's own subtree is searched as well.
+bool subtree_holds(const Node* root, const Node* target, std::uint32_t depth) {
+    if (root == target || depth > kMaxTreeHeight) return true;
+    for (const Node* c : root->children)
+        if (c->kind == Kind::Element && subtree_holds(c, target, depth + 1)) return true;
+    return false;
+}
+
+bool closes_loop(const Node* self, const Node* value) {
+    return is_self_or_ancestor(self, value) || subtree_holds(value, self, 0);
+}
+
 // The element nodes of a list that would close a loop when put under self.
 bool list_closes_loop(const Node* self, const ListItems& items) {
     return std::ranges::any_of(
-        items, [&](const Node* item) { return item->kind == Kind::Element && is_self_or_ancestor(self, item); });
+        items, [&](const Node* item) { return item->kind == Kind::Element && closes_loop(self, item); });
 }
 
 }  // namespace
@@ -141,7 +154,7 @@ void insert_at(Node* self, std::size_t index, Node* node) {
 std::optional<Failure> insert(NodePool& pool, Node* self, std::size_t index, const InsertValue& value) {
     if (self->kind != Kind::Element) return std::nullopt;
     if (const auto* node = std::get_if<Node*>(&value)) {
-        if (is_self_or_ancestor(self, *node)) return cyclical();
+        if (closes_loop(self, *node)) return cyclical();
     }
     if (const auto* list = std::get_if<ListItems>(&value)) {
         // Tested before any change, so a refused list leaves the tree as it was.
@@ -167,7 +180,7 @@ std::optional<Failure> replace(NodePool& pool, Node* self, std::size_t index, co
         }
     };
     if (const auto* node = std::get_if<Node*>(&value); node && (*node)->kind != Kind::Attribute) {
-        if ((*node)->kind == Kind::Element && is_self_or_ancestor(self, *node)) return cyclical();
+        if ((*node)->kind == Kind::Element && closes_loop(self, *node)) return cyclical();
         put(*node);
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "core/avm2/error_makers.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
+#include "core/avm2/script_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/utf8.hpp"
 
@@ -246,6 +247,10 @@ Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, Fu
             q && q->kind == Property::Kind::Method)
             return call_method_disp(m, recv, q->id, args);
     }
+    // XML values take methods from their prototype before their children.
+    if (!p && is_xml_or_list(recv) && name.name && name.includes_public() && !name.is_attribute())
+        if (auto f = get_from_prototypes(DynamicKey::of_name(name.name), name.name, recv.as_object().ptr->proto))
+            if (!f->is_undefined()) return call_value(m, *f, lex ? Value::null() : recv, args);
     // A Proxy answers calls of names its class does not define.
     if (!p && is_proxy(recv)) return proxy_call_property(m, recv.as_object(), name, args);
     auto f = get_property_value(m, recv, name, pooled);
@@ -256,6 +261,15 @@ Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, Fu
             return fail(Error::make(ErrorClass::TypeError, 1006, {text.as_wstr()}));
         }
         return fail(std::move(f.error()));
+    }
+    // No such child: an XML value with simple content answers String methods,
+    // a one-item list answers as its item.
+    if (is_xml_or_list(recv) && is_xml_list(*f) && xml_list_data(f->as_object()).items.empty()) {
+        const Object o = recv.as_object();
+        if (is_xml(recv) && xml_simple_content(o))
+            return call_property_value(m, Value::string(xml_to_string(m, o)), name, args, lex, pooled);
+        if (is_xml_list(recv) && xml_list_data(o).items.size() == 1)
+            return call_property_value(m, Value::object(*xml_list_child(m, o, 0)), name, args, lex, pooled);
     }
     return call_value(m, *f, lex ? Value::null() : recv, args);
 }

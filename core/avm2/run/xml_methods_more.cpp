@@ -34,9 +34,11 @@ Multiname public_name(Avm2& m, AvmString s) {
                             m.cx.strings.intern(s));
 }
 
-// A name argument: a QName gives its name; undefined and null are #1010;
-// other values by their text ("*", "@*", "@a", "a").
-Result<Multiname> name_arg(Avm2& m, Value v) {
+Result<Multiname> name_arg(Avm2& m, Value v) { return xml_name_arg(m, v); }
+
+}  // namespace
+
+Result<Multiname> xml_name_arg(Avm2& m, Value v) {
     if (is_qname_object(v)) return qname_data(v.as_object()).name;
     if (v.is_nullish()) return fail(type_error(1010, {}));
     auto s = to_string_full(m, v);
@@ -55,8 +57,7 @@ Result<Multiname> name_arg(Avm2& m, Value v) {
     return public_name(m, *s);
 }
 
-// An optional plus sign and ASCII digits, below 2^64.
-std::optional<uint64_t> index_name(const Multiname& n) {
+std::optional<uint64_t> xml_index_name(const Multiname& n) {
     if (!n.name) return std::nullopt;
     Text t = to_text(n.name.as_string());
     if (!t.empty() && t[0] == u'+') t.erase(0, 1);
@@ -70,6 +71,10 @@ std::optional<uint64_t> index_name(const Multiname& n) {
     }
     return v;
 }
+
+namespace {
+
+std::optional<uint64_t> index_name(const Multiname& n) { return xml_index_name(n); }
 
 // A value to insert: a node, a list's nodes, or the value's text.
 Result<e4x::InsertValue> insertable(Avm2& m, Value v) {

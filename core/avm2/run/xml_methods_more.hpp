@@ -14,6 +14,12 @@ namespace pennon_core::avm2 {
 // XML text, so markup in a string becomes nodes.
 Result<Value> maybe_escape_child(Avm2& m, Value v);
 
+// A name argument: a QName gives its name; undefined and null are #1010;
+// other values by their text ("*", "@*", "@a", "a").
+Result<Multiname> xml_name_arg(Avm2& m, Value v);
+// An optional plus sign and ASCII digits, below 2^64: a child position.
+std::optional<uint64_t> xml_index_name(const Multiname& n);
+
 std::span<const HostMethod> xml_more_host_methods();
 
 }  // namespace pennon_core::avm2

@@ -32,19 +32,6 @@ Multiname any_of(bool attribute) {
     return n;
 }
 
-// A name argument: "*" or absent is any name; other values by their text.
-Result<Multiname> name_arg(Avm2& m, Value v, bool attribute) {
-    if (v.is_undefined()) return any_of(attribute);
-    auto s = to_string_full(m, v);
-    if (!s) return fail(std::move(s.error()));
-    Multiname n =
-        Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
-                         m.cx.strings.intern(*s));
-    if (to_text(*s) == u"*") n = any_of(false);
-    if (attribute) n.flags.bits |= MultinameFlags::ATTRIBUTE;
-    return n;
-}
-
 // Runs an XML method on each item of a list and joins the lists it gives.
 template <class F>
 Result<Value> over_items(Avm2& m, Object list, F f) {
@@ -100,27 +87,26 @@ Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
 }
 
 Result<Value> attribute(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = name_arg(m, arg(args, 0), true);
+    auto n = xml_name_arg(m, arg(args, 0));
     if (!n) return fail(std::move(n.error()));
+    n->flags.bits |= MultinameFlags::ATTRIBUTE;
     return xml_get_property(m, self, *n);
 }
 Result<Value> attributes(Avm2& m, Object self, std::span<const Value>) {
     return xml_get_property(m, self, any_of(true));
 }
 Result<Value> child(Avm2& m, Object self, std::span<const Value> args) {
-    const Value a = arg(args, 0);
-    if (a.kind() == Value::Kind::Integer || a.kind() == Value::Kind::Number) {
+    auto n = xml_name_arg(m, arg(args, 0));
+    if (!n) return fail(std::move(n.error()));
+    if (const auto i = n->is_attribute() ? std::nullopt : xml_index_name(*n)) {
         auto all = xml_get_property(m, self, any_of(false));
         if (!all) return all;
-        const auto i = a.numeric();
         const Object l = all->as_object();
         const Object out = new_xml_list(m, {});
-        if (i >= 0 && i < static_cast<double>(xml_list_data(l).items.size()))
-            xml_list_append(m, out, Value::object(*xml_list_child(m, l, static_cast<size_t>(i))));
+        if (*i < xml_list_data(l).items.size())
+            xml_list_append(m, out, Value::object(*xml_list_child(m, l, static_cast<size_t>(*i))));
         return Value::object(out);
     }
-    auto n = name_arg(m, a, false);
-    if (!n) return fail(std::move(n.error()));
     return xml_get_property(m, self, *n);
 }
 Result<Value> children(Avm2& m, Object self, std::span<const Value>) {
@@ -138,12 +124,12 @@ Result<Value> copy(Avm2& m, Object self, std::span<const Value>) {
     return Value::object(*c);
 }
 Result<Value> descendants(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = name_arg(m, arg(args, 0), false);
+    auto n = xml_name_arg(m, arg(args, 0));
     if (!n) return fail(std::move(n.error()));
     return xml_descendants(m, self, *n);
 }
 Result<Value> elements(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = name_arg(m, arg(args, 0), false);
+    auto n = xml_name_arg(m, arg(args, 0));
     if (!n) return fail(std::move(n.error()));
     const e4x::Name name = e4x_name(*n);
     std::vector<Node*> found;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/e4x/compare.hpp"
 #include "core/avm2/e4x/parser.hpp"
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -548,16 +549,40 @@ bool xml_has_property(Avm2&, Object o, const Multiname& name) {
         items, [&](const XmlListItem& it) { return it.node->kind == Kind::Element && e4x::has_property(*it.node, n); });
 }
 
+namespace {
+
+// An optional "+" and ASCII digits whose value fits 64 bits: the names
+// delete reads as positions.
+std::optional<uint64_t> delete_index(const e4x::Name& n) {
+    if (!n.local) return std::nullopt;
+    std::u16string_view t = *n.local;
+    if (!t.empty() && t[0] == u'+') t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    uint64_t v = 0;
+    for (char16_t c : t) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        const auto d = static_cast<uint64_t>(c - u'0');
+        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+}  // namespace
+
 bool xml_delete_property(Avm2& m, Object o, const Multiname& name) {
     const e4x::Name n = e4x_name(name);
     if (o.kind == ObjectKind::XmlObject) {
-        if (index_name(name)) return true;
+        if (delete_index(n)) return true;
         Node* node = xml_node(o);
         if (node->kind != Kind::Element) return true;
         if (n.attribute) {
             e4x::remove_matching_nodes(node->attributes, n);
         } else {
+            // A named delete takes matching elements only; the any name
+            // takes every child.
             std::erase_if(node->children, [&](Node* c) {
+                if (n.local && c->kind != Kind::Element) return false;
                 if (!e4x::matches_name(*c, n)) return false;
                 c->parent = nullptr;
                 return true;
@@ -565,19 +590,20 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& name) {
         }
         return true;
     }
-    if (auto i = index_name(name)) {
-        auto& items = list_mut(m, o).items;
-        if (*i < items.size()) {
-            Node* x = items[*i].node;
-            if (Node* p = x->parent) {
-                auto& from = x->kind == Kind::Attribute ? p->attributes : p->children;
-                std::erase(from, x);
-                x->parent = nullptr;
+    if (!n.attribute)
+        if (auto i = delete_index(n)) {
+            auto& items = list_mut(m, o).items;
+            if (*i < items.size()) {
+                Node* x = items[*i].node;
+                if (Node* p = x->parent) {
+                    auto& from = x->kind == Kind::Attribute ? p->attributes : p->children;
+                    std::erase(from, x);
+                    x->parent = nullptr;
+                }
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(*i));
             }
-            items.erase(items.begin() + *i);
+            return true;
         }
-        return true;
-    }
     for (size_t k = 0; k < xml_list_data(o).items.size(); ++k)
         if (xml_list_data(o).items[k].node->kind == Kind::Element)
             xml_delete_property(m, *xml_list_child(m, o, k), name);
@@ -653,25 +679,11 @@ Result<AvmString> xml_to_xml_string(Avm2& m, Object o) {
 
 namespace {
 
-Text uri_of(const Node& n) { return n.ns ? n.ns->uri : Text{}; }
-
-bool nodes_equal(const Node& a, const Node& b, uint32_t depth) {
-    if (depth > e4x::kMaxTreeHeight) return false;
-    if (a.kind != b.kind || a.local_name != b.local_name || uri_of(a) != uri_of(b)) return false;
-    if (a.kind != Kind::Element) return a.value == b.value;
-    if (a.attributes.size() != b.attributes.size() || a.children.size() != b.children.size()) return false;
-    for (const Node* x : a.attributes) {
-        const bool found = std::ranges::any_of(b.attributes, [&](const Node* y) {
-            return x->local_name == y->local_name && uri_of(*x) == uri_of(*y) && x->value == y->value;
-        });
-        if (!found) return false;
-    }
-    for (size_t i = 0; i < a.children.size(); ++i)
-        if (!nodes_equal(*a.children[i], *b.children[i], depth + 1)) return false;
-    return true;
-}
+bool text_like(const Node& n) { return n.kind == Kind::Text || n.kind == Kind::CData || n.kind == Kind::Attribute; }
 
 }  // namespace
+
+bool xml_simple_content(Object xml) { return simple_content(*xml_node(xml)); }
 
 Result<bool> xml_equals(Avm2& m, Value x, Value y) {
     if (is_xml_list(x) || is_xml_list(y)) {
@@ -694,13 +706,19 @@ Result<bool> xml_equals(Avm2& m, Value x, Value y) {
     if (is_xml(x) && is_xml(y)) {
         const Node& a = *xml_node(x.as_object());
         const Node& b = *xml_node(y.as_object());
-        if (simple_content(a) && simple_content(b)) return e4x::xml_to_string(a) == e4x::xml_to_string(b);
-        return nodes_equal(a, b, 0);
+        // A text or attribute against simple content compares as strings;
+        // anything else by structure, where an attribute never equals text.
+        if ((text_like(a) && simple_content(b)) || (text_like(b) && simple_content(a)))
+            return e4x::xml_to_string(a) == e4x::xml_to_string(b);
+        if (x.as_object() == y.as_object()) return true;
+        const e4x::Equality e = e4x::equals(a, b);
+        if (e == e4x::Equality::TooDeep) return fail(stack_overflow());
+        return e == e4x::Equality::Equal;
     }
     const Value xml = is_xml(x) ? x : y;
     const Value other = is_xml(x) ? y : x;
     if (other.is_nullish()) return false;
-    if (!simple_content(*xml_node(xml.as_object()))) return other.is_object() && other.as_object() == xml.as_object();
+    if (!simple_content(*xml_node(xml.as_object()))) return false;
     auto s = to_string_full(m, other);
     if (!s) return fail(std::move(s.error()));
     return e4x::xml_to_string(*xml_node(xml.as_object())) == to_text(*s);
@@ -743,8 +761,23 @@ Result<Object> xml_from_value(Avm2& m, Value v, bool copy) {
     auto nodes = parse_value(m, v);
     if (!nodes) return fail(std::move(nodes.error()));
     if (nodes->empty()) return new_xml(m, st.nodes.text(Text{}));
-    if (nodes->size() > 1) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
     Node* n = nodes->front();
+    if (nodes->size() > 1) {
+        // Around one element, blank text, CDATA, comments and processing
+        // instructions are passed over.
+        n = nullptr;
+        for (Node* c : *nodes) {
+            const bool skipped = c->kind == Kind::CData || c->kind == Kind::Comment ||
+                                 c->kind == Kind::ProcessingInstruction ||
+                                 (c->kind == Kind::Text && std::ranges::all_of(c->value, [](char16_t u) {
+                                      return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r';
+                                  }));
+            if (skipped) continue;
+            if (c->kind != Kind::Element || n) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
+            n = c;
+        }
+        if (!n) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
+    }
     n->parent = nullptr;
     return new_xml(m, n);
 }

@@ -94,6 +94,9 @@ Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& name);
 // `==` when either side is an XML value or list.
 Result<bool> xml_equals(Avm2& m, Value x, Value y);
 
+// Text, CDATA, attributes and elements without element children.
+bool xml_simple_content(Object xml);
+
 // E4X ToString and toXMLString.
 AvmString xml_to_string(Avm2& m, Object o);
 Result<AvmString> xml_to_xml_string(Avm2& m, Object o);

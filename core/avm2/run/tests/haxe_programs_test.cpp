@@ -483,3 +483,206 @@ TEST(StackTraces, FollowThePlayersVersionAndDebuggerFlag) {
 }
 
 }  // namespace
+
+// XML == by kind (text and attributes as strings, elements by structure),
+// XMLList == item by item, normalisation, delete by position and by name,
+// and String methods answered by simple content.
+TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
+    const std::vector<std::string> expected = {
+        "attribute order: true",
+        "attribute value: false",
+        "simple elements of other names: false",
+        "text and CDATA children: true",
+        "attribute and text: true",
+        "attribute and simple element: true",
+        "prefixes differ: true",
+        "uris differ: false",
+        "simple content and a number: true",
+        "complex content and a number: false",
+        "complex content and its markup: false",
+        "complex content and itself: true",
+        "empty list and undefined: true",
+        "one-item list and its item: true",
+        "two-item list and one item: false",
+        "lists item by item: true",
+        "before normalize: 4",
+        "after normalize: 1 <e>abc \t</e>",
+        "whitespace text removed: 1",
+        "comment keeps texts apart: 3",
+        "delete 0: true 5",
+        "delete +1: true 5",
+        "delete b: true 3 processing-instruction",
+        "delete attribute: true <r y=\"2\"/>",
+        "delete index 5: true 3 3",
+        "delete index 01: true 2 <p>  <i/>  <k/></p>",
+        "delete i: true 2",
+        "delete any: true 0",
+        "String method on simple element: HI",
+        "String method on a text list: HI",
+        "String method on a text node: i",
+        "String method shadowed by a child: error 1006",
+        "String method on complex content: error 1006",
+        "prototype child: 2",
+        "prototype child on a non-XML: error 1034",
+        "prototype toJSON: XML",
+        "prototype methods are not enumerable: false",
+        "JSON of XML: \"XML\"",
+        "no argument: text []",
+        "null: text",
+        "two elements: error 1088",
+        "text beside an element: error 1088",
+        "blank text around an element: element",
+        "comment beside an element: element",
+        "comment alone: comment",
+        "list of two: error 1088",
+        "list of one copies: true true",
+        "only prettyIndent: 4 true true",
+        "indent -1: -1 <a><b/></a>",
+        "indent 0: <a>|<b/>|</a>",
+        "defaults: 2 true true",
+        "child of undefined: error 1010",
+        "child of null: error 1010",
+        "attribute of null: error 1010",
+        "child 1: <![CDATA[c]]>",
+        "child +2: <c/>",
+        "child 1.5: 0",
+        "child by QName: 1",
+        "attribute by QName: 1",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xEquality"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
+// Inserting, replacing and namespace edits, checked by hand against the E4X
+// rules: null places at the ends, a one-item list names its child, other
+// anchors give undefined; replace copies XML values.
+TEST(E4x, MutationMethods) {
+    const std::vector<std::string> expected = {
+        "after null: <a>  <z/>  <b/></a>",
+        "before null: <a>  <b/>  <z/></a>",
+        "after list of one: <a>  <b/>  <z/>  <c/></a>",
+        "before list of one: <a>  <b/>  <z/>  <c/></a>",
+        "after list of two: null",
+        "after a string: null",
+        "after on text: null",
+        "replace copies: <a>  <v/></a> <w>  <v/></w>",
+        "replace nothing: <a>  <b/></a>",
+        "replace index: <a>  <b/>  s</a>",
+        "replace star: <a>  <s/></a>",
+        "setChildren: <a>  <s/></a>",
+        "removeNamespace used: <p:a xmlns:p=\"urn:p\"/>",
+        "removeNamespace unused: <a>  <b/></a>",
+        "addNamespace: <a xmlns:p=\"urn:p\"/>",
+        "setNamespace: <p:a xmlns:p=\"urn:p\"/>",
+        "setLocalName text: null",
+        "setName attr: <a c=\"1\"/>",
+        "prepend: <a>  <z/>  <b/></a>",
+        "append string: <a>  <b/>  s</a>",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xMutation"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
+// XMLList methods, checked by hand against the E4X rules: a list made from
+// an XML object holds that object, an empty list has simple content and no
+// parent, one-item methods on two items raise #1086.
+TEST(E4x, ListMethods) {
+    const std::vector<std::string> expected = {
+        "same object: <y>|  <z/>|</y>",
+        "from undefined: 0",
+        "from null: 0",
+        "empty: 0 true false undefined",
+        "parent shared: r",
+        "parent mixed: undefined",
+        "child null: error 1010 Error #1010: A term is undefined and has no properties.",
+        "attribute undefined: error 1010 Error #1010: A term is undefined and has no properties.",
+        "elements null: error 1010 Error #1010: A term is undefined and has no properties.",
+        "nodeKind two: error 1086 Error #1086: The nodeKind method only works on lists containing one item.",
+        "nodeKind one: element",
+        "child: 1 2",
+        "attribute: 1|2",
+        "attributes: 2",
+        "text: t",
+        "elements: 2",
+        "descendants: 3",
+        "contains: true false",
+        "copy: 2 undefined",
+        "hasComplex: true false",
+        "normalize: 1 ab",
+        "toString text and comment: t",
+        "toXMLString: <a k=\"1\">|  <b/>|  t|</a>|<a k=\"2\">|  <c/>|</a>",
+        "namespace none: urn:p",
+        "namespace prefix: urn:p",
+        "length: 2",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xLists"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
+// Namespace and QName getters, checked by hand: prefix undefined without a
+// prefix, "*" for the any local name, null as the URI of the any namespace.
+TEST(E4x, NamespaceAndQNameGetters) {
+    const std::vector<std::string> expected = {
+        "ns no prefix: undefined",
+        "ns empty prefix: [] string",
+        "ns prefix: p urn:a urn:a urn:a",
+        "qname any local: * urn:a urn:a::*",
+        "qname any ns: null object *::x",
+        "qname empty uri: [] x",
+        "lengths: 2 2",
+        "qname from qname: u::x",
+    };
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNames"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(split_lines(out.lines), expected) << optimize;
+    }
+}
+
+// The toString and toUTCString texts of every year from 1000 to 9999 read
+// back to their time values in zones of whole, half-hour and shifting
+// offsets.
+TEST(DatePrograms, TextsOfEveryYearReadBack) {
+    for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
+        const ZoneScope scope(zone);
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("DateRoundTrip"), {});
+        EXPECT_EQ(out.uncaught, "") << zone;
+        EXPECT_EQ(out.lines, std::vector<std::string>{"checked 18000, failures: "}) << zone;
+    }
+}
+
+// Before SWF 21 an appended node stays under its first parent too; putting
+// that parent under the node closes a loop the parent link does not show,
+// and is refused with the tree unchanged.
+TEST(E4x, SharedNodeCannotTakeItsOtherParent) {
+    const std::vector<std::string> shared = {
+        "1 <p>  <a/></p> <q/>", "2 <p>  <a/></p> <q>  <a/></q> q", "3 1118", "4 <q>  <a/></q>", "5 <p>  <a/></p>",
+    };
+    const std::vector<std::string> moved = {
+        "1 <p>  <a/></p> <q/>", "2 <p/> <q>  <a/></q> q", "3 accepted", "4 <q>  <a>    <p/>  </a></q>", "5 <p/>",
+    };
+    const std::pair<const char*, const std::vector<std::string>*> rows[] = {
+        {"E4xShared10", &shared}, {"E4xShared11.7", &shared}, {"E4xShared11.8", &moved}};
+    for (const auto& [name, expected] : rows) {
+        const avm2_run::Outcome out = avm2_run::run_swf(movie(name), {});
+        EXPECT_EQ(out.uncaught, "") << name;
+        EXPECT_EQ(split_lines(out.lines), *expected) << name;
+    }
+}

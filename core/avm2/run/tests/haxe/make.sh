@@ -50,10 +50,18 @@ for v in 9 10 11.8; do
     haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xVersions -swf "$out/E4xVersions$v.swf"
 done
 haxe $common -main E4xNotify -swf "$out/E4xNotify.swf"
-for prog in StackOverflow Timeout DateTexts Amf Faults Growth Proxies RegExpRules; do
+haxe $common -main E4xEquality -swf "$out/E4xEquality.swf"
+haxe $common -main E4xMutation -swf "$out/E4xMutation.swf"
+haxe $common -main E4xLists -swf "$out/E4xLists.swf"
+haxe $common -main E4xNames -swf "$out/E4xNames.swf"
+for prog in StackOverflow Timeout DateTexts DateRoundTrip Amf Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"
 # Stack traces are given to movies after version 17.
 haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main StackTrace -swf "$out/StackTrace.swf"
+# A node shared by two parents, by SWF version (haxe's 11.7 writes SWF 20).
+for v in 10 11.7 11.8; do
+    haxe -cp $here -swf-version $v -D dontWaitStage -D no-swf-compress -main E4xShared -swf "$out/E4xShared$v.swf"
+done
