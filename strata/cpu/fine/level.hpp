@@ -71,6 +71,7 @@ enum ImgPainterKind : int { kPlainNN = 0, kNN = 1, kBilinear = 2, kBicubic = 3, 
     void blur_rect_u8(const BlurRectParams& p, std::uint8_t* out, std::size_t steps8);                                \
     void img_f32(const ImgParams& p, int kind, float* out, std::size_t cols);                                         \
     void img_u8(const ImgParams& p, int kind, std::uint8_t* out, std::size_t cols);                                   \
+    void img_copy_u8(const std::uint32_t* const* rows, std::uint8_t* out, std::size_t cols);                          \
     void u8_composite_solid(std::uint8_t* d, std::size_t steps64, const std::uint8_t* c4);                            \
     void u8_composite_solid_cov(std::uint8_t* d, std::size_t chunks, const std::uint8_t* c4, const std::uint8_t* a);  \
     void u8_composite_buffer(std::uint8_t* d, const std::uint8_t* s, std::size_t chunks);                             \
