@@ -83,6 +83,7 @@ enum ImgPainterKind : int { kPlainNN = 0, kNN = 1, kBilinear = 2, kBicubic = 3, 
     void u8_compose(const std::uint8_t* s, const std::uint8_t* b, const std::uint8_t* cov, std::uint8_t mix,          \
                     std::uint8_t compose, std::uint8_t* out);                                                         \
     void u8_scale(std::uint8_t* d, std::size_t cols, std::uint8_t v);                                                 \
+    void u8_pack4(const std::uint8_t* s, std::uint8_t* const* rows, std::size_t cols);                                \
     std::uint8_t u8_opacity_byte(float opacity);                                                                      \
     void u8_layer_mask(std::uint8_t* d, std::size_t cols, const MaskView& m, std::uint16_t x, std::uint16_t y);       \
     void u8_tint(std::uint8_t* d, std::size_t chunks, const std::uint8_t* t4, bool alpha_mask);                       \
