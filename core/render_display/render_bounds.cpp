@@ -41,6 +41,7 @@ bool serves_as_mask(const DisplayObject& child) {
 }
 
 Rect with_filters(Rect r, const std::vector<pennon_render::Filter>& filters, float sx, float sy) {
+    if (filters.empty()) return r;
     for (const auto& f : filters) {
         auto scaled = f;
         scaled.scale(sx, sy);
@@ -77,8 +78,11 @@ Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool 
     };
     // Parents before their children; filled in reverse, so every child is
     // complete when it joins its parent.
-    std::vector<Entry> entries;
-    std::vector<Entry> todo{{o, m, pennon_display::invalid_rect(), 0}};
+    // Cached clips ask for this every frame they move: keep the lists' room.
+    thread_local std::vector<Entry> entries, todo;
+    entries.clear();
+    todo.clear();
+    todo.push_back({o, m, pennon_display::invalid_rect(), 0});
     while (!todo.empty()) {
         Entry e = std::move(todo.back());
         todo.pop_back();
@@ -105,6 +109,7 @@ Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool 
         parent.bounds = pennon_display::rect_union(parent.bounds, r);
     }
     Rect r = entries.front().bounds;
+    entries.clear();
     if (include_filters) r = with_filters(r, o.base().filters, sx, sy);
     return r;
 }

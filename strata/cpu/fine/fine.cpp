@@ -54,7 +54,7 @@ void Fine<T>::pack(Region& region, std::uint16_t x, std::uint16_t w) const {
     if (top.size() < at) pennon::panic("layer buffer shorter than the packed columns");
     const std::span<const T> cols = std::span<const T>(top).subspan(at);
     if constexpr (std::is_same_v<T, float>) F32Kernel::pack(cols, w, region);
-    else U8Kernel::pack(cols, w, region);
+    else U8Kernel::pack(level, cols, w, region);
 }
 
 template <class T>

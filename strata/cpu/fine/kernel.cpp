@@ -271,12 +271,18 @@ void U8Kernel::apply_tint(Level level, std::span<std::uint8_t> dst, const Tint& 
     STRATA_AT_LEVEL(level, u8_tint(dst.data(), dst.size() / 32, t.data(), alpha_mask));
 }
 
-void U8Kernel::pack(std::span<const std::uint8_t> buf, std::uint16_t width, Region& region) {
+void U8Kernel::pack(Level level, std::span<const std::uint8_t> buf, std::uint16_t width, Region& region) {
     check_region(region, width);
     if (buf.size() < std::size_t{16} * width) pennon::panic("buffer shorter than the packed width");
+    const std::uint8_t* src = buf.data();
+    if (region.height == 4) {
+        std::uint8_t* rows[4];
+        for (int r = 0; r < 4; ++r) rows[r] = region.rows[r].data();
+        STRATA_AT_LEVEL(level, u8_pack4(src, rows, width));
+        return;
+    }
     // Pixel by pixel straight into the row: four small stores read back as one
     // wide load would stall on every step.
-    const std::uint8_t* src = buf.data();
     for (std::uint16_t r = 0; r < region.height; ++r) {
         std::uint8_t* row = region.rows[r].data();
         for (std::size_t c = 0; c < width; ++c) std::memcpy(row + 4 * c, src + 16 * c + 4 * r, 4);

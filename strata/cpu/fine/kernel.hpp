@@ -72,7 +72,7 @@ struct U8Kernel {
                                  std::uint16_t y);
     static void apply_tint(Level level, std::span<std::uint8_t> dst, const Tint& tint);
     static std::array<std::uint8_t, 4> tint_bytes(const std::array<float, 4>& color);
-    static void pack(std::span<const std::uint8_t> buf, std::uint16_t width, Region& region);
+    static void pack(Level level, std::span<const std::uint8_t> buf, std::uint16_t width, Region& region);
     static void unpack(const Region& region, std::uint16_t width, std::span<std::uint8_t> buf);
     // Eight pixels (32 bytes): mix and compose of the blend mode (cov: 32 bytes or null).
     static void mix(Level level, const std::uint8_t* s, const std::uint8_t* b, BlendMode mode, std::uint8_t* out);

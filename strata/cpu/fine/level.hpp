@@ -71,6 +71,7 @@ enum ImgPainterKind : int { kPlainNN = 0, kNN = 1, kBilinear = 2, kBicubic = 3, 
     void blur_rect_u8(const BlurRectParams& p, std::uint8_t* out, std::size_t steps8);                                \
     void img_f32(const ImgParams& p, int kind, float* out, std::size_t cols);                                         \
     void img_u8(const ImgParams& p, int kind, std::uint8_t* out, std::size_t cols);                                   \
+    void img_copy_u8(const std::uint32_t* const* rows, std::uint8_t* out, std::size_t cols);                          \
     void u8_composite_solid(std::uint8_t* d, std::size_t steps64, const std::uint8_t* c4);                            \
     void u8_composite_solid_cov(std::uint8_t* d, std::size_t chunks, const std::uint8_t* c4, const std::uint8_t* a);  \
     void u8_composite_buffer(std::uint8_t* d, const std::uint8_t* s, std::size_t chunks);                             \
@@ -82,6 +83,7 @@ enum ImgPainterKind : int { kPlainNN = 0, kNN = 1, kBilinear = 2, kBicubic = 3, 
     void u8_compose(const std::uint8_t* s, const std::uint8_t* b, const std::uint8_t* cov, std::uint8_t mix,          \
                     std::uint8_t compose, std::uint8_t* out);                                                         \
     void u8_scale(std::uint8_t* d, std::size_t cols, std::uint8_t v);                                                 \
+    void u8_pack4(const std::uint8_t* s, std::uint8_t* const* rows, std::size_t cols);                                \
     std::uint8_t u8_opacity_byte(float opacity);                                                                      \
     void u8_layer_mask(std::uint8_t* d, std::size_t cols, const MaskView& m, std::uint16_t x, std::uint16_t y);       \
     void u8_tint(std::uint8_t* d, std::size_t chunks, const std::uint8_t* t4, bool alpha_mask);                       \

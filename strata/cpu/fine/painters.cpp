@@ -1,5 +1,6 @@
 #include "strata/cpu/fine/painters.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -164,15 +165,44 @@ std::optional<TexelCopyPainter> TexelCopyPainter::make(const EncodedImage& im, c
     return p;
 }
 
-void TexelCopyPainter::paint_u8(std::span<std::uint8_t> out) const {
+void TexelCopyPainter::paint_u8(Level level, std::span<std::uint8_t> out) const {
+    // Cached bitmaps drawn at a translation spend much of a frame here: clamp
+    // once per run of columns, and copy the columns inside the pixmap in bulk.
     const std::size_t cols = out.size() / 16;
-    for (std::size_t i = 0; i < cols; ++i) {
-        const auto x = static_cast<std::uint32_t>(clamp_i64(x0 + static_cast<std::int64_t>(i), 0, last));
-        for (int j = 0; j < 4; ++j) {
-            const std::uint32_t texel = pixmap->buf.at(row_offset[j] + x);
-            std::memcpy(&out[16 * i + 4 * j], &texel, 4);
+    const std::size_t width = static_cast<std::size_t>(last) + 1;
+    std::size_t rows_end = 0;
+    for (int j = 0; j < 4; ++j) rows_end = std::max<std::size_t>(rows_end, std::size_t{row_offset[j]} + width);
+    if (rows_end > pixmap->buf.size()) pennon::panic("texel copy rows outside the pixmap");
+    const std::uint32_t* rows[4];
+    for (int j = 0; j < 4; ++j) rows[j] = pixmap->buf.data() + row_offset[j];
+    std::uint8_t* dst = out.data();
+    const auto column = [&](std::size_t i, std::size_t x) {
+        const std::uint32_t px[4] = {rows[0][x], rows[1][x], rows[2][x], rows[3][x]};
+        std::memcpy(dst + 16 * i, px, 16);
+    };
+    // Columns left of the pixmap take its first texel, right of it its last.
+    const std::int64_t n = static_cast<std::int64_t>(cols);
+    const std::int64_t inner_begin = std::clamp<std::int64_t>(-x0, 0, n);
+    const std::int64_t inner_end = std::clamp<std::int64_t>(last + 1 - x0, inner_begin, n);
+    for (std::int64_t i = 0; i < inner_begin; ++i) column(static_cast<std::size_t>(i), 0);
+    if (inner_end > inner_begin) {
+        const auto x = static_cast<std::size_t>(x0 + inner_begin);
+        const std::uint32_t* inner[4] = {rows[0] + x, rows[1] + x, rows[2] + x, rows[3] + x};
+        // The band below comes back to these columns of the next four rows
+        // after a full frame width of other work: fetch them now, as the rows
+        // of many cached bitmaps don't stay in cache that long.
+        const std::size_t height = pixmap->height;
+        const std::size_t next_row = std::min<std::size_t>(row_offset[3] / width + 1, height - 1);
+        const std::size_t span = static_cast<std::size_t>(inner_end - inner_begin);
+        for (std::size_t j = 0; j < 4; ++j) {
+            const std::uint32_t* ahead = pixmap->buf.data() + std::min(next_row + j, height - 1) * width + x;
+            for (std::size_t k = 0; k < span; k += 16) __builtin_prefetch(ahead + k);
+            __builtin_prefetch(ahead + span - 1);
         }
+        STRATA_AT_LEVEL(level, img_copy_u8(inner, dst + 16 * static_cast<std::size_t>(inner_begin),
+                                           static_cast<std::size_t>(inner_end - inner_begin)));
     }
+    for (std::int64_t i = inner_end; i < n; ++i) column(static_cast<std::size_t>(i), width - 1);
 }
 
 void TexelCopyPainter::paint_f32(std::span<float> out) const {
@@ -224,7 +254,7 @@ void paint_image_u8(Level level, ImagePainterKind kind, const EncodedImage& im, 
     if (kind == ImagePainterKind::TexelCopy) {
         const auto p = TexelCopyPainter::make(im, pm, sx, sy);
         if (!p) pennon::panic("texel copy painter refused the image");
-        p->paint_u8(out);
+        p->paint_u8(level, out);
         return;
     }
     const ImgParams p = img_params(im, pm, sx, sy);

@@ -56,7 +56,7 @@ struct TexelCopyPainter {
     // centres clear of texel edges.
     static std::optional<TexelCopyPainter> make(const EncodedImage& image, const Pixmap& pixmap, double sx, double sy);
     void paint_f32(std::span<float> out) const;
-    void paint_u8(std::span<std::uint8_t> out) const;
+    void paint_u8(Level level, std::span<std::uint8_t> out) const;
 };
 
 // The painter each kernel uses for the image.

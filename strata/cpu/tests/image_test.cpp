@@ -274,6 +274,26 @@ TEST(ImagePainter, ExtendEdgesAndNonFiniteCoordinates) {
     }
 }
 
+// The texel copy at every level is the plain nearest-neighbour painter's
+// answer at identity scale: across translations that put the run left of,
+// inside, across and right of the pixmap, and rows above and below it.
+TEST(ImagePainter, TexelCopyMatchesPlainNearest) {
+    Rng rng(61);
+    const auto pm = random_pixmap(rng, 13, 6);
+    for (double tx : {-40.3, -12.7, -3.2, 0.1, 4.6, 9.9, 12.2, 30.3})
+        for (double ty : {-7.6, -2.2, 0.4, 3.7, 5.9, 11.1}) {
+            const auto im = image_with(Affine{1, 0, 0, 1, tx, ty}, Extend::Pad, Extend::Pad, ImageQuality::Low);
+            ASSERT_EQ(fine::choose_image_painter_u8(im, *pm, 0.5, 0.5), ImagePainterKind::TexelCopy) << tx << "," << ty;
+            std::vector<std::uint8_t> plain(16 * 37);
+            fine::paint_image_u8(Level::Fallback, ImagePainterKind::PlainNN, im, *pm, 0.5, 0.5, plain);
+            for (Level l : levels()) {
+                std::vector<std::uint8_t> copy(16 * 37);
+                fine::paint_image_u8(l, ImagePainterKind::TexelCopy, im, *pm, 0.5, 0.5, copy);
+                EXPECT_EQ(copy, plain) << tx << "," << ty << " level " << static_cast<int>(l);
+            }
+        }
+}
+
 TEST(ImagePainter, ChoiceAndTexelCopy) {
     Rng rng(6);
     const auto pm = random_pixmap(rng, 8, 3);

@@ -148,6 +148,28 @@ TEST(U8Kernel, SourceOverMatchesReferenceAtEveryLevel) {
 // Coverage in runs of empty and full pixels, beside partial ones, under opaque
 // and translucent colours and sources (the kernels' shortcuts for such runs:
 // four full pixels composite as a span does).
+// A full band packs column by column into its four rows at every level, for
+// widths with and without a tail after the blocks of four columns.
+TEST(U8Kernel, PackOfFullBandMatchesReferenceAtEveryLevel) {
+    for (std::uint16_t width : {1, 3, 4, 7, 8, 13, 64}) {
+        std::vector<std::uint8_t> buf(16 * width);
+        for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<std::uint8_t>(i * 7 + i / 5);
+        for (Level l : levels()) {
+            std::vector<std::uint8_t> rows[4];
+            strata_cpu::fine::Region reg;
+            for (int r = 0; r < 4; ++r) rows[r].assign(4 * width + 8, 0xEE), reg.rows[r] = rows[r];
+            reg.height = 4, reg.width = width;
+            U8Kernel::pack(l, buf, width, reg);
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < width; ++c)
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(rows[r][4 * c + k], buf[16 * c + 4 * r + k]) << width << " " << r << " " << c;
+                EXPECT_EQ(rows[r][4 * width], 0xEE);
+            }
+        }
+    }
+}
+
 TEST(U8Kernel, SourceOverOfEmptyAndFullRunsMatchesReference) {
     Rng rng(5);
     const std::size_t cols = 16;
@@ -315,7 +337,7 @@ TEST(U8Kernel, MasksOpacityTintsAndPack) {
     strata_cpu::fine::Region reg;
     for (int r = 0; r < 4; ++r) rows[r].assign(24, 0xEE), reg.rows[r] = rows[r];
     reg.height = 3, reg.width = 6;
-    U8Kernel::pack(buf, 6, reg);
+    U8Kernel::pack(Level::Fallback, buf, 6, reg);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 6; ++c)
             for (int k = 0; k < 4; ++k) EXPECT_EQ(rows[r][4 * c + k], buf[16 * c + 4 * r + k]);
