@@ -202,6 +202,7 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     auto dense = globals::dense_elements(this_obj, len);
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
+        if (dense) globals::prefetch_strings(*dense, static_cast<size_t>(i));
         const Value v = dense ? (*dense)[static_cast<size_t>(i)] : this_obj.get_element(activation, i);
         if (!v.is_primitive()) dense.reset();
         AVM1_TRY(text, v.coerce_to_string(activation));

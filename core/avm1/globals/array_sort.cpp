@@ -142,7 +142,10 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
     if (auto values = dense_elements(this_obj, len)) {
         AVM1_TRY_VOID(a.context().count_steps(values->size()));
         buf.reserve(values->size());
-        for (size_t i = 0; i < values->size(); ++i) buf.emplace_back(static_cast<uint32_t>(i), (*values)[i]);
+        for (size_t i = 0; i < values->size(); ++i) {
+            prefetch_strings(*values, i);
+            buf.emplace_back(static_cast<uint32_t>(i), (*values)[i]);
+        }
     } else {
         for (int32_t i = 0; i < len; ++i) {
             AVM1_TRY_VOID(a.context().count_steps(1));
