@@ -4,6 +4,7 @@
 // billion ends with the timeout instead of a huge allocation.
 #include "core/avm1/globals_array.hpp"
 
+#include <charconv>
 #include <cmath>
 
 #include "base/log.hpp"
@@ -19,7 +20,9 @@ namespace pennon_core::avm1 {
 
 namespace {
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
-}
+// Context::index_name keeps the names below this.
+constexpr size_t kCachedIndexNames = 1024;
+}  // namespace
 
 ArrayBuilder ArrayBuilder::make(Activation& activation) {
     ArrayBuilder b;
@@ -42,9 +45,33 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
     auto& props = o.ptr().write(mc).properties;
     props.reserve(values.size() + 1);
     Context& ctx = activation.context();
-    for (size_t i = 0; i < values.size(); ++i) {
+    const size_t cached = std::min(values.size(), kCachedIndexNames);
+    for (size_t i = 0; i < cached; ++i) {
         const AvmString name = ctx.index_name(static_cast<int64_t>(i));
         props.append(name, name_hash(name), Property{values[i], {}, {}, next_property_id(), 0});
+    }
+    if (values.size() > cached) {
+        // The other names are slices of one text of all their digits: one
+        // allocation each instead of a box and a text apart.
+        pennon_wstr::WString digits;
+        std::vector<uint32_t> ends;
+        ends.reserve(values.size() - cached);
+        for (size_t i = cached; i < values.size(); ++i) {
+            char tmp[24];
+            const auto r = std::to_chars(tmp, tmp + sizeof tmp, i);
+            digits.push_str(
+                WStr::from_bytes({reinterpret_cast<const uint8_t*>(tmp), static_cast<size_t>(r.ptr - tmp)}));
+            ends.push_back(digits.as_wstr().len());
+        }
+        const AvmString all = AvmString::make(mc, std::move(digits));
+        auto& strings = activation.strings();
+        uint32_t start = 0;
+        for (size_t i = cached; i < values.size(); ++i) {
+            const uint32_t end = ends[i - cached];
+            const AvmString name = strings.substring(all, start, end);
+            start = end;
+            props.append(name, name_hash(name), Property{values[i], {}, {}, next_property_id(), 0});
+        }
     }
     o.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
     o.set_native(mc, NativeObject::array());
@@ -202,6 +229,7 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     auto dense = globals::dense_elements(this_obj, len);
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
+        if (dense) globals::prefetch_strings(*dense, static_cast<size_t>(i));
         const Value v = dense ? (*dense)[static_cast<size_t>(i)] : this_obj.get_element(activation, i);
         if (!v.is_primitive()) dense.reset();
         AVM1_TRY(text, v.coerce_to_string(activation));

@@ -4,6 +4,7 @@
 // first element is the pivot (ranges on an explicit stack, left range first)
 // and writes them back once. Scripts see the order of comparator calls and of
 // ties, so the steps are kept exactly.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -43,6 +44,18 @@ Ord reverse(Ord o) { return static_cast<Ord>(-static_cast<int8_t>(o)); }
 
 Ord of(std::strong_ordering o) { return o < 0 ? Ord::Less : o > 0 ? Ord::Greater : Ord::Equal; }
 
+// str_cmp for the common case of two narrow keys, inline: random words mostly
+// differ in their first units, where a call to memcmp costs more than the loop.
+Ord key_cmp(WStr x, WStr y) {
+    if (x.is_wide() || y.is_wide()) return of(pennon_wstr::ops::str_cmp(x, y));
+    const uint8_t* p = x.bytes_ptr();
+    const uint8_t* q = y.bytes_ptr();
+    const uint32_t n = std::min(x.len(), y.len());
+    for (uint32_t k = 0; k < n; ++k)
+        if (p[k] != q[k]) return p[k] < q[k] ? Ord::Less : Ord::Greater;
+    return x.len() < y.len() ? Ord::Less : x.len() > y.len() ? Ord::Greater : Ord::Equal;
+}
+
 Result<Ord> default_compare(Activation& a, const Value& x, const Value& y, int32_t options) {
     Ord r;
     if ((options & kNumeric) && x.is_number() && y.is_number()) {
@@ -65,8 +78,8 @@ struct Comparison {
     Result<Ord> operator()(Activation& a, const Entry& ex, const Entry& ey, int32_t options) const {
         AVM1_TRY_VOID(a.context().count_steps(1));
         if (kind == Kind::Default && ex.has_key && ey.has_key) {
-            const Ord r = of((options & kCaseInsensitive) ? pennon_wstr::ops::str_cmp_ignore_case(ex.key, ey.key)
-                                                          : pennon_wstr::ops::str_cmp(ex.key, ey.key));
+            const Ord r = (options & kCaseInsensitive) ? of(pennon_wstr::ops::str_cmp_ignore_case(ex.key, ey.key))
+                                                       : key_cmp(ex.key, ey.key);
             return (options & kDescending) ? reverse(r) : r;
         }
         const Value& x = ex.value;
@@ -142,7 +155,10 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
     if (auto values = dense_elements(this_obj, len)) {
         AVM1_TRY_VOID(a.context().count_steps(values->size()));
         buf.reserve(values->size());
-        for (size_t i = 0; i < values->size(); ++i) buf.emplace_back(static_cast<uint32_t>(i), (*values)[i]);
+        for (size_t i = 0; i < values->size(); ++i) {
+            prefetch_strings(*values, i);
+            buf.emplace_back(static_cast<uint32_t>(i), (*values)[i]);
+        }
     } else {
         for (int32_t i = 0; i < len; ++i) {
             AVM1_TRY_VOID(a.context().count_steps(1));

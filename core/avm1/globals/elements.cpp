@@ -22,6 +22,17 @@ std::optional<uint32_t> index_of_name(WStr name, uint32_t len) {
     return static_cast<uint32_t>(v);
 }
 
+// Each name is a box pointing at its text, both apart from the map: fetch
+// them a few entries ahead so the misses overlap instead of queueing.
+constexpr uint32_t kAhead = 8;
+
+void prefetch_name(const PropertyMap<Property>& props, uint32_t pos) {
+    if (pos + 2 * kAhead < props.slot_count())
+        if (const auto* r = props.name(pos + 2 * kAhead).repr().get()) __builtin_prefetch(r);
+    if (pos + kAhead < props.slot_count())
+        if (const auto* r = props.name(pos + kAhead).repr().get()) __builtin_prefetch(r->ptr());
+}
+
 }  // namespace
 
 std::optional<std::vector<Value>> dense_elements(Object array, int32_t len) {
@@ -31,10 +42,18 @@ std::optional<std::vector<Value>> dense_elements(Object array, int32_t len) {
     std::vector<Value> out(static_cast<size_t>(len));
     const auto ulen = static_cast<uint32_t>(len);
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
+        prefetch_name(props, pos);
         if (!props.live(pos)) continue;
         if (const auto i = index_of_name(props.name(pos), ulen)) out[*i] = props.value(pos).value;
     }
     return out;
+}
+
+void prefetch_strings(const std::vector<Value>& values, size_t i) {
+    if (i + 2 * kAhead < values.size() && values[i + 2 * kAhead].is_string())
+        __builtin_prefetch(values[i + 2 * kAhead].get_string().repr().get());
+    if (i + kAhead < values.size() && values[i + kAhead].is_string())
+        __builtin_prefetch(values[i + kAhead].get_string().repr()->ptr());
 }
 
 std::vector<uint32_t> store_elements(pennon_gc::Mutation& mc, Object array, const std::vector<Value>& values) {
@@ -42,6 +61,7 @@ std::vector<uint32_t> store_elements(pennon_gc::Mutation& mc, Object array, cons
     const auto n = static_cast<uint32_t>(values.size());
     std::vector<bool> stored(n);
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
+        prefetch_name(props, pos);
         if (!props.live(pos)) continue;
         const auto i = index_of_name(props.name(pos), n);
         if (!i) continue;

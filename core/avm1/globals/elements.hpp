@@ -21,4 +21,9 @@ std::optional<std::vector<Value>> dense_elements(Object array, int32_t len);
 // indexes the map lacks, for the caller to add by name.
 std::vector<uint32_t> store_elements(pennon_gc::Mutation& mc, Object array, const std::vector<Value>& values);
 
+// Before reading the text of values[i]: fetches the string boxes and texts of
+// the values a few places ahead, so a pass over many strings overlaps its
+// cache misses.
+void prefetch_strings(const std::vector<Value>& values, size_t i);
+
 }  // namespace pennon_core::avm1::globals

@@ -24,3 +24,18 @@ ids(recs.slice(0).sortOn("w"));
 ids(recs.slice(0).sortOn(["g", "k"], [Array.NUMERIC, Array.NUMERIC | Array.DESCENDING]));
 ids(recs.slice(0).sortOn(["g", "w"]));
 show([3, 1, 2].sortOn("k"));
+// Many words of mixed lengths, shared prefixes and a few wide ones.
+var seed = 7;
+var letters = "abcé\u0430";
+var many = [];
+for (var i = 0; i < 1500; i++) {
+  var w = "";
+  seed = (seed * 16807) % 2147483647;
+  var len = seed % 5;
+  for (var j = 0; j < len; j++) { seed = (seed * 16807) % 2147483647; w += letters.charAt(seed % 5); }
+  many.push(w);
+}
+many.sort();
+var sorted = true;
+for (var i = 1; i < many.length; i++) if (many[i - 1] > many[i]) sorted = false;
+trace(sorted + " " + many[0].length + " " + many[700] + " " + many[1499] + " " + many.slice(500, 505).join(","));

@@ -64,3 +64,10 @@ trace(o.valueOf() == "wrapped");
 trace(String(12) + String(true) + String(null));
 trace(String("x").length);
 trace((12345).toString().charAt(2));
+// Past the first thousand pieces the element names are made differently.
+var many = [];
+for (var i = 0; i < 2500; i++) many.push("p" + (i * 7));
+var pieces = many.join(" ").split(" ");
+trace(pieces.length + " " + pieces[0] + " " + pieces[1023] + " " + pieces[1024] + " " + pieces[2499] + " " + pieces["1500"]);
+pieces[2000] = "changed";
+trace(pieces[2000] + " " + pieces.slice(1998, 2003).join(","));
