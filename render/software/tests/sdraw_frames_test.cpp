@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/log.hpp"
 #include "render/software/strip/strip_cache.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 #include "strata/cpu/keep.hpp"
@@ -197,6 +198,9 @@ TEST_F(SDrawFrames, SteadyFramesAllocateNothingAfterWarmUp) {
         pr::CommandList copy = scene.list;
         handler.ctx.dispatcher->reset(W, H);
         handler.ctx.paints.clear();
+        // The counter sees every thread: the log thread must not be writing
+        // an earlier frame's lines while a frame is counted.
+        pennon::log::flush();
         g_allocs = 0;
         g_counting = true;
         std::move(copy).execute(handler);
@@ -248,6 +252,7 @@ TEST_F(SDrawFrames, SteadyFramesThroughTheFrontAllocateNothingAfterWarmUp) {
     std::vector<std::uint64_t> allocs;
     for (int f = 0; f < 8; ++f) {
         pr::CommandList copy = scene.list;
+        pennon::log::flush();
         g_allocs = 0;
         g_counting = true;
         {
