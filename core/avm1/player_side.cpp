@@ -9,6 +9,7 @@
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/avm1/script_values.hpp"
 #include "core/backend/ui.hpp"
 #include "core/common/string_context.hpp"
 #include "core/common/swf_movie.hpp"
@@ -118,37 +119,7 @@ Avm1Runtime& record(UpdateContext& ctx) {
     return ctx.root.avm1_runtime.downcast_unchecked<Avm1Runtime>().write(ctx.mc);
 }
 
-Object object_of(pennon_gc::GcErased e) { return Object(e.downcast_unchecked<ObjectData>()); }
-
-ScriptValue to_script(const Value& v) {
-    switch (v.kind()) {
-        case Value::Kind::Undefined: return Undefined{};
-        case Value::Kind::Null: return Null{};
-        case Value::Kind::Bool: return v.get_bool();
-        case Value::Kind::Number: return v.get_number();
-        case Value::Kind::String: return fmt::format("{}", v.get_string());
-        case Value::Kind::Object: return v.get_object().ptr().erase();
-        case Value::Kind::MovieClip:
-            if (const Object cached = v.get_movie_clip().cached()) return cached.ptr().erase();
-            return Undefined{};
-    }
-    return Undefined{};
-}
-
-Value from_script(pennon_gc::Mutation& mc, const ScriptValue& v) {
-    struct Visitor {
-        pennon_gc::Mutation& mc;
-        Value operator()(Undefined) const { return Value(); }
-        Value operator()(Null) const { return Value::null(); }
-        Value operator()(bool b) const { return Value::boolean(b); }
-        Value operator()(double d) const { return Value::number(d); }
-        Value operator()(const std::string& s) const { return Value::string(AvmString::new_utf8(mc, s)); }
-        Value operator()(pennon_gc::GcErased e) const { return e ? Value::object(object_of(e)) : Value(); }
-    };
-    return std::visit(Visitor{mc}, v);
-}
-
-std::vector<Value> from_script(pennon_gc::Mutation& mc, std::span<const ScriptValue> args) {
+std::vector<Value> from_script_args(pennon_gc::Mutation& mc, std::span<const ScriptValue> args) {
     std::vector<Value> out;
     out.reserve(args.size());
     for (const auto& a : args) out.push_back(from_script(mc, a));
@@ -204,7 +175,7 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_meth
     const Object o = object_of(object);
     const AvmString key = AvmString::new_utf8(ctx.mc, name);
     if (!o.has_property(act, key)) return std::nullopt;
-    const auto values = from_script(ctx.mc, args);
+    const auto values = from_script_args(ctx.mc, args);
     auto r = o.call_method(key, values, act, CallReason::Special);
     if (!r) {
         // A handler that loops every frame must not time out silently for ever.
@@ -227,7 +198,7 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_func
     const Object f = object_of(function);
     if (!f.is_function()) return std::nullopt;
     Activation act = s.activation(s.version(ctx), "[Function]");
-    const auto values = from_script(ctx.mc, args);
+    const auto values = from_script_args(ctx.mc, args);
     auto r = f.call(act, Value(), values);
     if (!r) {
         s.rt.handle_error(act, r.error());
