@@ -14,6 +14,7 @@ the safe side: a call that reaches a member or a nearer namespace is reported
 too. Fix by renaming, or by listing
 the later file in cmake/unity_alone.txt.
 
+Run it after a build (some batches hold generated sources).
 Usage: scripts/check-unity.py BUILD_DIR [--list]   (--list prints the later
 files only, one a line, for the exclusion list)
 """
@@ -200,6 +201,7 @@ def main():
     with open(os.path.join(build, 'build.ninja'), errors='replace') as f:
         units = sorted(set(re.findall(r'(\S+/Unity/unity_\d+_cxx\.cxx)(?!\.o)(?=[\s|:])', f.read())))
     clashes = []
+    missing = set()
     for unit in units:
         if not os.path.isabs(unit):
             unit = os.path.join(build, unit)
@@ -207,6 +209,9 @@ def main():
             batch = re.findall(r'#include "([^"]+)"', f.read())
         seen = {}
         for src in batch:
+            if not os.path.exists(src):
+                missing.add(src)
+                continue
             names, uses = info(src)
             hit = sorted(n for n in uses & set(seen) if seen[n] != src)
             if hit:
@@ -214,6 +219,11 @@ def main():
             for n in names:
                 seen.setdefault(n, src)
     later = sorted({os.path.relpath(c[0], ROOT) for c in clashes})
+    if missing:
+        # Sources the build generates: run the check after building.
+        print(f"{len(missing)} generated source(s) not made yet, not checked: build first", file=sys.stderr)
+        if not listing:
+            return 1
     if listing:
         print('\n'.join(later))
         return 0
