@@ -17,6 +17,7 @@ namespace {
 // itself taken), then chunks of `step`.
 std::optional<swf::SwfBuf> stream(const swfbuild::Bytes& file, std::size_t first, std::size_t step,
                                   bool taken = false) {
+    first = std::min(first, file.size());
     std::span<const std::uint8_t> all(file);
     auto bg = taken ? BackgroundDecompress::start_taking(swfbuild::Bytes(file.begin(), file.begin() + first))
                     : BackgroundDecompress::start(all.first(first));

@@ -187,6 +187,10 @@ class RecordingProvider final : public ExternalInterfaceProvider {
 public:
     std::vector<std::string> seen;
     ext::Value call_method(UpdateContext&, const std::string& name, const std::vector<ext::Value>& args) override {
+        return answer(name, args);
+    }
+    // What a call is answered with (the context is not needed to record it).
+    ext::Value answer(const std::string& name, const std::vector<ext::Value>& args) {
         std::string line = name + "(";
         for (const auto& a : args) line += (line.back() == '(' ? "" : ",") + show(a);
         seen.push_back(line + ")");
@@ -215,8 +219,7 @@ TEST(ExternalValuesAvm2, TheCallbacksTableTellsTheProviderOfEveryRegistration) {
         set(m, o, "n", avm2::Value::integer(3));
         std::vector<ext::Value> args;
         for (auto v : {avm2::Value::object(o), str(m, "")}) args.push_back(*ext::from_avm2(m, v));
-        UpdateContext* no_ctx = nullptr;
-        const auto answer = provider->call_method(*no_ctx, "f", args);
+        const auto answer = provider->answer("f", args);
         const avm2::Value back = ext::into_avm2(answer, m);
         auto shown = ext::from_avm2(m, back);
         EXPECT_EQ(provider->seen, (std::vector<std::string>{"available go", "available go", "f({n:3},\"\")"}));
