@@ -75,6 +75,13 @@ struct BitmapCacheEntry {
     std::vector<std::shared_ptr<const Filter>> filters;
 };
 
+// How two pictures differ: the pixels that do, and the largest difference of
+// one channel among them.
+struct PixelDifference {
+    std::uint64_t count = 0;
+    std::uint8_t largest = 0;
+};
+
 struct RedrawStats {
     static constexpr int kReasons = 14;
     std::uint64_t reasons[kReasons] = {};
@@ -280,9 +287,9 @@ public:
     virtual bool take_dropped_frame() { return false; }
     // How cache pictures are drawn, none when not said.
     virtual std::optional<CacheDrawing> cache_drawing() const { return std::nullopt; }
-    // Pixels that differ between two bitmaps of this renderer in `region`, none
-    // when the renderer can't count them.
-    virtual std::optional<std::uint64_t> differing_pixels(const BitmapHandle&, const BitmapHandle&, PixelRegion) {
+    // Pixels that differ between two bitmaps of this renderer in `region`, and
+    // by how much; none when the renderer can't count them.
+    virtual std::optional<PixelDifference> differing_pixels(const BitmapHandle&, const BitmapHandle&, PixelRegion) {
         return std::nullopt;
     }
     // Where frames were drawn, for the player's self-report.

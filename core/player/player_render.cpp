@@ -161,11 +161,13 @@ void Player::render_at(double ahead_ms) {
         renderer_->submit_frame(clear, std::move(picture.commands), std::move(picture.cache_draws));
         // A picture the renderer dropped is never the one to compare with, and
         // the caches it held are drawn again.
-        if (renderer_->take_dropped_frame()) {
-            st.last_picture.quality = PictureSignature::kInvalid;
-            if (stage_renderer_)
-                mutate_with_update_context([&](UpdateContext& ctx) { stage_renderer_->picture_dropped(ctx); });
-        }
+        const bool dropped = renderer_->take_dropped_frame();
+        if (dropped) st.last_picture.quality = PictureSignature::kInvalid;
+        if (stage_renderer_)
+            mutate_with_update_context([&](UpdateContext& ctx) {
+                if (dropped) stage_renderer_->picture_dropped(ctx);
+                stage_renderer_->picture_submitted(ctx);
+            });
     }
 
     frame_->smooth.moving_between_frames = picture.between && picture.moving;

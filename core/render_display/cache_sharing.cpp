@@ -2,6 +2,9 @@
 #include "core/render_display/cache_sharing.hpp"
 
 #include <cstring>
+#include <utility>
+
+#include "base/log.hpp"
 
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
@@ -190,6 +193,20 @@ void SharedCaches::frame_start(std::uint32_t f, bool renderer_shares) {
     drawn_textures.clear();
     adoptions = 0;
     if (!renderer_shares) share = false;
+}
+
+void SharedCaches::compare_verify_pairs(pennon_render::RenderBackend& renderer) {
+    auto pairs = std::exchange(verify_pairs, {});
+    for (const auto& p : pairs) {
+        const auto d = renderer.differing_pixels(p.shared, p.own, {0, 0, p.width, p.height});
+        if (!d) continue;
+        compared += 1;
+        if (d->count == 0) continue;
+        differing += 1;
+        PENNON_ERROR("pennon_core::display_object",
+                     "A shared bitmap cache differs from the cache drawn on its own ({}x{}): {} pixels, by up to {}",
+                     p.width, p.height, d->count, d->largest);
+    }
 }
 
 void SharedCaches::dropped_frame() {

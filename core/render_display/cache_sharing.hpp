@@ -78,7 +78,20 @@ public:
     // The renderer dropped a frame: no key from before matches a new one.
     void dropped_frame();
 
+    // After the frame was submitted: each shared texture adopted this frame is
+    // compared with the object's own drawing of it; a difference is logged.
+    void compare_verify_pairs(pennon_render::RenderBackend& renderer);
+
+    // A shared texture and the texture the adopting object drew on its own.
+    struct VerifyPair {
+        pennon_render::BitmapHandle shared, own;
+        std::uint32_t width = 0, height = 0;
+    };
+
     bool share = true;
+    bool verify = false;
+    std::vector<VerifyPair> verify_pairs;
+    std::uint64_t compared = 0, differing = 0;
     std::uint32_t frame = 0;
     std::uint32_t adoptions = 0;
     std::uint32_t generation = 0;

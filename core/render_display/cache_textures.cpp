@@ -105,6 +105,21 @@ pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext&
     return std::move(rec.commands);
 }
 
+namespace {
+
+// The adopting object's own drawing goes into a texture of the shared one's
+// size, to be compared with it after the frame; skipped when none can be made.
+void verify_adoption(RenderContext& ctx, SharedCaches& sharing, const pennon_display::CacheSlot& slot,
+                     pennon_render::CommandList commands, swf::Color clear,
+                     const std::vector<pennon_render::Filter>& filters) {
+    auto own = ctx.renderer.create_empty_texture(slot.alloc_width, slot.alloc_height);
+    if (!own) return;
+    queue_entry(ctx, *own, std::move(commands), clear, filters);
+    sharing.verify_pairs.push_back({slot.texture, std::move(*own), slot.drawn_width, slot.drawn_height});
+}
+
+}  // namespace
+
 std::optional<CacheTexture> cache_texture_for(const DisplayObject& o, RenderContext& ctx,
                                               pennon_render::CommandList commands, const TextureRequest& req,
                                               const std::vector<pennon_render::Filter>& filters) {
@@ -158,6 +173,7 @@ std::optional<CacheTexture> cache_texture_for(const DisplayObject& o, RenderCont
                 (found.slot->shared || may_mark())) {
                 found.slot->shared = true;
                 cache->slot = found.slot;
+                if (sharing->verify) verify_adoption(ctx, *sharing, *found.slot, std::move(commands), clear, filters);
                 return use_shared();
             }
             if (found.kind == SharedCaches::Found::Kind::MatchingNotCurrent) mark_shared = sharing->share && may_mark();

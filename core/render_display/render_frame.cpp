@@ -81,7 +81,9 @@ public:
         }
         cache_frame_.slots = &upkeep_.caches();
         cache_frame_.sharing = &sharing_;
-        sharing_.frame_start(picture.render_number, share_switch() && uc.renderer.shares_caches());
+        const auto& switches = uc.root.cache_sharing;
+        sharing_.frame_start(picture.render_number, switches.share && uc.renderer.shares_caches());
+        sharing_.verify = switches.verify.value_or(false);
         input.cache_frame = &cache_frame_;
         pennon_library::Library library(uc);
         ctx.library = &library;
@@ -116,6 +118,7 @@ public:
         upkeep_.after_draw(uc, render_number);
         sharing_.sweep();
     }
+    void picture_submitted(pennon_core::UpdateContext& uc) override { sharing_.compare_verify_pairs(uc.renderer); }
     void picture_dropped(pennon_core::UpdateContext& uc) override {
         sharing_.dropped_frame();
         if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
@@ -144,11 +147,6 @@ private:
                 return join && renderer.keeps_cache_texture(t);
             });
         idle_.note_released(bytes, *age, now);
-    }
-
-    static bool share_switch() {
-        static const bool on = pennon::switch_on("PENNON_CACHE_SHARE");
-        return on;
     }
 
     RenderData data_;

@@ -46,6 +46,9 @@ public:
     // pixels and textures of bitmaps not drawn lately are let go under memory
     // pressure.
     virtual void after_draw(UpdateContext& ctx, std::uint32_t render_number) {}
+    // The picture was submitted: its shared caches are checked against the
+    // objects' own drawings when that is asked for.
+    virtual void picture_submitted(UpdateContext& ctx) {}
     // The renderer didn't show the last picture: every cache is drawn again.
     virtual void picture_dropped(UpdateContext& ctx) {}
     // The stage quality changed: every cache is drawn again at the new quality.

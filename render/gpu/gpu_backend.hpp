@@ -59,12 +59,7 @@ namespace perf {
 extern std::atomic<std::uint64_t> UPLOADED;
 }  // namespace perf
 
-// How two bitmaps differ over a region: the pixels that differ and the
-// largest difference of one channel among them.
-struct PixelDifference {
-    std::uint64_t count = 0;
-    std::uint8_t largest = 0;
-};
+using pennon_render::PixelDifference;
 
 enum class BitmapUse : std::uint8_t { Plain = 0, Text = 1, DrawnOnly = 2 };
 
@@ -144,11 +139,9 @@ public:
     void note_skipped_frame() override;
     void set_partial_redraw(bool on) override;
     bool take_dropped_frame() override { return std::exchange(dropped_frame_, false); }
-    std::optional<std::uint64_t> differing_pixels(const BitmapHandle& a, const BitmapHandle& b,
-                                                  pennon_render::PixelRegion region) override;
-    // The count with the largest channel difference; none when a bitmap can't be read back.
-    std::optional<PixelDifference> compare_pixels(const BitmapHandle& a, const BitmapHandle& b,
-                                                  pennon_render::PixelRegion region);
+    // None when a bitmap can't be read back.
+    std::optional<PixelDifference> differing_pixels(const BitmapHandle& a, const BitmapHandle& b,
+                                                    pennon_render::PixelRegion region) override;
     // The last frame's redraw with the viewport's size.
     LastRegions last_redraw() const;
 

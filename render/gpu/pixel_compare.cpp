@@ -49,8 +49,8 @@ std::optional<std::vector<std::uint8_t>> read_region(Descriptors& d, const Bitma
 }  // namespace
 
 template <class T>
-std::optional<PixelDifference> GpuRenderBackend<T>::compare_pixels(const BitmapHandle& a, const BitmapHandle& b,
-                                                                   PixelRegion region) {
+std::optional<PixelDifference> GpuRenderBackend<T>::differing_pixels(const BitmapHandle& a, const BitmapHandle& b,
+                                                                     PixelRegion region) {
     settle();
     if (region.width() == 0 || region.height() == 0) return PixelDifference{};
     // Drawings recorded into the open batch reach the GPU before the bitmaps are read.
@@ -72,19 +72,8 @@ std::optional<PixelDifference> GpuRenderBackend<T>::compare_pixels(const BitmapH
     return out;
 }
 
-template <class T>
-std::optional<std::uint64_t> GpuRenderBackend<T>::differing_pixels(const BitmapHandle& a, const BitmapHandle& b,
-                                                                   PixelRegion region) {
-    auto difference = compare_pixels(a, b, region);
-    if (!difference) return std::nullopt;
-    return difference->count;
-}
-
-template std::optional<PixelDifference> GpuRenderBackend<PictureTarget>::compare_pixels(const BitmapHandle&,
-                                                                                        const BitmapHandle&,
-                                                                                        PixelRegion);
-template std::optional<std::uint64_t> GpuRenderBackend<PictureTarget>::differing_pixels(const BitmapHandle&,
-                                                                                        const BitmapHandle&,
-                                                                                        PixelRegion);
+template std::optional<PixelDifference> GpuRenderBackend<PictureTarget>::differing_pixels(const BitmapHandle&,
+                                                                                          const BitmapHandle&,
+                                                                                          PixelRegion);
 
 }  // namespace pennon_render_gpu

@@ -41,6 +41,17 @@ public:
         return std::make_shared<Texture>(w, h);
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> made;
+    std::optional<pr::PixelDifference> differing_pixels(const pr::BitmapHandle& a, const pr::BitmapHandle& b,
+                                                        pr::PixelRegion region) override {
+        compared.push_back({a, b, region});
+        return difference;
+    }
+    struct Compared {
+        pr::BitmapHandle a, b;
+        pr::PixelRegion region;
+    };
+    std::vector<Compared> compared;
+    std::optional<pr::PixelDifference> difference;
 };
 
 struct Frame {
@@ -340,6 +351,61 @@ TEST(CacheCommands, EqualCachesShareOneTexture) {
         EXPECT_TRUE(again.caches.empty()) << "both kept";
         ASSERT_EQ(again.bitmaps().size(), 2u);
         EXPECT_EQ(again.bitmaps()[0]->bitmap == again.bitmaps()[1]->bitmap, c.textures == 1);
+    }
+}
+
+// With verification on, an adoption also draws the object on its own into a
+// texture of the shared one's size; after the frame each pair is compared and
+// a difference logged. A renderer that can't compare counts nothing.
+TEST(CacheCommands, AdoptedCachesAreVerifiedAgainstTheirOwnDrawing) {
+    struct Case {
+        std::optional<pr::PixelDifference> difference;
+        std::uint64_t compared, differing;
+        const char* line;
+    };
+    const Case cases[] = {
+        {pr::PixelDifference{0, 0}, 1, 0, nullptr},
+        {pr::PixelDifference{12, 40}, 1, 1,
+         "A shared bitmap cache differs from the cache drawn on its own (51x51): 12 pixels, by up to 40"},
+        {std::nullopt, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        pennon::testing::LogLines log("pennon_core::display_object");
+        swfbuild::MovieBuilder mb(10);
+        mb.stage(550, 400);
+        define_box(mb, 1, 1000, 1000);
+        mb.place(cached(1, 1, Matrix::translate(1000, 1000)))
+            .place(cached(2, 1, Matrix::translate(4000, 1000)))
+            .show_frame()
+            .show_frame();
+        CacheRun run(mb, 550, 400);
+        run.renderer.signature = pr::CacheDrawing{};
+        run.renderer.difference = c.difference;
+        run.sharing.verify = true;
+        const Frame f = run.next();
+        ASSERT_EQ(run.renderer.made.size(), 2u) << "the shared texture and the second clip's own";
+        EXPECT_EQ(run.renderer.made[1], run.renderer.made[0]) << "of the shared texture's size";
+        ASSERT_EQ(f.caches.size(), 2u);
+        ASSERT_EQ(f.bitmaps().size(), 2u);
+        EXPECT_EQ(f.bitmaps()[0]->bitmap, f.bitmaps()[1]->bitmap) << "both draw the shared texture";
+        EXPECT_EQ(f.caches[1].handle, run.sharing.verify_pairs.at(0).own);
+        EXPECT_EQ(f.caches[1].commands.commands().size(), f.caches[0].commands.commands().size());
+
+        run.sharing.compare_verify_pairs(run.renderer);
+        ASSERT_EQ(run.renderer.compared.size(), 1u);
+        EXPECT_EQ(run.renderer.compared[0].a, f.bitmaps()[0]->bitmap);
+        EXPECT_EQ(run.renderer.compared[0].b, f.caches[1].handle);
+        EXPECT_EQ(run.renderer.compared[0].region.width(), 51u) << "the drawn size";
+        EXPECT_EQ(run.renderer.compared[0].region.height(), 51u);
+        EXPECT_TRUE(run.sharing.verify_pairs.empty()) << "taken";
+        EXPECT_EQ(run.sharing.compared, c.compared);
+        EXPECT_EQ(run.sharing.differing, c.differing);
+        EXPECT_EQ(log.starting("A shared bitmap cache differs").size(), c.line ? 1u : 0u);
+        if (c.line) EXPECT_EQ(log.starting(c.line).size(), 1u);
+
+        // Kept next frame: nothing is adopted again, so nothing is verified.
+        EXPECT_TRUE(run.next().caches.empty());
+        EXPECT_TRUE(run.sharing.verify_pairs.empty());
     }
 }
 

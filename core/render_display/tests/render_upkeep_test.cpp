@@ -43,6 +43,24 @@ public:
     }
     bool take_dropped_frame() override { return std::exchange(drop_next, false); }
     void retire_cache_texture(const pr::BitmapHandle&) override { ++retired; }
+    std::optional<pr::CacheDrawing> cache_drawing() const override { return signature; }
+    bool is_offscreen_supported() const override { return true; }
+    std::expected<pr::BitmapHandle, pr::Error> create_empty_texture(std::uint32_t, std::uint32_t) override {
+        return pr::BitmapHandle(std::make_shared<pr::BitmapHandleImpl>());
+    }
+    void submit_frame(swf::Color, pr::CommandList, std::vector<pr::BitmapCacheEntry> caches) override {
+        ++submitted;
+        cache_draws += caches.size();
+    }
+    std::optional<pr::PixelDifference> differing_pixels(const pr::BitmapHandle&, const pr::BitmapHandle&,
+                                                        pr::PixelRegion) override {
+        compared_after.push_back(submitted);
+        return pr::PixelDifference{};
+    }
+    std::optional<pr::CacheDrawing> signature;
+    int submitted = 0;
+    std::size_t cache_draws = 0;
+    std::vector<int> compared_after;
 
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
     std::vector<pr::BitmapHandle> handles;
@@ -165,6 +183,26 @@ TEST(RenderUpkeep, ADroppedPictureHasEveryCacheDrawnAgain) {
     p.renderer().drop_next = true;
     p.player->render_at(0);
     for (const auto& k : kids) EXPECT_TRUE(std::isnan(k.base().bitmap_cache->matrix[0]));
+}
+
+// With verification asked for at player build, a shared cache is compared
+// with the object's own drawing once the picture holding both was submitted.
+TEST(RenderUpkeep, SharedCachesAreVerifiedAfterThePictureIsSubmitted) {
+    StagePlayer p(bitmap_fill_movie());
+    p.renderer().signature = pr::CacheDrawing{};
+    p.run([&](UpdateContext& ctx) {
+        ctx.root.cache_sharing.verify = true;
+        for (auto& k : p.children()) {
+            k.base_mut().flags |= pennon_display::flag::CACHE_AS_BITMAP;
+            pennon_display::recheck_cache_as_bitmap(k);
+        }
+    });
+    const int before = p.renderer().submitted;
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().cache_draws, 2u) << "the shared drawing and the second clip's own";
+    EXPECT_EQ(p.renderer().compared_after, std::vector<int>{before + 1});
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().compared_after.size(), 1u) << "kept: nothing adopted again";
 }
 
 TEST(RenderUpkeep, CachesOfRemovedObjectsAreParkedUntilALaterPicture) {

@@ -50,11 +50,10 @@ TEST(DifferingPixels, CountsPixelsAndTheLargestChannelDifference) {
         {two, {4, 4, 4, 8}, 0, 0},  // empty region: nothing is read
     };
     for (const auto& c : cases) {
-        auto d = b->compare_pixels(a, c.other, c.region);
+        auto d = b->differing_pixels(a, c.other, c.region);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->count, c.count) << c.region.x_min << "," << c.region.x_max;
         EXPECT_EQ(d->largest, c.largest) << c.region.x_min << "," << c.region.x_max;
-        EXPECT_EQ(b->differing_pixels(a, c.other, c.region), c.count);
     }
 }
 
@@ -69,9 +68,9 @@ TEST(DifferingPixels, ReadsDrawingsNotYetSubmitted) {
     m.d = 8;
     commands.draw_rect({255, 0, 0, 255}, m);
     b->render_offscreen(drawn, std::move(commands), StageQuality::Low, {0, 0, 8, 8});
-    EXPECT_EQ(b->differing_pixels(red, drawn, {0, 0, 8, 8}), 0u);
+    EXPECT_EQ(b->differing_pixels(red, drawn, {0, 0, 8, 8})->count, 0u);
     auto blank = *b->create_empty_texture(8, 8);
-    EXPECT_EQ(b->differing_pixels(red, blank, {0, 0, 8, 8}), 64u);
+    EXPECT_EQ(b->differing_pixels(red, blank, {0, 0, 8, 8})->count, 64u);
 }
 
 }  // namespace
