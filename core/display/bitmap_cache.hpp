@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/display/tessellation_cache.hpp"
 #include "render/bitmap_handle.hpp"
 #include "render/render_error.hpp"
 #include "swf/value_types.hpp"
@@ -94,7 +95,10 @@ public:
     std::uint32_t drawn_frame = 0;
     bool large_warned = false;
     bool drew_hairlines = false;
+    // Drawn again for its hairlines at the scale it holds: not again until a full redraw.
     bool hairlines_redrawn = false;
+    // The scales the cache's hairlines were drawn at.
+    MeshChoice mesh_choice;
 
     // Marks the texture for redrawing.
     void invalidate();

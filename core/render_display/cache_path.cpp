@@ -424,6 +424,34 @@ void log_redraw(const DisplayObject& o, const BitmapCache& cache, const Geometry
                      ctx.transform_stack.transform().color_transform, g.filters, ctx.inside_cache);
 }
 
+std::atomic<bool> g_strokes_redraw_note{false};
+
+// A cache kept at a new scale whose hairlines were made for the scale it
+// holds is drawn again once, at most about two million pixels of such caches
+// a frame (the first of a frame always): invalidated here, true when it was.
+bool redraw_for_hairlines(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, const Geometry& g) {
+    if (!cache.drew_hairlines || cache.hairlines_redrawn || cache.kept_direct || g.refused || ctx.inside_cache ||
+        !ctx.redraw_caches)
+        return false;
+    const float sa = g.n.a + g.n.c, sb = g.n.b + g.n.d;
+    const float scale = std::sqrt((sa * sa + sb * sb) / 2.0f);
+    const bool held = cache.mesh_choice.hold(pennon_display::MeshMode::Stage, ctx.clock_ms, scale);
+    if (!ctx.second_started || !(held || ctx.force_stroke_redraw) || !cache.has_texture()) return false;
+    auto& total = ctx.cache_frame->stroke_redraw_pixels;
+    const std::uint64_t pixels = std::uint64_t{g.draw_width} * g.draw_height;
+    if (total != 0 && total + pixels >= 2000001) return false;
+    total += pixels;
+    if (!g_strokes_redraw_note.exchange(true))
+        PENNON_INFO("pennon_core::display_object",
+                    "Caches: a cached object kept at a new scale was drawn again once for its hairlines, made for "
+                    "the scale it holds (said once a run)");
+    if (pennon::log::enabled(kRedrawTarget, pennon::log::Level::Debug))
+        PENNON_DEBUG(kRedrawTarget, "Cache of {} ({}x{} px) drawn again for its shapes' strokes: its scale held",
+                     shown_name(o.base().name), g.draw_width, g.draw_height);
+    cache.invalidate();
+    return true;
+}
+
 struct Strip {
     std::int64_t x0, y0, x1, y1;
     std::int64_t area() const { return (x1 - x0) * (y1 - y0); }
@@ -553,6 +581,7 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
 
     const Turn now = turn_of(g.n);
     const auto [ew, eh] = extent_of(g);
+    const bool hairline_redraw = redraw_for_hairlines(o, cache, ctx, g);
     const bool is_covered = covered(cache, g);
     const bool on_screen = o.base().interpolation_source && o.base().interpolation_source->shown;
     const bool keep_path = is_covered && (!ctx.redraw_caches ||
@@ -623,8 +652,12 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
     cache.height = g.old_rules ? g.whole_height : g.height;
     cache.draw_offset = {g.draw_x, g.draw_y};
     cache.region = g.clipped ? std::optional<BitmapCache::Region>{g.window} : std::nullopt;
+    // A redraw without scrolling forgets the hairlines; a scroll keeps them (restored below).
+    const bool had_hairlines = cache.drew_hairlines, hairlines_were_redrawn = cache.hairlines_redrawn;
+    const pennon_display::MeshChoice old_choice = cache.mesh_choice;
     cache.drew_hairlines = false;
-    cache.hairlines_redrawn = false;
+    cache.mesh_choice = {};
+    cache.hairlines_redrawn = hairline_redraw;
     // Where the texture's top-left lies from the drawing's origin, in twips (64-bit, saturated).
     const std::int64_t x0 = 20 * (static_cast<std::int64_t>(floor20(g.rect.x_min.get())) + g.draw_x);
     const std::int64_t y0 = 20 * (static_cast<std::int64_t>(floor20(g.rect.y_min.get())) + g.draw_y);
@@ -659,6 +692,9 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
         filters_scroll(g.filters) && ctx.renderer.scrolls_caches()) {
         if (auto scrolled = scroll_cache(o, cache, ctx, g, old_offset, ox, oy)) {
             cache.kept_scroll.reset();
+            cache.drew_hairlines = cache.drew_hairlines || had_hairlines;
+            cache.mesh_choice = old_choice;
+            cache.hairlines_redrawn = hairlines_were_redrawn || hairline_redraw;
             draw_texture(o, ctx, options, scrolled->first, scrolled->second.first, scrolled->second.second, draw_kept,
                          ox, oy);
             return CacheOutcome::Drawn;

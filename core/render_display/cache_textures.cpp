@@ -235,6 +235,11 @@ const char* redraw_reason(const BitmapCache& cache, std::uint32_t width, std::ui
     return "size";
 }
 
+std::string shown_name(const std::optional<pennon_display::AvmString>& name) {
+    if (!name) return "None";
+    return "Some(\"" + pennon_wstr::WStrToUtf8(name->as_wstr()).to_utf8_lossy().into_string() + "\")";
+}
+
 void log_cache_redraw(const BitmapCache& cache, const std::optional<pennon_display::AvmString>& name,
                       std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now,
                       const std::optional<std::pair<float, float>>& clip, const swf::ColorTransform& color,
@@ -245,9 +250,7 @@ void log_cache_redraw(const BitmapCache& cache, const std::optional<pennon_displ
         list += "\"" + describe(filters[i]) + "\"";
     }
     list += "]";
-    const std::string shown =
-        name ? "Some(\"" + pennon_wstr::WStrToUtf8(name->as_wstr()).to_utf8_lossy().into_string() + "\")"
-             : std::string("None");
+    const std::string shown = shown_name(name);
     PENNON_DEBUG("cache_redraw", "Cache drawn again ({}): {} {}x{} px{}, turn/scale {} {} {} {}, alpha {}, filters {}",
                  redraw_reason(cache, width, height, clip), shown, width, height, inside_cache ? " inside a cache" : "",
                  now.a, now.b, now.c, now.d, color.a_multiply.to_f64(), list);

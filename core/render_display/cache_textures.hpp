@@ -4,6 +4,7 @@
 // was drawn again.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ std::optional<CacheTexture> frame_texture_for(const pennon_display::DisplayObjec
                                               pennon_render::CommandList commands, const TextureRequest& request,
                                               const std::vector<pennon_render::Filter>& filters);
 
+// An object's name as the cache lines show it: Some("name") or None.
+std::string shown_name(const std::optional<pennon_display::AvmString>& name);
 // The debug line (target "cache_redraw") saying why a cache is drawn again.
 void log_cache_redraw(const pennon_display::BitmapCache& cache, const std::optional<pennon_display::AvmString>& name,
                       std::uint32_t width, std::uint32_t height, const pennon_render::Matrix& now,

@@ -78,9 +78,15 @@ struct CacheRun {
     }
     Frame next() {
         player.tick();
+        return draw();
+    }
+    // A picture at the render clock's `clock_ms`, without running a frame.
+    Frame draw(std::uint32_t clock_ms = 0, bool second_started = false) {
         sharing.frame_start(++frame_number, true);
         Frame f;
         rd::FrameInput input;
+        input.clock_ms = clock_ms;
+        input.second_started = second_started;
         input.cache_frame = &cache_frame;
         input.cache_draws = &f.caches;
         player.run([&](pennon_core::UpdateContext& ctx) {
@@ -407,6 +413,48 @@ TEST(CacheCommands, AdoptedCachesAreVerifiedAgainstTheirOwnDrawing) {
         EXPECT_TRUE(run.next().caches.empty());
         EXPECT_TRUE(run.sharing.verify_pairs.empty());
     }
+}
+
+// A kept cache whose recording drew hairlines is drawn again once for them when
+// its scale has held and a new second starts; not again until a full redraw.
+// The redraws of a frame stop before their pixels reach 2000001 (the first is
+// always drawn).
+TEST(CacheCommands, HairlinesAreRedrawnOnceAtAHeldScaleWithinTheFrameBudget) {
+    pennon::testing::LogLines log(std::vector<std::string>{"pennon_core::display_object", "cache_redraw"},
+                                  pennon::testing::LogLines::AllLevels);
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(3000, 1000);
+    define_box(mb, 1, 19800, 19800);  // 990 px: three caches of about 982,000 px
+    for (std::uint16_t i = 0; i < 3; ++i) mb.place(cached(i + 1, 1, Matrix::translate(20000 * i, 0)));
+    mb.show_frame();
+    CacheRun run(mb, 3000, 1000);
+    run.next();
+    std::vector<pennon_display::BitmapCache*> caches;
+    run.player.run([&](pennon_core::UpdateContext& ctx) {
+        const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->render_list_ref()[0];
+        for (const auto& child : pennon_display::container_of(root)->render_list_ref())
+            caches.push_back(child.base_mut().bitmap_cache.get());
+    });
+    ASSERT_EQ(caches.size(), 3u);
+    const std::uint64_t pixels = std::uint64_t{caches[0]->width} * caches[0]->height;
+    ASSERT_LT(2 * pixels, 2000001u);
+    ASSERT_GE(3 * pixels, 2000001u);
+    for (auto* c : caches) c->drew_hairlines = true;
+
+    EXPECT_TRUE(run.draw(1000, true).caches.empty()) << "the scale is new to the hold";
+    EXPECT_TRUE(run.draw(1200, false).caches.empty()) << "held, but no new second";
+    EXPECT_EQ(run.draw(2000, true).caches.size(), 2u) << "two fit in the frame's budget";
+    EXPECT_TRUE(caches[0]->hairlines_redrawn && caches[1]->hairlines_redrawn);
+    EXPECT_FALSE(caches[2]->hairlines_redrawn);
+    EXPECT_EQ(log.starting("Caches: a cached object kept at a new scale was drawn again once").size(), 1u);
+    EXPECT_EQ(log.starting("Cache of None (").size(), 2u);
+
+    // The third gets its turn in the next second; the first two are not drawn again for it.
+    for (auto* c : caches) c->drew_hairlines = true;
+    EXPECT_EQ(run.draw(3000, true).caches.size(), 1u);
+    EXPECT_TRUE(caches[2]->hairlines_redrawn);
+    EXPECT_TRUE(run.draw(4000, true).caches.empty());
+    EXPECT_EQ(log.starting("Caches: a cached object").size(), 1u) << "said once a run";
 }
 
 TEST(CacheCommands, DrawsSameUncached) {
