@@ -161,8 +161,10 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
         } else if (p.action.kind == PlaceKind::Place) {
             instantiate_child(ctx, clip, p.action.id, depth, p);  // refused: the depth is taken
         } else {
+            const auto before = SwapBefore::of(*child);
             swap_character(ctx, clip, *child, p.action.id);
             pennon_display::apply_place_object(ctx, *child, p);
+            if (before.slides(*child)) child->base_mut().interpolation_source.reset();
             child->base_mut().place_frame = cmd.frame;
         }
         return;

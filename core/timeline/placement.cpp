@@ -116,8 +116,10 @@ TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read:
             if (auto child = pennon_display::container_of(clip)->child_at_depth(depth)) {
                 // Shapes take the new character; Smooth Motion's record of the
                 // old picture joins with the interpolation.
+                const auto before = SwapBefore::of(*child);
                 swap_character(ctx, clip, *child, place.action.id);
                 pennon_display::apply_place_object(ctx, *child, place);
+                if (before.slides(*child)) child->base_mut().interpolation_source.reset();
                 child->base_mut().place_frame = clip_data(clip)->current_frame;
             }
             break;
