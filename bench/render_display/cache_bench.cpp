@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/display/ops.hpp"
@@ -209,12 +210,17 @@ double run_cairo() {
 
 }  // namespace
 
-int main() {
+// With the argument "cached", only the cached run (for profiling).
+int main(int argc, char** argv) {
     setenv("PENNON_RASTER_THREAD", "0", 1);
     setenv("PENNON_RASTER_THREADS", "1", 1);
-    const double cairo = run_cairo();
     std::size_t cached_entries = 0, direct_entries = 0;
     double cached_build = 0, direct_build = 0;
+    if (argc > 1 && std::string_view(argv[1]) == "cached") {
+        for (int i = 0; i < 20; ++i) run_player(true, cached_entries, cached_build);
+        return 0;
+    }
+    const double cairo = run_cairo();
     const double cached = run_player(true, cached_entries, cached_build);
     const double direct = run_player(false, direct_entries, direct_build);
     std::printf("1920x1080, %d cached sprites of %d shapes, all translating every frame, one raster thread\n", kSprites,

@@ -63,6 +63,10 @@ struct CacheBoundsMemo {
     float a = 0, b = 0, c = 0, d = 0;
     std::int32_t tx = 0, ty = 0;
     float view_scale_x = 0, view_scale_y = 0;
+    // The bounds hold, shifted, under the same matrix moved by whole twips
+    // while the walk's translations stay in this range.
+    bool shifts = false;
+    std::int32_t tx_min = 0, tx_max = 0, ty_min = 0, ty_max = 0;
 };
 
 // A function that makes an empty texture of a width and height.

@@ -101,14 +101,35 @@ std::uint8_t stage_version(const DisplayObject& o, const RenderContext& ctx) {
     return o.base().swf_version();
 }
 
-// Step 1: the render bounds, memoised on the exact matrix and view scale.
+// Step 1: the render bounds, memoised on the exact matrix and view scale. A
+// moved cache whose walk was in whole twips takes its bounds shifted: the
+// walk would give exactly those.
 Rect cache_bounds(const DisplayObject& o, BitmapCache& cache, const Matrix& m, float sx, float sy) {
-    if (const auto& memo = cache.bounds_memo; memo && memo->a == m.a && memo->b == m.b && memo->c == m.c &&
-                                              memo->d == m.d && memo->tx == m.tx.get() && memo->ty == m.ty.get() &&
-                                              memo->view_scale_x == sx && memo->view_scale_y == sy)
-        return memo->bounds;
-    const Rect b = render_bounds_with_transform(o, m, false, sx, sy);
-    cache.bounds_memo = pennon_display::CacheBoundsMemo{b, m.a, m.b, m.c, m.d, m.tx.get(), m.ty.get(), sx, sy};
+    if (auto& memo = cache.bounds_memo; memo && memo->a == m.a && memo->b == m.b && memo->c == m.c && memo->d == m.d &&
+                                        memo->view_scale_x == sx && memo->view_scale_y == sy) {
+        if (memo->tx == m.tx.get() && memo->ty == m.ty.get()) return memo->bounds;
+        const std::int64_t dx = std::int64_t{m.tx.get()} - memo->tx, dy = std::int64_t{m.ty.get()} - memo->ty;
+        const BoundsShift shift{memo->shifts, memo->tx_min, memo->tx_max, memo->ty_min, memo->ty_max};
+        if (shift.holds_for(dx, dy, memo->bounds)) {
+            auto moved = [](swf::Twips v, std::int64_t by) {
+                return swf::Twips{static_cast<std::int32_t>(v.get() + by)};
+            };
+            if (pennon_display::is_valid(memo->bounds))
+                memo->bounds = Rect{moved(memo->bounds.x_min, dx), moved(memo->bounds.x_max, dx),
+                                    moved(memo->bounds.y_min, dy), moved(memo->bounds.y_max, dy)};
+            memo->tx = m.tx.get(), memo->ty = m.ty.get();
+            memo->tx_min = static_cast<std::int32_t>(memo->tx_min + dx);
+            memo->tx_max = static_cast<std::int32_t>(memo->tx_max + dx);
+            memo->ty_min = static_cast<std::int32_t>(memo->ty_min + dy);
+            memo->ty_max = static_cast<std::int32_t>(memo->ty_max + dy);
+            return memo->bounds;
+        }
+    }
+    BoundsShift shift;
+    const Rect b = render_bounds_with_transform(o, m, false, sx, sy, shift);
+    cache.bounds_memo =
+        pennon_display::CacheBoundsMemo{b,  m.a, m.b,         m.c,          m.d,          m.tx.get(),   m.ty.get(),
+                                        sx, sy,  shift.exact, shift.tx_min, shift.tx_max, shift.ty_min, shift.ty_max};
     return b;
 }
 

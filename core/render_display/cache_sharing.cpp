@@ -216,8 +216,14 @@ void SharedCaches::dropped_frame() {
 }
 
 bool blends_normally(const DisplayObject& o) {
-    // Its own stack: scripts can make trees deeper than the native stack.
-    std::vector<DisplayObject> todo{o};
+    // Its own stack: scripts can make trees deeper than the native stack. Only
+    // objects with children of their own are visited (asked every frame of a
+    // cached clip); nothing changes the tree during the walk.
+    thread_local std::vector<DisplayObject> todo;
+    todo.clear();
+    auto has_children = [](Kind k) { return is_container(k) || k == Kind::Avm2Button; };
+    if (!has_children(o.kind())) return true;
+    todo.push_back(o);
     while (!todo.empty()) {
         const DisplayObject cur = std::move(todo.back());
         todo.pop_back();
@@ -225,13 +231,19 @@ bool blends_normally(const DisplayObject& o) {
             const auto* children = pennon_display::container_of(cur);
             if (!children) continue;
             for (const auto& child : children->render_list_ref()) {
-                if (child.base().blend_mode != 0) return false;
-                todo.push_back(child);
+                if (child.base().blend_mode != 0) {
+                    todo.clear();
+                    return false;
+                }
+                if (has_children(child.kind())) todo.push_back(child);
             }
         } else if (cur.kind() == Kind::Avm2Button) {
             if (auto state = cur.as<pennon_display::Avm2ButtonRecord>()->current()) {
-                if (state->base().blend_mode != 0) return false;
-                todo.push_back(*state);
+                if (state->base().blend_mode != 0) {
+                    todo.clear();
+                    return false;
+                }
+                if (has_children(state->kind())) todo.push_back(*state);
             }
         }
     }

@@ -2,6 +2,7 @@
 // deeper than the native stack would allow a recursive walk.
 #include "core/render_display/render_bounds.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,13 +26,44 @@ std::int32_t round_saturating(float v) {
     return static_cast<std::int32_t>(r);
 }
 
+// Whole numbers of twips this far from 0 add to translations of the same
+// range exactly in 32-bit floats.
+constexpr float kShiftRange = 8388608.0f;  // 2^23
+
+bool whole_in_range(float v) { return std::fabs(v) < kShiftRange && v == std::nearbyint(v); }
+
+void note_translation(BoundsShift* shift, const Matrix& m) {
+    if (!shift) return;
+    const std::int32_t x = m.tx.get(), y = m.ty.get();
+    shift->tx_min = std::min(shift->tx_min, x), shift->tx_max = std::max(shift->tx_max, x);
+    shift->ty_min = std::min(shift->ty_min, y), shift->ty_max = std::max(shift->ty_max, y);
+    if (!whole_in_range(static_cast<float>(x)) || !whole_in_range(static_cast<float>(y))) shift->exact = false;
+}
+
 // l × r with the translation mapped and rounded as a rectangle's corners are.
-Matrix product_saturating(const Matrix& l, const Matrix& r) {
+Matrix product_saturating(const Matrix& l, const Matrix& r, BoundsShift* shift) {
     Matrix out = l * r;
     const float rtx = static_cast<float>(r.tx.get()), rty = static_cast<float>(r.ty.get());
-    out.tx = swf::Twips{round_saturating(l.a * rtx + l.c * rty + static_cast<float>(l.tx.get()))};
-    out.ty = swf::Twips{round_saturating(l.b * rtx + l.d * rty + static_cast<float>(l.ty.get()))};
+    const float mx = l.a * rtx + l.c * rty, my = l.b * rtx + l.d * rty;
+    out.tx = swf::Twips{round_saturating(mx + static_cast<float>(l.tx.get()))};
+    out.ty = swf::Twips{round_saturating(my + static_cast<float>(l.ty.get()))};
+    if (shift) {
+        if (!whole_in_range(mx) || !whole_in_range(my)) shift->exact = false;
+        note_translation(shift, out);
+    }
     return out;
+}
+
+// map_rect_saturating, noting whether the corners shift exactly.
+Rect map_rect_noting(const Matrix& m, const Rect& r, BoundsShift* shift) {
+    if (shift && pennon_display::is_valid(r) && shift->exact) {
+        const float xs[2] = {static_cast<float>(r.x_min.get()), static_cast<float>(r.x_max.get())};
+        const float ys[2] = {static_cast<float>(r.y_min.get()), static_cast<float>(r.y_max.get())};
+        for (float x : xs)
+            for (float y : ys)
+                if (!whole_in_range(m.a * x + m.c * y) || !whole_in_range(m.b * x + m.d * y)) shift->exact = false;
+    }
+    return map_rect_saturating(m, r);
 }
 
 // A clip-depth mask or the mask of another object draws nothing of its own.
@@ -69,7 +101,10 @@ Rect map_rect_saturating(const Matrix& m, const Rect& r) {
     return Rect{swf::Twips{x0}, swf::Twips{x1}, swf::Twips{y0}, swf::Twips{y1}};
 }
 
-Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy) {
+namespace {
+
+Rect walk_bounds(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy,
+                 BoundsShift* shift) {
     struct Entry {
         DisplayObject obj;
         Matrix m;
@@ -87,10 +122,11 @@ Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool 
         Entry e = std::move(todo.back());
         todo.pop_back();
         const std::size_t index = entries.size();
-        e.bounds = map_rect_saturating(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content));
+        e.bounds = map_rect_noting(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content), shift);
+        if (shift && index != 0 && !e.obj.base().filters.empty()) shift->exact = false;
         auto push_child = [&](const DisplayObject& child) {
             if (!serves_as_mask(child))
-                todo.push_back({child, product_saturating(e.m, child.base().matrix), {}, index});
+                todo.push_back({child, product_saturating(e.m, child.base().matrix, shift), {}, index});
         };
         if (e.obj.is_container()) {
             if (const auto* c = pennon_display::container_of(e.obj)) {
@@ -110,8 +146,34 @@ Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool 
     }
     Rect r = entries.front().bounds;
     entries.clear();
-    if (include_filters) r = with_filters(r, o.base().filters, sx, sy);
+    if (include_filters) {
+        if (shift && !o.base().filters.empty()) shift->exact = false;
+        r = with_filters(r, o.base().filters, sx, sy);
+    }
     return r;
+}
+
+}  // namespace
+
+Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy) {
+    return walk_bounds(o, m, include_filters, sx, sy, nullptr);
+}
+
+Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy,
+                                  BoundsShift& shift) {
+    shift = BoundsShift{true, m.tx.get(), m.tx.get(), m.ty.get(), m.ty.get()};
+    note_translation(&shift, m);
+    return walk_bounds(o, m, include_filters, sx, sy, &shift);
+}
+
+bool BoundsShift::holds_for(std::int64_t dx, std::int64_t dy, const Rect& bounds) const {
+    if (!exact) return false;
+    constexpr std::int64_t kRange = 8388608;  // 2^23
+    auto inside = [](std::int64_t v) { return v > -kRange && v < kRange; };
+    if (!inside(tx_min + dx) || !inside(tx_max + dx) || !inside(ty_min + dy) || !inside(ty_max + dy)) return false;
+    if (!pennon_display::is_valid(bounds)) return true;
+    return inside(bounds.x_min.get() + dx) && inside(bounds.x_max.get() + dx) && inside(bounds.y_min.get() + dy) &&
+           inside(bounds.y_max.get() + dy);
 }
 
 std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>& filters, float sx, float sy) {

@@ -128,3 +128,79 @@ TEST(RenderBounds, FilterReach) {
 }
 
 }  // namespace
+
+// Bounds a walk marks as shifting exactly equal, moved, what the walk gives
+// under the moved matrix; walks in whole twips are so marked, fractional
+// corners, fractional child translations and filters are not.
+TEST(RenderBounds, ShiftedBoundsEqualTheWalkUnderTheMovedMatrix) {
+    swfbuild::MovieBuilder mb(8);
+    mb.define_shape(square(1, 200));
+    mb.define_shape(square(2, 130));
+    auto sprite = [&](std::uint16_t id, std::vector<swfbuild::Place> places) {
+        swfbuild::TagStream s;
+        for (const auto& p : places) s.place(p);
+        s.show_frame().end();
+        mb.define_sprite(id, s);
+    };
+    auto scaled = at(1, 1, 7, 3);
+    scaled.matrix = swfbuild::Matrix::scale(0.3, 0.3, 7, 3);
+    auto turned = at(1, 20, 11, -5);
+    turned.matrix->a = turned.matrix->d = 0;
+    turned.matrix->b = 65536;
+    turned.matrix->c = -65536;
+    auto blurry = at(2, 2, 0, 0);
+    blurry.version = 3;
+    blurry.filters = {swfbuild::blur_filter(10, 10, 1)};
+    sprite(20, {at(1, 1, 100, 200), at(2, 2, -37, 15)});
+    sprite(21, {scaled, at(2, 2, 1, 1)});
+    sprite(22, {turned, at(2, 2, 40, 40)});
+    sprite(23, {at(1, 1, 0, 0), blurry});
+    mb.place(at(1, 20, 0, 0)).place(at(2, 21, 0, 0)).place(at(3, 22, 0, 0)).place(at(4, 23, 0, 0)).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+
+    struct Top {
+        float a, b, c, d;
+        std::int32_t tx, ty;
+    };
+    const Top tops[] = {
+        {1, 0, 0, 1, 1000, -400}, {0, 1, -1, 0, 3, 5}, {1.5f, 0, 0, 1.5f, 20, 20}, {1, 0, 0, 1, 8388000, 0}};
+    // Which walks may shift, per depth and top matrix.
+    const bool exact[4][4] = {{true, true, false, true},
+                              {false, false, false, false},
+                              {true, true, false, true},
+                              {false, false, false, false}};
+    std::uint64_t seed = 12345;
+    auto next = [&](std::int64_t range) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::int64_t>((seed >> 33) % static_cast<std::uint64_t>(2 * range + 1)) - range;
+    };
+    int shifted = 0;
+    for (std::int32_t depth = 1; depth <= 4; ++depth) {
+        const auto o = child_at(player.root(), depth);
+        for (std::size_t t = 0; t < std::size(tops); ++t) {
+            pennon_render::Matrix m;
+            m.a = tops[t].a, m.b = tops[t].b, m.c = tops[t].c, m.d = tops[t].d;
+            m.tx = swf::Twips{tops[t].tx}, m.ty = swf::Twips{tops[t].ty};
+            rd::BoundsShift shift;
+            const Rect b = rd::render_bounds_with_transform(o, m, false, 1, 1, shift);
+            EXPECT_EQ(b, rd::render_bounds_with_transform(o, m, false, 1, 1));
+            EXPECT_EQ(shift.exact, exact[depth - 1][t]) << "depth " << depth << ", top " << t;
+            for (int i = 0; i < 300; ++i) {
+                const std::int64_t range = i % 3 == 0 ? 20000000 : 5000;
+                const std::int64_t dx = next(range), dy = next(range);
+                if (!shift.holds_for(dx, dy, b)) continue;
+                ++shifted;
+                auto moved = m;
+                moved.tx = swf::Twips{static_cast<std::int32_t>(m.tx.get() + dx)};
+                moved.ty = swf::Twips{static_cast<std::int32_t>(m.ty.get() + dy)};
+                const Rect want =
+                    twips(static_cast<std::int32_t>(b.x_min.get() + dx), static_cast<std::int32_t>(b.x_max.get() + dx),
+                          static_cast<std::int32_t>(b.y_min.get() + dy), static_cast<std::int32_t>(b.y_max.get() + dy));
+                ASSERT_EQ(rd::render_bounds_with_transform(o, moved, false, 1, 1), want)
+                    << "depth " << depth << ", top " << t << ", by " << dx << "," << dy;
+            }
+        }
+    }
+    EXPECT_GT(shifted, 1000);
+}
