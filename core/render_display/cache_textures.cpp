@@ -237,7 +237,10 @@ const char* redraw_reason(const BitmapCache& cache, std::uint32_t width, std::ui
 
 std::string shown_name(const std::optional<pennon_display::AvmString>& name) {
     if (!name) return "None";
-    return "Some(\"" + pennon_wstr::WStrToUtf8(name->as_wstr()).to_utf8_lossy().into_string() + "\")";
+    std::string out = "Some(\"";
+    out += pennon_wstr::WStrToUtf8(name->as_wstr()).to_utf8_lossy().into_string();
+    out += "\")";
+    return out;
 }
 
 void log_cache_redraw(const BitmapCache& cache, const std::optional<pennon_display::AvmString>& name,
