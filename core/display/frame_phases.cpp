@@ -151,6 +151,7 @@ void begin_stage_frame(UpdateContext& ctx, bool smooth_motion) {
         if (auto root = stage_of(ctx)) capture_interpolation_sources(*root, s.capture_serial);
     // Held clips are let go at every frame, Smooth Motion on or not.
     drop_held_clips(ctx);
+    s.update_after_event = false;
     // The capture of transforms for pictures between frames joins with the renderer.
     s.capture_serial = next_picture(s.capture_serial);
     ++s.frame_generation;
@@ -158,6 +159,20 @@ void begin_stage_frame(UpdateContext& ctx, bool smooth_motion) {
 
 void end_stage_frame(UpdateContext& ctx) {
     if (auto stage = stage_record(ctx)) stage.write(ctx.mc).in_frame_run = false;
+}
+
+void request_update_after_event(UpdateContext& ctx) {
+    ctx.needs_render = true;
+    if (auto stage = stage_record(ctx)) stage.write(ctx.mc).update_after_event = true;
+}
+
+void answer_update_after_event(UpdateContext& ctx) {
+    auto stage = stage_record(ctx);
+    if (!stage || !stage->update_after_event) return;
+    auto& s = stage.write(ctx.mc);
+    s.update_after_event = false;
+    s.capture_serial = next_picture(s.capture_serial);
+    drop_held_clips(ctx);
 }
 
 void set_stage_smooth_motion(UpdateContext& ctx, bool on) {

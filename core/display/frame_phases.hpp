@@ -72,5 +72,10 @@ void run_inner_goto_frame(UpdateContext& ctx, std::span<const DisplayObject> rem
 void begin_stage_frame(UpdateContext& ctx, bool smooth_motion);
 void end_stage_frame(UpdateContext& ctx);
 void set_stage_smooth_motion(UpdateContext& ctx, bool on);
+// A script called updateAfterEvent: a picture is wanted, showing the state
+// as it is now (held clips let go, the picture counter stepped).
+void request_update_after_event(UpdateContext& ctx);
+// The render entry, before drawing: answers the request, if there is one.
+void answer_update_after_event(UpdateContext& ctx);
 
 }  // namespace pennon_display

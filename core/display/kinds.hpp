@@ -89,6 +89,8 @@ struct StageRecord : ContainerRecord {
     std::optional<swf::Color> background_color;
     bool show_menu = true;
     bool invalidated = false;  // asked for a "render" broadcast
+    // A script called updateAfterEvent since the last frame or picture.
+    bool update_after_event = false;
     void trace(pennon_gc::Tracer& t) const {
         ContainerRecord::trace(t);
         t.visit(removed_objects);

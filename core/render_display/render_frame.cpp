@@ -3,6 +3,7 @@
 
 #include "base/switches.hpp"
 #include "core/backend/ui.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/held_clips.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
@@ -63,6 +64,7 @@ public:
     void draw_stage(pennon_core::UpdateContext& uc, pennon_core::StagePicture& picture) override {
         auto stage = pennon_display::stage_of(uc);
         if (!stage) return;
+        pennon_display::answer_update_after_event(uc);
         RenderContext ctx(uc.renderer);
         ctx.commands = std::move(picture.commands);
         FrameInput input;

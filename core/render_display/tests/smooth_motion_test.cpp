@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/display/frame_phases.hpp"
 #include "core/display/interpolation_capture.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
@@ -393,4 +394,62 @@ TEST(SmoothMotion, HeldClipKeepsTheShapeAGotoSwappedAway) {
     EXPECT_EQ(ids(false), std::vector<int>{1}) << "the frame's own picture: the shape the goto put back";
     player.tick();
     EXPECT_EQ(ids(true), std::vector<int>{1});
+}
+
+// updateAfterEvent between frames: the next picture shows the state as it
+// is now. The render entry lets held clips go and steps the picture counter;
+// a frame run forgets a request no picture answered.
+TEST(SmoothMotion, UpdateAfterEventLetsHeldClipsGoAtThePicture) {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(550, 400);
+    define_box(mb, 1);
+    swfbuild::TagStream sprite;
+    sprite.place(at(1, 0, false)).show_frame();
+    sprite.place(at(1, 1000, true)).show_frame().end();
+    mb.define_sprite(10, sprite);
+    swfbuild::Place clip;
+    clip.depth = 1;
+    clip.id = 10;
+    mb.place(clip).show_frame().show_frame().show_frame();
+    TimelinePlayer player(mb);
+    player.player->set_frame_interpolation(true);
+    player.player->set_stage_renderer(rd::make_stage_renderer());
+    player.tick();
+    player.tick();
+    pennon_display::DisplayObject sprite_clip;
+    std::uint32_t serial = 0;
+    bool needs_render = false;
+    auto request = [&] {
+        player.run([&](pennon_core::UpdateContext& ctx) {
+            const auto stage = *pennon_display::stage_of(ctx);
+            sprite_clip = pennon_display::container_of(pennon_display::container_of(stage)->render_list_ref()[0])
+                              ->render_list_ref()[0];
+            pennon_timeline::goto_frame(ctx, sprite_clip, 1, false);
+            ctx.needs_render = false;
+            pennon_display::request_update_after_event(ctx);
+            needs_render = ctx.needs_render;
+            serial = stage.as<pennon_display::StageRecord>()->capture_serial;
+        });
+    };
+    auto serial_now = [&] {
+        std::uint32_t s = 0;
+        player.run([&](pennon_core::UpdateContext& ctx) {
+            s = pennon_display::stage_of(ctx)->as<pennon_display::StageRecord>()->capture_serial;
+        });
+        return s;
+    };
+    request();
+    EXPECT_TRUE(needs_render);
+    ASSERT_TRUE(sprite_clip.base().has(pennon_display::flag::HELD_CLIP));
+    player.player->render_at(0);
+    EXPECT_FALSE(sprite_clip.base().has(pennon_display::flag::HELD_CLIP));
+    EXPECT_EQ(serial_now(), serial + 1);
+    player.player->render_at(0);
+    EXPECT_EQ(serial_now(), serial + 1) << "answered once";
+
+    request();
+    player.tick();  // the frame lets the clip go and forgets the request
+    const auto after_frame = serial_now();
+    player.player->render_at(0);
+    EXPECT_EQ(serial_now(), after_frame);
 }

@@ -9,6 +9,7 @@
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/vtable.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
 
@@ -51,7 +52,7 @@ Result<Value> stage_coordinate(Context& cx, Value self, Args) {
 }
 
 Result<Value> update_after_event(Context& cx, Value, Args) {
-    update_context(cx).needs_render = true;
+    pennon_display::request_update_after_event(update_context(cx));
     return Value::undefined();
 }
 
