@@ -12,6 +12,8 @@
 #include "base/log.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/render_display/mask_scroll.hpp"
+#include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_object.hpp"
 
 namespace pennon_render_display {
@@ -77,14 +79,16 @@ std::pair<double, double> clip_axis(double origin, double full, double view, dou
 
 }  // namespace draw_filters
 
-bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderContext& ctx) {
+bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderContext& ctx, bool push_transform,
+                              const std::optional<pennon_render::Matrix>& drawn_matrix) {
     std::vector<pennon_render::Filter> filters;
     for (const auto& f : o.base().filters)
         if (!f.impotent()) filters.push_back(f);
     if (filters.empty()) return false;
 
     const pennon_render::Transform& top = ctx.transform_stack.transform();
-    const Rect bounds = pennon_display::bounds_with_transform(o, top.matrix, pennon_display::BoundsMode::Content);
+    // Children's filters spread what the object covers; its own come below.
+    const Rect bounds = render_bounds_with_transform(o, top.matrix, false, 1.0f, 1.0f);
     if (!pennon_display::is_valid(bounds) || bounds.x_max.get() <= bounds.x_min.get() ||
         bounds.y_max.get() <= bounds.y_min.get())
         return false;
@@ -146,6 +150,7 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     moved.perspective_projection = top.perspective_projection;
     moved.tz = top.tz;
     nested.transform_stack.transform_mut() = moved;
+    nested.nine_slice_matrix = drawn_matrix;
     render_self(o, nested);
     finish_text_drawing(nested);
 
@@ -161,7 +166,14 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     placed.matrix.tx = swf::Twips{saturate(x * 20)};
     placed.matrix.ty = swf::Twips{saturate(y * 20)};
     placed.color_transform = top.color_transform;
-    ctx.commands.render_bitmap(source, placed, false, pennon_render::PixelSnapping::Never, whole);
+    // A scroll rectangle moves the content: the picture moves with it.
+    const std::int64_t top_x = top.matrix.tx.get(), top_y = top.matrix.ty.get();
+    apply_standard_mask_and_scroll(o, ctx, push_transform, [&] {
+        const auto& now = ctx.transform_stack.transform().matrix;
+        placed.matrix.tx = swf::Twips{saturate(double(placed.matrix.tx.get()) + double(now.tx.get() - top_x))};
+        placed.matrix.ty = swf::Twips{saturate(double(placed.matrix.ty.get()) + double(now.ty.get() - top_y))};
+        ctx.commands.render_bitmap(source, placed, false, pennon_render::PixelSnapping::Never, whole);
+    });
     return true;
 }
 

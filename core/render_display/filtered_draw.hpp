@@ -3,6 +3,7 @@
 // filtered picture, so the object's content is drawn into a texture of its
 // own, filtered there and drawn into the list.
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,9 +15,11 @@ class DisplayObject;
 
 namespace pennon_render_display {
 
-// True when the filtered picture was drawn; false: draw the object directly,
-// without its filters.
-bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderContext& ctx);
+// True when the filtered picture was drawn (under the object's masks and
+// scroll rectangle); false: draw the object directly, without its filters.
+// `drawn_matrix` is the matrix the object is drawn with, for nine-slicing.
+bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderContext& ctx, bool push_transform,
+                              const std::optional<pennon_render::Matrix>& drawn_matrix);
 
 namespace draw_filters {
 // Pixels a filter list spreads beyond a rectangle, at a filter scale.

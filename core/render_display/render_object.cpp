@@ -366,8 +366,8 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         draw_at_cache_place(o, ctx, options, placed, drawn_matrix);
     } else if (outcome == CacheOutcome::None) {
         // BitmapData.draw uses no caches: an object's filters are run here.
-        const bool filtered =
-            ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() && render_filtered_for_draw(o, ctx);
+        const bool filtered = ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() &&
+                              render_filtered_for_draw(o, ctx, options.push_transform, drawn_matrix);
         if (!filtered) {
             apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {
                 ctx.nine_slice_matrix = drawn_matrix;

@@ -8,6 +8,7 @@
 #include "core/display/bitmap_object.hpp"
 #include "core/render_display/bitmap_draw.hpp"
 #include "core/render_display/filtered_draw.hpp"
+#include "core/render_display/mask_scroll.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -236,6 +237,46 @@ TEST(FilteredDraw, FiltersRunOnTheObjectsOwnTexture) {
         ASSERT_TRUE(rd::draw(shapes, tracking, target, shape, {scaled(1, 80, 80)}));
         EXPECT_EQ(pennon_bitmap::get_pixel32(*backend, target, 4, 4) >> 24 == 0xFF, !potent);
         EXPECT_EQ(pennon_bitmap::get_pixel32(*backend, target, 3, 4) >> 24 != 0, potent) << "blurred past the edge";
+    }
+}
+
+// A filtered clip under its scroll rectangle: the filtered picture is moved
+// by the scroll and cropped to the window, as the clip drawn plainly is.
+TEST(FilteredDraw, TheFilteredPictureIsScrolledAndCropped) {
+    swfbuild::MovieBuilder mb(10);
+    mb.define_shape(square(1, 800));  // 40 x 40 px
+    swfbuild::TagStream inner;
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 1;
+    inner.place(p).show_frame().end();
+    mb.define_sprite(2, inner);
+    p.id = 2;
+    mb.place(p).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+    auto clip = (*pennon_display::container_of(player.root())->render_list())[0];
+    // The window (10, 10) to (30, 30) px: the content moves by (-10, -10) and is cut at 20 x 20.
+    pennon_display::set_next_scroll_rect(
+        clip, pennon_display::Rect{swf::Twips{200}, swf::Twips{600}, swf::Twips{200}, swf::Twips{600}});
+    clip.base_mut().set(pennon_display::flag::HAS_SCROLL_RECT, true);
+    rd::take_next_scroll_rect(clip);  // the parent's drawing would take it
+    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(8, 8);
+    pennon_render::RenderBackend& shapes = *backend;
+    pennon_bitmap::BitmapTracking tracking;
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered);
+        clip.base_mut().filters.clear();
+        if (filtered) clip.base_mut().filters = {blur(4)};
+        auto target = *BitmapData::try_new(40, 40, true, 0);
+        ASSERT_TRUE(rd::draw(shapes, tracking, target, clip, {scaled(1)}));
+        auto alpha = [&](std::uint32_t x, std::uint32_t y) {
+            return pennon_bitmap::get_pixel32(*backend, target, x, y) >> 24;
+        };
+        EXPECT_EQ(alpha(0, 0), 0xFFu) << "10 px inside the square: scrolled";
+        EXPECT_EQ(alpha(19, 19), 0xFFu);
+        EXPECT_EQ(alpha(21, 5), 0u) << "right of the window";
+        EXPECT_EQ(alpha(5, 25), 0u) << "below the window";
     }
 }
 
