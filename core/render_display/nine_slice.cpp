@@ -37,18 +37,6 @@ bool is_identity(const Matrix& m) {
 
 bool axis_valid(float s, double lo, double hi) { return std::fabs(s) >= 1.1754944e-38f && std::isfinite(s) && hi > lo; }
 
-// The child's matrix as drawn in this picture.
-Matrix drawn_matrix(const DisplayObject& child, const RenderContext& ctx) {
-    const auto& b = child.base();
-    if (ctx.interpolation.mode == 2) return b.matrix;
-    const bool placed = interpolation::timeline_placed(b);
-    if (placed && b.parent && interpolation::timeline_jumps(*b.parent)) return b.matrix;
-    if (!interpolation::source_usable(b)) return b.matrix;
-    const auto& src = *b.interpolation_source;
-    if (src.matrix == b.matrix || interpolation::jumps_to(src, b.matrix, placed)) return b.matrix;
-    return interpolation::interpolate_matrix(child, src.matrix, b.matrix, ctx.interpolation.fraction);
-}
-
 bool plain_shape(const DisplayObject& c) {
     const auto& b = c.base();
     const auto* rare = b.rare_or_null();
@@ -73,6 +61,17 @@ std::optional<NineSlice> nine_slice(const DisplayObject& o, const Matrix& m) {
     s.y = {double(bounds.y_min.get()), double(bounds.y_max.get()), double(g.y_min.get()), double(g.y_max.get()),
            double(std::fabs(sy))};
     return s;
+}
+
+Matrix drawn_matrix(const DisplayObject& child, const RenderContext& ctx) {
+    const auto& b = child.base();
+    if (ctx.interpolation.mode == 2) return b.matrix;
+    const bool placed = interpolation::timeline_placed(b);
+    if (placed && b.parent && interpolation::timeline_jumps(*b.parent)) return b.matrix;
+    if (!interpolation::source_usable(b)) return b.matrix;
+    const auto& src = *b.interpolation_source;
+    if (src.matrix == b.matrix || interpolation::jumps_to(src, b.matrix, placed)) return b.matrix;
+    return interpolation::interpolate_matrix(child, src.matrix, b.matrix, ctx.interpolation.fraction);
 }
 
 pennon_render::Transform unscaled(const NineSlice& slice) {

@@ -22,6 +22,8 @@ void render_child(const pennon_display::DisplayObject& child, RenderContext& ctx
 // A shape cut by the slice for `m` and drawn under the top transform.
 void render_sliced(const pennon_display::DisplayObject& graphic, RenderContext& ctx,
                    const pennon_render::NineSlice& slice, const pennon_render::Matrix& m);
+// The object's matrix as drawn in this picture (interpolated between frames).
+pennon_render::Matrix drawn_matrix(const pennon_display::DisplayObject& o, const RenderContext& ctx);
 // The transform that undoes the clip's scale, under which sliced content is drawn.
 pennon_render::Transform unscaled(const pennon_render::NineSlice& slice);
 

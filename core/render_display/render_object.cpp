@@ -395,11 +395,28 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
     if (pushed) ctx.transform_stack.pop();
 }
 
+namespace {
+
+// A button state that is a clip drawing nothing itself and changing nothing of
+// what its children draw: the children are sliced directly.
+bool draws_only_its_children(const DisplayObject& state) {
+    if (state.kind() != Kind::MovieClip) return false;
+    const auto& b = state.base();
+    const auto* rare = b.rare_or_null();
+    if (b.blend_mode != 0 || !b.filters.empty() || b.masker || (rare && rare->scroll_rect)) return false;
+    if (!(b.color_transform == swf::ColorTransform{})) return false;
+    const auto* drawing = pennon_display::drawing_of(state);
+    return !drawing || !pennon_display::is_valid(drawing->shape_bounds());
+}
+
+}  // namespace
+
 void render_self(const DisplayObject& o, RenderContext& ctx) {
     // The kinds that scale by a grid take the slot; it is empty afterwards.
     const auto grid_matrix = std::exchange(ctx.nine_slice_matrix, std::nullopt);
     std::optional<pennon_render::NineSlice> slice;
-    if (grid_matrix && (o.kind() == Kind::MovieClip || o.kind() == Kind::Avm1Button || o.kind() == Kind::Graphic))
+    if (grid_matrix && (o.kind() == Kind::MovieClip || o.kind() == Kind::Avm1Button || o.kind() == Kind::Graphic ||
+                        o.kind() == Kind::Avm2Button))
         slice = nine_slice::nine_slice(o, *grid_matrix);
     switch (o.kind()) {
         case Kind::Stage:
@@ -425,7 +442,14 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             if (!state) return;
             state->base_mut().set(flag::CACHE_INVALIDATED, false);
             take_next_scroll_rect(*state);
-            render_with_options(*state, ctx, kChildOptions);
+            if (!slice) {
+                render_with_options(*state, ctx, kChildOptions);
+            } else if (draws_only_its_children(*state)) {
+                // The state's children are cut by the button's grid as its own would be.
+                render_children_sliced(*state, ctx, &*slice, nine_slice::drawn_matrix(*state, ctx));
+            } else {
+                nine_slice::render_child(*state, ctx, *slice, pennon_render::Matrix{});
+            }
             return;
         }
         case Kind::Graphic:
@@ -455,10 +479,11 @@ void render_children_with(const DisplayObject& container, RenderContext& ctx) {
     render_children_sliced(container, ctx, nullptr);
 }
 
-void render_children_sliced(const DisplayObject& container, RenderContext& ctx, const pennon_render::NineSlice* slice) {
+void render_children_sliced(const DisplayObject& container, RenderContext& ctx, const pennon_render::NineSlice* slice,
+                            const pennon_render::Matrix& parent) {
     // Children of a sliced clip are drawn under the slice, each shape cut by it.
     auto draw = [&](const DisplayObject& child) {
-        if (slice) nine_slice::render_child(child, ctx, *slice, pennon_render::Matrix{});
+        if (slice) nine_slice::render_child(child, ctx, *slice, parent);
         else render_with_options(child, ctx, kChildOptions);
     };
     // The children to draw: the live render list, or between frames the held

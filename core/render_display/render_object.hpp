@@ -25,9 +25,10 @@ void render_base(const pennon_display::DisplayObject& o, RenderContext& ctx, Ren
 void render_self(const pennon_display::DisplayObject& o, RenderContext& ctx);
 // A container's children, back to front, with their clip-depth masks.
 void render_children_with(const pennon_display::DisplayObject& container, RenderContext& ctx);
-// The same under a clip's nine-slice scaling (none: as render_children_with).
+// The same under a clip's nine-slice scaling (none: as render_children_with);
+// `parent` is the children's parent matrix relative to the sliced object.
 void render_children_sliced(const pennon_display::DisplayObject& container, RenderContext& ctx,
-                            const pennon_render::NineSlice* slice);
+                            const pennon_render::NineSlice* slice, const pennon_render::Matrix& parent = {});
 // A child of `list`, or of a normal-blend container below it, blends as Alpha or Erase.
 bool cut_by_alpha(const std::vector<pennon_display::DisplayObject>& list);
 // An ActionScript 3 clip in the subtree has a frame script for its frame not queued yet.

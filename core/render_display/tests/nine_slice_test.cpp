@@ -281,3 +281,66 @@ TEST(NineSlice, ScaledGridClipMatchesCairoDrawingTheNinePieces) {
     EXPECT_LE(interior, 2);
     EXPECT_EQ(edge_off, 0u);
 }
+
+// An AVM2 button with a grid slices its state's children as a clip with that
+// grid slices its own; a state that changes what its children draw (here a
+// filter) is drawn whole under the slice.
+TEST(NineSlice, ButtonStatesAreSlicedByTheButtonsGrid) {
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(550, 400);
+    define_grid_shape(mb, 1);
+    swfbuild::TagStream sprite;
+    sprite.place(place(1, 1, Matrix{})).show_frame().end();
+    mb.define_sprite(10, sprite);
+    mb.place(place(1, 10, Matrix{})).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+    const auto state = grid_clip(player);
+    const swf::Rectangle<swf::Twips> grid{swf::Twips{400}, swf::Twips{1600}, swf::Twips{400}, swf::Twips{1600}};
+    // What a drawing registers and the shapes it draws, with their matrices.
+    struct Drawn {
+        std::vector<swf::Rectangle<swf::Twips>> registered;
+        std::vector<std::pair<const void*, pr::Matrix>> shapes;
+    };
+    ShapeRecorder renderer;
+    auto draw = [&](const pennon_display::DisplayObject& o) {
+        Drawn out;
+        renderer.registered.clear();
+        player.run([&](pennon_core::UpdateContext&) {
+            rd::RenderContext rc(renderer);
+            pr::Transform t;
+            t.matrix.a = 3, t.matrix.d = 2;
+            rc.transform_stack.push(t);
+            rc.nine_slice_matrix = t.matrix;
+            rd::render_self(o, rc);
+            for (const auto& c : rc.commands.commands())
+                if (const auto* shape = std::get_if<pr::cmd::RenderShape>(&c))
+                    out.shapes.emplace_back(shape->shape.get(), shape->transform.matrix);
+        });
+        out.registered = renderer.registered;
+        return out;
+    };
+    state.base_mut().rare_mut().scaling_grid = grid;
+    const auto as_clip = draw(state);
+    ASSERT_EQ(as_clip.registered.size(), 1u);
+    ASSERT_EQ(as_clip.registered[0].x_max.get() - as_clip.registered[0].x_min.get(), 6000)
+        << "cut across the scaled width";
+    ASSERT_EQ(as_clip.shapes.size(), 1u);
+    state.base_mut().rare_mut().scaling_grid = pennon_display::invalid_rect();
+
+    pennon_display::DisplayObject button;
+    player.run([&](pennon_core::UpdateContext& ctx) {
+        button = pennon_display::make_object(ctx.mc, pennon_display::Kind::Avm2Button, state.base().movie);
+        button.as<pennon_display::Avm2ButtonRecord>().write(ctx.mc).states[0] = state;
+    });
+    button.base_mut().rare_mut().scaling_grid = grid;
+    const auto as_button = draw(button);
+    EXPECT_TRUE(as_button.registered.empty()) << "the cut made for the clip is kept";
+    EXPECT_EQ(as_button.shapes, as_clip.shapes) << "the same cut, drawn the same";
+
+    state.base_mut().filters = {pr::Filter{swf::types::BlurFilter{}}};
+    const auto whole = draw(button);
+    ASSERT_EQ(whole.shapes.size(), 1u);
+    EXPECT_NE(whole.shapes[0].first, as_clip.shapes[0].first) << "the filtered state is drawn whole";
+    EXPECT_EQ(whole.shapes[0].second.a, 3.0f) << "under the button's scale";
+}
