@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -220,10 +221,12 @@ TEST(RegExpRules, TheTableOfOwnRules) {
 // 3,000 (pattern, flags, subject) cases, 380 written out and the rest made by
 // regexp_cases.py, equal node's lines except those of the table of
 // differences, where the player's rules part from ECMAScript's; a change on
-// either side shows.
+// either side shows. The sanitizers' builds run the first 980 cases and the
+// table's lines among them.
 TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
     const std::vector<std::string> expected = expected_lines("RegExps");
-    ASSERT_EQ(expected.size(), 20008u);
+    ASSERT_TRUE(expected.size() == 20008u || expected.size() == 6440u) << expected.size();
+    const std::set<std::string> expected_set(expected.begin(), expected.end());
     std::vector<std::string> table;
     {
         std::ifstream in(std::string(AVM2_RUN_PROGRAMS) + "/regexp_differences.txt");
@@ -235,8 +238,23 @@ TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
             else if (line.starts_with("@")) {
                 reason = line.substr(1);
                 EXPECT_NE(std::find(reasons.begin(), reasons.end(), reason), reasons.end()) << reason;
-            } else if (line.starts_with("- ") || line.starts_with("+ ")) table.push_back("@" + reason + "\n" + line);
+            } else if (line.starts_with("- ") || line.starts_with("+ ")) {
+                table.push_back("@" + reason + "\n" + line);
+            }
         }
+    }
+    ASSERT_EQ(table.size() % 2, 0u);
+    if (expected.size() == 20008u) {
+        EXPECT_EQ(table.size(), 338u);
+    } else {
+        // Only the pairs whose node line the shorter run prints.
+        std::vector<std::string> kept;
+        for (size_t i = 0; i + 1 < table.size(); i += 2)
+            if (expected_set.contains(table[i].substr(table[i].find('\n') + 3))) {
+                kept.push_back(table[i]);
+                kept.push_back(table[i + 1]);
+            }
+        table = kept;
     }
     ASSERT_FALSE(table.empty());
     for (const bool optimize : {true, false}) {

@@ -78,14 +78,14 @@ class Jsons {
             });
             Out.line(i + " revived " + calls + " " + J.stringify(counted, list));
         }
-        // Three documents of a megabyte (one in the sanitizers' builds), written
-        // out whole compact and revived; the indented text is read back to the
-        // compact one.
+        // Three documents of a megabyte (one of 128 KB in the sanitizers'
+        // builds), written out whole compact and revived; the indented text is
+        // read back to the compact one.
         for (i in 0...#if sanitized 1 #else 3 #end) {
             keys = [];
             var items = [];
             var size = 0;
-            while (size < 1 << 20) {
+            while (size < #if sanitized 1 << 17 #else 1 << 20 #end) {
                 var v = value(1);
                 size += v.length + 1;
                 items.push(v);

@@ -8,14 +8,19 @@
 set -eu
 out=${1:?usage: make.sh OUTPUT_DIR [full|sanitized]}
 # "sanitized": the longest programs are compiled with fewer rounds (both the
-# movie and the JavaScript build that gives the expected text).
+# movie and the JavaScript build that gives the expected text) and fewer
+# generated RegExp cases (the first ones of the same sequence).
 rounds=""
-if [ "${2:-full}" = sanitized ]; then rounds="-D sanitized"; fi
+regexp_cases=2620
+if [ "${2:-full}" = sanitized ]; then
+    rounds="-D sanitized"
+    regexp_cases=600
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 # Generated sources (the RegExp cases) go beside the programs.
 mkdir -p "$out/gen"
-python3 "$here/regexp_cases.py" "$out/gen/RegExpCases.hx"
+python3 "$here/regexp_cases.py" "$out/gen/RegExpCases.hx" $regexp_cases
 common="-cp $here -cp $out/gen -swf-version 10 -D dontWaitStage -D no-swf-compress"
 for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory; do
     haxe $common -main $prog -swf "$out/$prog.swf"
