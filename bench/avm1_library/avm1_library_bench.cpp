@@ -2,13 +2,16 @@
 // one run: Array.sort of 10^5 random integers with NUMERIC, of 2x10^4 random
 // words with no options, and split, join and indexOf over a 1 MB text. Each
 // side builds the data with the same program (not timed), then times the
-// case; each runs three times and the best counts.
+// case; seven rounds alternate the sides and the medians count.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "avm1asm/avm1asm.hpp"
 #include "bench/common/node_runs.hpp"
@@ -39,7 +42,8 @@ std::vector<uint8_t> assemble(const std::string& name) {
 }
 
 // One run: the seconds of the case after the set-up, and the `result` it leaves.
-double run_avm1(const std::vector<uint8_t>& setup, const std::vector<uint8_t>& work, std::string& result) {
+double run_avm1(const std::vector<uint8_t>& setup, const std::vector<uint8_t>& work, std::string& result,
+                int repeat = 1) {
     const auto setup_data = std::make_shared<const std::vector<uint8_t>>(setup);
     const auto work_data = std::make_shared<const std::vector<uint8_t>>(work);
     pennon_gc::Arena<Root> arena(
@@ -59,30 +63,46 @@ double run_avm1(const std::vector<uint8_t>& setup, const std::vector<uint8_t>& w
         const auto t0 = Clock::now();
         rt.run_frame_script(context, 10, work_data, 0, work_data->size(), clip);
         seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        for (int r = 1; r < repeat; ++r) rt.run_frame_script(context, 10, work_data, 0, work_data->size(), clip);
         auto v = clip.get_data(pennon_wstr::WStr::from_latin1("result"), 10);
         result = rt.halted ? "halted" : v ? fmt::format("{}", v->debug()) : "none";
     });
     return seconds;
 }
 
+constexpr int kRounds = 7;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
 // Given a case name, runs only that one; a second argument "avm1" runs only
-// the AVM1 side (for profiling).
+// the AVM1 side and the case 50 times (or a third argument's count) after
+// each set-up (for profiling).
 int main(int argc, char** argv) {
     const bool only_avm1 = argc > 2 && std::string(argv[2]) == "avm1";
+    const int repeat = only_avm1 ? (argc > 3 ? std::atoi(argv[3]) : 50) : 1;
     const auto setup = assemble("setup");
     std::printf("%-13s %10s %16s %8s\n", "case", "avm1 s", "node --jitless s", "ratio");
     for (const char* name : {"sort_numeric", "sort_words", "split", "join", "index_of"}) {
         if (argc > 1 && std::string(argv[1]) != name) continue;
         const auto work = assemble(name);
         std::string ours, node_line;
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) best = std::min(best, run_avm1(setup, work, ours));
-        const double node = only_avm1 ? 1
-                                      : bench_node::best_of_three(
-                                            NODE_PROGRAM, std::string(BENCH_PROGRAMS) + "/bench.js", name, node_line);
-        std::printf("%-13s %10.4f %16.4f %8.2f   (%s | %s)\n", name, best, node, best / node, ours.c_str(),
+        // Rounds alternate the two sides, so that a change of the machine's
+        // load falls on both; the medians count.
+        std::vector<double> avm1_times, node_times;
+        for (int i = 0; i < kRounds; ++i) {
+            avm1_times.push_back(run_avm1(setup, work, ours, repeat));
+            node_times.push_back(
+                only_avm1
+                    ? 1
+                    : bench_node::run_once(NODE_PROGRAM, std::string(BENCH_PROGRAMS) + "/bench.js", name, node_line));
+        }
+        const double avm1 = median(avm1_times), node = median(node_times);
+        std::printf("%-13s %10.4f %16.4f %8.2f   (%s | %s)\n", name, avm1, node, avm1 / node, ours.c_str(),
                     node_line.c_str());
     }
     return 0;

@@ -43,12 +43,13 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
     if (constructor_) o.define_value(mc, activation.common().str_constructor, Value::object(*constructor_), kHidden);
     // A new object holds no index names yet: the elements go in without lookups.
     auto& props = o.ptr().write(mc).properties;
-    props.reserve(values.size() + 1);
+    props.reserve_entries(values.size() + 1);
     Context& ctx = activation.context();
     const size_t cached = std::min(values.size(), kCachedIndexNames);
+    uint32_t id = next_property_ids(static_cast<uint32_t>(values.size()));
     for (size_t i = 0; i < cached; ++i) {
         const AvmString name = ctx.index_name(static_cast<int64_t>(i));
-        props.append(name, name_hash(name), Property{values[i], {}, {}, next_property_id(), 0});
+        props.append_element(name, static_cast<uint32_t>(i), Property{values[i], {}, {}, id++, 0});
     }
     if (values.size() > cached) {
         // The other names are slices of one text of all their digits: one
@@ -70,7 +71,7 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
             const uint32_t end = ends[i - cached];
             const AvmString name = strings.substring(all, start, end);
             start = end;
-            props.append(name, name_hash(name), Property{values[i], {}, {}, next_property_id(), 0});
+            props.append_element(name, static_cast<uint32_t>(i), Property{values[i], {}, {}, id++, 0});
         }
     }
     o.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);

@@ -8,6 +8,11 @@
 // holes than entries. Positions are stable until that squeeze, so callers may
 // remove entries while walking positions. Small maps have no index and are
 // searched by walking the array.
+//
+// Arrays made whole keep their elements as one run of entries named "0",
+// "1", ... in order: a decimal name inside the run is found by its value, and
+// the run stays out of the hash index (and its entries' hashes are made only
+// when the run dissolves).
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -57,8 +62,16 @@ public:
         return find_hashed(name, name_hash(name), case_sensitive);
     }
     uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
+        if (run_len_ != 0) {
+            const uint32_t i = run_index(name);
+            if (i < run_len_ && entries_[run_base_ + i].live) return run_base_ + i;
+        }
         if (index_.empty()) {
             for (uint32_t i = 0; i < entries_.size(); ++i) {
+                if (i == run_base_ && run_len_ != 0) {
+                    i += run_len_ - 1;
+                    continue;
+                }
                 const Entry& e = entries_[i];
                 if (e.live && e.hash == hash && name_eq(e.name, name, case_sensitive)) return i;
             }
@@ -103,27 +116,50 @@ public:
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
         if (!index_.empty()) {
-            if ((entries_.size() + 1) * 2 > index_.size()) rebuild_index();
+            if ((indexed() + 1) * 2 > index_.size()) rebuild_index();
             else index_add(pos);
-        } else if (entries_.size() > kIndexFrom) {
+        } else if (indexed() > kIndexFrom) {
             rebuild_index();
         }
         return pos;
     }
 
+    // Appends the element `index` named by its decimal text (the caller knows
+    // there is no entry of that name). It joins the run when it continues the
+    // run at the end of the map, or starts one when the map has none.
+    uint32_t append_element(AvmString name, uint32_t index, V value) {
+        const auto pos = static_cast<uint32_t>(entries_.size());
+        const bool joins =
+            run_len_ == 0 ? index == 0 && run_dead_ == 0 : index == run_len_ && run_base_ + run_len_ == pos;
+        if (!joins || (dead_ >= 8 && dead_ > live_)) return append(name, name_hash(name), std::move(value));
+        note_change();
+        if (run_len_ == 0) run_base_ = pos;
+        entries_.push_back(Entry{name, 0, std::move(value), true});
+        ++live_;
+        ++run_len_;
+        return pos;
+    }
+    // The run: its first position and its length (0: none), and whether each
+    // of its entries is live.
+    uint32_t run_base() const noexcept { return run_base_; }
+    uint32_t run_len() const noexcept { return run_len_; }
+    bool run_whole() const noexcept { return run_dead_ == 0; }
+
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
         entries_.reserve(entries_.size() + n);
-        if (entries_.size() + n > kIndexFrom) {
+        if (indexed() + n > kIndexFrom) {
             size_t cap = index_.empty() ? 16 : index_.size();
-            while (cap < (entries_.size() + n + 1) * 2) cap *= 2;
+            while (cap < (indexed() + n + 1) * 2) cap *= 2;
             if (cap > index_.size()) {
                 index_.assign(cap, NONE);
                 for (uint32_t i = 0; i < entries_.size(); ++i)
-                    if (entries_[i].live) index_add(i);
+                    if (entries_[i].live && !in_run(i)) index_add(i);
             }
         }
     }
+    // Room for `n` more entries, without index room (elements for the run).
+    void reserve_entries(size_t n) { entries_.reserve(entries_.size() + n); }
 
     std::optional<V> remove(WStr name, bool case_sensitive) {
         const uint32_t pos = find(name, case_sensitive);
@@ -132,6 +168,14 @@ public:
     }
     V remove_at(uint32_t pos) {
         note_change();
+        if (run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_) {
+            // The last element leaves the run; any other leaves a hole in it.
+            if (pos == run_base_ + run_len_ - 1 && run_len_ > 1) {
+                --run_len_;
+            } else {
+                ++run_dead_;
+            }
+        }
         Entry& e = entries_[pos];
         V out = std::move(e.value);
         e.value = V{};
@@ -154,6 +198,9 @@ public:
         index_.clear();
         live_ = 0;
         dead_ = 0;
+        run_len_ = 0;
+        run_base_ = 0;
+        run_dead_ = 0;
     }
 
     // Calls f(name, value) for each live entry in insertion order.
@@ -181,20 +228,55 @@ private:
         bool live;
     };
 
+    // The value of a decimal name without sign or leading zero, or NONE.
+    static uint32_t run_index(WStr name) noexcept {
+        const uint32_t n = name.len();
+        if (n == 0 || n > 9) return NONE;
+        const uint16_t first = name.at(0);
+        if (first < '0' || first > '9' || (first == '0' && n > 1)) return NONE;
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t u = name.at(i);
+            if (u < '0' || u > '9') return NONE;
+            v = v * 10 + (u - '0');
+        }
+        return v;
+    }
+    bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
+    // The run's entries become ordinary ones (hashed, in the index).
+    void dissolve_run() noexcept {
+        for (uint32_t i = run_base_; i < run_base_ + run_len_; ++i)
+            if (entries_[i].live) entries_[i].hash = name_hash(entries_[i].name);
+        run_len_ = 0;
+        run_base_ = 0;
+        run_dead_ = 0;
+    }
+
     void index_add(uint32_t pos) noexcept {
         const uint32_t mask = static_cast<uint32_t>(index_.size()) - 1;
         uint32_t slot = static_cast<uint32_t>(entries_[pos].hash) & mask;
         while (index_[slot] != NONE) slot = (slot + 1) & mask;
         index_[slot] = pos;
     }
+    // Entries the hash index holds (all but the run).
+    size_t indexed() const noexcept { return entries_.size() - run_len_; }
     void rebuild_index() {
         size_t cap = 16;
-        while (cap < (entries_.size() + 1) * 2) cap *= 2;
+        while (cap < (indexed() + 1) * 2) cap *= 2;
         index_.assign(cap, NONE);
         for (uint32_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].live) index_add(i);
+            if (entries_[i].live && !in_run(i)) index_add(i);
     }
     void squeeze() {
+        // A whole run moves down as one; one with holes dissolves.
+        uint32_t live_before_run = 0;
+        if (run_len_ != 0) {
+            if (run_dead_ != 0) {
+                dissolve_run();
+            } else {
+                for (uint32_t i = 0; i < run_base_; ++i) live_before_run += entries_[i].live ? 1 : 0;
+            }
+        }
         size_t out = 0;
         for (size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].live) {
@@ -203,6 +285,7 @@ private:
             }
         entries_.resize(out);
         dead_ = 0;
+        if (run_len_ != 0) run_base_ = live_before_run;
         if (entries_.size() > kIndexFrom) rebuild_index();
         else index_.clear();
     }
@@ -211,6 +294,9 @@ private:
     std::vector<uint32_t> index_;
     uint32_t live_ = 0;
     uint32_t dead_ = 0;
+    uint32_t run_base_ = 0;
+    uint32_t run_len_ = 0;
+    uint32_t run_dead_ = 0;  // holes inside the run
     mutable bool observed_ = false;
 };
 

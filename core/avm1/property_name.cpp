@@ -50,6 +50,7 @@ void note_resolve(WStr name) noexcept {
 }
 
 uint32_t next_property_id() noexcept { return g_next_property_id.fetch_add(1, std::memory_order_seq_cst); }
+uint32_t next_property_ids(uint32_t n) noexcept { return g_next_property_id.fetch_add(n, std::memory_order_seq_cst); }
 
 bool name_eq(WStr a, WStr b, bool case_sensitive) noexcept {
     if (a.len() != b.len()) return false;

@@ -34,6 +34,8 @@ inline void bump_lookup_epoch() noexcept { detail::g_lookup_epoch.fetch_add(1, s
 
 // The next property id (the first is 1); shared by every player.
 uint32_t next_property_id() noexcept;
+// The first of `n` consecutive fresh ids.
+uint32_t next_property_ids(uint32_t n) noexcept;
 
 // Exact (unit by unit, across widths) or Flash case-folded equality.
 bool name_eq(WStr a, WStr b, bool case_sensitive) noexcept;

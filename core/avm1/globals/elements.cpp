@@ -41,6 +41,12 @@ std::optional<std::vector<Value>> dense_elements(Object array, int32_t len) {
     if (static_cast<uint32_t>(len) > props.slot_count()) return std::nullopt;
     std::vector<Value> out(static_cast<size_t>(len));
     const auto ulen = static_cast<uint32_t>(len);
+    if (props.run_whole() && props.run_len() >= ulen) {
+        // The elements in one run: no names to read.
+        const uint32_t base = props.run_base();
+        for (uint32_t i = 0; i < ulen; ++i) out[i] = props.value(base + i).value;
+        return out;
+    }
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
         prefetch_name(props, pos);
         if (!props.live(pos)) continue;
@@ -59,6 +65,14 @@ void prefetch_strings(const std::vector<Value>& values, size_t i) {
 std::vector<uint32_t> store_elements(pennon_gc::Mutation& mc, Object array, const std::vector<Value>& values) {
     auto& props = array.ptr().write(mc).properties;
     const auto n = static_cast<uint32_t>(values.size());
+    if (props.run_whole() && props.run_len() >= n) {
+        const uint32_t base = props.run_base();
+        for (uint32_t i = 0; i < n; ++i) {
+            Property& p = props.value_mut_quiet(base + i);
+            if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, base + i, p, values[i]);
+        }
+        return {};
+    }
     std::vector<bool> stored(n);
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
         prefetch_name(props, pos);

@@ -45,9 +45,17 @@ Result<Value> value_of(Activation&, Object this_obj, std::span<const Value>) {
     return Value();
 }
 
-template <uint16_t (*Map)(uint16_t) noexcept>
-Result<Value> map_case(Activation& a, Object this_obj, std::span<const Value>) {
+Result<Value> value_of_string(Activation&, AvmString s, std::span<const Value>) { return Value::string(s); }
+
+// The method as the prototype holds it: ToString(this), then the work.
+template <StringMethod F>
+Result<Value> boxed(Activation& a, Object this_obj, std::span<const Value> args) {
     const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    return F(a, s, args);
+}
+
+template <uint16_t (*Map)(uint16_t) noexcept>
+Result<Value> map_case(Activation& a, AvmString s, std::span<const Value>) {
     const WStr w = s.as_wstr();
     const uint32_t len = w.len();
     if (!w.is_wide()) {
@@ -72,23 +80,20 @@ Result<Value> map_case(Activation& a, Object this_obj, std::span<const Value>) {
     return Value::string(AvmString::make(a.gc(), std::move(out)));
 }
 
-Result<Value> char_at(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> char_at(Activation& a, AvmString s, std::span<const Value> args) {
     const int32_t p = AVM1_TRY(to_i32(a, args, 0));
     if (p < 0 || static_cast<uint32_t>(p) >= s.len()) return Value::string(a.common().empty());
     return Value::string(a.strings().make_char(s.as_wstr().at(static_cast<uint32_t>(p))));
 }
 
-Result<Value> char_code_at(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> char_code_at(Activation& a, AvmString s, std::span<const Value> args) {
     const int32_t p = AVM1_TRY(to_i32(a, args, 0));
     if (p < 0) return Value::number(std::nan(""));
     if (static_cast<uint32_t>(p) >= s.len()) return Value::number(a.swf_version() == 5 ? 0.0 : std::nan(""));
     return Value::number(s.as_wstr().at(static_cast<uint32_t>(p)));
 }
 
-Result<Value> concat(Activation& a, Object this_obj, std::span<const Value> args) {
-    AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     for (const Value& v : args) {
         const AvmString piece = AVM1_TRY(v.coerce_to_string(a));
         s = AvmString::concat(a.gc(), s, piece);
@@ -96,8 +101,7 @@ Result<Value> concat(Activation& a, Object this_obj, std::span<const Value> args
     return Value::string(s);
 }
 
-Result<Value> index_of(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const AvmString n = AVM1_TRY(args[0].coerce_to_string(a));
     uint32_t from = 0;
@@ -107,8 +111,7 @@ Result<Value> index_of(Activation& a, Object this_obj, std::span<const Value> ar
     return Value::number(at ? static_cast<double>(from + *at) : -1.0);
 }
 
-Result<Value> last_index_of(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> last_index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const AvmString n = AVM1_TRY(args[0].coerce_to_string(a));
     uint32_t w = s.len();
@@ -121,8 +124,7 @@ Result<Value> last_index_of(Activation& a, Object this_obj, std::span<const Valu
     return Value::number(at ? static_cast<double>(*at) : -1.0);
 }
 
-Result<Value> slice(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> slice(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
     const int32_t b = normalise(AVM1_TRY(args[0].coerce_to_i32(a)), len);
@@ -131,8 +133,7 @@ Result<Value> slice(Activation& a, Object this_obj, std::span<const Value> args)
     return copy_of(a, s, b, e);
 }
 
-Result<Value> substring(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> substring(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
     int32_t b = std::clamp(AVM1_TRY(args[0].coerce_to_i32(a)), 0, len);
@@ -142,8 +143,7 @@ Result<Value> substring(Activation& a, Object this_obj, std::span<const Value> a
     return copy_of(a, s, b, e);
 }
 
-Result<Value> substr(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
     const int32_t b = normalise(AVM1_TRY(args[0].coerce_to_i32(a)), len);
@@ -154,8 +154,7 @@ Result<Value> substr(Activation& a, Object this_obj, std::span<const Value> args
     return copy_of(a, s, b, end);
 }
 
-Result<Value> split(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     uint32_t limit = UINT32_MAX;
     if (given(args, 1)) limit = static_cast<uint32_t>(std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0));
     const bool v5 = a.swf_version() == 5;
@@ -193,19 +192,21 @@ Result<Value> split(Activation& a, Object this_obj, std::span<const Value> args)
 }
 
 constexpr Member kMembers[] = {
-    {"valueOf", value_of},
-    {"toString", value_of},
-    {"toUpperCase", map_case<pennon_wstr::utils::swf_to_uppercase>},
-    {"toLowerCase", map_case<pennon_wstr::utils::swf_to_lowercase>},
-    {"charAt", char_at},
-    {"charCodeAt", char_code_at},
-    {"concat", concat},
-    {"indexOf", index_of},
-    {"lastIndexOf", last_index_of},
-    {"slice", slice},
-    {"substring", substring},
-    {"split", split},
-    {"substr", substr},
+    {"valueOf", value_of, value_of_string},
+    {"toString", value_of, value_of_string},
+    {"toUpperCase", boxed<map_case<pennon_wstr::utils::swf_to_uppercase>>,
+     map_case<pennon_wstr::utils::swf_to_uppercase>},
+    {"toLowerCase", boxed<map_case<pennon_wstr::utils::swf_to_lowercase>>,
+     map_case<pennon_wstr::utils::swf_to_lowercase>},
+    {"charAt", boxed<char_at>, char_at},
+    {"charCodeAt", boxed<char_code_at>, char_code_at},
+    {"concat", boxed<concat>, concat},
+    {"indexOf", boxed<index_of>, index_of},
+    {"lastIndexOf", boxed<last_index_of>, last_index_of},
+    {"slice", boxed<slice>, slice},
+    {"substring", boxed<substring>, substring},
+    {"split", boxed<split>, split},
+    {"substr", boxed<substr>, substr},
 };
 
 Result<AvmString> string_of_args(Activation& a, std::span<const Value> args) {

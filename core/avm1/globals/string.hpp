@@ -14,10 +14,16 @@ Result<Value> function(Activation& activation, Object this_obj, std::span<const 
 Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> from_char_code(Activation& activation, Object this_obj, std::span<const Value> args);
 
-// The prototype's members in declaration order, with their natives.
+// A String method's work on the string ToString(this) gave.
+using StringMethod = Result<Value> (*)(Activation& activation, AvmString s, std::span<const Value> args);
+
+// The prototype's members in declaration order, with their natives and the
+// same work for a primitive string (no wrapper: a String object's ToString is
+// its own string, so both give the same).
 struct Member {
     const char* name;
     NativeFunction native;
+    StringMethod direct;
 };
 std::span<const Member> prototype_members();
 
@@ -30,8 +36,8 @@ namespace pennon_core::avm1 {
 bool has_original_string_wrapper(Activation& activation);
 // "length" of a primitive string without boxing; none: box and look it up.
 std::optional<Value> string_length(Activation& activation, AvmString s, AvmString name);
-// A call of an untouched String method on a primitive string, with a bare
-// wrapper as this; none: box and call generally.
+// A call of an untouched String method on a primitive string, without
+// boxing it; none: box and call generally.
 std::optional<Result<Value>> call_string_method(Activation& activation, AvmString s, AvmString name,
                                                 std::span<const Value> args);
 

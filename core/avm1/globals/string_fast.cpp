@@ -43,11 +43,12 @@ std::optional<Result<Value>> call_string_method(Activation& a, AvmString s, AvmS
     const auto method = env.string_proto.own_plain_value(a, name);
     if (!method || !method->is_object()) return std::nullopt;
     const Object m = method->get_object();
-    if (std::find(env.string_methods.begin(), env.string_methods.end(), m) == env.string_methods.end() ||
-        !m.is_function())
+    const auto it = std::find(env.string_methods.begin(), env.string_methods.end(), m);
+    const auto members = globals::string::prototype_members();
+    if (it == env.string_methods.end() || !m.is_function() ||
+        static_cast<size_t>(it - env.string_methods.begin()) >= members.size())
         return std::nullopt;
-    const Object wrapper = Object::new_impl(a.gc(), std::nullopt, NativeObject::string(s));
-    return FunctionObject::exec(m, a, Value::object(wrapper), 1, args, CallReason::Call);
+    return members[static_cast<size_t>(it - env.string_methods.begin())].direct(a, s, args);
 }
 
 }  // namespace pennon_core::avm1

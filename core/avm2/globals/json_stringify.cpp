@@ -2,11 +2,13 @@
 // every level, and the writer, which appends runs of plain units to one
 // growable string (past the longest string: #1000).
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
+#include "core/avm2/property_map.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
@@ -232,13 +234,17 @@ private:
             const Object list = replacer_.as_object();
             const uint64_t n = array_data(list).array.borrow()->length();
             std::vector<AvmString> names;
+            std::unordered_set<AvmString, PropertyMapHash> seen;
             for (uint64_t i = 0; i < n; ++i) {
+                // The list is read again for every object: a long one counts
+                // toward the time limit.
+                if (auto r = m_.time_check(); !r) return r;
                 const AvmString idx = AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i)));
                 auto e = get_property_value(m_, replacer_, public_name(cx_, idx));
                 if (!e) return fail(std::move(e.error()));
                 auto s = to_string_full(m_, *e);
                 if (!s) return fail(std::move(s.error()));
-                if (std::none_of(names.begin(), names.end(), [&](AvmString x) { return x == *s; })) names.push_back(*s);
+                if (seen.insert(*s).second) names.push_back(*s);
             }
             for (const AvmString& name : names) {
                 auto v = get_property_value(m_, self, public_name(cx_, name));

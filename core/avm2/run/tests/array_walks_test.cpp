@@ -1,6 +1,7 @@
 // Natives that walk an array's whole length meet sparse arrays of huge
 // length: the copy is refused with #1000 and the array stays, or the walk
-// runs into the script time limit (#1502) on a fake clock.
+// runs into the script time limit (#1502) on a fake clock; so does a long
+// replacer list of JSON.stringify.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/array_sort.hpp"
+#include "core/avm2/globals/json.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
@@ -88,6 +90,21 @@ TEST(ArrayWalks, LongWalksEndAtTheTimeLimit) {
             if (std::string(name) == "Array/splice") EXPECT_GT(count, 1u);
             else EXPECT_EQ(count, 1u) << name;
         }
+    });
+}
+
+// A replacer list is read again for every object written: a long sparse one
+// ends JSON.stringify at the time limit instead of inside the native.
+TEST(ArrayWalks, ALongReplacerListEndsAtTheTimeLimit) {
+    with_machine([](Avm2& m) {
+        m.now = &fake_now;
+        m.begin_run();
+        const Value doc = std::get<Value>(globals::json_parse_text(
+            m.cx, AvmString::make(m.cx.mc(), pennon_wstr::WStr::from_latin1("[{\"a\":1},{\"b\":2}]"))));
+        const Value args[] = {doc, sparse_array(m, 100'000'000)};
+        auto r = globals::json_stringify()(m.cx, Value::undefined(), std::span<const Value>(args));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code(), 1502u);
     });
 }
 

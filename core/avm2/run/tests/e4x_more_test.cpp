@@ -55,6 +55,7 @@ const Differs kDiffers[] = {
     {"namespace() of a text node is null", "null", ""},
     {"normalize on a list merges its text items and detaches the rest", "1 2", "2 3"},
     {"normalize merges CDATA into the text before it", "<c>xy</c>\n<c/>", "<c>\n  x\n  <![CDATA[y]]>\n</c>\n<c/>"},
+    {"child(\"*\") takes text children too, as the any name does", "4", "3"},
 };
 
 TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {

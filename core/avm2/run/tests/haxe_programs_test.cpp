@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -217,11 +218,75 @@ TEST(RegExpRules, TheTableOfOwnRules) {
     }
 }
 
+// 3,000 (pattern, flags, subject) cases, 380 written out and the rest made by
+// regexp_cases.py, equal node's lines except those of the table of
+// differences, where the player's rules part from ECMAScript's; a change on
+// either side shows. The sanitizers' builds run the first 980 cases and the
+// table's lines among them.
+TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
+    const std::vector<std::string> expected = expected_lines("RegExps");
+    ASSERT_TRUE(expected.size() == 20008u || expected.size() == 6440u) << expected.size();
+    const std::set<std::string> expected_set(expected.begin(), expected.end());
+    std::vector<std::string> table;
+    {
+        std::ifstream in(std::string(AVM2_RUN_PROGRAMS) + "/regexp_differences.txt");
+        std::vector<std::string> reasons;
+        std::string reason;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("# ") && line.find(": ") != std::string::npos)
+                reasons.push_back(line.substr(2, line.find(": ") - 2));
+            else if (line.starts_with("@")) {
+                reason = line.substr(1);
+                EXPECT_NE(std::find(reasons.begin(), reasons.end(), reason), reasons.end()) << reason;
+            } else if (line.starts_with("- ") || line.starts_with("+ ")) {
+                table.push_back("@" + reason + "\n" + line);
+            }
+        }
+    }
+    ASSERT_EQ(table.size() % 2, 0u);
+    if (expected.size() == 20008u) {
+        EXPECT_EQ(table.size(), 338u);
+    } else {
+        // Only the pairs whose node line the shorter run prints.
+        std::vector<std::string> kept;
+        for (size_t i = 0; i + 1 < table.size(); i += 2)
+            if (expected_set.contains(table[i].substr(table[i].find('\n') + 3))) {
+                kept.push_back(table[i]);
+                kept.push_back(table[i + 1]);
+            }
+        table = kept;
+    }
+    ASSERT_FALSE(table.empty());
+    for (const bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExps"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> lines = split_lines(out.lines);
+        ASSERT_EQ(lines.size(), expected.size());
+        std::vector<std::string> differs;
+        std::string shown;
+        size_t row = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == expected[i]) continue;
+            // The reason of the table's row for this line, if it has one.
+            std::string reason = "?";
+            if (row + 1 < table.size() && table[row].ends_with("\n- " + expected[i]))
+                reason = table[row].substr(1, table[row].find('\n') - 1);
+            differs.push_back("@" + reason + "\n- " + expected[i]);
+            differs.push_back("@" + reason + "\n+ " + lines[i]);
+            row += 2;
+            shown += "@" + reason + "\n- " + expected[i] + "\n+ " + lines[i] + "\n";
+        }
+        EXPECT_EQ(differs, table) << "optimize " << optimize << "; the lines that differ:\n" << shown;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
                                                               "Bytes", "Memory", "Methods", "Library", "Reflection",
-                                                              "RegExps", "Jsons", "Uris", "DatesUtc"),
+                                                              "Jsons", "Uris", "DatesUtc"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118

@@ -1,5 +1,5 @@
 // Date in UTC where ECMAScript and the player agree: the UTC getters of
-// 20,000 random instants within ±8.2e15 ms (the player's dates end in year
+// 20,000 random instants (4,000 in the sanitizers' builds) within ±8.2e15 ms (the player's dates end in year
 // 262142, ECMAScript's at ±8.64e15 ms), the UTC setters with random
 // component sets (out of range ones carrying over), and Date.UTC of years
 // from 0 (the player adds 1900 to negative years too). node runs the
@@ -40,7 +40,7 @@ class DatesUtc {
     }
 
     static function main() {
-        for (i in 0...20000) {
+        for (i in 0...#if sanitized 4000 #else 20000 #end) {
             var t = pick(-8.2e15, 8.2e15);
             var d = make(t);
             var line = parts(d);

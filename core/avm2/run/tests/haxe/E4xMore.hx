@@ -150,6 +150,29 @@ class E4xMore {
         Out.line(s(byQName.length()) + " " + s(byQName));
         var attrByQName:Dynamic = untyped dx[new QName("urn:p", "k")];
         Out.line(s(attrByQName.length()));
+        // child by name, index and "*", valueOf, and the natives of lists of
+        // several items.
+        var ch = new XML("<a><b id='1'>x</b><c/><b id='2'><d>y</d></b>t</a>");
+        var dch:Dynamic = ch;
+        Out.line(s(ch.child("b").length()) + " " + ch.child(1).toXMLString() + " "
+            + s(ch.child(9).length()) + " " + s(ch.child("none").length()) + " " + s(dch.valueOf() == ch));
+        var bs = ch.child("b");
+        var dbs:Dynamic = bs;
+        Out.line(s(bs.attribute("id")) + " " + s(bs.attributes().length()) + " " + s(bs.child("d")) + " "
+            + s(bs.children().length()) + " " + s(bs.elements().length()) + " " + s(bs.descendants("d").length()));
+        Out.line(s(bs.hasComplexContent()) + " " + s(bs.hasSimpleContent()) + " " + s(ch.child("c").hasSimpleContent())
+            + " " + s(new XMLList().hasSimpleContent()) + " " + s(bs.parent() == ch) + " " + s(dbs.valueOf() == bs));
+        Out.line(bs.text().toXMLString() + "|" + s(bs) + "|" + bs.copy().toXMLString());
+        var copied = bs.copy();
+        copied[0].appendChild(new XML("<z/>"));
+        var dcopied:Dynamic = copied;
+        Out.line(s(bs[0].children().length()) + " " + s(copied[0].children().length()) + " " + s(dcopied.parent()));
+        Out.line(s(ch.descendants().length()) + " " + s(ch.descendants("*").length()) + " " + s(ch.elements("*").length())
+            + " " + s(ch.attributes().length()) + " " + s(ch.child("b")[1].childIndex()) + " " + s(ch.text()));
+        var mixed = new XMLList("<p>1</p><q><r/></q>");
+        var dmixed:Dynamic = mixed;
+        Out.line(s(mixed.hasSimpleContent()) + " " + s(mixed.hasComplexContent()) + " " + s(mixed.text().length()) + " "
+            + s(mixed.child("r").length()) + " " + s(dmixed.parent()) + " " + mixed.toString());
         // Where rhino differs.
         Out.line("--");
         Out.line(s(r0.inScopeNamespaces().length) + " [" + s(r0.inScopeNamespaces()[0].prefix) + "]");
@@ -186,5 +209,6 @@ class E4xMore {
         var nl = new XML("<p><c>x<![CDATA[y]]></c><c> </c></p>").children();
         nl.normalize();
         Out.line(nl.toXMLString());
+        Out.line(s(ch.child("*").length()));
     }
 }

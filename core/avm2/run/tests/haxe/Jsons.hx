@@ -78,6 +78,38 @@ class Jsons {
             });
             Out.line(i + " revived " + calls + " " + J.stringify(counted, list));
         }
+        // Three documents of a megabyte (one of 128 KB in the sanitizers'
+        // builds), written out whole compact and revived; the indented text is
+        // read back to the compact one.
+        for (i in 0...#if sanitized 1 #else 3 #end) {
+            keys = [];
+            var items = [];
+            var size = 0;
+            while (size < #if sanitized 1 << 17 #else 1 << 20 #end) {
+                var v = value(1);
+                size += v.length + 1;
+                items.push(v);
+            }
+            var doc = "[" + items.join(i == 1 ? " ,\n " : ",") + "]";
+            keys.sort(function(a, b) return a < b ? -1 : (a > b ? 1 : 0));
+            var parsed:Dynamic = J.parse(doc);
+            var list:Array<Dynamic> = keys.copy();
+            var compact:String = J.stringify(parsed, list);
+            Out.line("large " + i + " " + doc.length + " compact " + compact);
+            var indented:String = J.stringify(parsed, list, i == 2 ? ("\t" : Dynamic) : (2 : Dynamic));
+            Out.line("large " + i + " indented " + indented.length + " " + (J.stringify(J.parse(indented), list) == compact));
+            var doubled:String = J.stringify(parsed, function(k:Dynamic, v:Dynamic):Dynamic {
+                return Std.isOfType(v, Float) ? v * 2 : v;
+            });
+            // Members in the player's own order, so the length only.
+            Out.line("large " + i + " replaced " + doubled.length);
+            var calls = 0;
+            var counted:Dynamic = J.parse(doc, function(k:Dynamic, v:Dynamic):Dynamic {
+                calls++;
+                return Std.isOfType(v, String) ? "<" + v + ">" : v;
+            });
+            Out.line("large " + i + " revived " + calls + " " + J.stringify(counted, list));
+        }
         // Nesting to the writer's and the reader's limits is in the table test.
         var deep = "";
         for (i in 0...1000) deep += "[";

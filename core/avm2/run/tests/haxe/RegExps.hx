@@ -43,6 +43,12 @@ class RegExps {
         return [for (x in a) if (x != null) x];
     }
 
+    static function text(units:Array<Int>):String {
+        var out = new StringBuf();
+        for (u in units) out.add(String.fromCharCode(u));
+        return out.toString();
+    }
+
     static function codes(s:String):String {
         var out = [];
         for (i in 0...s.length) {
@@ -119,5 +125,8 @@ class RegExps {
         // Patterns that can match empty text.
         var empties = ["a*", "x*", "(?=b)", "", "b|", "z|$"];
         for (p in patterns) for (s in subjects) run(p[0], p[1], s, empties.indexOf(p[0]) >= 0);
+        // The generated cases (regexp_cases.py), written as code units so
+        // that lone surrogates reach both sides.
+        for (c in RegExpCases.all) run(text(c[0]), c[1], text(c[2]), c[3]);
     }
 }

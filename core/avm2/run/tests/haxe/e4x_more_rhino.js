@@ -31,3 +31,5 @@ print(s(tl.length()) + " " + s(p.children().length()));
 var nl = new XML("<p><c>x<![CDATA[y]]></c><c> </c></p>").children();
 nl.normalize();
 print(nl.toXMLString());
+var ch = new XML("<a><b id='1'>x</b><c/><b id='2'><d>y</d></b>t</a>");
+print(s(ch.child("*").length()));

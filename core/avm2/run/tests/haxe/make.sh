@@ -6,10 +6,22 @@
 # (the interpreter cannot sort them). StackOverflow and
 # Timeout only make sense in the movie.
 set -eu
-out=${1:?usage: make.sh OUTPUT_DIR}
+out=${1:?usage: make.sh OUTPUT_DIR [full|sanitized]}
+# "sanitized": the longest programs are compiled with fewer rounds (both the
+# movie and the JavaScript build that gives the expected text) and fewer
+# generated RegExp cases (the first ones of the same sequence).
+rounds=""
+regexp_cases=2620
+if [ "${2:-full}" = sanitized ]; then
+    rounds="-D sanitized"
+    regexp_cases=600
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
-common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
+# Generated sources (the RegExp cases) go beside the programs.
+mkdir -p "$out/gen"
+python3 "$here/regexp_cases.py" "$out/gen/RegExpCases.hx" $regexp_cases
+common="-cp $here -cp $out/gen -swf-version 10 -D dontWaitStage -D no-swf-compress"
 for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
@@ -17,9 +29,10 @@ done
 # Methods: haxe's interpreter makes a new closure value at each read of a
 # method (so two reads are never ==), where AS3 and haxe's JavaScript keep one
 # closure per object and method; node gives the expected text.
+cp "$here/regexp_differences.txt" "$out/"
 for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps Jsons Uris DatesUtc; do
-    haxe $common -main $prog -swf "$out/$prog.swf"
-    haxe -cp "$here" -main $prog -js "$out/$prog.js"
+    haxe $common $rounds -main $prog -swf "$out/$prog.swf"
+    haxe -cp "$here" -cp "$out/gen" $rounds -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
 done
 # Dates in a zone with daylight saving; the test sets the same zone.
