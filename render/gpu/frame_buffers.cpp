@@ -1,6 +1,8 @@
 #include "render/gpu/frame_buffers.hpp"
 
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/commands.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 
 #include <algorithm>
 
@@ -35,40 +37,93 @@ std::size_t UploadBuffers::free_count() const { return free_.size(); }
 
 // ---- dynamic transforms ----
 
-std::optional<std::pair<Buffer, std::uint32_t>> DynamicTransforms::push(const Descriptors& d,
-                                                                        std::span<const std::uint8_t> bytes) {
-    std::uint64_t alignment = std::max<std::uint64_t>(d.limits.min_uniform_buffer_offset_alignment, 4);
-    std::uint64_t at = (current_used_ + alignment - 1) / alignment * alignment;
-    if (!current_ || at + bytes.size() > chunk_size_) {
-        if (current_) used_.push_back(std::move(*current_));
-        current_.reset();
+DynamicTransforms::DynamicTransforms(std::uint64_t transforms_size, std::uint64_t vertices_size)
+    : transforms_size_(transforms_size), vertices_size_(vertices_size) {}
+
+DynamicTransforms::~DynamicTransforms() = default;
+
+std::shared_ptr<ChunkBuffers> DynamicTransforms::upload(Descriptors& d, std::span<const std::uint8_t> transforms,
+                                                        std::span<const std::uint8_t> vertices) {
+    std::shared_ptr<ChunkBuffers> chunk;
+    {
+        std::lock_guard guard(free_lock_);
         if (!free_.empty()) {
-            current_ = std::move(free_.back());
+            chunk = std::move(free_.back());
             free_.pop_back();
-        } else {
-            Buffer buffer = d.device.create_buffer({"transforms", chunk_size_, BufferUniform | BufferCopyDst, false});
-            current_ = Chunk{buffer, CountedMemory(d.memory, chunk_size_, MemoryKind::Buffers)};
         }
-        at = 0;
     }
-    if (bytes.size() > chunk_size_) return std::nullopt;
+    if (!chunk) {
+        chunk = std::make_shared<ChunkBuffers>();
+        chunk->transforms =
+            d.device.create_buffer({"transforms", transforms_size_, BufferUniform | BufferCopyDst, false});
+        chunk->vertices = d.device.create_buffer({"vertices", vertices_size_, BufferVertex | BufferCopyDst, false});
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.buffer = chunk->transforms;
+        entry.size = transforms_size_;
+        chunk->bind_group = d.device.create_bind_group(drawing_state(d).layouts.transforms, std::span(&entry, 1));
+        chunk->memory = CountedMemory(d.memory, transforms_size_ + vertices_size_, MemoryKind::Buffers);
+        ++made_;
+    }
     {
         std::lock_guard guard(writes_lock_);
-        writes_.write(d, current_->buffer, at, bytes);
+        if (!transforms.empty()) writes_.write(d, chunk->transforms, 0, transforms);
+        if (!vertices.empty()) writes_.write(d, chunk->vertices, 0, vertices);
     }
-    current_used_ = at + bytes.size();
-    return std::pair{current_->buffer, static_cast<std::uint32_t>(at)};
+    std::lock_guard guard(used_lock_);
+    used_.push_back(chunk);
+    return chunk;
 }
 
 void DynamicTransforms::recycle() {
-    if (current_) used_.push_back(std::move(*current_));
-    current_.reset();
-    current_used_ = 0;
+    std::lock_guard used(used_lock_);
+    std::lock_guard free(free_lock_);
     for (auto& chunk : used_) free_.push_back(std::move(chunk));
     used_.clear();
 }
 
-void DynamicTransforms::release_free() { free_.clear(); }
+void DynamicTransforms::end_frame() {
+    std::lock_guard guard(spares_lock_);
+    spares_.commands.trim();
+    spares_.hints.trim();
+    spares_.transforms.trim();
+    spares_.vertices.trim();
+}
+
+void DynamicTransforms::release_spares() {
+    std::lock_guard guard(spares_lock_);
+    spares_ = SpareLists{};
+}
+
+void DynamicTransforms::release_free() {
+    {
+        std::lock_guard guard(free_lock_);
+        free_.clear();
+    }
+    release_spares();
+}
+
+std::size_t DynamicTransforms::free_chunks() const {
+    std::lock_guard guard(free_lock_);
+    return free_.size();
+}
+
+std::size_t DynamicTransforms::used_chunks() const {
+    std::lock_guard guard(used_lock_);
+    return used_.size();
+}
+
+void SpareLists::give_draws(std::vector<DrawCommand> c, std::vector<std::uint8_t> h, std::vector<std::uint8_t> t,
+                            std::vector<std::uint8_t> v) {
+    c.clear();
+    h.clear();
+    t.clear();
+    v.clear();
+    if (c.capacity()) commands.give(std::move(c));
+    if (h.capacity()) hints.give(std::move(h));
+    if (t.capacity()) transforms.give(std::move(t));
+    if (v.capacity()) vertices.give(std::move(v));
+}
 
 // ---- mesh pool ----
 

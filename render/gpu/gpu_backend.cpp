@@ -8,13 +8,13 @@
 #include "render/gpu/bitmap_clamp.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 #include "render/gpu/sync_handle.hpp"
 #include "wstr/utf8_check.hpp"
 
@@ -265,6 +265,7 @@ void GpuRenderBackend<T>::end_frame_upkeep() {
     frame_pool_->end_frame(room);
     offscreen_pool_->end_frame(room);
     end_atlas_frame();
+    active_frame_->transforms.end_frame();
     ++frame_number_;
     spare_textures_->end_frame_keeping(30, spare_texture_cap());
     empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();

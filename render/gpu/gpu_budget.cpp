@@ -5,12 +5,12 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/memory_hints.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -4,6 +4,7 @@
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
@@ -11,7 +12,6 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
-#include "render/gpu/surface.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -50,8 +50,8 @@ TEST(ActiveFrame, BeltChunksComeBackOnlyAfterTheirSubmissionIsDone) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
     ActiveFrame frame(*d);
-    EXPECT_EQ(frame.transforms.chunk_size(), 200u * 96);
-    EXPECT_EQ(frame.transforms.second_size(), 16000u);
+    EXPECT_EQ(frame.transforms.transforms_size(), 200u * 96);
+    EXPECT_EQ(frame.transforms.vertices_size(), 16000u);
     EXPECT_FALSE(frame.write_belt);  // Vulkan writes go straight to the queue
     auto target = d->device.create_buffer({"vertices", 1024, BufferVertex | BufferCopyDst, false});
     auto bytes = frame.belt.write_buffer(frame.encoder, target, 0, 256);

@@ -3,11 +3,11 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstdlib>

@@ -1,25 +1,19 @@
 #pragma once
-// Drawing one picture from a command list: the commands become draws (each
-// with its transform record), the records are uploaded per group of
-// max_transforms, and the draws are encoded into one render pass on the
-// target (multisampled and resolved when the quality asks for it, with a
-// stencil attachment when the list masks).
-#include "render/backend.hpp"
-#include "render/gpu/pipelines/pipelines.hpp"
+// Offscreen textures a picture needs only while it is drawn (multisampled
+// frame buffers, stencil buffers, layers, backdrops), kept by description and
+// let go of after a number of frames unused.
 #include "render/webgpu/webgpu.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
 
 namespace pennon_render_gpu {
 
-class ActiveFrame;
 class Descriptors;
 struct MemoryCount;
 
@@ -61,6 +55,8 @@ public:
     const Settings& settings() const { return settings_; }
     std::uint32_t idle_frames() const { return settings_.idle_frames; }
     std::uint64_t idle_budget() const { return settings_.idle_budget; }
+    // Bytes of layers that recorded, undrawn chunks may hold before recording draws them early.
+    std::uint64_t transient_limit() const { return settings_.idle_budget; }
 
 private:
     using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, pennon_webgpu::TextureFormat, std::uint32_t>;
@@ -77,47 +73,6 @@ private:
     std::uint64_t frame_ = 0;
     std::multimap<Key, Idle> idle_;
     std::set<Key> asked_now_, asked_before_;
-};
-
-// The thin-line rule code of a quality, with pixel snapping on.
-float thin_line_code(pennon_render::StageQuality quality);
-
-class Surface {
-public:
-    Surface(std::uint32_t width, std::uint32_t height, pennon_webgpu::TextureFormat format, std::uint32_t sample_count,
-            pennon_render::StageQuality quality);
-
-    // Draws `commands` into `target` (single-sampled, the surface's size and
-    // format): cleared to `clear` first, or over its pixels when none.
-    void draw_commands(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
-                       pennon_render::CommandList commands, const pennon_webgpu::Texture& target,
-                       std::optional<pennon_webgpu::Color> clear);
-
-    // Limits the next pictures to these rectangles (target pixels), each
-    // top-level command drawn only in those its hint names (bit i: rectangle i
-    // modulo 8). A clear then applies inside the rectangles only.
-    void set_scissors(std::vector<pennon_render::PixelRegion> rects, std::vector<std::uint8_t> hints) {
-        scissors_ = Scissors{std::move(rects), std::move(hints)};
-    }
-    void clear_scissors() { scissors_.reset(); }
-
-    std::uint32_t width() const { return width_; }
-    std::uint32_t height() const { return height_; }
-    std::uint32_t sample_count() const { return sample_count_; }
-
-private:
-    struct Scissors {
-        std::vector<pennon_render::PixelRegion> rects;
-        std::vector<std::uint8_t> hints;
-    };
-    std::optional<Scissors> scissors_;
-    std::uint32_t width_, height_;
-    pennon_webgpu::TextureFormat format_;
-    std::uint32_t sample_count_;
-    pennon_render::StageQuality quality_;
-    std::shared_ptr<Pipelines> pipelines_;
-    pennon_webgpu::Buffer globals_;
-    pennon_webgpu::BindGroup globals_group_;
 };
 
 }  // namespace pennon_render_gpu
