@@ -2,12 +2,34 @@
 
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/memory_count.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 
 #include <algorithm>
 
 namespace pennon_render_gpu {
 
 using namespace pennon_webgpu;
+
+std::array<float, 16> view_matrix(std::uint32_t width, std::uint32_t height) {
+    const float w = static_cast<float>(std::max<std::uint32_t>(width, 1));
+    const float h = static_cast<float>(std::max<std::uint32_t>(height, 1));
+    return {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+}
+
+const Globals& TexturePool::get_globals(Descriptors& d, std::uint32_t width, std::uint32_t height) {
+    auto [it, fresh] = globals_.try_emplace({width, height});
+    if (fresh) {
+        const auto view = view_matrix(width, height);
+        it->second.buffer = d.device.create_buffer({"globals", 64, BufferUniform | BufferCopyDst, false});
+        d.queue.write_buffer(it->second.buffer, 0, std::span(reinterpret_cast<const std::uint8_t*>(view.data()), 64));
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.buffer = it->second.buffer;
+        entry.size = 64;
+        it->second.bind_group = d.device.create_bind_group(drawing_state(d).layouts.globals, std::span(&entry, 1));
+    }
+    return it->second;
+}
 
 // ---- texture pool ----
 

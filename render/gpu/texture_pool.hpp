@@ -4,6 +4,7 @@
 // let go of after a number of frames unused.
 #include "render/webgpu/webgpu.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,15 @@ namespace pennon_render_gpu {
 
 class Descriptors;
 struct MemoryCount;
+
+// The view matrix of a target of this size (column-major): pixels to clip space, y down.
+std::array<float, 16> view_matrix(std::uint32_t width, std::uint32_t height);
+
+// The uniform buffer of a target size's view matrix and its bind group (group 0 of every draw).
+struct Globals {
+    pennon_webgpu::Buffer buffer;
+    pennon_webgpu::BindGroup bind_group;
+};
 
 // Textures a picture needs only while it is drawn (multisampled frame
 // buffers, stencil buffers, drawing targets), kept by description and let go
@@ -38,6 +48,8 @@ public:
     // An idle texture of the description, or a new one (an invalid texture when the device ran out of memory).
     pennon_webgpu::Texture take(Descriptors& descriptors, const pennon_webgpu::TextureDescriptor& descriptor);
     void give(pennon_webgpu::Texture texture);
+    // The view uniforms of a target size, made once per size.
+    const Globals& get_globals(Descriptors& descriptors, std::uint32_t width, std::uint32_t height);
     // The frame's size: textures at least this large count as frame-sized.
     void set_frame_size(std::uint32_t width, std::uint32_t height) { frame_size_ = {width, height}; }
     // Ages the idle textures; those idle longer than the pool's frames go, then
@@ -73,6 +85,7 @@ private:
     std::uint64_t frame_ = 0;
     std::multimap<Key, Idle> idle_;
     std::set<Key> asked_now_, asked_before_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Globals> globals_;
 };
 
 }  // namespace pennon_render_gpu

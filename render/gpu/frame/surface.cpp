@@ -450,19 +450,8 @@ Surface::~Surface() = default;
 
 void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool, pennon_render::CommandList commands,
                             const pennon_webgpu::Texture& target, std::optional<Color> clear) {
-    DrawingState& state = drawing_state(d);
     if (!pipelines_) pipelines_ = pipelines_for(d, sample_count_, format_);
-    if (!globals_) {
-        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-        const float view[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
-        globals_ = d.device.create_buffer({"globals", 64, BufferUniform | BufferCopyDst, false});
-        d.queue.write_buffer(globals_, 0, std::span(reinterpret_cast<const std::uint8_t*>(view), 64));
-        BindGroupEntry entry;
-        entry.binding = 0;
-        entry.buffer = globals_;
-        entry.size = 64;
-        globals_group_ = d.device.create_bind_group(state.layouts.globals, std::span(&entry, 1));
-    }
+    if (!globals_group_) globals_group_ = pool.get_globals(d, width_, height_).bind_group;
     const bool multisampled = sample_count_ > 1;
     // A single-sampled target keeps its pixels outside the rectangles: the
     // clear is painted inside each of them instead.

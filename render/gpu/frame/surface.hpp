@@ -60,7 +60,6 @@ private:
     pennon_render::StageQuality quality_;
     bool group_each_blend_ = false;
     std::shared_ptr<Pipelines> pipelines_;
-    pennon_webgpu::Buffer globals_;
     pennon_webgpu::BindGroup globals_group_;
 };
 

@@ -530,6 +530,20 @@ TEST(GpuBackend, ReleasingUnusedMemoryLetsGoOfReadbackAndUploadBuffers) {
     EXPECT_EQ(b->active_frame().uploads.free_count(), 0u);
 }
 
+TEST(TexturePool, GlobalsMapTheTargetsCentreToTheOriginAndAreMadeOncePerSize) {
+    const auto m = view_matrix(800, 600);
+    auto apply = [&](float x, float y) { return std::pair{m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]}; };
+    EXPECT_EQ(apply(400, 300), (std::pair{0.0f, 0.0f}));
+    EXPECT_EQ(apply(0, 0), (std::pair{-1.0f, 1.0f}));
+    EXPECT_EQ(apply(800, 600), (std::pair{1.0f, -1.0f}));
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    TexturePool pool({8, 0, 0, 0});
+    const auto* first = pool.get_globals(*d, 800, 600).bind_group.get();
+    EXPECT_EQ(pool.get_globals(*d, 800, 600).bind_group.get(), first);
+    EXPECT_NE(pool.get_globals(*d, 640, 480).bind_group.get(), first);
+}
+
 TEST(TexturePool, AllowancesSpareSteadyAndFrameSizedTexturesWhileMemoryHasRoom) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
