@@ -266,6 +266,7 @@ void GpuRenderBackend<T>::end_frame_upkeep() {
     offscreen_pool_->end_frame(room);
     end_atlas_frame();
     active_frame_->transforms.end_frame();
+    readback_pool_->end_frame(frame_number_);
     ++frame_number_;
     spare_textures_->end_frame_keeping(30, spare_texture_cap());
     empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();

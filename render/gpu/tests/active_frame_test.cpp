@@ -106,6 +106,58 @@ TEST(ActiveFrame, TargetSubmissionReadsBackExactlyItsRectangle) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(ReadbackPool, ABestFitBufferIsCopiedIntoAndReadWithTheRequestsRows) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    auto pool = ReadbackPool::create();
+    {
+        auto wide = pool->take(*d, BufferDimensions::make(128, 8, 4));  // 512 x 8 bytes
+        auto tall = pool->take(*d, BufferDimensions::make(64, 11, 4));  // 256 x 11
+    }
+    ASSERT_EQ(pool->idle(), 2u);
+    const auto dims = BufferDimensions::make(64, 10, 4);  // 2,560 bytes: the tall one spares least
+    auto reused = pool->take(*d, dims);
+    EXPECT_EQ(buffer_size(reused->item().buffer), 256u * 11);
+    EXPECT_EQ(reused->dimensions(), dims);
+    EXPECT_EQ(pool->idle(), 1u);
+    {
+        auto fresh = pool->take(*d, BufferDimensions::make(64, 20, 4));  // fits neither
+        EXPECT_EQ(buffer_size(fresh->item().buffer), 256u * 20);
+        EXPECT_EQ(pool->idle(), 1u);
+    }
+    // The larger buffer holds the request's rows at the request's row length.
+    constexpr std::uint32_t size = 64;
+    auto texture = make_target(*d, size);
+    std::vector<std::uint8_t> pattern(size * size * 4);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 13 + i / 253);
+    d->queue.write_texture({texture, 0, {}}, pattern, {0, size * 4, size}, {size, size, 1});
+    TextureTarget target;
+    target.texture = texture;
+    target.size = {size, size, 1};
+    target.x0 = 0, target.y0 = 5, target.x1 = 64, target.y1 = 15;
+    target.readback = std::move(reused);
+    auto index = frame.submit_for_target(*d, target);
+    std::uint32_t wrong = 0;
+    const auto& pooled = std::get<std::unique_ptr<PooledReadback>>(target.readback);
+    ASSERT_TRUE(utils::capture_image(*d, pooled->item().buffer, pooled->dimensions().padded_bytes_per_row, index,
+                                     [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+                                         for (std::uint32_t y = 0; y < 10; ++y)
+                                             if (std::memcmp(bytes.data() + y * row,
+                                                             pattern.data() + (5 + y) * size * 4, size * 4) != 0)
+                                                 ++wrong;
+                                     }));
+    EXPECT_EQ(wrong, 0u);
+    target.readback = std::monostate{};
+    // Idle buffers go after 120 idle frames, not at 120.
+    EXPECT_EQ(pool->idle(), 3u);
+    pool->end_frame(120);
+    EXPECT_EQ(pool->idle(), 3u);
+    pool->end_frame(121);
+    EXPECT_EQ(pool->idle(), 0u);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 TEST(ActiveFrame, HandOverReachesTheGpuEvenAfterTheSubmitThreadEnded) {
     Descriptors::Options options;
     options.submit_thread = true;
