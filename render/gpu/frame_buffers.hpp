@@ -11,17 +11,26 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace pennon_render_gpu {
 
 class Descriptors;
 
+// Buffers for data written every frame, in power-of-two size classes of at
+// least 16 bytes, reused frame after frame and let go of after 240 frames unused.
 class UploadBuffers {
 public:
-    // An upload buffer of at least `size` bytes with `usage`, reused when one is free.
+    static constexpr std::uint64_t kIdleFrames = 240;
+    static std::uint64_t size_class(std::uint64_t bytes);
+    // A buffer of the bytes' size class holding them at offset 0, for this frame.
+    pennon_webgpu::Buffer upload(const Descriptors& descriptors, std::uint32_t usage,
+                                 std::span<const std::uint8_t> bytes);
+    // An upload buffer of at least `size` bytes with `usage`, written by the caller.
     pennon_webgpu::Buffer take(const Descriptors& descriptors, std::uint64_t size, std::uint32_t usage);
     DeferredWrites& writes() { return writes_; }
+    // Counts the frame; this frame's buffers become spare, those unused for 240 frames go.
     void recycle();
     std::uint64_t frames() const { return frames_; }
     std::size_t free_count() const;
@@ -32,10 +41,10 @@ private:
     struct Entry {
         pennon_webgpu::Buffer buffer;
         CountedMemory memory;
-        std::uint32_t usage;
+        std::uint64_t stamp = 0;
     };
-    std::multimap<std::uint64_t, Entry> free_;
-    std::vector<std::pair<std::uint64_t, Entry>> in_use_;
+    std::map<std::pair<std::uint64_t, std::uint32_t>, std::vector<Entry>> free_;
+    std::vector<std::pair<std::pair<std::uint64_t, std::uint32_t>, Entry>> in_use_;
     DeferredWrites writes_;
     std::uint64_t frames_ = 0;
 };
@@ -132,20 +141,27 @@ class MeshPool;
 struct PoolAllocation {
     std::shared_ptr<MeshPool> pool;
     pennon_webgpu::Buffer buffer;
-    std::uint32_t chunk_id = 0;
+    std::uint64_t chunk_id = 0;
     std::uint64_t start = 0, end = 0;
     ~PoolAllocation();
 };
 
+// Ranges of a few large buffers shared by every mesh of a device; a chunk goes
+// as soon as nothing in it is used.
 class MeshPool : public std::enable_shared_from_this<MeshPool> {
 public:
+    static constexpr std::uint64_t kChunkBytes = 4u << 20;
     static std::shared_ptr<MeshPool> create(std::string label, std::uint32_t usage, std::uint64_t multiple);
+    // The bytes in a range of the pool; none when the GPU ran out of memory making a chunk.
     std::shared_ptr<PoolAllocation> upload(Descriptors& descriptors, std::span<const std::uint8_t> bytes);
     bool has_writes();
     void record_writes(pennon_webgpu::StagingBelt& belt, pennon_webgpu::CommandEncoder& encoder);
+    // Gives the ranges freed since the last call back and drops chunks left wholly free.
     void release_freed();
     std::uint64_t multiple() const { return multiple_; }
     std::size_t chunk_count();
+    // The free ranges of a chunk (start, length), for tests; empty when it is gone.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> free_ranges(std::uint64_t chunk_id);
 
 private:
     friend struct PoolAllocation;
@@ -153,14 +169,16 @@ private:
     struct Chunk {
         pennon_webgpu::Buffer buffer;
         CountedMemory memory;
+        std::uint64_t size = 0;
         std::map<std::uint64_t, std::uint64_t> free;  // start -> length
     };
     std::string label_;
     std::uint32_t usage_ = 0;
     std::uint64_t multiple_ = 4;
     std::mutex lock_;
-    std::vector<Chunk> chunks_;
-    std::vector<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>> freed_;
+    std::map<std::uint64_t, Chunk> chunks_;
+    std::uint64_t next_id_ = 0;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> freed_;
     DeferredWrites writes_;
 };
 

@@ -231,5 +231,76 @@ TEST(ActiveFrame, FreedMeshRangesAreReusedAfterRecycling) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(MeshPool, RangesChunksAndTheirRelease) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto pool = MeshPool::create("Mesh geometry", BufferVertex | BufferIndex | BufferCopyDst, 20);
+    // Nothing still takes one unit of the alignment.
+    auto empty = pool->upload(*d, {});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->end - empty->start, 20u);
+    // Filling the 4 MiB chunk but its last 4 bytes, which no multiple of 20 reaches.
+    std::vector<std::uint8_t> rest(MeshPool::kChunkBytes - 20 - 4, 7);
+    auto big = pool->upload(*d, rest);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->start, 20u);
+    EXPECT_EQ(pool->free_ranges(0),
+              (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{MeshPool::kChunkBytes - 4, 4}}));
+    auto one = pool->upload(*d, std::vector<std::uint8_t>(1, 1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->chunk_id, 1u);
+    // Past the chunk size: a chunk of exactly that size.
+    auto huge = pool->upload(*d, std::vector<std::uint8_t>(5u << 20, 2));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->chunk_id, 2u);
+    EXPECT_TRUE(pool->free_ranges(2).empty());
+    EXPECT_EQ(pool->chunk_count(), 3u);
+    // Three ranges in chunk 1; freeing the two around a gap makes one free range.
+    auto a = pool->upload(*d, std::vector<std::uint8_t>(40, 3));
+    auto b = pool->upload(*d, std::vector<std::uint8_t>(40, 4));
+    ASSERT_EQ(a->chunk_id, 1u);
+    ASSERT_EQ(b->start, 60u);
+    a.reset();
+    pool->release_freed();
+    one.reset();
+    pool->release_freed();
+    EXPECT_EQ(pool->free_ranges(1).front(), (std::pair<std::uint64_t, std::uint64_t>{0, 60}));
+    // The chunk goes at the release after its last range was freed, not before.
+    b.reset();
+    EXPECT_EQ(pool->chunk_count(), 3u);
+    pool->release_freed();
+    EXPECT_EQ(pool->chunk_count(), 2u);
+    huge.reset();
+    pool->release_freed();
+    EXPECT_EQ(pool->chunk_count(), 1u);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(UploadBuffers, SizeClassesAndTwoHundredFortyFramesOfIdling) {
+    EXPECT_EQ(UploadBuffers::size_class(1), 16u);
+    EXPECT_EQ(UploadBuffers::size_class(16), 16u);
+    EXPECT_EQ(UploadBuffers::size_class(17), 32u);
+    EXPECT_EQ(UploadBuffers::size_class(4097), 8192u);
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    UploadBuffers uploads;
+    std::vector<std::uint8_t> bytes(100, 1);
+    auto first = uploads.upload(*d, BufferVertex, bytes);
+    EXPECT_EQ(buffer_size(first), 128u);
+    uploads.recycle();
+    // The next frame reuses it for any size of its class.
+    auto again = uploads.upload(*d, BufferVertex, std::span(bytes).first(65));
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_NE(uploads.upload(*d, BufferUniform, bytes).get(), first.get());  // another usage
+    uploads.recycle();                                                       // used at frame 1
+    EXPECT_EQ(uploads.free_count(), 2u);
+    for (int i = 0; i < 239; ++i) uploads.recycle();
+    EXPECT_EQ(uploads.frames(), 241u);
+    EXPECT_EQ(uploads.free_count(), 2u);  // 240 frames unused
+    uploads.recycle();
+    EXPECT_EQ(uploads.free_count(), 0u);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu
