@@ -259,11 +259,9 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std:
 
 template <class T>
 void GpuRenderBackend<T>::end_frame_upkeep() {
-    const auto& memory = *descriptors_->memory;
-    const bool room = memory.in_use() < memory.ceiling.load();
-    frame_pool_->set_frame_size(target_.width(), target_.height());
-    frame_pool_->end_frame(room);
-    offscreen_pool_->end_frame(room);
+    frame_pool_->set_window(target_.width(), target_.height());
+    frame_pool_->end_frame(*descriptors_);
+    offscreen_pool_->end_frame(*descriptors_);
     end_atlas_frame();
     active_frame_->transforms.end_frame();
     readback_pool_->end_frame(frame_number_);

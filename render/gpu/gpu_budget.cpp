@@ -162,7 +162,7 @@ void GpuRenderBackend<T>::check_budget() {
 
 template <class T>
 void GpuRenderBackend<T>::end_atlas_frame() {
-    filter_pool_->end_frame();
+    filter_pool_->end_frame(*descriptors_);
     // No cache pages are kept yet, so nothing is allowed above the cap.
     constexpr std::uint64_t kCap = 60 * kMiB, allowance = 0;
     if (descriptors_->backend != pennon_webgpu::Api::Gl) {

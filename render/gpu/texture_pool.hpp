@@ -1,7 +1,11 @@
 #pragma once
 // Offscreen textures a picture needs only while it is drawn (multisampled
-// frame buffers, stencil buffers, layers, backdrops), kept by description and
-// let go of after a number of frames unused.
+// frame buffers, stencil buffers, layers, backdrops), pooled by description:
+// an idle budget trimmed at requests, window-sized and steady sizes kept past
+// it while memory has room, requests past the memory ceiling lent for one
+// frame, and one retry after letting go of everything idle when the device
+// runs out. Also the view uniforms of each target size.
+#include "render/gpu/device/memory_count.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -9,14 +13,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
-#include <tuple>
+#include <optional>
 #include <vector>
 
 namespace pennon_render_gpu {
 
 class Descriptors;
-struct MemoryCount;
 
 // The view matrix of a target of this size (column-major): pixels to clip space, y down.
 std::array<float, 16> view_matrix(std::uint32_t width, std::uint32_t height);
@@ -27,65 +29,103 @@ struct Globals {
     pennon_webgpu::BindGroup bind_group;
 };
 
-// Textures a picture needs only while it is drawn (multisampled frame
-// buffers, stencil buffers, drawing targets), kept by description and let go
-// of after a number of frames unused.
+struct TextureKey {
+    std::uint32_t width = 0, height = 0, depth = 1;
+    std::uint32_t usage = 0;
+    pennon_webgpu::TextureFormat format = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    std::uint32_t sample_count = 1;
+    std::uint64_t bytes() const;
+    auto operator<=>(const TextureKey&) const = default;
+};
+
 class TexturePool {
 public:
     struct Settings {
-        std::uint32_t idle_frames = 0;
+        std::uint64_t max_idle_frames = 0;
         std::uint64_t idle_budget = 0;
-        // Bytes of frame-sized textures used in the frame before that a trim spares while memory has room.
-        std::uint64_t recent_allowance = 0;
-        // Bytes of textures of sizes asked for in each of the last 2 frames kept
-        // outside the idle budget while memory has room (and let go of last within it).
-        std::uint64_t steady_allowance = 0;
+        // Bytes of window-sized targets kept for the next frame past the budget.
+        std::uint64_t window_keep = 0;
+        // Bytes of steady sizes (asked for in consecutive frames) kept past it; 0 turns tracking off.
+        std::uint64_t steady_budget = 0;
     };
-    // `oom_count` rises each time the device runs out of memory making one of the pool's textures.
-    TexturePool(Settings settings, std::shared_ptr<std::atomic<std::uint32_t>> oom_count = nullptr)
-        : settings_(settings), oom_count_(std::move(oom_count)) {}
-    TexturePool(std::uint32_t idle_frames, std::uint64_t idle_budget) : settings_{idle_frames, idle_budget, 0, 0} {}
+    // `failed_requests` rises for each request that failed even after every idle texture went.
+    explicit TexturePool(Settings settings, std::shared_ptr<std::atomic<std::uint32_t>> failed_requests = nullptr);
+    ~TexturePool();
+    TexturePool(const TexturePool&) = delete;
+    TexturePool& operator=(const TexturePool&) = delete;
+
     // An idle texture of the description, or a new one (an invalid texture when the device ran out of memory).
     pennon_webgpu::Texture take(Descriptors& descriptors, const pennon_webgpu::TextureDescriptor& descriptor);
+    // Gives a texture taken from this pool back.
     void give(pennon_webgpu::Texture texture);
-    // The view uniforms of a target size, made once per size.
     const Globals& get_globals(Descriptors& descriptors, std::uint32_t width, std::uint32_t height);
-    // The frame's size: textures at least this large count as frame-sized.
-    void set_frame_size(std::uint32_t width, std::uint32_t height) { frame_size_ = {width, height}; }
-    // Ages the idle textures; those idle longer than the pool's frames go, then
-    // the oldest past the idle budget (`room`: memory has room for the allowances).
-    void end_frame(bool room = true);
+
+    // The window's drawing size: textures at least this large are window-sized.
+    void set_window(std::uint32_t width, std::uint32_t height) { window_ = std::pair{width, height}; }
+    bool steady(const TextureKey& key) const;
+    // The frame's end, after its work was submitted.
+    void end_frame(Descriptors& descriptors);
+    void release_refused(Descriptors& descriptors);
+    void release_kept();
+    // Lets go of idle textures, the oldest first (the larger of equals), until the pool's bytes are at most
+    // `cap` above `allowance`; answers the bytes let go of.
+    std::uint64_t release_idle_to(std::uint64_t allowance, std::uint64_t cap = kIdleCap);
     // Lets go of every idle texture.
     void release_idle();
     // Lets go of the oldest idle texture; false when none is left.
     bool release_oldest();
-    // While the pool's bytes less `allowance` exceed `cap`, lets go of idle textures,
-    // the longest unused first and, among those, the biggest first; answers the bytes let go of.
-    std::uint64_t release_idle_to(std::uint64_t allowance, std::uint64_t cap);
+
+    std::uint64_t bytes() const;  // every live texture's, idle or handed out
     std::size_t idle_count() const;
     std::uint64_t idle_bytes() const;
     const Settings& settings() const { return settings_; }
-    std::uint32_t idle_frames() const { return settings_.idle_frames; }
-    std::uint64_t idle_budget() const { return settings_.idle_budget; }
-    // Bytes of layers that recorded, undrawn chunks may hold before recording draws them early.
     std::uint64_t transient_limit() const { return settings_.idle_budget; }
+    std::uint64_t ceiling_refusals() const { return ceiling_refusals_; }
+    std::uint64_t steady_keeps() const { return steady_keeps_; }
+    std::uint64_t steady_kept_bytes() const { return steady_kept_bytes_; }
+    const std::array<std::uint64_t, 4>& short_counts() const { return short_counts_; }
+    bool window_failed() const { return window_failed_; }
+    std::uint64_t frame() const { return frame_; }
+    const std::vector<TextureKey>& refused() const { return refused_; }
+    std::shared_ptr<std::atomic<std::uint64_t>> gpu_done() const { return gpu_done_; }
+
+    static constexpr std::uint64_t kIdleCap = 60ull << 20;
 
 private:
-    using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, pennon_webgpu::TextureFormat, std::uint32_t>;
     struct Idle {
         pennon_webgpu::Texture texture;
-        std::uint64_t since;
+        std::uint64_t stamp;
     };
-    // Bytes let go of count as released on the device until its work is done (`note_submitted`).
-    void let_go(std::uint64_t bytes);
-    std::shared_ptr<MemoryCount> count_;
+    struct KeyPool {
+        std::vector<Idle> idle;
+        std::uint64_t out = 0;  // handed out
+    };
+    bool window_sized(const TextureKey& key) const;
+    void trim_idle(Descriptors& d, std::uint64_t idle, std::uint64_t need, const TextureKey& asked,
+                   std::optional<bool>& admitted);
+    // Lets go of one idle texture (its bytes count as released while the GPU may still use it).
+    void drop(KeyPool& pool, std::size_t at, const TextureKey& key, std::uint64_t& released);
+    pennon_webgpu::Texture make(Descriptors& d, const TextureKey& key, const pennon_webgpu::TextureDescriptor& desc);
+
     Settings settings_;
-    std::shared_ptr<std::atomic<std::uint32_t>> oom_count_;
-    std::pair<std::uint32_t, std::uint32_t> frame_size_{UINT32_MAX, UINT32_MAX};
-    std::uint64_t frame_ = 0;
-    std::multimap<Key, Idle> idle_;
-    std::set<Key> asked_now_, asked_before_;
+    std::shared_ptr<std::atomic<std::uint32_t>> failed_requests_;
+    std::shared_ptr<std::atomic<std::uint64_t>> gpu_done_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<MemoryCount> count_;
+    std::vector<TextureKey> refused_;
+    std::map<TextureKey, KeyPool> pools_;
+    struct Made {
+        TextureKey key;
+        CountedMemory memory;
+        std::weak_ptr<pennon_webgpu::TextureImpl> texture;  // a texture dropped by its taker expires
+    };
+    std::map<const pennon_webgpu::TextureImpl*, Made> made_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, Globals> globals_;
+    std::map<TextureKey, std::pair<std::uint64_t, std::uint32_t>> steady_;  // last frame asked, run
+    std::uint64_t frame_ = 0;
+    std::uint64_t ceiling_refusals_ = 0, steady_keeps_ = 0, steady_kept_bytes_ = 0;
+    std::array<std::uint64_t, 4> short_counts_{};
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> window_;
+    bool window_failed_ = false;
 };
 
 }  // namespace pennon_render_gpu
