@@ -642,21 +642,22 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
     }
     std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_mode_of(mode.builtin);
     const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
-    if (complex && setup_.backdrops && mask_depth_ <= 0) {
+    if (complex && setup_.backdrops) {
         pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), reach) : nullptr;
         if (!texture) {
             std::move(commands).execute(*this);
             return;
         }
         GroupedBlend grouped{std::move(texture), rect, static_cast<std::uint8_t>(*complex), hint_};
-        if (*complex == ComplexBlend::Alpha || *complex == ComplexBlend::Erase) {
-            // These act on what is under them wherever the layer is transparent too: never reordered.
+        if (mask_depth_ > 0 || *complex == ComplexBlend::Alpha || *complex == ComplexBlend::Erase) {
+            // Inside masks the blend is drawn under the stencil where it stands; Alpha and Erase act on
+            // what is under them wherever the layer is transparent too: neither is reordered.
             while (!groups_.empty()) close_oldest_group();
             flush_current();
             Chunk c;
             c.kind = Chunk::Kind::Blend;
             c.blend = std::move(grouped);
-            c.in_mask = false;
+            c.in_mask = mask_depth_ > 0;
             chunks_.push_back(std::move(c));
             needs_stencil_ = mask_depth_ > 0;
         } else {
@@ -670,7 +671,7 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
         static std::once_flag said;
         std::call_once(said, [] {
             PENNON_INFO(kCommandsTarget,
-                        "Blend modes that read the target are composited as Layer inside masks for now");
+                        "Blend modes that read the target are composited as Layer where the target cannot be copied");
         });
         trivial = TrivialBlend::Normal;
     }

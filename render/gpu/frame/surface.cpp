@@ -89,6 +89,11 @@ public:
 private:
     void draw_run(std::vector<Chunk*>& run);
     void draw_blends(std::vector<GroupedBlend>& blends);
+    // A complex blend inside masks: over a snapshot of what is under it, where the stencil holds the mask depth.
+    void draw_masked_blend(GroupedBlend& blend);
+    BindGroup complex_binds(const pennon_webgpu::Texture& layer);
+    // Scissors the pass to the blend's rectangle within each part it is drawn in, drawing the covering triangle.
+    void draw_in_parts(RenderPass& pass, const GroupedBlend& b);
     void give_back(DrawList& list);
 
     Surface& s_;
@@ -126,6 +131,10 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
             continue;
         }
         if (c->kind == Chunk::Kind::Blend) {
+            if (c->in_mask) {
+                draw_masked_blend(c->blend);
+                continue;
+            }
             std::vector<GroupedBlend> one;
             one.push_back(std::move(c->blend));
             draw_blends(one);
@@ -151,34 +160,62 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
         RenderPass pass = frame_.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
         pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
         for (GroupedBlend& b : blends) {
-            BindGroupEntry entries[3];
-            entries[0].binding = 0;
-            entries[0].texture = b.layer;
-            entries[1].binding = 1;
-            entries[1].texture = target_.snapshot();
-            entries[2].binding = 2;
-            entries[2].sampler = state_.samplers[sampler_index(false, false)];
-            BindGroup group = d_.device.create_bind_group(state_.layouts.mask, entries);
             pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode)));
-            pass.set_bind_group(0, group);
-            for (const DrawnPart& part : parts_) {
-                if ((b.hint & part.bit) == 0) continue;
-                PixelRect r = b.rect;
-                if (part.rect) {
-                    r = {std::max(r.x_min, part.rect->x_min), std::max(r.y_min, part.rect->y_min),
-                         std::min(r.x_max, part.rect->x_max), std::min(r.y_max, part.rect->y_max)};
-                }
-                r.x_max = std::min(r.x_max, s_.width_);
-                r.y_max = std::min(r.y_max, s_.height_);
-                if (r.empty()) continue;
-                pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
-                pass.draw(3);
-            }
+            pass.set_bind_group(0, complex_binds(b.layer));
+            draw_in_parts(pass, b);
         }
         pass.end();
     }
     for (GroupedBlend& b : blends) pool_.give(std::move(b.layer));
     blends.clear();
+}
+
+BindGroup SurfaceBatch::complex_binds(const pennon_webgpu::Texture& layer) {
+    BindGroupEntry entries[3];
+    entries[0].binding = 0;
+    entries[0].texture = layer;
+    entries[1].binding = 1;
+    entries[1].texture = target_.snapshot();
+    entries[2].binding = 2;
+    entries[2].sampler = state_.samplers[sampler_index(false, false)];
+    return d_.device.create_bind_group(state_.layouts.mask, entries);
+}
+
+void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b) {
+    for (const DrawnPart& part : parts_) {
+        if ((b.hint & part.bit) == 0) continue;
+        PixelRect r = b.rect;
+        if (part.rect) {
+            r = {std::max(r.x_min, part.rect->x_min), std::max(r.y_min, part.rect->y_min),
+                 std::min(r.x_max, part.rect->x_max), std::min(r.y_max, part.rect->y_max)};
+        }
+        r.x_max = std::min(r.x_max, s_.width_);
+        r.y_max = std::min(r.y_max, s_.height_);
+        if (r.empty()) continue;
+        pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+        pass.draw(3);
+    }
+}
+
+void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
+    target_.ensure_cleared(frame_.encoder);
+    const PixelRect regions[] = {b.rect};
+    if (target_.snapshot_regions(frame_.encoder, regions)) {
+        ColorAttachment color = target_.color_attachment(frame_.encoder);
+        auto stencil = target_.stencil_attachment();
+        if (stencil) {
+            RenderPassDescriptor desc{"Complex blend in masks", {color}, std::nullopt};
+            desc.depth_stencil = *stencil;
+            RenderPass pass = frame_.encoder.begin_render_pass(desc);
+            pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode), s_.sample_count_, true));
+            pass.set_bind_group(0, complex_binds(b.layer));
+            pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+            pass.set_stencil_reference(static_cast<std::uint32_t>(std::max(depth_, 0)));
+            draw_in_parts(pass, b);
+            pass.end();
+        }
+    }
+    pool_.give(std::move(b.layer));
 }
 
 void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {

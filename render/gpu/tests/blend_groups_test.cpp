@@ -101,6 +101,22 @@ CommandList alpha_inside(BlendMode child, BlendMode parent) {
     return l;
 }
 
+// A blend inside a stencil mask, with a draw after it inside the mask too.
+CommandList in_mask(BlendMode mode) {
+    CommandList l;
+    backdrop(l);
+    l.push_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.activate_mask();
+    l.blend(group_contents(), builtin(mode), whole());
+    l.draw_rect({30, 30, 200, 120}, box(30, 20, 20, 20));
+    l.deactivate_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.pop_mask();
+    l.blend(group_contents(), builtin(BlendMode::Overlay), whole());
+    return l;
+}
+
 const Case kCases[] = {
     {"Normal over opaque", [] { return over(BlendMode::Normal, true); }, 2},
     {"Layer over opaque", [] { return over(BlendMode::Layer, true); }, 2},
@@ -135,6 +151,12 @@ const Case kCases[] = {
          return l;
      },
      2},
+    // Two blends deep, each rounding. (Alpha in a mask is left out: the CPU renderer clears the
+    // target outside the mask too.)
+    {"Lighten inside a stencil mask", [] { return in_mask(BlendMode::Lighten); }, 3},
+    {"Difference inside a stencil mask", [] { return in_mask(BlendMode::Difference); }, 3},
+    {"HardLight inside a stencil mask", [] { return in_mask(BlendMode::HardLight); }, 3},
+    {"Erase inside a stencil mask", [] { return in_mask(BlendMode::Erase); }, 3},
     {"Alpha mask over opaque",
      [] {
          CommandList l;
@@ -298,6 +320,36 @@ TEST(SteadyFrames, MakeNoChunkBuffersAfterWarmUp) {
         auto guard = backend.active_frame().transforms.lock_spares();
         EXPECT_GT(backend.active_frame().transforms.spares().commands.entries.size(), 0u);
     }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// Alpha inside a stencil mask acts only inside the mask: a half-transparent layer over the
+// whole target halves the backdrop's alpha inside the mask and leaves it whole outside.
+TEST(BlendGroups, AlphaInsideAStencilMaskActsOnlyInsideIt) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    CommandList l;
+    backdrop(l);
+    l.push_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.activate_mask();
+    CommandList inner;
+    inner.draw_rect({0, 0, 0, 128}, box(0, 0, W, H));
+    l.blend(std::move(inner), builtin(BlendMode::Alpha), whole());
+    l.deactivate_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.pop_mask();
+    const auto g = draw(*gpu, std::move(l));
+    ASSERT_EQ(g.size(), std::size_t{W} * H * 4);
+    auto px = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t i = (std::size_t{y} * W + x) * 4;
+        return std::array<int, 4>{g[i], g[i + 1], g[i + 2], g[i + 3]};
+    };
+    for (auto [x, y] : {std::pair{2u, 2u}, std::pair{60u, 40u}, std::pair{50u, 10u}})
+        EXPECT_EQ(px(x, y)[3], 255) << x << "," << y;  // outside the mask
+    for (auto [x, y] : {std::pair{10u, 6u}, std::pair{25u, 15u}, std::pair{46u, 32u}})
+        EXPECT_NEAR(px(x, y)[3], 128, 2) << x << "," << y;
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
