@@ -2,7 +2,8 @@
 // The B1 scene (scene_ops.hpp) as SWF-style shapes any renderer registers:
 // quadratic paths in twips with solid, gradient and bitmap fill styles, the
 // thin strokes as round-capped line styles, the clips as black mask shapes.
-// Blend layers are left out: their contents draw in place.
+// Blend layers are kept apart (`layers`): `commands` draws their contents in
+// place, `commands_with_blends` as blends.
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -35,7 +36,29 @@ struct Scene {
     std::deque<st::FillStyle> fills;
     std::deque<st::LineStyle> lines;
     std::vector<Item> items;
+    // Blend layers: before item `at`, a layer opens (with its mode) or the newest closes (none).
+    struct LayerMark {
+        std::size_t at;
+        std::optional<pr::BlendMode> mode;
+    };
+    std::vector<LayerMark> layers;
 };
+
+// SWF blend modes for the scene's mixes (those without one take a neighbour), as bench/render_software's.
+inline pr::BlendMode swf_blend_mode(sc::Mix m) {
+    switch (m) {
+        case sc::Mix::Multiply: return pr::BlendMode::Multiply;
+        case sc::Mix::Screen: return pr::BlendMode::Screen;
+        case sc::Mix::Overlay: return pr::BlendMode::Overlay;
+        case sc::Mix::Darken: return pr::BlendMode::Darken;
+        case sc::Mix::Lighten: return pr::BlendMode::Lighten;
+        case sc::Mix::Difference: return pr::BlendMode::Difference;
+        case sc::Mix::HardLight: return pr::BlendMode::HardLight;
+        case sc::Mix::Exclusion: return pr::BlendMode::Subtract;
+        case sc::Mix::Color: return pr::BlendMode::Add;
+        default: return pr::BlendMode::Layer;
+    }
+}
 
 inline std::int32_t tw(double px) { return static_cast<std::int32_t>(std::lround(px * 20)); }
 inline st::Fixed16 fx(double v) { return st::Fixed16::from_bits(static_cast<std::int32_t>(std::lround(v * 65536))); }
@@ -161,6 +184,10 @@ inline std::unique_ptr<Scene> make_scene() {
             item.shape.id = id++;
             open_clips.pop_back();
             out->items.push_back(std::move(item));
+        } else if (const auto* l = std::get_if<PushLayer>(&op)) {
+            out->layers.push_back({out->items.size(), swf_blend_mode(l->mix)});
+        } else if (std::holds_alternative<PopLayer>(op)) {
+            out->layers.push_back({out->items.size(), std::nullopt});
         }
     }
     return out;
@@ -229,6 +256,70 @@ inline pr::CommandList commands(const Scene& scene, const std::vector<pr::ShapeH
         }
     }
     return out;
+}
+
+// The scene's command list with its blend layers as blends over the whole stage (`width` x `height` pixels).
+// A clip opened outside a layer and closed inside it closes after the layer, so
+// that every list's masks are balanced.
+inline pr::CommandList commands_with_blends(const Scene& scene, const std::vector<pr::ShapeHandle>& shapes,
+                                            std::uint32_t width, std::uint32_t height,
+                                            const std::function<pr::Transform(std::size_t)>& transform_of = {}) {
+    struct Open {
+        pr::CommandList list;
+        pr::BlendMode mode = pr::BlendMode::Normal;
+        int masks = 0;                       // pushed in this list and not popped
+        std::vector<std::size_t> late_pops;  // clips of outer lists closing after this layer
+    };
+    std::vector<Open> open(1);
+    const pr::Transform identity;
+    auto pop = [&](Open& o, std::size_t item) {
+        o.list.deactivate_mask();
+        o.list.render_shape(shapes[item], identity);
+        o.list.pop_mask();
+        --o.masks;
+    };
+    auto close = [&] {
+        Open g = std::move(open.back());
+        open.pop_back();
+        const swf::Rectangle<swf::Twips> stage{swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(width * 20)},
+                                               swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(height * 20)}};
+        open.back().list.blend(std::move(g.list), pr::RenderBlendMode{g.mode, nullptr}, stage);
+        for (std::size_t item : g.late_pops) {
+            if (open.back().masks > 0) pop(open.back(), item);
+            else open[open.size() - 2].late_pops.push_back(item);
+        }
+    };
+    std::size_t fill = 0, mark = 0;
+    for (std::size_t i = 0; i <= scene.items.size(); ++i) {
+        for (; mark < scene.layers.size() && scene.layers[mark].at == i; ++mark) {
+            if (scene.layers[mark].mode) {
+                open.emplace_back();
+                open.back().mode = *scene.layers[mark].mode;
+            } else if (open.size() > 1) {
+                close();
+            }
+        }
+        if (i == scene.items.size()) break;
+        Open& cur = open.back();
+        switch (scene.items[i].kind) {
+            case Item::Kind::Fill:
+                cur.list.render_shape(shapes[i], transform_of ? transform_of(fill) : identity);
+                ++fill;
+                break;
+            case Item::Kind::MaskPush:
+                cur.list.push_mask();
+                cur.list.render_shape(shapes[i], identity);
+                cur.list.activate_mask();
+                ++cur.masks;
+                break;
+            case Item::Kind::MaskPop:
+                if (cur.masks > 0 || open.size() == 1) pop(cur, i);
+                else cur.late_pops.push_back(i);
+                break;
+        }
+    }
+    while (open.size() > 1) close();
+    return std::move(open.front().list);
 }
 
 }  // namespace bench_scene::swf_shapes

@@ -5,9 +5,11 @@
 #include "render/webgpu/staging_belt.hpp"
 #include "render/webgpu/webgpu.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pennon_render_gpu {
@@ -42,6 +44,17 @@ public:
     // builder's own when 0); the bytes there are reserved for the caller.
     std::expected<std::size_t, BufferFull> start_pos(std::size_t length, std::size_t alignment = 0);
     std::span<std::uint8_t> bytes() { return data_; }
+    std::span<const std::uint8_t> bytes() const { return data_; }
+    // Takes over `storage`'s capacity (emptied first).
+    void adopt(std::vector<std::uint8_t> storage) {
+        storage.clear();
+        data_ = std::move(storage);
+    }
+    // Hands its storage out, leaving the builder empty.
+    std::vector<std::uint8_t> release() { return std::exchange(data_, {}); }
+    // Drops everything from `size` on (an item reserved and not used).
+    void truncate(std::size_t size) { data_.resize(std::min(size, data_.size())); }
+    std::size_t limit() const { return limit_; }
     std::size_t size() const { return data_.size(); }
 
 private:

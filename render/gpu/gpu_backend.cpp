@@ -8,13 +8,13 @@
 #include "render/gpu/bitmap_clamp.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 #include "render/gpu/sync_handle.hpp"
 #include "wstr/utf8_check.hpp"
 
@@ -259,12 +259,12 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std:
 
 template <class T>
 void GpuRenderBackend<T>::end_frame_upkeep() {
-    const auto& memory = *descriptors_->memory;
-    const bool room = memory.in_use() < memory.ceiling.load();
-    frame_pool_->set_frame_size(target_.width(), target_.height());
-    frame_pool_->end_frame(room);
-    offscreen_pool_->end_frame(room);
+    frame_pool_->set_window(target_.width(), target_.height());
+    frame_pool_->end_frame(*descriptors_);
+    offscreen_pool_->end_frame(*descriptors_);
     end_atlas_frame();
+    active_frame_->transforms.end_frame();
+    readback_pool_->end_frame(frame_number_);
     ++frame_number_;
     spare_textures_->end_frame_keeping(30, spare_texture_cap());
     empty_texture_slot_ = (empty_texture_slot_ + 1) % empty_texture_bytes_.size();

@@ -240,6 +240,8 @@ public:
     void set_upload_strategy(Uploads uploads) { upload_strategy_ = uploads; }
     std::uint64_t flushes() const { return flushes_; }
     ActiveFrame& active_frame() { return *active_frame_; }
+    // Test switch: every complex blend in a group of its own (the same pixels, more backdrop copies).
+    void set_group_each_blend(bool on) { group_each_blend_ = on; }
     const std::shared_ptr<Descriptors>& descriptors() const { return descriptors_; }
     const std::shared_ptr<ReadbackPool>& readback_pool() const { return readback_pool_; }
 
@@ -272,6 +274,7 @@ private:
 
     pennon_render::ViewportSize viewport_;
     bool resizing_ = false;
+    bool group_each_blend_ = false;
     bool target_fitted_ = true;
     bool partial_redraw_ = false;
     bool price_partial_ = true;

@@ -5,12 +5,12 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/memory_hints.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -162,7 +162,7 @@ void GpuRenderBackend<T>::check_budget() {
 
 template <class T>
 void GpuRenderBackend<T>::end_atlas_frame() {
-    filter_pool_->end_frame();
+    filter_pool_->end_frame(*descriptors_);
     // No cache pages are kept yet, so nothing is allowed above the cap.
     constexpr std::uint64_t kCap = 60 * kMiB, allowance = 0;
     if (descriptors_->backend != pennon_webgpu::Api::Gl) {

@@ -4,6 +4,7 @@
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
@@ -11,7 +12,6 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
-#include "render/gpu/surface.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -180,6 +180,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
                                                      surface_.sample_count, surface_.quality);
         drawn_quality_ = surface_.quality;
     }
+    surface_drawing_->set_group_each_blend(group_each_blend_);
     const double a = clear.a / 255.0;
     const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
     FramePlan plan = plan_frame(clear, commands, texture);
@@ -246,6 +247,7 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     TextureTarget target{texture->texture, size, wgpu::TextureFormat::Rgba8Unorm, 0, 0, size.width, size.height, {}};
     Surface surface(size.width, size.height, wgpu::TextureFormat::Rgba8Unorm,
                     descriptors_->quality_sample_count(quality, wgpu::TextureFormat::Rgba8Unorm), quality);
+    surface.set_group_each_blend(group_each_blend_);
     const bool from_clear = texture->written == Written::ByCaches || texture->stale;
     texture->stale = false;
     auto& frame = *active_frame_;

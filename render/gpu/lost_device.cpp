@@ -6,6 +6,7 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/device_request.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -13,7 +14,6 @@
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 
 namespace pennon_render_gpu {
 

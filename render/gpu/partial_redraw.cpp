@@ -6,9 +6,9 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/drawables.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
-#include "render/gpu/surface.hpp"
 
 #include <chrono>
 #include <cstring>

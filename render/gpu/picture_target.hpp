@@ -25,6 +25,8 @@ public:
     void draw_into(pennon_webgpu::Texture texture);
     // The texture to draw this frame into (its descriptor gives its size, format and usage).
     pennon_webgpu::Texture get_next_texture(const Descriptors& descriptors);
+    // The texture the last frame was drawn into, if any.
+    const pennon_webgpu::Texture& current() const { return handed_in_ ? handed_in_ : own_; }
     // Submits the optional writes, then the frame, in one submission; answers its index.
     pennon_webgpu::SubmissionIndex submit(const Descriptors& descriptors,
                                           std::optional<pennon_webgpu::CommandBuffer> writes,

@@ -25,20 +25,37 @@ std::shared_ptr<ReadbackPool> ReadbackPool::create() { return std::shared_ptr<Re
 std::unique_ptr<PooledReadback> ReadbackPool::take(const Descriptors& d, const BufferDimensions& dimensions) {
     std::unique_ptr<PooledReadback> out(new PooledReadback());
     out->pool_ = weak_from_this();
+    // Copied into and read with the request's rows whatever buffer serves it.
     out->dimensions_ = dimensions;
+    const std::uint64_t wanted = std::uint64_t{dimensions.padded_bytes_per_row} * dimensions.height;
     {
         std::lock_guard guard(lock_);
-        for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-            if (!(it->dimensions == dimensions)) continue;
-            out->item_ = std::move(it->item);
-            idle_.erase(it);
+        // The idle buffer large enough with the least to spare; the earlier one of equals.
+        std::size_t best = idle_.size();
+        std::uint64_t excess = UINT64_MAX;
+        for (std::size_t i = 0; i < idle_.size(); ++i) {
+            const std::uint64_t size = buffer_size(idle_[i].item.buffer);
+            if (size < wanted || size - wanted >= excess) continue;
+            best = i;
+            excess = size - wanted;
+        }
+        if (best < idle_.size()) {
+            out->item_ = std::move(idle_[best].item);
+            if (best + 1 != idle_.size()) idle_[best] = std::move(idle_.back());
+            idle_.pop_back();
             return out;
         }
     }
-    std::uint64_t size = std::uint64_t{dimensions.padded_bytes_per_row} * dimensions.height;
+    std::uint64_t size = wanted;
     out->item_.buffer = d.device.create_buffer({"readback", size, BufferMapRead | BufferCopyDst, false});
     out->item_.memory = CountedMemory(d.memory, size, MemoryKind::Buffers);
     return out;
+}
+
+void ReadbackPool::end_frame(std::uint64_t frame) {
+    std::lock_guard guard(lock_);
+    frame_ = frame;
+    std::erase_if(idle_, [&](const Idle& i) { return frame - i.last_used > 120; });
 }
 
 std::size_t ReadbackPool::idle() const {

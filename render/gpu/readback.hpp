@@ -31,6 +31,7 @@ class PooledReadback {
 public:
     ~PooledReadback();
     const CountedBuffer& item() const { return item_; }
+    // The request's dimensions (a reused buffer may be larger): copy into it and read it with these.
     const BufferDimensions& dimensions() const { return dimensions_; }
     void detach() { pool_.reset(); }
 
@@ -46,6 +47,8 @@ public:
     static std::shared_ptr<ReadbackPool> create();
     std::unique_ptr<PooledReadback> take(const Descriptors& descriptors, const BufferDimensions& dimensions);
     void set_frame(std::uint64_t frame) { frame_ = frame; }
+    // Lets go of buffers idle more than 120 frames.
+    void end_frame(std::uint64_t frame);
     std::size_t idle() const;
     // Lets go of every idle buffer.
     void release_all();

@@ -1,4 +1,5 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
+//                [--renderer cpu|gpu]
 // pennon_harness --trace MOVIE FRAMES
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
@@ -9,7 +10,8 @@
 // OUT_DIR/frame_NNNN_K.png. With --trace alone no pictures are
 // written, and the log goes to stderr so that stdout holds the trace lines
 // alone. A movie that can't be loaded gives its load error on stderr and exit
-// status 1.
+// status 1. --renderer gpu draws the pictures with the GPU renderer (on Mesa's
+// software Vulkan driver) instead of the CPU one.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "base/log_writer.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/loading/tests/harness_gpu.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 
@@ -74,6 +77,27 @@ int main(int argc, char** argv) {
     std::FILE* trace_out = stdout;
     bool collect = false;
     long smooth = 0;
+    // "--renderer NAME" (or "--renderer=NAME") anywhere after the arguments.
+    std::string renderer = "cpu";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        int taken = 0;
+        if (a == "--renderer" && i + 1 < argc) {
+            renderer = argv[i + 1];
+            taken = 2;
+        } else if (a.starts_with("--renderer=")) {
+            renderer = std::string(a.substr(11));
+            taken = 1;
+        }
+        if (!taken) continue;
+        for (int j = i; j + taken < argc; ++j) argv[j] = argv[j + taken];
+        argc -= taken;
+        --i;
+    }
+    if (renderer != "cpu" && renderer != "gpu") {
+        std::fprintf(stderr, "unknown renderer: %s (cpu or gpu)\n", renderer.c_str());
+        return 2;
+    }
     for (; argc > 4 && std::string_view(argv[argc - 1]).starts_with("--"); --argc) {
         const std::string_view flag = argv[argc - 1];
         if (flag == "--collect") {
@@ -105,6 +129,10 @@ int main(int argc, char** argv) {
     pennon_loading::testing::HeadlessOptions options;
     options.movie = argv[1];
     with_machines(options, trace_out);
+    if (renderer == "gpu" && !pennon_loading::testing::use_gpu_renderer(options)) {
+        std::fprintf(stderr, "no GPU device for the GPU renderer\n");
+        return 1;
+    }
     const long frames = std::strtol(argv[2], nullptr, 10);
     const std::filesystem::path out = argv[3];
     if (argc > 4) {

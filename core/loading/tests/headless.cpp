@@ -89,10 +89,18 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     h->clock_ = std::make_unique<pennon_platform::ManualClock>();
     auto said = std::make_shared<std::string>();
     const std::uint32_t w0 = options.width.value_or(1), h0 = options.height.value_or(1);
-    auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(w0, h0);
-    h->backend_ = backend.get();
     pennon_core::PlayerBuilder builder;
-    builder.with_renderer(std::move(backend));
+    if (options.renderer && options.read_pixels) {
+        auto other = options.renderer(w0, h0);
+        if (!other) return std::unexpected(std::string("the renderer could not be made"));
+        h->other_ = other.get();
+        h->read_other_ = options.read_pixels;
+        builder.with_renderer(std::move(other));
+    } else {
+        auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(w0, h0);
+        h->backend_ = backend.get();
+        builder.with_renderer(std::move(backend));
+    }
     builder.with_ui(std::make_unique<RecordingUi>(said));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
@@ -167,6 +175,7 @@ std::uint64_t Headless::frames_run() { return shared_->player->frame_run_state()
 std::vector<std::uint8_t> Headless::render(double ahead_ms) {
     shared_->player->ask_render();
     shared_->player->render_at(ahead_ms);
+    if (other_) return read_other_(*other_);
     backend_->wait();
     std::vector<std::uint8_t> out;
     const auto& fb = backend_->framebuffer();
@@ -187,7 +196,7 @@ FrameTimes Headless::timed_frame(std::vector<std::uint8_t>* pixels) {
     shared_->player->ask_render();
     shared_->player->render_at(0);
     auto t2 = Clock::now();
-    backend_->wait();
+    if (backend_) backend_->wait();
     auto t3 = Clock::now();
     t.build = t2 - t1;
     t.draw = t3 - t2;

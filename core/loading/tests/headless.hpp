@@ -25,6 +25,9 @@ struct SharedPlayer;
 namespace pennon_platform {
 class ManualClock;
 }
+namespace pennon_render {
+class RenderBackend;
+}
 namespace pennon_render_software {
 class SoftwareRenderBackend;
 }
@@ -48,6 +51,10 @@ struct HeadlessOptions {
     // null navigator and the movie's file path when absent.
     std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
     std::optional<std::string> url;
+    // Another renderer than the CPU one (made at the given size), and how to read its picture back
+    // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
+    std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
+    std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_pixels;
 };
 
 // Time spent in one frame: running it (timeline, display list), building
@@ -92,6 +99,8 @@ private:
     std::shared_ptr<pennon_core::SharedPlayer> shared_;
     std::unique_ptr<pennon_platform::ManualClock> clock_;
     pennon_render_software::SoftwareRenderBackend* backend_ = nullptr;
+    pennon_render::RenderBackend* other_ = nullptr;
+    std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_other_;
     std::uint16_t header_frames_ = 0;
     std::uint32_t width_ = 0, height_ = 0, movie_width_ = 0, movie_height_ = 0;
 };

@@ -398,13 +398,17 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& d, std::uint32_t samples, 
     return p;
 }
 
-const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, ComplexBlend blend) {
+const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, ComplexBlend blend,
+                                    std::uint32_t sample_count, bool masked) {
     DrawingState& s = drawing_state(d);
     std::lock_guard guard(s.lock);
-    auto& made = s.complex[{format, static_cast<std::uint32_t>(blend)}];
+    const std::uint32_t key = static_cast<std::uint32_t>(blend) | (sample_count << 8) | (masked ? 1u << 16 : 0u);
+    auto& made = s.complex[{format, key}];
     if (!made) {
         RenderPipelineDescriptor desc;
         desc.label = std::string("Complex blend (") + name_of(blend) + ")";
+        desc.sample_count = sample_count;
+        if (masked) desc.stencil = StencilState{CompareFunction::Equal, StencilOperation::Keep};
         desc.layout = s.complex_layout;
         desc.vertex = s.copy_vs;
         desc.fragment = s.complex_fs;

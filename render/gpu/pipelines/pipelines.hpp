@@ -168,9 +168,11 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& descriptors, std::uint32_t
 // Records a pass copying the whole of `source` over the whole of `destination`.
 // Replaces each pixel of a single-sampled target with a layer blended over
 // the backdrop (a copy of the target's pixels), both bound as `layouts.mask`
-// is; drawn with copy.vert over the covering triangle. Made on first use.
+// is; drawn with copy.vert over the covering triangle. Made on first use, per
+// sample count and for masked content (drawn where the stencil holds the reference).
 const pennon_webgpu::RenderPipeline& complex_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
-                                                   ComplexBlend blend);
+                                                   ComplexBlend blend, std::uint32_t sample_count = 1,
+                                                   bool masked = false);
 void run_copy_pipeline(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,
                        const pennon_webgpu::Texture& source, const pennon_webgpu::Texture& destination);
 

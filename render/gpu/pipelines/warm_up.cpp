@@ -5,9 +5,9 @@
 #include "render/gpu/device/gpu_jobs.hpp"
 #include "render/gpu/device/submit_thread.hpp"
 #include "render/gpu/device/unverified.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/pipelines/pipeline_cache.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
-#include "render/gpu/surface.hpp"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -50,8 +50,8 @@ TEST(ActiveFrame, BeltChunksComeBackOnlyAfterTheirSubmissionIsDone) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
     ActiveFrame frame(*d);
-    EXPECT_EQ(frame.transforms.chunk_size(), 200u * 96);
-    EXPECT_EQ(frame.transforms.second_size(), 16000u);
+    EXPECT_EQ(frame.transforms.transforms_size(), 200u * 96);
+    EXPECT_EQ(frame.transforms.vertices_size(), 16000u);
     EXPECT_FALSE(frame.write_belt);  // Vulkan writes go straight to the queue
     auto target = d->device.create_buffer({"vertices", 1024, BufferVertex | BufferCopyDst, false});
     auto bytes = frame.belt.write_buffer(frame.encoder, target, 0, 256);
@@ -103,6 +103,58 @@ TEST(ActiveFrame, TargetSubmissionReadsBackExactlyItsRectangle) {
     EXPECT_EQ(wrong, 0u);
     target.readback = std::monostate{};
     EXPECT_EQ(pool->idle(), 1u);  // the buffer went back to the pool
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(ReadbackPool, ABestFitBufferIsCopiedIntoAndReadWithTheRequestsRows) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ActiveFrame frame(*d);
+    auto pool = ReadbackPool::create();
+    {
+        auto wide = pool->take(*d, BufferDimensions::make(128, 8, 4));  // 512 x 8 bytes
+        auto tall = pool->take(*d, BufferDimensions::make(64, 11, 4));  // 256 x 11
+    }
+    ASSERT_EQ(pool->idle(), 2u);
+    const auto dims = BufferDimensions::make(64, 10, 4);  // 2,560 bytes: the tall one spares least
+    auto reused = pool->take(*d, dims);
+    EXPECT_EQ(buffer_size(reused->item().buffer), 256u * 11);
+    EXPECT_EQ(reused->dimensions(), dims);
+    EXPECT_EQ(pool->idle(), 1u);
+    {
+        auto fresh = pool->take(*d, BufferDimensions::make(64, 20, 4));  // fits neither
+        EXPECT_EQ(buffer_size(fresh->item().buffer), 256u * 20);
+        EXPECT_EQ(pool->idle(), 1u);
+    }
+    // The larger buffer holds the request's rows at the request's row length.
+    constexpr std::uint32_t size = 64;
+    auto texture = make_target(*d, size);
+    std::vector<std::uint8_t> pattern(size * size * 4);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 13 + i / 253);
+    d->queue.write_texture({texture, 0, {}}, pattern, {0, size * 4, size}, {size, size, 1});
+    TextureTarget target;
+    target.texture = texture;
+    target.size = {size, size, 1};
+    target.x0 = 0, target.y0 = 5, target.x1 = 64, target.y1 = 15;
+    target.readback = std::move(reused);
+    auto index = frame.submit_for_target(*d, target);
+    std::uint32_t wrong = 0;
+    const auto& pooled = std::get<std::unique_ptr<PooledReadback>>(target.readback);
+    ASSERT_TRUE(utils::capture_image(*d, pooled->item().buffer, pooled->dimensions().padded_bytes_per_row, index,
+                                     [&](std::span<const std::uint8_t> bytes, std::uint32_t row) {
+                                         for (std::uint32_t y = 0; y < 10; ++y)
+                                             if (std::memcmp(bytes.data() + y * row,
+                                                             pattern.data() + (5 + y) * size * 4, size * 4) != 0)
+                                                 ++wrong;
+                                     }));
+    EXPECT_EQ(wrong, 0u);
+    target.readback = std::monostate{};
+    // Idle buffers go after 120 idle frames, not at 120.
+    EXPECT_EQ(pool->idle(), 3u);
+    pool->end_frame(120);
+    EXPECT_EQ(pool->idle(), 3u);
+    pool->end_frame(121);
+    EXPECT_EQ(pool->idle(), 0u);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
@@ -176,6 +228,77 @@ TEST(ActiveFrame, FreedMeshRangesAreReusedAfterRecycling) {
     EXPECT_FALSE(frame.geometry_pool->upload(*d, huge));
     EXPECT_TRUE(d->out_of_memory.load());
     ASSERT_TRUE(waits::wait_on_gpu(*d, std::nullopt));
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(MeshPool, RangesChunksAndTheirRelease) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto pool = MeshPool::create("Mesh geometry", BufferVertex | BufferIndex | BufferCopyDst, 20);
+    // Nothing still takes one unit of the alignment.
+    auto empty = pool->upload(*d, {});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->end - empty->start, 20u);
+    // Filling the 4 MiB chunk but its last 4 bytes, which no multiple of 20 reaches.
+    std::vector<std::uint8_t> rest(MeshPool::kChunkBytes - 20 - 4, 7);
+    auto big = pool->upload(*d, rest);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->start, 20u);
+    EXPECT_EQ(pool->free_ranges(0),
+              (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{MeshPool::kChunkBytes - 4, 4}}));
+    auto one = pool->upload(*d, std::vector<std::uint8_t>(1, 1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->chunk_id, 1u);
+    // Past the chunk size: a chunk of exactly that size.
+    auto huge = pool->upload(*d, std::vector<std::uint8_t>(5u << 20, 2));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->chunk_id, 2u);
+    EXPECT_TRUE(pool->free_ranges(2).empty());
+    EXPECT_EQ(pool->chunk_count(), 3u);
+    // Three ranges in chunk 1; freeing the two around a gap makes one free range.
+    auto a = pool->upload(*d, std::vector<std::uint8_t>(40, 3));
+    auto b = pool->upload(*d, std::vector<std::uint8_t>(40, 4));
+    ASSERT_EQ(a->chunk_id, 1u);
+    ASSERT_EQ(b->start, 60u);
+    a.reset();
+    pool->release_freed();
+    one.reset();
+    pool->release_freed();
+    EXPECT_EQ(pool->free_ranges(1).front(), (std::pair<std::uint64_t, std::uint64_t>{0, 60}));
+    // The chunk goes at the release after its last range was freed, not before.
+    b.reset();
+    EXPECT_EQ(pool->chunk_count(), 3u);
+    pool->release_freed();
+    EXPECT_EQ(pool->chunk_count(), 2u);
+    huge.reset();
+    pool->release_freed();
+    EXPECT_EQ(pool->chunk_count(), 1u);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(UploadBuffers, SizeClassesAndTwoHundredFortyFramesOfIdling) {
+    EXPECT_EQ(UploadBuffers::size_class(1), 16u);
+    EXPECT_EQ(UploadBuffers::size_class(16), 16u);
+    EXPECT_EQ(UploadBuffers::size_class(17), 32u);
+    EXPECT_EQ(UploadBuffers::size_class(4097), 8192u);
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    UploadBuffers uploads;
+    std::vector<std::uint8_t> bytes(100, 1);
+    auto first = uploads.upload(*d, BufferVertex, bytes);
+    EXPECT_EQ(buffer_size(first), 128u);
+    uploads.recycle();
+    // The next frame reuses it for any size of its class.
+    auto again = uploads.upload(*d, BufferVertex, std::span(bytes).first(65));
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_NE(uploads.upload(*d, BufferUniform, bytes).get(), first.get());  // another usage
+    uploads.recycle();                                                       // used at frame 1
+    EXPECT_EQ(uploads.free_count(), 2u);
+    for (int i = 0; i < 239; ++i) uploads.recycle();
+    EXPECT_EQ(uploads.frames(), 241u);
+    EXPECT_EQ(uploads.free_count(), 2u);  // 240 frames unused
+    uploads.recycle();
+    EXPECT_EQ(uploads.free_count(), 0u);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 

@@ -2,6 +2,8 @@
 // same command lists: every builtin mode over an opaque picture and into a
 // transparent one, nested, around and inside stencil masks.
 #include "bench/common/scene_swf.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
@@ -99,6 +101,22 @@ CommandList alpha_inside(BlendMode child, BlendMode parent) {
     return l;
 }
 
+// A blend inside a stencil mask, with a draw after it inside the mask too.
+CommandList in_mask(BlendMode mode) {
+    CommandList l;
+    backdrop(l);
+    l.push_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.activate_mask();
+    l.blend(group_contents(), builtin(mode), whole());
+    l.draw_rect({30, 30, 200, 120}, box(30, 20, 20, 20));
+    l.deactivate_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.pop_mask();
+    l.blend(group_contents(), builtin(BlendMode::Overlay), whole());
+    return l;
+}
+
 const Case kCases[] = {
     {"Normal over opaque", [] { return over(BlendMode::Normal, true); }, 2},
     {"Layer over opaque", [] { return over(BlendMode::Layer, true); }, 2},
@@ -133,6 +151,12 @@ const Case kCases[] = {
          return l;
      },
      2},
+    // Two blends deep, each rounding. (Alpha in a mask is left out: the CPU renderer clears the
+    // target outside the mask too.)
+    {"Lighten inside a stencil mask", [] { return in_mask(BlendMode::Lighten); }, 3},
+    {"Difference inside a stencil mask", [] { return in_mask(BlendMode::Difference); }, 3},
+    {"HardLight inside a stencil mask", [] { return in_mask(BlendMode::HardLight); }, 3},
+    {"Erase inside a stencil mask", [] { return in_mask(BlendMode::Erase); }, 3},
     {"Alpha mask over opaque",
      [] {
          CommandList l;
@@ -222,6 +246,110 @@ TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
                                       << int{g[px + 2]} << " " << int{g[px + 3]} << ", cpu " << int{s[px]} << " "
                                       << int{s[px + 1]} << " " << int{s[px + 2]} << " " << int{s[px + 3]};
     }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// Complex blends in a grid: some meet the blend before them, some do not, with
+// plain draws between them that cross some blends and miss others.
+CommandList many_blends() {
+    const BlendMode modes[] = {BlendMode::Lighten, BlendMode::Darken,    BlendMode::Difference,
+                               BlendMode::Overlay, BlendMode::HardLight, BlendMode::Invert};
+    CommandList l;
+    backdrop(l);
+    for (int i = 0; i < 18; ++i) {
+        const int x = (i * 11) % (W - 12), y = (i * 7) % (H - 10);
+        CommandList inner;
+        inner.draw_rect({static_cast<std::uint8_t>(40 + i * 11), 200, static_cast<std::uint8_t>(250 - i * 9), 180},
+                        box(x, y, 12, 10));
+        inner.draw_rect({250, 30, 30, 255}, box(x + 3, y + 2, 4, 4));
+        l.blend(std::move(inner), builtin(modes[i % 6]),
+                {swf::Twips{scene::tw(x)}, swf::Twips{scene::tw(x + 12)}, swf::Twips{scene::tw(y)},
+                 swf::Twips{scene::tw(y + 10)}});
+        if (i % 3 == 1) l.draw_rect({20, 20, 240, 200}, box((x + 20) % W, (y + 15) % H, 6, 6));
+    }
+    return l;
+}
+
+TEST(BlendGroups, GroupedDrawingEqualsOneGroupPerBlend) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    const auto grouped = draw(*gpu, many_blends());
+    gpu->set_group_each_blend(true);
+    const auto each = draw(*gpu, many_blends());
+    ASSERT_EQ(grouped.size(), std::size_t{W} * H * 4);
+    EXPECT_TRUE(grouped == each) << "grouping changed pixels";
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    const auto s = draw(*cpu, many_blends());
+    ASSERT_EQ(s.size(), grouped.size());
+    int largest = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) largest = std::max(largest, std::abs(int{grouped[i]} - int{s[i]}));
+    EXPECT_LE(largest, 3);  // overlapping blends stack their 8-bit roundings
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// Frames of an unchanged list with blends, masks and bitmaps: after the first
+// frames no chunk buffer is made and the spare lists keep supplying the lists.
+TEST(SteadyFrames, MakeNoChunkBuffersAfterWarmUp) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto made = Backend::create(d, PictureTarget(W, H, pennon_webgpu::TextureFormat::Rgba8Unorm),
+                                testing::fake_env({{"PENNON_PARTIAL_REDRAW", "0"}}));
+    ASSERT_TRUE(made);
+    auto& backend = **made;
+    auto frame = [] {
+        CommandList l = many_blends();
+        l.push_mask();
+        l.draw_rect({0, 0, 0, 255}, box(10, 10, 30, 20));
+        l.activate_mask();
+        l.blend(group_contents(), builtin(BlendMode::Add), whole());
+        l.deactivate_mask();
+        l.draw_rect({0, 0, 0, 255}, box(10, 10, 30, 20));
+        l.pop_mask();
+        return l;
+    };
+    std::vector<std::uint64_t> chunks;
+    for (int n = 0; n < 6; ++n) {
+        backend.submit_frame({255, 255, 255, 255}, frame(), {});
+        waits::wait_on_gpu(*d, std::nullopt);
+        chunks.push_back(backend.active_frame().transforms.made_chunks());
+    }
+    EXPECT_GT(chunks[0], 0u);
+    for (int n = 2; n < 6; ++n) EXPECT_EQ(chunks[n], chunks[1]) << "frame " << n;
+    {
+        auto guard = backend.active_frame().transforms.lock_spares();
+        EXPECT_GT(backend.active_frame().transforms.spares().commands.entries.size(), 0u);
+    }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// Alpha inside a stencil mask acts only inside the mask: a half-transparent layer over the
+// whole target halves the backdrop's alpha inside the mask and leaves it whole outside.
+TEST(BlendGroups, AlphaInsideAStencilMaskActsOnlyInsideIt) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    CommandList l;
+    backdrop(l);
+    l.push_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.activate_mask();
+    CommandList inner;
+    inner.draw_rect({0, 0, 0, 128}, box(0, 0, W, H));
+    l.blend(std::move(inner), builtin(BlendMode::Alpha), whole());
+    l.deactivate_mask();
+    l.draw_rect({0, 0, 0, 255}, box(8, 4, 40, 30));
+    l.pop_mask();
+    const auto g = draw(*gpu, std::move(l));
+    ASSERT_EQ(g.size(), std::size_t{W} * H * 4);
+    auto px = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t i = (std::size_t{y} * W + x) * 4;
+        return std::array<int, 4>{g[i], g[i + 1], g[i + 2], g[i + 3]};
+    };
+    for (auto [x, y] : {std::pair{2u, 2u}, std::pair{60u, 40u}, std::pair{50u, 10u}})
+        EXPECT_EQ(px(x, y)[3], 255) << x << "," << y;  // outside the mask
+    for (auto [x, y] : {std::pair{10u, 6u}, std::pair{25u, 15u}, std::pair{46u, 32u}})
+        EXPECT_NEAR(px(x, y)[3], 128, 2) << x << "," << y;
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 

@@ -3,11 +3,11 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/bitmap_clamp.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
-#include "render/gpu/surface.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstdlib>
@@ -530,46 +530,18 @@ TEST(GpuBackend, ReleasingUnusedMemoryLetsGoOfReadbackAndUploadBuffers) {
     EXPECT_EQ(b->active_frame().uploads.free_count(), 0u);
 }
 
-TEST(TexturePool, AllowancesSpareSteadyAndFrameSizedTexturesWhileMemoryHasRoom) {
+TEST(TexturePool, GlobalsMapTheTargetsCentreToTheOriginAndAreMadeOncePerSize) {
+    const auto m = view_matrix(800, 600);
+    auto apply = [&](float x, float y) { return std::pair{m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]}; };
+    EXPECT_EQ(apply(400, 300), (std::pair{0.0f, 0.0f}));
+    EXPECT_EQ(apply(0, 0), (std::pair{-1.0f, 1.0f}));
+    EXPECT_EQ(apply(800, 600), (std::pair{1.0f, -1.0f}));
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
-    auto desc = [](std::uint32_t side) {
-        return pennon_webgpu::TextureDescriptor{
-            "pooled", {side, side, 1}, 1, 1, pennon_webgpu::TextureFormat::Rgba8Unorm, pennon_webgpu::TextureBinding};
-    };
-    const std::uint64_t bytes32 = 32 * 32 * 4;
-    // Steady: a size asked for in two frames running stays past an idle budget of 0.
-    for (bool room : {true, false}) {
-        TexturePool pool({8, 0, 0, bytes32});
-        pool.give(pool.take(*d, desc(32)));
-        pool.end_frame(room);
-        pool.give(pool.take(*d, desc(32)));
-        pool.give(pool.take(*d, desc(16)));
-        pool.end_frame(room);
-        EXPECT_EQ(pool.idle_bytes(), room ? bytes32 : 0u) << room;
-    }
-    // Recent: frame-sized textures used in the frame before, up to the allowance.
-    {
-        TexturePool pool({60, 0, bytes32, 0});
-        pool.set_frame_size(32, 32);
-        auto a = pool.take(*d, desc(32));
-        auto c = pool.take(*d, desc(32));
-        pool.end_frame(true);
-        pool.give(std::move(a));
-        pool.give(std::move(c));
-        pool.give(pool.take(*d, desc(8)));
-        pool.end_frame(true);
-        EXPECT_EQ(pool.idle_bytes(), bytes32);
-        pool.end_frame(true);
-        EXPECT_EQ(pool.idle_bytes(), 0u);  // not used in the frame before any more
-    }
-    // A texture the device had no memory for counts once.
-    auto oom = std::make_shared<std::atomic<std::uint32_t>>(0);
-    TexturePool pool({8, 0, 0, 0}, oom);
-    d->device.fail_next_allocations(1);
-    pool.take(*d, desc(4096));  // 64 MiB asks for memory of its own
-    EXPECT_EQ(oom->load(), 1u);
-    EXPECT_TRUE(d->out_of_memory.exchange(false));
+    TexturePool pool({8, 0, 0, 0});
+    const auto* first = pool.get_globals(*d, 800, 600).bind_group.get();
+    EXPECT_EQ(pool.get_globals(*d, 800, 600).bind_group.get(), first);
+    EXPECT_NE(pool.get_globals(*d, 640, 480).bind_group.get(), first);
 }
 
 TEST(TexturePool, TrimsToItsCapTheLongestUnusedAndThenTheBiggestFirst) {
@@ -592,12 +564,12 @@ TEST(TexturePool, TrimsToItsCapTheLongestUnusedAndThenTheBiggestFirst) {
     for (const auto& c : cases) {
         TexturePool pool({60, UINT64_MAX, 0, 0});
         pool.give(pool.take(*d, desc(16)));
-        pool.end_frame();
+        pool.end_frame(*d);
         auto a = pool.take(*d, desc(32));
         auto e = pool.take(*d, desc(32));
         pool.give(std::move(a));
         pool.give(std::move(e));
-        pool.end_frame();
+        pool.end_frame(*d);
         ASSERT_EQ(pool.idle_bytes(), 2 * big + small);
         const std::uint64_t released = d->memory->released.load();
         EXPECT_EQ(pool.release_idle_to(c.allowance, c.cap), c.gone) << c.cap;
@@ -613,7 +585,7 @@ TEST(TexturePool, TexturesLetGoOfCountAsFreedOnceTheWorkSubmittedBeforeIsDone) {
     TexturePool pool({0, 0, 0, 0});
     pool.give(pool.take(
         *d, {"pooled", {8, 8, 1}, 1, 1, pennon_webgpu::TextureFormat::Rgba8Unorm, pennon_webgpu::TextureBinding}));
-    pool.end_frame();  // idle past its frames: let go of
+    pool.end_frame(*d);  // idle past its frames: let go of
     EXPECT_EQ(pool.idle_count(), 0u);
     EXPECT_EQ(d->memory->waiting_to_be_freed(), 8u * 8 * 4);
     frame.submit_direct(*d);

@@ -1,10 +1,10 @@
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
-#include "render/gpu/surface.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Whole pictures drawn on the GPU (lavapipe) against the CPU renderer drawing
 // the same command lists of the same registered shapes.
+#include "base/tests/capture.hpp"
 #include "bench/common/scene_swf.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -179,6 +180,50 @@ TEST(SceneCompare, FlashLikeSceneMatchesTheCpuRenderer) {
     EXPECT_LT(inside.mean, 1.0);
     EXPECT_GT(inside.pixels, all.pixels / 2);
     EXPECT_LT(all.mean, 1.5);
+}
+
+// The whole 1080p scene with its 10 blend groups (complex and trivial modes,
+// some holding masks) and 40 masks.
+TEST(SceneCompare, TheWholeSceneWithItsBlendGroupsMatchesTheCpuRenderer) {
+    constexpr std::uint32_t W = 1920, H = 1080;
+    pennon::testing::ScopedCapture log;
+    auto gpu = make_backend(W, H);
+    ASSERT_TRUE(gpu);
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    const auto made = scene::make_scene();
+    ASSERT_EQ(std::count_if(made->layers.begin(), made->layers.end(), [](const auto& l) { return l.mode; }), 10);
+    auto gpu_bitmap = gpu->register_bitmap(scene::texture());
+    auto cpu_bitmap = cpu->register_bitmap(scene::texture());
+    ASSERT_TRUE(gpu_bitmap && cpu_bitmap);
+    const auto gpu_shapes = scene::register_all(*made, *gpu, *gpu_bitmap);
+    const auto cpu_shapes = scene::register_all(*made, *cpu, *cpu_bitmap);
+    const auto g = draw(*gpu, scene::commands_with_blends(*made, gpu_shapes, W, H), W, H);
+    const auto c = draw(*cpu, scene::commands_with_blends(*made, cpu_shapes, W, H), W, H);
+    ASSERT_EQ(g.size(), std::size_t{W} * H * 4);
+    ASSERT_EQ(c.size(), g.size());
+    if (const char* dump = std::getenv("SCENE_DUMP")) {
+        for (auto [name, px] : {std::pair{"gpu", &g}, std::pair{"cpu", &c}}) {
+            std::FILE* f = std::fopen((std::string(dump) + name + "_blends.pam").c_str(), "wb");
+            std::fprintf(f, "P7\nWIDTH %u\nHEIGHT %u\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", W, H);
+            std::fwrite(px->data(), 1, px->size(), f);
+            std::fclose(f);
+        }
+    }
+    auto flat = flat_pixels(c, W, H);
+    const auto flat_gpu = flat_pixels(g, W, H);
+    for (std::size_t p = 0; p < flat.size(); ++p) flat[p] = flat[p] && flat_gpu[p];
+    const Histogram all = compare(g, c, [](std::size_t) { return true; });
+    const Histogram inside = compare(g, c, [&](std::size_t p) { return flat[p]; });
+    const Histogram edges = compare(g, c, [&](std::size_t p) { return !flat[p]; });
+    print("Whole scene with blends", all);
+    print("Away from edges", inside);
+    print("At edges", edges);
+    EXPECT_LT(inside.mean, 1.0);
+    EXPECT_GT(inside.pixels, all.pixels / 2);
+    EXPECT_EQ(log->count_containing("Blend groups are drawn as plain content for now"), 0u);
+    EXPECT_EQ(log->count_containing("Alpha masks are drawn without their masks for now"), 0u);
+    EXPECT_EQ(log->count_containing("composited as Layer inside masks for now"), 0u);
+    EXPECT_EQ(gpu->descriptors()->instance.validation_messages(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "core/loading/tests/harness_gpu.hpp"
+
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/device_request.hpp"
+#include "render/gpu/env.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/readback.hpp"
+#include "testlib/vulkan/software_driver.hpp"
+
+#include <cstring>
+
+namespace pennon_loading::testing {
+
+namespace {
+using Backend = pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>;
+namespace wgpu = pennon_webgpu;
+
+std::shared_ptr<pennon_render_gpu::Descriptors> open_device() {
+    pennon_testlib::use_software_driver();
+    wgpu::InstanceDescriptor desc;
+    desc.backends = wgpu::api_bit(wgpu::Api::Vulkan);
+    auto instance = wgpu::Instance::create(desc);
+    auto made = pennon_render_gpu::request_adapter_and_device_on(desc.backends, instance, nullptr,
+                                                                 wgpu::PowerPreference::None, false);
+    if (!made) return nullptr;
+    auto d = pennon_render_gpu::Descriptors::create(instance, made->adapter, made->device, made->queue, {});
+    // The software driver can take seconds per submission on a busy machine.
+    if (d) d->wait_limit = std::chrono::seconds(120);
+    return d;
+}
+
+// The picture the last frame drew, r, g, b, a per pixel.
+std::vector<std::uint8_t> read_picture(pennon_render::RenderBackend& any) {
+    auto& backend = dynamic_cast<Backend&>(any);
+    auto& d = *backend.descriptors();
+    const wgpu::Texture& texture = backend.target().current();
+    std::vector<std::uint8_t> out;
+    if (!texture) return out;
+    const auto size = wgpu::texture_descriptor(texture).size;
+    const auto dims = pennon_render_gpu::BufferDimensions::make(size.width, size.height, 4);
+    wgpu::Buffer buffer =
+        d.device.create_buffer({"harness picture", std::uint64_t{dims.padded_bytes_per_row} * size.height,
+                                wgpu::BufferMapRead | wgpu::BufferCopyDst, false});
+    auto encoder = d.device.create_command_encoder();
+    encoder.copy_texture_to_buffer({texture, 0, {}}, {buffer, {0, dims.padded_bytes_per_row, size.height}},
+                                   {size.width, size.height, 1});
+    std::vector<wgpu::CommandBuffer> work;
+    work.push_back(encoder.finish());
+    const auto index = d.queue.submit(std::move(work));
+    out.resize(std::size_t{size.width} * size.height * 4);
+    pennon_render_gpu::utils::capture_image(
+        d, buffer, dims.padded_bytes_per_row, index, [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+            for (std::uint32_t y = 0; y < size.height; ++y)
+                std::memcpy(out.data() + std::size_t{y} * size.width * 4, rows.data() + std::size_t{y} * row,
+                            std::size_t{size.width} * 4);
+        });
+    return out;
+}
+}  // namespace
+
+bool use_gpu_renderer(HeadlessOptions& options) {
+    auto d = open_device();
+    if (!d) return false;
+    options.renderer = [d](std::uint32_t w, std::uint32_t h) -> std::unique_ptr<pennon_render::RenderBackend> {
+        auto made = Backend::create(d, pennon_render_gpu::PictureTarget(w, h, wgpu::TextureFormat::Rgba8Unorm),
+                                    pennon_render_gpu::process_env());
+        if (!made) return nullptr;
+        return std::move(*made);
+    };
+    options.read_pixels = read_picture;
+    return true;
+}
+
+}  // namespace pennon_loading::testing

@@ -1,0 +1,698 @@
+#include "render/gpu/frame/commands.hpp"
+
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "render/gpu/frame_buffers.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/mesh.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace pennon_render_gpu {
+
+using pennon_render::StageQuality;
+
+namespace {
+constexpr const char* kCommandsTarget = "pennon_render_gpu::surface::commands";
+constexpr std::int32_t kInvalidTwips = 134217727;
+
+std::optional<ComplexBlend> complex_mode_of(pennon_render::BlendMode mode) {
+    using M = pennon_render::BlendMode;
+    switch (mode) {
+        case M::Lighten: return ComplexBlend::Lighten;
+        case M::Darken: return ComplexBlend::Darken;
+        case M::Difference: return ComplexBlend::Difference;
+        case M::Invert: return ComplexBlend::Invert;
+        case M::Alpha: return ComplexBlend::Alpha;
+        case M::Erase: return ComplexBlend::Erase;
+        case M::Overlay: return ComplexBlend::Overlay;
+        case M::HardLight: return ComplexBlend::HardLight;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<TrivialBlend> trivial_mode_of(pennon_render::BlendMode mode) {
+    using M = pennon_render::BlendMode;
+    switch (mode) {
+        case M::Normal:
+        case M::Layer: return TrivialBlend::Normal;
+        case M::Add: return TrivialBlend::Add;
+        case M::Subtract: return TrivialBlend::Subtract;
+        case M::Screen: return TrivialBlend::Screen;
+        case M::Multiply: return TrivialBlend::Multiply;
+        default: return std::nullopt;
+    }
+}
+
+// The thin-line rule of a quality, with pixel snapping on.
+float recording_lines(StageQuality quality) {
+    switch (quality) {
+        case StageQuality::Low: return 3 + 4;
+        case StageQuality::Medium: return 1 + 4;
+        default: return 2 + 4;
+    }
+}
+}  // namespace
+
+bool rects_meet(const PixelRect& a, const PixelRect& b) {
+    return !a.empty() && !b.empty() && a.x_min < b.x_max && b.x_min < a.x_max && a.y_min < b.y_max && b.y_min < a.y_max;
+}
+
+PixelRect rect_union(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.x_min, b.x_min), std::min(a.y_min, b.y_min), std::max(a.x_max, b.x_max),
+            std::max(a.y_max, b.y_max)};
+}
+
+const char* draw_kind_name(DrawKind kind) {
+    switch (kind) {
+        case DrawKind::Bitmap: return "render bitmap";
+        case DrawKind::LayerDraw: return "render texture";
+        case DrawKind::BlendedLayerDraw: return "render complex blend";
+        case DrawKind::AlphaMask: return "render alpha mask";
+        case DrawKind::Shape: return "render shape";
+        case DrawKind::Rect: return "draw rect";
+        case DrawKind::Line: return "draw line";
+        case DrawKind::LineRect: return "draw line rect";
+        case DrawKind::PushMask: return "push mask";
+        case DrawKind::ActivateMask: return "activate mask";
+        case DrawKind::DeactivateMask: return "deactivate mask";
+        case DrawKind::PopMask: return "pop mask";
+    }
+    return "draw";
+}
+
+// ---- draw lists ----
+
+DrawList::DrawList(const DynamicTransforms& dt)
+    : transforms(0, dt.transforms_size()), vertices(0, dt.vertices_size()) {}
+
+void DrawList::take_spares(DynamicTransforms& dt) {
+    auto guard = dt.lock_spares();
+    SpareLists& s = dt.spares();
+    commands = s.commands.take();
+    hints = s.hints.take();
+    transforms.adopt(s.transforms.take());
+    vertices.adopt(s.vertices.take());
+}
+
+void DrawList::give_back(DynamicTransforms& dt) {
+    auto guard = dt.lock_spares();
+    dt.spares().give_draws(std::move(commands), std::move(hints), transforms.release(), vertices.release());
+    commands = {};
+    hints = {};
+    bounds.reset();
+}
+
+namespace {
+// Appends one draw to `list`; a full buffer first closes the list into `chunks`.
+void add_draw(DrawList& list, std::vector<Chunk>& chunks, bool stencil, DynamicTransforms& dt,
+              std::span<const std::uint8_t> record, std::uint8_t hint, const std::optional<PixelRect>& bounds,
+              std::span<const std::uint8_t> vertex_bytes, DrawCommand command) {
+    if (list.commands.capacity() == 0) list.take_spares(dt);
+    auto reserve = [&]() -> std::optional<std::pair<std::size_t, std::optional<std::size_t>>> {
+        auto at = list.transforms.start_pos(record.size());
+        if (!at) return std::nullopt;
+        std::optional<std::size_t> v;
+        if (!vertex_bytes.empty()) {
+            auto vat = list.vertices.start_pos(vertex_bytes.size());
+            if (!vat) {
+                list.transforms.truncate(*at);
+                return std::nullopt;
+            }
+            v = *vat;
+        }
+        return std::pair{*at, v};
+    };
+    auto place = reserve();
+    if (!place) {
+        DrawList full = std::move(list);
+        list = DrawList(dt);
+        if (!full.commands.empty()) {
+            Chunk c;
+            c.kind = Chunk::Kind::Draw;
+            c.list = std::move(full);
+            c.needs_stencil = stencil;
+            chunks.push_back(std::move(c));
+        } else {
+            full.give_back(dt);
+        }
+        list.take_spares(dt);
+        place = reserve();
+        if (!place) pennon::panic("Buffer must be able to fit a new thing, it was just emptied");
+    }
+    std::memcpy(list.transforms.bytes().data() + place->first, record.data(), record.size());
+    command.transform = static_cast<std::uint32_t>(place->first / kTransformRecordBytes);
+    if (place->second) {
+        std::memcpy(list.vertices.bytes().data() + *place->second, vertex_bytes.data(), vertex_bytes.size());
+        command.vertices = static_cast<std::uint32_t>(*place->second);
+        command.vertex_count = static_cast<std::uint32_t>(vertex_bytes.size() / kVertexBytes);
+    }
+    list.commands.push_back(std::move(command));
+    list.hints.push_back(hint);
+    if (bounds) list.bounds = list.bounds ? rect_union(*list.bounds, *bounds) : *bounds;
+}
+
+Chunk draw_chunk(DrawList list, bool stencil) {
+    Chunk c;
+    c.kind = Chunk::Kind::Draw;
+    c.list = std::move(list);
+    c.needs_stencil = stencil;
+    return c;
+}
+}  // namespace
+
+// ---- blend groups ----
+
+void BlendGroup::cover(const PixelRect& rect) {
+    bounds = bounds ? rect_union(*bounds, rect) : rect;
+    if (covered.size() < kMostCovered) {
+        covered.push_back(rect);
+        return;
+    }
+    PixelRect all = rect;
+    for (const PixelRect& r : covered) all = rect_union(all, r);
+    covered.clear();
+    covered.push_back(all);
+}
+
+bool BlendGroup::meets(const PixelRect& rect) const {
+    if (!bounds || !rects_meet(*bounds, rect)) return false;
+    return std::any_of(covered.begin(), covered.end(), [&](const PixelRect& r) { return rects_meet(r, rect); });
+}
+
+std::size_t GpuCommandHandler::group_for(const std::optional<PixelRect>& rect) {
+    if (setup_.group_each_blend)
+        while (!groups_.empty()) close_oldest_group();
+    std::size_t candidate = 0;
+    if (rect)
+        for (std::size_t i = groups_.size(); i-- > 0;)
+            if (groups_[i].meets(*rect)) {
+                candidate = i + 1;
+                break;
+            }
+    if (candidate == groups_.size()) {
+        if (groups_.size() == kMostGroups) {
+            close_oldest_group();
+            candidate = kMostGroups - 1;
+        }
+        groups_.emplace_back(dt_);
+    }
+    if (rect) groups_[candidate].cover(*rect);
+    return candidate;
+}
+
+void GpuCommandHandler::close_oldest_group() {
+    if (groups_.empty()) return;
+    BlendGroup group = std::move(groups_.front());
+    groups_.pop_front();
+    flush_current();
+    if (!group.content.commands.empty())
+        group.content_chunks.push_back(draw_chunk(std::move(group.content), group.content_stencil));
+    else group.content.give_back(dt_);
+    Chunk blends;
+    blends.kind = Chunk::Kind::Blends;
+    blends.blends = std::move(group.blends);
+    blends.content_rects = std::move(group.content_rects);
+    blends.content_chunks = std::move(group.content_chunks);
+    chunks_.push_back(std::move(blends));
+    for (Chunk& c : group.after_chunks) chunks_.push_back(std::move(c));
+    current_.give_back(dt_);
+    current_ = std::move(group.after);
+    needs_stencil_ = group.after_stencil;
+}
+
+// ---- the handler ----
+
+GpuCommandHandler::GpuCommandHandler(const RecordingSetup& setup, DynamicTransforms& dt, LayerSource* layers,
+                                     DrawBatch draw)
+    : setup_(setup),
+      dt_(dt),
+      layers_(layers),
+      draw_(std::move(draw)),
+      current_(dt),
+      lines_(recording_lines(setup.quality)) {}
+
+namespace {
+// Gives each top-level command its hint before the handler takes it; nested
+// lists reach the handler directly and keep their command's hint.
+class HintingHandler final : public pennon_render::CommandHandler {
+public:
+    HintingHandler(pennon_render::CommandHandler& next, std::uint8_t& hint, const RecordingSetup& setup)
+        : next_(next), hint_(hint), setup_(setup) {}
+    void render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform, bool smoothing,
+                       pennon_render::PixelSnapping snapping, pennon_render::PixelRegion region) override {
+        step().render_bitmap(std::move(bitmap), transform, smoothing, snapping, region);
+    }
+    void render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) override {
+        step().render_stage3d(std::move(bitmap), transform);
+    }
+    void render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) override {
+        step().render_shape(std::move(shape), transform);
+    }
+    void render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask) override {
+        step().render_alpha_mask(std::move(maskee), std::move(mask));
+    }
+    void draw_rect(swf::Color color, const pennon_render::Matrix& m) override { step().draw_rect(color, m); }
+    void draw_line(swf::Color color, const pennon_render::Matrix& m) override { step().draw_line(color, m); }
+    void draw_line_rect(swf::Color color, const pennon_render::Matrix& m) override { step().draw_line_rect(color, m); }
+    void push_mask() override { step().push_mask(); }
+    void activate_mask() override { step().activate_mask(); }
+    void deactivate_mask() override { step().deactivate_mask(); }
+    void pop_mask() override { step().pop_mask(); }
+    void blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
+               swf::Rectangle<swf::Twips> bounds) override {
+        step().blend(std::move(commands), std::move(mode), bounds);
+    }
+
+private:
+    pennon_render::CommandHandler& step() {
+        // A list longer than its hints draws the rest everywhere.
+        hint_ = setup_.has_hints && at_ < setup_.hints.size() ? setup_.hints[at_] : 255;
+        ++at_;
+        return next_;
+    }
+    pennon_render::CommandHandler& next_;
+    std::uint8_t& hint_;
+    const RecordingSetup& setup_;
+    std::size_t at_ = 0;
+};
+}  // namespace
+
+void GpuCommandHandler::run(pennon_render::CommandList commands) {
+    HintingHandler hinting(*this, hint_, setup_);
+    std::move(commands).execute(hinting);
+    hint_ = 255;
+    draw_chunks(true);
+}
+
+void GpuCommandHandler::flush_current() {
+    DrawList old = std::move(current_);
+    current_ = DrawList(dt_);
+    if (!old.commands.empty()) chunks_.push_back(draw_chunk(std::move(old), needs_stencil_));
+    else old.give_back(dt_);
+}
+
+void GpuCommandHandler::draw_chunks(bool last) {
+    while (!groups_.empty()) close_oldest_group();
+    flush_current();
+    std::vector<Chunk> batch = std::move(chunks_);
+    chunks_.clear();
+    if (draw_) draw_(batch, last);
+    transient_bytes_ = 0;
+}
+
+void GpuCommandHandler::add_transient(std::uint64_t bytes) {
+    transient_bytes_ += bytes;
+    if (layers_ && transient_bytes_ > layers_->transient_limit()) draw_chunks(false);
+}
+
+GpuCommandHandler::Record GpuCommandHandler::standard_record(float a, float b, float c, float d, double tx, double ty,
+                                                             double tz) const {
+    const float ox = static_cast<float>(setup_.origin_x), oy = static_cast<float>(setup_.origin_y);
+    Record r{{a,
+              b,
+              0,
+              0,
+              c,
+              d,
+              0,
+              0,
+              lines_,
+              ox,
+              1,
+              oy,
+              static_cast<float>(tx / 20 - setup_.origin_x),
+              static_cast<float>(ty / 20 - setup_.origin_y),
+              static_cast<float>(tz),
+              1,
+              1,
+              1,
+              1,
+              1,
+              0,
+              0,
+              0,
+              0}};
+    return r;
+}
+
+void GpuCommandHandler::set_color_transform(Record& r, const swf::ColorTransform& ct) const {
+    r.f[16] = ct.r_multiply.to_f32();
+    r.f[17] = ct.g_multiply.to_f32();
+    r.f[18] = ct.b_multiply.to_f32();
+    r.f[19] = ct.a_multiply.to_f32();
+    r.f[20] = ct.r_add / 255.0f;
+    r.f[21] = ct.g_add / 255.0f;
+    r.f[22] = ct.b_add / 255.0f;
+    r.f[23] = ct.a_add / 255.0f;
+}
+
+std::optional<PixelRect> GpuCommandHandler::pixel_bounds(const swf::Rectangle<swf::Twips>& t, bool flat) const {
+    const double w = setup_.width, h = setup_.height;
+    if (!flat || t.x_min.get() == kInvalidTwips) return PixelRect{0, 0, setup_.width, setup_.height};
+    const double x0 = std::max(std::floor(t.x_min.get() / 20.0) - 1 - setup_.origin_x, 0.0);
+    const double y0 = std::max(std::floor(t.y_min.get() / 20.0) - 1 - setup_.origin_y, 0.0);
+    const double x1 = std::min(std::ceil(t.x_max.get() / 20.0) + 1 - setup_.origin_x, w);
+    const double y1 = std::min(std::ceil(t.y_max.get() / 20.0) + 1 - setup_.origin_y, h);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return PixelRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1),
+                     static_cast<std::uint32_t>(y1)};
+}
+
+std::optional<PixelRect> GpuCommandHandler::unit_square_bounds(const pennon_render::Matrix& m, bool flat) const {
+    std::int32_t xs[4], ys[4];
+    const float corners[4][2] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = std::nearbyint(m.a * corners[i][0] + m.c * corners[i][1]);
+        const float y = std::nearbyint(m.b * corners[i][0] + m.d * corners[i][1]);
+        const double sx = std::isfinite(x) ? double(x) + m.tx.get() : 0;
+        const double sy = std::isfinite(y) ? double(y) + m.ty.get() : 0;
+        xs[i] = static_cast<std::int32_t>(std::clamp(sx, -2147483648.0, 2147483647.0));
+        ys[i] = static_cast<std::int32_t>(std::clamp(sy, -2147483648.0, 2147483647.0));
+    }
+    swf::Rectangle<swf::Twips> r{swf::Twips{*std::min_element(xs, xs + 4)}, swf::Twips{*std::max_element(xs, xs + 4)},
+                                 swf::Twips{*std::min_element(ys, ys + 4)}, swf::Twips{*std::max_element(ys, ys + 4)}};
+    return pixel_bounds(r, flat);
+}
+
+void GpuCommandHandler::add_to_current(DrawCommand command, const Record& record,
+                                       const std::optional<PixelRect>& bounds,
+                                       std::span<const std::uint8_t> vertex_bytes) {
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(record.f), sizeof(record.f));
+    if (destination_) {
+        if (*destination_ >= groups_.size()) pennon::panic("Out of bounds access");
+        BlendGroup& g = groups_[*destination_];
+        if (bounds && (g.content_rects.empty() || !(g.content_rects.back() == *bounds)))
+            g.content_rects.push_back(*bounds);
+        add_draw(g.content, g.content_chunks, g.content_stencil, dt_, bytes, hint_, bounds, vertex_bytes,
+                 std::move(command));
+        return;
+    }
+    if (mask_depth_ > 0) {
+        if (!groups_.empty()) {
+            BlendGroup& g = groups_.back();
+            if (bounds) g.cover(*bounds);
+            add_draw(g.after, g.after_chunks, g.after_stencil, dt_, bytes, hint_, bounds, vertex_bytes,
+                     std::move(command));
+            return;
+        }
+    } else if (bounds && !bounds->empty()) {
+        for (std::size_t i = groups_.size(); i-- > 0;) {
+            BlendGroup& g = groups_[i];
+            if (!g.meets(*bounds)) continue;
+            g.cover(*bounds);
+            add_draw(g.after, g.after_chunks, g.after_stencil, dt_, bytes, hint_, bounds, vertex_bytes,
+                     std::move(command));
+            return;
+        }
+    }
+    add_draw(current_, chunks_, needs_stencil_, dt_, bytes, hint_, bounds, vertex_bytes, std::move(command));
+}
+
+void GpuCommandHandler::add_mask_command(DrawKind kind) {
+    DrawCommand step;
+    step.kind = kind;
+    DrawList& list = groups_.empty() ? current_ : groups_.back().after;
+    if (list.commands.capacity() == 0) list.take_spares(dt_);
+    list.commands.push_back(std::move(step));
+    list.hints.push_back(255);
+    if (groups_.empty()) needs_stencil_ = true;
+    else groups_.back().after_stencil = true;
+}
+
+void GpuCommandHandler::push_mask() {
+    add_mask_command(DrawKind::PushMask);
+    ++mask_depth_;
+}
+void GpuCommandHandler::activate_mask() { add_mask_command(DrawKind::ActivateMask); }
+void GpuCommandHandler::deactivate_mask() { add_mask_command(DrawKind::DeactivateMask); }
+void GpuCommandHandler::pop_mask() {
+    add_mask_command(DrawKind::PopMask);
+    --mask_depth_;
+}
+
+void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform,
+                                      bool smoothing, pennon_render::PixelSnapping, pennon_render::PixelRegion region) {
+    auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+    if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
+    if (texture->needs_remaking()) return;
+    const auto& m = transform.matrix;
+    const float rw = static_cast<float>(region.width()), rh = static_cast<float>(region.height());
+    // The unit square onto the region's pixels as drawn.
+    pennon_render::Matrix drawn = m;
+    drawn.a = m.a * rw;
+    drawn.b = m.b * rw;
+    drawn.c = m.c * rh;
+    drawn.d = m.d * rh;
+    const double tx = m.tx.value, ty = m.ty.value;
+    const auto& extent = pennon_webgpu::texture_descriptor(texture->texture).size;
+    const float sw = static_cast<float>(texture->size.first ? texture->size.first : 1);
+    const float sh = static_cast<float>(texture->size.second ? texture->size.second : 1);
+    const float u0 = region.x_min / sw, v0 = region.y_min / sh, u1 = region.x_max / sw, v1 = region.y_max / sh;
+    const bool resized = texture->size.first != extent.width || texture->size.second != extent.height;
+    const bool linear = (smoothing && setup_.quality != StageQuality::Low) || resized;
+    DrawCommand draw;
+    draw.kind = DrawKind::Bitmap;
+    Record record = standard_record(drawn.a, drawn.b, drawn.c, drawn.d, tx, ty, transform.tz);
+    set_color_transform(record, transform.color_transform);
+    auto& binds = texture->binds[sampler_index(false, linear)];
+    if (!binds && layers_) binds = layers_->bitmap_binds(texture->texture, linear);
+    draw.binds = binds;
+    draw.smooth = linear;
+    const double x0 = tx / 20, y0 = ty / 20;
+    const double ox = setup_.origin_x, oy = setup_.origin_y;
+    draw.covers_target = drawn.b == 0 && drawn.c == 0 && std::min(x0, x0 + drawn.a) <= ox &&
+                         std::max(x0, x0 + drawn.a) >= ox + setup_.width && std::min(y0, y0 + drawn.d) <= oy &&
+                         std::max(y0, y0 + drawn.d) >= oy + setup_.height;
+    float v[4 * 5];
+    std::size_t n;
+    if (draw.covers_target) {
+        const float tri[15] = {0, 0, u0, v0, 1, 2, 0, 2 * u1 - u0, v0, 1, 0, 2, u0, 2 * v1 - v0, 1};
+        std::memcpy(v, tri, sizeof(tri));
+        n = 15;
+    } else {
+        const float quad[20] = {0, 0, u0, v0, 1, 1, 0, u1, v0, 1, 1, 1, u1, v1, 1, 0, 1, u0, v1, 1};
+        std::memcpy(v, quad, sizeof(quad));
+        n = 20;
+    }
+    draw.bitmap = std::move(bitmap);
+    const auto bounds = unit_square_bounds(drawn, transform.tz == 0);
+    add_to_current(std::move(draw), record, bounds,
+                   std::span(reinterpret_cast<const std::uint8_t*>(v), n * sizeof(float)));
+}
+
+void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle, const pennon_render::Transform&) {
+    static std::once_flag said;
+    std::call_once(said,
+                   [] { PENNON_WARN(kCommandsTarget, "Stage3D pictures are not drawn by the GPU renderer yet"); });
+}
+
+void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) {
+    auto* m = dynamic_cast<mesh::Mesh*>(shape.get());
+    if (!m) pennon::panic("A shape drawn by the GPU renderer is not one of its meshes");
+    if (m->lost && m->lost->load()) return;
+    const auto& t = transform.matrix;
+    DrawCommand draw;
+    draw.kind = DrawKind::Shape;
+    Record record = standard_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz);
+    set_color_transform(record, transform.color_transform);
+    draw.mesh = m;
+    draw.low_quality = setup_.quality == StageQuality::Low;
+    const auto& ct = transform.color_transform;
+    draw.see_through = ct.a_multiply.to_f32() < 1.0f || ct.a_add < 0;
+    if (m->buffers)
+        for (const auto& d : m->buffers->draws)
+            if (!d.stroke_ranges.empty() && (draw.see_through || !d.opaque_strokes)) draw.stroke_once = true;
+    // Drawing a stroke once takes the stencil buffer.
+    if (draw.stroke_once) {
+        if (destination_ && *destination_ < groups_.size()) groups_[*destination_].content_stencil = true;
+        else if (mask_depth_ > 0 && !groups_.empty()) groups_.back().after_stencil = true;
+        else needs_stencil_ = true;
+    }
+    // What the shape may touch: its bounds (and its vertices') under the matrix, a stroke's reach around.
+    std::optional<PixelRect> bounds;
+    if (transform.tz != 0) {
+        bounds = PixelRect{0, 0, setup_.width, setup_.height};
+    } else {
+        swf::Rectangle<swf::Twips> local = m->bounds;
+        if (m->vertex_bounds && m->vertex_bounds->x_min.get() != kInvalidTwips) {
+            const auto& vb = *m->vertex_bounds;
+            if (local.x_min.get() == kInvalidTwips) local = vb;
+            else
+                local = {swf::Twips{std::min(local.x_min.get(), vb.x_min.get())},
+                         swf::Twips{std::max(local.x_max.get(), vb.x_max.get())},
+                         swf::Twips{std::min(local.y_min.get(), vb.y_min.get())},
+                         swf::Twips{std::max(local.y_max.get(), vb.y_max.get())}};
+        }
+        if (local.x_min.get() == kInvalidTwips || local.x_max.get() < local.x_min.get()) {
+            bounds = PixelRect{0, 0, setup_.width, setup_.height};
+        } else {
+            auto r = t * local;
+            // Hairlines and thin strokes are drawn at least a pixel wide.
+            r.x_min = swf::Twips{r.x_min.get() - 40};
+            r.y_min = swf::Twips{r.y_min.get() - 40};
+            r.x_max = swf::Twips{r.x_max.get() + 40};
+            r.y_max = swf::Twips{r.y_max.get() + 40};
+            bounds = pixel_bounds(r, true);
+        }
+    }
+    draw.shape = std::move(shape);
+    add_to_current(std::move(draw), record, bounds);
+}
+
+void GpuCommandHandler::push_colored(DrawKind kind, swf::Color color, const pennon_render::Matrix& m,
+                                     std::int32_t shift) {
+    auto channel = [](std::uint8_t v) {
+        return static_cast<float>(std::trunc(std::clamp(v / 255.0 * 256.0, -32768.0, 32767.0)) / 256.0);
+    };
+    Record record = standard_record(m.a, m.b, m.c, m.d, m.tx.value + shift, m.ty.value + shift, 0);
+    record.f[16] = channel(color.r);
+    record.f[17] = channel(color.g);
+    record.f[18] = channel(color.b);
+    record.f[19] = channel(color.a);
+    DrawCommand draw;
+    draw.kind = kind;
+    pennon_render::Matrix moved = m;
+    moved.tx = swf::Twips{m.tx.get() + shift};
+    moved.ty = swf::Twips{m.ty.get() + shift};
+    add_to_current(std::move(draw), record, unit_square_bounds(moved, true));
+}
+
+void GpuCommandHandler::draw_rect(swf::Color color, const pennon_render::Matrix& m) {
+    push_colored(DrawKind::Rect, color, m, 0);
+}
+void GpuCommandHandler::draw_line(swf::Color color, const pennon_render::Matrix& m) {
+    push_colored(DrawKind::Line, color, m, 10);
+}
+void GpuCommandHandler::draw_line_rect(swf::Color color, const pennon_render::Matrix& m) {
+    push_colored(DrawKind::LineRect, color, m, 10);
+}
+
+void GpuCommandHandler::clear_rect(const pennon_webgpu::Color& clear) {
+    Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
+                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+    const double a = clear.a > 0 ? clear.a : 1;
+    record.f[16] = static_cast<float>(clear.r / a);
+    record.f[17] = static_cast<float>(clear.g / a);
+    record.f[18] = static_cast<float>(clear.b / a);
+    record.f[19] = static_cast<float>(clear.a);
+    DrawCommand draw;
+    draw.kind = DrawKind::Rect;
+    const std::uint8_t hint = hint_;
+    hint_ = 255;
+    add_to_current(std::move(draw), record, PixelRect{0, 0, setup_.width, setup_.height});
+    hint_ = hint;
+}
+
+void GpuCommandHandler::render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask) {
+    const std::uint64_t bytes = std::uint64_t{setup_.width} * setup_.height * 4;
+    if (hint_ == 0) {
+        add_transient(bytes);
+        add_transient(bytes);
+        return;
+    }
+    pennon_webgpu::Texture content = layers_ ? layers_->draw_layer(std::move(maskee), std::nullopt) : nullptr;
+    pennon_webgpu::Texture alpha = content ? layers_->draw_layer(std::move(mask), std::nullopt) : nullptr;
+    if (!content || !alpha) {
+        // Without room for the layers the maskee shows unmasked.
+        std::move(maskee).execute(*this);
+        return;
+    }
+    DrawCommand draw;
+    draw.kind = DrawKind::AlphaMask;
+    Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
+                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+    draw.binds = layers_->mask_binds(content, alpha);
+    draw.texture = std::move(content);
+    draw.second = std::move(alpha);
+    add_to_current(std::move(draw), record, PixelRect{0, 0, setup_.width, setup_.height});
+}
+
+void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
+                              swf::Rectangle<swf::Twips> bounds) {
+    // Normal over the target is the same as its contents drawn in place.
+    if (!mode.is_shader() && mode.builtin == pennon_render::BlendMode::Normal) {
+        std::move(commands).execute(*this);
+        return;
+    }
+    // The bounds' pixels and two around them; bounds too small to say anything stand for the whole target.
+    std::optional<PixelRect> reach;
+    {
+        const double x0 = std::floor(bounds.x_min.get() / 20.0) - 2 - setup_.origin_x;
+        const double y0 = std::floor(bounds.y_min.get() / 20.0) - 2 - setup_.origin_y;
+        const double x1 = std::ceil(bounds.x_max.get() / 20.0) + 2 - setup_.origin_x;
+        const double y1 = std::ceil(bounds.y_max.get() / 20.0) + 2 - setup_.origin_y;
+        if (x1 - x0 > 4 && y1 - y0 > 4) {
+            const double l = std::max(x0, 0.0), t = std::max(y0, 0.0);
+            const double r = std::min(x1, double(setup_.width)), b = std::min(y1, double(setup_.height));
+            if (r <= l || b <= t) return;  // wholly outside
+            reach = PixelRect{static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(t),
+                              static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b)};
+        }
+    }
+    const PixelRect rect = reach.value_or(PixelRect{0, 0, setup_.width, setup_.height});
+    const std::uint64_t bytes = std::uint64_t{setup_.width} * setup_.height * 4;
+    if (hint_ == 0) {
+        add_transient(bytes);
+        return;
+    }
+    std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_mode_of(mode.builtin);
+    const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
+    if (complex && setup_.backdrops) {
+        pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), reach) : nullptr;
+        if (!texture) {
+            std::move(commands).execute(*this);
+            return;
+        }
+        GroupedBlend grouped{std::move(texture), rect, static_cast<std::uint8_t>(*complex), hint_};
+        if (mask_depth_ > 0 || *complex == ComplexBlend::Alpha || *complex == ComplexBlend::Erase) {
+            // Inside masks the blend is drawn under the stencil where it stands; Alpha and Erase act on
+            // what is under them wherever the layer is transparent too: neither is reordered.
+            while (!groups_.empty()) close_oldest_group();
+            flush_current();
+            Chunk c;
+            c.kind = Chunk::Kind::Blend;
+            c.blend = std::move(grouped);
+            c.in_mask = mask_depth_ > 0;
+            chunks_.push_back(std::move(c));
+            needs_stencil_ = mask_depth_ > 0;
+        } else {
+            const std::size_t g = group_for(rect);
+            groups_[g].blends.push_back(std::move(grouped));
+        }
+        add_transient(bytes);
+        return;
+    }
+    if (!trivial) {
+        static std::once_flag said;
+        std::call_once(said, [] {
+            PENNON_INFO(kCommandsTarget,
+                        "Blend modes that read the target are composited as Layer where the target cannot be copied");
+        });
+        trivial = TrivialBlend::Normal;
+    }
+    pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), reach) : nullptr;
+    if (!texture) {
+        std::move(commands).execute(*this);
+        return;
+    }
+    // The layer covers the target texel for texel.
+    DrawCommand draw;
+    draw.kind = DrawKind::LayerDraw;
+    Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
+                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+    draw.binds = layers_->bitmap_binds(texture, false);
+    draw.texture = std::move(texture);
+    draw.blend_index = static_cast<std::uint8_t>(*trivial);
+    draw.covers_target = true;
+    draw.reach = reach;
+    const float tri[15] = {0, 0, 0, 0, 1, 2, 0, 2, 0, 1, 0, 2, 0, 2, 1};
+    add_to_current(std::move(draw), record, rect, std::span(reinterpret_cast<const std::uint8_t*>(tri), sizeof(tri)));
+    add_transient(bytes);
+}
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,518 @@
+#include "render/gpu/frame/surface.hpp"
+
+#include "base/panic.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/gpu_profiler.hpp"
+#include "render/gpu/frame/commands.hpp"
+#include "render/gpu/frame/target.hpp"
+#include "render/gpu/frame_buffers.hpp"
+#include "render/gpu/mesh.hpp"
+
+#include <algorithm>
+#include <deque>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_webgpu;
+using pennon_render::StageQuality;
+
+float thin_line_code(StageQuality quality) {
+    switch (quality) {
+        case StageQuality::Low: return 3 + 4;
+        case StageQuality::Medium: return 1 + 4;
+        default: return 2 + 4;
+    }
+}
+
+namespace {
+// A part of the picture a pass is drawn in: the whole target, or one redraw rectangle.
+struct DrawnPart {
+    std::optional<PixelRect> rect;
+    std::uint8_t bit = 255;
+};
+}  // namespace
+
+// One picture's drawing: the layers recording asks for and the batches it hands over.
+class SurfaceBatch final : public LayerSource {
+public:
+    SurfaceBatch(Surface& surface, Descriptors& d, ActiveFrame& frame, TexturePool& pool, CommandTarget& target)
+        : s_(surface), d_(d), frame_(frame), pool_(pool), target_(target), state_(drawing_state(d)) {
+        if (!s_.scissors_) parts_.push_back({std::nullopt, 255});
+        else
+            for (std::size_t i = 0; i < s_.scissors_->rects.size(); ++i) {
+                const auto& r = s_.scissors_->rects[i];
+                parts_.push_back(
+                    {PixelRect{r.x_min, r.y_min, r.x_max, r.y_max}, static_cast<std::uint8_t>(1u << (i % 8))});
+            }
+    }
+
+    pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands,
+                                      const std::optional<PixelRect>& reach) override {
+        pennon_webgpu::Texture texture = pool_.take(d_, {"blend layer",
+                                                         {s_.width_, s_.height_, 1},
+                                                         1,
+                                                         1,
+                                                         s_.format_,
+                                                         TextureRenderAttachment | TextureBinding | TextureCopySrc});
+        if (!texture) return texture;
+        // A layer is drawn whole, cleared to transparent, within its reach.
+        auto scissors = std::move(s_.scissors_);
+        s_.scissors_.reset();
+        if (reach) s_.scissors_ = Surface::Scissors{{{reach->x_min, reach->y_min, reach->x_max, reach->y_max}}, {}};
+        s_.draw_commands(d_, frame_, pool_, std::move(commands), texture, Color{0, 0, 0, 0});
+        s_.scissors_ = std::move(scissors);
+        return texture;
+    }
+    BindGroup bitmap_binds(const pennon_webgpu::Texture& texture, bool linear) override {
+        BindGroupEntry entries[2];
+        entries[0].binding = 0;
+        entries[0].texture = texture;
+        entries[1].binding = 1;
+        entries[1].sampler = state_.samplers[sampler_index(false, linear)];
+        return d_.device.create_bind_group(state_.layouts.bitmap, entries);
+    }
+    BindGroup mask_binds(const pennon_webgpu::Texture& maskee, const pennon_webgpu::Texture& mask) override {
+        BindGroupEntry entries[3];
+        entries[0].binding = 0;
+        entries[0].texture = maskee;
+        entries[1].binding = 1;
+        entries[1].texture = mask;
+        entries[2].binding = 2;
+        entries[2].sampler = state_.samplers[sampler_index(false, false)];
+        return d_.device.create_bind_group(state_.layouts.mask, entries);
+    }
+    std::uint64_t transient_limit() const override { return pool_.transient_limit(); }
+
+    void draw(std::vector<Chunk>& batch, bool last);
+
+private:
+    void draw_run(std::vector<Chunk*>& run);
+    void draw_blends(std::vector<GroupedBlend>& blends);
+    // A complex blend inside masks: over a snapshot of what is under it, where the stencil holds the mask depth.
+    void draw_masked_blend(GroupedBlend& blend);
+    BindGroup complex_binds(const pennon_webgpu::Texture& layer);
+    // Scissors the pass to the blend's rectangle within each part it is drawn in, drawing the covering triangle.
+    void draw_in_parts(RenderPass& pass, const GroupedBlend& b);
+    void give_back(DrawList& list);
+
+    Surface& s_;
+    Descriptors& d_;
+    ActiveFrame& frame_;
+    TexturePool& pool_;
+    CommandTarget& target_;
+    DrawingState& state_;
+    std::vector<DrawnPart> parts_;
+    std::int32_t depth_ = 0;
+    MaskState mask_state_ = MaskState::NoMask;
+};
+
+void SurfaceBatch::give_back(DrawList& list) {
+    for (DrawCommand& c : list.commands) {
+        pool_.give(std::move(c.texture));
+        pool_.give(std::move(c.second));
+    }
+    list.give_back(frame_.transforms);
+}
+
+void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
+    std::deque<Chunk*> todo;
+    for (Chunk& c : batch) todo.push_back(&c);
+    std::vector<Chunk*> run;
+    while (!todo.empty()) {
+        Chunk* c = todo.front();
+        todo.pop_front();
+        if (c->kind == Chunk::Kind::Draw) {
+            run.push_back(c);
+            if (todo.empty() || todo.front()->kind != Chunk::Kind::Draw) {
+                draw_run(run);
+                run.clear();
+            }
+            continue;
+        }
+        if (c->kind == Chunk::Kind::Blend) {
+            if (c->in_mask) {
+                draw_masked_blend(c->blend);
+                continue;
+            }
+            std::vector<GroupedBlend> one;
+            one.push_back(std::move(c->blend));
+            draw_blends(one);
+            continue;
+        }
+        draw_blends(c->blends);
+        // The group's own draws come next, in order.
+        for (auto it = c->content_chunks.rbegin(); it != c->content_chunks.rend(); ++it) todo.push_front(&*it);
+    }
+    batch.clear();
+}
+
+void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
+    if (blends.empty()) return;
+    std::vector<PixelRect> regions;
+    for (const GroupedBlend& b : blends) regions.push_back(b.rect);
+    // What is under the blends includes the picture's clear.
+    target_.ensure_cleared(frame_.encoder);
+    if (target_.snapshot_regions(frame_.encoder, regions)) {
+        ColorAttachment onto;
+        onto.view = target_.target();
+        onto.load = LoadOp::Load;
+        RenderPass pass = frame_.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
+        pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+        for (GroupedBlend& b : blends) {
+            pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode)));
+            pass.set_bind_group(0, complex_binds(b.layer));
+            draw_in_parts(pass, b);
+        }
+        pass.end();
+    }
+    for (GroupedBlend& b : blends) pool_.give(std::move(b.layer));
+    blends.clear();
+}
+
+BindGroup SurfaceBatch::complex_binds(const pennon_webgpu::Texture& layer) {
+    BindGroupEntry entries[3];
+    entries[0].binding = 0;
+    entries[0].texture = layer;
+    entries[1].binding = 1;
+    entries[1].texture = target_.snapshot();
+    entries[2].binding = 2;
+    entries[2].sampler = state_.samplers[sampler_index(false, false)];
+    return d_.device.create_bind_group(state_.layouts.mask, entries);
+}
+
+void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b) {
+    for (const DrawnPart& part : parts_) {
+        if ((b.hint & part.bit) == 0) continue;
+        PixelRect r = b.rect;
+        if (part.rect) {
+            r = {std::max(r.x_min, part.rect->x_min), std::max(r.y_min, part.rect->y_min),
+                 std::min(r.x_max, part.rect->x_max), std::min(r.y_max, part.rect->y_max)};
+        }
+        r.x_max = std::min(r.x_max, s_.width_);
+        r.y_max = std::min(r.y_max, s_.height_);
+        if (r.empty()) continue;
+        pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+        pass.draw(3);
+    }
+}
+
+void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
+    target_.ensure_cleared(frame_.encoder);
+    const PixelRect regions[] = {b.rect};
+    if (target_.snapshot_regions(frame_.encoder, regions)) {
+        ColorAttachment color = target_.color_attachment(frame_.encoder);
+        auto stencil = target_.stencil_attachment();
+        if (stencil) {
+            RenderPassDescriptor desc{"Complex blend in masks", {color}, std::nullopt};
+            desc.depth_stencil = *stencil;
+            RenderPass pass = frame_.encoder.begin_render_pass(desc);
+            pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode), s_.sample_count_, true));
+            pass.set_bind_group(0, complex_binds(b.layer));
+            pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+            pass.set_stencil_reference(static_cast<std::uint32_t>(std::max(depth_, 0)));
+            draw_in_parts(pass, b);
+            pass.end();
+        }
+    }
+    pool_.give(std::move(b.layer));
+}
+
+void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
+    bool stencil_needed = false;
+    for (Chunk* c : run) stencil_needed = stencil_needed || c->needs_stencil;
+    std::vector<std::shared_ptr<ChunkBuffers>> buffers;
+    buffers.reserve(run.size());
+    for (Chunk* c : run)
+        buffers.push_back(frame_.transforms.upload(d_, c->list.transforms.bytes(), c->list.vertices.bytes()));
+
+    ColorAttachment color = target_.color_attachment(frame_.encoder);
+    std::optional<DepthStencilAttachment> stencil;
+    if (stencil_needed) stencil = target_.stencil_attachment();
+    const bool with_stencil = stencil.has_value();
+    RenderPassDescriptor desc{
+        with_stencil ? "Chunked draw calls (with stencil)" : "Chunked draw calls (Stencilless)", {color}, std::nullopt};
+    if (stencil) desc.depth_stencil = *stencil;
+    if (frame_.profiler) desc.timestamp_writes = frame_.profiler->pass_scope(desc.label);
+    const bool time_draws = frame_.profiler && frame_.profiler->times_draws();
+    RenderPass pass = frame_.encoder.begin_render_pass(desc);
+
+    const Pipelines& p = s_.pipelines_ ? *s_.pipelines_ : *pipelines_for(d_, s_.sample_count_, s_.format_);
+    const Device& device = d_.device;
+    std::optional<std::uint32_t> reference;
+    const RenderPipelineImpl* last_pipeline = nullptr;
+    const BindGroupImpl* last_group2 = nullptr;
+    const BufferImpl* last_vertex = nullptr;
+    std::uint64_t last_vertex_offset = UINT64_MAX;
+    const BufferImpl* last_index = nullptr;
+    std::int32_t depth = depth_;
+    MaskState mask_state = mask_state_;
+    pass.set_bind_group(0, s_.globals_group_);
+
+    auto mask_of = [&]() -> std::optional<MaskState> {
+        if (!with_stencil) return std::nullopt;
+        return mask_state;
+    };
+    // False when the pipeline is still being compiled: the draw is skipped this frame.
+    auto use_pipeline = [&](ShapePipeline& sp, std::optional<MaskState> as = std::nullopt) {
+        const RenderPipeline* rp = sp.get(device, as ? as : mask_of(), &d_.pipeline_compiler);
+        if (!rp) return false;
+        if (rp->get() != last_pipeline) {
+            pass.set_pipeline(*rp);
+            last_pipeline = rp->get();
+        }
+        return true;
+    };
+    auto pipeline_ready = [&](ShapePipeline& sp, MaskState as) {
+        return sp.get(device, as, &d_.pipeline_compiler) != nullptr;
+    };
+    auto use_group2 = [&](const BindGroup& g) {
+        if (g.get() != last_group2) {
+            pass.set_bind_group(2, g);
+            last_group2 = g.get();
+        }
+    };
+    auto use_vertex = [&](const Buffer& b, std::uint64_t offset, std::uint64_t size) {
+        if (b.get() != last_vertex || offset != last_vertex_offset) {
+            pass.set_vertex_buffer(0, b, offset, size);
+            last_vertex = b.get();
+            last_vertex_offset = offset;
+        }
+    };
+    auto use_index = [&](const Buffer& b) {
+        if (b.get() != last_index) {
+            pass.set_index_buffer(b);
+            last_index = b.get();
+        }
+    };
+    auto set_reference = [&](std::uint32_t r) {
+        if (!with_stencil || reference == r) return;
+        pass.set_stencil_reference(r);
+        reference = r;
+    };
+    std::optional<PixelRect> current_part;
+    // The scissor of the part being drawn, narrowed to a reach; false when nothing is left.
+    auto clip = [&](const std::optional<PixelRect>& reach) {
+        std::uint32_t x0 = 0, y0 = 0, x1 = s_.width_, y1 = s_.height_;
+        for (const PixelRect* r : std::initializer_list<const PixelRect*>{current_part ? &*current_part : nullptr,
+                                                                          reach ? &*reach : nullptr}) {
+            if (!r) continue;
+            x0 = std::max(x0, r->x_min);
+            y0 = std::max(y0, r->y_min);
+            x1 = std::min(x1, r->x_max);
+            y1 = std::min(y1, r->y_max);
+        }
+        if (x1 <= x0 || y1 <= y0) return false;
+        pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+        return true;
+    };
+
+    const Buffer* list_vertices = nullptr;
+    auto execute = [&](const DrawCommand& c) {
+        switch (c.kind) {
+            case DrawKind::PushMask:
+                set_reference(static_cast<std::uint32_t>(depth));
+                ++depth;
+                mask_state = MaskState::DrawMaskStencil;
+                return;
+            case DrawKind::ActivateMask:
+                mask_state = MaskState::DrawMaskedContent;
+                set_reference(static_cast<std::uint32_t>(depth));
+                return;
+            case DrawKind::DeactivateMask:
+                mask_state = MaskState::ClearMaskStencil;
+                set_reference(static_cast<std::uint32_t>(depth));
+                return;
+            case DrawKind::PopMask:
+                mask_state = depth <= 1 ? MaskState::NoMask : MaskState::DrawMaskedContent;
+                depth = std::max(depth - 1, 0);
+                set_reference(static_cast<std::uint32_t>(depth));
+                return;
+            default: break;
+        }
+        if (with_stencil && mask_state == MaskState::DrawMaskStencil)
+            set_reference(static_cast<std::uint32_t>(std::max(depth - 1, 0)));
+        const std::uint32_t instance = c.transform;
+        switch (c.kind) {
+            case DrawKind::LineRect: {
+                if (!use_pipeline(*p.color)) break;
+                use_vertex(state_.quad.outline_ring, 0, 0);
+                use_index(state_.quad.outline_ring_indices);
+                pass.draw_indexed(24, 1, 0, 0, instance);
+                break;
+            }
+            case DrawKind::Rect:
+            case DrawKind::Line: {
+                if (!use_pipeline(c.kind == DrawKind::Rect ? *p.color : *p.lines)) break;
+                use_vertex(state_.quad.square_pos_color, 0, 0);
+                use_index(c.kind == DrawKind::Rect ? state_.quad.square_indices : state_.quad.pair_indices);
+                pass.draw_indexed(c.kind == DrawKind::Rect ? 6 : 2, 1, 0, 0, instance);
+                break;
+            }
+            case DrawKind::Bitmap:
+            case DrawKind::LayerDraw: {
+                if (!use_pipeline(*p.bitmap[c.kind == DrawKind::LayerDraw ? c.blend_index : 0])) break;
+                // A layer's pixels outside its reach were not drawn.
+                if (c.reach && !clip(c.reach)) break;
+                use_group2(c.binds);
+                if (!c.vertices) break;
+                use_vertex(*list_vertices, *c.vertices, c.vertex_count * kVertexBytes);
+                if (c.vertex_count == 3) {
+                    pass.draw(3, 1, 0, instance);
+                } else {
+                    use_index(state_.quad.square_indices);
+                    pass.draw_indexed(6, 1, 0, 0, instance);
+                }
+                if (c.reach) clip(std::nullopt);
+                break;
+            }
+            case DrawKind::AlphaMask: {
+                if (!use_pipeline(*p.alpha_mask)) break;
+                use_group2(c.binds);
+                use_vertex(state_.quad.square_positions, 0, 0);
+                use_index(state_.quad.square_indices);
+                pass.draw_indexed(6, 1, 0, 0, instance);
+                break;
+            }
+            case DrawKind::Shape: {
+                const auto& mesh_buffers = c.mesh->buffers;
+                if (!mesh_buffers || mesh_buffers->draws.empty()) break;
+                const Buffer& geometry = mesh_buffers->geometry->buffer;
+                for (const mesh::Draw& draw : mesh_buffers->draws) {
+                    const bool masking =
+                        mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
+                    const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
+                    if (count == 0) continue;
+                    ShapePipeline* sp;
+                    if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
+                        sp = p.color.get();
+                    } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
+                        sp = draw.stroke ? p.gradient_stroke.get() : p.gradient.get();
+                        use_group2(g->bind_group);
+                    } else {
+                        const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
+                        sp = draw.stroke ? p.bitmap_stroke.get() : p.bitmap[0].get();
+                        use_group2(b.binds);
+                    }
+                    std::uint32_t first = 0;
+                    if (draw.index_start % 4 == 0) {
+                        use_index(geometry);
+                        first = static_cast<std::uint32_t>(draw.index_start / 4);
+                    } else {
+                        pass.set_index_buffer(geometry, draw.index_start, draw.index_end - draw.index_start);
+                        last_index = nullptr;
+                    }
+                    if (draw.base_vertex) use_vertex(geometry, 0, 0);
+                    else use_vertex(geometry, draw.vertex_start, draw.vertex_end - draw.vertex_start);
+                    const std::int32_t base = draw.base_vertex.value_or(0);
+                    auto indices = [&](std::uint32_t from, std::uint32_t to) {
+                        if (to > from) pass.draw_indexed(to - from, 1, first + from, base, instance);
+                    };
+                    const bool once = c.stroke_once && with_stencil && !masking && !draw.stroke_ranges.empty() &&
+                                      (c.see_through || !draw.opaque_strokes);
+                    if (!once) {
+                        if (use_pipeline(*sp)) indices(0, count);
+                        continue;
+                    }
+                    // The stroke pass needs three variants; without all of them the draw waits a frame.
+                    if (!pipeline_ready(*sp, MaskState::DrawStrokeOnce) ||
+                        !pipeline_ready(*sp, MaskState::ClearMaskStencil) || !use_pipeline(*sp))
+                        continue;
+                    // Each stroke in turn: drawn where the stencil holds the content's
+                    // reference, raising it; then its marks taken back without colour.
+                    const auto content = static_cast<std::uint32_t>(depth);
+                    use_pipeline(*sp);
+                    indices(0, draw.stroke_ranges.front().first);
+                    for (const auto& [from, to] : draw.stroke_ranges) {
+                        use_pipeline(*sp, MaskState::DrawStrokeOnce);
+                        set_reference(content);
+                        indices(from, to);
+                        use_pipeline(*sp, MaskState::ClearMaskStencil);
+                        set_reference(content + 1);
+                        indices(from, to);
+                    }
+                    set_reference(content);
+                    use_pipeline(*sp);
+                    indices(draw.stroke_ranges.back().second, count);
+                }
+                break;
+            }
+            default: break;
+        }
+    };
+
+    for (const DrawnPart& part : parts_) {
+        current_part = part.rect;
+        if (part.rect) {
+            const std::uint32_t x0 = std::min(part.rect->x_min, s_.width_), y0 = std::min(part.rect->y_min, s_.height_);
+            const std::uint32_t x1 = std::clamp(part.rect->x_max, x0, s_.width_);
+            const std::uint32_t y1 = std::clamp(part.rect->y_max, y0, s_.height_);
+            pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+        }
+        depth = depth_;
+        mask_state = mask_state_;
+        // Every stencil pipeline reads the reference: it starts at the depth outside the masks still open.
+        set_reference(static_cast<std::uint32_t>(depth));
+        for (std::size_t li = 0; li < run.size(); ++li) {
+            const DrawList& list = run[li]->list;
+            pass.set_bind_group(1, buffers[li]->bind_group);
+            list_vertices = &buffers[li]->vertices;
+            last_vertex = nullptr;
+            for (std::size_t i = 0; i < list.commands.size(); ++i) {
+                if ((list.hints[i] & part.bit) == 0) continue;
+                const DrawCommand& c = list.commands[i];
+                const auto scope =
+                    time_draws ? frame_.profiler->begin_draw_scope(pass, draw_kind_name(c.kind)) : std::nullopt;
+                execute(c);
+                if (scope) frame_.profiler->end_draw_scope(pass, scope);
+            }
+        }
+    }
+    depth_ = depth;
+    mask_state_ = mask_state;
+    pass.end();
+    if (frame_.profiler) frame_.profiler->end_pass_scope();
+    for (Chunk* c : run) give_back(c->list);
+}
+
+Surface::Surface(std::uint32_t width, std::uint32_t height, TextureFormat format, std::uint32_t sample_count,
+                 StageQuality quality)
+    : width_(std::max<std::uint32_t>(width, 1)),
+      height_(std::max<std::uint32_t>(height, 1)),
+      format_(format),
+      sample_count_(sample_count),
+      quality_(quality) {}
+
+Surface::~Surface() = default;
+
+void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool, pennon_render::CommandList commands,
+                            const pennon_webgpu::Texture& target, std::optional<Color> clear) {
+    if (!pipelines_) pipelines_ = pipelines_for(d, sample_count_, format_);
+    if (!globals_group_) globals_group_ = pool.get_globals(d, width_, height_).bind_group;
+    const bool multisampled = sample_count_ > 1;
+    // A single-sampled target keeps its pixels outside the rectangles: the
+    // clear is painted inside each of them instead.
+    const bool paint_clear = scissors_ && clear && !multisampled;
+    CommandTarget command_target(d, pool, target, sample_count_, clear, paint_clear);
+    SurfaceBatch batch(*this, d, frame, pool, command_target);
+
+    RecordingSetup setup;
+    setup.width = width_;
+    setup.height = height_;
+    setup.quality = quality_;
+    setup.opaque_target = clear && clear->a >= 1.0;
+    setup.backdrops =
+        (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
+    setup.group_each_blend = group_each_blend_;
+    if (scissors_) {
+        setup.hints = scissors_->hints;
+        setup.has_hints = true;
+    }
+    GpuCommandHandler handler(setup, frame.transforms, &batch,
+                              [&](std::vector<Chunk>& chunks, bool last) { batch.draw(chunks, last); });
+    if (paint_clear) handler.clear_rect(*clear);
+    handler.run(std::move(commands));
+    command_target.ensure_cleared(frame.encoder);
+}
+
+}  // namespace pennon_render_gpu

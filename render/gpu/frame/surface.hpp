@@ -1,0 +1,66 @@
+#pragma once
+// Drawing one picture from a command list: recording turns it into chunks
+// (frame/commands.hpp), and each batch of chunks becomes render passes on the
+// picture's target (frame/target.hpp): runs of draw lists share a pass, blend
+// groups copy what is under their blends and lay the layers over it.
+#include "render/backend.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
+#include "render/gpu/texture_pool.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pennon_render_gpu {
+
+class ActiveFrame;
+class Descriptors;
+
+// The thin-line rule code of a quality, with pixel snapping on.
+float thin_line_code(pennon_render::StageQuality quality);
+
+class Surface {
+public:
+    Surface(std::uint32_t width, std::uint32_t height, pennon_webgpu::TextureFormat format, std::uint32_t sample_count,
+            pennon_render::StageQuality quality);
+    ~Surface();
+
+    // Draws `commands` into `target` (single-sampled, the surface's size and
+    // format): cleared to `clear` first, or over its pixels when none.
+    void draw_commands(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
+                       pennon_render::CommandList commands, const pennon_webgpu::Texture& target,
+                       std::optional<pennon_webgpu::Color> clear);
+
+    // Limits the next pictures to these rectangles (target pixels), each
+    // top-level command drawn only in those its hint names (bit i: rectangle i
+    // modulo 8). A clear then applies inside the rectangles only.
+    void set_scissors(std::vector<pennon_render::PixelRegion> rects, std::vector<std::uint8_t> hints) {
+        scissors_ = Scissors{std::move(rects), std::move(hints)};
+    }
+    void clear_scissors() { scissors_.reset(); }
+    // Test switch: every complex blend in a group of its own.
+    void set_group_each_blend(bool on) { group_each_blend_ = on; }
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    std::uint32_t sample_count() const { return sample_count_; }
+
+private:
+    struct Scissors {
+        std::vector<pennon_render::PixelRegion> rects;
+        std::vector<std::uint8_t> hints;
+    };
+    friend class SurfaceBatch;
+    std::optional<Scissors> scissors_;
+    std::uint32_t width_, height_;
+    pennon_webgpu::TextureFormat format_;
+    std::uint32_t sample_count_;
+    pennon_render::StageQuality quality_;
+    bool group_each_blend_ = false;
+    std::shared_ptr<Pipelines> pipelines_;
+    pennon_webgpu::BindGroup globals_group_;
+};
+
+}  // namespace pennon_render_gpu

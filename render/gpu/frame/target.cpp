@@ -1,0 +1,100 @@
+#include "render/gpu/frame/target.hpp"
+
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
+#include "render/gpu/texture_pool.hpp"
+
+namespace pennon_render_gpu {
+
+using namespace pennon_webgpu;
+
+CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const Texture& target, std::uint32_t sample_count,
+                             std::optional<Color> clear, bool paint_clear)
+    : d_(d), pool_(pool), target_(target), sample_count_(sample_count) {
+    const auto& desc = texture_descriptor(target);
+    width_ = desc.size.width;
+    height_ = desc.size.height;
+    format_ = desc.format;
+    // A clear painted as a rectangle (inside redraw rectangles) leaves the pass loading.
+    if (!paint_clear) clear_ = clear;
+    else cleared_ = true;
+    // A multisampled picture over existing pixels starts from them.
+    frame_buffer_stale_ = !clear.has_value();
+}
+
+CommandTarget::~CommandTarget() {
+    pool_.give(std::move(frame_buffer_));
+    pool_.give(std::move(stencil_));
+    pool_.give(std::move(snapshot_));
+}
+
+ColorAttachment CommandTarget::color_attachment(CommandEncoder& encoder) {
+    ColorAttachment color;
+    if (multisampled()) {
+        if (!frame_buffer_)
+            frame_buffer_ = pool_.take(d_, {"frame buffer",
+                                            {width_, height_, 1},
+                                            1,
+                                            sample_count_,
+                                            format_,
+                                            TextureRenderAttachment | TextureBinding});
+        // The samples are not kept between passes: a later pass starts from the resolved pixels.
+        if (frame_buffer_stale_) run_copy_pipeline(d_, encoder, target_, frame_buffer_);
+        frame_buffer_stale_ = true;
+        color.view = frame_buffer_;
+        color.resolve_target = target_;
+        color.store = false;
+    } else {
+        color.view = target_;
+        color.store = true;
+    }
+    color.load = !cleared_ && clear_ ? LoadOp::Clear : LoadOp::Load;
+    if (clear_) color.clear = *clear_;
+    cleared_ = true;
+    return color;
+}
+
+std::optional<DepthStencilAttachment> CommandTarget::stencil_attachment() {
+    if (!stencil_)
+        stencil_ = pool_.take(d_, {"stencil",
+                                   {width_, height_, 1},
+                                   1,
+                                   sample_count_,
+                                   TextureFormat::Depth24PlusStencil8,
+                                   TextureRenderAttachment});
+    if (!stencil_) return std::nullopt;
+    DepthStencilAttachment a{stencil_, stencil_used_ ? LoadOp::Load : LoadOp::Clear, 0, true};
+    stencil_used_ = true;
+    return a;
+}
+
+bool CommandTarget::snapshot_regions(CommandEncoder& encoder, std::span<const PixelRect> regions) {
+    if (!snapshot_)
+        snapshot_ = pool_.take(d_, {"backdrop",
+                                    {width_, height_, 1},
+                                    1,
+                                    1,
+                                    format_,
+                                    TextureRenderAttachment | TextureBinding | TextureCopyDst});
+    if (!snapshot_) return false;
+    if ((texture_descriptor(target_).usage & TextureCopySrc) == 0) {
+        run_copy_pipeline(d_, encoder, target_, snapshot_);
+        return true;
+    }
+    for (const PixelRect& r : regions) {
+        const std::uint32_t x0 = std::min(r.x_min, width_), y0 = std::min(r.y_min, height_);
+        const std::uint32_t x1 = std::min(r.x_max, width_), y1 = std::min(r.y_max, height_);
+        if (x1 <= x0 || y1 <= y0) continue;
+        encoder.copy_texture_to_texture({target_, 0, {x0, y0, 0}}, {snapshot_, 0, {x0, y0, 0}}, {x1 - x0, y1 - y0, 1});
+    }
+    return true;
+}
+
+void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
+    if (cleared_) return;
+    ColorAttachment color = color_attachment(encoder);
+    RenderPass pass = encoder.begin_render_pass({"Clear", {color}, std::nullopt});
+    pass.end();
+}
+
+}  // namespace pennon_render_gpu

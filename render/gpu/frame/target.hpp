@@ -1,0 +1,53 @@
+#pragma once
+// The render target of one picture: the texture it ends in, and the
+// attachments made when first needed (the multisampled frame buffer, the
+// stencil buffer, the backdrop snapshot), with region copies into the snapshot.
+#include "render/gpu/frame/commands.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace pennon_render_gpu {
+
+class Descriptors;
+class TexturePool;
+
+class CommandTarget {
+public:
+    CommandTarget(Descriptors& descriptors, TexturePool& pool, const pennon_webgpu::Texture& target,
+                  std::uint32_t sample_count, std::optional<pennon_webgpu::Color> clear, bool paint_clear);
+    ~CommandTarget();
+    CommandTarget(const CommandTarget&) = delete;
+    CommandTarget& operator=(const CommandTarget&) = delete;
+
+    // The colour attachment of the next pass (it clears on the first one of a cleared start).
+    pennon_webgpu::ColorAttachment color_attachment(pennon_webgpu::CommandEncoder& encoder);
+    // The stencil attachment, made on first use (cleared then, kept after).
+    std::optional<pennon_webgpu::DepthStencilAttachment> stencil_attachment();
+    // Copies these regions of the target into the snapshot (made on first use); false without one.
+    bool snapshot_regions(pennon_webgpu::CommandEncoder& encoder, std::span<const PixelRect> regions);
+    const pennon_webgpu::Texture& snapshot() const { return snapshot_; }
+    const pennon_webgpu::Texture& target() const { return target_; }
+    // A pass drew on the target itself (not through the frame buffer): the frame buffer is stale.
+    void drew_on_target() { frame_buffer_stale_ = true; }
+    // A picture with no pass still gets its clear.
+    void ensure_cleared(pennon_webgpu::CommandEncoder& encoder);
+    bool multisampled() const { return sample_count_ > 1; }
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+
+private:
+    Descriptors& d_;
+    TexturePool& pool_;
+    pennon_webgpu::Texture target_;
+    pennon_webgpu::Texture frame_buffer_, stencil_, snapshot_;
+    std::uint32_t sample_count_, width_, height_;
+    pennon_webgpu::TextureFormat format_;
+    std::optional<pennon_webgpu::Color> clear_;
+    bool cleared_ = false;
+    bool frame_buffer_stale_ = false;
+    bool stencil_used_ = false;
+};
+
+}  // namespace pennon_render_gpu
