@@ -530,8 +530,9 @@ private:
 };
 
 // Ready once the answer's headers are in, or the transfer failed before.
+// Awaited as a named value: GCC 12 may destroy an awaited temporary twice.
 struct AnswerWait {
-    std::shared_ptr<TransferState> s;
+    TransferState* s;
     pennon::Poll<bool> poll(const pennon::Waker& waker) {
         std::lock_guard lock(s->m);
         if (s->answered) return true;
@@ -556,7 +557,8 @@ struct AbortUnlessAnswered {
 
 pennon::Future<Answer> await_answer(std::shared_ptr<TransferState> state) {
     AbortUnlessAnswered guard{state};
-    const bool answered = co_await AnswerWait{state};
+    AnswerWait wait{state.get()};
+    const bool answered = co_await wait;
     if (!answered) {
         guard.s.reset();
         std::lock_guard lock(state->m);

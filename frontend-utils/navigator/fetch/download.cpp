@@ -13,6 +13,7 @@ using pennon_core::LoadError;
 LoadError fetch_error(std::string text) { return LoadError(LoadError::Kind::FetchError, std::move(text)); }
 
 // The next piece, or none once the stall limit passed while waiting for it.
+// Awaited as a named value: GCC 12 may destroy an awaited temporary twice.
 struct PieceOrStall {
     HttpResponse& response;
     std::optional<Sleep> timer;
@@ -91,7 +92,8 @@ ChunkResult Download::read_chunk(HttpResponse::Piece piece) {
 pennon::Future<ChunkResult> chunk(Download& d) {
     std::optional<Retry> retry = std::exchange(d.retry, std::nullopt);
     if (!retry) co_return d.read_chunk(co_await d.response.chunk());
-    std::optional<HttpResponse::Piece> piece = co_await PieceOrStall{d.response, std::nullopt};
+    PieceOrStall wait{d.response, std::nullopt};
+    std::optional<HttpResponse::Piece> piece = co_await wait;
     if (piece) {
         d.retry = std::move(retry);
         co_return d.read_chunk(std::move(*piece));
