@@ -17,8 +17,9 @@
 #include "core/scripting/external_interface.hpp"
 #include "core/timeline/display_input.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/host/navigator_interface.hpp"
 #include "desktop/openh264.hpp"
-#include "desktop/player/navigator.hpp"
+#include "frontend-utils/navigator/backend.hpp"
 #include "render/backend.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "video/external/backend.hpp"
@@ -76,9 +77,38 @@ void apply_settings(pennon_core::PlayerBuilder& b, const LaunchOptions& o) {
     b.with_autoplay(true);
 }
 
-std::filesystem::path movie_folder(const pennon_url::Url& url) {
+// The navigator's spawner: the player's futures on the main thread.
+class MainThreadSpawner final : public pennon_navigator::FutureSpawner {
+public:
+    explicit MainThreadSpawner(EventLoopExecutor executor) : executor_(std::move(executor)) {}
+    void spawn(pennon::Future<pennon_core::LoadResult> future) override { executor_.spawn(std::move(future)); }
+
+private:
+    EventLoopExecutor executor_;
+};
+
+// The paths a local movie reads without asking: the movie, the folder it was
+// opened from and its own folder.
+pennon_desktop::host::PathAllowList allowed_paths(const PlayingContent& content) {
+    const pennon_url::Url& url = content.url();
     if (url.scheme() != "file" || url.has_opaque_path()) return {};
-    return std::filesystem::path(pennon_url::percent_decode(url.path())).parent_path();
+    std::optional<std::filesystem::path> home;
+    if (const char* h = std::getenv("HOME")) home = h;
+    return pennon_desktop::host::movie_allow_list(pennon_url::percent_decode(url.path()), content.dir(), home);
+}
+
+pennon_navigator::NavigatorSettings navigator_settings(const LaunchOptions& o, const pennon_url::Url& movie_url) {
+    pennon_navigator::NavigatorSettings s;
+    if (o.player.base_url) s.base_url = *o.player.base_url;
+    else if (auto folder = pennon_url::Url::parse("./", &movie_url)) s.base_url = *folder;
+    else s.base_url = movie_url;
+    s.referer = o.player.referer;
+    s.cookie = o.player.cookie;
+    s.proxy = o.proxy;
+    s.upgrade_to_https = o.player.upgrade_http_to_https.value_or(false);
+    s.socket_mode = o.tcp_connections.value_or(pennon_desktop::SocketMode::Ask);
+    s.socket_allow = o.socket_allow;
+    return s;
 }
 
 }  // namespace
@@ -103,10 +133,20 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     const LaunchOptions& o = a->options_;
     const pennon_url::Url movie_url = content.movie_url();
 
-    std::optional<pennon_frontend::BundleSource> bundle;
-    if (const auto* b = content.bundle()) bundle = b->source;
-    builder.with_navigator(std::make_unique<LocalNavigator>(EventLoopExecutor(args.tasks, a->id_),
-                                                            movie_folder(movie_url), std::move(bundle)));
+    {
+        const ProviderContext ncx{args.proxy, o, content, args.role};
+        pennon_desktop::host::PathAllowList allowed = allowed_paths(content);
+        std::shared_ptr<pennon_desktop::host::NavigatorInterface> host_side;
+        if (args.providers.navigator) host_side = args.providers.navigator(ncx, allowed);
+        else
+            host_side = std::make_shared<pennon_desktop::host::DesktopNavigatorInterface>(
+                [] { return pennon_desktop::OpenUrlMode::Deny; },
+                pennon_desktop::host::HostPoster(args.proxy, pennon_desktop::host::process_mailbox()), allowed,
+                o.filesystem_access_mode, &pennon_desktop::host::open_in_browser);
+        builder.with_navigator(std::make_unique<pennon_navigator::ExternalNavigatorBackend>(
+            std::make_shared<MainThreadSpawner>(EventLoopExecutor(args.tasks, a->id_)), std::move(host_side),
+            navigator_settings(o, movie_url), std::make_shared<PlayingContent>(content)));
+    }
 
     RendererSetup view = args.view;
     view.partial_redraw = o.partial_redraw;

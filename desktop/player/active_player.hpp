@@ -11,6 +11,7 @@
 #include <string>
 
 #include "desktop/event_loop.hpp"
+#include "desktop/host/path_allow_list.hpp"
 #include "desktop/player/content.hpp"
 #include "desktop/player/executor.hpp"
 #include "desktop/player/launch_options.hpp"
@@ -26,7 +27,10 @@ class FsCommandProvider;
 }  // namespace pennon_core
 namespace pennon_desktop {
 class GlobalPreferences;
+namespace host {
+class NavigatorInterface;
 }
+}  // namespace pennon_desktop
 
 namespace pennon_player {
 
@@ -45,6 +49,11 @@ struct ProviderContext {
 // provider (the ExternalInterface one: none at all).
 struct Providers {
     std::function<std::unique_ptr<pennon_core::UiBackend>(const ProviderContext&)> ui;
+    // The navigator's host side, given the paths the movie may read without
+    // asking; when empty, a desktop interface that opens no pages.
+    std::function<std::shared_ptr<pennon_desktop::host::NavigatorInterface>(const ProviderContext&,
+                                                                            pennon_desktop::host::PathAllowList)>
+        navigator;
     std::function<std::unique_ptr<pennon_core::ExternalInterfaceProvider>(const ProviderContext&)> external_interface;
     std::function<std::unique_ptr<pennon_core::FsCommandProvider>(const ProviderContext&)> fs_commands;
 };

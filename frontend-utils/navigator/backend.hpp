@@ -1,0 +1,81 @@
+#pragma once
+// The desktop player's navigator: local files and bundle content read with
+// the host's permission, HTTP and HTTPS on the navigator's runtime, links
+// handed to the host.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/backend/navigator.hpp"
+#include "desktop/cli.hpp"
+#include "frontend-utils/content.hpp"
+#include "frontend-utils/navigator/fetch/response.hpp"
+#include "frontend-utils/navigator/send.hpp"
+
+namespace pennon_desktop::host {
+class NavigatorInterface;
+}
+
+namespace pennon_navigator {
+
+// Who runs the player's futures (the desktop: its main-thread task pool).
+class FutureSpawner {
+public:
+    virtual ~FutureSpawner() = default;
+    virtual void spawn(pennon::Future<pennon_core::LoadResult> future) = 0;
+};
+
+struct NavigatorSettings {
+    pennon_url::Url base_url;
+    std::optional<std::string> device_id;
+    std::optional<pennon_url::Url> referer;
+    std::optional<std::string> cookie;
+    std::optional<pennon_url::Url> proxy;
+    bool upgrade_to_https = false;
+    pennon_desktop::SocketMode socket_mode = pennon_desktop::SocketMode::Ask;
+    std::set<std::string> socket_allow;
+    // Certificates trusted besides the system's (tests).
+    std::optional<std::filesystem::path> extra_ca_file;
+};
+
+// "Pennon/0.7.1 (address)".
+std::string user_agent();
+
+class ExternalNavigatorBackend final : public pennon_core::NavigatorBackend {
+public:
+    ExternalNavigatorBackend(std::shared_ptr<FutureSpawner> spawner,
+                             std::shared_ptr<pennon_desktop::host::NavigatorInterface> interface,
+                             NavigatorSettings settings, std::shared_ptr<pennon_frontend::PlayingContent> content);
+
+    void navigate_to_url(const std::string& url, const std::string& target,
+                         const std::optional<pennon_core::NavigationForm>& form) override;
+    pennon::Future<pennon_core::FetchResult> fetch(pennon_core::Request request) override;
+    std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override;
+    void spawn_future(pennon::Future<pennon_core::LoadResult> future) override;
+    pennon_url::Url pre_process_url(pennon_url::Url url) override;
+
+    const Clients& clients() const { return clients_; }
+    const std::shared_ptr<CookieJar>& cookies() const { return jar_; }
+    const pennon_url::Url& base_url() const { return settings_.base_url; }
+    void set_admission(fetch::BodyAdmission admits) { admits_ = admits; }
+
+private:
+    std::shared_ptr<FutureSpawner> spawner_;
+    std::shared_ptr<pennon_desktop::host::NavigatorInterface> interface_;
+    NavigatorSettings settings_;
+    std::shared_ptr<pennon_frontend::PlayingContent> content_;
+    std::shared_ptr<CookieJar> jar_;
+    Clients clients_;
+    fetch::BodyAdmission admits_ = &fetch::admits_body;
+};
+
+// The header list with "X-Device-ID" set to `id` (replaced in place, else appended).
+void put_device_id(pennon_core::Request& request, const std::string& id);
+
+// A bundle file URL's path decoded segment by segment; an error for a segment
+// that isn't UTF-8, is "." or "..", or holds "/", "\" or NUL.
+std::expected<std::string, std::string> bundle_path(std::string_view url_path);
+
+}  // namespace pennon_navigator

@@ -1,0 +1,28 @@
+#include "frontend-utils/navigator/downloaded.hpp"
+
+#include "base/log.hpp"
+#include "frontend-utils/navigator/fetch/error_message.hpp"
+
+namespace pennon_navigator {
+
+pennon_core::FetchResult downloaded(Sent sent, const std::string& requested, fetch::BodyAdmission admits) {
+    HttpResponse& r = sent.response;
+    PENNON_DEBUG(log_target, "{}: headers from the network after {} ({})", fetch::logged(requested),
+                 fetch::duration_text(sent.after), r.version());
+    std::string final_url = r.url().href();
+    std::optional<std::string> encoding;
+    if (auto ct = r.header("Content-Type"))
+        if (auto name = fetch::content_type_encoding(*ct); !name.empty()) encoding = std::string(name);
+    const std::uint16_t status = r.status();
+    const bool redirected = final_url != requested;
+    if (status < 200 || status >= 300) {
+        return std::unexpected(pennon_core::ErrorResponse{
+            final_url, pennon_core::LoadError::http_not_ok(fmt::format("Got {}", fetch::status_text(status)), status,
+                                                           redirected, r.content_length().value_or(0))});
+    }
+    fetch::Download download{std::move(sent.response), std::move(sent.retry), 0};
+    return std::make_unique<fetch::Response>(std::move(final_url), std::move(download), std::move(encoding), status,
+                                             redirected, admits);
+}
+
+}  // namespace pennon_navigator

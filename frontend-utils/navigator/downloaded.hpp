@@ -1,0 +1,15 @@
+#pragma once
+// An answer whose headers arrived becomes the player's response, or HttpNotOk
+// for a status outside 200-299.
+#include <string>
+
+#include "core/backend/navigator.hpp"
+#include "frontend-utils/navigator/fetch/response.hpp"
+#include "frontend-utils/navigator/send.hpp"
+
+namespace pennon_navigator {
+
+pennon_core::FetchResult downloaded(Sent sent, const std::string& requested,
+                                    fetch::BodyAdmission admits = &fetch::admits_body);
+
+}  // namespace pennon_navigator

@@ -1,0 +1,29 @@
+#pragma once
+// A body still arriving. While a listed file kind's body is read, 15 s
+// without a byte downloads it once more on a new connection; when the new
+// answer announces the same content, the bytes already handed out are skipped
+// and the body goes on.
+#include <cstdint>
+#include <optional>
+
+#include "base/future.hpp"
+#include "core/backend/navigator.hpp"
+#include "frontend-utils/navigator/http_client.hpp"
+#include "frontend-utils/navigator/send.hpp"
+
+namespace pennon_navigator::fetch {
+
+inline constexpr std::chrono::seconds stall_limit{15};
+
+struct Download {
+    HttpResponse response;
+    std::optional<Retry> retry;
+    std::uint64_t received = 0;
+
+    pennon_core::ChunkResult read_chunk(HttpResponse::Piece piece);
+};
+
+// The next piece of `download`'s body; the download must outlive the future.
+pennon::Future<pennon_core::ChunkResult> chunk(Download& download);
+
+}  // namespace pennon_navigator::fetch

@@ -1,0 +1,759 @@
+#include "frontend-utils/navigator/http_client.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <array>
+#include <charconv>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "base/panic.hpp"
+#include "frontend-utils/navigator/maker.hpp"
+#include "frontend-utils/navigator/runtime.hpp"
+
+namespace pennon_navigator {
+
+// Past this many buffered body bytes the transfer pauses until the reader
+// takes some.
+constexpr std::size_t pause_at = std::size_t{4} << 20;
+constexpr std::size_t piece_bytes = std::size_t{64} << 10;
+constexpr int max_redirects = 20;
+
+struct TransferState {
+    // Shared with the reader, under `m`.
+    std::mutex m;
+    bool answered = false;
+    bool finished = false;
+    bool dropped = false;
+    bool paused = false;
+    std::optional<HttpError> error;
+    std::uint16_t status = 0;
+    std::string version;
+    HeaderList headers;
+    pennon_url::Url url;
+    std::optional<std::uint64_t> length;
+    std::deque<std::vector<std::uint8_t>> pieces;
+    std::size_t buffered = 0;
+    pennon::Waker waker;
+
+    // The driver's alone (its strand).
+    HttpRequest request;
+    ClientSettings settings;
+    std::shared_ptr<CookieJar> jar;
+    CURL* easy = nullptr;
+    curl_slist* list = nullptr;
+    std::string href;
+    std::string status_line;
+    HeaderList block;
+    bool redirecting = false;
+    std::string location;
+    int redirects = 0;
+    bool drop_device_id = false;
+    char errbuf[CURL_ERROR_SIZE] = {};
+
+    ~TransferState() {
+        if (list) curl_slist_free_all(list);
+    }
+    void wake_locked(std::unique_lock<std::mutex>& lock) {
+        pennon::Waker w = waker;
+        lock.unlock();
+        w.wake();
+    }
+};
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<std::string> find_header(const HeaderList& headers, std::string_view name) {
+    for (const auto& [n, v] : headers)
+        if (iequals(n, name)) return v;
+    return std::nullopt;
+}
+
+bool is_connect_code(CURLcode c) {
+    switch (c) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_PROXY: return true;
+        default: return false;
+    }
+}
+
+std::string curl_cause(CURLcode code, const char* errbuf) {
+    if (errbuf[0] != '\0') return errbuf;
+    return curl_easy_strerror(code);
+}
+
+// "HTTP/1.1 200 OK" -> (200, "HTTP/1.1"); "HTTP/2 200" -> (200, "HTTP/2.0").
+std::pair<std::uint16_t, std::string> parse_status_line(std::string_view line) {
+    std::string_view v = line.substr(0, line.find(' '));
+    std::string version(v);
+    if (version == "HTTP/2") version = "HTTP/2.0";
+    else if (version == "HTTP/3") version = "HTTP/3.0";
+    std::uint16_t status = 0;
+    if (v.size() < line.size()) {
+        std::string_view rest = trim(line.substr(v.size()));
+        std::from_chars(rest.data(), rest.data() + std::min<std::size_t>(rest.size(), 3), status);
+    }
+    return {status, version};
+}
+
+std::optional<std::uint64_t> exact_length(const HeaderList& headers) {
+    if (auto te = find_header(headers, "Transfer-Encoding"); te && !te->empty()) return std::nullopt;
+    auto cl = find_header(headers, "Content-Length");
+    if (!cl) return std::nullopt;
+    std::string_view s = trim(*cl);
+    std::uint64_t n = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+    return n;
+}
+
+struct Sock {
+    explicit Sock(boost::asio::io_context& io, int fd) : desc(io), fd(fd) { desc.assign(fd); }
+    boost::asio::posix::stream_descriptor desc;
+    int fd;
+    int want = 0;
+    bool reading = false, writing = false, closed = false;
+};
+
+class Driver {
+public:
+    static Driver& get() {
+        // Never destroyed: transfers may still be running at exit.
+        static Driver* d = new Driver();
+        return *d;
+    }
+
+    void start(std::shared_ptr<TransferState> s) {
+        boost::asio::post(strand_, [this, s = std::move(s)]() mutable { begin(std::move(s)); });
+    }
+    void abort(std::shared_ptr<TransferState> s) {
+        boost::asio::post(strand_, [this, s = std::move(s)] {
+            if (s->easy) end_handle(*s);
+        });
+    }
+    void resume(std::shared_ptr<TransferState> s) {
+        boost::asio::post(strand_, [this, s = std::move(s)] {
+            if (s->easy) curl_easy_pause(s->easy, CURLPAUSE_CONT);
+            check_done();
+        });
+    }
+
+private:
+    Driver() : strand_(boost::asio::make_strand(runtime())), timer_(runtime()) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    }
+
+    // ---- transfers ----
+
+    void begin(std::shared_ptr<TransferState> s) {
+        {
+            std::lock_guard lock(s->m);
+            if (s->dropped) return;
+        }
+        s->easy = curl_easy_init();
+        if (!s->easy) {
+            fail_before_answer(*s, HttpError{HttpError::Kind::Request, request_text(*s), {"out of memory"}});
+            return;
+        }
+        s->href = s->request.url.href();
+        configure(*s);
+        live_.emplace(s->easy, s);
+        curl_multi_add_handle(multi_, s->easy);
+    }
+
+    static std::string request_text(const TransferState& s) {
+        return fmt::format("error sending request for url ({})", s.request.url.href());
+    }
+
+    void configure(TransferState& s) {
+        CURL* e = s.easy;
+        const ClientSettings& c = s.settings;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
+        curl_easy_setopt(e, CURLOPT_URL, s.href.c_str());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errbuf);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Driver::on_write);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Driver::on_header);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Driver::on_open_socket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Driver::on_close_socket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+        // Redirects are followed here, not by libcurl (the device id must not
+        // leave the maker's domains); libcurl may not speak anything but HTTP.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(max_redirects));
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_USERAGENT, c.user_agent.c_str());
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 20000L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 30L);
+        curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, 15L);
+        curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, 15L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        if (c.extra_ca_file) {
+            curl_easy_setopt(e, CURLOPT_CAINFO, c.extra_ca_file->c_str());
+            curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, c.extra_ca_file->c_str());
+        }
+        if (s.jar) {
+            curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(s.jar->share()));
+            curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+        }
+        if (c.proxy) curl_easy_setopt(e, CURLOPT_PROXY, c.proxy->c_str());
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (c.fresh_connections) {
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        }
+        set_method_and_headers(s);
+    }
+
+    void set_method_and_headers(TransferState& s) {
+        CURL* e = s.easy;
+        if (s.request.post) {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.request.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS,
+                             s.request.body.empty() ? "" : reinterpret_cast<const char*>(s.request.body.data()));
+        } else {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        }
+        if (s.list) curl_slist_free_all(std::exchange(s.list, nullptr));
+        auto add = [&](std::string_view name, std::string_view value) {
+            // "Name;" sends an empty value ("Name:" would remove the header).
+            std::string line = value.empty() ? fmt::format("{};", name) : fmt::format("{}: {}", name, value);
+            s.list = curl_slist_append(s.list, line.c_str());
+        };
+        if (s.settings.referer) add("Referer", *s.settings.referer);
+        for (const auto& [name, value] : s.request.headers) {
+            if (s.drop_device_id && iequals(name, "X-Device-ID")) continue;
+            add(name, value);
+        }
+        s.list = curl_slist_append(s.list, "Expect:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.list);
+    }
+
+    void end_handle(TransferState& s) {
+        curl_multi_remove_handle(multi_, s.easy);
+        CURL* e = std::exchange(s.easy, nullptr);
+        auto keep = live_.extract(e);  // the state lives until this call returns
+        curl_easy_cleanup(e);
+    }
+
+    void fail_before_answer(TransferState& s, HttpError error) {
+        std::unique_lock lock(s.m);
+        s.error = std::move(error);
+        s.finished = true;
+        s.wake_locked(lock);
+    }
+
+    void done(TransferState& s, CURLcode code) {
+        if (s.redirecting && (code == CURLE_OK || code == CURLE_WRITE_ERROR)) {
+            follow_redirect(s);
+            return;
+        }
+        std::optional<HttpError> error;
+        bool answered;
+        {
+            std::lock_guard lock(s.m);
+            answered = s.answered;
+        }
+        if (code != CURLE_OK || !answered) {
+            const std::string cause = curl_cause(code, s.errbuf);
+            if (!answered) {
+                HttpError::Kind kind = HttpError::Kind::Request;
+                if (is_connect_code(code)) kind = HttpError::Kind::Connect;
+                else if (code == CURLE_OPERATION_TIMEDOUT) kind = HttpError::Kind::Timeout;
+                error = HttpError{kind, request_text(s), {cause}};
+            } else {
+                error = HttpError{
+                    HttpError::Kind::Body, fmt::format("request or response body error for url ({})", s.href), {cause}};
+            }
+        }
+        end_handle_keep(s);
+        std::unique_lock lock(s.m);
+        s.error = std::move(error);
+        s.finished = true;
+        s.wake_locked(lock);
+    }
+
+    void end_handle_keep(TransferState& s) {
+        auto keep = live_.find(s.easy) != live_.end() ? live_.at(s.easy) : nullptr;
+        end_handle(s);
+    }
+
+    void follow_redirect(TransferState& s) {
+        auto fail = [&](std::string cause) {
+            HttpError err{HttpError::Kind::Redirect,
+                          fmt::format("error following redirect for url ({})", s.href),
+                          {std::move(cause)}};
+            end_handle_keep(s);
+            std::unique_lock lock(s.m);
+            s.error = std::move(err);
+            s.finished = true;
+            s.wake_locked(lock);
+        };
+        auto next = pennon_url::Url::parse(s.location, &s.request.url);
+        if (!next) return fail("invalid redirect location");
+        if (next->scheme() != "http" && next->scheme() != "https")
+            return fail("redirect to a URL that is not http or https");
+        if (++s.redirects > max_redirects) return fail("too many redirects");
+        const std::uint16_t status = parse_status_line(s.status_line).first;
+        if (status == 303 || ((status == 301 || status == 302) && s.request.post)) {
+            s.request.post = false;
+            s.request.body.clear();
+        }
+        if (!next->host() || !is_maker_host(*next->host())) s.drop_device_id = true;
+        s.request.url = std::move(*next);
+        s.href = s.request.url.href();
+        s.redirecting = false;
+        s.location.clear();
+        s.block.clear();
+        s.status_line.clear();
+        s.errbuf[0] = '\0';
+        curl_multi_remove_handle(multi_, s.easy);
+        curl_easy_setopt(s.easy, CURLOPT_URL, s.href.c_str());
+        set_method_and_headers(s);
+        curl_multi_add_handle(multi_, s.easy);
+    }
+
+    void check_done() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = live_.find(msg->easy_handle);
+            if (it == live_.end()) continue;
+            std::shared_ptr<TransferState> s = it->second;
+            done(*s, msg->data.result);
+        }
+    }
+
+    // ---- callbacks (all inside libcurl calls on the strand) ----
+
+    static std::size_t on_write(char* data, std::size_t size, std::size_t n, void* user) {
+        auto& s = *static_cast<TransferState*>(user);
+        const std::size_t len = size * n;
+        if (s.redirecting) return len;
+        std::unique_lock lock(s.m);
+        if (s.dropped) return 0;
+        if (s.buffered >= pause_at) {
+            s.paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        auto* p = reinterpret_cast<const std::uint8_t*>(data);
+        if (!s.pieces.empty() && s.pieces.back().size() < piece_bytes) {
+            auto& back = s.pieces.back();
+            back.insert(back.end(), p, p + len);
+        } else {
+            std::vector<std::uint8_t> piece;
+            piece.reserve(std::max(len, piece_bytes));
+            piece.assign(p, p + len);
+            s.pieces.push_back(std::move(piece));
+        }
+        s.buffered += len;
+        s.wake_locked(lock);
+        return len;
+    }
+
+    static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
+        auto& s = *static_cast<TransferState*>(user);
+        const std::size_t len = size * n;
+        std::string_view line(data, len);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.empty()) {
+            const auto [status, version] = parse_status_line(s.status_line);
+            if (status >= 100 && status < 200) {
+                s.block.clear();
+                s.status_line.clear();
+                return len;
+            }
+            if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+                if (auto loc = find_header(s.block, "Location")) {
+                    s.redirecting = true;
+                    s.location = *loc;
+                    return len;
+                }
+            }
+            std::unique_lock lock(s.m);
+            s.status = status;
+            s.version = version;
+            s.headers = std::move(s.block);
+            s.block.clear();
+            s.url = s.request.url;
+            s.length = exact_length(s.headers);
+            s.answered = true;
+            s.wake_locked(lock);
+            return len;
+        }
+        if (line.starts_with("HTTP/")) {
+            s.status_line = std::string(line);
+            s.block.clear();
+        } else if ((line.front() == ' ' || line.front() == '\t') && !s.block.empty()) {
+            s.block.back().second += " ";
+            s.block.back().second += trim(line);
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            s.block.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        }
+        return len;
+    }
+
+    static curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+        auto& d = *static_cast<Driver*>(user);
+        int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd < 0) return CURL_SOCKET_BAD;
+        try {
+            d.socks_[fd] = std::make_shared<Sock>(runtime(), fd);
+        } catch (...) {
+            ::close(fd);
+            return CURL_SOCKET_BAD;
+        }
+        return fd;
+    }
+
+    static int on_close_socket(void* user, curl_socket_t fd) {
+        auto& d = *static_cast<Driver*>(user);
+        if (auto it = d.socks_.find(fd); it != d.socks_.end()) {
+            auto sock = it->second;
+            sock->closed = true;
+            boost::system::error_code ec;
+            sock->desc.cancel(ec);
+            sock->desc.release();
+            d.socks_.erase(it);
+        }
+        return ::close(fd);
+    }
+
+    static int on_socket(CURL*, curl_socket_t fd, int what, void* user, void*) {
+        auto& d = *static_cast<Driver*>(user);
+        auto it = d.socks_.find(fd);
+        if (it == d.socks_.end()) return 0;
+        auto sock = it->second;
+        sock->want = what == CURL_POLL_REMOVE ? 0 : what;
+        if (sock->want == 0) {
+            boost::system::error_code ec;
+            sock->desc.cancel(ec);
+            return 0;
+        }
+        d.arm(sock, true);
+        d.arm(sock, false);
+        return 0;
+    }
+
+    void arm(const std::shared_ptr<Sock>& sock, bool read) {
+        bool& busy = read ? sock->reading : sock->writing;
+        const int bit = read ? CURL_POLL_IN : CURL_POLL_OUT;
+        if (busy || sock->closed || !(sock->want & bit)) return;
+        busy = true;
+        sock->desc.async_wait(
+            read ? boost::asio::posix::descriptor_base::wait_read : boost::asio::posix::descriptor_base::wait_write,
+            boost::asio::bind_executor(strand_, [this, sock, read](const boost::system::error_code& ec) {
+                (read ? sock->reading : sock->writing) = false;
+                if (ec || sock->closed) return;
+                int running = 0;
+                curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, &running);
+                check_done();
+                arm(sock, read);
+            }));
+    }
+
+    static int on_timer(CURLM*, long ms, void* user) {
+        auto& d = *static_cast<Driver*>(user);
+        d.timer_.cancel();
+        if (ms < 0) return 0;
+        d.timer_.expires_after(std::chrono::milliseconds(ms));
+        d.timer_.async_wait(boost::asio::bind_executor(d.strand_, [&d](const boost::system::error_code& ec) {
+            if (ec) return;
+            int running = 0;
+            curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+            d.check_done();
+        }));
+        return 0;
+    }
+
+    boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+    boost::asio::steady_timer timer_;
+    CURLM* multi_ = nullptr;
+    std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
+    std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
+};
+
+// Ready once the answer's headers are in, or the transfer failed before.
+// Awaited as a named value: GCC 12 may destroy an awaited temporary twice.
+struct AnswerWait {
+    TransferState* s;
+    pennon::Poll<bool> poll(const pennon::Waker& waker) {
+        std::lock_guard lock(s->m);
+        if (s->answered) return true;
+        if (s->finished) return false;
+        if (!s->waker.will_wake(waker)) s->waker = waker;
+        return pennon::pending;
+    }
+};
+
+// Aborts the transfer when the waiting future is dropped first.
+struct AbortUnlessAnswered {
+    std::shared_ptr<TransferState> s;
+    ~AbortUnlessAnswered() {
+        if (!s) return;
+        {
+            std::lock_guard lock(s->m);
+            s->dropped = true;
+        }
+        Driver::get().abort(s);
+    }
+};
+
+pennon::Future<Answer> await_answer(std::shared_ptr<TransferState> state) {
+    AbortUnlessAnswered guard{state};
+    AnswerWait wait{state.get()};
+    const bool answered = co_await wait;
+    if (!answered) {
+        guard.s.reset();
+        std::lock_guard lock(state->m);
+        co_return std::unexpected(state->error.value_or(HttpError{}));
+    }
+    guard.s.reset();
+    co_return HttpResponse(std::move(state));
+}
+
+}  // namespace
+
+// ---- HttpResponse ----
+
+HttpResponse::HttpResponse(std::shared_ptr<TransferState> state) : state_(std::move(state)) {}
+HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
+HttpResponse& HttpResponse::operator=(HttpResponse&& o) noexcept {
+    if (this != &o) {
+        HttpResponse old(std::move(*this));
+        state_ = std::move(o.state_);
+    }
+    return *this;
+}
+HttpResponse::~HttpResponse() {
+    if (!state_) return;
+    bool running;
+    {
+        std::lock_guard lock(state_->m);
+        state_->dropped = true;
+        running = !state_->finished;
+    }
+    if (running) Driver::get().abort(std::move(state_));
+}
+
+std::uint16_t HttpResponse::status() const { return state_->status; }
+const std::string& HttpResponse::version() const { return state_->version; }
+const HeaderList& HttpResponse::headers() const { return state_->headers; }
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+    return find_header(state_->headers, name);
+}
+const pennon_url::Url& HttpResponse::url() const { return state_->url; }
+std::optional<std::uint64_t> HttpResponse::content_length() const { return state_->length; }
+
+pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& waker) {
+    TransferState& s = *state_;
+    std::unique_lock lock(s.m);
+    if (!s.pieces.empty()) {
+        std::vector<std::uint8_t> piece = std::move(s.pieces.front());
+        s.pieces.pop_front();
+        s.buffered -= piece.size();
+        const bool resume = s.paused && s.buffered < pause_at / 2;
+        if (resume) s.paused = false;
+        lock.unlock();
+        if (resume) Driver::get().resume(state_);
+        return Piece(std::move(piece));
+    }
+    if (s.finished) {
+        if (s.error) {
+            HttpError e = std::move(*s.error);
+            s.error.reset();
+            return Piece(std::unexpected(std::move(e)));
+        }
+        return Piece(std::optional<std::vector<std::uint8_t>>());
+    }
+    if (!s.waker.will_wake(waker)) s.waker = waker;
+    return pennon::pending;
+}
+
+// ---- HttpClient ----
+
+std::expected<std::shared_ptr<HttpClient>, std::string> HttpClient::build(ClientSettings settings,
+                                                                          std::shared_ptr<CookieJar> jar) {
+    if (settings.proxy) {
+        auto url = pennon_url::Url::parse(*settings.proxy);
+        if (!url) return std::unexpected(std::string(pennon_url::parse_error_text(url.error())));
+        static constexpr std::array<std::string_view, 6> schemes = {"http",    "https",  "socks4",
+                                                                    "socks4a", "socks5", "socks5h"};
+        if (std::find(schemes.begin(), schemes.end(), url->scheme()) == schemes.end())
+            return std::unexpected(fmt::format("unknown proxy scheme {}", url->scheme()));
+        if (!url->host() || url->host()->empty()) return std::unexpected(std::string("proxy without a host"));
+    }
+    return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(jar)));
+}
+
+pennon::Future<Answer> HttpClient::execute(HttpRequest request) const {
+    auto state = std::make_shared<TransferState>();
+    state->request = std::move(request);
+    state->settings = settings_;
+    state->jar = jar_;
+    Driver::get().start(state);
+    return await_answer(std::move(state));
+}
+
+// ---- CookieJar ----
+
+struct CookieJar::Locks {
+    std::array<std::mutex, CURL_LOCK_DATA_LAST + 1> m;
+};
+
+namespace {
+void cookie_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST + 1>*>(user)->at(data).lock();
+}
+void cookie_unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST + 1>*>(user)->at(data).unlock();
+}
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+}  // namespace
+
+CookieJar::CookieJar() : locks_(std::make_unique<Locks>()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURLSH* sh = curl_share_init();
+    if (!sh) pennon::panic("Couldn't create the cookie jar");
+    curl_share_setopt(sh, CURLSHOPT_LOCKFUNC, &cookie_lock);
+    curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, &cookie_unlock);
+    curl_share_setopt(sh, CURLSHOPT_USERDATA, &locks_->m);
+    curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    share_ = sh;
+}
+
+CookieJar::~CookieJar() { curl_share_cleanup(static_cast<CURLSH*>(share_)); }
+
+bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& from) {
+    if (!from.host() || from.host()->empty()) return false;
+    const std::string host = lower_ascii(*from.host());
+    std::string_view rest = value;
+    std::string_view pair = rest.substr(0, rest.find(';'));
+    rest = pair.size() < rest.size() ? rest.substr(pair.size() + 1) : std::string_view();
+    const auto eq = pair.find('=');
+    if (eq == std::string_view::npos) return false;
+    const std::string name(trim(pair.substr(0, eq)));
+    const std::string val(trim(pair.substr(eq + 1)));
+    if (name.empty() || name.find_first_of("\t\n\r ") != std::string::npos) return false;
+    std::string domain = host;
+    bool tail = false, secure = false, http_only = false;
+    std::string path;
+    long long expires = 0;
+    while (!rest.empty()) {
+        std::string_view attr = rest.substr(0, rest.find(';'));
+        rest = attr.size() < rest.size() ? rest.substr(attr.size() + 1) : std::string_view();
+        attr = trim(attr);
+        const auto e2 = attr.find('=');
+        const std::string key = lower_ascii(trim(attr.substr(0, e2)));
+        const std::string_view v = e2 == std::string_view::npos ? std::string_view() : trim(attr.substr(e2 + 1));
+        if (key == "domain" && !v.empty()) {
+            std::string d = lower_ascii(v.front() == '.' ? v.substr(1) : v);
+            if (host != d && !(host.size() > d.size() && host.ends_with(d) && host[host.size() - d.size() - 1] == '.'))
+                return false;
+            domain = "." + d;
+            tail = true;
+        } else if (key == "path" && !v.empty() && v.front() == '/') {
+            path = std::string(v);
+        } else if (key == "secure") {
+            secure = true;
+        } else if (key == "httponly") {
+            http_only = true;
+        } else if (key == "max-age") {
+            long long age = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), age);
+            if (ec == std::errc() && p == v.data() + v.size()) {
+                if (age <= 0) return false;
+                expires = static_cast<long long>(std::time(nullptr)) + age;
+            }
+        }
+    }
+    if (path.empty()) {
+        const std::string p = from.path();
+        const auto slash = p.rfind('/');
+        path = (slash == std::string::npos || slash == 0) ? "/" : p.substr(0, slash);
+    }
+    const std::string line = fmt::format("{}{}\t{}\t{}\t{}\t{}\t{}\t{}", http_only ? "#HttpOnly_" : "", domain,
+                                         tail ? "TRUE" : "FALSE", path, secure ? "TRUE" : "FALSE", expires, name, val);
+    CURL* e = curl_easy_init();
+    if (!e) return false;
+    curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    const bool ok = curl_easy_setopt(e, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
+    curl_easy_cleanup(e);
+    return ok;
+}
+
+std::vector<std::string> CookieJar::lines() {
+    std::vector<std::string> out;
+    CURL* e = curl_easy_init();
+    if (!e) return out;
+    curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_COOKIELIST, &list) == CURLE_OK)
+        for (curl_slist* l = list; l; l = l->next) out.emplace_back(l->data);
+    curl_slist_free_all(list);
+    curl_easy_cleanup(e);
+    return out;
+}
+
+}  // namespace pennon_navigator

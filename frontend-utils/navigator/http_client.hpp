@@ -1,0 +1,141 @@
+#pragma once
+// The navigator's HTTP client: libcurl's multi interface on the runtime, one
+// multi handle for the process. A client is a set of easy-handle settings;
+// the fresh-connection client forbids reusing connections, so each of its
+// requests opens a new one. The cookie jar is one share handle both clients
+// of a navigator use.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/future.hpp"
+#include "url/url.hpp"
+
+namespace pennon_navigator {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// What went wrong with a request. `text` is the client's own display text
+// (it names the request's URL); `causes` are the texts of its chain of
+// causes, innermost last.
+struct HttpError {
+    enum class Kind : std::uint8_t {
+        Builder,   // the request could not be built
+        Connect,   // no connection: name lookup, TCP, TLS handshake, proxy tunnel
+        Timeout,   // connect or read time-out
+        Request,   // failed on the connection before an answer
+        Redirect,  // a redirect that may not be followed
+        Body,      // failed while the body arrived
+    };
+    Kind kind = Kind::Request;
+    std::string text;
+    std::vector<std::string> causes;
+
+    bool is_connect() const { return kind == Kind::Connect; }
+    bool is_timeout() const { return kind == Kind::Timeout; }
+    // The client's "error sending request" kind.
+    bool is_request() const { return kind == Kind::Request || kind == Kind::Connect || kind == Kind::Timeout; }
+};
+
+class CookieJar {
+public:
+    CookieJar();
+    ~CookieJar();
+    CookieJar(const CookieJar&) = delete;
+    CookieJar& operator=(const CookieJar&) = delete;
+
+    // Takes one Set-Cookie value as if received from `from`; false when
+    // refused (no host, no name, a domain the URL isn't in).
+    bool add_set_cookie(std::string_view value, const pennon_url::Url& from);
+    // The cookies in Netscape form, for tests.
+    std::vector<std::string> lines();
+    void* share() const { return share_; }
+
+private:
+    struct Locks;
+    void* share_ = nullptr;
+    std::unique_ptr<Locks> locks_;
+};
+
+struct ClientSettings {
+    std::string user_agent;
+    std::optional<std::string> referer;
+    // A proxy for all schemes; none leaves libcurl's default (the
+    // environment's proxy variables).
+    std::optional<std::string> proxy;
+    // Certificates trusted besides the system's (tests bring their own CA);
+    // verification is never off.
+    std::optional<std::filesystem::path> extra_ca_file;
+    // Keep no connection: every request opens a new one.
+    bool fresh_connections = false;
+};
+
+// A request ready to send; copies are independent.
+struct HttpRequest {
+    bool post = false;
+    pennon_url::Url url;
+    HeaderList headers;
+    std::vector<std::uint8_t> body;
+};
+
+struct TransferState;
+
+// An answer whose headers have arrived; its body is read with chunk().
+// Dropping it stops the transfer and closes its connection.
+class HttpResponse {
+public:
+    explicit HttpResponse(std::shared_ptr<TransferState> state);
+    HttpResponse(HttpResponse&&) noexcept;
+    HttpResponse& operator=(HttpResponse&&) noexcept;
+    ~HttpResponse();
+
+    std::uint16_t status() const;
+    // "HTTP/1.1", "HTTP/2.0".
+    const std::string& version() const;
+    const HeaderList& headers() const;
+    // The first value of a header (name in any case).
+    std::optional<std::string> header(std::string_view name) const;
+    // The URL after redirects.
+    const pennon_url::Url& url() const;
+    // From Content-Length, when the body's length is exact.
+    std::optional<std::uint64_t> content_length() const;
+
+    using Piece = std::expected<std::optional<std::vector<std::uint8_t>>, HttpError>;
+    // The next piece of the body; none at its end.
+    pennon::Poll<Piece> poll_chunk(const pennon::Waker& waker);
+    struct ChunkFuture {
+        HttpResponse* response;
+        pennon::Poll<Piece> poll(const pennon::Waker& w) { return response->poll_chunk(w); }
+    };
+    ChunkFuture chunk() { return ChunkFuture{this}; }
+
+private:
+    std::shared_ptr<TransferState> state_;
+};
+
+using Answer = std::expected<HttpResponse, HttpError>;
+
+class HttpClient {
+public:
+    // Fails for a proxy the client can't use.
+    static std::expected<std::shared_ptr<HttpClient>, std::string> build(ClientSettings settings,
+                                                                         std::shared_ptr<CookieJar> jar);
+
+    // Starts the transfer at once on the runtime; dropping the future before
+    // the answer aborts it.
+    pennon::Future<Answer> execute(HttpRequest request) const;
+    const ClientSettings& settings() const { return settings_; }
+
+private:
+    HttpClient(ClientSettings settings, std::shared_ptr<CookieJar> jar)
+        : settings_(std::move(settings)), jar_(std::move(jar)) {}
+    ClientSettings settings_;
+    std::shared_ptr<CookieJar> jar_;
+};
+
+}  // namespace pennon_navigator

@@ -1,0 +1,14 @@
+#pragma once
+// The navigator's asynchronous runtime: one Asio io_context run by a small
+// pool of threads, shared by every player of the process. HTTP transfers and
+// timers run there; their results reach the players' futures through wakers.
+namespace boost::asio {
+class io_context;
+}
+
+namespace pennon_navigator {
+
+// Started on first use; stopped and joined at process exit.
+boost::asio::io_context& runtime();
+
+}  // namespace pennon_navigator

@@ -1,0 +1,456 @@
+// Loads over HTTP and HTTPS from the tests' own servers: headers and cookies,
+// statuses, redirects, proxies, bodies cut or stalled, and the second
+// attempt on a new connection, every time limit on a ManualClock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "frontend-utils/navigator/backend.hpp"
+#include "frontend-utils/navigator/fetch/error_message.hpp"
+#include "frontend-utils/navigator/tests/test_server.hpp"
+#include "frontend-utils/navigator/timers.hpp"
+#include "platform/clock.hpp"
+#include "testlib/logs/log_lines.hpp"
+#include "testlib/wait/eventually.hpp"
+
+namespace pennon_navigator {
+namespace {
+
+using pennon_core::LoadError;
+using pennon_core::Request;
+using testing::Fixture;
+using testing::TestServer;
+
+class Http : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char templ[] = "/tmp/navigator-http-XXXXXX";
+        files_ = new std::filesystem::path(mkdtemp(templ));
+        std::ofstream(*files_ / "a.txt") << "hello over the network";
+        server_ = new TestServer(*files_);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        std::filesystem::remove_all(*files_);
+        delete files_;
+    }
+    NavigatorSettings settings() const {
+        NavigatorSettings s;
+        s.base_url = *pennon_url::Url::parse(server_->http("/"));
+        s.extra_ca_file = server_->ca_file();
+        return s;
+    }
+    static std::string unique(std::string_view what) {
+        static int n = 0;
+        return std::string(what) + std::to_string(++n) + "-" + std::to_string(::getpid());
+    }
+    static TestServer& server() { return *server_; }
+    Fixture f;
+    static inline TestServer* server_ = nullptr;
+    static inline std::filesystem::path* files_ = nullptr;
+};
+
+pennon::Future<std::vector<std::string>> headers_seen(pennon::Future<pennon_core::FetchResult> fetch) {
+    auto r = co_await fetch;
+    if (!r) co_return std::vector<std::string>{"failed: " + r.error().error.display()};
+    auto body = co_await (*r)->body();
+    co_return std::vector<std::string>{std::string(body->begin(), body->end())};
+}
+
+bool has(const std::vector<std::string>& lines, std::string_view part) {
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(Http, LoadsOverHttpAndHttpsWholeAndInPieces) {
+    auto nav = f.make(settings());
+    for (const std::string& u : {server().http("/files/a.txt"), server().https("/files/a.txt")}) {
+        auto r = f.run(nav->fetch(Request::get(u)));
+        ASSERT_TRUE(r) << r.error().error.display();
+        EXPECT_EQ((*r)->status(), 200);
+        EXPECT_FALSE((*r)->redirected());
+        EXPECT_EQ((*r)->url(), u);
+        EXPECT_EQ((*r)->text_encoding(), "UTF-8");
+        EXPECT_EQ(*(*r)->expected_length(), 22u);
+        std::string got;
+        for (;;) {
+            auto piece = f.run((*r)->next_chunk());
+            ASSERT_TRUE(piece);
+            if (!*piece) break;
+            got += testing::text(**piece);
+        }
+        EXPECT_EQ(got, "hello over the network");
+    }
+    auto whole = testing::load(f, *nav, Request::get("files/a.txt"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(testing::text(*whole), "hello over the network");
+}
+
+TEST_F(Http, CertificatesAreAlwaysVerified) {
+    auto nav = f.make(settings());
+    auto wrong = f.run(nav->fetch(Request::get(server().wrong_name("/files/a.txt"))));
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().error.kind(), LoadError::Kind::InvalidDomain);
+    auto s = settings();
+    s.extra_ca_file.reset();  // the system's trust alone does not know the test CA
+    auto plain = f.make(s);
+    auto unknown = f.run(plain->fetch(Request::get(server().https("/files/a.txt"))));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().error.kind(), LoadError::Kind::InvalidDomain);
+}
+
+TEST_F(Http, UserAgentRefererCookiesAndContentType) {
+    auto s = settings();
+    s.referer = *pennon_url::Url::parse("https://portal.test/page?x=1");
+    s.cookie = "session=abc123; Path=/";
+    auto nav = f.make(s);
+    auto set = testing::load(f, *nav, Request::get(server().http("/set-cookie?c=from_server%3D7")));
+    ASSERT_TRUE(set);
+    auto echo = testing::load(f, *nav, Request::get(server().http("/echo")));
+    ASSERT_TRUE(echo);
+    const std::string seen = testing::text(*echo);
+    EXPECT_NE(seen.find("[\"User-Agent\", \"" + user_agent() + "\"]"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("[\"Referer\", \"https://portal.test/page?x=1\"]"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("session=abc123"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("from_server=7"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("[\"Content-Type\", \"\"]"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("X-Device-ID"), std::string::npos);
+
+    Request post{server().http("/echo"),
+                 pennon_core::NavigationMethod::Post,
+                 {{"X-A", "1"}, {"x-a", "2"}},
+                 std::pair{std::vector<std::uint8_t>{'k', '=', 'v'}, "application/x-www-form-urlencoded"}};
+    auto posted = testing::load(f, *nav, post);
+    ASSERT_TRUE(posted);
+    const std::string p = testing::text(*posted);
+    EXPECT_NE(p.find("\"method\": \"POST\""), std::string::npos) << p;
+    EXPECT_NE(p.find("\"body\": \"k=v\""), std::string::npos) << p;
+    EXPECT_NE(p.find("[\"X-A\", \"1\"], [\"x-a\", \"2\"]"), std::string::npos) << p;
+    EXPECT_NE(p.find("[\"Content-Type\", \"application/x-www-form-urlencoded\"]"), std::string::npos) << p;
+
+    // A value with a line feed fails before any connection.
+    const std::size_t before = server().requests("/echo?lf").size();
+    auto bad = testing::load(f, *nav, Request{server().http("/echo?lf"), {}, {{"X", "a\nb"}}, std::nullopt});
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(server().requests("/echo?lf").size(), before);
+}
+
+TEST_F(Http, StatusesAreHttpNotOkAndABusyServerIsAskedAgainByThePlayer) {
+    auto nav = f.make(settings());
+    auto r = f.run(nav->fetch(Request::get(server().http("/status/404"))));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().error.kind(), LoadError::Kind::HttpNotOk);
+    EXPECT_EQ(r.error().error.payload(), "Got 404 Not Found");
+    EXPECT_EQ(r.error().error.http(), (LoadError::Http{404, false, 10}));
+    const std::string key = unique("busy");
+    auto first = f.run(nav->fetch(Request::get(server().http("/503then200?key=" + key))));
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().error.http().status, 503);
+    auto second = testing::load(f, *nav, Request::get(server().http("/503then200?key=" + key)));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(testing::text(*second), "fine");
+    EXPECT_EQ(server().requests("/503then200?key=" + key).size(), 2u);
+}
+
+TEST_F(Http, RedirectsOnlyToHttpAndAtMostTwenty) {
+    auto nav = f.make(settings());
+    auto r = f.run(nav->fetch(Request::get(server().http("/redirect?to=/files/a.txt"))));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE((*r)->redirected());
+    EXPECT_EQ((*r)->url(), server().http("/files/a.txt"));
+    EXPECT_EQ(testing::text(*f.run((*r)->body())), "hello over the network");
+
+    auto loop = testing::load(f, *nav, Request::get(server().http("/loop")));
+    ASSERT_FALSE(loop);
+    EXPECT_NE(loop.error().find("too many redirects"), std::string::npos) << loop.error();
+    EXPECT_EQ(server().requests("/loop").size(), 21u);
+
+    const std::string secret = (*files_ / "a.txt").string();
+    auto to_file = testing::load(f, *nav, Request::get(server().http("/redirect?to=file://" + secret)));
+    ASSERT_FALSE(to_file);
+    EXPECT_NE(to_file.error().find("not http or https"), std::string::npos) << to_file.error();
+    for (const char* scheme : {"ftp://files.test/x", "data:text/plain,hi"}) {
+        auto other = testing::load(f, *nav, Request::get(server().http(std::string("/redirect?to=") + scheme)));
+        EXPECT_FALSE(other) << scheme;
+    }
+
+    Request post{server().http("/redirect?code=303&to=/echo"),
+                 pennon_core::NavigationMethod::Post,
+                 {},
+                 std::pair{std::vector<std::uint8_t>{'x'}, "text/plain"}};
+    auto after_post = testing::load(f, *nav, post);
+    ASSERT_TRUE(after_post);
+    EXPECT_NE(testing::text(*after_post).find("\"method\": \"GET\""), std::string::npos);
+}
+
+TEST_F(Http, ProxiesAndTheDeviceIdStayingWithTheMaker) {
+    auto s = settings();
+    s.proxy = *pennon_url::Url::parse(server().proxy());
+    s.device_id = "device-7";
+    auto nav = f.make(s);
+    auto tunneled = testing::load(f, *nav, Request::get(server().https("/files/a.txt")));
+    ASSERT_TRUE(tunneled) << tunneled.error();
+    EXPECT_TRUE(has(server().lines(), "PROXY CONNECT localhost:"));
+
+    auto maker = testing::load(f, *nav, Request::get("http://api.fraymark.games/echo"));
+    ASSERT_TRUE(maker) << maker.error();
+    EXPECT_NE(testing::text(*maker).find("[\"X-Device-ID\", \"device-7\"]"), std::string::npos);
+    auto stays =
+        testing::load(f, *nav, Request::get("http://api.fraymark.games/redirect?to=http://cdn.swordtide.com/echo"));
+    ASSERT_TRUE(stays);
+    EXPECT_NE(testing::text(*stays).find("device-7"), std::string::npos);
+    auto leaves =
+        testing::load(f, *nav, Request::get("http://api.fraymark.games/redirect?to=http://elsewhere.test/echo"));
+    ASSERT_TRUE(leaves);
+    EXPECT_EQ(testing::text(*leaves).find("device-7"), std::string::npos) << testing::text(*leaves);
+    auto other = testing::load(f, *nav, Request::get("http://notfraymark.games/echo"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(testing::text(*other).find("device-7"), std::string::npos);
+
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto bad = settings();
+    bad.proxy = *pennon_url::Url::parse("gopher://user:hunter2@proxy.test:70");
+    auto without = f.make(bad);
+    pennon::log::flush();
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_NE(logs.lines()[0].find("Couldn't configure proxy gopher://proxy.test:70"), std::string::npos)
+        << logs.lines()[0];
+    EXPECT_EQ(logs.lines()[0].find("hunter2"), std::string::npos);
+    EXPECT_TRUE(testing::load(f, *without, Request::get(server().http("/files/a.txt"))));
+}
+
+TEST_F(Http, CutBodiesAreErrorsWhereCurlSaysSo) {
+    auto nav = f.make(settings());
+    const std::string cut = server().http("/cut?len=1000&send=500");
+    auto r = testing::load(f, *nav, Request::get(cut));
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("Could not fetch:")) << r.error();
+    const int curl_status = std::system(("curl -s -o /dev/null '" + cut + "'").c_str());
+    EXPECT_EQ(WEXITSTATUS(curl_status), 18);
+    auto chunked_cut = testing::load(f, *nav, Request::get(server().http("/chunked-cut?n=2")));
+    EXPECT_FALSE(chunked_cut);
+    const int curl_chunked = std::system(("curl -s -o /dev/null '" + server().http("/chunked-cut?n=2") + "'").c_str());
+    EXPECT_NE(WEXITSTATUS(curl_chunked), 0);
+
+    auto chunked = f.run(nav->fetch(Request::get(server().http("/chunked?n=3"))));
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(*(*chunked)->expected_length(), std::nullopt);
+    auto body = f.run((*chunked)->body());
+    ASSERT_TRUE(body);
+    EXPECT_EQ(testing::text(*body), "chunk 0\nchunk 1\nchunk 2\n");
+}
+
+TEST_F(Http, BodiesGrowThroughTheMemoryAdmission) {
+    auto nav = f.make(settings());
+    static std::uint64_t largest = 0;
+    nav->set_admission([](std::uint64_t bytes) {
+        largest = std::max(largest, bytes);
+        return bytes < 2'000'000;
+    });
+    auto small = testing::load(f, *nav, Request::get(server().http("/big?size=1500000")));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), 1'500'000u);
+    auto big = testing::load(f, *nav, Request::get(server().http("/big?size=5000000")));
+    ASSERT_FALSE(big);
+    EXPECT_NE(big.error().find("no memory for a body"), std::string::npos) << big.error();
+    EXPECT_GE(largest, 2'000'000u);
+}
+
+TEST_F(Http, TenThousandHeadersLoad) {
+    auto nav = f.make(settings());
+    auto r = f.run(nav->fetch(Request::get(server().http("/headers/10000"))));
+    ASSERT_TRUE(r) << r.error().error.display();
+    EXPECT_EQ(testing::text(*f.run((*r)->body())), "ok");
+}
+
+// ---- the second attempt ----
+
+TEST_F(Http, ASilentListedKindGetsItsCopyAfterEightSeconds) {
+    pennon_platform::ManualClock clock;
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto nav = f.make(settings());
+    const std::string key = unique("hold");
+    auto out = std::make_shared<std::optional<pennon_core::FetchResult>>();
+    f.ex.spawn(testing::store_into(nav->fetch(Request::get(server().http("/hold/a.swf?key=" + key))), out));
+    f.ex.run_until_idle();
+    ASSERT_TRUE(server().wait_requests("/hold/a.swf?key=" + key, 1));
+    f.ex.run_until_idle();
+    clock.advance(std::chrono::milliseconds(7900));
+    wake_due_timers();
+    f.ex.run_until_idle();
+    EXPECT_FALSE(out->has_value());
+    EXPECT_EQ(server().requests("/hold/a.swf?key=" + key).size(), 1u);
+    clock.advance(std::chrono::milliseconds(100));
+    wake_due_timers();
+    ASSERT_TRUE(f.ex.run_until([&] { return out->has_value(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(**out);
+    EXPECT_EQ(testing::text(*f.run((***out)->body())), "second");
+    EXPECT_EQ(server().requests("/hold/a.swf?key=" + key).size(), 2u);
+    pennon::log::flush();
+    EXPECT_TRUE(has(logs.lines(),
+                    "(host 127.0.0.1): no answer after 8s, 0 bytes received; asking again on a new "
+                    "connection"));
+    EXPECT_TRUE(has(logs.lines(), "/hold/a.swf: the second attempt answered first, after 8s (HTTP/1.0)") ||
+                has(logs.lines(), "/hold/a.swf: the second attempt answered first, after 8s (HTTP/1.1)"));
+    EXPECT_FALSE(has(logs.lines(), key)) << "queries stay out of the lines";
+}
+
+TEST_F(Http, OtherKindsAndPostsWaitWithoutADeadline) {
+    pennon_platform::ManualClock clock;
+    auto nav = f.make(settings());
+    const std::size_t timers_before = live_timers();
+    for (auto request : {Request::get(server().http("/hold/a.bin?key=" + unique("bin"))),
+                         Request{server().http("/hold/a.swf?key=" + unique("post")),
+                                 pennon_core::NavigationMethod::Post,
+                                 {},
+                                 std::nullopt}}) {
+        auto out = std::make_shared<std::optional<pennon_core::FetchResult>>();
+        const std::string path = request.url.substr(request.url.find("/hold/"));
+        f.ex.spawn(testing::store_into(nav->fetch(request), out));
+        f.ex.run_until_idle();
+        ASSERT_TRUE(server().wait_requests(path, 1));
+        f.ex.run_until_idle();
+        EXPECT_EQ(live_timers(), timers_before) << "no deadline armed for " << path;
+        EXPECT_FALSE(out->has_value());
+    }
+}
+
+TEST_F(Http, AResetIsAskedAgainAtOnceARefusedConnectionIsNot) {
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto nav = f.make(settings());
+    const std::string key = unique("reset");
+    auto r = testing::load(f, *nav, Request::get(server().http("/reset/a.xml?key=" + key)));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(testing::text(*r), "after the reset");
+    pennon::log::flush();
+    EXPECT_TRUE(has(logs.lines(), "/reset/a.xml (host 127.0.0.1) failed after "));
+    EXPECT_TRUE(
+        has(logs.lines(), "before an answer: error sending request for url (" + server().http("/reset/a.xml") + "): "));
+    EXPECT_TRUE(has(logs.lines(), "/reset/a.xml: the second attempt answered after "));
+
+    Request post{server().http("/reset/b.xml?key=" + unique("reset-post")),
+                 pennon_core::NavigationMethod::Post,
+                 {},
+                 std::nullopt};
+    auto once = testing::load(f, *nav, post);
+    EXPECT_FALSE(once);
+
+    // A port nobody listens on: the loopback refuses at once.
+    const std::string refused = "http://127.0.0.1:1/a.swf?secret=1";
+    auto no = f.run(nav->fetch(Request::get(refused)));
+    ASSERT_FALSE(no);
+    EXPECT_EQ(no.error().error.kind(), LoadError::Kind::InvalidDomain);
+    EXPECT_EQ(no.error().error.payload(), refused);
+    pennon::log::flush();
+    EXPECT_TRUE(has(logs.lines(),
+                    "Couldn't connect to load http://127.0.0.1:1/a.swf: error sending request for url "
+                    "(http://127.0.0.1:1/a.swf): "));
+    EXPECT_FALSE(has(logs.lines(), "secret"));
+    EXPECT_FALSE(has(logs.lines(), "127.0.0.1:1/a.swf (host"));
+}
+
+// ---- stalled bodies ----
+
+struct Reading {
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::string> error;
+    bool done = false;
+};
+
+pennon::Future<void> read_all(std::unique_ptr<pennon_core::SuccessResponse> r, std::shared_ptr<Reading> out) {
+    for (;;) {
+        auto piece = co_await r->next_chunk();
+        if (!piece) {
+            out->error = piece.error().display();
+            break;
+        }
+        if (!*piece) break;
+        out->bytes.insert(out->bytes.end(), (*piece)->begin(), (*piece)->end());
+    }
+    out->done = true;
+}
+
+class Stalls : public Http {
+protected:
+    // Reads the stalling body until its first megabyte is in, lets 15 s pass
+    // on the clock, and reads the rest.
+    std::shared_ptr<Reading> read_stalled(const std::string& query) {
+        auto nav = f.make(settings());
+        auto r = f.run(nav->fetch(Request::get(server().http("/stall/m.swf?" + query))));
+        EXPECT_TRUE(r);
+        if (!r) return nullptr;
+        auto out = std::make_shared<Reading>();
+        f.ex.spawn(read_all(std::move(*r), out));
+        EXPECT_TRUE(
+            f.ex.run_until([&] { return out->bytes.size() >= (1u << 20) || out->done; }, std::chrono::seconds(120)));
+        f.ex.run_until_idle();
+        EXPECT_EQ(out->bytes.size(), 1u << 20);
+        clock_.advance(std::chrono::seconds(15));
+        wake_due_timers();
+        EXPECT_TRUE(f.ex.run_until([&] { return out->done; }, std::chrono::seconds(120)));
+        return out;
+    }
+    pennon_platform::ManualClock clock_;
+};
+
+TEST_F(Stalls, AStalledBodyIsDownloadedAgainAndEqualsWhatWgetGets) {
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto got = read_stalled("size=3000000&key=" + unique("nav"));
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(got->error) << *got->error;
+    EXPECT_EQ(got->bytes.size(), 3'000'000u);
+
+    char templ[] = "/tmp/navigator-wget-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(templ);
+    const std::string wget_key = unique("wget");
+    const std::string cmd = "wget -q --read-timeout=2 --tries=5 -O '" + (dir / "m.swf").string() + "' '" +
+                            server().http("/stall/m.swf?size=3000000&key=" + wget_key) + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir / "m.swf", std::ios::binary);
+    std::vector<std::uint8_t> wget_bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(testing::sha256_hex(got->bytes), testing::sha256_hex(wget_bytes));
+    EXPECT_TRUE(has(server().requests("/stall/m.swf?size=3000000&key=" + wget_key), "\"Range\", \"bytes=1048576-\""))
+        << "wget resumed by a range";
+    pennon::log::flush();
+    EXPECT_TRUE(has(logs.lines(), "/stall/m.swf (host 127.0.0.1): the body stopped for 15s after 1048576 bytes"));
+    EXPECT_TRUE(has(logs.lines(), "downloading it again on a new connection"));
+    EXPECT_TRUE(has(logs.lines(), "Loading " + server().http("/stall/m.swf") + " again: answered after "));
+}
+
+TEST_F(Stalls, AChangedOrShorterSecondBodyFails) {
+    auto changed = read_stalled("change=1&key=" + unique("change"));
+    ASSERT_TRUE(changed && changed->error);
+    EXPECT_NE(changed->error->find(server().http("/stall/m.swf") + " changed while it was downloaded again"),
+              std::string::npos)
+        << *changed->error;
+    auto shorter = read_stalled("short=1&key=" + unique("short"));
+    ASSERT_TRUE(shorter && shorter->error);
+    EXPECT_NE(shorter->error->find("was shorter when downloaded again"), std::string::npos) << *shorter->error;
+}
+
+TEST_F(Stalls, WithoutValidatorsTheBodyIsWaitedFor) {
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto nav = f.make(settings());
+    const std::string key = unique("noval");
+    auto r = f.run(nav->fetch(Request::get(server().http("/stall/m.swf?noval=1&key=" + key))));
+    ASSERT_TRUE(r);
+    auto out = std::make_shared<Reading>();
+    f.ex.spawn(read_all(std::move(*r), out));
+    ASSERT_TRUE(f.ex.run_until([&] { return out->bytes.size() >= (1u << 20); }, std::chrono::seconds(120)));
+    f.ex.run_until_idle();
+    clock_.advance(std::chrono::seconds(15));
+    wake_due_timers();
+    f.ex.run_until_idle();
+    pennon::log::flush();
+    EXPECT_TRUE(pennon_testlib::eventually([&] {
+        pennon::log::flush();
+        return has(logs.lines(), "and can't be downloaded again (no ETag or Last-Modified); waiting for it");
+    }));
+    EXPECT_FALSE(out->done);
+    EXPECT_EQ(server().requests("/stall/m.swf?noval=1&key=" + key).size(), 1u);
+}
+
+}  // namespace
+}  // namespace pennon_navigator
