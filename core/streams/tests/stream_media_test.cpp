@@ -205,6 +205,11 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
             const double landed = now();
             EXPECT_EQ(landed, expected_landing(keys, from, target * 1000, 0, last_tag))
                 << f.name << " from " << from << " to " << target;
+            const auto complete = std::find_if(p.heard->begin(), p.heard->end(), [](const Heard& h) {
+                return h.args.find("NetStream.Seek.Complete") != std::string::npos;
+            });
+            ASSERT_NE(complete, p.heard->end());
+            EXPECT_EQ(complete->args, "{description=Seek Complete -1,level=status,code=NetStream.Seek.Complete}");
             auto codes = p.take_codes();
             // Past the last key frame the seek ends at the end of the data, which
             // the same tick reports.
@@ -442,6 +447,26 @@ TEST(NetStreamTick, DataEndingInsideATagHeaderStallsEveryTickUntilMoreComes) {
         p.tick(100);
         EXPECT_EQ(p.take_codes(), (std::vector<std::string>{"NetStream.Buffer.Flush", "NetStream.Buffer.Empty"}));
     }
+}
+
+TEST(NetStreamTick, ABackwardSeekOverABadTagSizeStopsAfterItWithItsLine) {
+    // Sorenson key frames at 0 and 40; the size field after the last says
+    // more than lies before it.
+    Bytes flv = make_flv({{9, 0, {0x12, 0}}, {9, 40, {0x12, 0}}});
+    const std::size_t last = flv.size() - 4;
+    flv[last] = 0x7F;
+    pennon::testing::LogLines lines("pennon_core::streams");
+    StreamPlayer p;
+    p.navigator->route("bad.flv", Route{.bytes = flv});
+    const auto s = p.avm1_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/bad.flv")); });
+    p.run_loads();
+    p.tick(50);
+    ASSERT_EQ(p.read<std::size_t>(s, [](auto&, auto& src) { return src.read_offset; }), last);
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, 0); });
+    p.tick(0);
+    EXPECT_EQ(lines.starting("FLV tag parsing failed during seek backward").size(), 1u);
+    EXPECT_EQ(p.read<std::size_t>(s, [](auto&, auto& src) { return src.read_offset; }), last + 4);
 }
 
 TEST(NetStreamTick, ScriptTagsOtherThanMetaDataOnlyCallTheirHandlers) {
