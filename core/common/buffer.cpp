@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "base/panic.hpp"
@@ -49,6 +51,25 @@ Buffer::Buffer() : inner_(std::make_shared<Inner>()) {}
 std::size_t Buffer::len() const {
     auto guard = inner_->read_lock();
     return inner_->bytes.size();
+}
+
+std::size_t Buffer::capacity() const {
+    auto guard = inner_->read_lock();
+    return inner_->bytes.capacity();
+}
+
+bool Buffer::try_reserve_total(std::size_t total) {
+    auto guard = inner_->write_lock();
+    if (total <= inner_->bytes.capacity()) return true;
+    try {
+        inner_->bytes.reserve(total);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    inner_->base.store(inner_->bytes.data(), std::memory_order_release);
+    return true;
 }
 
 void Buffer::reserve(std::size_t additional) {

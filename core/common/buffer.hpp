@@ -22,8 +22,12 @@ public:
     Buffer();
 
     std::size_t len() const;
+    std::size_t capacity() const;
     // Room for at least `additional` more bytes, without appending any.
     void reserve(std::size_t additional);
+    // Room for `total` bytes in all; false, the buffer unchanged, when the
+    // memory can't be had.
+    bool try_reserve_total(std::size_t total);
     void append(std::span<const std::uint8_t> bytes);
 
     // [0, length now): later appends do not widen it.

@@ -74,6 +74,14 @@ DisplayObject make_net_stream_video(pennon_gc::Mutation& mc, SwfMovie movie,
     return DisplayObject(Kind::Video, rec.erase().downcast_unchecked<DisplayObjectBase>());
 }
 
+void attach_net_stream(const DisplayObject& video, std::shared_ptr<NetStreamPictures> pictures) {
+    if (video.kind() != Kind::Video) return;
+    auto& r = record(video);
+    if (pictures) r.source = std::move(pictures);
+    else r.source = std::monostate{};
+    r.decoded.reset();
+}
+
 void instantiate_video_stream(const DisplayObject& video, const VideoDecoding& with) {
     auto& r = record(video);
     const auto* swf = std::get_if<std::shared_ptr<SwfVideoSource>>(&r.source);

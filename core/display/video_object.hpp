@@ -30,6 +30,8 @@ class NetStreamPictures {
 public:
     virtual ~NetStreamPictures() = default;
     virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> decoded_size() const = 0;
+    // The frame to show; none before the first decoded frame.
+    virtual std::optional<pennon_render::BitmapInfo> picture() const { return std::nullopt; }
 };
 
 struct VideoRecord : LeafRecord {
@@ -60,6 +62,9 @@ DisplayObject instantiate_swf_video(pennon_gc::Mutation& mc, const DisplayObject
 // A video showing a NetStream's pictures.
 DisplayObject make_net_stream_video(pennon_gc::Mutation& mc, SwfMovie movie,
                                     std::shared_ptr<NetStreamPictures> pictures);
+// Shows a NetStream's pictures from now on (attachVideo, attachNetStream);
+// none detaches the video.
+void attach_net_stream(const DisplayObject& video, std::shared_ptr<NetStreamPictures> pictures);
 // Registers the stream, preloads its frames (finding the keyframes) and shows
 // the frame a seek asked for before (0 when instantiated again).
 void instantiate_video_stream(const DisplayObject& video, const VideoDecoding& with);

@@ -31,6 +31,8 @@ public:
     virtual void trace(pennon_gc::Tracer& t) const = 0;
 };
 
+struct UpdateContext;
+
 struct GcRootData {
     // The empty placeholder of the player's version until a movie is installed.
     pennon_common::tag_utils::SwfMovie root_movie;
@@ -69,6 +71,10 @@ struct GcRootData {
     // Movie loads into display objects (core/loading's LoadManager), made on
     // first use.
     pennon_gc::GcErased load_manager;
+    // NetStreams to tick, in order, without duplicates (core/streams), and the
+    // tick core/streams gives each; none until a stream is made.
+    std::vector<pennon_gc::GcErased> playing_streams;
+    void (*tick_net_stream)(UpdateContext& ctx, pennon_gc::GcErased stream, double dt_ms) = nullptr;
     // Script objects that work outside the arena (a pending load) keeps alive.
     pennon_gc::DynamicRootSet dynamic_roots;
     // The host's low-memory notice: the next collection step is a full one.
@@ -93,6 +99,7 @@ struct GcRootData {
         t.visit(orphans);
         t.visit(library);
         t.visit(load_manager);
+        t.visit(playing_streams);
         if (avm2_roots) avm2_roots->trace(t);
         dynamic_roots.trace(t);
     }

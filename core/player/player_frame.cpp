@@ -48,7 +48,15 @@ public:
         p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
         return next_timer_;
     }
-    void tick_streams_and_run_actions(double) override { p_.run_actions(); }
+    void tick_streams_and_run_actions(double dt) override {
+        p_.mutate_with_update_context([&](UpdateContext& ctx) {
+            if (ctx.root.playing_streams.empty() || !ctx.root.tick_net_stream) return;
+            // Streams added or removed while the copy is ticked wait for the next tick.
+            const std::vector<pennon_gc::GcErased> streams = ctx.root.playing_streams;
+            for (const auto& s : streams) ctx.root.tick_net_stream(ctx, s, dt);
+        });
+        p_.run_actions();
+    }
     void update_drag() override { p_.update_drag(); }
     void update_mouse_state() override {
         bool handled = false;

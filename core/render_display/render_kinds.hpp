@@ -53,8 +53,8 @@ struct KindViews {
     std::optional<VideoView> (*video)(const pennon_display::DisplayObject&) = nullptr;
 };
 KindViews& kind_views();
-// The view of a Video showing an embedded (DefineVideoStream) stream; none
-// for other sources.
+// The view of a Video showing an embedded (DefineVideoStream) stream or a
+// NetStream; none for a video without a source.
 std::optional<VideoView> swf_video_view(const pennon_display::DisplayObject& o);
 
 }  // namespace pennon_render_display

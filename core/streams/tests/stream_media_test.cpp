@@ -1,0 +1,511 @@
+// What a stream makes of ffmpeg's files: onMetaData against ffprobe, seeks
+// against ffprobe's key frames, pictures against ffmpeg's decode, and the
+// substream's samples against ffmpeg's audio decode.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "core/audio/mixer.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/streams/stream_pictures.hpp"
+#include "core/streams/tests/stream_player.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace pennon_streams::testing {
+namespace {
+
+using pennon_core::ScriptValue;
+using pennon_core::UpdateContext;
+using pennon_loading::testing::Route;
+namespace audio = pennon_core::backend::audio;
+
+struct File {
+    const char* name;
+    int video_codec;
+    // How ffmpeg's decode is laid out, and how far ours may be from it (H.263:
+    // the inverse transforms' rounding, grown by ffmpeg's rate control's
+    // coarse quantisers and carried through the inter frames).
+    const char* frames;
+    int tolerance;
+    // Key frames from ffprobe: -skip_frame nokey, or the packets' flags for
+    // Screen Video, whose decoder lists every frame with it.
+    const char* keys;
+};
+const File kMediaFiles[] = {
+    {"flv1_mp3", 2, "yuv", 4, "keys"},
+    {"h264_aac", 7, "yuv", 0, "keys"},
+    {"flashsv_nellymoser", 3, "rgb", 0, "kpkt"},
+    {"flv1_adpcm", 2, "yuv", 4, "keys"},
+};
+
+std::map<std::string, std::string> probe(const std::string& name) {
+    std::istringstream in(read_text(name + ".probe"));
+    std::map<std::string, std::string> out;
+    std::string codec_type;
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (!value.empty() && value.front() == '"') value = value.substr(1, value.size() - 2);
+        // "streams.stream.1.width" as "video.width".
+        if (key.rfind("streams.stream.", 0) == 0) {
+            const auto dot = key.find('.', 15);
+            key = key.substr(dot + 1);
+            if (key == "codec_type") {
+                codec_type = value;
+                continue;
+            }
+            key = codec_type + "." + key;
+        }
+        out[key] = value;
+    }
+    return out;
+}
+
+void play_whole(StreamPlayer& p, NetStream s, const std::string& file) {
+    const Bytes flv = read_fixture(file);
+    p.navigator->route(file, Route{.file = file, .chunks = {flv.size()}});
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/" + file)); });
+    p.run_loads();
+}
+
+double property(UpdateContext&, const ScriptValue& object, const std::string& name) {
+    for (const auto& [k, v] :
+         std::get<pennon_gc::GcErased>(object).downcast_unchecked<pennon_core::PropertyBag>()->properties)
+        if (k == name) return std::get<double>(v);
+    ADD_FAILURE() << "no " << name;
+    return NAN;
+}
+
+TEST(NetStreamMedia, OnMetaDataNumbersAreFfprobes) {
+    for (const auto& f : kMediaFiles) {
+        StreamPlayer p;
+        const auto s = p.avm1_stream();
+        play_whole(p, s, std::string(f.name) + ".flv");
+        p.tick(10);
+        const auto it = std::find_if(p.avm1->last_args.begin(), p.avm1->last_args.end(),
+                                     [](const auto& a) { return a.first == "onMetaData"; });
+        ASSERT_NE(it, p.avm1->last_args.end()) << f.name;
+        const auto pr = probe(f.name);
+        const auto fps = pr.at("video.r_frame_rate");
+        const double rate = std::stod(fps.substr(0, fps.find('/'))) / std::stod(fps.substr(fps.find('/') + 1));
+        p.update([&](UpdateContext& ctx) {
+            const auto& meta = it->second;
+            EXPECT_EQ(property(ctx, meta, "width"), std::stod(pr.at("video.width"))) << f.name;
+            EXPECT_EQ(property(ctx, meta, "height"), std::stod(pr.at("video.height"))) << f.name;
+            EXPECT_EQ(property(ctx, meta, "framerate"), rate) << f.name;
+            // ffprobe prints whole microseconds, cut.
+            EXPECT_NEAR(property(ctx, meta, "duration"), std::stod(pr.at("format.duration")), 1.001e-6) << f.name;
+            EXPECT_EQ(property(ctx, meta, "audiosamplerate"), std::stod(pr.at("audio.sample_rate"))) << f.name;
+            EXPECT_EQ(property(ctx, meta, "filesize"), std::stod(pr.at("format.size"))) << f.name;
+            EXPECT_EQ(property(ctx, meta, "videocodecid"), f.video_codec) << f.name;
+            if (pr.at("audio.bit_rate") != "N/A")
+                // ffmpeg's muxer writes kilobits of 1024 bits.
+                EXPECT_EQ(property(ctx, meta, "audiodatarate") * 1024, std::stod(pr.at("audio.bit_rate"))) << f.name;
+        });
+        // The metadata registered the decoder: the first frame is not a placeholder's.
+        EXPECT_TRUE(p.read<bool>(s, [](auto&, auto& src) { return src.stream_type->video_stream.has_value(); }));
+    }
+}
+
+// The frames of ffmpeg's decode, one per video tag.
+struct Reference {
+    std::vector<long> pts;
+    Bytes planes;
+    std::size_t frame_size = 0;
+    std::span<const std::uint8_t> frame(std::size_t i) const {
+        return std::span(planes).subspan(i * frame_size, frame_size);
+    }
+};
+Reference reference(const File& f) {
+    Reference r;
+    r.pts = read_numbers(std::string(f.name) + ".pts");
+    r.planes = read_fixture(std::string(f.name) + "." + f.frames);
+    r.frame_size = r.pts.empty() ? 0 : r.planes.size() / r.pts.size();
+    return r;
+}
+
+// The largest difference of the picture from ffmpeg's frame.
+int worst(const pennon_render::Bitmap& ours, std::span<const std::uint8_t> theirs) {
+    if (ours.data.size() != theirs.size()) return 1000;
+    int w = 0;
+    for (std::size_t i = 0; i < theirs.size(); ++i) w = std::max(w, std::abs(int(ours.data[i]) - int(theirs[i])));
+    return w;
+}
+
+// The frame a tick ending at `end_ms` shows: the last one before it.
+long shown_index(const Reference& r, double end_ms) {
+    long n = 0;
+    for (long t : r.pts) n += t < end_ms;
+    return n - 1;
+}
+
+TEST(NetStreamMedia, EachTickShowsFfmpegsDecodeOfItsLastFrame) {
+    for (const auto& f : kMediaFiles) {
+        StreamPlayer p;
+        const auto ref = reference(f);
+        ASSERT_GT(ref.pts.size(), 50u) << f.name;
+        const auto s = p.avm2_stream();
+        play_whole(p, s, std::string(f.name) + ".flv");
+        int compared = 0, last_pictures = 0;
+        for (int i = 0; i < 200; ++i) {
+            p.tick(i % 3 == 0 ? 17 : 33);
+            const double end = p.read<double>(s, [](auto&, auto& src) { return src.stream_time; });
+            const long shown = shown_index(ref, end);
+            if (shown < 0 || p.renderer->pictures == last_pictures) continue;
+            last_pictures = p.renderer->pictures;
+            EXPECT_LE(worst(p.renderer->last, ref.frame(shown)), f.tolerance) << f.name << " frame " << shown;
+            ++compared;
+        }
+        EXPECT_GT(compared, 80) << f.name;
+        EXPECT_TRUE(p.read<bool>(s, [](auto& d, auto&) { return d.pictures->frame.has_value(); }));
+    }
+}
+
+// Where a seek from `from_ms` to `target_ms` lands by ffprobe's key frames.
+double expected_landing(const std::vector<long>& keys, double from_ms, double target_ms, double first_tag_ms,
+                        double last_tag_ms) {
+    if (from_ms > target_ms) {
+        double best = first_tag_ms;
+        for (long k : keys)
+            if (k <= target_ms && k < from_ms) best = k;
+        return best;
+    }
+    for (long k : keys)
+        if (k >= target_ms && k >= from_ms) return k;
+    return last_tag_ms;
+}
+
+TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
+    for (const auto& f : kMediaFiles) {
+        StreamPlayer p;
+        const auto ref = reference(f);
+        const auto keys = read_numbers(std::string(f.name) + "." + f.keys);
+        ASSERT_GE(keys.size(), 4u) << f.name;
+        const auto s = p.avm2_stream();
+        play_whole(p, s, std::string(f.name) + ".flv");
+        p.tick(1);
+        p.take_codes();
+        const Bytes flv = read_fixture(std::string(f.name) + ".flv");
+        const double last_tag = [&] {
+            const std::size_t at = flv.size() - 4;
+            const std::uint32_t size = (flv[at] << 24) | (flv[at + 1] << 16) | (flv[at + 2] << 8) | flv[at + 3];
+            const std::size_t tag = at - size;
+            return double((flv[tag + 4] << 16) | (flv[tag + 5] << 8) | flv[tag + 6]);
+        }();
+        // Forward past a key, forward onto one, back between keys, back to 0,
+        // forward past every key.
+        const double targets[] = {1.5, double(keys[2]) / 1000, 1.2, 0.0, 3.9};
+        for (const double target : targets) {
+            const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+            const double from = now();
+            p.update([&](UpdateContext& ctx) { seek(ctx, s, target); });
+            p.tick(0);
+            const double landed = now();
+            EXPECT_EQ(landed, expected_landing(keys, from, target * 1000, 0, last_tag))
+                << f.name << " from " << from << " to " << target;
+            const auto complete = std::find_if(p.heard->begin(), p.heard->end(), [](const Heard& h) {
+                return h.args.find("NetStream.Seek.Complete") != std::string::npos;
+            });
+            ASSERT_NE(complete, p.heard->end());
+            EXPECT_EQ(complete->args, "{description=Seek Complete -1,level=status,code=NetStream.Seek.Complete}");
+            auto codes = p.take_codes();
+            // Past the last key frame the seek ends at the end of the data, which
+            // the same tick reports.
+            if (codes.size() == 6)
+                EXPECT_EQ(std::vector<std::string>(codes.begin() + 3, codes.end()),
+                          (std::vector<std::string>{"NetStream.Buffer.Flush", "NetStream.Play.Stop",
+                                                    "NetStream.Buffer.Empty"}))
+                    << f.name;
+            if (codes.size() == 6) EXPECT_EQ(target, 3.9) << f.name;
+            codes.resize(std::min<std::size_t>(codes.size(), 3));
+            EXPECT_EQ(codes, (std::vector<std::string>{"NetStream.SeekStart.Notify", "NetStream.Seek.Notify",
+                                                       "NetStream.Seek.Complete"}))
+                << f.name;
+            // The next tick shows the key frame landed on (or nothing new at the end).
+            const int before = p.renderer->pictures;
+            p.tick(1);
+            const long shown = shown_index(ref, landed + 1);
+            if (std::find(keys.begin(), keys.end(), long(landed)) != keys.end()) {
+                EXPECT_GT(p.renderer->pictures, before) << f.name << " at " << landed;
+                EXPECT_LE(worst(p.renderer->last, ref.frame(shown)), f.tolerance) << f.name << " at " << landed;
+            }
+            p.take_codes();
+        }
+    }
+}
+
+TEST(NetStreamMedia, ASeekToTheCurrentTimeOnlyNotifiesAndAnAvm1StreamHearsNoCompletion) {
+    StreamPlayer p;
+    const auto s = p.avm1_stream();
+    play_whole(p, s, "flv1_mp3.flv");
+    for (int i = 0; i < 10; ++i) p.tick(50);
+    ASSERT_EQ(p.audio->started.size(), 1u);
+    p.take_codes();
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, time_seconds(s)); });
+    p.tick(0);
+    EXPECT_EQ(p.take_codes(), std::vector<std::string>{"NetStream.Seek.Notify"});
+    EXPECT_TRUE(p.audio->stopped.empty());
+    // A real seek stops the sound; the next tick starts a new one.
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, 0); });
+    p.tick(0);
+    EXPECT_EQ(p.take_codes(), std::vector<std::string>{"NetStream.Seek.Notify"});
+    EXPECT_EQ(p.audio->stopped.size(), 1u);
+    EXPECT_EQ(time_seconds(s), 0.0);
+    p.tick(40);
+    EXPECT_EQ(p.audio->started.size(), 2u);
+}
+
+TEST(NetStreamMedia, ASeekWhilePausedIsCarriedOutAndTakesTheStreamOffTheList) {
+    StreamPlayer p;
+    const auto s = p.avm1_stream();
+    play_whole(p, s, "flv1_adpcm.flv");
+    for (int i = 0; i < 60; ++i) p.tick(50);
+    p.update([&](UpdateContext& ctx) { pause(ctx, s); });
+    p.tick(50);
+    bool on_list = true;
+    p.update([&](UpdateContext& ctx) { on_list = is_playing_stream(ctx, s); });
+    EXPECT_FALSE(on_list);
+    const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+    const double from = now();
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, 1.2); });
+    p.tick(50);
+    EXPECT_EQ(now(), expected_landing(read_numbers("flv1_adpcm.keys"), from, 1200, 0, 0));
+    p.update([&](UpdateContext& ctx) { on_list = is_playing_stream(ctx, s); });
+    EXPECT_FALSE(on_list);
+}
+
+// The substream's samples mixed at their own rate, left channel.
+std::vector<std::int16_t> decode_substream(const SubstreamAudio::Started& started, std::uint32_t rate) {
+    audio::AudioMixer mixer(2, rate);
+    auto h = mixer.start_substream(started.substream, started.info);
+    EXPECT_TRUE(h) << h.error().to_string();
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> block(2 * 1024);
+    for (int i = 0; i < 100000 && h && mixer.is_sound_playing(*h); ++i) {
+        mixer.proxy().mix(block);
+        for (std::size_t k = 0; k < block.size(); k += 2) out.push_back(block[k]);
+    }
+    return out;
+}
+
+// The signal-to-noise ratio (dB) of ours against ffmpeg's at the best lag.
+double best_snr(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int max_lag) {
+    double best = -1e9;
+    const std::size_t from = 2048, length = ref.size() > 8192 ? ref.size() - 8192 : 0;
+    for (int lag = -max_lag; lag <= max_lag; ++lag) {
+        double signal = 0, noise = 0;
+        for (std::size_t i = from; i < from + length; ++i) {
+            const long j = long(i) + lag;
+            const double o = (j >= 0 && std::size_t(j) < ours.size()) ? ours[j] / 32768.0 : 0.0;
+            signal += double(ref[i]) * ref[i];
+            noise += (o - ref[i]) * (o - ref[i]);
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1e-12)));
+    }
+    return best;
+}
+
+TEST(NetStreamMedia, TheSubstreamHoldsEveryAudioTagAndDecodesAsFfmpegDoes) {
+    struct Case {
+        const char* name;
+        swf::types::AudioCompression compression;
+        std::uint16_t rate;
+        bool stereo;
+        double min_snr;  // -1: the samples are ffmpeg's exactly
+        // The rate the decoder gives its samples at: MP3 and AAC carry their
+        // own, the others take the description's.
+        std::uint32_t decoded_rate;
+    };
+    const Case cases[] = {
+        {"flv1_mp3", swf::types::AudioCompression::Mp3, 22000, false, 65, 22050},
+        // AAC tags always say stereo; the configuration says what it is.
+        {"h264_aac", swf::types::AudioCompression::Aac, 44000, true, 65, 44100},
+        {"flashsv_nellymoser", swf::types::AudioCompression::Nellymoser, 22000, false, 65, 22000},
+        {"flv1_adpcm", swf::types::AudioCompression::Adpcm, 22000, false, -1, 22000},
+    };
+    for (const auto& c : cases) {
+        StreamPlayer p;
+        const auto s = p.avm1_stream();
+        play_whole(p, s, std::string(c.name) + ".flv");
+        for (int i = 0; i < 400; ++i) p.tick(20);
+        ASSERT_EQ(p.audio->started.size(), 1u) << c.name;
+        const auto& started = p.audio->started[0];
+        EXPECT_EQ(started.info.stream_format.compression, c.compression) << c.name;
+        EXPECT_EQ(started.info.stream_format.sample_rate, c.rate) << c.name;
+        EXPECT_EQ(started.info.stream_format.is_stereo, c.stereo) << c.name;
+        EXPECT_TRUE(started.info.stream_format.is_16_bit) << c.name;
+        EXPECT_EQ(started.info.codec_config.has_value(), c.compression == swf::types::AudioCompression::Aac);
+        // Each range lies in the stream's own buffer, in order, without repeats.
+        const auto n = started.substream.num_chunks();
+        ASSERT_GT(n, 20u) << c.name;
+        EXPECT_TRUE(started.substream.buffer().ptr_eq(
+            p.read<pennon_common::Buffer>(s, [](auto&, auto& src) { return src.buffer; })));
+        for (std::size_t i = 1; i < n; ++i)
+            EXPECT_LT(started.substream.nth_chunk(i - 1)->end(), started.substream.nth_chunk(i)->start()) << c.name;
+        const auto ours = decode_substream(started, c.decoded_rate);
+        if (c.min_snr < 0) {
+            const auto bytes = read_fixture(std::string(c.name) + ".s16");
+            std::vector<std::int16_t> ref(bytes.size() / 2);
+            std::memcpy(ref.data(), bytes.data(), ref.size() * 2);
+            ASSERT_GE(ours.size(), ref.size()) << c.name;
+            EXPECT_TRUE(std::equal(ref.begin(), ref.end(), ours.begin())) << c.name;
+        } else {
+            const auto bytes = read_fixture(std::string(c.name) + ".f32");
+            std::vector<float> ref(bytes.size() / 4);
+            std::memcpy(ref.data(), bytes.data(), ref.size() * 4);
+            const double snr = best_snr(ref, ours, 2400);
+            EXPECT_GE(snr, c.min_snr) << c.name;
+            std::printf("%s: %.1f dB against ffmpeg's decode\n", c.name, snr);
+        }
+    }
+}
+
+// A tiny FLV: the header, then tags of (type, time, body).
+struct TagSpec {
+    std::uint8_t type;
+    std::uint32_t time;
+    Bytes body;
+};
+Bytes make_flv(const std::vector<TagSpec>& tags) {
+    Bytes out = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9};
+    std::uint32_t previous = 0;
+    for (const auto& t : tags) {
+        for (int k = 3; k >= 0; --k) out.push_back(std::uint8_t(previous >> (8 * k)));
+        const std::uint32_t n = std::uint32_t(t.body.size());
+        out.insert(out.end(),
+                   {t.type, std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n), std::uint8_t(t.time >> 16),
+                    std::uint8_t(t.time >> 8), std::uint8_t(t.time), std::uint8_t(t.time >> 24), 0, 0, 0});
+        out.insert(out.end(), t.body.begin(), t.body.end());
+        previous = 11 + n;
+    }
+    for (int k = 3; k >= 0; --k) out.push_back(std::uint8_t(previous >> (8 * k)));
+    return out;
+}
+
+TEST(NetStreamTick, FiveLateAudioTagsAreAppendedAheadAndNotAgain) {
+    // PCM audio tags every 23 ms.
+    std::vector<TagSpec> tags;
+    for (std::uint32_t t = 0; t <= 460; t += 23) tags.push_back({8, t, {0x3E, std::uint8_t(t), 1, 2, 3}});
+    StreamPlayer p;
+    p.navigator->route("pcm.flv", Route{.bytes = make_flv(tags)});
+    const auto s = p.avm1_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/pcm.flv")); });
+    p.run_loads();
+    p.tick(100);
+    ASSERT_EQ(p.audio->started.size(), 1u);
+    const auto& sub = p.audio->started[0].substream;
+    // 0..92 before the end time, then 115, 138, 161, 184 and 207 ahead.
+    EXPECT_EQ(sub.num_chunks(), 10u);
+    const auto read_offset = p.read<std::size_t>(s, [](auto&, auto& src) { return src.read_offset; });
+    // After the tag at 92: the header, then five tags of 4 + 11 + 5 bytes.
+    EXPECT_EQ(read_offset, 9u + 5 * 20);
+    p.tick(100);  // end 200: 115..184 were appended; 207 already; 230..299 ahead.
+    EXPECT_EQ(sub.num_chunks(), 14u);
+    std::vector<int> times;
+    for (std::size_t i = 0; i < sub.num_chunks(); ++i) {
+        const auto slice = *sub.nth_chunk(i);
+        times.push_back(slice.data().bytes()[0]);
+    }
+    std::vector<int> expected;
+    for (std::uint32_t t = 0; t <= 299; t += 23) expected.push_back(std::uint8_t(t));
+    EXPECT_EQ(times, expected);
+}
+
+TEST(NetStreamTick, ATagAtTheEndTimeIsLateAndAZeroTickShowsNothingNew) {
+    // Sorenson frames of ffmpeg's file at 0, 40 and 80 ms.
+    StreamPlayer p;
+    const auto s = p.avm1_stream();
+    play_whole(p, s, "flv1_adpcm.flv");
+    p.tick(0);
+    EXPECT_EQ(p.renderer->pictures, 0);
+    EXPECT_EQ(time_seconds(s), 0.0);
+    const auto pts = read_numbers("flv1_adpcm.pts");
+    p.tick(double(pts[0]));  // the first frame's time exactly: late
+    EXPECT_EQ(p.renderer->pictures, 0);
+    p.tick(1);
+    EXPECT_EQ(p.renderer->pictures, 1);
+    p.tick(double(pts[1] - pts[0]) - 1);  // the second's time exactly
+    EXPECT_EQ(p.renderer->pictures, 1);
+    p.tick(0);
+    EXPECT_EQ(p.renderer->pictures, 1);
+}
+
+TEST(NetStreamTick, DataEndingInsideATagHeaderStallsEveryTickUntilMoreComes) {
+    StreamPlayer p;
+    const Bytes flv = read_fixture("flv1_mp3.flv");
+    // The header, the first previous-tag-size field and 6 bytes of a tag.
+    p.navigator->route("part.flv",
+                       Route{.file = "flv1_mp3.flv", .chunks = {19, 100000}, .delay = std::chrono::milliseconds(1000)});
+    const auto s = p.avm1_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/part.flv")); });
+    p.run_loads();
+    p.tick(1000);
+    p.take_codes();
+    for (int i = 0; i < 3; ++i) {
+        p.tick(100);
+        EXPECT_EQ(p.take_codes(), (std::vector<std::string>{"NetStream.Buffer.Flush", "NetStream.Buffer.Empty"}));
+    }
+}
+
+TEST(NetStreamTick, ABackwardSeekOverABadTagSizeStopsAfterItWithItsLine) {
+    // Sorenson key frames at 0 and 40; the size field after the last says
+    // more than lies before it.
+    Bytes flv = make_flv({{9, 0, {0x12, 0}}, {9, 40, {0x12, 0}}});
+    const std::size_t last = flv.size() - 4;
+    flv[last] = 0x7F;
+    pennon::testing::LogLines lines("pennon_core::streams");
+    StreamPlayer p;
+    p.navigator->route("bad.flv", Route{.bytes = flv});
+    const auto s = p.avm1_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/bad.flv")); });
+    p.run_loads();
+    p.tick(50);
+    ASSERT_EQ(p.read<std::size_t>(s, [](auto&, auto& src) { return src.read_offset; }), last);
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, 0); });
+    p.tick(0);
+    EXPECT_EQ(lines.starting("FLV tag parsing failed during seek backward").size(), 1u);
+    EXPECT_EQ(p.read<std::size_t>(s, [](auto&, auto& src) { return src.read_offset; }), last + 4);
+}
+
+TEST(NetStreamTick, ScriptTagsOtherThanMetaDataOnlyCallTheirHandlers) {
+    // AMF0: "onCuePoint" with the string "x"; a metadata whose codec is 1.
+    const Bytes cue = {2, 0, 10, 'o', 'n', 'C', 'u', 'e', 'P', 'o', 'i', 'n', 't', 2, 0, 1, 'x'};
+    Bytes meta = {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a', 3};
+    auto number = [&](const char* name, double v) {
+        meta.push_back(0);
+        meta.push_back(std::uint8_t(std::strlen(name)));
+        meta.insert(meta.end(), name, name + std::strlen(name));
+        meta.push_back(0);
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int k = 7; k >= 0; --k) meta.push_back(std::uint8_t(bits >> (8 * k)));
+    };
+    number("width", 8);
+    number("height", 8);
+    number("videocodecid", 1);
+    number("framerate", 25);
+    number("duration", 10.5);
+    meta.insert(meta.end(), {0, 0, 9});
+    pennon::testing::LogLines lines("pennon_core::streams");
+    StreamPlayer p;
+    p.navigator->route("cue.flv",
+                       Route{.bytes = make_flv({{18, 0, cue}, {18, 0, meta}, {9, 10, {0x11, 0}}, {9, 20, {0x11, 0}}})});
+    const auto s = p.avm1_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/cue.flv")); });
+    p.run_loads();
+    p.heard->clear();
+    p.tick(100);
+    std::vector<std::string> calls;
+    for (const auto& h : *p.heard)
+        if (h.name != "onStatus") calls.push_back(h.name + "(" + h.args + ")");
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "onCuePoint(x)", "onMetaData({width=8,height=8,videocodecid=1,framerate=25,duration=10.5})"}));
+    EXPECT_EQ(lines.starting("FLV video stream has invalid codec ID 1").size(), 1u);
+    EXPECT_EQ(lines.starting("FLV video tag has invalid codec id 1").size(), 2u);
+    EXPECT_EQ(p.read<std::uint32_t>(s, [](auto&, auto& src) { return src.stream_type->frame_id; }), 2u);
+}
+
+}  // namespace
+}  // namespace pennon_streams::testing
