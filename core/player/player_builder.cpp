@@ -111,6 +111,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
             settings_.fullscreen ? StageDisplayState::FullScreen : StageDisplayState::Normal;
         if (fs_commands_) root.external_interface.fs_commands = std::move(fs_commands_);
         root.external_interface.provider = std::move(external_interface_);
+        if (local_connection_bus_) root.local_connections.bus_member.emplace(BusState::join(local_connection_bus_));
 
         if (!settings_.avm2_optimizer_enabled)
             PENNON_WARN("pennon_core::player", "AVM2 optimizer disabled, some bytecode verification will be missing");
@@ -143,6 +144,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
         });
         movie_.reset();
     }
+    local_connection_bus_.reset();
     return shared;
 }
 
