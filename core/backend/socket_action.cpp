@@ -4,7 +4,9 @@ namespace pennon_core {
 
 bool SocketFlow::acquire(std::uint64_t n) {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     room_.wait(lock, [&] { return closed_ || held_ == 0 || held_ + n <= limit_; });
+    --waiting_;
     if (closed_) return false;
     held_ += n;
     return true;
@@ -24,6 +26,11 @@ void SocketFlow::close() {
         closed_ = true;
     }
     room_.notify_all();
+}
+
+int SocketFlow::waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 std::uint64_t SocketFlow::held() const {

@@ -52,12 +52,15 @@ public:
     // The player is done with the socket: waiting senders give up.
     void close();
     std::uint64_t held() const;
+    // Senders waiting for room now.
+    int waiting() const;
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable room_;
     std::uint64_t held_ = 0;
     std::uint64_t limit_;
+    int waiting_ = 0;
     bool closed_ = false;
 };
 
@@ -70,6 +73,7 @@ public:
         : channel_(std::move(channel)), flow_(std::move(flow)) {}
     // Gives the action back when the player is gone or closed the socket.
     std::optional<SocketAction> send(SocketAction action);
+    const std::shared_ptr<SocketFlow>& flow() const { return flow_; }
 
 private:
     pennon::ChannelSender<SocketAction> channel_;
