@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/net/remoting_answer.hpp"
 #include "core/net/slot_table.hpp"
 #include "gc/dynamic_roots.hpp"
 #include "gc/gc.hpp"
@@ -25,7 +26,6 @@ struct ConnectionKey {
 
 enum class ScriptMachine : std::uint8_t { Avm1, Avm2 };
 
-enum class ResponderCallback : std::uint8_t { Result, Status };
 // "Result" or "Status".
 std::string_view responder_callback_name(ResponderCallback c) noexcept;
 

@@ -16,6 +16,7 @@
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
 #include "core/player/update_context.hpp"
+#include "core/scripting/timers.hpp"
 #include "core/seams/null_script_seams.hpp"
 #include "lso/value.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -105,6 +106,10 @@ public:
         if (auto hook = hooks.find(std::string(name)); hook != hooks.end()) hook->second(ctx, o);
         if (throwing.contains(std::string(name))) return std::unexpected(ScriptError{name == "x" ? "" : "thrown"});
         return ScriptValue(Undefined{});
+    }
+    bool run_timer(UpdateContext& ctx, const Avm1FunctionCallback*, const Avm1MethodCallback* method) override {
+        if (method) (void)call_method(ctx, method->this_object, method->method, method->args);
+        return true;
     }
     std::map<std::string, std::function<void(UpdateContext&, pennon_gc::GcErased)>> hooks;
 
