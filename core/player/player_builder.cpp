@@ -13,6 +13,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "core/stage/stage_view.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/player_registry.hpp"
 #include "render/backend.hpp"
 #include "swf/container.hpp"
 #include "video/backend.hpp"
@@ -99,6 +100,8 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.input_ = InputManager(settings_.gamepad_button_mapping);
     p.settings_ = settings_;
 
+    p.player_number_ = pennon_memory::memory_transient::register_player();
+    p.registered_ = true;
     p.arena_ = std::make_unique<PlayerArena>(p.player_version_);
     p.self_ = shared;
     shared->player = std::move(player);
