@@ -83,6 +83,12 @@ void Sockets::close(SocketKey key) {
     if (auto s = sockets_.remove(key)) close_internal(*s);
 }
 
+void Sockets::close_all() {
+    std::vector<SocketKey> keys;
+    sockets_.for_each([&](SocketKey k, const socket::Socket&) { keys.push_back(k); });
+    for (const SocketKey k : keys) close(k);
+}
+
 bool Sockets::connected(SocketKey key) const {
     const socket::Socket* s = sockets_.get(key);
     return s && s->connected;

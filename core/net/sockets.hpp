@@ -54,6 +54,8 @@ public:
     // XMLSocket.send: the text's UTF-8 bytes and one zero byte.
     void send_xml(SocketKey key, std::string_view text);
     void close(SocketKey key);
+    // Every socket closed without an event (the level-0 movie replaced).
+    void close_all();
     bool connected(SocketKey key) const;
     // The tick step: every action waiting now, in order.
     static void deliver_actions(UpdateContext& ctx);
