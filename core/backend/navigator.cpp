@@ -44,8 +44,7 @@ void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const 
 }
 
 void NavigatorBackend::connect_socket(std::string, std::uint16_t, std::chrono::milliseconds, SocketKey key,
-                                      pennon::ChannelReceiver<std::vector<std::uint8_t>>,
-                                      pennon::ChannelSender<SocketAction> actions) {
+                                      pennon::ChannelReceiver<std::vector<std::uint8_t>>, SocketActionSender actions) {
     (void)actions.send(SocketOpened{key, ConnectOutcome::Failed});
 }
 

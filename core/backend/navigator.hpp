@@ -140,10 +140,12 @@ public:
     // Opens a TCP connection for a script socket. Exactly one Opened goes to
     // `actions` first, then what arrives and Closed; bytes coming on
     // `outgoing` are written in order, and its closing closes the connection.
+    // Sending received bytes on `actions` waits while the player has 8 MiB of
+    // this socket's bytes not yet taken, and fails once it closed the socket.
     // A navigator without sockets (the null one) answers Failed at once.
     virtual void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
                                 pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
-                                pennon::ChannelSender<SocketAction> actions);
+                                SocketActionSender actions);
 };
 
 // The null navigator's executor: it holds spawned tasks until run() polls

@@ -2,9 +2,15 @@
 // What a script socket's connection task tells the player: one Opened with
 // the outcome of the connection attempt, then the bytes received in order,
 // then Closed. Each message names its socket by key.
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <variant>
 #include <vector>
+
+#include "base/channel.hpp"
 
 namespace pennon_core {
 
@@ -30,5 +36,48 @@ struct SocketClosed {
     SocketKey key;
 };
 using SocketAction = std::variant<SocketOpened, SocketReceived, SocketClosed>;
+
+// Bytes one socket has on the action channel that the player has not taken
+// yet. A peer sending faster than the player drains makes the connection
+// task wait here, so TCP pushes back instead of memory filling up.
+class SocketFlow {
+public:
+    static constexpr std::uint64_t kLimit = std::uint64_t{8} << 20;
+    explicit SocketFlow(std::uint64_t limit = kLimit) : limit_(limit) {}
+
+    // Waits until `n` more bytes fit (a chunk larger than the limit goes
+    // alone); false once the player has closed the socket.
+    bool acquire(std::uint64_t n);
+    void release(std::uint64_t n);
+    // The player is done with the socket: waiting senders give up.
+    void close();
+    std::uint64_t held() const;
+    // Senders waiting for room now.
+    int waiting() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable room_;
+    std::uint64_t held_ = 0;
+    std::uint64_t limit_;
+    int waiting_ = 0;
+    bool closed_ = false;
+};
+
+// The action channel's sending end as a connection task holds it: received
+// bytes wait for room in the socket's flow (without one, nothing waits).
+class SocketActionSender {
+public:
+    SocketActionSender(pennon::ChannelSender<SocketAction> channel,  // NOLINT: a plain channel has no flow
+                       std::shared_ptr<SocketFlow> flow = nullptr)
+        : channel_(std::move(channel)), flow_(std::move(flow)) {}
+    // Gives the action back when the player is gone or closed the socket.
+    std::optional<SocketAction> send(SocketAction action);
+    const std::shared_ptr<SocketFlow>& flow() const { return flow_; }
+
+private:
+    pennon::ChannelSender<SocketAction> channel_;
+    std::shared_ptr<SocketFlow> flow_;
+};
 
 }  // namespace pennon_core

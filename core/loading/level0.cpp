@@ -64,6 +64,7 @@ MovieResult replace_level0(pennon_core::Player& player, LoaderHandle handle, std
         std::vector<std::pair<std::string, pennon_core::ScriptValue>> saved;
         if (auto old = level0(ctx); old && old->base().avm1_object)
             saved = ctx.avm1.own_properties(ctx, old->base().avm1_object);
+        ctx.root.sockets.close_all();
         ctx.root.timers.clear();
         if (auto installed = install_root_movie(ctx, std::move(*data)); !installed) {
             result = std::unexpected(installed.error());

@@ -9,6 +9,9 @@
 #include "core/frame/action_queue.hpp"
 #include "core/frame/orphans.hpp"
 #include "core/input/player_event.hpp"
+#include "core/local_connection/local_connections.hpp"
+#include "core/net/net_connections.hpp"
+#include "core/net/sockets.hpp"
 #include "core/player/library_tables.hpp"
 #include "core/player/player_settings.hpp"
 #include "core/player/root_clip.hpp"
@@ -83,6 +86,11 @@ struct GcRootData {
     std::vector<GameInputDeviceInfo> game_input_pending;
     // The ActionScript 3 machine's own handles, once it is set up.
     const ExternalRoots* avm2_roots = nullptr;
+    // Remoting connections, script sockets and LocalConnection names, each
+    // holding the script objects it reports to.
+    NetConnections net_connections;
+    Sockets sockets;
+    LocalConnections local_connections;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(root_movie);
@@ -100,6 +108,9 @@ struct GcRootData {
         t.visit(library);
         t.visit(load_manager);
         t.visit(playing_streams);
+        t.visit(net_connections);
+        t.visit(sockets);
+        t.visit(local_connections);
         if (avm2_roots) avm2_roots->trace(t);
         dynamic_roots.trace(t);
     }

@@ -13,13 +13,19 @@
 #include "core/player/update_context.hpp"
 #include "core/seams/null_script_seams.hpp"
 #include "core/seams/stage_renderer.hpp"
+#include "memory/player_registry.hpp"
 #include "render/backend.hpp"
 #include "video/backend.hpp"
 
 namespace pennon_core {
 
 Player::Player() : frame_(std::make_unique<PlayerFrame>()), render_(std::make_unique<PlayerRenderState>()) {}
-Player::~Player() = default;
+Player::~Player() {
+    // The bus forgets this player's names and inbox before the rest goes.
+    if (arena_)
+        arena_->arena.mutate([](pennon_gc::Mutation&, GcRootData& root) { root.local_connections.bus_member.reset(); });
+    if (registered_) pennon_memory::memory_transient::unregister_player(player_number_);
+}
 
 void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
     const double rate_before = frame_rate_;

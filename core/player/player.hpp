@@ -135,6 +135,8 @@ public:
     double frame_rate() const noexcept { return frame_rate_; }
     bool forced_frame_rate() const noexcept { return forced_frame_rate_; }
     std::uint8_t player_version() const noexcept { return player_version_; }
+    // The player's number in the process-wide registry of players.
+    std::uint64_t player_number() const noexcept { return player_number_; }
     bool paused() const noexcept;
     const SystemProperties& system_properties() const noexcept { return system_; }
     pennon_platform::Instant start_instant() const noexcept { return start_; }
@@ -240,6 +242,8 @@ private:
     double frame_rate_ = 12.0;
     bool forced_frame_rate_ = false;
     std::uint8_t player_version_ = 32;
+    std::uint64_t player_number_ = 0;
+    bool registered_ = false;
     bool needs_render_ = true;
     bool fresh_picture_ = false;
     PlayerSettings settings_;

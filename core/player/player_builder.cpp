@@ -13,6 +13,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "core/stage/stage_view.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/player_registry.hpp"
 #include "render/backend.hpp"
 #include "swf/container.hpp"
 #include "video/backend.hpp"
@@ -99,6 +100,8 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.input_ = InputManager(settings_.gamepad_button_mapping);
     p.settings_ = settings_;
 
+    p.player_number_ = pennon_memory::memory_transient::register_player();
+    p.registered_ = true;
     p.arena_ = std::make_unique<PlayerArena>(p.player_version_);
     p.self_ = shared;
     shared->player = std::move(player);
@@ -111,6 +114,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
             settings_.fullscreen ? StageDisplayState::FullScreen : StageDisplayState::Normal;
         if (fs_commands_) root.external_interface.fs_commands = std::move(fs_commands_);
         root.external_interface.provider = std::move(external_interface_);
+        if (local_connection_bus_) root.local_connections.bus_member.emplace(BusState::join(local_connection_bus_));
 
         if (!settings_.avm2_optimizer_enabled)
             PENNON_WARN("pennon_core::player", "AVM2 optimizer disabled, some bytecode verification will be missing");
@@ -143,6 +147,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
         });
         movie_.reset();
     }
+    local_connection_bus_.reset();
     return shared;
 }
 

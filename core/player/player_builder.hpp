@@ -10,6 +10,8 @@
 
 namespace pennon_core {
 
+class BusState;
+
 class PlayerBuilder {
 public:
     PlayerBuilder& with_ui(std::unique_ptr<UiBackend> v) {
@@ -47,6 +49,12 @@ public:
     PlayerBuilder& with_notification_sender(pennon::ChannelSender<PlayerNotification> v);
     PlayerBuilder& with_compatibility_rules(CompatibilityRules v) {
         compatibility_rules_ = std::move(v);
+        return *this;
+    }
+    // The LocalConnection bus this player shares with the other players of
+    // its window; it joins when built and leaves when torn down.
+    PlayerBuilder& with_local_connection_bus(std::shared_ptr<BusState> bus) {
+        local_connection_bus_ = std::move(bus);
         return *this;
     }
     // The plain settings: stage, runtime, flash variables and the rest.
@@ -115,6 +123,7 @@ private:
     bool autoplay_ = true;
     std::optional<double> screen_dpi_;
     std::uint8_t touchscreen_type_ = 0;
+    std::shared_ptr<BusState> local_connection_bus_;
 };
 
 // The language index scripts are told for the user's language.

@@ -44,6 +44,12 @@ public:
             if (auto resolve = qe_stick::game_hooks().resolve_active_clip; resolve && qe_.armed()) resolve(ctx);
         });
     }
+    void update_sockets() override {
+        p_.mutate_with_update_context([](UpdateContext& ctx) { Sockets::deliver_actions(ctx); });
+    }
+    void update_connections() override {
+        p_.mutate_with_update_context([](UpdateContext& ctx) { NetConnections::flush_all(ctx); });
+    }
     std::optional<double> update_timers(double dt) override {
         p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
         return next_timer_;
@@ -129,6 +135,9 @@ public:
                                            QueuedAction{MethodAction{*e.avm1_object, "onSoundComplete", {}}, *level0});
             }
         });
+    }
+    void local_connections() override {
+        p_.mutate_with_update_context([](UpdateContext& ctx) { LocalConnections::deliver(ctx); });
     }
     void update_drag() override { p_.update_drag(); }
     void update_mouse_state() override {

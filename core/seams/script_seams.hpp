@@ -18,6 +18,9 @@
 namespace pennon_common::tag_utils {
 struct SwfSlice;
 }
+namespace lso_codec {
+struct Value;
+}
 
 namespace pennon_core::backend::audio {
 template <class Tag>
@@ -79,6 +82,10 @@ public:
     // loop finishes its removal.
     virtual void queue_unload(UpdateContext& ctx, pennon_gc::GcErased display_object) = 0;
     virtual bool is_set_up() const = 0;
+    // An AMF value from outside (a remoting reply, a LocalConnection
+    // argument) as this machine's value, with fresh reference tables; none
+    // when it does not convert. The default makes the plain values only.
+    virtual std::optional<ScriptValue> from_amf(UpdateContext& ctx, const lso_codec::Value& value);
     // Runs the built-in library movie in both global environments at build.
     virtual void run_library_movie(UpdateContext& ctx) = 0;
     // A DoInitAction read by preload: the actions run at once in an "[Init]"
@@ -198,6 +205,9 @@ struct ScriptEvent {
     // HttpStatus, an HTTPStatusEvent with `status` and `redirected`; IoError,
     // an IOErrorEvent with `text` and `error_id`. Touch: a TouchEvent for
     // `touch_point_id` (`primary`) at the stage point `stage_x`, `stage_y`.
+    // NetStatus: a NetStatusEvent whose info object holds the `info` pairs in
+    // order; Status: a StatusEvent with code null and level `level`;
+    // AsyncError: an AsyncErrorEvent with `text` and the thrown `error`.
     enum class Family : std::uint8_t {
         Mouse,
         Focus,
@@ -207,7 +217,10 @@ struct ScriptEvent {
         Progress,
         HttpStatus,
         IoError,
-        Touch
+        Touch,
+        NetStatus,
+        Status,
+        AsyncError
     };
     Family family = Family::Mouse;
     std::string_view type;
@@ -236,6 +249,9 @@ struct ScriptEvent {
     bool primary = false;
     std::int32_t stage_x = 0;  // twips
     std::int32_t stage_y = 0;
+    std::vector<std::pair<std::string, std::string>> info;
+    std::string level;
+    std::optional<ScriptValue> error;
 };
 struct ScriptEventResult {
     bool handled = false;
@@ -246,6 +262,8 @@ class Avm2Side {
 public:
     virtual ~Avm2Side() = default;
     virtual bool is_set_up() const = 0;
+    // As Avm1Side::from_amf.
+    virtual std::optional<ScriptValue> from_amf(UpdateContext& ctx, const lso_codec::Value& value);
     // Sets the machine's globals up when they are not yet; false when this
     // player has no machine to run ActionScript 3 with.
     virtual bool set_up_globals(UpdateContext& ctx) = 0;

@@ -175,6 +175,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     if (openh264::preload_started())
         if (const auto& loaded = openh264::get({}); loaded) h264 = *loaded;
     builder.with_video(std::make_unique<pennon_video_external::ExternalVideoBackend>(std::move(h264)));
+    if (args.local_connection_bus) builder.with_local_connection_bus(args.local_connection_bus);
     a->shared_ = builder.build();
 
     if (main) a->title_ = o.title ? *o.title : fmt::format("{} · The Fraymark Engine", content.name());

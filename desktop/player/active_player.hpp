@@ -19,6 +19,7 @@
 #include "render/backend.hpp"  // the default maker returns an owned backend
 
 namespace pennon_core {
+class BusState;
 class Player;
 struct SharedPlayer;
 class UiBackend;
@@ -78,6 +79,8 @@ struct PlayerArgs {
     RendererSetup view;
     RendererMaker renderer = make_cpu_renderer;
     Providers providers;
+    // Shared by the players of one window; none for a player alone.
+    std::shared_ptr<pennon_core::BusState> local_connection_bus{};
 };
 
 class ActivePlayer {

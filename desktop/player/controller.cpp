@@ -1,5 +1,6 @@
 #include "desktop/player/controller.hpp"
 
+#include "core/local_connection/bus.hpp"
 #include "core/player/player.hpp"
 
 namespace pennon_player {
@@ -40,9 +41,12 @@ void PlayerController::close() {
 void PlayerController::create(const LaunchOptions& launch, ContentDescriptor movie, RendererSetup view) {
     close();
     std::vector<std::unique_ptr<ActivePlayer>> list;
+    // The window's players meet on one LocalConnection bus.
+    auto bus = std::make_shared<pennon_core::BusState>();
     auto make = [&](LaunchOptions options, ContentDescriptor what, Role role) {
         PlayerArgs args{std::move(options), shared_.proxy,    std::move(what), shared_.prefs, shared_.tasks, role, view,
                         shared_.renderer,   shared_.providers};
+        args.local_connection_bus = bus;
         list.push_back(ActivePlayer::make(std::move(args)));
     };
     make(launch, std::move(movie), Role::Main);

@@ -131,7 +131,7 @@ TEST(MovieLoad, ATargetRemovedBeforeTheAnswerHearsNothing) {
     EXPECT_EQ(p.navigator->results()[0].error().kind(), pennon_core::LoadError::Kind::Cancelled);
 }
 
-TEST(MovieLoad, Level0KeepsItsVariablesAndLosesItsTimers) {
+TEST(MovieLoad, Level0KeepsItsVariablesAndLosesItsTimersAndSockets) {
     LoadPlayer p;
     // The body comes slowly, so that a variable can be set while it downloads.
     p.navigator->route("next.swf",
@@ -140,6 +140,8 @@ TEST(MovieLoad, Level0KeepsItsVariablesAndLosesItsTimers) {
     p.update([&](UpdateContext& ctx) {
         ctx.root.timers.add_timer(pennon_core::Avm2ClosureCallback{std::nullopt, {}}, 1000, false,
                                   pennon_core::TimerKind::Script);
+        (void)ctx.root.sockets.open_xml_socket(ctx, ctx.mc.alloc<pennon_core::PropertyBag>().erase(), std::nullopt,
+                                               "pennon.test", 1024, std::chrono::milliseconds(1000));
     });
     p.load_avm1(old_root, "next.swf");
     p.navigator->run();
@@ -149,15 +151,17 @@ TEST(MovieLoad, Level0KeepsItsVariablesAndLosesItsTimers) {
     });
     p.settle(20);
     std::optional<ScriptValue> kept;
-    std::size_t timers = 1;
+    std::size_t timers = 1, sockets = 1;
     bool replaced = false;
     p.update([&](UpdateContext& ctx) {
         auto root = *pennon_display::root_clip_timeline(ctx);
         replaced = !(root == old_root);
         kept = ctx.avm1.get_property(ctx, root.base().avm1_object, "kept");
         timers = ctx.root.timers.size();
+        sockets = ctx.root.sockets.size();
     });
     EXPECT_TRUE(replaced);
+    EXPECT_EQ(sockets, 0u);
     ASSERT_TRUE(kept);
     EXPECT_EQ(text(*kept), "yes");
     EXPECT_EQ(timers, 0u);
@@ -168,6 +172,8 @@ TEST(MovieLoad, Level0KeepsItsVariablesAndLosesItsTimers) {
                           {"onLoadProgress", {"obj", n, n}},
                           {"onLoadComplete", {"obj", "200"}},
                           {"onLoadInit", {"obj"}}};
+    // The socket's failed connect was heard before the replacement closed it.
+    EXPECT_EQ(std::erase(*p.log, Heard{"onConnect", {"false"}}), 1u);
     EXPECT_EQ(*p.log, expected);
 }
 

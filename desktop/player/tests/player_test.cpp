@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "core/frame/frame_run.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/player/active_player.hpp"
@@ -306,6 +308,20 @@ TEST_F(PlayerStart, TheControllerBuildsTheMainMovieAndItsCompanions) {
     while (tasks->run_scheduled([&](PlayerId id) { return controller.has_player(id); }) > 0) {}
     EXPECT_EQ(chat.root_load().frame_rate, 12);
     EXPECT_EQ(main.root_load().frame_rate, 30);
+    // Both players joined the window's one LocalConnection bus.
+    std::vector<std::pair<const pennon_core::BusState*, std::uint64_t>> members;
+    for (const auto* p : {&main, &chat}) {
+        std::lock_guard lock(p->shared()->mutex);
+        p->shared()->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+            const auto& member = ctx.root.local_connections.bus_member;
+            ASSERT_TRUE(member);
+            members.emplace_back(&member->state(), member->member_id());
+        });
+    }
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].first, members[1].first);
+    EXPECT_EQ(members[0].second, 1u);
+    EXPECT_EQ(members[1].second, 2u);
     EXPECT_FALSE(controller.pane(1));
     EXPECT_TRUE(controller.pane(0));
     // Closing drops every player; their queued tasks are then dropped unpolled.

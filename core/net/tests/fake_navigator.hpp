@@ -1,0 +1,58 @@
+#pragma once
+// A navigator whose sockets the test plays the other end of: each connect is
+// kept with its outgoing channel and action sender. Fetches fail; spawned
+// jobs are kept (and noted in the shared log) for the test to poll.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/backend/navigator.hpp"
+
+namespace pennon_core::net_testing {
+
+struct FakeConnection {
+    std::string host;
+    std::uint16_t port = 0;
+    std::chrono::milliseconds timeout{0};
+    SocketKey key;
+    pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing;
+    SocketActionSender actions;
+};
+
+struct FakeNet {
+    std::vector<FakeConnection> connections;
+    std::vector<pennon::Future<LoadResult>> spawned;
+    std::function<void(std::string)> note;
+};
+
+class FakeNavigator final : public NavigatorBackend {
+public:
+    explicit FakeNavigator(std::shared_ptr<FakeNet> net) : net_(std::move(net)) {}
+    void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationForm>&) override {}
+    pennon::Future<FetchResult> fetch(Request request) override {
+        if (net_->note) net_->note("fetch " + request.url);
+        return refuse(request.url);
+    }
+    std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override {
+        return pennon_url::Url::parse(url);
+    }
+    void spawn_future(pennon::Future<LoadResult> future) override {
+        if (net_->note) net_->note("spawn");
+        net_->spawned.push_back(std::move(future));
+    }
+    void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
+                        pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
+                        SocketActionSender actions) override {
+        net_->connections.push_back(
+            FakeConnection{std::move(host), port, timeout, key, std::move(outgoing), std::move(actions)});
+    }
+
+private:
+    static pennon::Future<FetchResult> refuse(std::string url) {
+        co_return std::unexpected(ErrorResponse{url, LoadError(LoadError::Kind::FetchError, "refused")});
+    }
+    std::shared_ptr<FakeNet> net_;
+};
+
+}  // namespace pennon_core::net_testing
