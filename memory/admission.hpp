@@ -59,6 +59,12 @@ public:
         size_ = size;
     }
     void clear() noexcept { size_ = 0; }
+    // Takes in elements already written through data() past the length
+    // (streaming decoders), within the capacity.
+    void extend_written(std::size_t n) {
+        if (n > capacity_ - size_) over_capacity();
+        size_ += n;
+    }
 
     // Takes over a block from the process allocator (used by the constructors).
     static Buffer adopt(void* block, std::size_t size, std::size_t capacity) noexcept {
