@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "wstr/utf8.hpp"
+
 namespace pennon_core::avm2::text_encoding {
 
 namespace {
@@ -181,6 +183,18 @@ void to_u_replacement(const void*, UConverterToUnicodeArgs* args, const char*, i
     ucnv_cbToUWriteUChars(args, &fffd, 1, 0, err);
 }
 
+// A character the encoding cannot hold becomes "&#" digits ";", default
+// ignorable ones too (ICU's own escape callback drops those).
+void from_u_reference(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32 code_point,
+                      UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR) return;
+    *err = U_ZERO_ERROR;
+    const std::string digits = "&#" + std::to_string(static_cast<uint32_t>(code_point)) + ";";
+    const std::u16string units(digits.begin(), digits.end());
+    const UChar* src = units.data();
+    ucnv_cbFromUWriteUChars(args, &src, src + units.size(), 0, err);
+}
+
 std::u16string decode_icu(const char* icu, std::span<const uint8_t> b) {
     Converter c = open_converter(icu);
     if (!c) return {};
@@ -202,7 +216,7 @@ std::vector<uint8_t> encode_icu(const char* icu, std::u16string_view text) {
     Converter c = open_converter(icu);
     if (!c) return out;
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &err);
+    ucnv_setFromUCallBack(c.get(), &from_u_reference, nullptr, nullptr, nullptr, &err);
     if (U_FAILURE(err)) return out;
     // Whole characters only: unpaired surrogates as U+FFFD first.
     std::u16string clean;
@@ -338,6 +352,25 @@ std::vector<uint8_t> encode(Encoding e, std::u16string_view text) {
             return out;
     }
     return out;
+}
+
+std::u16string read_multi_byte_text(std::string_view label, std::span<const uint8_t> b) {
+    const Encoding e = for_label(label).value_or(utf8());
+    std::u16string units;
+    if (e == utf8()) {
+        if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b = b.subspan(3);
+        const std::string text =
+            pennon_wstr::utils::avm1_utf8_to_str({reinterpret_cast<const char*>(b.data()), b.size()}).into_string();
+        units = decode_icu("UTF-8", {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    } else {
+        units = decode(e, b);
+    }
+    if (const size_t zero = units.find(u'\0'); zero != std::u16string::npos) units.resize(zero);
+    return units;
+}
+
+std::vector<uint8_t> write_multi_byte_bytes(std::string_view label, std::u16string_view text) {
+    return encode(for_label(label).value_or(utf8()), text);
 }
 
 }  // namespace pennon_core::avm2::text_encoding

@@ -34,4 +34,11 @@ std::u16string decode(Encoding e, std::span<const uint8_t> bytes);
 // Unpaired surrogates in `text` count as U+FFFD.
 std::vector<uint8_t> encode(Encoding e, std::u16string_view text);
 
+// readMultiByte's text: the label looked up (unknown: UTF-8); UTF-8 skips a
+// leading mark of its own and decodes by the AVM1 rules (ending at a zero
+// byte), the others decode as above; the text ends before its first U+0000.
+std::u16string read_multi_byte_text(std::string_view label, std::span<const uint8_t> bytes);
+// writeMultiByte's bytes: the label looked up (unknown: UTF-8), then encode.
+std::vector<uint8_t> write_multi_byte_bytes(std::string_view label, std::u16string_view text);
+
 }  // namespace pennon_core::avm2::text_encoding

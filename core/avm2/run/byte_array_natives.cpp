@@ -248,10 +248,6 @@ Result<Value> write_utf_bytes(Context& cx, Value self, std::span<const Value> ar
     return Value::undefined();
 }
 
-text_encoding::Encoding encoding_of(AvmString label) {
-    return text_encoding::for_label(utf8_of(label)).value_or(text_encoding::utf8());
-}
-
 Result<Value> read_multi_byte(Context& cx, Value self, std::span<const Value> args) {
     const ParametersExt p(args);
     const uint32_t length = p.get_u32(0);
@@ -264,16 +260,7 @@ Result<Value> read_multi_byte(Context& cx, Value self, std::span<const Value> ar
         if (!b) return fail(eof_error());
         body.assign(b->begin(), b->end());
     }
-    const text_encoding::Encoding e = encoding_of(*label);
-    if (e == text_encoding::utf8()) {
-        std::span<const uint8_t> b = body;
-        if (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b = b.subspan(3);
-        const std::string text =
-            pennon_wstr::utils::avm1_utf8_to_str({reinterpret_cast<const char*>(b.data()), b.size()}).into_string();
-        return string_value(cx, WString::from_utf8(text));
-    }
-    std::u16string units = text_encoding::decode(e, body);
-    if (const size_t zero = units.find(u'\0'); zero != std::u16string::npos) units.resize(zero);
+    const std::u16string units = text_encoding::read_multi_byte_text(utf8_of(*label), body);
     WString out = WString::with_capacity(units.size(), true);
     for (const char16_t u : units) out.push(u);
     return string_value(cx, std::move(out));
@@ -285,7 +272,7 @@ Result<Value> write_multi_byte(Context& cx, Value self, std::span<const Value> a
     if (!value) return fail(non_null("value"));
     const auto label = p.try_get_string(1);
     if (!label) return fail(non_null("charSet"));
-    const std::vector<uint8_t> bytes = text_encoding::encode(encoding_of(*label), units_of(*value));
+    const std::vector<uint8_t> bytes = text_encoding::write_multi_byte_bytes(utf8_of(*label), units_of(*value));
     STORAGE
     CHECKED(st->write_bytes(bytes))
     return Value::undefined();
