@@ -48,16 +48,9 @@ public:
     }
     void produced(size_t n) { buf_.extend_written(n); }
 
-    // The bytes; a result much smaller than its room is moved to a fitting
-    // block (the ByteArray keeps it), unless that block cannot be had.
+    // The bytes, the room past them given back.
     admission::Buffer<uint8_t> take() {
-        if (buf_.capacity() > kFirstOutput && buf_.capacity() - buf_.size() > buf_.size() / 2) {
-            if (auto fit = admission::try_with_capacity_bytes(buf_.size())) {
-                fit->resize(buf_.size());
-                if (!buf_.empty()) std::memcpy(fit->data(), buf_.data(), buf_.size());
-                return std::move(*fit);
-            }
-        }
+        buf_.shrink_to_fit();
         return std::move(buf_);
     }
 

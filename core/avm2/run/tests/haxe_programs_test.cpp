@@ -382,6 +382,59 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
     }
 }
 
+// Object graphs in both encodings: an aliased class written with its alias
+// (AMF3 traits 23, the alias and its sealed names) and read back as an
+// instance whose constructor ran first, AMF0 writing no alias; a Vector of
+// an aliased class names the alias and refers to its string; typed numeric
+// Vectors with the fixed flag; cycles and shared objects as references;
+// Dictionaries weak and strong; dates, XML (the 0B marker) and byte arrays
+// (all bytes, whatever the position); sparse arrays (dense part, then the
+// named part). Hostile bytes: a Vector of an aliased class holding a String
+// ends the read with TypeError #1034; an alias that names no class reads as
+// Object.
+TEST(Amf, GraphsWithAliasesRoundTrip) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("AmfGraphs"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "alias lookup: true",
+            "alias unknown: ReferenceError 1014",
+            "alias null: TypeError 2007",
+            "amf3 point: 0A230570740378037904030404 true 3 4 1",
+            "amf0 point: 03000178004008000000000000000179004010000000000000000009 false 3 4 0",
+            "amf3 vector of points: 1007000570740A23000378037904030404010A02 3 true true null 4",
+            "amf3 vector of ints: 0D050100000007FFFFFFF9 true -7",
+            "amf3 vector of numbers and uints: 0F03003FE0000000000000 0E0300EE6B2800 0.5 4000000000",
+            "vector of pt holding a string: TypeError 1034",
+            "vector of pt holding a point: 1 true 1 2",
+            "object of an alias that names no class: Object 5",
+            "vector of an alias that names no class: 2 a 2",
+            "amf3 ring: 0A230B6E616D6564096E616D65096E6578740603610A010603620A00 true b true",
+            "amf0 ring: 0300046E616D650200016100046E6578740300046E616D650200016200046E657874070000000009000009 false b "
+            "true",
+            "amf3 dictionaries: 1105000603740A0B01036B0401010603730A02 true 1 | 1105010603740A0B01036B0401010603730A02 "
+            "true 1",
+            "amf3 dictionary with an object key: true",
+            "amf3 date and xml: 0A0B0103640801426C79AEC311000003780B2B3C6120623D2231223E0A20203C632F3E0A3C2F613E01 "
+            "978404645000 true",
+            "amf3 byte array: 0C050102 2 0 2",
+            "amf3 sparse array: 09030335040507746167030106097A65726F 6 zero 5 null true",
+            "amf3 shared: 0A0B0103620905010A0103760401010A0403610A0401 true true",
+            "amf0 date and xml: "
+            "030001640B426C79AEC311000000000001780F000000153C6120623D2231223E0A20203C632F3E0A3C2F613E000009 "
+            "978404645000 true",
+            "amf0 byte array: 0D none",
+            "amf0 sparse array: 08000000060001300200047A65726F00013500401400000000000000037461670101000009 6 zero 5 "
+            "null true",
+            "amf0 shared: 03000162080000000200013003000176003FF0000000000000000009000131070002000009000161070002000009 "
+            "true true",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
 // ByteArray's members case by case: state, fixed widths in both orders, the
 // position past the end, byte runs into other arrays and into themselves,
 // UTF text with its length prefix, marks and zero bytes, multi-byte text by
