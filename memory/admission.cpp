@@ -8,6 +8,7 @@
 #include "memory/reserve_alloc.hpp"
 #include "memory/saturating.hpp"
 
+#include <cstdlib>
 #include <limits>
 
 namespace pennon_memory::admission {
@@ -41,6 +42,9 @@ bool ask(std::uint64_t bytes, alloc_admission::Kind kind, const char* what) {
 }  // namespace
 
 void free_block(void* block) noexcept { alloc_reserve::ReserveAlloc::dealloc(block); }
+
+// Blocks are the C allocator's (free_block frees them), so realloc may cut them.
+void* shrink_block(void* block, std::size_t size) noexcept { return std::realloc(block, size); }
 
 void buffer_over_capacity() { pennon::panic("a fallible buffer was filled past its capacity"); }
 

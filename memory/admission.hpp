@@ -13,6 +13,9 @@
 
 namespace pennon_memory::admission {
 
+// The block cut to `size` bytes, moved or in place; none when that fails.
+void* shrink_block(void* block, std::size_t size) noexcept;
+
 // One owned block of trivially copyable elements: a length within a fixed
 // capacity. Exceeding the capacity is a bug (panic).
 template <class T>
@@ -59,6 +62,20 @@ public:
         size_ = size;
     }
     void clear() noexcept { size_ = 0; }
+    // The capacity cut to the length (the block kept when that fails).
+    void shrink_to_fit() noexcept {
+        if (data_ == nullptr || size_ == capacity_ || size_ == 0) return;
+        if (void* p = shrink_block(data_, size_ * sizeof(T))) {
+            data_ = static_cast<T*>(p);
+            capacity_ = size_;
+        }
+    }
+    // Takes in elements already written through data() past the length
+    // (streaming decoders), within the capacity.
+    void extend_written(std::size_t n) {
+        if (n > capacity_ - size_) over_capacity();
+        size_ += n;
+    }
 
     // Takes over a block from the process allocator (used by the constructors).
     static Buffer adopt(void* block, std::size_t size, std::size_t capacity) noexcept {

@@ -1,7 +1,8 @@
 package flash.utils {
 public class ByteArray {
     public function ByteArray() {}
-    public static var defaultObjectEncoding:uint = 3;
+    public static native function get defaultObjectEncoding():uint;
+    public static native function set defaultObjectEncoding(value:uint):void;
     public native function get length():uint;
     public native function set length(value:uint):void;
     public native function get position():uint;

@@ -102,6 +102,10 @@ bool PlayerMachine::below_hard_line() noexcept {
     return pennon_core::stack_guard::player_is_low_slow(pennon_core::stack_guard::position());
 }
 
+uint32_t PlayerMachine::amf_depth_limit() noexcept {
+    return pennon_core::stack_guard::amf_depth_limit(pennon_core::stack_guard::position());
+}
+
 void PlayerMachine::trace(pennon_gc::Tracer& t) const {
     interner_.trace(t);
     const avm2::Context& c = *cx_;
@@ -118,6 +122,10 @@ void PlayerMachine::trace(pennon_gc::Tracer& t) const {
     const avm2::Avm2& m = *m_;
     m.stack.trace(t);
     m.calls.trace(t);
+    for (const auto& [alias, cls] : m.class_aliases) {
+        alias.trace(t);
+        t.visit(cls);
+    }
     t.visit(m.scopes);
     const auto& v = m.verify_classes;
     for (const avm2::Class& k :

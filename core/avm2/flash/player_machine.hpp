@@ -96,6 +96,7 @@ public:
     // NativeStackCheck
     bool below_soft_line() noexcept override;
     bool below_hard_line() noexcept override;
+    uint32_t amf_depth_limit() noexcept override;
     // ExternalRoots
     void trace(pennon_gc::Tracer& t) const override;
 

@@ -10,10 +10,12 @@
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/coerce.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/utils_natives.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "lso/amf0/read.hpp"
@@ -21,6 +23,7 @@
 #include "lso/amf3/read.hpp"
 #include "lso/amf3/write.hpp"
 #include "lso/amf_guard.hpp"
+#include "memory/alloc_admission.hpp"
 #include "platform/stack_left.hpp"
 #include "wstr/utf8.hpp"
 
@@ -35,12 +38,28 @@ namespace {
 // whatever the depth budget says (a cycle meets the budget only at its end).
 constexpr size_t kMinFreeStack = 256 * 1024;
 
-bool stack_short() { return pennon_platform::stack_left() < kMinFreeStack; }
+bool stack_short(Avm2& m) {
+    return pennon_platform::stack_left() < kMinFreeStack || (m.stack_check && m.stack_check->below_soft_line());
+}
 
-// Every value is charged this estimate; a write past the cap is refused
-// rather than allowed to exhaust memory.
+// The nesting budget of a read or write: the player's stack guard when it
+// gave one, else the free stack.
+size_t depth_budget(Avm2& m) {
+    return m.stack_check ? m.stack_check->amf_depth_limit() : lso_codec::amf_guard::default_budget();
+}
+
+// Every value is charged this estimate; memory admission weighs the charge
+// from 512 KiB on, again after every further 8 MiB, and once at the end.
 constexpr uint64_t kValueCharge = 96;
-constexpr uint64_t kChargeCap = uint64_t{1} << 30;
+constexpr uint64_t kFirstWeighing = 512 * 1024;
+constexpr uint64_t kWeighingStep = 8 * 1024 * 1024;
+
+bool admits_charge(uint64_t charged) {
+    if (charged < kFirstWeighing) return true;
+    const uint64_t ask = charged >= (uint64_t{1} << 63) ? UINT64_MAX : 2 * charged;
+    return pennon_memory::alloc_admission::admits_weighed(ask, pennon_memory::alloc_admission::Kind::Working,
+                                                          "an AMF write");
+}
 
 enum class Refusal : uint8_t { None, TooDeep, TooBig };
 
@@ -70,9 +89,10 @@ Multiname public_name(Avm2& m, WStr name) { return Multiname::plain(public_ns(m)
 struct Writer {
     Avm2& m;
     bool amf3;
-    size_t depth_limit = lso_codec::amf_guard::default_budget();
+    size_t depth_limit = depth_budget(m);
     size_t open_depth = 0;
     uint64_t charged = 0;
+    uint64_t next_weighing = 0;
     Refusal refusal = Refusal::None;
     // Containers met so far (finished or still open), by their number: the
     // AMF3 object id, or the AMF0 reference number (objects and arrays in
@@ -83,7 +103,9 @@ struct Writer {
 
     Result<void> charge(uint64_t n) {
         charged = charged + n < charged ? UINT64_MAX : charged + n;
-        if (charged > kChargeCap) return refuse(Refusal::TooBig);
+        if (charged < next_weighing) return {};
+        if (!admits_charge(charged)) return refuse(Refusal::TooBig);
+        next_weighing = charged + kWeighingStep < charged ? UINT64_MAX : charged + kWeighingStep;
         return {};
     }
     Result<void> refuse(Refusal r) {
@@ -151,7 +173,7 @@ struct Writer {
         // they take no reference numbers the bytes do not carry.
         if (!amf3 && (o.kind == ObjectKind::VectorObject || o.kind == ObjectKind::DictionaryObject))
             return amf::make(amf::val::Unsupported{});
-        if (open_depth >= depth_limit || stack_short()) {
+        if (open_depth >= depth_limit || stack_short(m)) {
             auto r = refuse(Refusal::TooDeep);
             return fail(std::move(r.error()));
         }
@@ -260,7 +282,9 @@ struct Writer {
     Result<amf::Shared> container(Object o, amf::ObjectId id) {
         if (o.kind == ObjectKind::VectorObject) {
             const VectorStorage copy = *vector_data(o).vector.borrow();
-            amf::val::VectorObject out{id, {}, "", copy.is_fixed};
+            const Class element = copy.value_type ? copy.value_type : m.cx.class_defs.object;
+            const auto alias = alias_by_class(m, element);
+            amf::val::VectorObject out{id, {}, alias ? utf8_of(alias->as_wstr()) : std::string(), copy.is_fixed};
             for (const Value& e : copy.storage) {
                 auto node = member(e);
                 if (!node) return fail(std::move(node.error()));
@@ -307,8 +331,9 @@ struct Writer {
         if (auto r = properties(o, elements, &statics); !r) return fail(std::move(r.error()));
         if (!amf3) return amf::make(amf::val::Object{id, std::move(elements), nullptr});
         auto def = std::make_shared<amf::ClassDefinition>();
-        def->name = "";
         const Class cls = o.ptr->instance_class;
+        const auto alias = cls ? alias_by_class(m, cls) : std::nullopt;
+        def->name = alias ? utf8_of(alias->as_wstr()) : std::string();
         if (!cls || !cls->is_sealed()) def->attributes.set(amf::Attribute::Dynamic);
         def->static_properties = std::move(statics);
         return amf::make(amf::val::Object{id, std::move(elements), std::move(def)});
@@ -353,7 +378,7 @@ struct Reader {
     Value string(std::string_view s) { return Value::string(AvmString::new_utf8(m.cx.mc(), s)); }
 
     Result<Value> value(const amf::Value& node) {
-        if (depth >= lso_codec::MAX_NESTING + 8 || stack_short()) return fail(stack_overflow());
+        if (depth >= lso_codec::MAX_NESTING + 8 || stack_short(m)) return fail(stack_overflow());
         ++depth;
         auto r = value_inner(node);
         --depth;
@@ -416,7 +441,10 @@ struct Reader {
             return typed_vector(d.number, std::move(items), n->fixed_length);
         }
         if (auto* n = node.get<amf::val::Object>()) {
-            auto o = construct_class(m, m.cx.system_classes.object, {});
+            ClassObject cls = m.cx.system_classes.object;
+            if (n->class_def && !n->class_def->name.view().empty())
+                if (auto c = class_by_alias(m, WString::from_utf8(n->class_def->name.view()).as_wstr())) cls = *c;
+            auto o = construct_class(m, cls, {});
             if (!o) return fail(std::move(o.error()));
             enter(n->id, o->as_object());
             for (const auto& e : n->elements) {
@@ -467,14 +495,24 @@ struct Reader {
             return Value::object(a);
         }
         if (auto* n = node.get<amf::val::VectorObject>()) {
-            auto v = typed_vector(d.object, {}, n->fixed_length);
+            Class element = d.object;
+            if (n->type_name.size() != 0)
+                if (auto c = class_by_alias(m, WString::from_utf8(n->type_name.view()).as_wstr()))
+                    element = (*c)->i_class;
+            auto v = typed_vector(element, {}, n->fixed_length);
             if (!v) return fail(std::move(v.error()));
             const Object o = v->as_object();
             enter(n->id, o);
             std::vector<Value> items;
             if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
-            for (Value& x : items)
+            // Each element is made one of the element class, as code typed
+            // by that class expects; one that is not ends the read (#1034).
+            for (Value& x : items) {
                 if (x.is_undefined()) x = Value::null();
+                auto c = coerce_to_type(m.cx, x, element);
+                if (!c) return fail(std::move(c.error()));
+                x = *c;
+            }
             vector_data_mut(m.cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
             return *v;
         }
@@ -534,6 +572,10 @@ Result<std::vector<uint8_t>> amf_write_value_bytes(Avm2& m, Value v, ObjectEncod
         }
         return fail(std::move(node.error()));
     }
+    if (w.charged >= kFirstWeighing && !admits_charge(w.charged)) {
+        log_refused(label, "the write needs more memory than is left");
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    }
     w.seen.clear();
     std::vector<uint8_t> out;
     const auto written =
@@ -550,7 +592,7 @@ Result<AmfRead> amf_read_value(Avm2& m, std::span<const uint8_t> bytes, ObjectEn
         // The scan also stops at truncated data: only a walk that a budget
         // without limit finishes is a refusal for depth.
         amf::Bytes probe = in;
-        if (!amf::amf_guard::Scan().value(probe, amf3)) {
+        if (!amf::amf_guard::Scan(depth_budget(m)).value(probe, amf3)) {
             amf::Bytes again = in;
             if (amf::amf_guard::Scan(SIZE_MAX / 2).value(again, amf3)) {
                 log_refused(label, "the value nests too deep");

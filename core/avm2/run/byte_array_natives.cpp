@@ -1,79 +1,92 @@
 // Host functions of flash.utils.ByteArray: length, position, byte order and
 // encoding, the fixed-size and text reads and writes, copies between byte
-// arrays, and compression.
+// arrays, and compression. A receiver that is no ByteArray gives undefined.
 #include "core/avm2/run/byte_array_natives.hpp"
 
 #include <string>
 
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/machine.hpp"
-#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
+#include "core/avm2/text_encoding.hpp"
+#include "wstr/ops.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
 
 namespace {
 
-Avm2& machine(Context& cx) { return *cx.machine; }
+constexpr uint64_t kMax = ByteArrayStorage::kMaxLength;
 
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
-
-Result<Object> receiver(Value self) {
-    if (!self.is_object() || self.as_object().kind != ObjectKind::ByteArrayObject) return fail(type_error(1034, {}));
+std::optional<Object> receiver(Value self) {
+    if (!self.is_object() || self.as_object().kind != ObjectKind::ByteArrayObject) return std::nullopt;
     return self.as_object();
 }
 
-Result<double> number_arg(Context& cx, std::span<const Value> args, size_t i) {
-    return to_number_full(machine(cx), arg(args, i));
+Error non_null(std::string_view name) { return Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1(name)}); }
+Error not_accepted(std::string_view name) {
+    return Error::make(ErrorClass::ArgumentError, 2008, {WStr::from_latin1(name)});
 }
-
-Result<uint32_t> u32_arg(Context& cx, std::span<const Value> args, size_t i) {
-    auto n = number_arg(cx, args, i);
-    if (!n) return fail(std::move(n.error()));
-    return f64_to_u32(*n);
-}
-
-Result<int32_t> i32_arg(Context& cx, std::span<const Value> args, size_t i) {
-    auto n = number_arg(cx, args, i);
-    if (!n) return fail(std::move(n.error()));
-    return f64_to_i32(*n);
-}
-
-Result<std::string> utf8_arg(Context& cx, std::span<const Value> args, size_t i) {
-    auto s = to_string_full(machine(cx), arg(args, i));
-    if (!s) return fail(std::move(s.error()));
-    return pennon_wstr::WStrToUtf8(s->as_wstr()).to_utf8_lossy().into_string();
-}
+Error range_error() { return byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds); }
+Error eof_error() { return byte_array_error_to_avm(ByteArrayError::EndOfFile); }
 
 Value uint_value(uint64_t n) {
     return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));
 }
 
-// Text from bytes, a leading byte-order mark dropped.
-Value text_value(Context& cx, std::span<const uint8_t> b) {
-    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b = b.subspan(3);
-    return Value::string(AvmString::make(cx.mc(), WString::from_utf8_bytes(pennon_wstr::Bytes(b.data(), b.size()))));
+Value string_value(Context& cx, WString s) { return Value::string(AvmString::make(cx.mc(), std::move(s))); }
+
+std::string utf8_of(AvmString s) { return pennon_wstr::WStrToUtf8(s.as_wstr()).to_utf8_lossy().into_string(); }
+
+std::u16string units_of(AvmString s) {
+    const WStr w = s.as_wstr();
+    std::u16string out(w.len(), u'\0');
+    for (uint32_t i = 0; i < w.len(); ++i) out[i] = static_cast<char16_t>(w.at(i));
+    return out;
 }
 
-#define STORAGE                                \
-    auto o = receiver(self);                   \
-    if (!o) return fail(std::move(o.error())); \
+std::span<const uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// A UTF text body: a leading UTF-8 mark skipped, the text ending at the
+// first zero byte, decoded leniently.
+Value utf_body_value(Context& cx, std::span<const uint8_t> b) {
+    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b = b.subspan(3);
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (b[i] == 0) {
+            b = b.first(i);
+            break;
+        }
+    }
+    return string_value(cx, WString::from_utf8_bytes(pennon_wstr::Bytes(b.data(), b.size())));
+}
+
+// The mutable storage of `this`, or undefined from the native.
+#define STORAGE                        \
+    const auto o = receiver(self);     \
+    if (!o) return Value::undefined(); \
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
 
-#define READ_OR_FAIL(var, expr) \
-    auto var = (expr);          \
-    if (!var) return fail(byte_array_error_to_avm(var.error()));
+#define CHECKED(expr) \
+    if (auto r_ = (expr); !r_) return fail(std::move(r_.error()));
 
 Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
     STORAGE
     return uint_value(st->length());
 }
 
+// Growth adds a sixty-fourth of the new bytes to the collector's debt.
+void charge_growth(Context& cx, uint64_t added) {
+    if (added != 0) cx.mc().core().add_artificial_debt(static_cast<double>(added) / 64.0);
+}
+
 Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
-    auto n = u32_arg(cx, args, 0);
-    if (!n) return fail(std::move(n.error()));
+    const uint32_t n = ParametersExt(args).get_u32(0);
     STORAGE
-    if (auto r = st->set_length(*n); !r) return fail(std::move(r.error()));
+    const uint64_t before = st->length();
+    CHECKED(st->set_length(n))
+    charge_growth(cx, n > before ? n - before : 0);
     return Value::undefined();
 }
 
@@ -83,10 +96,9 @@ Result<Value> get_position(Context& cx, Value self, std::span<const Value>) {
 }
 
 Result<Value> set_position(Context& cx, Value self, std::span<const Value> args) {
-    auto n = u32_arg(cx, args, 0);
-    if (!n) return fail(std::move(n.error()));
+    const uint32_t n = ParametersExt(args).get_u32(0);
     STORAGE
-    st->set_position(*n);
+    st->set_position(n);
     return Value::undefined();
 }
 
@@ -97,17 +109,17 @@ Result<Value> bytes_available(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> get_endian(Context& cx, Value self, std::span<const Value>) {
     STORAGE
-    return Value::string(
-        AvmString::make(cx.mc(), WString::from_utf8(st->endian() == Endian::Big ? "bigEndian" : "littleEndian")));
+    return string_value(cx, WString::from_utf8(st->endian() == Endian::Big ? "bigEndian" : "littleEndian"));
 }
 
 Result<Value> set_endian(Context& cx, Value self, std::span<const Value> args) {
-    auto s = utf8_arg(cx, args, 0);
-    if (!s) return fail(std::move(s.error()));
+    const auto s = ParametersExt(args).try_get_string(0);
+    if (!s) return fail(non_null("endian"));
     STORAGE
-    if (*s == "bigEndian") st->set_endian(Endian::Big);
-    else if (*s == "littleEndian") st->set_endian(Endian::Little);
-    else return fail(Error::make(ErrorClass::ArgumentError, 2008, {WStr::from_latin1("endian")}));
+    const WStr w = s->as_wstr();
+    if (w == WStr::from_latin1("bigEndian")) st->set_endian(Endian::Big);
+    else if (w == WStr::from_latin1("littleEndian")) st->set_endian(Endian::Little);
+    else return fail(not_accepted("endian"));
     return Value::undefined();
 }
 
@@ -117,10 +129,20 @@ Result<Value> get_encoding(Context& cx, Value self, std::span<const Value>) {
 }
 
 Result<Value> set_encoding(Context& cx, Value self, std::span<const Value> args) {
-    auto n = u32_arg(cx, args, 0);
-    if (!n) return fail(std::move(n.error()));
+    const uint32_t n = ParametersExt(args).get_u32(0);
     STORAGE
-    if (*n == 0 || *n == 3) st->set_object_encoding(*n == 0 ? ObjectEncoding::Amf0 : ObjectEncoding::Amf3);
+    if (n != 0 && n != 3) return fail(not_accepted("objectEncoding"));
+    st->set_object_encoding(n == 0 ? ObjectEncoding::Amf0 : ObjectEncoding::Amf3);
+    return Value::undefined();
+}
+
+Result<Value> get_default_encoding(Context& cx, Value, std::span<const Value>) {
+    return Value::integer(cx.default_object_encoding);
+}
+
+// 0 to 2 store 0, 3 and above 3.
+Result<Value> set_default_encoding(Context& cx, Value, std::span<const Value> args) {
+    cx.default_object_encoding = ParametersExt(args).get_u32(0) < 3 ? 0 : 3;
     return Value::undefined();
 }
 
@@ -135,183 +157,208 @@ enum class Fixed : uint8_t { Bool, I8, U8, I16, U16, I32, U32, F32, F64 };
 template <Fixed F>
 Result<Value> read_fixed(Context& cx, Value self, std::span<const Value>) {
     STORAGE
-    switch (F) {
-        case Fixed::Bool: {
-            READ_OR_FAIL(v, st->read_u8())
-            return Value::boolean(*v != 0);
-        }
-        case Fixed::I8: {
-            READ_OR_FAIL(v, st->read_u8())
-            return Value::integer(static_cast<int8_t>(*v));
-        }
-        case Fixed::U8: {
-            READ_OR_FAIL(v, st->read_u8())
-            return Value::integer(*v);
-        }
-        case Fixed::I16: {
-            READ_OR_FAIL(v, st->read_u16())
-            return Value::integer(static_cast<int16_t>(*v));
-        }
-        case Fixed::U16: {
-            READ_OR_FAIL(v, st->read_u16())
-            return Value::integer(*v);
-        }
-        case Fixed::I32: {
-            READ_OR_FAIL(v, st->read_u32())
-            return Value::integer(static_cast<int32_t>(*v));
-        }
-        case Fixed::U32: {
-            READ_OR_FAIL(v, st->read_u32())
-            return uint_value(*v);
-        }
-        case Fixed::F32: {
-            READ_OR_FAIL(v, st->read_f32())
-            return Value::number(*v);
-        }
-        case Fixed::F64: {
-            READ_OR_FAIL(v, st->read_f64())
-            return Value::number(*v);
-        }
+    if constexpr (F == Fixed::Bool || F == Fixed::I8 || F == Fixed::U8) {
+        const auto v = st->read_fixed<uint8_t>();
+        if (!v) return fail(eof_error());
+        if constexpr (F == Fixed::Bool) return Value::boolean(*v != 0);
+        else if constexpr (F == Fixed::I8) return Value::integer(static_cast<int8_t>(*v));
+        else return Value::integer(*v);
+    } else if constexpr (F == Fixed::I16 || F == Fixed::U16) {
+        const auto v = st->read_fixed<uint16_t>();
+        if (!v) return fail(eof_error());
+        if constexpr (F == Fixed::I16) return Value::integer(static_cast<int16_t>(*v));
+        else return Value::integer(*v);
+    } else if constexpr (F == Fixed::I32 || F == Fixed::U32) {
+        const auto v = st->read_fixed<uint32_t>();
+        if (!v) return fail(eof_error());
+        if constexpr (F == Fixed::I32) return Value::integer(static_cast<int32_t>(*v));
+        else return uint_value(*v);
+    } else if constexpr (F == Fixed::F32) {
+        const auto v = st->read_fixed<float>();
+        if (!v) return fail(eof_error());
+        return Value::number(*v);
+    } else {
+        const auto v = st->read_fixed<double>();
+        if (!v) return fail(eof_error());
+        return Value::number(*v);
     }
-    return Value::undefined();
 }
 
 template <Fixed F>
 Result<Value> write_fixed(Context& cx, Value self, std::span<const Value> args) {
+    const ParametersExt p(args);
     Result<void> r;
     if constexpr (F == Fixed::F32 || F == Fixed::F64) {
-        auto n = number_arg(cx, args, 0);
-        if (!n) return fail(std::move(n.error()));
+        const double n = p.get_f64(0);
         STORAGE
-        r = F == Fixed::F32 ? st->write_f32(static_cast<float>(*n)) : st->write_f64(*n);
+        r = F == Fixed::F32 ? st->write_fixed(static_cast<float>(n)) : st->write_fixed(n);
     } else if constexpr (F == Fixed::Bool) {
-        const bool b = coerce_to_boolean(arg(args, 0));
+        const bool b = p.get_bool(0);
         STORAGE
-        r = st->write_u8(b ? 1 : 0);
+        r = st->write_fixed(static_cast<uint8_t>(b ? 1 : 0));
     } else {
-        auto n = i32_arg(cx, args, 0);
-        if (!n) return fail(std::move(n.error()));
+        const auto u = static_cast<uint32_t>(F == Fixed::U32 ? p.get_u32(0) : static_cast<uint32_t>(p.get_i32(0)));
         STORAGE
-        const auto u = static_cast<uint32_t>(*n);
-        if (F == Fixed::I8) r = st->write_u8(static_cast<uint8_t>(u));
-        else if (F == Fixed::I16) r = st->write_u16(static_cast<uint16_t>(u));
-        else r = st->write_u32(u);
+        if constexpr (F == Fixed::I8) r = st->write_fixed(static_cast<uint8_t>(u));
+        else if constexpr (F == Fixed::I16) r = st->write_fixed(static_cast<uint16_t>(u));
+        else r = st->write_fixed(u);
     }
     if (!r) return fail(std::move(r.error()));
     return Value::undefined();
 }
 
+// The length bytes stay read when the body is short.
 Result<Value> read_utf(Context& cx, Value self, std::span<const Value>) {
     STORAGE
-    const uint64_t at = st->position();
-    READ_OR_FAIL(n, st->read_u16())
-    auto b = st->read_bytes(*n);
-    if (!b) {
-        st->set_position(at);
-        return fail(byte_array_error_to_avm(b.error()));
-    }
-    return text_value(cx, *b);
+    const auto n = st->read_fixed<uint16_t>();
+    if (!n) return fail(eof_error());
+    const auto b = st->read_bytes(*n);
+    if (!b) return fail(eof_error());
+    return utf_body_value(cx, *b);
 }
 
 Result<Value> read_utf_bytes(Context& cx, Value self, std::span<const Value> args) {
-    auto n = u32_arg(cx, args, 0);
-    if (!n) return fail(std::move(n.error()));
+    const uint32_t n = ParametersExt(args).get_u32(0);
     STORAGE
-    READ_OR_FAIL(b, st->read_bytes(*n))
-    return text_value(cx, *b);
+    const auto b = st->read_bytes(n);
+    if (!b) return fail(eof_error());
+    return utf_body_value(cx, *b);
 }
 
+// The length prefix stays written when the body would pass the cap.
 Result<Value> write_utf(Context& cx, Value self, std::span<const Value> args) {
-    auto s = utf8_arg(cx, args, 0);
-    if (!s) return fail(std::move(s.error()));
-    if (s->size() > 0xFFFF) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
+    const auto s = ParametersExt(args).try_get_string(0);
+    if (!s) return fail(non_null("value"));
+    const std::string text = utf8_of(*s);
+    if (text.size() > 0xFFFF) return fail(range_error());
     STORAGE
-    if (auto r = st->write_u16(static_cast<uint16_t>(s->size())); !r) return fail(std::move(r.error()));
-    if (auto r = st->write_bytes({reinterpret_cast<const uint8_t*>(s->data()), s->size()}); !r)
-        return fail(std::move(r.error()));
+    if (st->position() > kMax - 2) return fail(range_error());
+    CHECKED(st->write_fixed(static_cast<uint16_t>(text.size())))
+    if (st->position() + text.size() > kMax) return fail(range_error());
+    CHECKED(st->write_bytes(bytes_of(text)))
     return Value::undefined();
 }
 
 Result<Value> write_utf_bytes(Context& cx, Value self, std::span<const Value> args) {
-    auto s = utf8_arg(cx, args, 0);
-    if (!s) return fail(std::move(s.error()));
+    const auto s = ParametersExt(args).try_get_string(0);
+    if (!s) return fail(non_null("value"));
+    const std::string text = utf8_of(*s);
     STORAGE
-    if (auto r = st->write_bytes({reinterpret_cast<const uint8_t*>(s->data()), s->size()}); !r)
-        return fail(std::move(r.error()));
+    CHECKED(st->write_bytes(bytes_of(text)))
     return Value::undefined();
 }
 
-// readBytes(into, offset, length): length 0 reads everything available.
-Result<Value> read_bytes(Context& cx, Value self, std::span<const Value> args) {
-    auto into = receiver(arg(args, 0));
-    if (!into) return fail(std::move(into.error()));
-    auto offset = u32_arg(cx, args, 1);
-    if (!offset) return fail(std::move(offset.error()));
-    auto length = u32_arg(cx, args, 2);
-    if (!length) return fail(std::move(length.error()));
-    auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
-    std::vector<uint8_t> copy;
+Result<Value> read_multi_byte(Context& cx, Value self, std::span<const Value> args) {
+    const ParametersExt p(args);
+    const uint32_t length = p.get_u32(0);
+    const auto label = p.try_get_string(1);
+    if (!label) return fail(non_null("charSet"));
+    std::vector<uint8_t> body;
     {
-        auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
-        const uint64_t n = *length == 0 ? st->bytes_available() : *length;
-        READ_OR_FAIL(b, st->read_bytes(n))
-        copy.assign(b->begin(), b->end());
+        STORAGE
+        const auto b = st->read_bytes(length);
+        if (!b) return fail(eof_error());
+        body.assign(b->begin(), b->end());
     }
+    const std::u16string units = text_encoding::read_multi_byte_text(utf8_of(*label), body);
+    WString out = WString::with_capacity(units.size(), true);
+    for (const char16_t u : units) out.push(u);
+    return string_value(cx, std::move(out));
+}
+
+Result<Value> write_multi_byte(Context& cx, Value self, std::span<const Value> args) {
+    const ParametersExt p(args);
+    const auto value = p.try_get_string(0);
+    if (!value) return fail(non_null("value"));
+    const auto label = p.try_get_string(1);
+    if (!label) return fail(non_null("charSet"));
+    const std::vector<uint8_t> bytes = text_encoding::write_multi_byte_bytes(utf8_of(*label), units_of(*value));
+    STORAGE
+    CHECKED(st->write_bytes(bytes))
+    return Value::undefined();
+}
+
+// readBytes(into, offset, length): length 0 reads everything available; the
+// bytes land at `offset` of the target, whose position stays.
+Result<Value> read_bytes(Context& cx, Value self, std::span<const Value> args) {
+    const ParametersExt p(args);
+    const auto into = p.try_get_object(0);
+    if (!into) return fail(non_null("bytes"));
+    const uint32_t offset = p.get_u32(1);
+    const uint32_t length = p.get_u32(2);
+    const auto o = receiver(self);
+    if (!o || into->kind != ObjectKind::ByteArrayObject) return Value::undefined();
+    if (into->ptr == o->ptr) {
+        auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+        const uint64_t n = length == 0 ? st->bytes_available() : length;
+        const uint64_t before = st->length();
+        CHECKED(st->write_at_within(st->position(), n, offset))
+        charge_growth(cx, st->length() - before);
+        return Value::undefined();
+    }
+    auto src = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
     auto dst = byte_array_data_mut(cx.mc(), *into).storage.borrow_mut();
+    const uint64_t n = length == 0 ? src->bytes_available() : length;
+    const auto b = src->read_bytes(n);
+    if (!b) return fail(eof_error());
+    if (uint64_t{offset} + n > kMax) return fail(range_error());
     const uint64_t keep = dst->position();
-    dst->set_position(*offset);
-    auto r = dst->write_bytes(copy);
-    dst->set_position(keep);
+    dst->set_position(offset);
+    auto r = dst->write_bytes(*b);
+    dst->set_position(std::min<uint64_t>(keep, dst->length()));
     if (!r) return fail(std::move(r.error()));
     return Value::undefined();
 }
 
-// writeBytes(from, offset, length): length 0 writes from the offset to the end.
+// writeBytes(from, offset, length): length 0 writes from the offset to the
+// source's end; the source's position is not used.
 Result<Value> write_bytes(Context& cx, Value self, std::span<const Value> args) {
-    auto from = receiver(arg(args, 0));
-    if (!from) return fail(std::move(from.error()));
-    auto offset = u32_arg(cx, args, 1);
-    if (!offset) return fail(std::move(offset.error()));
-    auto length = u32_arg(cx, args, 2);
-    if (!length) return fail(std::move(length.error()));
-    std::vector<uint8_t> copy;
-    {
-        const auto src = byte_array_data(*from).storage.borrow();
-        const uint64_t len = src->length();
-        const uint64_t n = *length == 0 ? (*offset < len ? len - *offset : 0) : *length;
-        if (uint64_t{*offset} + n > len) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
-        const auto b = src->bytes().subspan(*offset, n);
-        copy.assign(b.begin(), b.end());
+    const ParametersExt p(args);
+    const auto from = p.try_get_object(0);
+    if (!from) return fail(non_null("bytes"));
+    const uint32_t offset = p.get_u32(1);
+    const uint32_t length = p.get_u32(2);
+    const auto o = receiver(self);
+    if (!o || from->kind != ObjectKind::ByteArrayObject) return Value::undefined();
+    if (from->ptr == o->ptr) {
+        auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+        const uint64_t len = st->length();
+        const uint64_t n = length == 0 ? (offset < len ? len - offset : 0) : length;
+        CHECKED(st->write_at_within(offset, n, st->position()))
+        st->set_position(st->position() + n);
+        return Value::undefined();
     }
-    STORAGE
-    if (auto r = st->write_bytes(copy); !r) return fail(std::move(r.error()));
+    const auto src = byte_array_data(*from).storage.borrow();
+    auto dst = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+    const uint64_t len = src->length();
+    const uint64_t n = length == 0 ? (offset < len ? len - offset : 0) : length;
+    if (offset > len || len - offset < n) return fail(eof_error());
+    CHECKED(dst->write_bytes(src->bytes().subspan(offset, static_cast<size_t>(n))))
     return Value::undefined();
 }
 
 template <bool Compress>
 Result<Value> compression(Context& cx, Value self, std::span<const Value> args) {
-    std::optional<CompressionAlgorithm> a = CompressionAlgorithm::Zlib;
-    if (!args.empty() && !args[0].is_undefined()) {
-        auto s = to_string_full(machine(cx), args[0]);
-        if (!s) return fail(std::move(s.error()));
-        std::u16string name;
-        const WStr w = s->as_wstr();
-        for (uint32_t i = 0; i < w.len(); ++i) name.push_back(static_cast<char16_t>(w.at(i)));
-        a = compression_algorithm(name);
-        if (!a) return fail(Error::make(ErrorClass::ArgumentError, 2008, {WStr::from_latin1("algorithm")}));
-    }
+    const auto name = ParametersExt(args).try_get_string(0);
+    if (!name) return fail(non_null("algorithm"));
+    const auto a = compression_algorithm(units_of(*name));
+    if (!a) return fail(Error::make(ErrorClass::IOError, 2058, {}));
     STORAGE
-    auto r = Compress ? st->compress(*a) : st->decompress(*a);
-    if (!r) return fail(std::move(r.error()));
+    if constexpr (Compress) {
+        CHECKED(st->compress(*a))
+    } else {
+        auto decoded = st->decompress(*a);
+        if (!decoded) return fail(std::move(decoded.error()));
+        charge_growth(cx, *decoded);
+    }
     return Value::undefined();
 }
 
 Result<Value> to_string(Context& cx, Value self, std::span<const Value>) {
-    auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    const auto o = receiver(self);
+    if (!o) return Value::undefined();
     const auto st = byte_array_data(*o).storage.borrow();
-    return text_value(cx, st->bytes());
+    return string_value(cx, strip_bom(st->bytes()));
 }
 
 #define BA "flash.utils::ByteArray/"
@@ -326,6 +373,8 @@ constexpr HostMethod kByteArrayHosts[] = {
     {BA "set endian", &set_endian},
     {BA "get objectEncoding", &get_encoding},
     {BA "set objectEncoding", &set_encoding},
+    {"flash.utils::ByteArray$/get defaultObjectEncoding", &get_default_encoding},
+    {"flash.utils::ByteArray$/set defaultObjectEncoding", &set_default_encoding},
     {BA "clear", &clear},
     {BA "readBoolean", &read_fixed<Fixed::Bool>},
     {BA "readByte", &read_fixed<Fixed::I8>},
@@ -338,7 +387,7 @@ constexpr HostMethod kByteArrayHosts[] = {
     {BA "readDouble", &read_fixed<Fixed::F64>},
     {BA "readUTF", &read_utf},
     {BA "readUTFBytes", &read_utf_bytes},
-    {BA "readMultiByte", &read_utf_bytes},
+    {BA "readMultiByte", &read_multi_byte},
     {BA "readBytes", &read_bytes},
     {BA "writeBoolean", &write_fixed<Fixed::Bool>},
     {BA "writeByte", &write_fixed<Fixed::I8>},
@@ -349,7 +398,7 @@ constexpr HostMethod kByteArrayHosts[] = {
     {BA "writeDouble", &write_fixed<Fixed::F64>},
     {BA "writeUTF", &write_utf},
     {BA "writeUTFBytes", &write_utf_bytes},
-    {BA "writeMultiByte", &write_utf_bytes},
+    {BA "writeMultiByte", &write_multi_byte},
     {BA "writeBytes", &write_bytes},
     {BA "compress", &compression<true>},
     {BA "uncompress", &compression<false>},
@@ -359,6 +408,23 @@ constexpr HostMethod kByteArrayHosts[] = {
 #undef BA
 
 }  // namespace
+
+WString strip_bom(std::span<const uint8_t> b) {
+    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return WString::from_utf8_bytes(pennon_wstr::Bytes(b.data() + 3, b.size() - 3));
+    if (b.size() >= 3 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+        const bool big = b[0] == 0xFE;
+        const size_t units = (b.size() - 2) / 2;
+        WString out = WString::with_capacity(units, true);
+        for (size_t i = 0; i < units; ++i) {
+            const uint8_t hi = big ? b[2 + 2 * i] : b[3 + 2 * i];
+            const uint8_t lo = big ? b[3 + 2 * i] : b[2 + 2 * i];
+            out.push(static_cast<uint16_t>(hi << 8 | lo));
+        }
+        return out;
+    }
+    return WString::from_utf8_bytes(pennon_wstr::Bytes(b.data(), b.size()));
+}
 
 std::span<const HostMethod> byte_array_host_methods() noexcept { return kByteArrayHosts; }
 

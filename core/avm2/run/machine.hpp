@@ -23,6 +23,8 @@
 namespace pennon_core::avm2 {
 
 struct XmlState;
+struct ClassObjectData;
+using ClassObject = pennon_gc::Gc<ClassObjectData>;
 
 // What the native stack guard answers; the guard lives with the player, so
 // whoever owns the machine passes it in. Without one no check fires.
@@ -33,6 +35,9 @@ public:
     virtual bool below_soft_line() noexcept = 0;
     // Below the hard line: builtin methods and natives are refused too.
     virtual bool below_hard_line() noexcept = 0;
+    // Levels an AMF read or write may nest from here: the free stack above
+    // the soft line less 128 KiB, at 1 KiB a level, at most 1024.
+    virtual uint32_t amf_depth_limit() noexcept = 0;
 };
 
 // Where `trace` writes each line (UTF-8, no line break).
@@ -76,6 +81,9 @@ struct Avm2 {
     EventState events;
     // XML settings and the node pool of every E4X tree (made on first use).
     std::shared_ptr<XmlState> xml;
+    // registerClassAlias: alias names and their classes, in registration
+    // order (a later registration of a name replaces the earlier one).
+    std::vector<std::pair<AvmString, ClassObject>> class_aliases;
 
     // The time limit: checks are counted and the clock read every 10,000.
     MonotonicNow now;

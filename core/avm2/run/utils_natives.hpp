@@ -1,11 +1,21 @@
 #pragma once
-// The flash.utils package functions that need no player.
+// The flash.utils and flash.net package functions that need no player, and
+// the class aliases of registerClassAlias that AMF reads and writes use.
+#include <optional>
 #include <span>
 
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 
 namespace pennon_core::avm2 {
 
+struct Avm2;
+
 std::span<const HostMethod> utils_host_methods() noexcept;
+
+// The class registered under the alias, or none.
+std::optional<ClassObject> class_by_alias(Avm2& m, WStr alias);
+// The alias of the class (the latest registered for it), or none.
+std::optional<AvmString> alias_by_class(Avm2& m, Class cls);
 
 }  // namespace pennon_core::avm2

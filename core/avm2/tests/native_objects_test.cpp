@@ -236,9 +236,9 @@ TEST(ByteArrayStorageTest, OrderPositionAndLength) {
     // Copies within one buffer may overlap.
     ByteArrayStorage c;
     ASSERT_TRUE(c.write_bytes(std::vector<uint8_t>{1, 2, 3, 4}));
-    ASSERT_TRUE(c.copy_within(0, 2, 4));
+    ASSERT_TRUE(c.write_at_within(0, 4, 2));
     EXPECT_EQ(contents(c), (std::vector<uint8_t>{1, 2, 1, 2, 3, 4}));
-    EXPECT_EQ(error_text(c.copy_within(5, 0, 2)), "EOFError: Error #2030: End of file was encountered.");
+    EXPECT_EQ(error_text(c.write_at_within(5, 2, 0)), "EOFError: Error #2030: End of file was encountered.");
     c.clear();
     EXPECT_EQ(c.length(), 0u);
     EXPECT_EQ(c.endian(), Endian::Big);

@@ -2,6 +2,7 @@
 // each one's entry script, with the optimiser on and off. Every failure must
 // come back as an error; the time limit runs on a clock that moves on with
 // each reading, so endless loops end.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,10 @@ struct AddressCheck : NativeStackCheck {
         return here < base ? base - here : 0;
     }
     bool below_soft_line() noexcept override { return used() > (2u << 20); }
+    uint32_t amf_depth_limit() noexcept override {
+        const size_t free = used() < (2u << 20) ? (2u << 20) - used() : 0;
+        return static_cast<uint32_t>(std::min<size_t>(free > (128u << 10) ? (free - (128u << 10)) / 1024 : 0, 1024));
+    }
     bool below_hard_line() noexcept override { return used() > (2u << 20) + (256u << 10); }
 };
 

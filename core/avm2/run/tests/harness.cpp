@@ -1,4 +1,5 @@
 #include "harness.hpp"
+#include <algorithm>
 
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,10 @@ struct AddressCheck : NativeStackCheck {
         return here < base ? base - here : 0;
     }
     bool below_soft_line() noexcept override { return used() > (6u << 20); }
+    uint32_t amf_depth_limit() noexcept override {
+        const size_t free = used() < (6u << 20) ? (6u << 20) - used() : 0;
+        return static_cast<uint32_t>(std::min<size_t>(free > (128u << 10) ? (free - (128u << 10)) / 1024 : 0, 1024));
+    }
     bool below_hard_line() noexcept override { return used() > (6u << 20) + (512u << 10); }
 };
 

@@ -447,6 +447,126 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
     }
 }
 
+// Object graphs in both encodings: an aliased class written with its alias
+// (AMF3 traits 23, the alias and its sealed names) and read back as an
+// instance whose constructor ran first, AMF0 writing no alias; a Vector of
+// an aliased class names the alias and refers to its string; typed numeric
+// Vectors with the fixed flag; cycles and shared objects as references;
+// Dictionaries weak and strong; dates, XML (the 0B marker) and byte arrays
+// (all bytes, whatever the position); sparse arrays (dense part, then the
+// named part). Hostile bytes: a Vector of an aliased class holding a String
+// ends the read with TypeError #1034; an alias that names no class reads as
+// Object.
+TEST(Amf, GraphsWithAliasesRoundTrip) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("AmfGraphs"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "alias lookup: true",
+            "alias unknown: ReferenceError 1014",
+            "alias null: TypeError 2007",
+            "amf3 point: 0A230570740378037904030404 true 3 4 1",
+            "amf0 point: 03000178004008000000000000000179004010000000000000000009 false 3 4 0",
+            "amf3 vector of points: 1007000570740A23000378037904030404010A02 3 true true null 4",
+            "amf3 vector of ints: 0D050100000007FFFFFFF9 true -7",
+            "amf3 vector of numbers and uints: 0F03003FE0000000000000 0E0300EE6B2800 0.5 4000000000",
+            "vector of pt holding a string: TypeError 1034",
+            "vector of pt holding a point: 1 true 1 2",
+            "object of an alias that names no class: Object 5",
+            "vector of an alias that names no class: 2 a 2",
+            "amf3 ring: 0A230B6E616D6564096E616D65096E6578740603610A010603620A00 true b true",
+            "amf0 ring: 0300046E616D650200016100046E6578740300046E616D650200016200046E657874070000000009000009 false b "
+            "true",
+            "amf3 dictionaries: 1105000603740A0B01036B0401010603730A02 true 1 | 1105010603740A0B01036B0401010603730A02 "
+            "true 1",
+            "amf3 dictionary with an object key: true",
+            "amf3 date and xml: 0A0B0103640801426C79AEC311000003780B2B3C6120623D2231223E0A20203C632F3E0A3C2F613E01 "
+            "978404645000 true",
+            "amf3 byte array: 0C050102 2 0 2",
+            "amf3 sparse array: 09030335040507746167030106097A65726F 6 zero 5 null true",
+            "amf3 shared: 0A0B0103620905010A0103760401010A0403610A0401 true true",
+            "amf0 date and xml: "
+            "030001640B426C79AEC311000000000001780F000000153C6120623D2231223E0A20203C632F3E0A3C2F613E000009 "
+            "978404645000 true",
+            "amf0 byte array: 0D none",
+            "amf0 sparse array: 08000000060001300200047A65726F00013500401400000000000000037461670101000009 6 zero 5 "
+            "null true",
+            "amf0 shared: 03000162080000000200013003000176003FF0000000000000000009000131070002000009000161070002000009 "
+            "true true",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
+// ByteArray's members case by case: state, fixed widths in both orders, the
+// position past the end, byte runs into other arrays and into themselves,
+// UTF text with its length prefix, marks and zero bytes, multi-byte text by
+// label, toString's marks, readObject, and compression with its names and
+// failures (the expected lines are worked from the members' rules).
+TEST(ByteArrays, EdgeCases) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("ByteArrays"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "past the end: 0 2030 11 0102030400000000000001 11",
+            "readInt short: 2030 2",
+            "uint and int: 4294967295 -1",
+            "writeShort: 23454523 littleEndian",
+            "all widths big: 01FEFFFDFFFFFFFCFFFFFFFE3DCCCCCDBFF8000000000000 true -2 -3 -4 4294967294 true -1.5 0",
+            "unsigned reads: 254 65279 3",
+            "endian upper case: ArgumentError 2008 Error #2008: Parameter endian must be one of the accepted values. "
+            "bigEndian",
+            "endian null: TypeError 2007 Error #2007: Parameter endian must be non-null.",
+            "defaultObjectEncoding: 0 0 3 3",
+            "objectEncoding 1: ArgumentError 2008 Error #2008: Parameter objectEncoding must be one of the accepted "
+            "values.",
+            "length cuts: 2 0102 0000000000000000",
+            "clear: 0 0 littleEndian 0",
+            "readBytes into another: 030405 5 1",
+            "readBytes at offset: 0900000102 2 1",
+            "readBytes into itself: 0405030405 3",
+            "readBytes into itself past its end: 010201020304 0",
+            "readBytes too many: 2030 0 0",
+            "readBytes null: TypeError 2007 Error #2007: Parameter bytes must be non-null.",
+            "writeBytes offset: 0304 2",
+            "writeBytes past the source: EOFError 2030 Error #2030: End of file was encountered.",
+            "writeBytes from itself: 010201020304 6",
+            "writeBytes null: TypeError 2007 Error #2007: Parameter bytes must be non-null.",
+            "writeUTF: 0002C3A90200C3A9 8",
+            "writeUTF too long: RangeError 2006 0",
+            "writeUTF null: TypeError 2007 Error #2007: Parameter value must be non-null.",
+            "writeUTFBytes null: TypeError 2007 Error #2007: Parameter value must be non-null.",
+            "readUTF zero inside: A 7",
+            "readUTF short body: EOFError 2030 2",
+            "readUTFBytes marks: [] [A] 4",
+            "readUTFBytes lenient: 0041 00E9 00FF 0042",
+            "readMultiByte: 0041 | 00E9 | 0041 0042 | 0041 | 3042 65E5 | 4F60 597D",
+            "readMultiByte short: 2030 1",
+            "readMultiByte null: TypeError 2007 Error #2007: Parameter charSet must be non-null.",
+            "writeMultiByte: 00410101 4126233235373B E9 82A093FA 0041 2",
+            "writeMultiByte null: TypeError 2007 Error #2007: Parameter value must be non-null.",
+            "toString: 0041 0042 | 0041 | 00FF 00FE | 0041 | 3",
+            "readObject: 5 2",
+            "compress empty: 78DA030000000001 8 0300 2",
+            "compress lzma head: 5D00008000FFFFFFFFFFFFFFFF true",
+            "compress ZLIB: IOError 2058 Error #2058: There was an error decompressing the data. 010203",
+            "uncompress gzip: 2058 010203",
+            "compress null: TypeError 2007 Error #2007: Parameter algorithm must be non-null.",
+            "round trips: zlib true 0 true, deflate true 0 true, lzma true 0 true, deflate 050607 0",
+            "uncompress without checksum: hello hello hello 0",
+            "uncompress corrupt: 2058 true 4",
+            "uncompress lzma 12 bytes: IOError 2058 Error #2058: There was an error decompressing the data.",
+            "uncompress empty: 0 0",
+            "shareable: false true",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
 // Plain objects convert through Object's prototype (and fail with #1050 when
 // nothing gives a primitive, with #1006 when toString is no function); every
 // error class's text, and its prototype's, starts with its name;

@@ -67,11 +67,12 @@ haxe $common -main E4xEquality -swf "$out/E4xEquality.swf"
 haxe $common -main E4xMutation -swf "$out/E4xMutation.swf"
 haxe $common -main E4xLists -swf "$out/E4xLists.swf"
 haxe $common -main E4xNames -swf "$out/E4xNames.swf"
-for prog in StackOverflow Timeout DateTexts DateRoundTrip Amf Faults Growth Proxies RegExpRules; do
+for prog in StackOverflow Timeout DateTexts DateRoundTrip Amf AmfGraphs Faults Growth Proxies RegExpRules; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"
+haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main ByteArrays -swf "$out/ByteArrays.swf"
 # Stack traces are given to movies after version 17.
 haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main StackTrace -swf "$out/StackTrace.swf"
 # A node shared by two parents, by SWF version (haxe's 11.7 writes SWF 20).
