@@ -3,6 +3,8 @@
 #include "core/avm1/globals/classes.hpp"
 
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/string.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -23,6 +25,8 @@ Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<
 }  // namespace
 
 FunctionData class_body(std::string_view n) {
+    if (auto f = filters::class_body(n)) return *f;
+    if (auto f = geometry::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
@@ -127,6 +131,8 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
     t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
 
+    filters::fill(t);
+    geometry::fill(t);
     system::fill(t);
     stubs::fill(t);
     return string_methods;
