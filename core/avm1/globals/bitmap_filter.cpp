@@ -379,15 +379,19 @@ Result<Value> display_filters(Activation& a, Object display) {
 Result<void> set_display_filters(Activation& a, Object display, Value value) {
     const auto o = display_of(display);
     if (!o) return {};
-    auto array = AVM1_TRY(value.coerce_to_object_or_bare(a));
-    auto n = AVM1_TRY(array.length(a));
     std::vector<pennon_render::Filter> list;
-    for (int32_t i = 0; i < n; ++i) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
-        auto element = AVM1_TRY(array.get_element(a, i).coerce_to_object_or_bare(a));
-        if (auto f = avm1_to_filter(element)) list.push_back(std::move(*f));
+    if (value.is_object()) {
+        // The keys from the last listed to the first (an array's, by index).
+        const Object array = value.get_object();
+        const std::vector<AvmString> keys = array.get_keys(a, false);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+            AVM1_TRY_VOID(a.context().count_steps(1));
+            auto element = AVM1_TRY(array.get_opt(*k, a, true));
+            auto object = AVM1_TRY(element.value_or(Value()).coerce_to_object_or_bare(a));
+            if (auto f = avm1_to_filter(object)) list.push_back(std::move(*f));
+        }
     }
-    pennon_display::set_filters(*o, std::move(list));
+    if (pennon_display::set_filters(*o, std::move(list))) pennon_display::invalidate_cached_bitmap(*o);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/globals/movie_clip_drawing.hpp"
 #include "core/avm1/globals/string.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -132,6 +133,14 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
 
     filters::fill(t);
+    // MovieClip: the drawing methods and the filters property.
+    const Object clip_proto = t.proto("MovieClip");
+    movie_clip_drawing::install(mc, clip_proto, fn_proto);
+    clip_proto.add_property(mc, name("filters"), native(bitmap_filter::filters_getter).get_object(),
+                            native(bitmap_filter::filters_setter).get_object(),
+                            attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_8);
+    clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
+                            native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     geometry::fill(t);
     system::fill(t);
     stubs::fill(t);

@@ -108,7 +108,8 @@ Result<Value> get_transform(Activation& a, Object this_obj, std::span<const Valu
 Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
     this_obj.define_value(a.gc(), AvmString::new_ascii_static(a.gc(), "target"), arg(args, 0),
                           attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY);
-    return Value();
+    // A native constructor's result is what new gives.
+    return Value::object(this_obj);
 }
 
 NativeFunction member(int i) {

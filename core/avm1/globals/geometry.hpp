@@ -54,7 +54,11 @@ Result<Value> method(Activation& activation, Object this_obj, std::span<const Va
 }  // namespace color_transform
 namespace transform {
 Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-}
+// The `transform` property of clips (this is the clip): a new Transform of
+// the clip, and the matrix and colour transform of an assigned one's clip copied.
+Result<Value> clip_getter(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> clip_setter(Activation& activation, Object this_obj, std::span<const Value> args);
+}  // namespace transform
 
 struct ClassTables;
 namespace geometry {

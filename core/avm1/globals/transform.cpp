@@ -135,4 +135,23 @@ Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args
     }
 }
 
+Result<Value> clip_getter(Activation& a, Object this_obj, std::span<const Value>) {
+    const Value args[] = {Value::object(this_obj)};
+    return new_geom_object(a, "Transform", args);
+}
+
+Result<Value> clip_setter(Activation& a, Object this_obj, std::span<const Value> args) {
+    const auto clip = display_object_of(this_obj);
+    if (!clip || args.empty() || !args[0].is_object()) return Value();
+    const auto from = transform_clip(a, args[0].get_object());
+    if (!from) return Value();
+    const pennon_render::Matrix m = from->base().matrix;
+    const swf::ColorTransform ct = from->base().color_transform;
+    pennon_display::set_matrix(*clip, m);
+    pennon_display::set_color_transform_by_script(*clip, ct);
+    pennon_display::invalidate_cached_bitmap(*clip);
+    clip->base_mut().flags |= pennon_display::flag::TRANSFORMED_BY_SCRIPT;
+    return Value();
+}
+
 }  // namespace pennon_core::avm1::globals::transform
