@@ -241,4 +241,124 @@ TEST(Avm1Pictures, FiltersSetFromScriptDrawAsTheSameFiltersOfAPlaceObjectTag) {
     }
 }
 
+// What a movie traces in its first `frames` frames (the harness's trace mode).
+std::string traces_of(const testlib::TempFolder& tmp, const std::string& name, const swfbuild::Bytes& movie,
+                      int frames = 1) {
+    const fs::path file = tmp.path / (name + ".swf");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+    return avm1_twin::shell(fmt::format("{} --trace '{}' {} 2>/dev/null", HARNESS_EXE, file.string(), frames));
+}
+
+TEST(Avm1Pictures, ColorColorTransformAndTransformEdgeCases) {
+    const testlib::TempFolder tmp("avm1-colour-cases");
+    const std::string js = R"(
+this.__proto__ = MovieClip.prototype;
+this.beginFill(0xFF0000); this.moveTo(0, 0); this.lineTo(100, 0); this.lineTo(100, 100); this.lineTo(0, 100);
+this.endFill();
+var G = flash.geom;
+var id = new G.ColorTransform(1, 1, 1);
+trace(id.toString());
+var ct = new G.ColorTransform(); ct.alphaMultiplier = 0.5; ct.rgb = 0xFF8000;
+trace(ct.redMultiplier + " " + ct.greenMultiplier + " " + ct.blueMultiplier + " " + ct.redOffset + " " +
+      ct.greenOffset + " " + ct.blueOffset + " " + ct.rgb + " " + ct.alphaMultiplier);
+var a = new G.ColorTransform(2, 1, 1, 1, 10, 0, 0, 0); var b = new G.ColorTransform(3, 1, 1, 1, 5, 0, 0, 0);
+a.concat(b);
+trace(a.redMultiplier + " " + a.redOffset);
+var c = new Color(this);
+var t = c.getTransform(); t.aa = 50; c.setTransform(t);
+c.setRGB(0x336699);
+trace(c.getRGB() + " " + c.getTransform().aa);
+c.setTransform({ra: 50});
+trace(c.getTransform().ra + " " + c.getTransform().ga + " " + c.getRGB());
+c.setTransform({ra: 300});
+trace(c.getTransform().ra);
+c.setTransform({ra: 12800});
+trace(c.getTransform().ra);
+var none = new Color("nothingHere");
+trace(none.getRGB() + " " + none.getTransform());
+var tr = new G.Transform(this);
+tr.matrix = {a: 2, b: 0, c: 0, d: 2, tx: 5};
+trace(tr.matrix.a + " " + tr.matrix.tx);
+tr.matrix = {a: 1, b: 0, c: 0, d: 1, tx: 10.5, ty: -4};
+trace(tr.matrix.tx + " " + tr.matrix.ty);
+tr.matrix = {a: "xyz", b: 0, c: 0, d: 1, tx: 0, ty: 0};
+trace(tr.matrix.a);
+tr.matrix = {a: 1, b: 0, c: 0, d: 1, tx: 0, ty: 0};
+tr.colorTransform = new G.ColorTransform(200, 1, 1, 1, 0, 0, 0, 0);
+trace(tr.colorTransform.redMultiplier);
+var p = tr.pixelBounds;
+trace(p.x + " " + p.y + " " + p.width + " " + p.height);
+trace(new G.Transform({}).matrix + " " + new G.Transform().matrix);
+)";
+    auto movie = stage_movie();
+    movie.do_action(script_block(js)).show_frame().end();
+    EXPECT_EQ(traces_of(tmp, "cases", movie.build()),
+              "(redMultiplier=1, greenMultiplier=1, blueMultiplier=1, alphaMultiplier=1, redOffset=0, greenOffset=0, "
+              "blueOffset=0, alphaOffset=0)\n"
+              "0 0 0 255 128 0 16744448 0.5\n"
+              "6 20\n"
+              "3368601 50\n"
+              "50 0 3368601\n"
+              "300\n"
+              "-12800\n"
+              "undefined undefined\n"
+              "1 0\n"
+              "10.5 -4\n"
+              "NaN\n"
+              "127.99609375\n"
+              "0 0 100 100\n"
+              "undefined undefined\n");
+}
+
+TEST(Avm1Pictures, ConcatenatedColorTransformCombinesTheAncestors) {
+    // A clip with alpha 0.5 inside a parent with alpha 0.5, both set by their tags.
+    const testlib::TempFolder tmp("avm1-concat");
+    auto movie = stage_movie();
+    swfbuild::CxForm half;
+    half.mul[3] = 128;
+    swfbuild::TagStream inner;
+    inner.do_action(
+        script_block("var t = new flash.geom.Transform(this); trace(t.colorTransform.alphaMultiplier + ' ' + "
+                     "t.concatenatedColorTransform.alphaMultiplier);"));
+    inner.show_frame().end();
+    movie.define_sprite(1, inner);
+    swfbuild::TagStream outer;
+    swfbuild::Place p;
+    p.id = 1;
+    p.depth = 1;
+    p.cxform = half;
+    outer.place(p).show_frame().end();
+    movie.define_sprite(2, outer);
+    swfbuild::Place q;
+    q.id = 2;
+    q.depth = 1;
+    q.cxform = half;
+    movie.place(q).show_frame().end();
+    EXPECT_EQ(traces_of(tmp, "concat", movie.build()), "0.5 0.25\n");
+}
+
+TEST(Avm1Pictures, GradientArraysAreReadUpTo256Entries) {
+    // Three objects claiming two thousand million entries: the first 256 are read.
+    const testlib::TempFolder tmp("avm1-gradient-mend");
+    const std::string js = R"(
+this.__proto__ = MovieClip.prototype;
+var big = {length: 2000000000};
+this.beginGradientFill("linear", big, big, big, {a: 1, b: 0, c: 0, d: 1, tx: 0, ty: 0});
+this.moveTo(0, 0); this.lineTo(100, 0); this.lineTo(100, 100); this.endFill();
+trace("drawn");
+var colors = []; var alphas = []; var ratios = [];
+for (var i = 0; i < 300; i++) { colors.push(0x00FF00); alphas.push(100); ratios.push(100); }
+this.beginGradientFill("linear", colors, alphas, ratios, {a: 1, b: 0, c: 0, d: 1, tx: 0, ty: 0});
+this.moveTo(200, 0); this.lineTo(300, 0); this.lineTo(300, 100); this.lineTo(200, 100); this.endFill();
+trace("long arrays");
+)";
+    auto movie = stage_movie();
+    movie.do_action(script_block(js)).show_frame().end();
+    EXPECT_EQ(traces_of(tmp, "mend", movie.build()), "drawn\nlong arrays\n");
+    const Picture p = first_frame(tmp, "mend_picture", movie.build());
+    EXPECT_EQ(rgb_at(p, 250, 50), 0x00FF00u);
+    EXPECT_EQ(rgb_at(p, 80, 20), 0xFFFFFFu);  // every read entry is transparent
+}
+
 }  // namespace avm1_pictures_test
