@@ -7,6 +7,7 @@
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/movie_clip_drawing.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/globals/system_objects.hpp"
 
 namespace pennon_core::avm1::globals {
 
@@ -142,6 +143,10 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     geometry::fill(t);
+    stage::fill(t);
+    key::fill(t);
+    mouse::fill(t);
+    selection::fill(t);
     system::fill(t);
     stubs::fill(t);
     return string_methods;
