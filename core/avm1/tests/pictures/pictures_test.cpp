@@ -361,4 +361,41 @@ trace("long arrays");
     EXPECT_EQ(rgb_at(p, 80, 20), 0xFFFFFFu);  // every read entry is transparent
 }
 
+TEST(Avm1Pictures, DrawingCallsThatChangeNothingLeaveTheFillDrawing) {
+    // Each red square is filled through a call that must leave the fill as
+    // it is; had the call started its gradient, a blue triangle would show.
+    const testlib::TempFolder tmp("avm1-drawing-cases");
+    const std::string js = R"(
+this.__proto__ = MovieClip.prototype;
+var M = {a: 1, b: 0, c: 0, d: 1, tx: 0, ty: 0};
+function square(x, call) {
+  this.beginFill(0xFF0000); this.moveTo(x, 0); this.lineTo(x + 50, 0);
+  call(this, x);
+  this.lineTo(x + 50, 50); this.lineTo(x, 50); this.endFill();
+}
+this.square = square;
+this.square(0, function (c) { c.beginGradientFill("linear", [255, 255], [100, 100], [0, 255], M, "pad"); });
+this.square(60, function (c) { c.beginGradientFill("linear", [255, 255], [100, 100], [0, 256], M); });
+this.square(120, function (c) { c.beginGradientFill("linear", [255, 255, 255], [100, 100, 100], [0, 255], M); });
+this.square(180, function (c, x) { c.curveTo(x + 50, 50, x); });
+this.square(240, function (c) { c.beginGradientFill("linear", [255, 255], [100, 100], [-0.5, 255.9], M); });
+this.beginFill(0xFF0000); this.moveTo(300, 0); this.lineTo(350, 0); this.lineTo(350, 50);
+this.beginGradientFill(undefined);
+this.lineTo(300, 50);
+)";
+    auto movie = stage_movie(7);
+    movie.do_action(script_block(js)).show_frame().end();
+    const Picture p = first_frame(tmp, "cases", movie.build());
+    ASSERT_FALSE(p.rgba.empty());
+    EXPECT_EQ(rgb_at(p, 40, 40), 0xFF0000u) << "six arguments in SWF 7";
+    EXPECT_EQ(rgb_at(p, 100, 40), 0xFF0000u) << "ratio 256";
+    EXPECT_EQ(rgb_at(p, 160, 40), 0xFF0000u) << "arrays of different sizes";
+    EXPECT_EQ(rgb_at(p, 220, 40), 0xFF0000u) << "curveTo with three arguments";
+    // Ratios -0.5 and 255.9 are accepted: the blue gradient fills its triangle.
+    EXPECT_EQ(rgb_at(p, 280, 40), 0x0000FFu) << "ratios -0.5 and 255.9";
+    // An undefined fill type ends the fill: the triangle drawn so far is closed.
+    EXPECT_EQ(rgb_at(p, 345, 5), 0xFF0000u);
+    EXPECT_EQ(rgb_at(p, 305, 45), 0xFFFFFFu);
+}
+
 }  // namespace avm1_pictures_test
