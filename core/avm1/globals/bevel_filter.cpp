@@ -9,7 +9,7 @@ namespace {
 using Data = BevelFilterData;
 namespace fv = filter_values;
 
-Value get(Activation& a, const Data& d, uint16_t index) {
+Value bevel_get(Activation& a, const Data& d, uint16_t index) {
     switch (index) {
         case 1: return num(d.distance);
         case 3: return fv::angle_out(d.angle);
@@ -27,7 +27,7 @@ Value get(Activation& a, const Data& d, uint16_t index) {
     }
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> bevel_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2: {
@@ -93,14 +93,14 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2, 4, 6, 8, 10, 12, 20, 22, 16, 14, 24, 18};
+constexpr uint16_t kBevelSetters[] = {2, 4, 6, 8, 10, 12, 20, 22, 16, 14, 24, 18};
 
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     constexpr auto kind = NativeObject::Kind::BevelFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), get, set);
+    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kBevelSetters, bevel_set);
+    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), bevel_get, bevel_set);
 }
 
 }  // namespace pennon_core::avm1::globals::bevel_filter

@@ -9,7 +9,7 @@ namespace {
 using Data = BlurFilterData;
 namespace fv = filter_values;
 
-Value get(Activation&, const Data& d, uint16_t index) {
+Value blur_get(Activation&, const Data& d, uint16_t index) {
     switch (index) {
         case 1: return num(d.blur_x);
         case 3: return num(d.blur_y);
@@ -18,7 +18,7 @@ Value get(Activation&, const Data& d, uint16_t index) {
     }
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> blur_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2: {
@@ -41,14 +41,14 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2, 4, 6};
+constexpr uint16_t kBlurSetters[] = {2, 4, 6};
 
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     constexpr auto kind = NativeObject::Kind::BlurFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), get, set);
+    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kBlurSetters, blur_set);
+    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), blur_get, blur_set);
 }
 
 }  // namespace pennon_core::avm1::globals::blur_filter

@@ -12,7 +12,7 @@ namespace {
 
 using Data = ColorMatrixFilterData;
 
-Value get(Activation& a, const Data& d, uint16_t index) {
+Value color_matrix_get(Activation& a, const Data& d, uint16_t index) {
     if (index != 1) return Value();
     std::vector<Value> values;
     for (float f : d.matrix) values.push_back(num(f));
@@ -21,7 +21,7 @@ Value get(Activation& a, const Data& d, uint16_t index) {
 
 // All 20 entries are made before any is stored: an exception keeps the old
 // matrix. The length is read again for every entry.
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> color_matrix_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     if (index != 2 || v.is_nullish()) return {};
     std::array<float, 20> m;
     m.fill(std::numeric_limits<float>::quiet_NaN());
@@ -38,14 +38,15 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2};
+constexpr uint16_t kColorMatrixSetters[] = {2};
 
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     constexpr auto kind = NativeObject::Kind::ColorMatrixFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), get, set);
+    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kColorMatrixSetters, color_matrix_set);
+    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), color_matrix_get,
+                               color_matrix_set);
 }
 
 }  // namespace pennon_core::avm1::globals::color_matrix_filter

@@ -12,7 +12,7 @@ namespace {
 using Data = ConvolutionFilterData;
 namespace fv = filter_values;
 
-Value get(Activation& a, const Data& d, uint16_t index) {
+Value convolution_get(Activation& a, const Data& d, uint16_t index) {
     switch (index) {
         case 1: return Value::number(d.matrix_x);
         case 3: return Value::number(d.matrix_y);
@@ -64,7 +64,7 @@ Result<void> set_matrix(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     return outcome;
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> convolution_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2:
@@ -109,7 +109,7 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
 Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> args) {
     auto record = a.gc().alloc<Data>();
     for (size_t i = 0; i < args.size() && i < 9; ++i) {
-        AVM1_TRY_VOID(set(a, record, static_cast<uint16_t>(2 * (i + 1)), args[i]));
+        AVM1_TRY_VOID(convolution_set(a, record, static_cast<uint16_t>(2 * (i + 1)), args[i]));
         if (i == 7) record.write(a.gc()).color.a = 255;
     }
     if (!args.empty() && args.size() <= 3) {
@@ -126,7 +126,8 @@ Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> a
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     if (index == 0) return construct(a, this_obj, args);
     return access_filter<Data>(a, this_obj, args, index,
-                               filter_record<Data>(this_obj, NativeObject::Kind::ConvolutionFilter), get, set);
+                               filter_record<Data>(this_obj, NativeObject::Kind::ConvolutionFilter), convolution_get,
+                               convolution_set);
 }
 
 }  // namespace pennon_core::avm1::globals::convolution_filter

@@ -29,7 +29,7 @@ Result<Value> new_point(Activation& a, int32_t x, int32_t y) {
     return made;
 }
 
-Result<Value> get(Activation& a, const Data& d, uint16_t index) {
+Result<Value> displacement_map_get(Activation& a, const Data& d, uint16_t index) {
     switch (index) {
         case 1: {
             if (!d.map_bitmap) return Value();
@@ -84,7 +84,7 @@ Result<float> scale(Activation& a, Value v) {
     return static_cast<float>(std::fmin(std::fmax(x, -65535.0), 65535.0));
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> displacement_map_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2:
@@ -130,14 +130,16 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2, 4, 6, 8, 10, 12, 14, 16, 18};
+constexpr uint16_t kDisplacementMapSetters[] = {2, 4, 6, 8, 10, 12, 14, 16, 18};
 
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     constexpr auto kind = NativeObject::Kind::DisplacementMapFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), get, set);
+    if (index == 0)
+        return construct_filter<Data>(a, this_obj, args, kind, kDisplacementMapSetters, displacement_map_set);
+    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), displacement_map_get,
+                               displacement_map_set);
 }
 
 }  // namespace pennon_core::avm1::globals::displacement_map_filter

@@ -10,7 +10,7 @@ namespace {
 using Data = DropShadowFilterData;
 namespace fv = filter_values;
 
-Value get(Activation&, const Data& d, uint16_t index) {
+Value drop_shadow_get(Activation&, const Data& d, uint16_t index) {
     switch (index) {
         case 1: return num(d.distance);
         case 3: return fv::angle_out(d.angle);
@@ -27,7 +27,7 @@ Value get(Activation&, const Data& d, uint16_t index) {
     }
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> drop_shadow_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2: {
@@ -79,14 +79,15 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2, 4, 6, 8, 16, 18, 20, 10, 12, 14, 22};
+constexpr uint16_t kDropShadowSetters[] = {2, 4, 6, 8, 16, 18, 20, 10, 12, 14, 22};
 
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     constexpr auto kind = NativeObject::Kind::DropShadowFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), get, set);
+    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kDropShadowSetters, drop_shadow_set);
+    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), drop_shadow_get,
+                               drop_shadow_set);
 }
 
 }  // namespace pennon_core::avm1::globals::drop_shadow_filter

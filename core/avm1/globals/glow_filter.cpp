@@ -9,7 +9,7 @@ namespace {
 using Data = GlowFilterData;
 namespace fv = filter_values;
 
-Value get(Activation&, const Data& d, uint16_t index) {
+Value glow_get(Activation&, const Data& d, uint16_t index) {
     switch (index) {
         case 1: return fv::color_out(d.color);
         case 3: return fv::alpha_out(d.color.a);
@@ -23,7 +23,7 @@ Value get(Activation&, const Data& d, uint16_t index) {
     }
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> glow_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2: {
@@ -64,14 +64,14 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2, 4, 12, 14, 16, 6, 8, 10};
+constexpr uint16_t kGlowSetters[] = {2, 4, 12, 14, 16, 6, 8, 10};
 
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     constexpr auto kind = NativeObject::Kind::GlowFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), get, set);
+    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kGlowSetters, glow_set);
+    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), glow_get, glow_set);
 }
 
 }  // namespace pennon_core::avm1::globals::glow_filter

@@ -27,7 +27,7 @@ Value entries_array(Activation& a, const Data& d, uint16_t index) {
     return Value::object(ArrayBuilder::make(a).with(a, values));
 }
 
-Value get(Activation& a, const Data& d, uint16_t index) {
+Value gradient_get(Activation& a, const Data& d, uint16_t index) {
     switch (index) {
         case 1: return num(d.distance);
         case 3: return fv::angle_out(d.angle);
@@ -90,7 +90,7 @@ Result<void> set_ratios(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     return {};
 }
 
-Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
+Result<void> gradient_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
     auto& mc = a.gc();
     switch (index) {
         case 2: {
@@ -137,7 +137,7 @@ Result<void> set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Valu
     return {};
 }
 
-constexpr uint16_t kConstructorSetters[] = {2, 4, 6, 8, 10, 12, 14, 18, 16, 22, 20};
+constexpr uint16_t kGradientSetters[] = {2, 4, 6, 8, 10, 12, 14, 18, 16, 22, 20};
 
 std::optional<pennon_gc::Gc<Data>> either_record(Object o) {
     if (auto r = filter_record<Data>(o, K::GradientGlowFilter)) return r;
@@ -147,10 +147,11 @@ std::optional<pennon_gc::Gc<Data>> either_record(Object o) {
 }  // namespace
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, K::GradientGlowFilter, kConstructorSetters, set);
+    if (index == 0)
+        return construct_filter<Data>(a, this_obj, args, K::GradientGlowFilter, kGradientSetters, gradient_set);
     if (index == 1000)
-        return construct_filter<Data>(a, this_obj, args, K::GradientBevelFilter, kConstructorSetters, set);
-    return access_filter<Data>(a, this_obj, args, index, either_record(this_obj), get, set);
+        return construct_filter<Data>(a, this_obj, args, K::GradientBevelFilter, kGradientSetters, gradient_set);
+    return access_filter<Data>(a, this_obj, args, index, either_record(this_obj), gradient_get, gradient_set);
 }
 
 }  // namespace pennon_core::avm1::globals::gradient_filter

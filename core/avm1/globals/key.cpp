@@ -11,7 +11,7 @@ namespace pennon_core::avm1::globals::key {
 
 namespace {
 
-Result<Value> method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
+Result<Value> key_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
     UpdateContext* ctx = update_context_of(a);
     switch (index) {
         case 0: {  // getAscii
@@ -45,7 +45,7 @@ void fill(const ClassTables& t) {
     const char* methods[] = {"getAscii", "getCode", "isDown", "isToggled"};
     for (uint16_t i = 0; i < 4; ++i)
         k.define_value(mc, AvmString::new_ascii_static(mc, methods[i]),
-                       Value::object(FunctionObject::build(mc, FunctionData::of_table(method, i),
+                       Value::object(FunctionObject::build(mc, FunctionData::of_table(key_method, i),
                                                            Value::object(t.function_proto), std::nullopt)),
                        kConstant);
 }

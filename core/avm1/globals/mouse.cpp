@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kMethods[] = {"show", "hide", "setTrailer", "setTrailerPosition", "setTrailerMode"};
 
-Result<Value> method(Activation& a, Object, std::span<const Value>, uint16_t index) {
+Result<Value> mouse_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
     if (index >= 2) {
         if (index < 5) stub_method(a, "Mouse", kMethods[index]);
         return Value();
@@ -33,7 +33,7 @@ void fill(const ClassTables& t) {
     const Object m = t.singleton("Mouse");
     for (uint16_t i = 0; i < 5; ++i)
         m.define_value(mc, AvmString::new_ascii_static(mc, kMethods[i]),
-                       Value::object(FunctionObject::build(mc, FunctionData::of_table(method, i),
+                       Value::object(FunctionObject::build(mc, FunctionData::of_table(mouse_method, i),
                                                            Value::object(t.function_proto), std::nullopt)),
                        attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY);
 }

@@ -34,7 +34,7 @@ void select(pennon_text::EditTextData& t, std::size_t from, std::size_t to) {
     t.set_selection(pennon_text::TextSelection{std::min(from, n), std::min(to, n), {}});
 }
 
-Result<Value> method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
+Result<Value> selection_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
     UpdateContext* ctx = update_context_of(a);
     if (!ctx) return index == 3 ? Value::null() : Value();
     const auto focus = focus_of(*ctx);
@@ -94,7 +94,7 @@ void fill(const ClassTables& t) {
     const char* names[] = {"getBeginIndex", "getEndIndex", "getCaretIndex", "getFocus", "setFocus", "setSelection"};
     for (uint16_t i = 0; i < 6; ++i)
         s.define_value(mc, AvmString::new_ascii_static(mc, names[i]),
-                       Value::object(FunctionObject::build(mc, FunctionData::of_table(method, i),
+                       Value::object(FunctionObject::build(mc, FunctionData::of_table(selection_method, i),
                                                            Value::object(t.function_proto), std::nullopt)),
                        attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY);
 }

@@ -17,7 +17,7 @@ using pennon_wstr::WStr;
 
 bool same_text(WStr a, const char* b) { return pennon_wstr::ops::str_eq_ignore_case(a, WStr::from_latin1(b)); }
 
-Result<Value> method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
+Result<Value> stage_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
     UpdateContext* ctx = update_context_of(a);
     if (!ctx) return Value();
     auto& settings = ctx->root.stage_settings;
@@ -86,7 +86,7 @@ void fill(const ClassTables& t) {
     auto& mc = t.mc;
     const Value fn_proto = Value::object(t.function_proto);
     auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(method, i), fn_proto, std::nullopt);
+        return FunctionObject::build(mc, FunctionData::of_table(stage_method, i), fn_proto, std::nullopt);
     };
     const Object s = t.singleton("Stage");
     const std::tuple<const char*, uint16_t, int> rows[] = {{"align", 0, 1},    {"scaleMode", 2, 3},

@@ -115,7 +115,8 @@ Result<Value> pixel_bounds(Activation& a, const DisplayObject& o) {
 
 Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     if (index == 0) {
-        if (args.size() != 1) return Value();
+        // new gives the object either way; only one clip argument attaches a payload.
+        if (args.size() != 1) return Value::object(this_obj);
         Object clip;
         if (auto o = args[0].as_object(a); o && display_object_of(*o)) clip = *o;
         this_obj.set_native(a.gc(), NativeObject::with_handle(K::Transform, a.gc().alloc<TransformData>(clip).erase()));

@@ -289,7 +289,7 @@ tr.colorTransform = new G.ColorTransform(200, 1, 1, 1, 0, 0, 0, 0);
 trace(tr.colorTransform.redMultiplier);
 var p = tr.pixelBounds;
 trace(p.x + " " + p.y + " " + p.width + " " + p.height);
-trace(new G.Transform({}).matrix + " " + new G.Transform().matrix);
+trace(new G.Transform({}).matrix + " " + new G.Transform().matrix + " " + typeof new G.Transform());
 )";
     auto movie = stage_movie();
     movie.do_action(script_block(js)).show_frame().end();
@@ -308,7 +308,7 @@ trace(new G.Transform({}).matrix + " " + new G.Transform().matrix);
               "NaN\n"
               "127.99609375\n"
               "0 0 100 100\n"
-              "undefined undefined\n");
+              "undefined undefined object\n");
 }
 
 TEST(Avm1Pictures, ConcatenatedColorTransformCombinesTheAncestors) {
