@@ -1,5 +1,7 @@
 #include "core/avm1/player_side.hpp"
 
+#include "core/avm1/globals_object.hpp"
+
 #include <memory>
 #include <string>
 
@@ -50,6 +52,7 @@ public:
         const auto v = ctx_.renderer.viewport_dimensions();
         return {v.width, v.height, v.scale_factor};
     }
+    UpdateContext* update_context() override { return &ctx_; }
     std::string sandbox_type() override {
         if (!ctx_.root.root_movie.gc()) return "localWithFile";
         switch (ctx_.root.root_movie->sandbox_type) {
@@ -208,9 +211,22 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_func
     return to_script(*r);
 }
 
-void PlayerAvm1Side::notify_listeners(UpdateContext&, std::string_view, std::string_view,
-                                      std::span<const ScriptValue>) {
-    // Broadcasts need the library's AsBroadcaster.
+// The listeners of a global broadcaster (Key, Mouse, Stage, Selection) hear
+// the method; no halted check: broadcasts still run after a halt. Errors are
+// dropped.
+void PlayerAvm1Side::notify_listeners(UpdateContext& ctx, std::string_view broadcaster, std::string_view method,
+                                      std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[System Listeners]");
+    const GlobalEnv& env = s.rt.env_for(s.version(ctx));
+    auto value = env.global.get(AvmString::new_utf8(ctx.mc, broadcaster), act);
+    if (!value) return;
+    auto object = value->coerce_to_object_or_bare(act);
+    if (!object) return;
+    std::vector<Value> values;
+    values.reserve(args.size());
+    for (const auto& a : args) values.push_back(from_script(ctx.mc, a));
+    (void)globals::object::broadcast_internal(act, *object, values, AvmString::new_utf8(ctx.mc, method));
 }
 
 std::optional<pennon_gc::GcErased> PlayerAvm1Side::registered_constructor(UpdateContext& ctx,

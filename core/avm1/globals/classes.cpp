@@ -3,7 +3,11 @@
 #include "core/avm1/globals/classes.hpp"
 
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/globals/movie_clip_drawing.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/globals/system_objects.hpp"
 
 namespace pennon_core::avm1::globals {
 
@@ -23,6 +27,8 @@ Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<
 }  // namespace
 
 FunctionData class_body(std::string_view n) {
+    if (auto f = filters::class_body(n)) return *f;
+    if (auto f = geometry::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
@@ -127,6 +133,20 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
     t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
 
+    filters::fill(t);
+    // MovieClip: the drawing methods and the filters property.
+    const Object clip_proto = t.proto("MovieClip");
+    movie_clip_drawing::install(mc, clip_proto, fn_proto);
+    clip_proto.add_property(mc, name("filters"), native(bitmap_filter::filters_getter).get_object(),
+                            native(bitmap_filter::filters_setter).get_object(),
+                            attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_8);
+    clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
+                            native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
+    geometry::fill(t);
+    stage::fill(t);
+    key::fill(t);
+    mouse::fill(t);
+    selection::fill(t);
     system::fill(t);
     stubs::fill(t);
     return string_methods;

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace pennon_core {
+struct UpdateContext;
 class Timers;
 class LocaleBackend;
 struct SystemInfo;
@@ -28,6 +29,9 @@ public:
     virtual Viewport viewport() { return {}; }
     // The sandbox type name of the running movie ("remote", "localWithFile", ...).
     virtual std::string sandbox_type() { return "localWithFile"; }
+    // The running update (the stage, input, focus and the host's UI); none
+    // outside a player.
+    virtual UpdateContext* update_context() { return nullptr; }
 };
 
 }  // namespace pennon_core::avm1

@@ -49,6 +49,9 @@ public:
     explicit RecordingUi(std::shared_ptr<std::string> said)
         : said_(std::move(said)), fonts_(pennon_frontend::SystemFonts::list_fontconfig_faces()) {}
     void display_root_movie_download_failed_message(bool, std::string error) override { *said_ = std::move(error); }
+    // The pointer's visibility as the host would keep it.
+    bool mouse_visible() const override { return mouse_visible_; }
+    void set_mouse_visible(bool visible) override { mouse_visible_ = visible; }
 
     void load_device_font(const pennon_core::FontQuery& q, const pennon_core::RegisterFont& reg) override {
         fonts_.load_device_font(q, reg);
@@ -72,6 +75,7 @@ public:
 private:
     std::shared_ptr<std::string> said_;
     pennon_frontend::SystemFonts fonts_;
+    bool mouse_visible_ = true;
 };
 
 // The desktop's default fonts, found among the system's.

@@ -1,0 +1,120 @@
+// Color: the colour transform of the clip its "target" names, set from an
+// RGB value or an object of percentages and offsets.
+#include <cmath>
+
+#include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/display/ops.hpp"
+
+namespace pennon_core::avm1::globals::color {
+
+namespace {
+
+using pennon_display::DisplayObject;
+
+Result<std::optional<DisplayObject>> color_target(Activation& a, Object this_obj) {
+    auto target = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "target"), a, false));
+    if (!target || target->is_undefined()) return std::optional<DisplayObject>();
+    return resolve_display_target(a, *target);
+}
+
+// NaN and infinities 0, else truncated and kept modulo 65536 as signed.
+int16_t wrapping_i16(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(std::fmod(std::trunc(v), 65536.0))));
+}
+
+void mark_by_script(const DisplayObject& o) {
+    o.base_mut().flags |= pennon_display::flag::TRANSFORMED_BY_SCRIPT;
+    if (auto p = o.base().parent) pennon_display::invalidate_cached_bitmap(*p);
+}
+
+Result<Value> set_rgb(Activation& a, Object this_obj, std::span<const Value> args) {
+    auto target = AVM1_TRY(color_target(a, this_obj));
+    if (!target) return Value();
+    mark_by_script(*target);
+    const uint32_t rgb = AVM1_TRY(arg(args, 0).coerce_to_u32(a));
+    swf::ColorTransform ct = target->base().color_transform;
+    ct.r_multiply = ct.g_multiply = ct.b_multiply = swf::Fixed8{0};
+    ct.r_add = static_cast<int16_t>((rgb >> 16) & 255);
+    ct.g_add = static_cast<int16_t>((rgb >> 8) & 255);
+    ct.b_add = static_cast<int16_t>(rgb & 255);
+    pennon_display::set_color_transform_by_script(*target, ct);
+    return Value();
+}
+
+Result<Value> get_rgb(Activation& a, Object this_obj, std::span<const Value>) {
+    auto target = AVM1_TRY(color_target(a, this_obj));
+    if (!target) return Value();
+    const swf::ColorTransform& ct = target->base().color_transform;
+    const uint32_t v = (static_cast<uint32_t>(static_cast<int32_t>(ct.r_add)) << 16) |
+                       (static_cast<uint32_t>(static_cast<int32_t>(ct.g_add)) << 8) |
+                       static_cast<uint32_t>(static_cast<int32_t>(ct.b_add));
+    return Value::number(static_cast<int32_t>(v));
+}
+
+Result<Value> set_transform(Activation& a, Object this_obj, std::span<const Value> args) {
+    auto target = AVM1_TRY(color_target(a, this_obj));
+    if (!target) return Value();
+    mark_by_script(*target);
+    const Object o = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    swf::ColorTransform ct = target->base().color_transform;
+    const char* mul_names[] = {"ra", "ga", "ba", "aa"};
+    const char* add_names[] = {"rb", "gb", "bb", "ab"};
+    swf::Fixed8* muls[] = {&ct.r_multiply, &ct.g_multiply, &ct.b_multiply, &ct.a_multiply};
+    int16_t* adds[] = {&ct.r_add, &ct.g_add, &ct.b_add, &ct.a_add};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 4; ++i) {
+            const char* n = pass == 0 ? mul_names[i] : add_names[i];
+            const AvmString name = AvmString::new_ascii_static(a.gc(), n);
+            if (!o.has_own_property(a, name)) continue;
+            auto v = AVM1_TRY(o.get_opt(name, a, false));
+            const double x = AVM1_TRY(v.value_or(Value()).coerce_to_f64(a));
+            if (pass == 0) *muls[i] = swf::Fixed8{wrapping_i16(x * 256.0 / 100.0)};
+            else *adds[i] = wrapping_i16(x);
+        }
+    }
+    pennon_display::set_color_transform_by_script(*target, ct);
+    return Value();
+}
+
+Result<Value> get_transform(Activation& a, Object this_obj, std::span<const Value>) {
+    auto target = AVM1_TRY(color_target(a, this_obj));
+    if (!target) return Value();
+    const swf::ColorTransform ct = target->base().color_transform;
+    std::optional<Value> proto;
+    if (auto g = a.host().global_object(a.swf_version())) {
+        if (auto ctor = g->get_data(pennon_wstr::WStr::from_latin1("Object"), a.swf_version());
+            ctor && ctor->is_object())
+            proto = ctor->get_object().get_data(pennon_wstr::WStr::from_latin1("prototype"), a.swf_version());
+    }
+    const Object out = Object::new_plain(a.gc(), proto);
+    const std::pair<const char*, double> parts[] = {{"ra", ct.r_multiply.raw / 256.0 * 100.0},
+                                                    {"ga", ct.g_multiply.raw / 256.0 * 100.0},
+                                                    {"ba", ct.b_multiply.raw / 256.0 * 100.0},
+                                                    {"aa", ct.a_multiply.raw / 256.0 * 100.0},
+                                                    {"rb", double(ct.r_add)},
+                                                    {"gb", double(ct.g_add)},
+                                                    {"bb", double(ct.b_add)},
+                                                    {"ab", double(ct.a_add)}};
+    for (const auto& [n, v] : parts) AVM1_TRY_VOID(out.set(AvmString::new_ascii_static(a.gc(), n), num(v), a));
+    return Value::object(out);
+}
+
+}  // namespace
+
+Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+    this_obj.define_value(a.gc(), AvmString::new_ascii_static(a.gc(), "target"), arg(args, 0),
+                          attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY);
+    // A native constructor's result is what new gives.
+    return Value::object(this_obj);
+}
+
+NativeFunction member(int i) {
+    constexpr NativeFunction members[] = {set_rgb, set_transform, get_rgb, get_transform};
+    return members[i];
+}
+
+}  // namespace pennon_core::avm1::globals::color

@@ -1,0 +1,135 @@
+// What the colour and geometry classes share, and their class set-up:
+// Color, flash.geom.ColorTransform and flash.geom.Transform.
+#include "core/avm1/globals/geometry.hpp"
+
+#include <cmath>
+
+#include "core/avm1/actions.hpp"
+#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/object_data.hpp"
+
+namespace pennon_core::avm1::globals {
+
+std::optional<pennon_display::DisplayObject> display_object_of(Object o) {
+    const NativeObject& n = o.storage().native();
+    if (!n.is_display_object() || !n.handle) return std::nullopt;
+    return pennon_display::DisplayObject::from_erased(n.handle);
+}
+
+Result<std::optional<pennon_display::DisplayObject>> resolve_display_target(Activation& a, Value target) {
+    using Out = std::optional<pennon_display::DisplayObject>;
+    if (auto o = target.as_object(a)) return display_object_of(*o);
+    if (target.is_nullish()) return Out();
+    const AvmString path = AVM1_TRY(target.coerce_to_string(a));
+    const Object start =
+        a.base_object ? a.base_object : (a.this_value.is_object() ? a.this_value.get_object() : Object());
+    if (!start) return Out();
+    auto found = AVM1_TRY(detail::resolve_target_path(a, start, path, true));
+    if (!found) return Out();
+    return display_object_of(*found);
+}
+
+int32_t pixels_to_twips(double pixels) {
+    if (std::isnan(pixels)) return 0;
+    const double t = std::trunc(pixels * 20.0);
+    if (t >= 2147483647.0) return INT32_MAX;
+    if (t <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(t);
+}
+
+Result<pennon_render::Matrix> object_to_matrix(Object object, Activation& a) {
+    double v[6];
+    const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
+    for (int i = 0; i < 6; ++i) {
+        const AvmString name = AvmString::new_ascii_static(a.gc(), names[i]);
+        Value value;
+        if (i < 3) value = AVM1_TRY(object.get_opt(name, a, true)).value_or(Value());
+        else value = AVM1_TRY(object.get(name, a));
+        v[i] = AVM1_TRY(value.coerce_to_f64(a));
+    }
+    pennon_render::Matrix m;
+    m.a = static_cast<float>(v[0]);
+    m.b = static_cast<float>(v[1]);
+    m.c = static_cast<float>(v[2]);
+    m.d = static_cast<float>(v[3]);
+    m.tx = swf::Twips{pixels_to_twips(v[4])};
+    m.ty = swf::Twips{pixels_to_twips(v[5])};
+    return m;
+}
+
+Result<Value> new_geom_object(Activation& a, const char* name, std::span<const Value> args) {
+    auto global = a.host().global_object(a.swf_version());
+    if (!global) return Value();
+    Object at = *global;
+    for (const char* step : {"flash", "geom", name}) {
+        auto v = at.get_data(pennon_wstr::WStr::from_latin1(step), a.swf_version());
+        if (!v || !v->is_object()) return Value();
+        at = v->get_object();
+    }
+    return at.construct(a, args);
+}
+
+namespace geometry {
+
+namespace {
+
+Result<Value> transform_construct(Activation& a, Object this_obj, std::span<const Value> args) {
+    return transform::method(a, this_obj, args, 0);
+}
+
+}  // namespace
+
+std::optional<FunctionData> class_body(std::string_view n) {
+    if (n == "Color") return FunctionData::of_native(empty_native, color::constructor);
+    if (n == "ColorTransform") return FunctionData::of_native(empty_native, color_transform::constructor);
+    if (n == "Transform") return FunctionData::of_native(empty_native, transform_construct);
+    return std::nullopt;
+}
+
+void fill(const ClassTables& t) {
+    auto& mc = t.mc;
+    const Value fn_proto = Value::object(t.function_proto);
+    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
+    auto table = [&](TableNativeFunction f, uint16_t i) {
+        return FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt);
+    };
+
+    const Object color = t.proto("Color");
+    const char* color_members[] = {"setRGB", "setTransform", "getRGB", "getTransform"};
+    for (int i = 0; i < 4; ++i)
+        color.define_value(
+            mc, name(color_members[i]),
+            Value::object(FunctionObject::build(mc, FunctionData::of_native(color::member(i)), fn_proto, std::nullopt)),
+            attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY);
+
+    const Object ct = t.proto("ColorTransform");
+    const std::pair<const char*, uint16_t> fields[] = {
+        {"alphaMultiplier", 3}, {"redMultiplier", 0}, {"greenMultiplier", 1},
+        {"blueMultiplier", 2},  {"alphaOffset", 7},   {"redOffset", 4},
+        {"greenOffset", 5},     {"blueOffset", 6},    {"rgb", 8}};
+    for (const auto& [n, i] : fields)
+        ct.add_property(mc, name(n), table(color_transform::method, i),
+                        table(color_transform::method, static_cast<uint16_t>(100 + i)), 0);
+    ct.define_value(mc, name("concat"), Value::object(table(color_transform::method, 200)), 0);
+    ct.define_value(
+        mc, name("toString"),
+        Value::object(FunctionObject::build(mc, FunctionData::of_table(color_transform::method, 201), fn_proto,
+                                            Object::new_plain(mc, Value::object(t.object_proto)))),
+        0);
+
+    const Object tr = t.proto("Transform");
+    const std::tuple<const char*, uint16_t, uint16_t> props[] = {{"matrix", 101, 102},
+                                                                 {"concatenatedMatrix", 103, 0},
+                                                                 {"colorTransform", 105, 106},
+                                                                 {"concatenatedColorTransform", 107, 0},
+                                                                 {"pixelBounds", 109, 0}};
+    for (const auto& [n, get, set] : props) {
+        std::optional<Object> setter;
+        if (set) setter = table(transform::method, set);
+        tr.add_property(mc, name(n), table(transform::method, get), setter, attr::VERSION_8);
+    }
+}
+
+}  // namespace geometry
+}  // namespace pennon_core::avm1::globals

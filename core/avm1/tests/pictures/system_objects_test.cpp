@@ -1,0 +1,114 @@
+// Stage, Key, Mouse and Selection in a headless player: synthetic keys
+// through the player's input entry reach Key listeners through the system
+// broadcast, and the objects read and change the stage, pointer and focus.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avm1asm/avm1asm.hpp"
+#include "core/avm1/player_side.hpp"
+#include "core/avm1/tests/library_twin.hpp"
+#include "core/input/player_event.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+#include "swfbuild/swf_builder.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+namespace avm1_system_objects_test {
+
+namespace pe = pennon_core::player_event;
+using pennon_core::CharacterKey;
+using pennon_core::KeyDescriptor;
+using pennon_core::KeyLocation;
+using pennon_core::PhysicalKey;
+
+struct Run {
+    std::unique_ptr<pennon_loading::testing::Headless> headless;
+    std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
+    testlib::TempFolder dir{"avm1-system"};
+    std::string joined() const {
+        std::string out;
+        for (const auto& l : *lines) out += l + "\n";
+        return out;
+    }
+};
+
+std::unique_ptr<Run> open_movie(const std::string& js, std::uint8_t version) {
+    auto run = std::make_unique<Run>();
+    auto block = avm1asm::assemble_block(avm1_twin::compile(js));
+    EXPECT_TRUE(block);
+    if (!block) return run;
+    swfbuild::MovieBuilder m(version);
+    m.stage(200, 100).do_action(*block).show_frame().end();
+    const auto bytes = m.build();
+    const auto file = run->dir.path / "movie.swf";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = file;
+    options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+    auto lines = run->lines;
+    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
+    auto opened = pennon_loading::testing::Headless::open(options);
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+    if (opened) run->headless = std::move(*opened);
+    return run;
+}
+
+TEST(Avm1SystemObjects, KeyListenersAndIsDownAnswerSyntheticKeys) {
+    auto run = open_movie(R"(
+var l = {};
+l.onKeyDown = function () {
+  trace("down " + Key.getCode() + " " + Key.getAscii() + " " + Key.isDown(65) + " " + Key.isDown(65.9) + " " +
+        Key.isDown(66) + " " + Key.isDown());
+};
+l.onKeyUp = function () { trace("up " + Key.getCode() + " " + Key.isDown(65)); };
+Key.addListener(l);
+trace(Key.SPACE + " " + Key.ENTER + " " + Key.isDown(65));
+)",
+                          8);
+    ASSERT_TRUE(run->headless);
+    auto& h = *run->headless;
+    h.step();
+    const KeyDescriptor a{CharacterKey{U'a'}, KeyLocation::Standard, PhysicalKey::KeyA};
+    h.player().handle_event(pe::KeyDown{a});
+    h.step();
+    h.player().handle_event(pe::KeyUp{a});
+    h.step();
+    EXPECT_EQ(run->joined(), "32 13 false\ndown 65 97 true true false false\nup 65 false\n");
+}
+
+TEST(Avm1SystemObjects, MouseStageAndSelectionTables) {
+    auto run = open_movie(R"(
+trace(Mouse.hide() + " " + Mouse.hide() + " " + Mouse.show() + " " + Mouse.show());
+Stage.align = "br"; trace(Stage.align);
+Stage.align = "xyz"; trace("[" + Stage.align + "]");
+Stage.align = "tl"; trace(Stage.align);
+Stage.scaleMode = "NOSCALE"; trace(Stage.scaleMode);
+Stage.scaleMode = "zoom"; trace(Stage.scaleMode);
+Stage.showMenu = "false"; trace(Stage.showMenu);
+Stage.showMenu = 0; trace(Stage.showMenu);
+trace(Stage.width + " " + Stage.height + " " + Stage.displayState);
+trace(Selection.setFocus(null) + " " + Selection.getFocus() + " " + Selection.getBeginIndex() + " " +
+      Selection.getCaretIndex() + " " + Selection.setFocus("nothingHere") + " " + Selection.setFocus());
+)",
+                          8);
+    ASSERT_TRUE(run->headless);
+    run->headless->step();
+    EXPECT_EQ(run->joined(),
+              "0 1 1 0\nRB\n[]\nLT\nnoScale\nshowAll\ntrue\nfalse\n200 100 normal\ntrue null -1 -1 false false\n");
+}
+
+TEST(Avm1SystemObjects, ShowMenuReadsStringsByTheVersionsRule) {
+    // Below SWF 7 a string is true only when it reads as a non-zero number.
+    auto run =
+        open_movie("Stage.showMenu = 'false'; trace(Stage.showMenu); Stage.showMenu = '2'; trace(Stage.showMenu);", 6);
+    ASSERT_TRUE(run->headless);
+    run->headless->step();
+    EXPECT_EQ(run->joined(), "false\ntrue\n");
+}
+
+}  // namespace avm1_system_objects_test
