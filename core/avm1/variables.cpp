@@ -137,6 +137,10 @@ Result<std::optional<Object>> resolve_target_path(Activation& a, Object start, W
             current = *g;
         } else {
             auto value = AVM1_TRY(current.get_opt(AvmString::make(a.gc(), element), a, true));
+            if (value && value->is_movie_clip())
+                value = a.host().resolve_clip(a, value->get_movie_clip()).transform([](Object o) {
+                    return Value::object(o);
+                });
             if (!value || !value->is_object()) return std::optional<Object>();
             current = value->get_object();
         }

@@ -3,6 +3,7 @@
 #include "core/avm1/globals/classes.hpp"
 
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/string.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -129,6 +130,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
 
     system::fill(t);
     stubs::fill(t);
+    movie_clip::fill(t);
     return string_methods;
 }
 
