@@ -1,0 +1,71 @@
+// Clips driven by scripts in a headless player: onEnterFrame against the
+// pixels, gotos, clip management, display properties, references, bounds,
+// point mapping, buttons and drags through the player's input entry.
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/avm1/tests/clip_player.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace {
+
+using avm1_clips::ClipPlayer;
+using avm1_clips::script;
+
+// A white 100x100 stage with a red 20x20 square in sprite 2 placed as "c" at (20, 50).
+swfbuild::MovieBuilder square_movie(std::uint8_t version) {
+    swfbuild::MovieBuilder m(version);
+    m.stage(100, 100).frame_rate(24).background({255, 255, 255, 255});
+    avm1_clips::define_square(m, 1, 10, {255, 0, 0, 255});
+    avm1_clips::define_sprite_of(m, 2, 1);
+    m.place(avm1_clips::place(2, 1, "c", 20, 50));
+    return m;
+}
+
+std::vector<double> numbers(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<double> out;
+    double d;
+    while (in >> d) out.push_back(d);
+    return out;
+}
+
+TEST(Avm1Clips, OnEnterFrameMovesTurnsAndFadesAClipAsItsPixelsShow) {
+    auto m = square_movie(8);
+    m.do_action(script(R"(
+        c.onEnterFrame = function () {
+            this._x += 6; this._rotation += 30; this._alpha -= 8;
+            trace(this._x + " " + this._rotation + " " + this._alpha);
+        };
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "");
+    const double rotations[] = {30, 60, 90, 120, 150, 180, -150, -120, -90, -60};
+    for (int f = 0; f < 10; ++f) {
+        p.step();
+        const std::string line = p.take();
+        const auto v = numbers(line);
+        ASSERT_EQ(v.size(), 3u) << line;
+        EXPECT_EQ(v[0], 26 + 6 * f) << line;
+        EXPECT_EQ(v[1], rotations[f]) << line;
+        // The alpha multiplier is kept in 8.8: each step loses what truncation drops.
+        if (f == 0) EXPECT_EQ(line, "26 30 91.796875\n");
+        const auto px = p.render();
+        const int x = static_cast<int>(v[0]);
+        // The square's centre shows red at the traced alpha over white.
+        const uint32_t centre = p.rgb(px, x, 50);
+        const double expected_gb = 255.0 * (1.0 - v[2] / 100.0);
+        EXPECT_EQ(centre >> 16, 255u) << f;
+        EXPECT_NEAR(static_cast<double>((centre >> 8) & 0xFF), expected_gb, 3.0) << f;
+        // Turned off the axes its side reaches past 10 pixels; square to them it ends at 10.
+        const bool square_to_axes = std::fmod(std::fabs(v[1]), 90.0) == 0;
+        EXPECT_EQ(p.rgb(px, x + 10, 50) == 0xFFFFFF, square_to_axes) << "frame " << f << " rotation " << v[1];
+        EXPECT_EQ(p.rgb(px, x - 16, 50), 0xFFFFFFu);
+    }
+}
+
+}  // namespace
