@@ -73,6 +73,8 @@ void log_missing_frame_label(const DisplayObject& clip, WStr label) {
                 utf8_of(dops::path(clip).as_wstr()), url);
 }
 
+uint32_t missing_frame_labels_met() { return g_missing_label_lines.load(); }
+
 Result<Value> goto_frame(Activation& a, const DisplayObject& clip, std::span<const Value> args, bool play,
                          uint16_t scene_offset) {
     const Value v = arg(args, 0);

@@ -34,6 +34,8 @@ Result<Value> goto_frame(Activation& a, const DisplayObject& clip, std::span<con
                          uint16_t scene_offset);
 // At most 8 lines a process.
 void log_missing_frame_label(const DisplayObject& clip, WStr label);
+// How many missing labels this process has met so far.
+uint32_t missing_frame_labels_met();
 
 // duplicateMovieClip and CloneSprite; none when nothing was made.
 std::optional<DisplayObject> clone_sprite(Activation& a, const DisplayObject& source, AvmString name, int32_t depth,

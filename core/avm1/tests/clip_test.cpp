@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/tests/clip_player.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -66,6 +67,71 @@ TEST(Avm1Clips, OnEnterFrameMovesTurnsAndFadesAClipAsItsPixelsShow) {
         EXPECT_EQ(p.rgb(px, x + 10, 50) == 0xFFFFFF, square_to_axes) << "frame " << f << " rotation " << v[1];
         EXPECT_EQ(p.rgb(px, x - 16, 50), 0xFFFFFFu);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string asm_of(const std::string& js) { return avm1_twin::compile(js); }
+std::vector<std::uint8_t> block(const std::string& text) {
+    auto b = avm1asm::assemble_block(text + "\nEnd\n");
+    EXPECT_TRUE(b) << (b ? "" : b.error().to_string()) << "\n" << text;
+    return b ? *b : std::vector<std::uint8_t>{0};
+}
+
+// Five frames labelled one to five; frame 1 runs `code` once.
+std::vector<std::uint8_t> five_frames(std::uint8_t version, const std::string& code) {
+    swfbuild::MovieBuilder m(version);
+    m.stage(40, 40).frame_rate(24);
+    const char* labels[] = {"one", "two", "three", "four", "five"};
+    for (int f = 0; f < 5; ++f) {
+        m.frame_label(labels[f]);
+        if (f == 0) m.do_action(block(code));
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+const std::string kFrame = asm_of("trace(this._currentframe);");
+
+TEST(Avm1Clips, TheGotoFamilyOverFiveFrames) {
+    const std::string code = asm_of(R"(
+        this.stop();
+        this.gotoAndStop(3); trace(this._currentframe);
+        this.nextFrame(); trace(this._currentframe);
+        this.prevFrame(); this.prevFrame(); trace(this._currentframe);
+        this.gotoAndStop("five"); trace(this._currentframe);
+        this.gotoAndStop("nowhere"); trace(this._currentframe);
+        this.gotoAndStop(" 2"); trace(this._currentframe);
+        this.gotoAndStop("2.5"); trace(this._currentframe);
+        this.gotoAndStop(0); this.gotoAndStop(-3); trace(this._currentframe);
+        this.gotoAndStop(65540); trace(this._currentframe);
+        this.gotoAndStop("_root:four"); trace(this._currentframe);
+    )") + "Push 1\nGotoFrame2 stop scene 2\n" + kFrame +  // frame 1 biased by 2
+                             "Push \"five\"\nGotoFrame2 stop\n" + kFrame + "GotoFrame 1\n" + kFrame +
+                             "GotoLabel \"four\"\n" + kFrame + "GotoLabel \"gone\"\n" + kFrame +
+                             "Push \"2\"\nGotoFrame2 play\n" + kFrame + asm_of("this.gotoAndStop(2);");
+    ClipPlayer p(five_frames(8, code));
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "3\n4\n2\n5\n5\n2\n2\n2\n4\n4\n3\n5\n2\n4\n4\n2\n");
+    p.step(2);
+    EXPECT_EQ(p.take(), "");
+}
+
+TEST(Avm1Clips, AMissingLabelIsLoggedAtMostEightTimesAProcess) {
+    pennon::testing::LogLines log("pennon_core::avm1::globals::movie_clip", pennon::testing::LogLines::AllLevels);
+    const uint32_t before = pennon_core::avm1::globals::movie_clip::missing_frame_labels_met();
+    ClipPlayer p(five_frames(8, asm_of("this.stop(); for (var i = 0; i < 12; i++) this.gotoAndStop(\"nope\");"
+                                       "trace(this._currentframe);")));
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "1\n");
+    const auto lines = log.starting("Frame label \"nope\" not found in _level0");
+    EXPECT_EQ(lines.size(), before >= 8 ? 0u : std::min<size_t>(12, 8 - before));
+    EXPECT_EQ(pennon_core::avm1::globals::movie_clip::missing_frame_labels_met(), before + 12);
 }
 
 }  // namespace
