@@ -82,7 +82,7 @@ std::optional<DisplayObject> clone_sprite(Activation& a, const DisplayObject& so
     const auto parent = avm1_clip_parent(source);
     if (!parent || !depth_in_range(depth)) return std::nullopt;
     std::optional<DisplayObject> made;
-    const uint16_t id = source.base().character_id;
+    const uint16_t id = pennon_timeline::character_id(source).value_or(0);
     if (id != 0) made = pennon_timeline::instantiate_by_id(*ctx, *parent, id);
     else if (source.kind() == Kind::MovieClip) made = pennon_timeline::new_movie_clip(*ctx, parent->base().movie);
     if (!made) return std::nullopt;

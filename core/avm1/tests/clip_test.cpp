@@ -135,3 +135,79 @@ TEST(Avm1Clips, AMissingLabelIsLoggedAtMostEightTimesAProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The square movie with sprite 2 exported as "sq" and a bare shape at depth 2.
+swfbuild::MovieBuilder exported_square_movie(std::uint8_t version) {
+    auto m = square_movie(version);
+    swfbuild::ByteWriter w;
+    w.u16(1).u16(2).str("sq");
+    m.raw(56, w.data());
+    swfbuild::Place shape;
+    shape.depth = 2;
+    shape.id = 1;
+    shape.matrix = swfbuild::Matrix::translate(-400, -400);
+    m.place(shape);
+    return m;
+}
+
+TEST(Avm1Clips, AttachDuplicateRemoveAndReorderByDepth) {
+    pennon::testing::LogLines log("pennon_core::avm1::globals::movie_clip");
+    auto m = exported_square_movie(8);
+    m.do_action(script(R"(
+        var a = this.attachMovie("sq", "a", 5);
+        a._x = 70; a._y = 20;
+        trace(a._name + " " + a.getDepth() + " " + this.getNextHighestDepth());
+        var b = a.duplicateMovieClip("b", 7);
+        trace(b._name + " " + b.getDepth() + " " + b._x + " " + b._y);
+        b._y = 80;
+        a.swapDepths(7);
+        trace(a.getDepth() + " " + b.getDepth() + " " + this.getInstanceAtDepth(7)._name);
+        a.swapDepths(b);
+        trace(a.getDepth() + " " + b.getDepth());
+        trace(this.getInstanceAtDepth(-16382) == this);
+        trace(this.getInstanceAtDepth(-16383)._name);
+        trace(this.getInstanceAtDepth(40));
+        var e = this.createEmptyMovieClip("e", 20);
+        trace(e._name + " " + e.getDepth() + " " + this.getNextHighestDepth());
+        trace(this.attachMovie("none", "x", 3));
+        trace(this.attachMovie("sq", "low", -16385));
+        trace(this.attachMovie("sq", "lowest", -16384).getDepth());
+        a.duplicateMovieClip("d");
+        trace(this.getInstanceAtDepth(0)._name + " " + d._x);
+        var gone = this.attachMovie("sq", "gone", 30);
+        gone._x = 50; gone._y = 80;
+        gone.removeMovieClip();
+        trace(gone._name + " " + this.gone + " " + this.getInstanceAtDepth(30));
+        c.removeMovieClip();
+        trace(c._name);
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(),
+              "a 5 6\n"
+              "b 7 70 20\n"
+              "7 5 a\n"
+              "5 7\n"
+              "true\n"
+              "c\n"
+              "undefined\n"
+              "e 20 21\n"
+              "undefined\n"
+              "undefined\n"
+              "-16384\n"
+              "d 70\n"
+              "undefined  undefined\n"
+              "c\n");
+    EXPECT_EQ(log.starting("Unable to attach 'none'").size(), 1u);
+    const auto px = p.render();
+    EXPECT_EQ(p.rgb(px, 70, 20), 0xFF0000u);  // a
+    EXPECT_EQ(p.rgb(px, 70, 80), 0xFF0000u);  // b
+    EXPECT_EQ(p.rgb(px, 20, 50), 0xFF0000u);  // c stays: the timeline placed it
+    EXPECT_EQ(p.rgb(px, 50, 85), 0xFFFFFFu);  // the removed one
+}
+
+}  // namespace
