@@ -211,3 +211,83 @@ TEST(Avm1Clips, AttachDuplicateRemoveAndReorderByDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// One script over the square movie with a second clip named "Clip" and one
+// named "_x"; the lines that differ between versions come from `by_version`.
+std::string property_lines(std::uint8_t version) {
+    auto m = square_movie(version);
+    m.place(avm1_clips::place(2, 2, "Clip", 80, 80));
+    m.place(avm1_clips::place(2, 3, "_x", 80, 10));
+    const std::string by_index = "Push \"c\", 0\nGetProperty\nTrace\n"   // _x by index
+                                 "Push \"c\", 2, 50\nSetProperty\n"       // _xscale = 50
+                                 "Push \"c\", 2\nGetProperty\nTrace\n"    // 50
+                                 "Push \"c\", 8\nGetProperty\nTrace\n"    // _width: 10
+                                 "Push \"\", 0\nGetProperty\nTrace\n"     // the root's _x, a child named _x aside
+                                 "Push \"nothing\", 0\nGetProperty\nTrace\n"
+                                 "Push \"c\", 22\nGetProperty\nTrace\n"   // past the table
+                                 "Push \"c\", 13, \"renamed\"\nSetProperty\n"
+                                 "Push \"renamed\", 13\nGetProperty\nTrace\n"
+                                 "Push \"renamed\", 13, \"c\"\nSetProperty\n"
+                                 "Push \"c\", 2, 100\nSetProperty\n";
+    m.do_action(block(asm_of(R"(
+        c._x = 1.234; trace(c._x);
+        c._x = -1.234; trace(c._x);
+        c._x = 1 / 0; trace(c._x);
+        c._x = -1 / 0; trace(c._x);
+        c._x = 20;
+        trace(c._X);
+        c._alpha = 150; trace(c._alpha);
+        c._alpha = 200000; trace(c._alpha);
+        c._alpha = 33; trace(c._alpha);
+        c._alpha = 100;
+        c._rotation = 270; trace(c._rotation);
+        c._rotation = -540; trace(c._rotation);
+        c._rotation = 0;
+        c._width = -5; trace(c._width);
+        c._width = 0 / 0; trace(c._width);
+        c._width = 40; trace(c._width + " " + c._xscale);
+        c._xscale = 100;
+        c._visible = "true"; trace(c._visible);
+        c._visible = false; c._visible = "true"; trace(c._visible);
+        c._visible = true; trace(c._visible);
+        trace(c._currentframe + " " + c._totalframes + " " + c._framesloaded);
+        trace(c._target + " " + this._target + " " + Clip._target);
+        trace(c._droptarget + "|" + typeof c._droptarget);
+        trace(c._url == this._url);
+        c._highquality = 0.5; trace(c._highquality + " " + c._quality);
+        c._highquality = 2; trace(c._highquality + " " + c._quality);
+        c._highquality = -1; trace(c._highquality);
+        c._quality = "16x16linear"; trace(c._quality + " " + c._highquality);
+        c._quality = "nonsense"; trace(c._quality);
+        c._quality = "high";
+        trace(typeof this.clip);
+        trace(typeof this._x);
+        var k = c;
+        c._name = 0 / 0;
+        trace(k._name);
+        k._name = "c";
+    )") + by_index));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
+
+TEST(Avm1Clips, DisplayPropertiesByNameAndIndex) {
+    const std::string common_head =
+        "1.2\n-1.2\n-107374182.4\n-107374182.4\n20\n150\n12799.609375\n32.8125\n-90\n-180\n20\n20\n40 200\n"
+        "true\nfalse\ntrue\n1 1 1\n/c / /Clip\n";
+    const std::string common_quality = "true\n1 HIGH\n2 BEST\n1\n16X16 0\n16X16\n";
+    const std::string by_index = "20\n50\n10\n0\nundefined\nundefined\nrenamed\n";
+    EXPECT_EQ(property_lines(6), common_head + "|string\n" + common_quality + "movieclip\nmovieclip\nNaN\n" + by_index);
+    EXPECT_EQ(property_lines(7), common_head + "|string\n" + common_quality + "undefined\nmovieclip\n0\n" + by_index);
+    // Below 6 an empty drop target reads undefined.
+    const std::string v5 = property_lines(5);
+    EXPECT_NE(v5.find("/c / /Clip\n|undefined\ntrue\n"), std::string::npos) << v5;
+}
+
+}  // namespace
