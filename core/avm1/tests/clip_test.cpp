@@ -291,3 +291,56 @@ TEST(Avm1Clips, DisplayPropertiesByNameAndIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string reference_lines(std::uint8_t version) {
+    auto m = square_movie(version);
+    m.do_action(script(R"(
+        var a = this.createEmptyMovieClip("a", 1);
+        var b = a.createEmptyMovieClip("b", 1);
+        b._x = 5;
+        var r = a.b;
+        trace(r + " " + r._x);
+        b.removeMovieClip();
+        trace(r + "|" + typeof r._x);
+        var nb = a.createEmptyMovieClip("b", 2);
+        nb._x = 9;
+        trace(r + " " + r._x + " " + (r == nb));
+        a._name = "moved";
+        trace(moved.b._x + " " + typeof r._x);
+        moved._name = "a";
+        trace(r._x);
+        a.removeMovieClip();
+        trace(r + "|" + typeof r._x);
+        trace((_level0 == this) + " " + (this._flash0 == this) + " " + typeof _level7 + " " + (_level00 == this));
+        trace(typeof this._parent + " " + (c._parent == this) + " " + (c._root == this));
+        trace((c._ROOT == this) + " " + (c._Parent == this) + " " + typeof c._global);
+        trace((c._level0abc == this) + " " + typeof c._levelabc);
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
+
+TEST(Avm1Clips, ReferencesFollowThePathAndPathPropertiesFollowTheVersion) {
+    const std::string common =
+        "_level0.a.b 5\n"
+        "|undefined\n"
+        "_level0.a.b 9 true\n"
+        "9 undefined\n"
+        "9\n"
+        "|undefined\n"
+        "true true undefined true\n"
+        "undefined true true\n";
+    EXPECT_EQ(reference_lines(6), common + "true true object\ntrue movieclip\n");
+    EXPECT_EQ(reference_lines(7), common + "false false object\ntrue movieclip\n");
+    // SWF 5 knows no _global.
+    const std::string v5 = reference_lines(5);
+    EXPECT_NE(v5.find("true true undefined\n"), std::string::npos) << v5;
+}
+
+}  // namespace
