@@ -344,3 +344,82 @@ TEST(Avm1Clips, ReferencesFollowThePathAndPathPropertiesFollowTheVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string geometry_lines(std::uint8_t version) {
+    auto m = exported_square_movie(version);
+    m.do_action(script(R"(
+        function box(b) { return b.xMin + " " + b.xMax + " " + b.yMin + " " + b.yMax; }
+        trace(box(c.getBounds(this)) + " / " + box(c.getBounds()) + " / " + box(c.getBounds("_parent")));
+        var e = this.createEmptyMovieClip("e", 5);
+        trace(box(e.getBounds()));
+        var far = e.getBounds(this);
+        trace(far.xMin == 6710886.4);
+        trace(typeof c.getRect);
+        var pt = {x: 5, y: 5};
+        c.localToGlobal(pt);
+        trace(pt.x + " " + pt.y);
+        c._rotation = 90;
+        pt = {x: 5, y: 0};
+        c.localToGlobal(pt);
+        trace(pt.x + " " + pt.y);
+        c.globalToLocal(pt);
+        trace(pt.x + " " + pt.y);
+        c._rotation = 0;
+        c._xscale = 0;
+        pt = {x: 7, y: 8};
+        c.globalToLocal(pt);
+        trace(pt.x + " " + pt.y);
+        c._xscale = 100;
+        pt = {x: "1", y: 2};
+        c.localToGlobal(pt);
+        trace(pt.x + " " + pt.y);
+        trace(c.hitTest(20, 50) + " " + c.hitTest(31, 50) + " " + c.hitTest(0 / 0, 50) + " " + c.hitTest());
+        c._rotation = 45;
+        trace(c.hitTest(28, 58, false) + " " + c.hitTest(28, 58, true) + " " + c.hitTest(20, 50, true));
+        c._rotation = 0;
+        var s = this.attachMovie("sq", "s", 6);
+        s._x = 40; s._y = 50;
+        trace(c.hitTest(s) + " " + c.hitTest("_parent.s") + " " + c.hitTest("s"));
+        s._x = 41;
+        trace(c.hitTest(s));
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
+
+TEST(Avm1Clips, BoundsPointMappingAndHitTests) {
+    const std::string v8 = geometry_lines(8);
+    const std::string tail =
+        "25 55\n"
+        "20 55\n"
+        "5 0\n"
+        "7 8\n"
+        "1 2\n"
+        "true false false false\n"
+        "true false true\n"
+        "true true false\n"
+        "false\n";
+    EXPECT_EQ(v8,
+              "10 30 40 60 / -10 10 -10 10 / 10 30 40 60\n"
+              "6710886.35 6710886.35 6710886.35 6710886.35\n"
+              "true\n"
+              "function\n" +
+                  tail);
+    // Without the SWF 8 flag the empty clip's rectangle is mapped as it is;
+    // getRect is a SWF 8 member.
+    const std::string v7 = geometry_lines(7);
+    EXPECT_EQ(v7,
+              "10 30 40 60 / -10 10 -10 10 / 10 30 40 60\n"
+              "6710886.35 6710886.35 6710886.35 6710886.35\n"
+              "false\n"
+              "undefined\n" +
+                  tail);
+}
+
+}  // namespace
