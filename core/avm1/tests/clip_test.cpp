@@ -423,3 +423,100 @@ TEST(Avm1Clips, BoundsPointMappingAndHitTests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button (id 3) whose up, over and down pictures are red, green and blue
+// squares, placed as "btn" at (70, 20), with on(press), on(release) and
+// on(rollOver) actions; the clip "c" gets onPress and onRelease.
+std::vector<std::uint8_t> button_movie() {
+    auto m = square_movie(8);
+    avm1_clips::define_square(m, 4, 10, {0, 255, 0, 255});
+    avm1_clips::define_square(m, 5, 10, {0, 0, 255, 255});
+    std::vector<swfbuild::ButtonRecordSpec> records(4);
+    const std::pair<std::uint8_t, std::uint16_t> states[] = {{0x01, 1}, {0x02, 4}, {0x04, 5}, {0x08, 1}};
+    for (size_t i = 0; i < 4; ++i) {
+        records[i].states = states[i].first;
+        records[i].id = states[i].second;
+        records[i].depth = static_cast<std::uint16_t>(i + 1);
+    }
+    const std::pair<std::uint16_t, const char*> actions[] = {
+        {0x04, "trace(\"button press\");"}, {0x08, "trace(\"button release\");"}, {0x01, "trace(\"button rollOver\");"}};
+    std::vector<swfbuild::ButtonActionSpec> specs;
+    for (const auto& [cond, js] : actions) specs.push_back({cond, script(js)});
+    m.define_button_2(3, records, specs);
+    m.place(avm1_clips::place(3, 4, "btn", 70, 20));
+    m.do_action(script(R"(
+        c.onPress = function () { trace("clip press " + this._name); };
+        c.onRelease = function () { trace("clip release " + this._name); };
+    )"));
+    m.show_frame().end();
+    return m.build();
+}
+
+TEST(Avm1Clips, ButtonAndClipHandlersAnswerSyntheticMouseInput) {
+    ClipPlayer p(button_movie());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.rgb(p.render(), 70, 20), 0xFF0000u);
+    p.move(70, 20);
+    p.step();
+    EXPECT_EQ(p.take(), "button rollOver\n");
+    EXPECT_EQ(p.rgb(p.render(), 70, 20), 0x00FF00u);
+    p.press(70, 20);
+    p.step();
+    EXPECT_EQ(p.take(), "button press\n");
+    EXPECT_EQ(p.rgb(p.render(), 70, 20), 0x0000FFu);
+    p.release(70, 20);
+    p.step();
+    EXPECT_EQ(p.take(), "button release\n");
+    EXPECT_EQ(p.rgb(p.render(), 70, 20), 0x00FF00u);
+    p.move(20, 50);
+    p.press(20, 50);
+    p.release(20, 50);
+    p.step();
+    EXPECT_EQ(p.take(), "clip press c\nclip release c\n");
+    EXPECT_EQ(p.rgb(p.render(), 70, 20), 0xFF0000u);
+}
+
+std::vector<std::uint8_t> drag_movie(const std::string& start) {
+    auto m = square_movie(8);
+    m.do_action(block(start + asm_of(R"(
+        this.onEnterFrame = function () { trace(c._x + " " + c._y); };
+    )")));
+    m.show_frame().end();
+    return m.build();
+}
+
+void drag_follows_within(ClipPlayer& p) {
+    p.step();
+    p.take();
+    const std::pair<std::pair<double, double>, const char*> moves[] = {
+        {{30, 42}, "30 42\n"}, {{95, 90}, "60 45\n"}, {{0, 0}, "10 40\n"}, {{50, 44}, "50 44\n"}};
+    for (const auto& [to, expected] : moves) {
+        p.move(to.first, to.second);
+        p.step();
+        EXPECT_EQ(p.take(), expected) << to.first << " " << to.second;
+    }
+}
+
+TEST(Avm1Clips, StartDragFollowsTheMouseWithinItsConstraint) {
+    ClipPlayer method(drag_movie(asm_of("c.startDrag(true, 60, 45, 10, 40);")));
+    ASSERT_TRUE(method.ok());
+    drag_follows_within(method);
+    // The action pops the bottom edge first.
+    ClipPlayer action(drag_movie("Push 10, 40, 60, 45, 1, 1, \"c\"\nStartDrag\n"));
+    ASSERT_TRUE(action.ok());
+    drag_follows_within(action);
+    // stopDrag on any clip ends the drag, after one more step towards the
+    // mouse (at the origin: the constraint's corner).
+    ClipPlayer stopped(drag_movie(asm_of("c.startDrag(true, 60, 45, 10, 40); this.stopDrag();")));
+    ASSERT_TRUE(stopped.ok());
+    stopped.step();
+    stopped.take();
+    stopped.move(30, 42);
+    stopped.step();
+    EXPECT_EQ(stopped.take(), "10 40\n");
+}
+
+}  // namespace
