@@ -151,16 +151,27 @@ Result<std::optional<DisplayObject>> resolve_target_display_object(Activation& a
     return display_of(*found);
 }
 
+namespace {
+
+// The name equals lower-case ASCII `text`, exactly or with ASCII case folded
+// (the names here are ASCII, so the Flash folding agrees).
+bool ascii_name_is(WStr name, std::string_view text, bool case_sensitive) {
+    if (name.len() != text.size()) return false;
+    for (uint32_t i = 0; i < name.len(); ++i) {
+        uint16_t c = name.at(i);
+        if (!case_sensitive && c >= 'A' && c <= 'Z') c = static_cast<uint16_t>(c + 32);
+        if (c != static_cast<uint8_t>(text[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Value> parse_level(Activation& a, WStr name) {
     if (name.len() < 6) return std::nullopt;
     const WStr prefix = name.slice(0, 6);
     const bool cs = a.swf_version() >= 7;
-    auto is = [&](const char* p) {
-        const auto w = pennon_wstr::WString::from_utf8(p);
-        return cs ? pennon_wstr::ops::str_eq(prefix, w.as_wstr())
-                  : pennon_wstr::ops::str_eq_ignore_case(prefix, w.as_wstr());
-    };
-    if (!is("_level") && !is("_flash")) return std::nullopt;
+    if (!ascii_name_is(prefix, "_level", cs) && !ascii_name_is(prefix, "_flash", cs)) return std::nullopt;
     WStr rest = name.slice_from(6);
     bool negative = false;
     if (rest.len() > 0 && rest.at(0) == u'-') {
@@ -177,19 +188,15 @@ std::optional<Value> parse_level(Activation& a, WStr name) {
 
 std::optional<Value> resolve_path_property(Activation& a, const DisplayObject& d, WStr name) {
     const uint8_t v = a.swf_version();
-    if (v <= 4) return std::nullopt;
-    auto is = [&](const char* p) {
-        const auto w = pennon_wstr::WString::from_utf8(p);
-        return v >= 7 ? pennon_wstr::ops::str_eq(name, w.as_wstr())
-                      : pennon_wstr::ops::str_eq_ignore_case(name, w.as_wstr());
-    };
-    if (is("_root")) return object_or_undef(dops::avm1_root(d));
-    if (is("_parent")) {
+    if (v <= 4 || name.len() < 5) return std::nullopt;
+    const bool cs = v >= 7;
+    if (ascii_name_is(name, "_root", cs)) return object_or_undef(dops::avm1_root(d));
+    if (ascii_name_is(name, "_parent", cs)) {
         const auto p = dops::avm1_parent(d);
         if (!p) return Value();
         return Value::object(object_or_bare(a, *p));
     }
-    if (v >= 6 && is("_global") && a.avm1) return Value::object(a.avm1->env_for(v).global);
+    if (v >= 6 && ascii_name_is(name, "_global", cs) && a.avm1) return Value::object(a.avm1->env_for(v).global);
     return parse_level(a, name);
 }
 
@@ -281,9 +288,62 @@ void apply_stage_quality(Activation& a, uint8_t quality) {
 
 namespace detail {
 
+namespace {
+
+// Whether `path` is the dotted path the clip has now (built from the clip up,
+// without making the text).
+bool has_path(const DisplayObject& clip, WStr path) {
+    uint32_t end = path.len();
+    DisplayObject cur = clip;
+    for (std::optional<DisplayObject> p = dops::avm1_parent(cur); p; cur = *p, p = dops::avm1_parent(cur)) {
+        const auto& name = cur.base().name;
+        const uint32_t n = name ? WStr(*name).len() : 0;
+        if (end < n + 1 || path.at(end - n - 1) != u'.') return false;
+        if (n && !pennon_wstr::ops::str_eq(path.slice(end - n, end), *name)) return false;
+        end -= n + 1;
+    }
+    // "_level" and the root's depth in decimal.
+    const WStr level = path.slice(0, end);
+    if (level.len() < 7 || !ascii_name_is(level.slice(0, 6), "_level", true)) return false;
+    int64_t depth = cur.base().depth;
+    uint32_t i = 6;
+    if (depth < 0) {
+        if (level.at(i++) != u'-') return false;
+        depth = -depth;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + depth % 10);
+        depth /= 10;
+    } while (depth > 0);
+    if (level.len() != i + static_cast<uint32_t>(n)) return false;
+    for (int k = n - 1; k >= 0; --k)
+        if (level.at(i++) != static_cast<uint16_t>(digits[k])) return false;
+    return true;
+}
+
+}  // namespace
+
 void push_display_object(Activation& a, Value v) {
-    if (auto ref = reference_from_object(a, v.get_object())) a.avm1->push(Value::movie_clip(*ref));
-    else a.avm1->push(v);
+    // A clip pushed again under the same path reuses the reference it got
+    // last: a new one would hold the same path and the same object.
+    auto& last = a.avm1->display_state.last_reference;
+    const Object obj = v.get_object();
+    const bool modern = a.swf_version() >= 6;
+    if (last.object == obj && last.modern == modern && last.ref.data() && last.ref.cached() == obj) {
+        const auto d = display_of(obj);
+        if (d && !d->base().has(dops::flag::AVM1_REMOVED) && has_path(*d, last.ref.path())) {
+            a.avm1->push(Value::movie_clip(last.ref));
+            return;
+        }
+    }
+    if (auto ref = reference_from_object(a, obj)) {
+        last = {obj, *ref, modern};
+        a.avm1->push(Value::movie_clip(*ref));
+    } else {
+        a.avm1->push(v);
+    }
 }
 
 }  // namespace detail

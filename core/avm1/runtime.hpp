@@ -44,6 +44,16 @@ struct DisplayRuntimeState {
     int32_t sound_buffer_time = 5;
     uint32_t get_time_count = 0;
     uint32_t get_time_offset = 0;
+    // The clip reference made last, for the clip's object pushed again.
+    struct LastReference {
+        Object object;
+        MovieClipReference ref;
+        bool modern = false;
+    } last_reference;
+    void trace(pennon_gc::Tracer& t) const {
+        last_reference.object.trace(t);
+        if (last_reference.ref.data()) last_reference.ref.trace(t);
+    }
 };
 
 // What the value layer asks of the run-time: bytecode calls and the globals.

@@ -109,7 +109,8 @@ TEST(Avm1Clips, TheGotoFamilyOverFiveFrames) {
         this.gotoAndStop(0); this.gotoAndStop(-3); trace(this._currentframe);
         this.gotoAndStop(65540); trace(this._currentframe);
         this.gotoAndStop("_root:four"); trace(this._currentframe);
-    )") + "Push 1\nGotoFrame2 stop scene 2\n" + kFrame +  // frame 1 biased by 2
+    )") + "Push 1\nGotoFrame2 stop scene 2\n" +
+                             kFrame +  // frame 1 biased by 2
                              "Push \"five\"\nGotoFrame2 stop\n" + kFrame + "GotoFrame 1\n" + kFrame +
                              "GotoLabel \"four\"\n" + kFrame + "GotoLabel \"gone\"\n" + kFrame +
                              "Push \"2\"\nGotoFrame2 play\n" + kFrame + asm_of("this.gotoAndStop(2);");
@@ -220,17 +221,18 @@ std::string property_lines(std::uint8_t version) {
     auto m = square_movie(version);
     m.place(avm1_clips::place(2, 2, "Clip", 80, 80));
     m.place(avm1_clips::place(2, 3, "_x", 80, 10));
-    const std::string by_index = "Push \"c\", 0\nGetProperty\nTrace\n"   // _x by index
-                                 "Push \"c\", 2, 50\nSetProperty\n"       // _xscale = 50
-                                 "Push \"c\", 2\nGetProperty\nTrace\n"    // 50
-                                 "Push \"c\", 8\nGetProperty\nTrace\n"    // _width: 10
-                                 "Push \"\", 0\nGetProperty\nTrace\n"     // the root's _x, a child named _x aside
-                                 "Push \"nothing\", 0\nGetProperty\nTrace\n"
-                                 "Push \"c\", 22\nGetProperty\nTrace\n"   // past the table
-                                 "Push \"c\", 13, \"renamed\"\nSetProperty\n"
-                                 "Push \"renamed\", 13\nGetProperty\nTrace\n"
-                                 "Push \"renamed\", 13, \"c\"\nSetProperty\n"
-                                 "Push \"c\", 2, 100\nSetProperty\n";
+    const std::string by_index =
+        "Push \"c\", 0\nGetProperty\nTrace\n"  // _x by index
+        "Push \"c\", 2, 50\nSetProperty\n"     // _xscale = 50
+        "Push \"c\", 2\nGetProperty\nTrace\n"  // 50
+        "Push \"c\", 8\nGetProperty\nTrace\n"  // _width: 10
+        "Push \"\", 0\nGetProperty\nTrace\n"   // the root's _x, a child named _x aside
+        "Push \"nothing\", 0\nGetProperty\nTrace\n"
+        "Push \"c\", 22\nGetProperty\nTrace\n"  // past the table
+        "Push \"c\", 13, \"renamed\"\nSetProperty\n"
+        "Push \"renamed\", 13\nGetProperty\nTrace\n"
+        "Push \"renamed\", 13, \"c\"\nSetProperty\n"
+        "Push \"c\", 2, 100\nSetProperty\n";
     m.do_action(block(asm_of(R"(
         c._x = 1.234; trace(c._x);
         c._x = -1.234; trace(c._x);
@@ -440,8 +442,9 @@ std::vector<std::uint8_t> button_movie() {
         records[i].id = states[i].second;
         records[i].depth = static_cast<std::uint16_t>(i + 1);
     }
-    const std::pair<std::uint16_t, const char*> actions[] = {
-        {0x04, "trace(\"button press\");"}, {0x08, "trace(\"button release\");"}, {0x01, "trace(\"button rollOver\");"}};
+    const std::pair<std::uint16_t, const char*> actions[] = {{0x04, "trace(\"button press\");"},
+                                                             {0x08, "trace(\"button release\");"},
+                                                             {0x01, "trace(\"button rollOver\");"}};
     std::vector<swfbuild::ButtonActionSpec> specs;
     for (const auto& [cond, js] : actions) specs.push_back({cond, script(js)});
     m.define_button_2(3, records, specs);
