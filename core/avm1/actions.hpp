@@ -10,6 +10,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
 #include "swf/avm1/types.hpp"
@@ -57,9 +58,16 @@ Result<ActionOutcome> dispatch(Activation& a, const swf::avm1::types::Action& ac
 Result<ActionOutcome> arith_action(Activation& a, swf::avm1::types::ActionKind kind);
 Result<ActionOutcome> object_action(Activation& a, const swf::avm1::types::Action& action);
 Result<ActionOutcome> control_action(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
+Result<ActionOutcome> timeline_action(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
 
-// Pushes a value (display objects' script objects become clip values later).
-inline void stack_push(Activation& a, Value v) { a.avm1->push(v); }
+// A clip's script object pushed becomes a clip reference (display_host.cpp).
+void push_display_object(Activation& a, Value v);
+// Pushes a value.
+inline void stack_push(Activation& a, Value v) {
+    if (v.is_object() && v.get_object().native().is_display_object()) [[unlikely]]
+        push_display_object(a, v);
+    else a.avm1->push(v);
+}
 inline Value pop(Activation& a) { return a.avm1->pop(); }
 // A number result: zero is pushed as +0.
 inline Value number(double d) { return Value::number(d == 0 ? 0.0 : d); }

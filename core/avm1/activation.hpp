@@ -88,6 +88,10 @@ public:
     LocalRegisters* registers = nullptr;
     // The object of the clip whose code runs (the display list fills in clips).
     Object base_object;
+    // The target clip's object once SetTarget chose one (null: no target);
+    // until then the target is the base clip.
+    Object target_object;
+    bool target_set = false;
 
     // A child over another scope: everything else copied, the id a child.
     Activation with_new_scope(const char* name, pennon_gc::Gc<Scope> new_scope) const {

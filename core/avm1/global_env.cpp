@@ -196,6 +196,9 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
     env.array_proto = prototypes.at("Array");
     env.string_ctor = classes.at("String");
     env.string_proto = prototypes.at("String");
+    env.movie_clip_proto = prototypes.at("MovieClip");
+    env.button_proto = prototypes.at("Button");
+    env.text_field_proto = prototypes.at("TextField");
 
     // The global object and its table.
     env.global = Object::new_without_proto(mc);

@@ -25,6 +25,10 @@ struct GlobalEnv {
     Object array_proto;
     Object string_ctor;
     Object string_proto;
+    // The prototypes display objects' script objects get.
+    Object movie_clip_proto;
+    Object button_proto;
+    Object text_field_proto;
     // The native String methods on string_proto at creation, in declaration order.
     std::vector<Object> string_methods;
     // Object.registerClass: symbol names and their constructors, in order.
@@ -45,6 +49,9 @@ struct GlobalEnv {
         array_proto.trace(t);
         string_ctor.trace(t);
         string_proto.trace(t);
+        movie_clip_proto.trace(t);
+        button_proto.trace(t);
+        text_field_proto.trace(t);
         for (const Object& m : string_methods) m.trace(t);
         for (const auto& [name, ctor] : constructors) {
             t.visit(name);

@@ -19,6 +19,7 @@
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player_settings.hpp"
+#include "core/player/root_clip.hpp"
 #include "core/player/system_info.hpp"
 #include "core/player/update_context.hpp"
 #include "render/backend.hpp"
@@ -75,11 +76,15 @@ struct Session {
     Context context;
     UpdateServices services;
 
+    pennon_core::UpdateContext* outer_update;
+
     Session(UpdateContext& ctx, Avm1Runtime& record, std::uint16_t max_recursion_depth)
         : rt(*record.avm1),
           strings(ctx.mc, record.interner),
           context(strings, rt.host, &rt.index_names),
-          services(ctx) {
+          services(ctx),
+          outer_update(rt.host.update) {
+        rt.host.update = &ctx;
         context.services = &services;
         context.stubs = &ctx.stubs;
         context.use_codepage = ctx.system.use_codepage;
@@ -91,6 +96,9 @@ struct Session {
         rt.max_recursion_depth = max_recursion_depth;
         rt.trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
     }
+    ~Session() { rt.host.update = outer_update; }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     uint8_t version(UpdateContext& ctx) const {
         return ctx.root.root_movie.gc() ? ctx.root.root_movie->header.header.version : 10;
@@ -133,9 +141,32 @@ std::vector<Value> from_script_args(pennon_gc::Mutation& mc, std::span<const Scr
 
 pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) {
     Session s(ctx, record(ctx), max_recursion_depth_);
-    const GlobalEnv& env = s.rt.env_for(s.version(ctx));
-    return Object::new_impl(ctx.mc, Value::object(env.object_proto),
-                            NativeObject::with_handle(NativeObject::Kind::MovieClip, display_object))
+    // The core's stand-in for the root clip is no display object yet.
+    if (display_object.header()->type == &pennon_gc::type_info_of<pennon_core::RootClip>) {
+        const GlobalEnv& env = s.rt.env_for(s.version(ctx));
+        return Object::new_impl(ctx.mc, Value::object(env.movie_clip_proto),
+                                NativeObject::with_handle(NativeObject::Kind::None, {}))
+            .ptr()
+            .erase();
+    }
+    const auto d = pennon_display::DisplayObject::from_erased(display_object);
+    const GlobalEnv& env = s.rt.env_for(d.base().swf_version());
+    NativeObject::Kind kind = NativeObject::Kind::MovieClip;
+    Object proto = env.movie_clip_proto;
+    switch (d.kind()) {
+        case pennon_display::Kind::Avm1Button:
+            kind = NativeObject::Kind::Button;
+            proto = env.button_proto;
+            break;
+        case pennon_display::Kind::EditText:
+            kind = NativeObject::Kind::EditText;
+            proto = env.text_field_proto;
+            break;
+        case pennon_display::Kind::Video: kind = NativeObject::Kind::Video; break;
+        default: break;
+    }
+    if (!proto) proto = env.object_proto;
+    return Object::new_impl(ctx.mc, Value::object(proto), NativeObject::with_handle(kind, display_object))
         .ptr()
         .erase();
 }

@@ -273,6 +273,25 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
         case K::DefineFunction:
         case K::DefineFunction2:
         case K::Unknown: return control_action(a, action, frame);
+        case K::GotoFrame:
+        case K::GotoFrame2:
+        case K::GotoLabel:
+        case K::NextFrame:
+        case K::PreviousFrame:
+        case K::Play:
+        case K::Stop:
+        case K::StopSounds:
+        case K::ToggleQuality:
+        case K::SetTarget:
+        case K::SetTarget2:
+        case K::CloneSprite:
+        case K::RemoveSprite:
+        case K::StartDrag:
+        case K::EndDrag:
+        case K::Trace:
+        case K::GetTime:
+        case K::GetProperty:
+        case K::SetProperty: return timeline_action(a, action, frame);
         default: return object_action(a, action);
     }
 }

@@ -161,6 +161,7 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     t.visit(constant_pool);
     index_names.trace(t);
     t.visit(carry.scope);
+    display_state.trace(t);
 }
 
 }  // namespace pennon_core::avm1

@@ -12,9 +12,14 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
+#include "core/avm1/display_properties.hpp"
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
+
+namespace pennon_core {
+struct UpdateContext;
+}
 
 namespace pennon_core::avm1 {
 
@@ -31,6 +36,26 @@ struct ActionOutcome {
 
 class Avm1;
 
+// What the display properties and clip methods keep per player.
+struct DisplayRuntimeState {
+    // Set by the first getBounds or getRect of SWF 8 code or under a SWF 8 root.
+    bool swf8_bounds = false;
+    bool stage_focus_rect = true;
+    int32_t sound_buffer_time = 5;
+    uint32_t get_time_count = 0;
+    uint32_t get_time_offset = 0;
+    // The clip reference made last, for the clip's object pushed again.
+    struct LastReference {
+        Object object;
+        MovieClipReference ref;
+        bool modern = false;
+    } last_reference;
+    void trace(pennon_gc::Tracer& t) const {
+        last_reference.object.trace(t);
+        if (last_reference.ref.data()) last_reference.ref.trace(t);
+    }
+};
+
 // What the value layer asks of the run-time: bytecode calls and the globals.
 class RuntimeHost final : public Host {
 public:
@@ -41,6 +66,19 @@ public:
     std::optional<Object> global_object(uint8_t swf_version) override;
     void avm_trace(std::string_view text) override;
     void register_constructor(Activation& activation, AvmString name, std::optional<Object> constructor) override;
+    // The display side (display_host.cpp), over the update that runs scripts.
+    std::optional<Object> resolve_clip(Activation& activation, MovieClipReference ref) override;
+    std::optional<AvmString> display_path(Activation& activation, Object obj) override;
+    std::optional<Value> display_property(Activation& activation, Object obj, WStr name) override;
+    std::optional<Result<void>> set_display_property(Activation& activation, Object obj, AvmString name, Value value,
+                                                     bool has_own) override;
+    std::vector<AvmString> child_names(Object obj) override;
+    std::optional<Object> child_object(Object obj, WStr name, bool case_sensitive) override;
+    std::optional<int32_t> display_depth(Object obj) override;
+    bool display_removed(Object obj) override;
+
+    // The update whose scripts run now; none between updates.
+    pennon_core::UpdateContext* update = nullptr;
 
 private:
     Avm1* avm1_;
@@ -104,6 +142,8 @@ public:
     }
 
     RuntimeHost host{*this};
+    DisplayPropertyTable display_properties;
+    DisplayRuntimeState display_state;
     GlobalEnv env7;
     GlobalEnv env6;
     OperandStack stack;

@@ -57,6 +57,10 @@ Result<CallableValue> scope_resolve(pennon_gc::Gc<Scope> scope, AvmString name, 
     for (auto s = scope; s; s = s->parent) {
         const Object obj = s->values;
         if (auto v = obj.own_plain_value(a, name)) return CallableValue{*v, obj};
+        // A clip answers its children and display properties before its
+        // prototypes, as its get does.
+        if (obj.native().is_display_object() && !obj.has_own_property(a, name))
+            if (auto v = a.host().display_property(a, obj, name)) return CallableValue{*v, obj};
         if (obj.has_property(a, name)) {
             const Value v = AVM1_TRY(obj.get(name, a));
             return CallableValue{v, obj};
@@ -137,6 +141,10 @@ Result<std::optional<Object>> resolve_target_path(Activation& a, Object start, W
             current = *g;
         } else {
             auto value = AVM1_TRY(current.get_opt(AvmString::make(a.gc(), element), a, true));
+            if (value && value->is_movie_clip())
+                value = a.host().resolve_clip(a, value->get_movie_clip()).transform([](Object o) {
+                    return Value::object(o);
+                });
             if (!value || !value->is_object()) return std::optional<Object>();
             current = value->get_object();
         }

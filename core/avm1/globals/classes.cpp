@@ -5,6 +5,7 @@
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/movie_clip_drawing.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
@@ -149,6 +150,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     selection::fill(t);
     system::fill(t);
     stubs::fill(t);
+    movie_clip::fill(t);
     return string_methods;
 }
 

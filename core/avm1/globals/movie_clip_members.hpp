@@ -1,0 +1,32 @@
+#pragma once
+// The MovieClip natives that make, remove, reorder and measure clips
+// (movie_clip_manage.cpp), for the prototype's table (movie_clip.cpp).
+#include <optional>
+
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/movie_clip.hpp"
+
+namespace pennon_core::avm1::globals::movie_clip {
+
+// The clip of a `this` whose payload is a movie clip.
+std::optional<DisplayObject> clip_of(Object this_obj);
+
+#define MC_NATIVE(name) Result<Value> name(Activation& activation, Object this_obj, std::span<const Value> args)
+
+MC_NATIVE(attach_movie);
+MC_NATIVE(swap_depths);
+MC_NATIVE(local_to_global);
+MC_NATIVE(global_to_local);
+MC_NATIVE(hit_test);
+MC_NATIVE(get_bounds);
+MC_NATIVE(duplicate_movie_clip);
+MC_NATIVE(remove_movie_clip);
+MC_NATIVE(start_drag);
+MC_NATIVE(stop_drag_method);
+MC_NATIVE(get_next_highest_depth);
+MC_NATIVE(get_instance_at_depth);
+MC_NATIVE(create_empty_movie_clip);
+
+#undef MC_NATIVE
+
+}  // namespace pennon_core::avm1::globals::movie_clip

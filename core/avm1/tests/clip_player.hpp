@@ -1,0 +1,111 @@
+#pragma once
+// Movies built with shapes, sprites and buttons around frame scripts written
+// in twin.js's JavaScript subset, run in a headless player in this process:
+// their trace lines, frames as pixels and synthetic input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avm1asm/avm1asm.hpp"
+#include "core/avm1/player_side.hpp"
+#include "core/avm1/tests/library_twin.hpp"
+#include "core/input/player_event.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+#include "swfbuild/swf_builder.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+namespace avm1_clips {
+
+// The action bytes of a script in the JavaScript subset.
+inline std::vector<std::uint8_t> script(const std::string& js) {
+    const std::string text = avm1_twin::compile(js) + "\nEnd\n";
+    auto block = avm1asm::assemble_block(text);
+    EXPECT_TRUE(block) << (block ? "" : block.error().to_string()) << "\n" << text;
+    return block ? *block : std::vector<std::uint8_t>{0};
+}
+
+// A square of `half` pixels each way around the origin, in one colour.
+inline void define_square(swfbuild::TagStream& s, std::uint16_t id, int half_px, swfbuild::Rgba colour) {
+    swfbuild::ShapeBuilder shape(3, id);
+    const int h = half_px * 20;
+    shape.bounds({-h, h, -h, h});
+    const auto fill = shape.fill(swfbuild::Fill::solid(colour));
+    shape.move_to(-h, -h).fill1(fill).line_to(2 * h, 0).line_to(0, 2 * h).line_to(-2 * h, 0).line_to(0, -2 * h);
+    s.define_shape(shape);
+}
+
+// A sprite holding one placed character.
+inline void define_sprite_of(swfbuild::TagStream& s, std::uint16_t id, std::uint16_t child) {
+    swfbuild::TagStream sprite;
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = child;
+    sprite.place(p).show_frame().end();
+    s.define_sprite(id, sprite);
+}
+
+inline swfbuild::Place place(std::uint16_t id, std::uint16_t depth, const std::string& name, int x_px, int y_px) {
+    swfbuild::Place p;
+    p.depth = depth;
+    p.id = id;
+    p.name = name;
+    p.matrix = swfbuild::Matrix::translate(x_px * 20, y_px * 20);
+    return p;
+}
+
+class ClipPlayer {
+public:
+    explicit ClipPlayer(const std::vector<std::uint8_t>& swf) : dir_("avm1-clips") {
+        const auto path = dir_.path / "movie.swf";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(swf.data()), static_cast<std::streamsize>(swf.size()));
+        pennon_loading::testing::HeadlessOptions o;
+        o.movie = path;
+        o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+        o.trace = [this](std::string_view line) { lines_.emplace_back(line); };
+        auto opened = pennon_loading::testing::Headless::open(o);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+        if (opened) h_ = std::move(*opened);
+    }
+
+    bool ok() const { return h_ != nullptr; }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) h_->step();
+    }
+    std::vector<std::uint8_t> render() { return h_->render(); }
+    std::uint32_t width() const { return h_->width(); }
+    // Pixel (x, y) of a picture as 0xRRGGBB.
+    std::uint32_t rgb(const std::vector<std::uint8_t>& px, int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * h_->width() + static_cast<size_t>(x)) * 4;
+        return (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
+    }
+    void event(pennon_core::PlayerEvent e) {
+        std::lock_guard lock(h_->shared()->mutex);
+        h_->player().handle_event(std::move(e));
+    }
+    void move(double x, double y) { event(pennon_core::player_event::MouseMove{x, y}); }
+    void press(double x, double y) {
+        event(pennon_core::player_event::MouseDown{x, y, pennon_core::MouseButton::Left, std::nullopt});
+    }
+    void release(double x, double y) {
+        event(pennon_core::player_event::MouseUp{x, y, pennon_core::MouseButton::Left});
+    }
+    // The trace lines so far, each ended by a line feed; then forgotten.
+    std::string take() {
+        std::string out;
+        for (const auto& l : lines_) out += l + "\n";
+        lines_.clear();
+        return out;
+    }
+
+private:
+    testlib::TempFolder dir_;
+    std::unique_ptr<pennon_loading::testing::Headless> h_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace avm1_clips
