@@ -5,6 +5,7 @@
 
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/context.hpp"
+#include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/display/ops.hpp"
@@ -155,12 +156,6 @@ std::optional<NativeObject> copy_payload(pennon_gc::Mutation& mc, const NativeOb
         case K::DisplacementMapFilter: return copy(std::type_identity<DisplacementMapFilterData>{});
         default: return std::nullopt;
     }
-}
-
-std::optional<pennon_display::DisplayObject> display_of(Object o) {
-    const NativeObject& n = o.storage().native();
-    if (!n.is_display_object() || !n.handle) return std::nullopt;
-    return pennon_display::DisplayObject::from_erased(n.handle);
 }
 
 }  // namespace

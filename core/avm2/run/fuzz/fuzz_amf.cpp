@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/avm2/error_messages.hpp"
 #include "core/avm2/class_registry.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -25,12 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         Avm2 m(cx);
-        const SystemClass aliased[] = {SystemClass::Date,   SystemClass::flash_utils_ByteArray,
-                                       SystemClass::Error,  SystemClass::Array,
-                                       SystemClass::flash_utils_Dictionary, SystemClass::XML,
-                                       SystemClass::int_,   SystemClass::String,
-                                       SystemClass::RegExp, SystemClass::Namespace,
-                                       SystemClass::QName,  SystemClass::Vector};
+        const SystemClass aliased[] = {SystemClass::Date,
+                                       SystemClass::flash_utils_ByteArray,
+                                       SystemClass::Error,
+                                       SystemClass::Array,
+                                       SystemClass::flash_utils_Dictionary,
+                                       SystemClass::XML,
+                                       SystemClass::int_,
+                                       SystemClass::String,
+                                       SystemClass::RegExp,
+                                       SystemClass::Namespace,
+                                       SystemClass::QName,
+                                       SystemClass::Vector};
         char letter = 'a';
         for (const SystemClass c : aliased) {
             const char name[2] = {letter++, 0};
