@@ -209,6 +209,27 @@ TEST(NetStreamEvents, AFlushHandlerThatPlaysAgainKeepsTheStreamPlaying) {
     EXPECT_TRUE(listed(p, s));
 }
 
+TEST(NetStreamEvents, ANewPlayEndsTheLoadBeforeItWhoseChunksNeverReachTheNewFile) {
+    StreamPlayer p;
+    p.navigator->route("slow.flv",
+                       Route{.file = "flv1_mp3.flv", .chunks = {2000}, .delay = std::chrono::milliseconds(100)});
+    const Bytes adpcm = read_fixture("flv1_adpcm.flv");
+    p.navigator->route("fast.flv", Route{.file = "flv1_adpcm.flv", .chunks = {adpcm.size()}});
+    const auto s = p.avm1_stream();
+    play_name(p, s, std::string("/slow.flv"));
+    for (int i = 0; i < 3; ++i) p.tick(100);
+    EXPECT_EQ(bytes_loaded(s), 4000u);
+    play_name(p, s, std::string("/fast.flv"));
+    for (int i = 0; i < 5; ++i) p.tick(100);
+    EXPECT_EQ(p.navigator->live_loads(), 0u);
+    const auto bytes = p.read<Bytes>(s, [](auto&, auto& src) {
+        const auto slice = src.buffer.to_full_slice();
+        const auto data = slice.data();
+        return Bytes(data.bytes().begin(), data.bytes().end());
+    });
+    EXPECT_TRUE(bytes == adpcm);
+}
+
 TEST(NetStreamEvents, AThrowingOnStatusIsLoggedPerEventAndLaterEventsStillGo) {
     pennon::testing::LogLines lines(kLog);
     StreamPlayer p;
