@@ -449,6 +449,54 @@ TEST(NetStreamTick, DataEndingInsideATagHeaderStallsEveryTickUntilMoreComes) {
     }
 }
 
+TEST(NetStreamTick, TheFirstAudioTagDescribesTheSound) {
+    using C = swf::types::AudioCompression;
+    struct Case {
+        std::uint8_t header;
+        std::optional<C> compression;  // none: the unknown codec
+        std::uint16_t rate;
+        bool is_16_bit, stereo;
+    };
+    const Case cases[] = {
+        {0x2F, C::Mp3, 44000, true, true},
+        {0x7E, C::G711ALawPCM, 8000, true, false},
+        {0x81, C::G711MuLawPCM, 8000, false, true},
+        {0xE2, C::Mp3, 8000, true, false},
+        {0x08, C::UncompressedUnknownEndian, 22000, false, false},
+        {0x14, C::Adpcm, 11000, false, false},
+        {0x40, C::Nellymoser16Khz, 5500, false, false},
+        {0x5C, C::Nellymoser8Khz, 44000, false, false},
+        {0x6B, C::Nellymoser, 22000, true, true},
+        {0xB6, C::Speex, 11000, true, false},
+        {0xF2, std::nullopt, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        pennon::testing::LogLines lines("pennon_core::streams");
+        StreamPlayer p;
+        // A second tag of another format changes nothing.
+        p.navigator->route("a.flv", Route{.bytes = make_flv({{8, 0, {c.header, 1, 2, 3}}, {8, 5, {0x2F, 4, 5}}})});
+        const auto s = p.avm1_stream();
+        p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/a.flv")); });
+        p.run_loads();
+        p.tick(10);
+        if (!c.compression) {
+            EXPECT_EQ(lines.starting("Error committing sound stream: Unknown codec").size(), 1u);
+            // The next tag starts the sound stream instead.
+            ASSERT_EQ(p.audio->started.size(), 1u);
+            EXPECT_EQ(p.audio->started[0].info.stream_format.compression, C::Mp3);
+            continue;
+        }
+        ASSERT_EQ(p.audio->started.size(), 1u) << int(c.header);
+        const auto& info = p.audio->started[0].info;
+        EXPECT_EQ(info.stream_format.compression, *c.compression) << int(c.header);
+        EXPECT_EQ(info.stream_format.sample_rate, c.rate) << int(c.header);
+        EXPECT_EQ(info.stream_format.is_16_bit, c.is_16_bit) << int(c.header);
+        EXPECT_EQ(info.stream_format.is_stereo, c.stereo) << int(c.header);
+        EXPECT_TRUE(info.headerless_mp3);
+        EXPECT_EQ(p.audio->started[0].substream.num_chunks(), 2u);
+    }
+}
+
 TEST(NetStreamTick, ABackwardSeekOverABadTagSizeStopsAfterItWithItsLine) {
     // Sorenson key frames at 0 and 40; the size field after the last says
     // more than lies before it.
