@@ -70,6 +70,8 @@ TEST(NetStreamEvents, AWholeFileStartsFillsOnceThenEndsWithFlushStopEmpty) {
         EXPECT_EQ(p.take_codes(), Codes{"NetStream.Buffer.Full"}) << file;
         EXPECT_EQ(bytes_loaded(s), flv.size());
         EXPECT_EQ(bytes_total(s), flv.size());
+        // Grown once to the announced length before the bytes came.
+        EXPECT_EQ(p.read<std::size_t>(s, [](auto&, auto& src) { return src.buffer.capacity(); }), flv.size());
         const auto played = play_out(p, s, 40);
         EXPECT_EQ(played.codes, (Codes{"NetStream.Buffer.Flush", "NetStream.Play.Stop", "NetStream.Buffer.Empty"}))
             << file;
