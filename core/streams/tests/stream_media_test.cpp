@@ -183,6 +183,8 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
         const auto ref = reference(f);
         const auto keys = read_numbers(std::string(f.name) + "." + f.keys);
         ASSERT_GE(keys.size(), 4u) << f.name;
+        // Where the decoder honours -skip_frame, its key frames are the flagged packets.
+        if (std::string(f.keys) == "keys") EXPECT_EQ(keys, read_numbers(std::string(f.name) + ".kpkt")) << f.name;
         const auto s = p.avm2_stream();
         play_whole(p, s, std::string(f.name) + ".flv");
         p.tick(1);
