@@ -292,21 +292,31 @@ std::vector<std::int16_t> decode_substream(const SubstreamAudio::Started& starte
     return out;
 }
 
-// The signal-to-noise ratio (dB) of ours against ffmpeg's at the best lag.
-double best_snr(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int max_lag) {
-    double best = -1e9;
-    const std::size_t from = 2048, length = ref.size() > 8192 ? ref.size() - 8192 : 0;
-    for (int lag = -max_lag; lag <= max_lag; ++lag) {
-        double signal = 0, noise = 0;
-        for (std::size_t i = from; i < from + length; ++i) {
-            const long j = long(i) + lag;
-            const double o = (j >= 0 && std::size_t(j) < ours.size()) ? ours[j] / 32768.0 : 0.0;
-            signal += double(ref[i]) * ref[i];
-            noise += (o - ref[i]) * (o - ref[i]);
-        }
-        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1e-12)));
+// The signal-to-noise ratio (dB) of ours against ffmpeg's over [from, to) at
+// a lag (ours[i + lag] pairs with ref[i]).
+double snr_at(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int lag, std::size_t from,
+              std::size_t to) {
+    double signal = 0, noise = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const long j = long(i) + lag;
+        const double o = (j >= 0 && std::size_t(j) < ours.size()) ? ours[j] / 32768.0 : 0.0;
+        signal += double(ref[i]) * ref[i];
+        noise += (o - ref[i]) * (o - ref[i]);
     }
-    return best;
+    return 10 * std::log10(signal / std::max(noise, 1e-12));
+}
+
+// The best lag found over a short stretch, then the whole signal at it.
+double best_snr(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int max_lag) {
+    if (ref.size() < 16384) return -1e9;
+    int best_lag = 0;
+    double best = -1e9;
+    for (int lag = -max_lag; lag <= max_lag; ++lag)
+        if (const double v = snr_at(ref, ours, lag, 8192, 12288); v > best) {
+            best = v;
+            best_lag = lag;
+        }
+    return snr_at(ref, ours, best_lag, 2048, ref.size() - 8192);
 }
 
 TEST(NetStreamMedia, TheSubstreamHoldsEveryAudioTagAndDecodesAsFfmpegDoes) {

@@ -184,6 +184,13 @@ StreamPlayer::StreamPlayer(Options options) {
     });
 }
 
+StreamPlayer::~StreamPlayer() {
+    for (int i = 0; i < 100000 && navigator->live_loads() > 0; ++i) {
+        clock.advance(std::chrono::seconds(1));
+        navigator->wake_due();
+    }
+}
+
 NetStream StreamPlayer::avm1_stream() {
     std::optional<NetStream> s;
     update([&](UpdateContext& ctx) {

@@ -21,6 +21,7 @@
 #include "core/player/update_context.hpp"
 #include "core/seams/null_script_seams.hpp"
 #include "core/streams/net_stream.hpp"
+#include "gc/dynamic_roots.hpp"
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
 
@@ -132,6 +133,9 @@ public:
     };
     StreamPlayer() : StreamPlayer(Options{}) {}
     explicit StreamPlayer(Options options);
+    // Loads still running hold the player (a cycle through the navigator's
+    // executor): they are run to their ends first.
+    ~StreamPlayer();
 
     template <class F>
     void update(F&& f) {
