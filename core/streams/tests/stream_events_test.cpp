@@ -3,7 +3,9 @@
 // data, and the load's failures.
 #include <algorithm>
 
+#include "core/frame/action_queue.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/scripting/timers.hpp"
 #include "core/streams/stream_load.hpp"
 #include "core/streams/tests/stream_player.hpp"
 #include "memory/alloc_admission.hpp"
@@ -274,6 +276,32 @@ TEST(NetStreamEvents, AFailedChunkEndsTheLoadWithItsLine) {
     const auto played = play_out(p, s, 40);
     EXPECT_EQ(played.codes.back(), "NetStream.Buffer.Empty");
     EXPECT_EQ(std::count(played.codes.begin(), played.codes.end(), "NetStream.Play.Stop"), 1);
+}
+
+TEST(NetStreamEvents, OneTickRunsTheTimersThenTheStreamsThenTheQueuedActions) {
+    StreamPlayer p;
+    // A file of its header alone, whole: its first tick reaches the end.
+    p.navigator->route("empty.flv", Route{.bytes = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}});
+    const auto s = p.avm1_stream();
+    play_name(p, s, std::string("/empty.flv"));
+    p.run_loads();
+    p.update([&](UpdateContext& ctx) {
+        const auto object = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+        ctx.root.timers.add_timer(pennon_core::Avm1MethodCallback{object, "tick", {}}, 10, true,
+                                  pennon_core::TimerKind::Script);
+    });
+    bool queued = false;
+    p.avm1->on_call = [&](UpdateContext& ctx, std::string_view name) {
+        if (name != "onStatus" || queued) return;
+        queued = true;
+        const auto object = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+        ctx.root.actions.queue(1, pennon_core::QueuedAction{pennon_core::MethodAction{object, "queued", {}}, object});
+    };
+    p.heard->clear();
+    p.tick(50);
+    std::vector<std::string> order;
+    for (const auto& h : *p.heard) order.push_back(h.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "onStatus", "onStatus", "onStatus", "queued"}));
 }
 
 class StreamCeiling : public ::testing::Test {

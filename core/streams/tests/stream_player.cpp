@@ -68,6 +68,12 @@ std::optional<pennon_gc::GcErased> RecordingAvm1::new_object(UpdateContext& ctx,
     return ctx.mc.alloc<pennon_core::PropertyBag>().erase();
 }
 
+bool RecordingAvm1::run_timer(UpdateContext&, const pennon_core::Avm1FunctionCallback*,
+                              const pennon_core::Avm1MethodCallback*) {
+    heard_->push_back({"timer", ""});
+    return true;
+}
+
 std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> RecordingAvm1::call_method(
     UpdateContext& ctx, pennon_gc::GcErased, std::string_view name, std::span<const ScriptValue> args) {
     std::string text;

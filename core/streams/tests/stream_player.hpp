@@ -53,6 +53,9 @@ public:
     std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
         pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
         std::span<const pennon_core::ScriptValue> args) override;
+    // Heard as "timer".
+    bool run_timer(pennon_core::UpdateContext& ctx, const pennon_core::Avm1FunctionCallback* function,
+                   const pennon_core::Avm1MethodCallback* method) override;
     // Methods that throw when called.
     std::vector<std::string> throwing;
     // Called inside a heard method, after it is recorded.
