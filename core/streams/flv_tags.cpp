@@ -102,8 +102,8 @@ void show_decoded(UpdateContext& ctx, NetStream stream, pennon_render::BitmapInf
 
 }  // namespace
 
-void flv_audio_tag(UpdateContext& ctx, NetStream, NetStreamSource& source, const flv_reader::sound::AudioData& audio,
-                   const pennon_common::Slice& whole, std::span<const std::uint8_t>) {
+void flv_audio_tag(NetStreamSource& source, const flv_reader::sound::AudioData& audio,
+                   const pennon_common::Slice& whole) {
     const auto payload = audio_payload(audio);
     if (!source.sound_stream) {
         auto info = describe_audio(audio);

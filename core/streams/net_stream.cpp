@@ -100,7 +100,7 @@ void play(UpdateContext& ctx, NetStream stream, std::optional<std::string_view> 
         d.source = std::make_shared<NetStreamSource>();
         auto root = ctx.root.dynamic_roots.stash(ctx.mc, stream);
         ctx.navigator.spawn_future(
-            load_netstream(ctx.player_handle(), std::move(root), pennon_core::Request::get(std::move(url))));
+            load_netstream(ctx.player_handle(), std::move(root), d.source, pennon_core::Request::get(std::move(url))));
     }
     stream.write(ctx.mc).playing = true;
     add_playing_stream(ctx, stream);

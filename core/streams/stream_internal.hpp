@@ -15,9 +15,8 @@ namespace pennon_streams {
 void stop_stream_sound(pennon_core::UpdateContext& ctx, pennon_core::backend::audio::SoundInstanceHandle handle);
 
 // The tag steps, given the whole buffer's slice the tag's bytes lie in.
-void flv_audio_tag(pennon_core::UpdateContext& ctx, NetStream stream, NetStreamSource& source,
-                   const flv_reader::sound::AudioData& audio, const pennon_common::Slice& whole,
-                   std::span<const std::uint8_t> bytes);
+void flv_audio_tag(NetStreamSource& source, const flv_reader::sound::AudioData& audio,
+                   const pennon_common::Slice& whole);
 void flv_video_tag(pennon_core::UpdateContext& ctx, NetStream stream, NetStreamSource& source,
                    const flv_reader::video::VideoData& video, std::size_t position_after,
                    std::span<const std::uint8_t> bytes);

@@ -63,6 +63,7 @@ bool grow_stream_buffer(pennon_common::Buffer& buffer, std::uint64_t more) {
 
 pennon::Future<pennon_core::LoadResult> load_netstream(std::shared_ptr<pennon_core::SharedPlayer> shared,
                                                        pennon_gc::DynamicRoot<NetStreamData> root,
+                                                       std::weak_ptr<NetStreamSource> target,
                                                        pennon_core::Request request) {
     const std::string url = request.url;
     pennon::Future<pennon_core::FetchResult> fetching = [&] {
@@ -82,6 +83,7 @@ pennon::Future<pennon_core::LoadResult> load_netstream(std::shared_ptr<pennon_co
         const std::uint64_t length = **announced;
         stream_update(*shared, [&](UpdateContext& ctx) {
             NetStream stream = ctx.root.dynamic_roots.fetch(root);
+            if (stream->source != target.lock()) return;
             auto& source = *stream->source;
             const std::uint64_t have = source.buffer.len();
             // A server may announce any length: at most a bounded piece is
@@ -100,8 +102,12 @@ pennon::Future<pennon_core::LoadResult> load_netstream(std::shared_ptr<pennon_co
         bool ended = false;
         stream_update(*shared, [&](UpdateContext& ctx) {
             NetStream stream = ctx.root.dynamic_roots.fetch(root);
-            // The source of now: a newer play may have replaced it.
             std::shared_ptr<NetStreamSource> source = stream->source;
+            // A newer play replaced the playback this load was for.
+            if (source != target.lock()) {
+                ended = true;
+                return;
+            }
             if (!chunk) {
                 // A failed chunk ends the load: asking again could spin.
                 log_load_error(response_url, chunk.error());

@@ -19,8 +19,12 @@ namespace pennon_streams {
 // it through the memory admission as bytes come.
 inline constexpr std::uint64_t kMaxStreamReservation = std::uint64_t{64} << 20;
 
+// The load of `source`, the stream's source when it starts. A newer play
+// replaces the source: the load then ends, and its chunks never reach the
+// new playback.
 pennon::Future<pennon_core::LoadResult> load_netstream(std::shared_ptr<pennon_core::SharedPlayer> player,
                                                        pennon_gc::DynamicRoot<NetStreamData> stream,
+                                                       std::weak_ptr<NetStreamSource> source,
                                                        pennon_core::Request request);
 
 // Room for `more` bytes past the buffer's end, doubling, through the memory

@@ -71,8 +71,7 @@ bool sniff_stream_type(UpdateContext& ctx, NetStream stream) {
                 return false;
             }
             source.read_offset = header->data_offset;
-            // Never 0 again: 0 means "not examined".
-            source.scanned_offset = std::max<std::size_t>(header->data_offset, 1);
+            source.scanned_offset = header->data_offset;
             source.stream_type = FlvStream{header->data_offset, header->version, header->type_flags, std::nullopt, 0};
             return true;
         }
@@ -186,7 +185,7 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
             }
             last_late = late;
             if (const auto* audio = std::get_if<flv_reader::sound::AudioData>(&tag->data)) {
-                flv_audio_tag(ctx, stream, source, *audio, whole, bytes);
+                flv_audio_tag(source, *audio, whole);
                 if (late) --allowance;
             } else if (const auto* video = std::get_if<flv_reader::video::VideoData>(&tag->data)) {
                 if (!late) flv_video_tag(ctx, stream, source, *video, position, bytes);

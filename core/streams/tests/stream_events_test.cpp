@@ -3,7 +3,9 @@
 // data, and the load's failures.
 #include <algorithm>
 
+#include "core/frame/action_queue.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/scripting/timers.hpp"
 #include "core/streams/stream_load.hpp"
 #include "core/streams/tests/stream_player.hpp"
 #include "memory/alloc_admission.hpp"
@@ -70,6 +72,8 @@ TEST(NetStreamEvents, AWholeFileStartsFillsOnceThenEndsWithFlushStopEmpty) {
         EXPECT_EQ(p.take_codes(), Codes{"NetStream.Buffer.Full"}) << file;
         EXPECT_EQ(bytes_loaded(s), flv.size());
         EXPECT_EQ(bytes_total(s), flv.size());
+        // Grown once to the announced length before the bytes came.
+        EXPECT_EQ(p.read<std::size_t>(s, [](auto&, auto& src) { return src.buffer.capacity(); }), flv.size());
         const auto played = play_out(p, s, 40);
         EXPECT_EQ(played.codes, (Codes{"NetStream.Buffer.Flush", "NetStream.Play.Stop", "NetStream.Buffer.Empty"}))
             << file;
@@ -209,6 +213,27 @@ TEST(NetStreamEvents, AFlushHandlerThatPlaysAgainKeepsTheStreamPlaying) {
     EXPECT_TRUE(listed(p, s));
 }
 
+TEST(NetStreamEvents, ANewPlayEndsTheLoadBeforeItWhoseChunksNeverReachTheNewFile) {
+    StreamPlayer p;
+    p.navigator->route("slow.flv",
+                       Route{.file = "flv1_mp3.flv", .chunks = {2000}, .delay = std::chrono::milliseconds(100)});
+    const Bytes adpcm = read_fixture("flv1_adpcm.flv");
+    p.navigator->route("fast.flv", Route{.file = "flv1_adpcm.flv", .chunks = {adpcm.size()}});
+    const auto s = p.avm1_stream();
+    play_name(p, s, std::string("/slow.flv"));
+    for (int i = 0; i < 3; ++i) p.tick(100);
+    EXPECT_EQ(bytes_loaded(s), 4000u);
+    play_name(p, s, std::string("/fast.flv"));
+    for (int i = 0; i < 5; ++i) p.tick(100);
+    EXPECT_EQ(p.navigator->live_loads(), 0u);
+    const auto bytes = p.read<Bytes>(s, [](auto&, auto& src) {
+        const auto slice = src.buffer.to_full_slice();
+        const auto data = slice.data();
+        return Bytes(data.bytes().begin(), data.bytes().end());
+    });
+    EXPECT_TRUE(bytes == adpcm);
+}
+
 TEST(NetStreamEvents, AThrowingOnStatusIsLoggedPerEventAndLaterEventsStillGo) {
     pennon::testing::LogLines lines(kLog);
     StreamPlayer p;
@@ -251,6 +276,32 @@ TEST(NetStreamEvents, AFailedChunkEndsTheLoadWithItsLine) {
     const auto played = play_out(p, s, 40);
     EXPECT_EQ(played.codes.back(), "NetStream.Buffer.Empty");
     EXPECT_EQ(std::count(played.codes.begin(), played.codes.end(), "NetStream.Play.Stop"), 1);
+}
+
+TEST(NetStreamEvents, OneTickRunsTheTimersThenTheStreamsThenTheQueuedActions) {
+    StreamPlayer p;
+    // A file of its header alone, whole: its first tick reaches the end.
+    p.navigator->route("empty.flv", Route{.bytes = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}});
+    const auto s = p.avm1_stream();
+    play_name(p, s, std::string("/empty.flv"));
+    p.run_loads();
+    p.update([&](UpdateContext& ctx) {
+        const auto object = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+        ctx.root.timers.add_timer(pennon_core::Avm1MethodCallback{object, "tick", {}}, 10, true,
+                                  pennon_core::TimerKind::Script);
+    });
+    bool queued = false;
+    p.avm1->on_call = [&](UpdateContext& ctx, std::string_view name) {
+        if (name != "onStatus" || queued) return;
+        queued = true;
+        const auto object = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
+        ctx.root.actions.queue(1, pennon_core::QueuedAction{pennon_core::MethodAction{object, "queued", {}}, object});
+    };
+    p.heard->clear();
+    p.tick(50);
+    std::vector<std::string> order;
+    for (const auto& h : *p.heard) order.push_back(h.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "onStatus", "onStatus", "onStatus", "queued"}));
 }
 
 class StreamCeiling : public ::testing::Test {

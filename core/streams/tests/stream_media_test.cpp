@@ -183,6 +183,8 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
         const auto ref = reference(f);
         const auto keys = read_numbers(std::string(f.name) + "." + f.keys);
         ASSERT_GE(keys.size(), 4u) << f.name;
+        // Where the decoder honours -skip_frame, its key frames are the flagged packets.
+        if (std::string(f.keys) == "keys") EXPECT_EQ(keys, read_numbers(std::string(f.name) + ".kpkt")) << f.name;
         const auto s = p.avm2_stream();
         play_whole(p, s, std::string(f.name) + ".flv");
         p.tick(1);
@@ -290,21 +292,31 @@ std::vector<std::int16_t> decode_substream(const SubstreamAudio::Started& starte
     return out;
 }
 
-// The signal-to-noise ratio (dB) of ours against ffmpeg's at the best lag.
-double best_snr(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int max_lag) {
-    double best = -1e9;
-    const std::size_t from = 2048, length = ref.size() > 8192 ? ref.size() - 8192 : 0;
-    for (int lag = -max_lag; lag <= max_lag; ++lag) {
-        double signal = 0, noise = 0;
-        for (std::size_t i = from; i < from + length; ++i) {
-            const long j = long(i) + lag;
-            const double o = (j >= 0 && std::size_t(j) < ours.size()) ? ours[j] / 32768.0 : 0.0;
-            signal += double(ref[i]) * ref[i];
-            noise += (o - ref[i]) * (o - ref[i]);
-        }
-        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1e-12)));
+// The signal-to-noise ratio (dB) of ours against ffmpeg's over [from, to) at
+// a lag (ours[i + lag] pairs with ref[i]).
+double snr_at(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int lag, std::size_t from,
+              std::size_t to) {
+    double signal = 0, noise = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const long j = long(i) + lag;
+        const double o = (j >= 0 && std::size_t(j) < ours.size()) ? ours[j] / 32768.0 : 0.0;
+        signal += double(ref[i]) * ref[i];
+        noise += (o - ref[i]) * (o - ref[i]);
     }
-    return best;
+    return 10 * std::log10(signal / std::max(noise, 1e-12));
+}
+
+// The best lag found over a short stretch, then the whole signal at it.
+double best_snr(const std::vector<float>& ref, const std::vector<std::int16_t>& ours, int max_lag) {
+    if (ref.size() < 16384) return -1e9;
+    int best_lag = 0;
+    double best = -1e9;
+    for (int lag = -max_lag; lag <= max_lag; ++lag)
+        if (const double v = snr_at(ref, ours, lag, 8192, 12288); v > best) {
+            best = v;
+            best_lag = lag;
+        }
+    return snr_at(ref, ours, best_lag, 2048, ref.size() - 8192);
 }
 
 TEST(NetStreamMedia, TheSubstreamHoldsEveryAudioTagAndDecodesAsFfmpegDoes) {
@@ -446,6 +458,54 @@ TEST(NetStreamTick, DataEndingInsideATagHeaderStallsEveryTickUntilMoreComes) {
     for (int i = 0; i < 3; ++i) {
         p.tick(100);
         EXPECT_EQ(p.take_codes(), (std::vector<std::string>{"NetStream.Buffer.Flush", "NetStream.Buffer.Empty"}));
+    }
+}
+
+TEST(NetStreamTick, TheFirstAudioTagDescribesTheSound) {
+    using C = swf::types::AudioCompression;
+    struct Case {
+        std::uint8_t header;
+        std::optional<C> compression;  // none: the unknown codec
+        std::uint16_t rate;
+        bool is_16_bit, stereo;
+    };
+    const Case cases[] = {
+        {0x2F, C::Mp3, 44000, true, true},
+        {0x7E, C::G711ALawPCM, 8000, true, false},
+        {0x81, C::G711MuLawPCM, 8000, false, true},
+        {0xE2, C::Mp3, 8000, true, false},
+        {0x08, C::UncompressedUnknownEndian, 22000, false, false},
+        {0x14, C::Adpcm, 11000, false, false},
+        {0x40, C::Nellymoser16Khz, 5500, false, false},
+        {0x5C, C::Nellymoser8Khz, 44000, false, false},
+        {0x6B, C::Nellymoser, 22000, true, true},
+        {0xB6, C::Speex, 11000, true, false},
+        {0xF2, std::nullopt, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        pennon::testing::LogLines lines("pennon_core::streams");
+        StreamPlayer p;
+        // A second tag of another format changes nothing.
+        p.navigator->route("a.flv", Route{.bytes = make_flv({{8, 0, {c.header, 1, 2, 3}}, {8, 5, {0x2F, 4, 5}}})});
+        const auto s = p.avm1_stream();
+        p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/a.flv")); });
+        p.run_loads();
+        p.tick(10);
+        if (!c.compression) {
+            EXPECT_EQ(lines.starting("Error committing sound stream: Unknown codec").size(), 1u);
+            // The next tag starts the sound stream instead.
+            ASSERT_EQ(p.audio->started.size(), 1u);
+            EXPECT_EQ(p.audio->started[0].info.stream_format.compression, C::Mp3);
+            continue;
+        }
+        ASSERT_EQ(p.audio->started.size(), 1u) << int(c.header);
+        const auto& info = p.audio->started[0].info;
+        EXPECT_EQ(info.stream_format.compression, *c.compression) << int(c.header);
+        EXPECT_EQ(info.stream_format.sample_rate, c.rate) << int(c.header);
+        EXPECT_EQ(info.stream_format.is_16_bit, c.is_16_bit) << int(c.header);
+        EXPECT_EQ(info.stream_format.is_stereo, c.stereo) << int(c.header);
+        EXPECT_TRUE(info.headerless_mp3);
+        EXPECT_EQ(p.audio->started[0].substream.num_chunks(), 2u);
     }
 }
 

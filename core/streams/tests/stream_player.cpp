@@ -68,6 +68,12 @@ std::optional<pennon_gc::GcErased> RecordingAvm1::new_object(UpdateContext& ctx,
     return ctx.mc.alloc<pennon_core::PropertyBag>().erase();
 }
 
+bool RecordingAvm1::run_timer(UpdateContext&, const pennon_core::Avm1FunctionCallback*,
+                              const pennon_core::Avm1MethodCallback*) {
+    heard_->push_back({"timer", ""});
+    return true;
+}
+
 std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> RecordingAvm1::call_method(
     UpdateContext& ctx, pennon_gc::GcErased, std::string_view name, std::span<const ScriptValue> args) {
     std::string text;
@@ -182,6 +188,13 @@ StreamPlayer::StreamPlayer(Options options) {
         auto set = ctx.set_root_movie(std::move(movie));
         ASSERT_TRUE(set) << set.error().display_chain();
     });
+}
+
+StreamPlayer::~StreamPlayer() {
+    for (int i = 0; i < 100000 && navigator->live_loads() > 0; ++i) {
+        clock.advance(std::chrono::seconds(1));
+        navigator->wake_due();
+    }
 }
 
 NetStream StreamPlayer::avm1_stream() {

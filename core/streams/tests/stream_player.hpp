@@ -21,6 +21,7 @@
 #include "core/player/update_context.hpp"
 #include "core/seams/null_script_seams.hpp"
 #include "core/streams/net_stream.hpp"
+#include "gc/dynamic_roots.hpp"
 #include "platform/clock.hpp"
 #include "render/backend.hpp"
 
@@ -52,6 +53,9 @@ public:
     std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
         pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
         std::span<const pennon_core::ScriptValue> args) override;
+    // Heard as "timer".
+    bool run_timer(pennon_core::UpdateContext& ctx, const pennon_core::Avm1FunctionCallback* function,
+                   const pennon_core::Avm1MethodCallback* method) override;
     // Methods that throw when called.
     std::vector<std::string> throwing;
     // Called inside a heard method, after it is recorded.
@@ -132,6 +136,9 @@ public:
     };
     StreamPlayer() : StreamPlayer(Options{}) {}
     explicit StreamPlayer(Options options);
+    // Loads still running hold the player (a cycle through the navigator's
+    // executor): they are run to their ends first.
+    ~StreamPlayer();
 
     template <class F>
     void update(F&& f) {
