@@ -123,7 +123,9 @@ TEST(Avm1Filters, ConvolutionMatrixRules) {
         "var p = new F.ConvolutionFilter(3, 3, [1, 2, 3]);"
         "var z = new F.ConvolutionFilter(3, 3, [1, 1, 1, 1, 1, 1, 1, 1, 1], 0);"
         "var col = new F.ConvolutionFilter(0, 0, [], 1, 0, true, true, 0x123456);"
-        "var huge = new F.ConvolutionFilter(); huge.matrix = {length: 2000000000};",
+        "var huge = new F.ConvolutionFilter(); huge.matrix = {length: 2000000000};"
+        "var past = {length: 70000}; past[65535] = 7; past[65536] = 9;"
+        "var cut = new F.ConvolutionFilter(); cut.matrix = past;",
         {
             {"c.matrixX + ' ' + c.matrixY + ' [' + c.matrix + '] ' + c.divisor + ' ' + c.bias", "0 0 [] 1 0"},
             {"c.preserveAlpha + ' ' + c.clamp + ' ' + c.color + ' ' + c.alpha", "true true 0 0"},
@@ -136,6 +138,7 @@ TEST(Avm1Filters, ConvolutionMatrixRules) {
             {"sr(col, 'color', 0) + ' ' + col.alpha", "0 1"},
             // At most 65,536 entries are kept, and no further element is read.
             {"huge.matrix.length", "65536"},
+            {"cut.matrix.length + ' ' + cut.matrix[65535]", "65536 7"},
         });
 }
 

@@ -137,6 +137,15 @@ SCENES = {
         ("beginFill", 0x40C0C0, 50),
         *rect(30, 140, 100, 60),
         ("endFill",),
+        # A thickness of 2.7 draws 2 pixels; a miter limit of 200 is clamped
+        # to just under 128, so the sharp corner keeps its spike.
+        ("lineStyle", 2.7, 0x000000),
+        ("moveTo", 30, 225),
+        ("lineTo", 130, 225),
+        ("lineStyle", 6, 0x600060, 100, False, "normal", "none", "miter", 200),
+        ("moveTo", 50, 290),
+        ("lineTo", 60, 245),
+        ("lineTo", 70, 290),
         # No line again.
         ("lineStyle",),
         ("beginFill", 0x00A0A0),

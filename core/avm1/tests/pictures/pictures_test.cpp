@@ -361,6 +361,23 @@ trace("long arrays");
     EXPECT_EQ(rgb_at(p, 80, 20), 0xFFFFFFu);  // every read entry is transparent
 }
 
+TEST(Avm1Pictures, FiltersOfATagReadBackAsNewObjects) {
+    const testlib::TempFolder tmp("avm1-filters-read");
+    const std::string js = R"(
+var a = this.filters; var b = this.filters;
+trace(a.length + " " + a[0].quality + " " + a[0].blurX + " " + (a[0] == b[0]) + " " + (a[0].blurY == b[0].blurY));
+a[0].quality = 2;
+trace(this.filters[0].quality);
+this.filters = a;
+trace(this.filters[0].quality + " " + (this.filters[1] instanceof flash.filters.GlowFilter));
+this.filters = "none";
+trace(this.filters.length);
+)";
+    const auto movie = filtered_movie(
+        {swfbuild::blur_filter(3, 7, 31), swfbuild::glow_filter(Rgba{0, 0, 255, 255}, 2, 2, 1, 0x20 | 1)}, js);
+    EXPECT_EQ(traces_of(tmp, "read", movie), "2 31 3 false true\n31\n2 true\n0\n");
+}
+
 TEST(Avm1Pictures, DrawingCallsThatChangeNothingLeaveTheFillDrawing) {
     // Each red square is filled through a call that must leave the fill as
     // it is; had the call started its gradient, a blue triangle would show.

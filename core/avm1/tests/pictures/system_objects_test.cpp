@@ -102,6 +102,22 @@ trace(Selection.setFocus(null) + " " + Selection.getFocus() + " " + Selection.ge
               "0 1 1 0\nRB\n[]\nLT\nnoScale\nshowAll\ntrue\nfalse\n200 100 normal\ntrue null -1 -1 false false\n");
 }
 
+TEST(Avm1SystemObjects, DisplayStateChangesOnceAndTellsTheStageListeners) {
+    auto run = open_movie(R"(
+var l = {};
+l.onFullScreen = function (full) { trace("onFullScreen " + full); };
+Stage.addListener(l);
+Stage.displayState = "FULLSCREEN"; trace(Stage.displayState);
+Stage.displayState = "fullScreen"; trace(Stage.displayState);
+Stage.displayState = "maximised"; trace(Stage.displayState);
+Stage.displayState = "normal"; trace(Stage.displayState);
+)",
+                          8);
+    ASSERT_TRUE(run->headless);
+    run->headless->step();
+    EXPECT_EQ(run->joined(), "onFullScreen true\nfullScreen\nfullScreen\nfullScreen\nonFullScreen false\nnormal\n");
+}
+
 TEST(Avm1SystemObjects, ShowMenuReadsStringsByTheVersionsRule) {
     // Below SWF 7 a string is true only when it reads as a non-zero number.
     auto run =
