@@ -60,6 +60,8 @@ public:
         auto scissors = std::move(s_.scissors_);
         s_.scissors_.reset();
         if (reach) s_.scissors_ = Surface::Scissors{{{reach->x_min, reach->y_min, reach->x_max, reach->y_max}}, {}};
+        // A transparent rectangle would not clear what the pooled texture held: the pass clears it.
+        s_.clear_whole_ = true;
         s_.draw_commands(d_, frame_, pool_, std::move(commands), texture, Color{0, 0, 0, 0});
         s_.scissors_ = std::move(scissors);
         return texture;
@@ -165,6 +167,7 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
             draw_in_parts(pass, b);
         }
         pass.end();
+        target_.drew_on_target(regions);
     }
     for (GroupedBlend& b : blends) pool_.give(std::move(b.layer));
     blends.clear();
@@ -492,7 +495,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     const bool multisampled = sample_count_ > 1;
     // A single-sampled target keeps its pixels outside the rectangles: the
     // clear is painted inside each of them instead.
-    const bool paint_clear = scissors_ && clear && !multisampled;
+    const bool paint_clear = scissors_ && clear && !multisampled && !clear_whole_;
+    clear_whole_ = false;
     CommandTarget command_target(d, pool, target, sample_count_, clear, paint_clear);
     SurfaceBatch batch(*this, d, frame, pool, command_target);
 

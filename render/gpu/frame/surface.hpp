@@ -59,6 +59,8 @@ private:
     std::uint32_t sample_count_;
     pennon_render::StageQuality quality_;
     bool group_each_blend_ = false;
+    // The next picture is cleared whole even with scissors set (a layer drawn within its reach).
+    bool clear_whole_ = false;
     std::shared_ptr<Pipelines> pipelines_;
     pennon_webgpu::BindGroup globals_group_;
 };
