@@ -644,7 +644,12 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
         return;
     }
     std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_mode_of(mode.builtin);
-    const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
+    std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
+    // The pipeline's multiply darkens by the target's colour only: over transparent pixels it needs the program.
+    if (trivial == TrivialBlend::Multiply && !setup_.opaque_target && setup_.backdrops) {
+        trivial.reset();
+        complex = ComplexBlend::Multiply;
+    }
     if (complex && setup_.backdrops) {
         pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), rect) : nullptr;
         if (!texture) {

@@ -247,6 +247,28 @@ TEST(Recording, AlphaAndEraseAreNeverGrouped) {
     EXPECT_EQ(kinds(batches[0].chunks), (std::vector{Chunk::Kind::Blends, Chunk::Kind::Blend}));
 }
 
+TEST(Recording, MultiplyIsAPipelineBlendOnlyOnAnOpaqueTarget) {
+    for (bool opaque : {true, false}) {
+        Recording r;
+        RecordingSetup s = r.setup();
+        s.opaque_target = opaque;
+        CommandList inner;
+        inner.draw_rect({200, 0, 0, 255}, box(10, 10, 10, 10));
+        CommandList l;
+        l.blend(std::move(inner), RenderBlendMode{BlendMode::Multiply, nullptr}, twips(10, 10, 10, 10));
+        auto batches = r.run(std::move(l), s);
+        const auto& chunks = batches[0].chunks;
+        if (opaque) {
+            ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Draw}));
+            EXPECT_EQ(chunks[0].list.commands[0].kind, DrawKind::LayerDraw);
+            EXPECT_EQ(chunks[0].list.commands[0].blend_index, static_cast<std::uint8_t>(TrivialBlend::Multiply));
+        } else {
+            ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Blends}));
+            EXPECT_EQ(chunks[0].blends[0].mode, static_cast<std::uint8_t>(ComplexBlend::Multiply));
+        }
+    }
+}
+
 TEST(Recording, LayersPastThePoolsLimitDrawTheChunksEarly) {
     // Each layer is its reach, 12 x 12 or 14 x 12 pixels of 4 bytes (576, then 672 bytes); the limit lets two pass.
     Recording r(200, 1500);
