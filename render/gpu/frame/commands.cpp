@@ -48,15 +48,15 @@ std::optional<TrivialBlend> trivial_mode_of(pennon_render::BlendMode mode) {
     }
 }
 
-// The thin-line rule of a quality, with pixel snapping on.
-float recording_lines(StageQuality quality) {
+}  // namespace
+
+float thin_line_code(StageQuality quality) {
     switch (quality) {
         case StageQuality::Low: return 3 + 4;
         case StageQuality::Medium: return 1 + 4;
         default: return 2 + 4;
     }
 }
-}  // namespace
 
 bool rects_meet(const PixelRect& a, const PixelRect& b) {
     return !a.empty() && !b.empty() && a.x_min < b.x_max && b.x_min < a.x_max && a.y_min < b.y_max && b.y_min < a.y_max;
@@ -234,7 +234,7 @@ GpuCommandHandler::GpuCommandHandler(const RecordingSetup& setup, DynamicTransfo
       layers_(layers),
       draw_(std::move(draw)),
       current_(dt),
-      lines_(recording_lines(setup.quality)) {}
+      lines_(thin_line_code(setup.quality)) {}
 
 namespace {
 // Gives each top-level command its hint before the handler takes it; nested

@@ -33,6 +33,9 @@ struct PixelRect {
 bool rects_meet(const PixelRect& a, const PixelRect& b);
 PixelRect rect_union(const PixelRect& a, const PixelRect& b);
 
+// The thin-line rule code of a quality, with pixel snapping on (written into every draw's record).
+float thin_line_code(pennon_render::StageQuality quality);
+
 inline constexpr std::size_t kTransformRecordBytes = 96;
 inline constexpr std::size_t kVertexBytes = 20;  // x, y, u, v, w
 

@@ -17,14 +17,6 @@ namespace pennon_render_gpu {
 using namespace pennon_webgpu;
 using pennon_render::StageQuality;
 
-float thin_line_code(StageQuality quality) {
-    switch (quality) {
-        case StageQuality::Low: return 3 + 4;
-        case StageQuality::Medium: return 1 + 4;
-        default: return 2 + 4;
-    }
-}
-
 namespace {
 // A part of the picture a pass is drawn in: the whole target, or one redraw rectangle.
 struct DrawnPart {

@@ -18,9 +18,6 @@ namespace pennon_render_gpu {
 class ActiveFrame;
 class Descriptors;
 
-// The thin-line rule code of a quality, with pixel snapping on.
-float thin_line_code(pennon_render::StageQuality quality);
-
 class Surface {
 public:
     Surface(std::uint32_t width, std::uint32_t height, pennon_webgpu::TextureFormat format, std::uint32_t sample_count,
