@@ -1,5 +1,5 @@
 // The GPU renderer's main-thread cost of a frame of the Flash-like 1080p scene
-// (bench/common/scene_swf.hpp, without its blend groups) with 5% of its fills
+// (bench/common/scene_swf.hpp, its 10 blend groups and 40 masks included) with 5% of its fills
 // moved each frame: `submit_frame` up to the queue submission, the GPU's work
 // waited for outside the timed part. Beside it, in the same run: cairo drawing
 // the whole scene on one thread, and, as information, the end-to-end frame
@@ -60,7 +60,7 @@ Setup& setup() {
 
 // Frame `n`'s commands: every twentieth fill, starting at n % 20, moved by (n % 7) px.
 pr::CommandList frame_commands(const Setup& s, std::uint64_t n) {
-    return scene::commands(*s.made, s.shapes, [&](std::size_t fill) {
+    return scene::commands_with_blends(*s.made, s.shapes, W, H, [&](std::size_t fill) {
         pr::Transform t;
         if (fill % 20 == n % 20) {
             t.matrix.tx = swf::Twips{static_cast<std::int32_t>(20 * (n % 7))};

@@ -48,15 +48,15 @@ std::optional<TrivialBlend> trivial_mode_of(pennon_render::BlendMode mode) {
     }
 }
 
-// The thin-line rule of a quality, with pixel snapping on.
-float recording_lines(StageQuality quality) {
+}  // namespace
+
+float thin_line_code(StageQuality quality) {
     switch (quality) {
         case StageQuality::Low: return 3 + 4;
         case StageQuality::Medium: return 1 + 4;
         default: return 2 + 4;
     }
 }
-}  // namespace
 
 bool rects_meet(const PixelRect& a, const PixelRect& b) {
     return !a.empty() && !b.empty() && a.x_min < b.x_max && b.x_min < a.x_max && a.y_min < b.y_max && b.y_min < a.y_max;
@@ -234,7 +234,7 @@ GpuCommandHandler::GpuCommandHandler(const RecordingSetup& setup, DynamicTransfo
       layers_(layers),
       draw_(std::move(draw)),
       current_(dt),
-      lines_(recording_lines(setup.quality)) {}
+      lines_(thin_line_code(setup.quality)) {}
 
 namespace {
 // Gives each top-level command its hint before the handler takes it; nested
@@ -595,8 +595,9 @@ void GpuCommandHandler::render_alpha_mask(pennon_render::CommandList maskee, pen
         add_transient(bytes);
         return;
     }
-    pennon_webgpu::Texture content = layers_ ? layers_->draw_layer(std::move(maskee), std::nullopt) : nullptr;
-    pennon_webgpu::Texture alpha = content ? layers_->draw_layer(std::move(mask), std::nullopt) : nullptr;
+    const PixelRect whole{0, 0, setup_.width, setup_.height};
+    pennon_webgpu::Texture content = layers_ ? layers_->draw_layer(std::move(maskee), whole) : nullptr;
+    pennon_webgpu::Texture alpha = content ? layers_->draw_layer(std::move(mask), whole) : nullptr;
     if (!content || !alpha) {
         // Without room for the layers the maskee shows unmasked.
         std::move(maskee).execute(*this);
@@ -634,16 +635,23 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
                               static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b)};
         }
     }
+    // The layer is the reach's pixels alone, placed there.
     const PixelRect rect = reach.value_or(PixelRect{0, 0, setup_.width, setup_.height});
-    const std::uint64_t bytes = std::uint64_t{setup_.width} * setup_.height * 4;
+    const std::uint32_t lw = rect.x_max - rect.x_min, lh = rect.y_max - rect.y_min;
+    const std::uint64_t bytes = std::uint64_t{lw} * lh * 4;
     if (hint_ == 0) {
         add_transient(bytes);
         return;
     }
     std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_mode_of(mode.builtin);
-    const std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
+    std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
+    // The pipeline's multiply darkens by the target's colour only: over transparent pixels it needs the program.
+    if (trivial == TrivialBlend::Multiply && !setup_.opaque_target && setup_.backdrops) {
+        trivial.reset();
+        complex = ComplexBlend::Multiply;
+    }
     if (complex && setup_.backdrops) {
-        pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), reach) : nullptr;
+        pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), rect) : nullptr;
         if (!texture) {
             std::move(commands).execute(*this);
             return;
@@ -675,23 +683,29 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
         });
         trivial = TrivialBlend::Normal;
     }
-    pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), reach) : nullptr;
+    pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), rect) : nullptr;
     if (!texture) {
         std::move(commands).execute(*this);
         return;
     }
-    // The layer covers the target texel for texel.
+    // The layer texel for texel over its pixels.
     DrawCommand draw;
     draw.kind = DrawKind::LayerDraw;
-    Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
-                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+    Record record = standard_record(static_cast<float>(lw), 0, 0, static_cast<float>(lh),
+                                    (setup_.origin_x + rect.x_min) * 20.0, (setup_.origin_y + rect.y_min) * 20.0, 0);
     draw.binds = layers_->bitmap_binds(texture, false);
     draw.texture = std::move(texture);
     draw.blend_index = static_cast<std::uint8_t>(*trivial);
-    draw.covers_target = true;
-    draw.reach = reach;
-    const float tri[15] = {0, 0, 0, 0, 1, 2, 0, 2, 0, 1, 0, 2, 0, 2, 1};
-    add_to_current(std::move(draw), record, rect, std::span(reinterpret_cast<const std::uint8_t*>(tri), sizeof(tri)));
+    draw.covers_target = rect == PixelRect{0, 0, setup_.width, setup_.height};
+    if (draw.covers_target) {
+        const float tri[15] = {0, 0, 0, 0, 1, 2, 0, 2, 0, 1, 0, 2, 0, 2, 1};
+        add_to_current(std::move(draw), record, rect,
+                       std::span(reinterpret_cast<const std::uint8_t*>(tri), sizeof(tri)));
+    } else {
+        const float quad[20] = {0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1};
+        add_to_current(std::move(draw), record, rect,
+                       std::span(reinterpret_cast<const std::uint8_t*>(quad), sizeof(quad)));
+    }
     add_transient(bytes);
 }
 

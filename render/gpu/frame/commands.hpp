@@ -33,6 +33,9 @@ struct PixelRect {
 bool rects_meet(const PixelRect& a, const PixelRect& b);
 PixelRect rect_union(const PixelRect& a, const PixelRect& b);
 
+// The thin-line rule code of a quality, with pixel snapping on (written into every draw's record).
+float thin_line_code(pennon_render::StageQuality quality);
+
 inline constexpr std::size_t kTransformRecordBytes = 96;
 inline constexpr std::size_t kVertexBytes = 20;  // x, y, u, v, w
 
@@ -70,7 +73,7 @@ struct DrawCommand {
     // A shape with strokes that may paint translucently: each stroke covers each sample once.
     bool stroke_once = false;
     bool see_through = false;
-    // A layer whose pixels were drawn only within this rectangle.
+    // A layer whose pixels were drawn only within this rectangle (the layer covering the target).
     std::optional<PixelRect> reach;
 };
 
@@ -144,9 +147,9 @@ struct Chunk {
 class LayerSource {
 public:
     virtual ~LayerSource() = default;
-    // Draws `commands` into a transparent target-sized layer, within `reach`; the layer, or none without memory.
-    virtual pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands,
-                                              const std::optional<PixelRect>& reach) = 0;
+    // Draws `commands` into a transparent layer of these target pixels (its size, placed there); the layer,
+    // or none without memory.
+    virtual pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands, const PixelRect& rect) = 0;
     virtual pennon_webgpu::BindGroup bitmap_binds(const pennon_webgpu::Texture& texture, bool linear) = 0;
     virtual pennon_webgpu::BindGroup mask_binds(const pennon_webgpu::Texture& maskee,
                                                 const pennon_webgpu::Texture& mask) = 0;

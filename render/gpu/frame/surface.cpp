@@ -17,14 +17,6 @@ namespace pennon_render_gpu {
 using namespace pennon_webgpu;
 using pennon_render::StageQuality;
 
-float thin_line_code(StageQuality quality) {
-    switch (quality) {
-        case StageQuality::Low: return 3 + 4;
-        case StageQuality::Medium: return 1 + 4;
-        default: return 2 + 4;
-    }
-}
-
 namespace {
 // A part of the picture a pass is drawn in: the whole target, or one redraw rectangle.
 struct DrawnPart {
@@ -47,21 +39,17 @@ public:
             }
     }
 
-    pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands,
-                                      const std::optional<PixelRect>& reach) override {
-        pennon_webgpu::Texture texture = pool_.take(d_, {"blend layer",
-                                                         {s_.width_, s_.height_, 1},
-                                                         1,
-                                                         1,
-                                                         s_.format_,
-                                                         TextureRenderAttachment | TextureBinding | TextureCopySrc});
+    pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands, const PixelRect& rect) override {
+        const std::uint32_t w = rect.x_max - rect.x_min, h = rect.y_max - rect.y_min;
+        pennon_webgpu::Texture texture = pool_.take(
+            d_,
+            {"blend layer", {w, h, 1}, 1, 1, s_.format_, TextureRenderAttachment | TextureBinding | TextureCopySrc});
         if (!texture) return texture;
-        // A layer is drawn whole, cleared to transparent, within its reach.
-        auto scissors = std::move(s_.scissors_);
-        s_.scissors_.reset();
-        if (reach) s_.scissors_ = Surface::Scissors{{{reach->x_min, reach->y_min, reach->x_max, reach->y_max}}, {}};
-        s_.draw_commands(d_, frame_, pool_, std::move(commands), texture, Color{0, 0, 0, 0});
-        s_.scissors_ = std::move(scissors);
+        // Its own picture, cleared to transparent, at its place in this one.
+        Surface layer(w, h, s_.format_, s_.sample_count_, s_.quality_);
+        layer.set_origin(s_.origin_.first + rect.x_min, s_.origin_.second + rect.y_min);
+        layer.set_group_each_blend(s_.group_each_blend_);
+        layer.draw_commands(d_, frame_, pool_, std::move(commands), texture, Color{0, 0, 0, 0});
         return texture;
     }
     BindGroup bitmap_binds(const pennon_webgpu::Texture& texture, bool linear) override {
@@ -92,8 +80,11 @@ private:
     // A complex blend inside masks: over a snapshot of what is under it, where the stencil holds the mask depth.
     void draw_masked_blend(GroupedBlend& blend);
     BindGroup complex_binds(const pennon_webgpu::Texture& layer);
-    // Scissors the pass to the blend's rectangle within each part it is drawn in, drawing the covering triangle.
-    void draw_in_parts(RenderPass& pass, const GroupedBlend& b);
+    // Scissors the pass to the blend's rectangle within each part it is drawn in, drawing its layer's quad.
+    void draw_in_parts(RenderPass& pass, const GroupedBlend& b, std::uint32_t first);
+    // One quad per blend over its rectangle (positions in 0..1 of the target, the layer's coordinates),
+    // in a buffer of this frame's uploads; bound to the pass.
+    void bind_blend_quads(RenderPass& pass, std::span<const GroupedBlend> blends);
     void give_back(DrawList& list);
 
     Surface& s_;
@@ -158,13 +149,16 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
         onto.view = target_.target();
         onto.load = LoadOp::Load;
         RenderPass pass = frame_.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
-        pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+        bind_blend_quads(pass, blends);
+        std::uint32_t first = 0;
         for (GroupedBlend& b : blends) {
             pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode)));
             pass.set_bind_group(0, complex_binds(b.layer));
-            draw_in_parts(pass, b);
+            draw_in_parts(pass, b, first);
+            first += 6;
         }
         pass.end();
+        target_.drew_on_target(regions);
     }
     for (GroupedBlend& b : blends) pool_.give(std::move(b.layer));
     blends.clear();
@@ -181,7 +175,22 @@ BindGroup SurfaceBatch::complex_binds(const pennon_webgpu::Texture& layer) {
     return d_.device.create_bind_group(state_.layouts.mask, entries);
 }
 
-void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b) {
+void SurfaceBatch::bind_blend_quads(RenderPass& pass, std::span<const GroupedBlend> blends) {
+    std::vector<float> v;
+    v.reserve(blends.size() * 30);
+    const float w = static_cast<float>(s_.width_), h = static_cast<float>(s_.height_);
+    for (const GroupedBlend& b : blends) {
+        const float x0 = b.rect.x_min / w, y0 = b.rect.y_min / h, x1 = b.rect.x_max / w, y1 = b.rect.y_max / h;
+        const float quad[30] = {x0, y0, 0, 0, 1, x1, y0, 1, 0, 1, x1, y1, 1, 1, 1,
+                                x0, y0, 0, 0, 1, x1, y1, 1, 1, 1, x0, y1, 0, 1, 1};
+        v.insert(v.end(), quad, quad + 30);
+    }
+    Buffer buffer = frame_.uploads.upload(d_, BufferVertex,
+                                          std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * 4));
+    pass.set_vertex_buffer(0, buffer);
+}
+
+void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b, std::uint32_t first) {
     for (const DrawnPart& part : parts_) {
         if ((b.hint & part.bit) == 0) continue;
         PixelRect r = b.rect;
@@ -193,7 +202,7 @@ void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b) {
         r.y_max = std::min(r.y_max, s_.height_);
         if (r.empty()) continue;
         pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
-        pass.draw(3);
+        pass.draw(6, 1, first, 0);
     }
 }
 
@@ -209,9 +218,9 @@ void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
             RenderPass pass = frame_.encoder.begin_render_pass(desc);
             pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode), s_.sample_count_, true));
             pass.set_bind_group(0, complex_binds(b.layer));
-            pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+            bind_blend_quads(pass, std::span(&b, 1));
             pass.set_stencil_reference(static_cast<std::uint32_t>(std::max(depth_, 0)));
-            draw_in_parts(pass, b);
+            draw_in_parts(pass, b, 0);
             pass.end();
         }
     }
@@ -499,6 +508,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     RecordingSetup setup;
     setup.width = width_;
     setup.height = height_;
+    setup.origin_x = origin_.first;
+    setup.origin_y = origin_.second;
     setup.quality = quality_;
     setup.opaque_target = clear && clear->a >= 1.0;
     setup.backdrops =

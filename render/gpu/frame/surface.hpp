@@ -18,9 +18,6 @@ namespace pennon_render_gpu {
 class ActiveFrame;
 class Descriptors;
 
-// The thin-line rule code of a quality, with pixel snapping on.
-float thin_line_code(pennon_render::StageQuality quality);
-
 class Surface {
 public:
     Surface(std::uint32_t width, std::uint32_t height, pennon_webgpu::TextureFormat format, std::uint32_t sample_count,
@@ -42,6 +39,8 @@ public:
     void clear_scissors() { scissors_.reset(); }
     // Test switch: every complex blend in a group of its own.
     void set_group_each_blend(bool on) { group_each_blend_ = on; }
+    // The target's top-left pixel in frame pixels (a layer's place in its picture).
+    void set_origin(std::uint32_t x, std::uint32_t y) { origin_ = {x, y}; }
 
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
@@ -59,6 +58,7 @@ private:
     std::uint32_t sample_count_;
     pennon_render::StageQuality quality_;
     bool group_each_blend_ = false;
+    std::pair<std::uint32_t, std::uint32_t> origin_{0, 0};
     std::shared_ptr<Pipelines> pipelines_;
     pennon_webgpu::BindGroup globals_group_;
 };

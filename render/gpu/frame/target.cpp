@@ -38,12 +38,14 @@ ColorAttachment CommandTarget::color_attachment(CommandEncoder& encoder) {
                                             sample_count_,
                                             format_,
                                             TextureRenderAttachment | TextureBinding});
-        // The samples are not kept between passes: a later pass starts from the resolved pixels.
+        // The samples are kept between passes, but where a pass drew on the resolved target they are taken from it.
         if (frame_buffer_stale_) run_copy_pipeline(d_, encoder, target_, frame_buffer_);
-        frame_buffer_stale_ = true;
+        else if (!stale_regions_.empty()) run_copy_pipeline(d_, encoder, target_, frame_buffer_, stale_regions_);
+        frame_buffer_stale_ = false;
+        stale_regions_.clear();
         color.view = frame_buffer_;
         color.resolve_target = target_;
-        color.store = false;
+        color.store = true;
     } else {
         color.view = target_;
         color.store = true;
@@ -66,6 +68,11 @@ std::optional<DepthStencilAttachment> CommandTarget::stencil_attachment() {
     DepthStencilAttachment a{stencil_, stencil_used_ ? LoadOp::Load : LoadOp::Clear, 0, true};
     stencil_used_ = true;
     return a;
+}
+
+void CommandTarget::drew_on_target(std::span<const PixelRect> regions) {
+    if (!multisampled()) return;
+    for (const PixelRect& r : regions) stale_regions_.push_back({r.x_min, r.y_min, r.x_max, r.y_max});
 }
 
 bool CommandTarget::snapshot_regions(CommandEncoder& encoder, std::span<const PixelRect> regions) {

@@ -5,8 +5,11 @@
 #include "render/gpu/frame/commands.hpp"
 #include "render/webgpu/webgpu.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace pennon_render_gpu {
 
@@ -29,8 +32,9 @@ public:
     bool snapshot_regions(pennon_webgpu::CommandEncoder& encoder, std::span<const PixelRect> regions);
     const pennon_webgpu::Texture& snapshot() const { return snapshot_; }
     const pennon_webgpu::Texture& target() const { return target_; }
-    // A pass drew on the target itself (not through the frame buffer): the frame buffer is stale.
-    void drew_on_target() { frame_buffer_stale_ = true; }
+    // A pass drew on the resolved target itself in these regions: the frame buffer's samples there are
+    // stale and are taken from the target before the next pass.
+    void drew_on_target(std::span<const PixelRect> regions);
     // A picture with no pass still gets its clear.
     void ensure_cleared(pennon_webgpu::CommandEncoder& encoder);
     bool multisampled() const { return sample_count_ > 1; }
@@ -46,7 +50,8 @@ private:
     pennon_webgpu::TextureFormat format_;
     std::optional<pennon_webgpu::Color> clear_;
     bool cleared_ = false;
-    bool frame_buffer_stale_ = false;
+    bool frame_buffer_stale_ = false;  // wholly: taken from the target at the next pass
+    std::vector<std::array<std::uint32_t, 4>> stale_regions_;
     bool stencil_used_ = false;
 };
 

@@ -420,7 +420,8 @@ const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, Comple
     return made;
 }
 
-void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& source, const Texture& destination) {
+void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& source, const Texture& destination,
+                       std::span<const std::array<std::uint32_t, 4>> regions) {
     DrawingState& s = drawing_state(d);
     const TextureFormat format = texture_descriptor(destination).format;
     const std::uint32_t samples = texture_descriptor(destination).sample_count;
@@ -448,16 +449,25 @@ void run_copy_pipeline(Descriptors& d, CommandEncoder& encoder, const Texture& s
     entries[1].binding = 1;
     entries[1].sampler = s.samplers[sampler_index(false, false)];
     BindGroup group = d.device.create_bind_group(s.layouts.copy, entries);
-    // Cleared first (nothing to load), then one triangle over the whole target replaces every pixel.
+    // Whole: cleared first (nothing to load), then one triangle over the whole target replaces every
+    // pixel. In regions: the rest is kept, each region replaced under its scissor.
     ColorAttachment target;
     target.view = destination;
-    target.load = LoadOp::Clear;
+    target.load = regions.empty() ? LoadOp::Clear : LoadOp::Load;
     target.clear = {0, 0, 0, 0};
     RenderPass pass = encoder.begin_render_pass({"Copy", {target}, std::nullopt});
     pass.set_pipeline(pipeline);
     pass.set_bind_group(0, group);
     pass.set_vertex_buffer(0, s.quad.cover_pos_uv);
-    pass.draw(3);
+    if (regions.empty()) pass.draw(3);
+    const auto size = texture_descriptor(destination).size;
+    for (const auto& r : regions) {
+        const std::uint32_t x0 = std::min(r[0], size.width), y0 = std::min(r[1], size.height);
+        const std::uint32_t x1 = std::min(r[2], size.width), y1 = std::min(r[3], size.height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+        pass.draw(3);
+    }
     pass.end();
 }
 

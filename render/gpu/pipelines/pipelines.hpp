@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace pennon_render_gpu {
@@ -173,8 +174,11 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& descriptors, std::uint32_t
 const pennon_webgpu::RenderPipeline& complex_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
                                                    ComplexBlend blend, std::uint32_t sample_count = 1,
                                                    bool masked = false);
+// Copies `source` into `destination` (any sample count) by drawing it: whole, or only in these
+// regions (x0, y0, x1, y1), the rest kept.
 void run_copy_pipeline(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,
-                       const pennon_webgpu::Texture& source, const pennon_webgpu::Texture& destination);
+                       const pennon_webgpu::Texture& source, const pennon_webgpu::Texture& destination,
+                       std::span<const std::array<std::uint32_t, 4>> regions = {});
 
 // Vertex layouts of the drawing shaders.
 pennon_webgpu::VertexBufferLayout position_layout();

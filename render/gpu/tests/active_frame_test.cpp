@@ -302,5 +302,37 @@ TEST(UploadBuffers, SizeClassesAndTwoHundredFortyFramesOfIdling) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(DynamicTransforms, ChunkBuffersAreLentAndTakenBackAtRecycle) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    DynamicTransforms dt(200 * 96, 16000);
+    const std::uint64_t before = d->memory->bytes[static_cast<int>(MemoryKind::Buffers)].load();
+    // Nothing to write still lends a chunk.
+    auto a = dt.upload(*d, {}, {});
+    ASSERT_TRUE(a && a->bind_group);
+    EXPECT_EQ(dt.used_chunks(), 1u);
+    EXPECT_EQ(d->memory->bytes[static_cast<int>(MemoryKind::Buffers)].load() - before, 200u * 96 + 16000);
+    std::vector<std::uint8_t> record(96, 1);
+    auto b = dt.upload(*d, record, {});
+    EXPECT_NE(a.get(), b.get());
+    dt.recycle();
+    EXPECT_EQ(dt.used_chunks(), 0u);
+    EXPECT_EQ(dt.free_chunks(), 2u);
+    dt.recycle();  // nothing used: nothing changes
+    EXPECT_EQ(dt.free_chunks(), 2u);
+    // The next frame reuses them: no chunk is made.
+    auto c = dt.upload(*d, record, {});
+    EXPECT_TRUE(c.get() == a.get() || c.get() == b.get());
+    EXPECT_EQ(dt.made_chunks(), 2u);
+    a.reset();
+    b.reset();
+    c.reset();
+    dt.recycle();
+    dt.release_free();
+    EXPECT_EQ(dt.free_chunks(), 0u);
+    EXPECT_EQ(d->memory->bytes[static_cast<int>(MemoryKind::Buffers)].load(), before);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu

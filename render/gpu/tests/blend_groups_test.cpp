@@ -7,6 +7,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
+#include "render/gpu/texture_pool.hpp"
 #include "render/software/backend/software_backend.hpp"
 
 #include <cstdio>
@@ -139,6 +140,13 @@ const Case kCases[] = {
     {"Difference into transparent", [] { return over(BlendMode::Difference, false); }, 2},
     {"Overlay into transparent", [] { return over(BlendMode::Overlay, false); }, 2},
     {"HardLight into transparent", [] { return over(BlendMode::HardLight, false); }, 2},
+    {"Normal into transparent", [] { return over(BlendMode::Normal, false); }, 2},
+    {"Add into transparent", [] { return over(BlendMode::Add, false); }, 2},
+    {"Multiply into transparent", [] { return over(BlendMode::Multiply, false); }, 2},
+    {"Darken into transparent", [] { return over(BlendMode::Darken, false); }, 2},
+    {"Invert into transparent", [] { return over(BlendMode::Invert, false); }, 2},
+    {"Alpha into transparent", [] { return over(BlendMode::Alpha, false); }, 2},
+    {"Erase into transparent", [] { return over(BlendMode::Erase, false); }, 2},
     {"Alpha inside a Layer parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Layer); }, 2},
     {"Erase inside a Layer parent", [] { return alpha_inside(BlendMode::Erase, BlendMode::Layer); }, 2},
     {"Alpha inside a Normal parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Normal); }, 2},
@@ -350,6 +358,67 @@ TEST(BlendGroups, AlphaInsideAStencilMaskActsOnlyInsideIt) {
         EXPECT_EQ(px(x, y)[3], 255) << x << "," << y;  // outside the mask
     for (auto [x, y] : {std::pair{10u, 6u}, std::pair{25u, 15u}, std::pair{46u, 32u}})
         EXPECT_NEAR(px(x, y)[3], 128, 2) << x << "," << y;
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// A mask held across an early batch: eight whole-target layers of 4 MiB inside it pass the
+// offscreen pool's 16 MiB limit (a texture budget of 256 MiB), so the chunks recorded so far are
+// drawn while the mask is open, and the mask goes on in the next batch.
+TEST(BlendGroups, AMaskCrossingAnEarlyBatchMatchesTheCpuRenderer) {
+    constexpr std::uint32_t S = 1024;
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto made =
+        Backend::create(d, PictureTarget(S, S, pennon_webgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
+    ASSERT_TRUE(made);
+    auto& gpu = **made;
+    gpu.set_system_memory(0);
+    ASSERT_EQ(gpu.offscreen_pool().transient_limit(), 16u << 20);
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(S, S);
+    auto big = [](double x, double y, double w, double h) { return box(x * 16, y * 16, w * 16, h * 16); };
+    auto commands = [&] {
+        CommandList l;
+        l.draw_rect({40, 60, 200, 255}, big(0, 0, 64, 64));
+        l.draw_rect({200, 200, 200, 255}, big(0, 0, 32, 64));
+        l.push_mask();
+        l.draw_rect({0, 0, 0, 255}, big(6, 6, 50, 44));
+        l.activate_mask();
+        const BlendMode modes[] = {BlendMode::Difference, BlendMode::Add, BlendMode::Lighten, BlendMode::Screen};
+        for (int i = 0; i < 8; ++i) {
+            CommandList inner;
+            inner.draw_rect({static_cast<std::uint8_t>(30 * i), 120, 40, 200}, big(i * 6, i * 4, 20, 16));
+            l.blend(std::move(inner), builtin(modes[i % 4]),
+                    {swf::Twips{0}, swf::Twips{scene::tw(S)}, swf::Twips{0}, swf::Twips{scene::tw(S)}});
+            l.draw_rect({10, 10, 10, 100}, big(i * 6 + 3, 40, 4, 4));
+        }
+        l.deactivate_mask();
+        l.draw_rect({0, 0, 0, 255}, big(6, 6, 50, 44));
+        l.pop_mask();
+        l.draw_rect({250, 20, 20, 255}, big(0, 56, 64, 4));
+        return l;
+    };
+    auto draw_at = [&](RenderBackend& backend) {
+        auto target = backend.create_empty_texture(S, S);
+        EXPECT_TRUE(target);
+        auto sync = backend.render_offscreen(*target, commands(), StageQuality::High, {0, 0, S, S});
+        std::vector<std::uint8_t> out;
+        EXPECT_TRUE(sync);
+        if (!sync) return out;
+        auto done = backend.resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows,
+                                                                     std::uint32_t row) {
+            for (std::uint32_t y = 0; y < S; ++y)
+                out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + S * 4);
+        });
+        EXPECT_TRUE(done.has_value());
+        return out;
+    };
+    const auto g = draw_at(gpu);
+    const auto c = draw_at(*cpu);
+    ASSERT_EQ(g.size(), std::size_t{S} * S * 4);
+    ASSERT_EQ(c.size(), g.size());
+    int largest = 0;
+    for (std::size_t i = 0; i < g.size(); ++i) largest = std::max(largest, std::abs(int{g[i]} - int{c[i]}));
+    EXPECT_LE(largest, 3);  // blends over blends, each rounding
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 

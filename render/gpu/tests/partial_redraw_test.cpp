@@ -79,15 +79,32 @@ struct Scene {
                 f.y += unit() * 8 - 4;
             }
     }
+    // Every 75th fill starts a blend group of four, the modes in turn (trivial and complex).
     CommandList commands() const {
+        static constexpr BlendMode kModes[] = {BlendMode::Difference, BlendMode::Multiply, BlendMode::Screen,
+                                               BlendMode::Lighten,    BlendMode::Overlay,  BlendMode::Add};
         CommandList l;
-        for (const auto& f : fills) {
-            Matrix m;
-            m.a = float(f.w);
-            m.d = float(f.h);
-            m.tx = swf::Twips{std::int32_t(f.x * 20)};
-            m.ty = swf::Twips{std::int32_t(f.y * 20)};
-            l.draw_rect(f.color, m);
+        for (std::size_t i = 0; i < fills.size();) {
+            const std::size_t n = i % 75 == 0 ? std::min<std::size_t>(4, fills.size() - i) : 1;
+            CommandList group;
+            std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+            for (std::size_t k = i; k < i + n; ++k) {
+                const auto& f = fills[k];
+                Matrix m;
+                m.a = float(f.w);
+                m.d = float(f.h);
+                m.tx = swf::Twips{std::int32_t(f.x * 20)};
+                m.ty = swf::Twips{std::int32_t(f.y * 20)};
+                x0 = std::min(x0, m.tx.get());
+                y0 = std::min(y0, m.ty.get());
+                x1 = std::max(x1, m.tx.get() + std::int32_t(f.w * 20) + 1);
+                y1 = std::max(y1, m.ty.get() + std::int32_t(f.h * 20) + 1);
+                (n > 1 ? group : l).draw_rect(f.color, m);
+            }
+            if (n > 1)
+                l.blend(std::move(group), RenderBlendMode{kModes[(i / 75) % 6], nullptr},
+                        {swf::Twips{x0}, swf::Twips{x1}, swf::Twips{y0}, swf::Twips{y1}});
+            i += n;
         }
         return l;
     }
@@ -205,8 +222,9 @@ TEST(PartialRedraw, EveryFrameEqualsAFreshWholeDrawing) {
         EXPECT_EQ(partial->checks_not_done(), 0u);
         // Every frame not drawn whole was checked.
         EXPECT_EQ(partial->checks_passed(), stats.partly_frames + stats.unchanged_frames);
+        // A moved fill inside a blend group damages the group's reach, so fewer frames are drawn partly.
         if (fraction < 0.1) {
-            EXPECT_GT(stats.partly_frames, 20u);
+            EXPECT_GE(stats.partly_frames, 15u);
         }
     }
 }

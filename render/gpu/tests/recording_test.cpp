@@ -67,7 +67,7 @@ swf::Rectangle<swf::Twips> twips(int x, int y, int w, int h) {
 class FakeLayers final : public LayerSource {
 public:
     explicit FakeLayers(std::uint64_t limit) : limit_(limit) {}
-    pennon_webgpu::Texture draw_layer(CommandList, const std::optional<PixelRect>&) override {
+    pennon_webgpu::Texture draw_layer(CommandList, const PixelRect&) override {
         ++layers;
         static int marker;
         return pennon_webgpu::Texture(std::shared_ptr<void>{}, reinterpret_cast<pennon_webgpu::TextureImpl*>(&marker));
@@ -247,9 +247,31 @@ TEST(Recording, AlphaAndEraseAreNeverGrouped) {
     EXPECT_EQ(kinds(batches[0].chunks), (std::vector{Chunk::Kind::Blends, Chunk::Kind::Blend}));
 }
 
+TEST(Recording, MultiplyIsAPipelineBlendOnlyOnAnOpaqueTarget) {
+    for (bool opaque : {true, false}) {
+        Recording r;
+        RecordingSetup s = r.setup();
+        s.opaque_target = opaque;
+        CommandList inner;
+        inner.draw_rect({200, 0, 0, 255}, box(10, 10, 10, 10));
+        CommandList l;
+        l.blend(std::move(inner), RenderBlendMode{BlendMode::Multiply, nullptr}, twips(10, 10, 10, 10));
+        auto batches = r.run(std::move(l), s);
+        const auto& chunks = batches[0].chunks;
+        if (opaque) {
+            ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Draw}));
+            EXPECT_EQ(chunks[0].list.commands[0].kind, DrawKind::LayerDraw);
+            EXPECT_EQ(chunks[0].list.commands[0].blend_index, static_cast<std::uint8_t>(TrivialBlend::Multiply));
+        } else {
+            ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Blends}));
+            EXPECT_EQ(chunks[0].blends[0].mode, static_cast<std::uint8_t>(ComplexBlend::Multiply));
+        }
+    }
+}
+
 TEST(Recording, LayersPastThePoolsLimitDrawTheChunksEarly) {
-    // Each layer is the whole target: W x H x 4 bytes; the limit lets two pass.
-    Recording r(200, 2 * W * H * 4);
+    // Each layer is its reach, 12 x 12 or 14 x 12 pixels of 4 bytes (576, then 672 bytes); the limit lets two pass.
+    Recording r(200, 1500);
     CommandList l;
     for (int i = 0; i < 5; ++i) {
         CommandList more = lighten(i * 15, 0, 10, 10);
@@ -270,7 +292,7 @@ TEST(Recording, LayersPastThePoolsLimitDrawTheChunksEarly) {
 }
 
 TEST(Recording, ABlendWithHintZeroOnlyCountsItsLayer) {
-    Recording r(200, W * H * 4 + 1);
+    Recording r(200, 1000);  // the layers' 576 and 672 bytes pass it together
     CommandList l = lighten(0, 0, 10, 10);
     CommandList second = lighten(20, 0, 10, 10);
     for (auto& c : second.commands()) l.commands().push_back(std::move(c));

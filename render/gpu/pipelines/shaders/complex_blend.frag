@@ -1,7 +1,8 @@
 #version 450
 // A blend group's layer over a copy of the target, for the modes fixed-function
 // blending cannot do; the result replaces the target's pixel. Premultiplied in
-// and out; an empty layer texel leaves the target as it was.
+// and out; an empty layer texel leaves the target as it was. The layer covers
+// its own rectangle (in_uv over it); the copy is the target's size.
 layout(constant_id = 1) const int mode = 0;
 layout(set = 0, binding = 0) uniform texture2D layer;
 layout(set = 0, binding = 1) uniform texture2D backdrop;
@@ -17,7 +18,7 @@ vec3 hard_light(vec3 s, vec3 d) {
 
 void main() {
     vec4 s = textureLod(sampler2D(layer, nearest), in_uv, 0.0);
-    vec4 d = textureLod(sampler2D(backdrop, nearest), in_uv, 0.0);
+    vec4 d = texelFetch(sampler2D(backdrop, nearest), ivec2(gl_FragCoord.xy), 0);
     if (s.a <= 0.0) {
         out_color = d;
         return;
