@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "wstr/find_bytes.hpp"
+
 namespace pennon_wstr::pattern {
 
 namespace {
@@ -117,9 +119,9 @@ std::optional<Match> NeedleSearcher::next_match() {
             return std::nullopt;
         }
         if (!needle_.is_wide()) {
-            // Both narrow: the C library's substring search.
+            // Both narrow: a byte search.
             const uint8_t* base = hay_.bytes_ptr();
-            const void* hit = memmem(base + fwd_, static_cast<size_t>(hay_.len() - fwd_), needle_.bytes_ptr(), m);
+            const void* hit = find_bytes(base + fwd_, static_cast<size_t>(hay_.len() - fwd_), needle_.bytes_ptr(), m);
             if (!hit) {
                 fwd_ = last_ + 1;
                 return std::nullopt;

@@ -228,6 +228,30 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     pennon_wstr::WString out;
     // Read in one pass while no element's conversion can run a script.
     auto dense = globals::dense_elements(this_obj, len);
+    if (dense && std::all_of(dense->begin(), dense->end(), [](const Value& v) { return v.is_string(); })) {
+        // Texts only: the size first, then one buffer filled narrow where
+        // every piece is narrow.
+        AVM1_CHECK(activation.context().count_steps(static_cast<uint32_t>(len)));
+        uint64_t total = uint64_t{separator.len()} * static_cast<uint64_t>(len - 1);
+        bool wide = separator.as_wstr().is_wide();
+        for (size_t i = 0; i < dense->size(); ++i) {
+            globals::prefetch_strings(*dense, i);
+            const WStr t = (*dense)[i].get_string().as_wstr();
+            total += t.len();
+            wide = wide || t.is_wide();
+        }
+        if (total > pennon_wstr::WStr::MAX_LEN) {
+            PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
+            return Value::string(activation.common().empty());
+        }
+        out = pennon_wstr::WString::with_capacity(total, wide);
+        const WStr sep = separator.as_wstr();
+        for (size_t i = 0; i < dense->size(); ++i) {
+            if (i > 0) out.push_str(sep);
+            out.push_str((*dense)[i].get_string().as_wstr());
+        }
+        return Value::string(AvmString::make(activation.gc(), std::move(out)));
+    }
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
         if (dense) globals::prefetch_strings(*dense, static_cast<size_t>(i));

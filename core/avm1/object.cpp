@@ -373,7 +373,9 @@ void Object::set_data(AvmString name, Value value, pennon_gc::Mutation& mc, uint
     const uint64_t hash = name_hash(name);
     const uint32_t pos = props.find_hashed(name, hash, case_sensitive_for(swf_version));
     if (pos == PropertyMap<Property>::NONE) {
-        props.append(name, hash, Property{value, {}, {}, next_property_id(), 0});
+        const Property p{value, {}, {}, next_property_id(), 0};
+        if (ptr_->native.kind == NativeObject::Kind::Array) props.append_or_extend(name, hash, p);
+        else props.append(name, hash, p);
         return;
     }
     Property& p = props.value_mut_quiet(pos);

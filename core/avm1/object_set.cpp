@@ -170,7 +170,9 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
     auto& props = store.ptr().write(activation.gc()).properties;
     const uint32_t pos = props.find_hashed(name, hash, cs);
     if (pos == PropertyMap<Property>::NONE) {
-        props.append(name, hash, Property{value, {}, {}, next_property_id(), 0});
+        const Property p{value, {}, {}, next_property_id(), 0};
+        if (store.ptr()->native.kind == NativeObject::Kind::Array) props.append_or_extend(name, hash, p);
+        else props.append(name, hash, p);
     } else {
         Property& p = props.value_mut_quiet(pos);
         if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, pos, p, value);

@@ -63,7 +63,7 @@ public:
     }
     uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
         if (run_len_ != 0) {
-            const uint32_t i = run_index(name);
+            const uint32_t i = element_index(name);
             if (i < run_len_ && entries_[run_base_ + i].live) return run_base_ + i;
         }
         if (index_.empty()) {
@@ -128,10 +128,37 @@ public:
     // there is no entry of that name). It joins the run when it continues the
     // run at the end of the map, or starts one when the map has none.
     uint32_t append_element(AvmString name, uint32_t index, V value) {
+        if (!joins_run(index)) return append(name, name_hash(name), std::move(value));
+        return append_to_run(name, std::move(value));
+    }
+    // As append, but a decimal name that continues the run joins it.
+    uint32_t append_or_extend(AvmString name, uint64_t hash, V value) {
+        if (run_len_ == 0 && entries_.size() > kRunStartsBefore) return append(name, hash, std::move(value));
+        if (!joins_run(element_index(name))) return append(name, hash, std::move(value));
+        return append_to_run(name, std::move(value));
+    }
+    // The value of a decimal name without sign or leading zero (below 10^9),
+    // or NONE.
+    static uint32_t element_index(WStr name) noexcept {
+        const uint32_t n = name.len();
+        if (n == 0 || n > 9) return NONE;
+        const uint16_t first = name.at(0);
+        if (first < '0' || first > '9' || (first == '0' && n > 1)) return NONE;
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t u = name.at(i);
+            if (u < '0' || u > '9') return NONE;
+            v = v * 10 + (u - '0');
+        }
+        return v;
+    }
+    bool joins_run(uint32_t index) const noexcept {
         const auto pos = static_cast<uint32_t>(entries_.size());
-        const bool joins =
-            run_len_ == 0 ? index == 0 && run_dead_ == 0 : index == run_len_ && run_base_ + run_len_ == pos;
-        if (!joins || (dead_ >= 8 && dead_ > live_)) return append(name, name_hash(name), std::move(value));
+        if (dead_ >= 8 && dead_ > live_) return false;  // append squeezes first
+        return run_len_ == 0 ? index == 0 && run_dead_ == 0 : index == run_len_ && run_base_ + run_len_ == pos;
+    }
+    uint32_t append_to_run(AvmString name, V value) {
+        const auto pos = static_cast<uint32_t>(entries_.size());
         note_change();
         if (run_len_ == 0) run_base_ = pos;
         entries_.push_back(Entry{name, 0, std::move(value), true});
@@ -220,6 +247,9 @@ public:
 
 private:
     static constexpr size_t kIndexFrom = 8;
+    // A run starts only among an array's first entries (constructor and
+    // length come before the elements of a new array).
+    static constexpr size_t kRunStartsBefore = 4;
 
     struct Entry {
         AvmString name;
@@ -228,20 +258,6 @@ private:
         bool live;
     };
 
-    // The value of a decimal name without sign or leading zero, or NONE.
-    static uint32_t run_index(WStr name) noexcept {
-        const uint32_t n = name.len();
-        if (n == 0 || n > 9) return NONE;
-        const uint16_t first = name.at(0);
-        if (first < '0' || first > '9' || (first == '0' && n > 1)) return NONE;
-        uint32_t v = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint16_t u = name.at(i);
-            if (u < '0' || u > '9') return NONE;
-            v = v * 10 + (u - '0');
-        }
-        return v;
-    }
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
     // The run's entries become ordinary ones (hashed, in the index).
     void dissolve_run() noexcept {

@@ -1,5 +1,6 @@
 // The action loop: decoded ops where the block has them, the action reader
 // everywhere else; one step of the script clock per action.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -50,7 +51,13 @@ Value constant(Activation& a, uint16_t index) {
     return Value();
 }
 
+// Pushed names and short texts come again on every pass of a loop: interned,
+// they are made once.
+constexpr size_t kInternedLiteral = 64;
+
 Value string_value(Activation& a, std::span<const uint8_t> bytes) {
+    if (bytes.size() <= kInternedLiteral && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }))
+        return Value::string(a.strings().intern_wstr(pennon_wstr::WStr::from_bytes(bytes)));
     if (a.swf_version() > 5) return Value::string(AvmString::new_utf8_bytes(a.gc(), bytes));
     return Value::string(AvmString::make(a.gc(), pennon_wstr::WStr::from_bytes(bytes)));
 }

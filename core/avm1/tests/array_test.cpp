@@ -3,8 +3,12 @@
 // script clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/elements.hpp"
 #include "core/avm1/globals_array.hpp"
+#include "core/avm1/object_data.hpp"
 #include "fixture.hpp"
 #include "platform/clock.hpp"
 
@@ -319,6 +323,76 @@ TEST(ArrayElements, ClearingABigArrayIsLinear) {
         std::vector<std::string> keys;
         for (auto& k : big.get_keys(a, false)) keys.push_back(utf8(k));
         EXPECT_EQ(keys, (std::vector<std::string>{"5"}));
+    });
+}
+
+// Elements kept as a run (an array made whole, then pushed to) and the same
+// elements as ordinary entries (an array whose first entries are other
+// names, so no run starts) answer alike through reads, holes, writes, the
+// bulk moves, enumeration, join and the dense reads and writes of sorting.
+TEST(ArrayElements, ARunOfElementsAnswersAsOrdinaryEntriesDo) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        Object run = from(env, a, {});
+        Object plain = from(env, a, {});
+        for (const char* hidden : {"h1", "h2", "h3"})
+            plain.define_value(env.mc, env.str(hidden), Value(), attr::DONT_ENUM);
+        for (const char* t : {"a", "b", "c"}) {
+            const Value v = env.s(t);
+            ASSERT_TRUE(arr::push(a, run, std::span<const Value>(&v, 1)));
+            ASSERT_TRUE(arr::push(a, plain, std::span<const Value>(&v, 1)));
+        }
+        EXPECT_EQ(run.ptr()->properties.run_len(), 3u);
+        EXPECT_EQ(from(env, a, {env.s("x"), env.s("y")}).ptr()->properties.run_len(), 2u);
+        EXPECT_EQ(plain.ptr()->properties.run_len(), 0u);
+        const auto keys = [&](Object o) {
+            std::string out;
+            for (auto& k : o.get_keys(a, false)) out += utf8(k) + " ";
+            return out;
+        };
+        const auto joined = [&](Object o) {
+            auto r = arr::join(a, o, {});
+            return r && r->is_string() ? utf8(r->get_string()) : std::string("?");
+        };
+        const auto dense = [&](Object o) {
+            std::string out;
+            if (auto d = pennon_core::avm1::globals::dense_elements(o, *o.length(a)))
+                for (const Value& v : *d) out += v.is_undefined() ? "u" : utf8(*v.coerce_to_string(a));
+            return out;
+        };
+        // Each step on both arrays, then both must read the same.
+        const std::vector<std::function<void(Object)>> steps = {
+            [&](Object o) {
+                const Value more[] = {env.s("d"), env.s("e")};
+                ASSERT_TRUE(arr::push(a, o, more));
+            },
+            [&](Object o) {
+                const std::vector<Value> sorted = {env.s("1"), env.s("2"), env.s("3"), env.s("4")};
+                EXPECT_TRUE(pennon_core::avm1::globals::store_elements(env.mc, o, sorted).empty());
+            },
+            [&](Object o) { o.delete_element(a, 1); },
+            [&](Object o) { ASSERT_TRUE(o.set_element(a, 1, env.s("B"))); },
+            [&](Object o) { ASSERT_TRUE(o.set_element(a, 7, env.s("h"))); },
+            [&](Object o) { ASSERT_TRUE(arr::pop(a, o, {})); },
+            [&](Object o) { ASSERT_TRUE(arr::shift(a, o, {})); },
+            [&](Object o) { o.set_attributes(env.mc, w("2"), attr::DONT_ENUM, 0); },
+            [&](Object o) {
+                const Value front = env.s("z");
+                ASSERT_TRUE(arr::unshift(a, o, std::span<const Value>(&front, 1)));
+            },
+            [&](Object o) { ASSERT_TRUE(o.set(env.str("length"), Value::number(2), a)); },
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i](run);
+            steps[i](plain);
+            EXPECT_EQ(dump(env, a, run), dump(env, a, plain)) << i;
+            EXPECT_EQ(keys(run), keys(plain)) << i;
+            EXPECT_EQ(joined(run), joined(plain)) << i;
+            EXPECT_EQ(dense(run), dense(plain)) << i;
+            if (i < 2) EXPECT_EQ(run.ptr()->properties.run_len(), 5u) << i;
+        }
+        EXPECT_EQ(dump(env, a, run), "[z,B] 2");
     });
 }
 
