@@ -385,12 +385,6 @@ public:
                                                            const backend::audio::Id3Tag& /*tag*/) {
         return {};
     }
-    // A NetStatusEvent "netStatus" that neither bubbles nor can be cancelled,
-    // whose info object holds one string property per pair in order,
-    // dispatched to the object; listeners' errors are the machine's. Nothing
-    // by default.
-    virtual void dispatch_net_status(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
-                                     std::span<const std::pair<std::string_view, std::string_view>> /*info*/) {}
     // A FileReference's file slot takes the selection (the old one is destroyed).
     virtual void set_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
                                     std::unique_ptr<FileDialogSelection> selection);

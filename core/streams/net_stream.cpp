@@ -147,7 +147,11 @@ void trigger_status_event(UpdateContext& ctx, NetStream stream, std::span<const 
     if (!target) return;
     if (target->avm2) {
         if (!ctx.avm2.set_up_globals(ctx)) return;
-        ctx.avm2.dispatch_net_status(ctx, target->object, pairs);
+        pennon_core::ScriptEvent event;
+        event.family = pennon_core::ScriptEvent::Family::NetStatus;
+        event.type = "netStatus";
+        for (const auto& [key, value] : pairs) event.info.emplace_back(key, value);
+        (void)ctx.avm2.dispatch_event(ctx, target->object, target->object, event);
         return;
     }
     auto info = ctx.avm1.new_object(ctx, false);

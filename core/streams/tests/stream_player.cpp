@@ -94,12 +94,13 @@ std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> RecordingAvm
     return ScriptValue(pennon_core::Undefined{});
 }
 
-void RecordingAvm2::dispatch_net_status(UpdateContext&, pennon_gc::GcErased,
-                                        std::span<const std::pair<std::string_view, std::string_view>> info) {
+pennon_core::ScriptEventResult RecordingAvm2::dispatch_event(UpdateContext&, pennon_gc::GcErased, pennon_gc::GcErased,
+                                                             const pennon_core::ScriptEvent& event) {
     std::string text = "{";
-    for (std::size_t i = 0; i < info.size(); ++i)
-        text += (i ? "," : "") + std::string(info[i].first) + "=" + std::string(info[i].second);
-    heard_->push_back({"netStatus", text + "}"});
+    for (std::size_t i = 0; i < event.info.size(); ++i)
+        text += (i ? "," : "") + event.info[i].first + "=" + event.info[i].second;
+    heard_->push_back({std::string(event.type), text + "}"});
+    return {};
 }
 
 std::optional<std::expected<ScriptValue, pennon_core::ScriptError>> RecordingAvm2::call_method(

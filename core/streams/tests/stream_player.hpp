@@ -72,8 +72,9 @@ public:
     explicit RecordingAvm2(std::shared_ptr<Heards> heard) : heard_(std::move(heard)) {}
     bool is_set_up() const override { return true; }
     bool set_up_globals(pennon_core::UpdateContext&) override { return true; }
-    void dispatch_net_status(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object,
-                             std::span<const std::pair<std::string_view, std::string_view>> info) override;
+    pennon_core::ScriptEventResult dispatch_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased script_object,
+                                                  pennon_gc::GcErased target,
+                                                  const pennon_core::ScriptEvent& event) override;
     std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> call_method(
         pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
         std::span<const pennon_core::ScriptValue> args) override;

@@ -47,6 +47,9 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
     ASSERT_FALSE(expected.empty()) << name;
     avm2_run::Options options;
     options.optimize = optimize;
+    // These check what the programs print, not their speed: a loaded machine
+    // must not run them into the script time limit.
+    options.time_limit = std::chrono::minutes(4);
     const avm2_run::Outcome out = avm2_run::run_swf(movie(name), options);
     EXPECT_EQ(out.uncaught, "");
     EXPECT_EQ(split_lines(out.lines), expected);
