@@ -41,17 +41,25 @@ grep -q "Startup, since the process started" "$work/log" || { echo "no first fra
 
 window="$(xdotool search --sync --onlyvisible --name "demo.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
 [[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
 
 # The frame on screen is one of the movie's frames (on a loaded machine the
 # movie may have looped by the time of the screenshot); it must match the
-# harness's picture of it to within a few edge pixels.
-best="" best_ae=999999
-for f in "$work"/harness/frame_*.png; do
-    ae="$(compare -metric AE -fuzz 3% "$work/screen.png" "$f" null: 2>&1 || true)"
-    ae="${ae%% *}"
-    if [[ "$ae" =~ ^[0-9]+$ ]] && (( ae < best_ae )); then best_ae=$ae best=$f; fi
+# harness's picture of it to within a few edge pixels. The X server may show
+# the window before its first picture reaches the screen, so the screen is
+# read again until it shows a frame (a bounded number of times).
+closest_frame() {
+    best="" best_ae=999999
+    for f in "$work"/harness/frame_*.png; do
+        ae="$(compare -metric AE -fuzz 3% "$work/screen.png" "$f" null: 2>&1 || true)"
+        ae="${ae%% *}"
+        if [[ "$ae" =~ ^[0-9]+$ ]] && (( ae < best_ae )); then best_ae=$ae best=$f; fi
+    done
+}
+for _ in $(seq 1 40); do
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
+    closest_frame
+    (( best_ae <= 120 )) && break
 done
 echo "closest harness frame: $(basename "$best"), $best_ae pixels differ"
 (( best_ae <= 120 )) || { echo "the screen doesn't show the movie's frame"; exit 1; }
