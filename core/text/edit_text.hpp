@@ -2,12 +2,17 @@
 // The state of a text field: its rich text, the layout of that text, the
 // field rectangle, flags, scrolling and the settings drawing reads. Display
 // objects hold one; every change that can move text ends in relayout_from.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/common/swf_movie.hpp"
+#include "core/text/edit_restrict.hpp"
 #include "core/text/layout.hpp"
+#include "core/text/text_boundaries.hpp"
 #include "core/text/text_format.hpp"
 #include "platform/clock.hpp"
 #include "swf/types/text.hpp"
@@ -15,6 +20,7 @@
 namespace pennon_text {
 
 class StyleSheet;
+class EditHost;
 
 struct EditTextFlag {
     static constexpr std::uint16_t FIRING_VARIABLE_BINDING = 0x0001;
@@ -60,6 +66,18 @@ struct TextSelection {
     std::size_t from = 0, to = 0;
     // When the selection was last set: a caret blinks from here.
     pennon_platform::Instant blink_epoch{};
+};
+
+// The text an input method is composing, shown in the field over
+// [start, end).
+struct ImeComposition {
+    std::string text;  // UTF-8, as the host reported it
+    std::size_t start = 0, end = 0;
+};
+
+// A link the mouse pressed on, for the player to follow.
+struct PressedLink {
+    WString url, target;
 };
 
 // Drawing's last answer whether all of the field's drawn content lies inside
@@ -133,11 +151,56 @@ public:
     AutoSizeMode autosize() const noexcept { return autosize_; }
     void set_autosize(AutoSizeMode m) noexcept { autosize_ = m; }
     const std::optional<TextSelection>& selection() const noexcept { return selection_; }
-    // Restarts the caret's blink.
-    void set_selection(std::optional<TextSelection> s) noexcept {
-        selection_ = s;
+    // Clamps both ends to the text and restarts the caret's blink; true when
+    // what is drawn changed (the caller invalidates the cached bitmaps).
+    bool set_selection(std::optional<TextSelection> s) noexcept;
+    void reset_selection_blinking() noexcept {
         if (selection_) selection_->blink_epoch = pennon_platform::now();
     }
+
+    // --- typing and editing commands (edit_input.cpp) ---
+    void text_input(LayoutContext& ctx, EditHost& host, WStr text);
+    void text_control_input(LayoutContext& ctx, EditHost& host, EditCommand command);
+    std::size_t find_new_position(EditCommand command, std::size_t index) const {
+        return pennon_text::find_new_position(spans_.text(), command, index);
+    }
+    void set_restrict(std::optional<WStr> value) { restrict_ = EditTextRestrict::parse(value); }
+    std::optional<WString> restrict() const { return restrict_.value(); }
+    const EditTextRestrict& restrict_filter() const noexcept { return restrict_; }
+    void set_max_chars(std::int32_t n) noexcept { max_chars_ = n; }
+    // Input-method compositions: a preedit text replaces the selection, then
+    // the composition's own range; the caret follows the preedit's cursor. An
+    // empty preedit drops the composition; a commit types its text.
+    void ime_preedit(LayoutContext& ctx, EditHost& host, std::string_view utf8,
+                     std::optional<std::pair<std::size_t, std::size_t>> cursor);
+    void ime_commit(LayoutContext& ctx, EditHost& host, std::string_view utf8);
+    void ensure_ime_finished(LayoutContext& ctx);
+    const std::optional<ImeComposition>& ime_composition() const noexcept { return ime_composition_; }
+    // The caret's box in layout space (one pixel wide, the line's height); none
+    // without a selection or a line holding the caret.
+    std::optional<LayoutRect> caret_layout_box() const;
+    // The last caret area told to the host (window pixels: x, y, width, height).
+    std::optional<std::array<double, 4>> ime_cursor_area;
+
+    // --- selection, caret and mouse (edit_selection.cpp) ---
+    // Keeps the caret in view horizontally, from the scroll `start_px`; true
+    // when hscroll changed.
+    bool scroll_to_caret(double start_px);
+    // Points are in the field's local twips.
+    std::optional<std::size_t> local_position_to_index(double x, double y) const;
+    // Click kind 0 a character, 1 a word, 2 a line.
+    TextSelection calculate_selection_at(std::size_t index, std::uint8_t click_kind) const;
+    std::optional<std::size_t> line_index_at_point(double x, double y) const;
+    bool is_link_at(double x, double y) const;
+    // A mouse press at the index the point gave (none: off the text), with
+    // the player's click count; the link under it, if any, to follow.
+    std::optional<PressedLink> press_at(std::optional<std::size_t> index, std::uint32_t click_index);
+    // A drag from the press's anchor to the index under the pointer.
+    bool drag_to(std::size_t index);
+    // The wheel in lines; true when the scroll changed.
+    bool wheel_scroll(double delta_lines);
+    // (index, click index) of the last press in a selectable field.
+    std::optional<std::pair<std::size_t, std::uint32_t>> drag_anchor;
     // Set while the field takes keyboard text input; focus tracking clears it.
     bool has_text_focus() const noexcept { return text_focus_; }
     void set_text_focus(bool on) noexcept { text_focus_ = on; }
@@ -183,7 +246,16 @@ private:
     std::uint8_t anti_alias_type_ = 0;
     std::uint8_t grid_fit_type_ = 1;
     float thickness_ = 0.0f, sharpness_ = 0.0f;
+    // The text changed by editing: relaid out from `from`, caret after.
+    void replace_selected(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text);
+    // The caret's x at `index` and the line it stands on: the left edge of
+    // that character, else the right edge of the one before.
+    std::optional<std::pair<std::int32_t, const LayoutLine*>> caret_position(std::size_t index) const;
+    const LayoutLine* line_holding(std::size_t index) const;
+
     std::optional<TextSelection> selection_;
+    EditTextRestrict restrict_;
+    std::optional<ImeComposition> ime_composition_;
     bool text_focus_ = false;
     std::shared_ptr<const StyleSheet> style_sheet_;
     std::optional<WString> source_html_text_;

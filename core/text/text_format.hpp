@@ -120,9 +120,10 @@ public:
     // Test access: spans as given, to check the repairs of normalize.
     std::vector<TextSpan>& spans_mut() noexcept { return spans_; }
 
-private:
     // Index of the span holding position p and that span's start.
     std::optional<std::pair<std::size_t, std::size_t>> span_at(std::size_t p) const;
+
+private:
     void break_at(std::size_t p);
 
     WString text_;
