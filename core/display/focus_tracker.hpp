@@ -46,6 +46,8 @@ struct DragState {
 
 struct MouseStateData {
     std::optional<DisplayObject> hovered;  // under the pointer
+    // The pointer in stage twips as the pointer state last saw it.
+    std::int32_t pointer_x = 0, pointer_y = 0;
     std::optional<DisplayObject> pressed;  // where the left button went down
     std::optional<DisplayObject> pressed_right, pressed_middle;
     std::optional<DragState> drag;

@@ -208,6 +208,7 @@ struct ScriptEvent {
     // NetStatus: a NetStatusEvent whose info object holds the `info` pairs in
     // order; Status: a StatusEvent with code null and level `level`;
     // AsyncError: an AsyncErrorEvent with `text` and the thrown `error`.
+    // Text: a TextEvent whose text is `text`.
     enum class Family : std::uint8_t {
         Mouse,
         Focus,
@@ -220,7 +221,8 @@ struct ScriptEvent {
         Touch,
         NetStatus,
         Status,
-        AsyncError
+        AsyncError,
+        Text
     };
     Family family = Family::Mouse;
     std::string_view type;

@@ -13,6 +13,7 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/timeline/edit_text_object.hpp"
 #include "core/timeline/pointer.hpp"
 #include "wstr/utf8.hpp"
 
@@ -294,7 +295,7 @@ public:
             keyboard_taken_ = true;
             return true;
         }
-        // Text fields take their editing with the text subsystem.
+        if (pennon_timeline::edit_text_input(ctx, event)) handled = true;
         run_queued_actions(ctx);
         return handled;
     }
@@ -309,7 +310,12 @@ public:
 
     bool update_mouse_state(UpdateContext& ctx, const pennon_core::PointerFacts& pointer, std::uint8_t changed,
                             bool moved, bool& handled) override {
-        return pennon_timeline::update_mouse_state(ctx, pointer, changed, moved, handled);
+        pennon_timeline::note_pointer_position(ctx, pointer.position);
+        const bool result = pennon_timeline::update_mouse_state(ctx, pointer, changed, moved, handled);
+        if (moved)
+            if (const auto pressed = pennon_display::mouse_state(ctx).pressed)
+                pennon_timeline::edit_text_drag(ctx, *pressed, pointer.position);
+        return result;
     }
 
     bool dispatch_wheel(UpdateContext& ctx, const pennon_core::MouseWheelDelta& delta) override {

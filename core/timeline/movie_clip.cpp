@@ -4,6 +4,7 @@
 
 #include "core/timeline/clip_events.hpp"
 #include "core/timeline/clip_pick.hpp"
+#include "core/timeline/edit_text_object.hpp"
 
 #include <cstdlib>
 
@@ -64,6 +65,7 @@ DisplayObject movie_clip_with_shared(pennon_gc::Mutation& mc, pennon_display::Sw
                                      std::shared_ptr<MovieClipShared> shared, bool playing) {
     register_movie_clip_handlers();
     register_clip_picking();
+    register_edit_text_handlers();
     auto o = pennon_display::make_object(mc, Kind::MovieClip, movie);
     auto data = std::make_unique<ClipData>(std::move(shared));
     if (playing) data->flags |= clip_flag::PLAYING;

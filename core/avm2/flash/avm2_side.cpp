@@ -291,6 +291,16 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             event = construct_player_event(pm, "flash.events.Event", args);
             break;
         }
+        case Family::Text: {
+            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable),
+                                        avm2::Value::string(text(pm.cx(), ev.text))};
+            event = construct_player_event(pm, "flash.events.TextEvent", args);
+            break;
+        }
+        // The network events' classes are not bound yet: nothing hears them.
+        case Family::NetStatus:
+        case Family::Status:
+        case Family::AsyncError: return {};
     }
     const bool handled = avm2::dispatch_event(m, target, event, ev.simulate);
     return {handled, avm2::event_record(event).cancelled};
