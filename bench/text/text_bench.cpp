@@ -4,6 +4,9 @@
 // Then the same text read and laid out in a 400-pixel field with DejaVu Sans
 // from its file, beside pango laying the markup out with the same font file
 // and width (pango_layout_set_markup, pango_layout_get_extents).
+// Typing: 200 characters typed one at a time at the end of a 10,000-word
+// input field of 100 paragraphs, each through the field's text input with its
+// relayout, beside pango laying out the whole grown text after each keystroke.
 // Last, 2,000 glyphs of 12 px advanced anti-aliased text of an embedded font
 // drawn into a command list and through the CPU backend, with their rasters
 // in the glyph atlas, against the same draw with the glyph caches and the
@@ -22,6 +25,7 @@
 #include "core/font/atlas.hpp"
 #include "core/render_display/render_context.hpp"
 #include "core/render_display/render_text.hpp"
+#include "core/text/edit_host.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/text/layout.hpp"
 #include "core/text/text_format.hpp"
@@ -302,5 +306,89 @@ BENCHMARK(BM_FieldGlyphsFromTheAtlas)->Unit(benchmark::kMicrosecond)->UseRealTim
 
 void BM_FieldGlyphsRasterisedEachTime(benchmark::State& state) { draw_field(state, true); }
 BENCHMARK(BM_FieldGlyphsRasterisedEachTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// 100 paragraphs of 100 words.
+std::string typing_text() {
+    std::mt19937 rng(7);
+    const char* words[] = {"lorem", "ipsum", "dolor",   "sit",    "amet",       "consectetur", "adipiscing", "elit",
+                           "sed",   "do",    "eiusmod", "tempor", "incididunt", "labore",      "magna",      "aliqua"};
+    std::string text;
+    for (int p = 0; p < 100; ++p) {
+        for (int w = 0; w < 100; ++w) text += std::string(words[rng() % 16]) + (w < 99 ? " " : "");
+        if (p < 99) text += "\r";
+    }
+    return text;
+}
+
+constexpr const char* kTyped = "the quick brown fox jumps over the lazy dog ";
+constexpr int kKeystrokes = 200;
+
+void BM_TypingAtTheEndOfALongField(benchmark::State& state) {
+    OneFont ctx;
+    const std::string text = typing_text();
+    swf::types::EditText tag;
+    tag.id = 1;
+    tag.bounds = {swf::Twips{0}, swf::Twips{400 * 20}, swf::Twips{0}, swf::Twips{300 * 20}};
+    using F = swf::types::EditTextFlag;
+    tag.flags = F::HAS_FONT | F::HAS_TEXT | F::MULTILINE | F::WORD_WRAP;
+    tag.font_class = swf::SwfStr::from_str("DejaVu Sans");
+    tag.height = swf::Twips{12 * 20};
+    tag.initial_text = swf::SwfStr::from_str(text);
+    const pennon_text::EditTextData original = pennon_text::EditTextData::from_swf_tag(ctx, tag, {});
+    pennon_text::EditHost host;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pennon_text::EditTextData field = original;
+        const std::size_t len = field.text().len();
+        field.set_selection(pennon_text::TextSelection{len, len});
+        state.ResumeTiming();
+        for (int k = 0; k < kKeystrokes; ++k) {
+            pennon_wstr::WString typed;
+            typed.push(static_cast<std::uint16_t>(kTyped[k % 44]));
+            field.text_input(ctx, host, typed);
+        }
+        lines = field.layout().lines.size();
+        benchmark::DoNotOptimize(field.layout().text_height);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_TypingAtTheEndOfALongField)->Unit(benchmark::kMillisecond);
+
+void BM_PangoLaysOutTheGrownTextPerKeystroke(benchmark::State& state) {
+    std::string text = typing_text();
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    PangoFontMap* map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
+    PangoContext* ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(ctx, opts);
+    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans 12px");
+    int lines = 0;
+    for (auto _ : state) {
+        std::string grown = text;
+        for (int k = 0; k < kKeystrokes; ++k) {
+            grown += kTyped[k % 44];
+            PangoLayout* layout = pango_layout_new(ctx);
+            pango_layout_set_font_description(layout, desc);
+            pango_layout_set_width(layout, 396 * PANGO_SCALE);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_text(layout, grown.c_str(), static_cast<int>(grown.size()));
+            PangoRectangle ink, logical;
+            pango_layout_get_extents(layout, &ink, &logical);
+            lines = pango_layout_get_line_count(layout);
+            benchmark::DoNotOptimize(logical.height);
+            g_object_unref(layout);
+        }
+    }
+    state.counters["lines"] = lines;
+    pango_font_description_free(desc);
+    cairo_font_options_destroy(opts);
+    g_object_unref(ctx);
+    g_object_unref(map);
+}
+BENCHMARK(BM_PangoLaysOutTheGrownTextPerKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

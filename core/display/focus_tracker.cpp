@@ -65,12 +65,22 @@ std::optional<InteractiveObject> FocusTracker::get() const {
     return InteractiveObject::from(*data_->focus);
 }
 
+namespace {
+
+// ImeReady with the caret area, or ImeNotReady for a read-only field.
+void field_gained_focus(UpdateContext& ctx, const DisplayObject& field) {
+    if (auto gained = interactive_handlers().edit_text_focus_gained) gained(ctx, field);
+    else ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
+}
+
+}  // namespace
+
 void FocusTracker::clear_text_focus(UpdateContext& ctx, std::optional<InteractiveObject> new_focus) {
     auto old = data_.write(ctx.mc).text_focus;
     data_.write(ctx.mc).text_focus.reset();
     if (!old || old == display_of(new_focus)) return;
     if (auto io = InteractiveObject::from(*old)) set_has_focus(*io, false);
-    // The field's composition and selection are the text subsystem's.
+    if (auto lost = interactive_handlers().edit_text_focus_lost) lost(ctx, *old);
     ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
 }
 
@@ -129,18 +139,15 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
     if (avm1_side(old)) {
         set_has_focus(*old, false);
         call_focus_handler(ctx, *old, false, focus);
-        if (old->kind() == InteractiveKind::EditText)
+        if (old->kind() == InteractiveKind::EditText) {
+            if (auto lost = interactive_handlers().edit_text_focus_lost) lost(ctx, old->display());
             ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
+        }
     }
     if (avm1_side(focus)) {
         set_has_focus(*focus, true);
         call_focus_handler(ctx, *focus, true, old);
-        if (focus->kind() == InteractiveKind::EditText) {
-            auto editable = interactive_handlers().edit_text_is_editable;
-            // A field that takes input answers with its own caret area.
-            if (!editable || !editable(focus->display()))
-                ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
-        }
+        if (focus->kind() == InteractiveKind::EditText) field_gained_focus(ctx, focus->display());
     }
 
     if (auto stage = stage_of(ctx); stage && container_of(*stage)->child_at_depth(0)) {
@@ -151,17 +158,21 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
 
     if (old && avm2_object(old->display())) {
         set_has_focus(*old, false);
-        if (old->kind() == InteractiveKind::EditText)
+        if (old->kind() == InteractiveKind::EditText) {
+            if (auto lost = interactive_handlers().edit_text_focus_lost) lost(ctx, old->display());
             ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
+        }
         call_focus_handler(ctx, *old, false, focus);
     }
     auto current = get();
     if (current == old && focus && focus->kind() == InteractiveKind::EditText && as3(focus->display())) {
         data_.write(ctx.mc).text_focus = focus->display();
         set_has_focus(*focus, true);
+        field_gained_focus(ctx, focus->display());
     }
     if (current && avm2_object(current->display())) {
         set_has_focus(*current, true);
+        if (current->kind() == InteractiveKind::EditText) field_gained_focus(ctx, current->display());
         call_focus_handler(ctx, *current, true, old);
     }
     PENNON_INFO(kTarget, "Focus is now on {}", describe(focus));
@@ -211,7 +222,9 @@ bool FocusTracker::dispatch_focus_change_event(UpdateContext& ctx, std::string_v
 void FocusTracker::set_by_key(UpdateContext& ctx, std::optional<InteractiveObject> target, std::uint32_t key_code) {
     if (dispatch_focus_change_event(ctx, "keyFocusChange", get(), target, key_code)) return;
     set_internal(ctx, target, true);
-    // Selecting a tabbed-into AVM1 field's text is the text subsystem's.
+    // A field of an older movie tabbed into shows all its text selected.
+    if (auto focus = get(); focus && focus->kind() == InteractiveKind::EditText && !as3(focus->display()))
+        if (auto select_all = interactive_handlers().edit_text_select_all) select_all(focus->display());
 }
 
 void fill_tab_order(UpdateContext& ctx, const DisplayObject& container, TabOrder& order) {

@@ -70,6 +70,13 @@ struct InteractiveHandlers {
     bool (*edit_text_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*edit_text_is_editable)(const DisplayObject&) = nullptr;
     bool (*edit_text_is_selectable)(const DisplayObject&) = nullptr;
+    // A field losing the focus commits its composition, forgets the caret area
+    // it told the host and, outside ActionScript 3, its selection.
+    void (*edit_text_focus_lost)(UpdateContext&, const DisplayObject&) = nullptr;
+    // A field gaining the focus tells the host whether its input method may be
+    // used, with the caret area, and keeps the area it sent.
+    void (*edit_text_focus_gained)(UpdateContext&, const DisplayObject&) = nullptr;
+    void (*edit_text_select_all)(const DisplayObject&) = nullptr;
     // The AVM1 picks of clips and fields (point in stage twips, button mode).
     std::optional<DisplayObject> (*movie_clip_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
                                                                bool) = nullptr;

@@ -69,6 +69,8 @@ void EditTextData::replace_selected(LayoutContext& ctx, std::size_t from, std::s
 
 void EditTextData::text_input(LayoutContext& ctx, EditHost& host, WStr input) {
     if (has_flag(EditTextFlag::READ_ONLY)) return;
+    // Typing past an open composition keeps its text as typed.
+    ime_composition_.reset();
     const auto selected_len = [this]() -> std::int64_t {
         if (!selection_) return 0;
         return static_cast<std::int64_t>(std::max(selection_->from, selection_->to) -
@@ -117,6 +119,7 @@ void EditTextData::text_input(LayoutContext& ctx, EditHost& host, WStr input) {
 
 void EditTextData::text_control_input(LayoutContext& ctx, EditHost& host, EditCommand command) {
     if (!selection_) return;
+    ime_composition_.reset();
     if (has_flag(EditTextFlag::READ_ONLY) && changes_text(command)) return;
     const bool selectable = !has_flag(EditTextFlag::NO_SELECT);
     if (!selectable && (is_left_extend(command) || is_right_extend(command) || command == EditCommand::SelectAll))
@@ -195,8 +198,11 @@ void EditTextData::ensure_ime_finished(LayoutContext& ctx) {
     if (!ime_composition_) return;
     const ImeComposition c = *ime_composition_;
     ime_composition_.reset();
-    replace_selected(ctx, c.start, c.end, WStr{});
-    set_selection(TextSelection{c.start, c.start});
+    // A script may have changed the text under the composition.
+    const std::size_t len = spans_.text().len();
+    const std::size_t start = std::min(c.start, len), end = std::clamp(c.end, start, len);
+    replace_selected(ctx, start, end, WStr{});
+    set_selection(TextSelection{start, start});
 }
 
 void EditTextData::ime_preedit(LayoutContext& ctx, EditHost& host, std::string_view utf8,
@@ -214,9 +220,11 @@ void EditTextData::ime_preedit(LayoutContext& ctx, EditHost& host, std::string_v
         if (lo != hi) replace_selected(ctx, lo, hi, WStr{});
         ime_composition_ = ImeComposition{std::string(), lo, lo};
     }
-    const std::size_t start = ime_composition_->start;
+    const std::size_t len = spans_.text().len();
+    const std::size_t start = std::min(ime_composition_->start, len);
+    const std::size_t end = std::clamp(ime_composition_->end, start, len);
     const WString text = WString::from_utf8_bytes(utf8);
-    replace_selected(ctx, start, ime_composition_->end, text);
+    replace_selected(ctx, start, end, text);
     *ime_composition_ = ImeComposition{std::string(utf8), start, start + text.len()};
     if (cursor) {
         // The host's cursor counts bytes of its UTF-8 text.

@@ -1,5 +1,6 @@
 #include "core/timeline/edit_text_object.hpp"
 
+#include <array>
 #include <mutex>
 
 #include "base/log.hpp"
@@ -13,6 +14,7 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/stage/stage_settings.hpp"
 #include "core/text/edit_host.hpp"
 #include "core/text/edit_text.hpp"
 #include "wstr/ops.hpp"
@@ -127,6 +129,8 @@ void open_url(UpdateContext& ctx, const DisplayObject& o, const pennon_text::Pre
     ctx.navigator.navigate_to_url(field_utf8(url), field_utf8(link.target.as_wstr()), std::nullopt);
 }
 
+void refresh_ime_area(UpdateContext& ctx, const DisplayObject& o, EditTextData& field);
+
 bool dispatch(UpdateContext& ctx, const DisplayObject& o, const ClipEvent& event) {
     EditTextData* field = edit_text_of(o);
     if (!field) return false;
@@ -136,6 +140,7 @@ bool dispatch(UpdateContext& ctx, const DisplayObject& o, const ClipEvent& event
         const auto index = index_at_stage_point(o, *field, at);
         const auto link = field->press_at(index, event.index);
         pennon_display::invalidate_cached_bitmap(o);
+        refresh_ime_area(ctx, o, *field);
         if (link) open_url(ctx, o, *link);
         return true;
     }
@@ -206,6 +211,83 @@ pennon_display::Avm2MousePick pick_avm2(UpdateContext&, const DisplayObject& o, 
     return Pick::hit(*InteractiveObject::from(o));
 }
 
+// The caret's area in window pixels: the caret box through the field's
+// layout matrix, its place on the stage and the stage's view; the field's
+// bounds on the stage without a caret.
+std::array<double, 4> ime_area(UpdateContext& ctx, const DisplayObject& o, EditTextData& field) {
+    const pennon_render::Matrix to_stage = pennon_display::local_to_global_matrix(o);
+    const pennon_render::Matrix view = ctx.root.stage_settings.view_matrix * to_stage;
+    pennon_display::Rect local;
+    if (const auto caret = field.caret_layout_box()) {
+        const pennon_text::FieldMatrix m = field.layout_to_local_matrix();
+        const auto map = [&](double x, double y) {
+            return std::pair{m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty};
+        };
+        const auto [x0, y0] = map(caret->x_min, caret->y_min);
+        const auto [x1, y1] = map(caret->x_max, caret->y_max);
+        local = {swf::Twips{static_cast<std::int32_t>(std::min(x0, x1))},
+                 swf::Twips{static_cast<std::int32_t>(std::max(x0, x1))},
+                 swf::Twips{static_cast<std::int32_t>(std::min(y0, y1))},
+                 swf::Twips{static_cast<std::int32_t>(std::max(y0, y1))}};
+    } else {
+        const auto& b = field.bounds();
+        local = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
+    }
+    const pennon_display::Rect r = view * local;
+    return {r.x_min.value / 20.0, r.y_min.value / 20.0, (double(r.x_max.value) - r.x_min.value) / 20.0,
+            (double(r.y_max.value) - r.y_min.value) / 20.0};
+}
+
+pennon_core::player_notification::CursorArea cursor_area(const std::array<double, 4>& a) {
+    return {a[0], a[1], a[2], a[3]};
+}
+
+// After input reached a field that told the host its caret area: the new
+// area, when it moved.
+void refresh_ime_area(UpdateContext& ctx, const DisplayObject& o, EditTextData& field) {
+    if (!field.ime_cursor_area) return;
+    const auto area = ime_area(ctx, o, field);
+    if (area == *field.ime_cursor_area) return;
+    field.ime_cursor_area = area;
+    ctx.send_notification(pennon_core::player_notification::ImeCursorAreaChanged{cursor_area(area)});
+}
+
+void focus_lost(UpdateContext& ctx, const DisplayObject& o) {
+    EditTextData* field = edit_text_of(o);
+    if (!field) return;
+    if (const auto& composing = field->ime_composition()) {
+        const std::string text = composing->text;
+        FieldFonts fonts(ctx, o);
+        FieldHost host(ctx, o);
+        field->ime_commit(fonts.layout, host, text);
+        sync_bounds(ctx, o, *field);
+    }
+    if (!o.base().is_action_script_3() && field->set_selection(std::nullopt))
+        pennon_display::invalidate_cached_bitmap(o);
+    field->ime_cursor_area.reset();
+}
+
+void focus_gained(UpdateContext& ctx, const DisplayObject& o) {
+    EditTextData* field = edit_text_of(o);
+    if (!field || field->has_flag(EditTextFlag::READ_ONLY)) {
+        if (field) field->ime_cursor_area.reset();
+        ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
+        return;
+    }
+    const auto area = ime_area(ctx, o, *field);
+    field->ime_cursor_area = area;
+    using pennon_core::player_notification::ImePurpose;
+    ctx.send_notification(pennon_core::player_notification::ImeReady{
+        field->has_flag(EditTextFlag::PASSWORD) ? ImePurpose::Password : ImePurpose::Standard, cursor_area(area)});
+}
+
+void select_all(const DisplayObject& o) {
+    if (EditTextData* field = edit_text_of(o)) {
+        const std::size_t len = field->text().len();
+        if (field->set_selection(pennon_text::TextSelection{0, len})) pennon_display::invalidate_cached_bitmap(o);
+    }
+}
+
 std::optional<DisplayObject> focused_field(UpdateContext& ctx) {
     const auto focus = pennon_display::FocusTracker::of(ctx).get();
     if (!focus || focus->display().kind() != pennon_display::Kind::EditText) return std::nullopt;
@@ -227,6 +309,9 @@ void register_edit_text_handlers() {
         h.edit_text_is_editable = &editable;
         h.edit_text_is_selectable = &selectable;
         h.edit_text_mouse_pick_avm1 = &pick_avm1;
+        h.edit_text_focus_lost = &focus_lost;
+        h.edit_text_focus_gained = &focus_gained;
+        h.edit_text_select_all = &select_all;
         pennon_display::avm2_pick_handlers().edit_text = &pick_avm2;
     });
 }
@@ -254,7 +339,10 @@ bool edit_text_input(UpdateContext& ctx, const pennon_core::InputEvent& event) {
     } else {
         took = false;
     }
-    if (took) sync_bounds(ctx, *o, *field);
+    if (took) {
+        sync_bounds(ctx, *o, *field);
+        refresh_ime_area(ctx, *o, *field);
+    }
     return took;
 }
 

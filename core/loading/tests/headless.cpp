@@ -111,6 +111,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.avm1) builder.with_avm1(options.avm1());
     if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
     if (options.navigator) builder.with_navigator(options.navigator());
+    if (options.notifications) builder.with_notification_sender(*options.notifications);
     builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;

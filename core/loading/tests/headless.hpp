@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/channel.hpp"
+#include "core/input/player_event.hpp"
 #include "core/player/player_settings.hpp"
 
 namespace pennon_core {
@@ -55,6 +57,8 @@ struct HeadlessOptions {
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
     std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
     std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_pixels;
+    // Where the player's notifications to the host go; dropped when absent.
+    std::optional<pennon::ChannelSender<pennon_core::PlayerNotification>> notifications;
 };
 
 // Time spent in one frame: running it (timeline, display list), building

@@ -53,9 +53,11 @@ fs::path write_movie(const std::string& initial_text, std::uint16_t extra_flags,
     return path;
 }
 
-std::unique_ptr<Headless> open(const fs::path& path) {
+std::unique_ptr<Headless> open(
+    const fs::path& path, std::optional<pennon::ChannelSender<pennon_core::PlayerNotification>> notifications = {}) {
     HeadlessOptions o;
     o.movie = path;
+    o.notifications = std::move(notifications);
     auto h = Headless::open(o);
     EXPECT_TRUE(h) << (h ? "" : h.error());
     if (!h) return nullptr;
@@ -132,6 +134,54 @@ TEST(TextInput, ReadOnlyFieldsTakeNoTyping) {
     type(*h, "xyz");
     // A selectable read-only field takes the focus from a click, but no text.
     EXPECT_EQ(focused_text(*h), "fixed");
+    fs::remove(path);
+}
+
+TEST(TextInput, TheInputMethodHearsOfFocusCaretMovesAndCommitsOnFocusLoss) {
+    namespace pn = pennon_core::player_notification;
+    const fs::path path = write_movie("abc", 0, "ime");
+    auto [tx, rx] = pennon::channel<pennon_core::PlayerNotification>();
+    auto h = open(path, std::move(tx));
+    ASSERT_TRUE(h);
+    h->player().handle_event(pe::MouseMove{200, 30});
+    h->player().handle_event(pe::MouseDown{200, 30, pennon_core::MouseButton::Left, std::nullopt});
+    h->player().handle_event(pe::MouseUp{200, 30, pennon_core::MouseButton::Left});
+    std::vector<pennon_core::PlayerNotification> heard;
+    while (auto n = rx.try_recv()) heard.push_back(*n);
+    // The click gave the field the focus: the host may use its input method
+    // there, with the caret's one-pixel area inside the field.
+    const pn::ImeReady* ready = nullptr;
+    for (const auto& n : heard)
+        if (const auto* r = std::get_if<pn::ImeReady>(&n)) ready = r;
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->purpose, pn::ImePurpose::Standard);
+    EXPECT_EQ(ready->cursor_area.width, 1.0);
+    EXPECT_GT(ready->cursor_area.height, 10.0);
+    EXPECT_LT(ready->cursor_area.x, kFieldW);
+
+    // Typing moves the caret: the host hears the new area.
+    type(*h, "de");
+    std::optional<pn::CursorArea> moved;
+    while (auto n = rx.try_recv())
+        if (const auto* c = std::get_if<pn::ImeCursorAreaChanged>(&*n)) moved = c->cursor_area;
+    ASSERT_TRUE(moved);
+    EXPECT_GT(moved->x, ready->cursor_area.x);
+
+    // A composition still open when the focus goes is typed in.
+    h->player().handle_event(pe::Ime{pennon_core::ime_event::Preedit{"xy", std::nullopt}});
+    EXPECT_EQ(focused_text(*h), "abcdexy");
+    h->player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        const auto field = pennon_display::FocusTracker::of(ctx).get()->display();
+        pennon_display::FocusTracker::of(ctx).set_internal(ctx, std::nullopt, false);
+        const auto* e = pennon_timeline::edit_text_of(field);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(pennon_wstr::WStrToUtf8(e->text().as_wstr()).to_utf8_lossy().into_string(), "abcdexy");
+        EXPECT_FALSE(e->ime_composition());
+        EXPECT_FALSE(e->selection());  // an AVM1 movie's field forgets its selection
+    });
+    bool not_ready = false;
+    while (auto n = rx.try_recv()) not_ready |= std::holds_alternative<pn::ImeNotReady>(*n);
+    EXPECT_TRUE(not_ready);
     fs::remove(path);
 }
 
