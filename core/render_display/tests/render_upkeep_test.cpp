@@ -55,6 +55,8 @@ public:
     bool memory_is_tight() const override { return tight; }
     bool keeps_cache_texture(const pr::BitmapHandle&) const override { return keeps; }
     void set_loads_in_flight(std::uint32_t loads) override { told_loads = loads; }
+    std::uint64_t texture_changes() const override { return skips ? 1 : 0; }
+    bool draws_same_as_last(const pr::CommandList&) const override { return skips; }
     std::optional<pr::CacheDrawing> cache_drawing() const override { return signature; }
     bool is_offscreen_supported() const override { return true; }
     std::expected<pr::BitmapHandle, pr::Error> create_empty_texture(std::uint32_t, std::uint32_t) override {
@@ -85,6 +87,8 @@ public:
     bool tight = false;
     bool keeps = true;
     std::uint32_t told_loads = 0;
+    // Every picture repeats the last one: the frame-skip test skips it.
+    bool skips = false;
 };
 
 // DefineBitsLossless: a 3×2 opaque ARGB bitmap.
@@ -386,6 +390,36 @@ TEST(RoomJoins, RemovedCachesAreHeldThroughAJoinThenLetGoAViewportAtATime) {
     EXPECT_EQ(p.renderer().retired, 0) << "parked until a later picture";
     p.player->render_at(0);
     EXPECT_EQ(p.renderer().retired, 2);
+}
+
+// Parked slots wait for a picture handed over after they were parked: a
+// skipped render doesn't count.
+TEST(RenderUpkeep, ParkedCachesOutliveSkippedPictures) {
+    StagePlayer p(bitmap_fill_movie());
+    p.renderer().skips = true;
+    p.player->render_at(0);  // handed over: the next picture can be compared with it
+    p.player->render_at(0);
+    const auto renders = p.player->renders();
+    EXPECT_EQ(p.player->skipped_frames(), 1u);
+    auto kids = p.children();
+    auto texture = pr::BitmapHandle(std::make_shared<pr::BitmapHandleImpl>());
+    p.run([&](UpdateContext& ctx) {
+        kids[0].base_mut().flags |= pennon_display::flag::CACHE_AS_BITMAP;
+        pennon_display::recheck_cache_as_bitmap(kids[0]);
+        kids[0].base_mut().bitmap_cache->slot->texture = texture;
+        pennon_display::remove_child(ctx, p.root, kids[0]);
+    });
+    texture.reset();
+    p.player->render_at(0);  // parked, then skipped
+    p.player->render_at(0);
+    EXPECT_EQ(p.player->renders(), renders) << "both skipped";
+    EXPECT_EQ(p.renderer().retired, 0);
+    p.renderer().skips = false;
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().retired, 0) << "no picture handed over since they were parked";
+    EXPECT_EQ(p.player->renders(), renders + 1);
+    p.player->render_at(0);
+    EXPECT_EQ(p.renderer().retired, 1);
 }
 
 TEST(RoomJoins, ARemovedCacheWhoseTextureTheRendererDropsIsParkedDuringAJoin) {
