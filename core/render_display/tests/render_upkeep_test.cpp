@@ -89,6 +89,8 @@ public:
     std::uint32_t told_loads = 0;
     // Every picture repeats the last one: the frame-skip test skips it.
     bool skips = false;
+    std::optional<pennon_render::Duration> idle_age;
+    std::optional<pennon_render::Duration> idle_cache_age() const override { return idle_age; }
 };
 
 // DefineBitsLossless: a 3×2 opaque ARGB bitmap.
@@ -390,6 +392,38 @@ TEST(RoomJoins, RemovedCachesAreHeldThroughAJoinThenLetGoAViewportAtATime) {
     EXPECT_EQ(p.renderer().retired, 0) << "parked until a later picture";
     p.player->render_at(0);
     EXPECT_EQ(p.renderer().retired, 2);
+}
+
+// Caches not drawn for the renderer's idle age give their textures back
+// before a picture, the age turned into a render number by a sample a second;
+// a renderer without an idle age keeps them.
+TEST(RenderUpkeep, CachesIdleForTheRenderersAgeAreLetGoBeforeAPicture) {
+    for (const bool aged : {true, false}) {
+        SCOPED_TRACE(aged);
+        pennon_platform::ManualClock clock;
+        pennon::testing::LogLines log("pennon_core::player");
+        StagePlayer p(bitmap_fill_movie());
+        if (aged) p.renderer().idle_age = std::chrono::seconds(5);
+        auto kids = p.children();
+        p.run([&](UpdateContext&) {
+            for (const auto& k : kids) {
+                k.base_mut().flags |= pennon_display::flag::CACHE_AS_BITMAP;
+                pennon_display::recheck_cache_as_bitmap(k);
+            }
+        });
+        p.player->render_at(0);
+        kids[0].base_mut().set(pennon_display::flag::VISIBLE, false);
+        for (int s = 1; s <= 5; ++s) {
+            clock.advance(std::chrono::seconds(1));
+            p.player->render_at(0);
+            EXPECT_TRUE(kids[0].base().bitmap_cache->slot->texture) << s << " s: drawn less than 5 s ago";
+        }
+        clock.advance(std::chrono::seconds(1));
+        p.player->render_at(0);
+        EXPECT_EQ(bool(kids[0].base().bitmap_cache->slot->texture), !aged);
+        EXPECT_TRUE(kids[1].base().bitmap_cache->slot->texture) << "drawn in every picture";
+        EXPECT_EQ(log.starting("Memory: let go of").size(), aged ? 1u : 0u);
+    }
 }
 
 // Parked slots wait for a picture handed over after they were parked: a
