@@ -55,6 +55,8 @@ public:
     };
     std::vector<Compared> compared;
     std::optional<pr::PixelDifference> difference;
+    std::optional<std::uint64_t> texture_limit;
+    std::optional<std::uint64_t> cache_texture_limit() const override { return texture_limit; }
 };
 
 struct Frame {
@@ -276,6 +278,38 @@ TEST(CacheCommands, AContextClipKeepsWhatTheClipAndItsMarginShow) {
         const auto& region = f.bitmaps()[0]->region;
         EXPECT_EQ(region.x_max - region.x_min, c.width) << c.name;
         EXPECT_EQ(region.y_max - region.y_min, c.height) << c.name;
+    }
+}
+
+// Below SWF 13 a filtered cache inside a clipping context is clipped (by the
+// old window rules) only when it is larger than the renderer's texture limit.
+TEST(CacheCommands, AContextClipOfOldVersionsTakesTheTextureLimit) {
+    for (const std::optional<std::uint64_t> limit :
+         {std::optional<std::uint64_t>{2048}, std::optional<std::uint64_t>{}}) {
+        swfbuild::MovieBuilder mb(10);
+        mb.stage(800, 600);
+        define_box(mb, 1, 4000 * 20, 4000 * 20);
+        mb.place(cached(1, 1, Matrix::translate(0, 0))).show_frame();
+        CacheRun run(mb, 800, 600);
+        run.renderer.texture_limit = limit;
+        run.player.tick();
+        run.player.run([&](pennon_core::UpdateContext&) {
+            const auto clip = pennon_display::container_of(run.player.root())->render_list_ref()[0];
+            swf::types::BlurFilter b;
+            b.blur_x = b.blur_y = swf::Fixed16{4 << 16};
+            b.flags.bits = 1 << 3;
+            clip.base_mut().filters = {pr::Filter{b}};
+        });
+        const swf::Rectangle<swf::Twips> view{swf::Twips{0}, swf::Twips{16000}, swf::Twips{0}, swf::Twips{12000}};
+        const Frame f = run.draw_clipped(view);
+        ASSERT_EQ(f.bitmaps().size(), 1u);
+        const auto& region = f.bitmaps()[0]->region;
+        if (limit) {
+            EXPECT_LT(region.x_max - region.x_min, 1200u) << "a window of about 1024 px";
+            EXPECT_LT(region.y_max - region.y_min, 1200u);
+        } else {
+            EXPECT_GT(region.x_max - region.x_min, 4000u) << "whole";
+        }
     }
 }
 
