@@ -55,12 +55,13 @@ void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t ren
             take(ctx, {}, joining, renders);
         }
     }
-    // Short of memory: cache textures not drawn in the last 60 renders go.
+    // Short of GPU memory: cache textures not drawn in the 60 renders before this one go.
     if (ctx.renderer.is_short_of_memory()) {
-        const auto bytes = caches_.release_idle_caches(render_number >= 60 ? render_number - 60 : 0);
+        const std::uint32_t before = render_number - 1;
+        const auto bytes = caches_.release_idle_caches(before >= 60 ? before - 60 : 0);
         if (bytes != 0)
-            PENNON_DEBUG(kTarget, "Short of memory: bitmap caches not drawn lately let go of: {} MB",
-                         static_cast<double>(bytes) / kMiB);
+            PENNON_DEBUG(kTarget, "Short of GPU memory: let go of {} MB of caches not drawn lately",
+                         bytes / (1024 * 1024));
     }
     tracking_.source_pixels.look(ctx.renderer, render_number, pennon_platform::now());
     tracking_.idle_textures.release(ctx.renderer, render_number);

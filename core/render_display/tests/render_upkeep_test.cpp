@@ -91,6 +91,8 @@ public:
     bool skips = false;
     std::optional<pennon_render::Duration> idle_age;
     std::optional<pennon_render::Duration> idle_cache_age() const override { return idle_age; }
+    bool short_of_memory = false;
+    bool is_short_of_memory() const override { return short_of_memory; }
 };
 
 // DefineBitsLossless: a 3×2 opaque ARGB bitmap.
@@ -424,6 +426,33 @@ TEST(RenderUpkeep, CachesIdleForTheRenderersAgeAreLetGoBeforeAPicture) {
         EXPECT_TRUE(kids[1].base().bitmap_cache->slot->texture) << "drawn in every picture";
         EXPECT_EQ(log.starting("Memory: let go of").size(), aged ? 1u : 0u);
     }
+}
+
+// Short of GPU memory, a cache not drawn in the 60 renders before a picture
+// gives its texture back.
+TEST(RenderUpkeep, ShortOfMemoryCachesNotDrawnInSixtyRendersAreLetGo) {
+    pennon::testing::LogLines log("pennon_core::player", pennon::testing::LogLines::AllLevels);
+    StagePlayer p(bitmap_fill_movie());
+    p.renderer().short_of_memory = true;
+    auto kids = p.children();
+    p.run([&](UpdateContext&) {
+        for (const auto& k : kids) {
+            k.base_mut().flags |= pennon_display::flag::CACHE_AS_BITMAP;
+            pennon_display::recheck_cache_as_bitmap(k);
+        }
+    });
+    p.player->render_at(0);
+    const std::uint32_t drawn = p.player->render_state().render_number;
+    kids[0].base_mut().set(pennon_display::flag::VISIBLE, false);
+    // Kept while drawn in the 60 renders before the current one.
+    while (p.player->render_state().render_number < drawn + 61) {
+        p.player->render_at(0);
+        ASSERT_TRUE(kids[0].base().bitmap_cache->slot->texture) << p.player->render_state().render_number;
+    }
+    p.player->render_at(0);
+    EXPECT_FALSE(kids[0].base().bitmap_cache->slot->texture) << "61 renders before this one";
+    EXPECT_TRUE(kids[1].base().bitmap_cache->slot->texture);
+    EXPECT_EQ(log.starting("Short of GPU memory: let go of 0 MB of caches not drawn lately").size(), 1u);
 }
 
 // Parked slots wait for a picture handed over after they were parked: a
