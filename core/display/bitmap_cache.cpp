@@ -165,6 +165,14 @@ void invalidate_bitmap_caches(const DisplayObject& root) {
     });
 }
 
+std::unordered_set<const CacheSlot*> cache_slots_below(const DisplayObject& root) {
+    std::unordered_set<const CacheSlot*> slots;
+    each_in_subtree(root, [&](const DisplayObject& o) {
+        if (const auto& cache = o.base().bitmap_cache) slots.insert(cache->slot.get());
+    });
+    return slots;
+}
+
 ReleasedCaches release_removed_caches(std::vector<DisplayObject>& removed, std::size_t limit,
                                       std::optional<std::uint32_t> drawing_frame, std::vector<CacheSlotRef>& parked) {
     ReleasedCaches out;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -151,5 +152,9 @@ struct ReleasedCaches {
 // `removed` only the objects to look at again; parks the released slots.
 ReleasedCaches release_removed_caches(std::vector<DisplayObject>& removed, std::size_t limit,
                                       std::optional<std::uint32_t> drawing_frame, std::vector<CacheSlotRef>& parked);
+
+// The cache slots of every object on the display list below `root` (through
+// the containers' render lists).
+std::unordered_set<const CacheSlot*> cache_slots_below(const DisplayObject& root);
 
 }  // namespace pennon_display

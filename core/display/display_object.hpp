@@ -10,6 +10,7 @@
 #include "core/common/avm_string.hpp"
 #include "core/common/swf_movie.hpp"
 #include "gc/gc.hpp"
+#include "render/command_list.hpp"
 #include "render/filters.hpp"
 #include "render/matrix.hpp"
 #include "swf/value_types.hpp"
@@ -139,6 +140,8 @@ struct RareBase {
     SoundTransform sound_transform;
     std::optional<Rect> scroll_rect;
     std::optional<swf::Color> opaque_background;
+    // The shader of the shader blend mode (set from script); shared by copies.
+    pennon_render::PixelBenderShaderHandle blend_shader;
 };
 
 // Smooth Motion's record of an object at the last capture (kept up to date by

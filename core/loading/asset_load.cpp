@@ -1,4 +1,5 @@
 #include "core/loading/asset_load.hpp"
+#include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
 
@@ -74,7 +75,7 @@ pennon::Future<LoadResult> asset_future(std::shared_ptr<pennon_core::SharedPlaye
 }  // namespace
 
 void load_asset_movie(UpdateContext& ctx, pennon_timeline::AssetImport request) {
-    ctx.navigator.spawn_future(asset_future(ctx.player_handle(), std::move(request)));
+    ctx.navigator.spawn_future(counted_load(ctx, asset_future(ctx.player_handle(), std::move(request))));
 }
 
 }  // namespace pennon_loading

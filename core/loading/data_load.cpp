@@ -1,4 +1,5 @@
 #include "core/loading/data_load.hpp"
+#include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
 
@@ -90,12 +91,12 @@ pennon::Future<LoadResult> form_into_load_vars(std::shared_ptr<pennon_core::Shar
 
 pennon::Future<LoadResult> load_form_into_object(UpdateContext& ctx, pennon_gc::GcErased target,
                                                  pennon_core::Request request) {
-    return form_into_object(ctx.player_handle(), stash(ctx, target), std::move(request));
+    return counted_load(ctx, form_into_object(ctx.player_handle(), stash(ctx, target), std::move(request)));
 }
 
 pennon::Future<LoadResult> load_form_into_load_vars(UpdateContext& ctx, pennon_gc::GcErased target,
                                                     pennon_core::Request request) {
-    return form_into_load_vars(ctx.player_handle(), stash(ctx, target), std::move(request));
+    return counted_load(ctx, form_into_load_vars(ctx.player_handle(), stash(ctx, target), std::move(request)));
 }
 
 }  // namespace pennon_loading

@@ -1,4 +1,5 @@
 #include "core/loading/movie_load.hpp"
+#include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
 
@@ -120,7 +121,7 @@ pennon::Future<LoadResult> load_movie_into_clip(UpdateContext& ctx, DisplayObjec
     if (std::holds_alternative<Avm1LoaderData>(record.vm_data)) record.target_path = Avm1TargetPath::of(target);
     const LoaderHandle handle = load_manager(ctx).write(ctx.mc).add_loader(std::move(record));
     if (!load_manager(ctx)->get(handle)->own_handle) pennon::panic("Loader not self-introduced");
-    return movie_loader(ctx.player_handle(), handle, std::move(request), std::move(loader_url));
+    return counted_load(ctx, movie_loader(ctx.player_handle(), handle, std::move(request), std::move(loader_url)));
 }
 
 }  // namespace pennon_loading

@@ -1,4 +1,5 @@
 #include "core/loading/sound_load.hpp"
+#include "core/loading/loads_in_flight.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -186,7 +187,8 @@ LoadResult load_sound_avm1_data(UpdateContext& ctx, pennon_gc::GcErased sound, c
 
 pennon::Future<LoadResult> load_sound_avm1(UpdateContext& ctx, pennon_gc::GcErased sound, pennon_core::Request request,
                                            std::uint32_t load_id) {
-    return avm1_fetch_future(ctx.player_handle(), stash_object(ctx, sound), std::move(request), load_id);
+    return counted_load(ctx,
+                        avm1_fetch_future(ctx.player_handle(), stash_object(ctx, sound), std::move(request), load_id));
 }
 
 void start_sound_load_avm1(UpdateContext& ctx, pennon_gc::GcErased sound, pennon_core::Request request,
@@ -206,12 +208,12 @@ void start_sound_load_avm1(UpdateContext& ctx, pennon_gc::GcErased sound, pennon
     }
     // Waiting here could hang the player: the file's reading may need this thread.
     ctx.navigator.spawn_future(
-        avm1_future(ctx.player_handle(), stash_object(ctx, sound), std::move(fetching), load_id));
+        counted_load(ctx, avm1_future(ctx.player_handle(), stash_object(ctx, sound), std::move(fetching), load_id)));
 }
 
 pennon::Future<LoadResult> load_sound_avm2(UpdateContext& ctx, pennon_gc::GcErased sound,
                                            pennon_core::Request request) {
-    return avm2_future(ctx.player_handle(), stash_object(ctx, sound), std::move(request));
+    return counted_load(ctx, avm2_future(ctx.player_handle(), stash_object(ctx, sound), std::move(request)));
 }
 
 }  // namespace pennon_loading

@@ -1,4 +1,5 @@
 #include "core/loading/stylesheet_load.hpp"
+#include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
 
@@ -46,7 +47,7 @@ pennon::Future<LoadResult> stylesheet_future(std::shared_ptr<pennon_core::Shared
 }  // namespace
 
 pennon::Future<LoadResult> load_stylesheet(UpdateContext& ctx, pennon_gc::GcErased sheet, std::string url) {
-    return stylesheet_future(ctx.player_handle(), stash_object(ctx, sheet), std::move(url));
+    return counted_load(ctx, stylesheet_future(ctx.player_handle(), stash_object(ctx, sheet), std::move(url)));
 }
 
 }  // namespace pennon_loading

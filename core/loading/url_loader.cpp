@@ -1,4 +1,5 @@
 #include "core/loading/url_loader.hpp"
+#include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
 
@@ -107,7 +108,7 @@ void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, std::sp
 
 pennon::Future<LoadResult> load_data_into_url_loader(UpdateContext& ctx, pennon_gc::GcErased loader,
                                                      pennon_core::Request request) {
-    return url_loader_future(ctx.player_handle(), stash_object(ctx, loader), std::move(request));
+    return counted_load(ctx, url_loader_future(ctx.player_handle(), stash_object(ctx, loader), std::move(request)));
 }
 
 }  // namespace pennon_loading

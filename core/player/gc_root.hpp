@@ -1,7 +1,9 @@
 #pragma once
 // Everything a script can reach lives in the player's arena and is reachable
 // from this root; the collector traces the members in declaration order.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,6 +76,9 @@ struct GcRootData {
     // Movie loads into display objects (core/loading's LoadManager), made on
     // first use.
     pennon_gc::GcErased load_manager;
+    // Loads in progress (core/loading's counted_load raises and lowers it);
+    // shared with the loads' futures, which may outlive the arena.
+    std::shared_ptr<std::atomic<std::uint32_t>> loads_in_flight = std::make_shared<std::atomic<std::uint32_t>>(0);
     // NetStreams to tick, in order, without duplicates (core/streams), and the
     // tick core/streams gives each; none until a stream is made.
     std::vector<pennon_gc::GcErased> playing_streams;

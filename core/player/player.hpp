@@ -2,6 +2,7 @@
 // One player: the host's backends, the settings, and the arena whose root
 // holds everything scripts can reach. Built by PlayerBuilder; the host keeps
 // it in a SharedPlayer and locks it for every tick, render and input event.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -203,6 +204,12 @@ public:
     // What draws the stage; without one a render draws only the clear colour.
     void set_stage_renderer(std::unique_ptr<StageRenderer> renderer);
     StageRenderer* stage_renderer() const noexcept { return stage_renderer_.get(); }
+    // Loads in progress (core/loading counts them).
+    std::uint32_t loads_in_flight() const noexcept;
+    // A room join is under way: a scene change no render handled yet, a
+    // scene's collection boost started less than 4 s ago, or loads without a
+    // break for less than a minute.
+    bool joining();
     // Pictures handed to the renderer, and renders the frame-skip test skipped.
     std::uint64_t renders() const noexcept;
     std::uint64_t skipped_frames() const noexcept;
@@ -238,6 +245,8 @@ private:
     std::weak_ptr<struct SharedPlayer> self_;
     std::unique_ptr<InputService> input_service_ = std::make_unique<InputService>();
     std::shared_ptr<InputIntake> intake_;
+    // The root's count of loads in progress, readable while the arena is borrowed.
+    std::shared_ptr<const std::atomic<std::uint32_t>> loads_in_flight_;
 
     double frame_rate_ = 12.0;
     bool forced_frame_rate_ = false;

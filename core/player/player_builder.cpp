@@ -109,6 +109,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     std::lock_guard lock(shared->mutex);
     p.mutate_with_update_context([&](UpdateContext& ctx) {
         GcRootData& root = ctx.root;
+        p.loads_in_flight_ = root.loads_in_flight;
         root.cache_sharing = CacheSharing::from_environment();
         root.stage_settings.display_state =
             settings_.fullscreen ? StageDisplayState::FullScreen : StageDisplayState::Normal;

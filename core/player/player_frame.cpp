@@ -84,9 +84,11 @@ public:
     double frame_rate() const override { return p_.frame_rate(); }
     bool preload(ExecutionLimit& limit) override { return p_.preload(limit); }
     void release_removed_caches(bool drawn_since_frame, bool no_picture_before) override {
+        const bool joining = p_.joining();
         if (auto* r = p_.stage_renderer())
-            p_.mutate_with_update_context(
-                [&](UpdateContext& ctx) { r->frame_started(ctx, drawn_since_frame, no_picture_before); });
+            p_.mutate_with_update_context([&](UpdateContext& ctx) {
+                r->frame_started(ctx, drawn_since_frame, no_picture_before, joining, p_.renders());
+            });
     }
     void stage_frame_start() override {
         const bool smooth = p_.smooth_motion().frame_interpolation;
@@ -221,6 +223,10 @@ public:
         return arena_.mutate([](pennon_gc::Mutation&, GcRootData& root) {
             return std::exchange(root.full_collection_requested, false);
         });
+    }
+    std::uint32_t loads_in_flight() override {
+        return arena_.mutate_const(
+            [](pennon_gc::Mutation&, const GcRootData& root) { return root.loads_in_flight->load(); });
     }
     std::size_t orphan_count() override {
         return arena_.mutate_const([](pennon_gc::Mutation&, const GcRootData& root) { return root.orphans.size(); });

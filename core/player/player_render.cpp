@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/switches.hpp"
+#include "core/frame/room_joining.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_frame.hpp"
@@ -13,6 +14,7 @@
 #include "core/player/update_context.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "memory/player_registry.hpp"
 #include "render/backend.hpp"
 
 namespace pennon_core {
@@ -89,17 +91,34 @@ std::uint64_t Player::renders() const noexcept { return render_->renders; }
 std::uint64_t Player::skipped_frames() const noexcept { return render_->skipped_frames; }
 const PlayerRenderState& Player::render_state() const noexcept { return *render_; }
 
+std::uint32_t Player::loads_in_flight() const noexcept {
+    return loads_in_flight_ ? loads_in_flight_->load(std::memory_order_relaxed) : 0;
+}
+
+bool Player::joining() {
+    const SceneWatch& scene = frame_->pacer.scene;
+    const JoinSignals signals{loads_in_flight(), scene.scene_changes, render_->seen_scene_changes, scene.scene_at,
+                              scene.settled_at};
+    return pennon_core::joining(signals, pennon_platform::now(), render_->join_since);
+}
+
 void Player::render_at(double ahead_ms) {
     PlayerRenderState& st = *render_;
     const bool short_of_memory = renderer_->is_short_of_memory();
     StagePicture picture;
     swf::Color clear = kWhite;
     std::uint8_t quality = 0;
+    picture.joining = joining();
+    picture.renders = st.renders;
+    if (registered_) picture.player_number = player_number_;
 
     mutate_with_update_context([&](UpdateContext& ctx) {
-        // A new render number for everything that remembers when it was last drawn,
-        // and a transient-memory stretch that the renderer ends.
+        // A new render number for everything that remembers when it was last drawn;
+        // this player's frame textures start again from 0 (those of the picture
+        // before still count); a transient-memory stretch that the renderer ends.
         ++st.render_number;
+        if (registered_) pennon_memory::memory_transient::roll_transient(player_number_);
+        pennon_memory::memory_transient::clear_drawn();
         pennon_memory::memory_transient::start_stretch();
 
         const auto now = pennon_platform::now();
@@ -119,7 +138,7 @@ void Player::render_at(double ahead_ms) {
         const StageSettings& stage = ctx.root.stage_settings;
         if (stage_renderer_) {
             stage_renderer_->draw_stage(ctx, picture);
-            stage_renderer_->after_draw(ctx, picture.render_number);
+            stage_renderer_->after_draw(ctx, picture);
         }
         draw_letterbox(picture.commands, stage, renderer_->viewport_dimensions());
 
@@ -158,15 +177,28 @@ void Player::render_at(double ahead_ms) {
         renderer_->set_frame_rate(frame_rate_);
         renderer_->set_refresh_interval(seconds_of(frame_->loop.refresh_interval));
         renderer_->set_in_between_frame(picture.between.has_value() && !frame_->run.needs_render);
+        const SceneWatch& scene = frame_->pacer.scene;
+        const std::uint32_t loads =
+            loads_told(loads_in_flight(), scene.scene_at, scene.settled_at, pennon_platform::now());
+        renderer_->set_loads_in_flight(loads);
+        // A scene change no render handled yet: this picture starts a room join.
+        const bool join_starts = scene.scene_changes != st.seen_scene_changes;
+        bool let_go = false;
+        if (join_starts) {
+            st.seen_scene_changes = scene.scene_changes;
+            let_go = renderer_->note_scene_change();
+        }
         renderer_->submit_frame(clear, std::move(picture.commands), std::move(picture.cache_draws));
+        if (join_starts && stage_renderer_)
+            mutate_with_update_context([&](UpdateContext& ctx) { stage_renderer_->room_join_started(ctx, let_go); });
         // A picture the renderer dropped is never the one to compare with, and
         // the caches it held are drawn again.
         const bool dropped = renderer_->take_dropped_frame();
         if (dropped) st.last_picture.quality = PictureSignature::kInvalid;
         if (stage_renderer_)
             mutate_with_update_context([&](UpdateContext& ctx) {
+                stage_renderer_->picture_submitted(ctx, loads);
                 if (dropped) stage_renderer_->picture_dropped(ctx);
-                stage_renderer_->picture_submitted(ctx);
             });
     }
 

@@ -40,6 +40,10 @@ struct PlayerRenderState {
     std::uint32_t periodic_release_number = 0;
     // Meshes and textures the release passes let go, for reports and tests.
     std::uint64_t released = 0;
+    // Room joins: since when loads have run without a break, and the scene
+    // watch's count of scene changes as the last render saw it.
+    std::optional<pennon_platform::Instant> join_since;
+    std::uint32_t seen_scene_changes = 0;
 };
 
 // The bars around a letterboxed movie, in the stage's letterbox colour.

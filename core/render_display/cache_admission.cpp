@@ -127,6 +127,14 @@ void State::frame_start(const Reading& reading, Instant now) {
     }
 }
 
+void State::join_started() {
+    bounce_pending.reset();
+    near_ceiling_at.reset();
+    episode.reset();
+    refused_count_this_frame = 0;
+    refused_bytes_this_frame = 0;
+}
+
 State& state() {
     static thread_local State s;
     return s;

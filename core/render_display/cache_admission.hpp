@@ -63,6 +63,9 @@ struct State {
                pennon_platform::Instant now) const;
     // The frame start: counters, the bounce folded into the hold, the episode's lines.
     void frame_start(const Reading& reading, pennon_platform::Instant now);
+    // A room join starts: the pending bounce, the time memory was last near the
+    // ceiling, the refusal episode and this picture's refusals are forgotten.
+    void join_started();
 };
 
 // The rendering thread's state, borrowed for one operation.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -185,6 +186,37 @@ std::optional<swf::Rectangle<swf::Twips>> old_clip_widened(const swf::Rectangle<
                double(std::int64_t{r.y_max.get()} - r.y_min.get());
     };
     return area(b) >= area(a) ? a : b;
+}
+
+std::optional<NestedClip> nested_clip(const swf::Rectangle<swf::Twips>& f, const swf::Rectangle<swf::Twips>& v,
+                                      double reach_x, double reach_y, double k) {
+    constexpr std::int32_t kInvalid = 134217727;
+    if (f.x_min.get() == kInvalid || v.x_min.get() == kInvalid) return std::nullopt;
+    const double gx = std::floor(k * ((double(v.x_max.get()) - v.x_min.get()) / 20.0));
+    const double gy = std::floor(k * ((double(v.y_max.get()) - v.y_min.get()) / 20.0));
+    auto margin = [](double reach, double g) {
+        const double m = std::ceil(reach + g) * 20.0;
+        if (std::isnan(m)) return std::int64_t{0};
+        return std::int64_t{static_cast<std::int32_t>(std::clamp(m, -2147483648.0, 2147483647.0))};
+    };
+    const std::int64_t mx = margin(reach_x, gx), my = margin(reach_y, gy);
+    auto twips = [](std::int64_t t) {
+        return swf::Twips{static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX))};
+    };
+    const swf::Rectangle<swf::Twips> clip{twips(std::max(v.x_min.get() - mx, std::int64_t{f.x_min.get()})),
+                                          twips(std::min(v.x_max.get() + mx, std::int64_t{f.x_max.get()})),
+                                          twips(std::max(v.y_min.get() - my, std::int64_t{f.y_min.get()})),
+                                          twips(std::min(v.y_max.get() + my, std::int64_t{f.y_max.get()}))};
+    auto area = [](const swf::Rectangle<swf::Twips>& r) {
+        const double w = std::max(0.0, (double(r.x_max.get()) - r.x_min.get()) / 20.0);
+        const double h = std::max(0.0, (double(r.y_max.get()) - r.y_min.get()) / 20.0);
+        return w * h;
+    };
+    if (!(area(f) > std::max(area(clip), 1.0) * 1.25)) return std::nullopt;
+    const auto kx = static_cast<std::int64_t>(gx * 20.0), ky = static_cast<std::int64_t>(gy * 20.0);
+    const swf::Rectangle<swf::Twips> keep{twips(v.x_min.get() - kx), twips(v.x_max.get() + kx),
+                                          twips(v.y_min.get() - ky), twips(v.y_max.get() + ky)};
+    return NestedClip{clip, keep, gx > 0 || gy > 0};
 }
 
 double parse_cache_clip(const char* value) { return parse_clamped(value, 0.1, 4.0); }

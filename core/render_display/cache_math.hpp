@@ -45,6 +45,21 @@ bool old_swf_clips(std::uint8_t version, const swf::Rectangle<swf::Twips>& bound
 std::optional<swf::Rectangle<swf::Twips>> old_clip_widened(const swf::Rectangle<swf::Twips>& full,
                                                            const swf::Rectangle<swf::Twips>& needed);
 
+// SWF 13 and later, inside a context that clips to `view`: the part of the
+// object's rectangle `full` a cache keeps (the view grown by the filters'
+// reach and the fraction `k` of its size, cut to the object), and the part
+// the view grown by that fraction alone covers; none when either rectangle is
+// invalid or clipping would save too little (the kept part covering 80 % or
+// more of the object).
+struct NestedClip {
+    swf::Rectangle<swf::Twips> clip;
+    swf::Rectangle<swf::Twips> keep;
+    // The fraction grew the view on an axis.
+    bool widened = false;
+};
+std::optional<NestedClip> nested_clip(const swf::Rectangle<swf::Twips>& full, const swf::Rectangle<swf::Twips>& view,
+                                      double reach_x, double reach_y, double k);
+
 // The settings, read once per process (the first read logs the value in force).
 double cache_clip();
 double cache_slack();

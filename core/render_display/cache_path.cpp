@@ -139,6 +139,9 @@ Rect scaled(const Rect& r, double s) {
                 swf::Twips{sat32(std::floor(r.y_min.get() * s))}, swf::Twips{sat32(std::ceil(r.y_max.get() * s))}};
 }
 
+void clip_to_view(const Matrix& m, Geometry& g, double rx, double ry, double mx, double my, double ox, double oy,
+                  double vw, double vh, bool too_large);
+
 // Step 4a, the screen test: clips `g` to the viewport and its margins.
 void screen_test(BitmapCache& cache, const RenderContext& ctx, const Matrix& m, Geometry& g) {
     const auto [rx, ry] = filter_reach(g.filters, ctx.view_scale_x, ctx.view_scale_y);
@@ -183,9 +186,17 @@ void screen_test(BitmapCache& cache, const RenderContext& ctx, const Matrix& m, 
             return;
         g.with_margin = true;
     }
+    clip_to_view(m, g, rx, ry, mx, my, 0, 0, vw, vh, too_large);
+}
+
+// Clips `g` to the view at (ox, oy) twips of vw x vh pixels grown by the
+// margins (mx, my) and the reach, by the old rules below SWF 13.
+void clip_to_view(const Matrix& m, Geometry& g, double rx, double ry, double mx, double my, double ox, double oy,
+                  double vw, double vh, bool too_large) {
+    const Rect& b = g.bounds;
     const double ex = std::ceil(rx + mx), ey = std::ceil(ry + my);
-    const Rect window{swf::Twips{sat32(-20 * ex)}, swf::Twips{sat32(20 * (ex + vw))}, swf::Twips{sat32(-20 * ey)},
-                      swf::Twips{sat32(20 * (ey + vh))}};
+    const Rect window{swf::Twips{sat32(ox - 20 * ex)}, swf::Twips{sat32(ox + 20 * (ex + vw))},
+                      swf::Twips{sat32(oy - 20 * ey)}, swf::Twips{sat32(oy + 20 * (ey + vh))}};
     Rect rect = intersect(b, window);
     if (g.version < 13 && !too_large) {
         // The old rules: a window of about 1024 pixels, its corner snapped to 64 pixels
@@ -212,8 +223,39 @@ void screen_test(BitmapCache& cache, const RenderContext& ctx, const Matrix& m, 
     g.rect = rect;
     // The visible part, relative to the object's translation.
     const double fx = std::floor(mx), fy = std::floor(my);
-    g.window = BitmapCache::Region{sat32(-20 * fx - m.tx.get()), sat32(-20 * fy - m.ty.get()),
+    g.window = BitmapCache::Region{sat32(ox - 20 * fx - m.tx.get()), sat32(oy - 20 * fy - m.ty.get()),
                                    sat32(20 * (vw + 2 * fx)), sat32(20 * (vh + 2 * fy))};
+}
+
+// Step 4b, the context clip test: inside a context with a clip rectangle.
+void context_clip_test(const RenderContext& ctx, const Matrix& m, Geometry& g) {
+    const auto [rx, ry] = filter_reach(g.filters, ctx.view_scale_x, ctx.view_scale_y);
+    const Rect& b = g.bounds;
+    const Rect& view = *ctx.clip_rect;
+    const double need_w = ceil20(b.x_max.get()) - floor20(b.x_min.get()) + 2 * rx;
+    const double need_h = ceil20(b.y_max.get()) - floor20(b.y_min.get()) + 2 * ry;
+    const double clip = cache_clip();
+    if (g.version >= 13) {
+        if (!(clip > 0 || need_w > 8191 || need_h > 8191 || need_w * need_h > 16777215)) return;
+        const auto nested = nested_clip(b, view, rx, ry, clip);
+        if (!nested) return;
+        g.clipped = true;
+        g.with_margin = nested->widened;
+        g.rect = nested->clip;
+        const Rect& k = nested->keep;
+        g.window =
+            BitmapCache::Region{sat32(double(k.x_min.get()) - m.tx.get()), sat32(double(k.y_min.get()) - m.ty.get()),
+                                sat32(double(width_of(k))), sat32(double(height_of(k)))};
+        return;
+    }
+    if (g.filters.empty()) return;
+    const auto limit = ctx.renderer.cache_texture_limit();
+    if (!limit || !(std::ceil(need_w) + 2 > *limit || std::ceil(need_h) + 2 > *limit)) return;
+    if (!old_swf_clips(g.version, b, g.filters, ctx.view_scale_x, ctx.view_scale_y, g.scale, g.filter_factor)) return;
+    const auto viewport = ctx.renderer.viewport_dimensions();
+    clip_to_view(m, g, rx, ry, viewport.width * clip, viewport.height * clip, view.x_min.get(), view.y_min.get(),
+                 width_of(view) / 20.0, height_of(view) / 20.0, false);
+    if (g.clipped) g.with_margin = clip > 0;
 }
 
 bool window_within(const BitmapCache::Region& inner, const BitmapCache::Region& outer) {
@@ -243,6 +285,7 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
     const bool screen = valid && !ctx.is_offscreen && (g.version >= 13 || (!g.filters.empty() && !g.unbounded));
     g.rect = g.bounds;
     if (screen) screen_test(cache, ctx, m, g);
+    else if (ctx.clip_rect && valid && !g.unbounded) context_clip_test(ctx, m, g);
     if (g.clipped && g.scale < 1) {
         // A clipped cache is drawn at full resolution.
         g.scale = 1.0f;

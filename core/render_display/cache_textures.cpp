@@ -12,6 +12,7 @@
 #include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_object.hpp"
+#include "memory/player_registry.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_render_display {
@@ -213,7 +214,11 @@ std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderCont
     const std::uint32_t w = req.exact ? req.width : round64(req.width);
     const std::uint32_t h = req.exact ? req.height : round64(req.height);
     auto made = ctx.renderer.create_frame_texture(w, h);
-    if (!made && (w != req.width || h != req.height)) made = ctx.renderer.create_frame_texture(req.width, req.height);
+    std::uint32_t made_w = w, made_h = h;
+    if (!made && (w != req.width || h != req.height)) {
+        made = ctx.renderer.create_frame_texture(req.width, req.height);
+        made_w = req.width, made_h = req.height;
+    }
     if (!made) {
         if (!g_frame_texture_note.exchange(true))
             PENNON_WARN("pennon_core::display_object",
@@ -223,6 +228,11 @@ std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderCont
                         req.width, req.height, made.error().display());
         return std::nullopt;
     }
+    // Counted at once, so that admission sees this frame's textures.
+    if (ctx.cache_frame && ctx.cache_frame->player_number)
+        pennon_memory::memory_transient::add_transient(*ctx.cache_frame->player_number,
+                                                       ctx.renderer.cache_texture_cost(made_w, made_h));
+    pennon_memory::memory_transient::set_drawn();
     queue_entry(ctx, *made, std::move(commands), background_of(o), filters);
     return CacheTexture{*made, {req.width, req.height}};
 }

@@ -153,4 +153,9 @@ Rect cull_view(const DisplayObject& stage, const Rect& view_bounds) {
     return grown(c * view_bounds, 40);
 }
 
+pennon_render::PixelBenderShaderHandle blend_shader(const pennon_display::DisplayObject& o) {
+    const auto* rare = o.base().rare_or_null();
+    return rare ? rare->blend_shader : nullptr;
+}
+
 }  // namespace pennon_render_display

@@ -50,4 +50,7 @@ bool leaf_is_off_screen(const pennon_display::DisplayObject& o, const RenderCont
 swf::Rectangle<swf::Twips> cull_view(const pennon_display::DisplayObject& stage,
                                      const swf::Rectangle<swf::Twips>& view_bounds);
 
+// The object's blend shader, a new reference to it; none without one.
+pennon_render::PixelBenderShaderHandle blend_shader(const pennon_display::DisplayObject& o);
+
 }  // namespace pennon_render_display

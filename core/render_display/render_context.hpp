@@ -54,6 +54,8 @@ struct CacheFrame {
     std::uint64_t scrolled_pixels = 0;
     // 0: no room join under way; 1 or 2 during one.
     std::uint8_t room_join = 0;
+    // The player in the registry of players whose figure frame textures grow; none: not counted.
+    std::optional<std::uint64_t> player_number;
     // Where drawn slots are listed for the release passes; may be none.
     LibraryCaches* slots = nullptr;
     // Textures shared by identical cached drawings; none shares nothing.

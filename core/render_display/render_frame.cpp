@@ -1,6 +1,9 @@
 // The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
+#include <unordered_set>
+
+#include "base/log.hpp"
 #include "base/switches.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/frame_phases.hpp"
@@ -35,6 +38,7 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
     ctx.second_started = input.second_started;
     ctx.use_bitmap_cache = input.use_bitmap_cache;
     ctx.interpolation = input.interpolation;
+    ctx.clip_rect = input.clip_rect;
     ctx.cache_frame = input.cache_frame;
     if (input.cache_frame) {
         // The render number, which the release passes compare slots' frames with.
@@ -83,6 +87,8 @@ public:
         }
         cache_frame_.slots = &upkeep_.caches();
         cache_frame_.sharing = &sharing_;
+        cache_frame_.player_number = picture.player_number;
+        upkeep_.before_draw(uc, picture.renders);
         const auto& switches = uc.root.cache_sharing;
         sharing_.frame_start(picture.render_number, switches.share && uc.renderer.shares_caches());
         sharing_.verify = switches.verify.value_or(false);
@@ -114,13 +120,22 @@ public:
         pennon_library::Library library(uc);
         const std::size_t glyphs = pennon_library::release_unused_device_glyphs(library, uc.ui.font_glyph_release());
         pennon_library::release_unused_fitted_glyphs(library);
-        return meshes + glyphs + upkeep_.periodic_release();
+        return meshes + glyphs + upkeep_.periodic_release(join_keeps(uc.renderer));
     }
-    void after_draw(pennon_core::UpdateContext& uc, std::uint32_t render_number) override {
-        upkeep_.after_draw(uc, render_number);
+    void after_draw(pennon_core::UpdateContext& uc, const pennon_core::StagePicture& picture) override {
+        upkeep_.after_draw(uc, picture.render_number, picture.joining, picture.renders);
         sharing_.sweep();
     }
-    void picture_submitted(pennon_core::UpdateContext& uc) override { sharing_.compare_verify_pairs(uc.renderer); }
+    void room_join_started(pennon_core::UpdateContext& uc, bool let_go) override {
+        const std::uint8_t kind = room_join_release(uc, let_go) ? 1 : 0;
+        cache_admission::state().join_started();
+        join_.start(pennon_platform::now(), kind);
+    }
+    void picture_submitted(pennon_core::UpdateContext& uc, std::uint32_t loads) override {
+        join_.after_hand_over(pennon_platform::now(), loads);
+        cache_frame_.room_join = join_.phase();
+        sharing_.compare_verify_pairs(uc.renderer);
+    }
     void picture_dropped(pennon_core::UpdateContext& uc) override {
         sharing_.dropped_frame();
         if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
@@ -128,11 +143,50 @@ public:
     void quality_changed(pennon_core::UpdateContext& uc) override {
         if (auto stage = pennon_display::stage_of(uc)) pennon_display::invalidate_bitmap_caches(*stage);
     }
-    void frame_started(pennon_core::UpdateContext& uc, bool drawn_since_frame, bool no_picture_before) override {
-        upkeep_.frame_started(uc, drawn_since_frame, no_picture_before);
+    std::uint8_t room_join_phase() const override { return join_.phase(); }
+    void frame_started(pennon_core::UpdateContext& uc, bool drawn_since_frame, bool no_picture_before, bool joining,
+                       std::uint64_t renders) override {
+        upkeep_.frame_started(uc, drawn_since_frame, no_picture_before, joining, renders);
     }
 
 private:
+    // During a room join a cache whose texture the renderer keeps stays.
+    LibraryCaches::Keep join_keeps(pennon_render::RenderBackend& renderer) const {
+        const bool join = cache_frame_.room_join != 0;
+        return [join, &renderer](const pennon_render::BitmapHandle& t, const pennon_display::CacheSlot&) {
+            return join && renderer.keeps_cache_texture(t);
+        };
+    }
+
+    // A room join starts with the picture just handed over: when the renderer
+    // says memory in use is high, every cache this picture didn't draw goes
+    // (true); when memory is only tight, those of objects that left the stage
+    // whose textures the renderer doesn't keep.
+    bool room_join_release(pennon_core::UpdateContext& uc, bool let_go) {
+        const std::uint32_t drawn = cache_frame_.frame;
+        if (let_go) {
+            const std::uint64_t bytes = upkeep_.caches().release_idle_caches(drawn);
+            PENNON_INFO("pennon_core::player",
+                        "Memory: a room join starts, let go of {} MB of bitmap caches this frame didn't draw (KX-152)",
+                        static_cast<double>(bytes) / (1024.0 * 1024.0));
+            return true;
+        }
+        if (!uc.renderer.memory_is_tight()) return false;
+        std::unordered_set<const pennon_display::CacheSlot*> on_stage;
+        if (auto stage = pennon_display::stage_of(uc)) on_stage = pennon_display::cache_slots_below(*stage);
+        sharing_.sweep();
+        const auto released = upkeep_.caches().release_left_caches(
+            drawn, on_stage, [&](const pennon_render::BitmapHandle& t, const pennon_display::CacheSlot&) {
+                return uc.renderer.keeps_cache_texture(t);
+            });
+        if (released.textures != 0)
+            PENNON_INFO("pennon_core::player",
+                        "Memory: a room join starts, let go of {} MB of bitmap caches of {} objects that left the "
+                        "stage; drawn again if they come back",
+                        static_cast<double>(released.bytes) / (1024.0 * 1024.0), released.textures);
+        return false;
+    }
+
     // Caches the renderer's idle age says were not drawn lately give their
     // textures back before the picture is drawn.
     void release_idle(pennon_render::RenderBackend& renderer, std::uint32_t render_number) {
@@ -153,6 +207,7 @@ private:
 
     RenderData data_;
     IdleCaches idle_;
+    RoomJoin join_;
     SharedCaches sharing_;
     RenderUpkeep upkeep_;
     CacheFrame cache_frame_;

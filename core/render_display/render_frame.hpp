@@ -37,6 +37,8 @@ struct FrameInput {
     bool use_bitmap_cache = true;
     // Smooth Motion's state of this picture (mode 2: a frame's own picture).
     Interpolation interpolation;
+    // An explicit clip of the drawing (device twips); none in the player's pictures.
+    std::optional<swf::Rectangle<swf::Twips>> clip_rect;
 };
 
 // The command list of one frame of `stage`.

@@ -39,11 +39,17 @@ pennon_render::Transform own_transform(const DisplayObject& o, bool own_matrix) 
     return t;
 }
 
-// The stored mode numbers follow the render modes' order.
+// The stored mode numbers follow the render modes' order; the shader mode comes after them.
+constexpr std::uint8_t kShaderBlendMode = 14;
+
 pennon_render::BlendMode render_blend_mode(std::uint8_t stored) {
     if (stored > static_cast<std::uint8_t>(pennon_render::BlendMode::HardLight))
         return pennon_render::BlendMode::Normal;
     return static_cast<pennon_render::BlendMode>(stored);
+}
+
+bool blends_as_normal(std::uint8_t stored) {
+    return stored != kShaderBlendMode && render_blend_mode(stored) == pennon_render::BlendMode::Normal;
 }
 
 bool is_container(Kind k) {
@@ -284,7 +290,7 @@ bool cut_by_alpha(const std::vector<DisplayObject>& list) {
         todo.pop_back();
         const auto mode = render_blend_mode(child.base().blend_mode);
         if (mode == pennon_render::BlendMode::Alpha || mode == pennon_render::BlendMode::Erase) return true;
-        if (mode != pennon_render::BlendMode::Normal || !is_container(child.kind())) continue;
+        if (!blends_as_normal(child.base().blend_mode) || !is_container(child.kind())) continue;
         const auto* children = pennon_display::container_of(child);
         if (!children) continue;
         const auto& nested = children->render_list_ref();
@@ -329,7 +335,7 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
     }
 
     const auto mode = render_blend_mode(o.base().blend_mode);
-    const bool isolated = mode != pennon_render::BlendMode::Normal;
+    const bool isolated = !blends_as_normal(o.base().blend_mode);
     pennon_render::CommandList outer;
     if (isolated) outer = std::exchange(ctx.commands, pennon_render::CommandList{});
 
@@ -387,6 +393,8 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
             if (group_alpha) append_group_alpha(inner, bounds, alpha_byte(*group_alpha), ctx.renderer);
             pennon_render::RenderBlendMode blend;
             blend.builtin = mode;
+            // Without its shader the shader mode blends as Normal.
+            if (o.base().blend_mode == kShaderBlendMode) blend.shader = blend_shader(o);
             // The list drops the group itself while masks are nested two deep.
             ctx.commands.blend(std::move(inner), std::move(blend), bounds);
         }

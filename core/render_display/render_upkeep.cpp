@@ -16,49 +16,65 @@ constexpr double kMiB = 1024.0 * 1024.0;
 }  // namespace
 
 void RenderUpkeep::drop_parked(pennon_core::UpdateContext& ctx) {
-    for (auto& slot : parked_) {
-        // Only the last holder hands the texture back for reuse.
-        if (slot.use_count() == 1 && slot->texture) ctx.renderer.retire_cache_texture(slot->texture);
-    }
-    parked_.clear();
+    // Only the last holder hands the texture back for reuse.
+    removed_.drop_parked([&](const pennon_render::BitmapHandle& t) { ctx.renderer.retire_cache_texture(t); });
 }
 
-void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t render_number) {
-    if (!parked_.empty() && render_number != parked_at_) drop_parked(ctx);
+void RenderUpkeep::take(pennon_core::UpdateContext& ctx, std::vector<pennon_display::CacheSlotRef> slots, bool joining,
+                        std::uint64_t renders) {
+    // After a join, one viewport picture's bytes a call move on to be let go.
+    const auto view = ctx.renderer.viewport_dimensions();
+    const std::uint64_t allowance = std::uint64_t{view.width} * view.height * 4;
+    removed_.take(
+        std::move(slots), joining,
+        [&](const pennon_render::BitmapHandle& t) { return ctx.renderer.keeps_cache_texture(t); }, allowance, renders);
+}
+
+void RenderUpkeep::before_draw(pennon_core::UpdateContext& ctx, std::uint64_t renders) {
+    if (renders > removed_.parked_at()) drop_parked(ctx);
+}
+
+void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t render_number, bool joining,
+                              std::uint64_t renders) {
     removed_mark_ = 0;
     if (auto stage = pennon_display::stage_record(ctx)) {
         // Objects leaving the list are listed from the first picture on.
         if (!stage->track_removed) stage.write(ctx.mc).track_removed = true;
         if (!stage->removed_objects.empty()) {
-            const std::size_t before = parked_.size();
+            std::vector<pennon_display::CacheSlotRef> slots;
             auto& removed = stage.write(ctx.mc).removed_objects;
             const auto released = pennon_display::release_removed_caches(
-                removed, std::numeric_limits<std::size_t>::max(), render_number, parked_);
-            if (parked_.size() != before) parked_at_ = render_number;
+                removed, std::numeric_limits<std::size_t>::max(), render_number, slots);
+            take(ctx, std::move(slots), joining, renders);
             if (released.textures != 0)
                 PENNON_TRACE(kTarget, "Bitmap caches of {} objects that left the display list let go of: {} MB",
                              released.textures, static_cast<double>(released.bytes) / kMiB);
+        } else if (removed_.held() != 0 && !joining) {
+            // Slots kept through a join move on a viewport at a time even
+            // when nothing else leaves the list.
+            take(ctx, {}, joining, renders);
         }
     }
-    // Short of memory: cache textures not drawn in the last 60 renders go.
+    // Short of GPU memory: cache textures not drawn in the 60 renders before this one go.
     if (ctx.renderer.is_short_of_memory()) {
-        const auto bytes = caches_.release_idle_caches(render_number >= 60 ? render_number - 60 : 0);
+        const std::uint32_t before = render_number - 1;
+        const auto bytes = caches_.release_idle_caches(before >= 60 ? before - 60 : 0);
         if (bytes != 0)
-            PENNON_DEBUG(kTarget, "Short of memory: bitmap caches not drawn lately let go of: {} MB",
-                         static_cast<double>(bytes) / kMiB);
+            PENNON_DEBUG(kTarget, "Short of GPU memory: let go of {} MB of caches not drawn lately",
+                         bytes / (1024 * 1024));
     }
     tracking_.source_pixels.look(ctx.renderer, render_number, pennon_platform::now());
     tracking_.idle_textures.release(ctx.renderer, render_number);
 }
 
-std::uint32_t RenderUpkeep::periodic_release() {
-    // Nothing is spared: no texture is held through a room join here.
-    const auto released = caches_.release_left_caches(last_sweep_, {}, {});
+std::uint32_t RenderUpkeep::periodic_release(const LibraryCaches::Keep& keep) {
+    const auto released = caches_.release_left_caches(last_sweep_, {}, keep);
     last_sweep_ = tracking_.render_frame;
     return released.textures;
 }
 
-void RenderUpkeep::frame_started(pennon_core::UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before) {
+void RenderUpkeep::frame_started(pennon_core::UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before,
+                                 bool joining, std::uint64_t renders) {
     auto stage = pennon_display::stage_record(ctx);
     if (!stage) return;
     bool released_now = false;
@@ -66,17 +82,16 @@ void RenderUpkeep::frame_started(pennon_core::UpdateContext& ctx, bool drawn_sin
         removed_mark_ = stage->removed_objects.size();
         if (drawn_since_frame) return;
     } else {
-        const std::size_t before = parked_.size();
+        std::vector<pennon_display::CacheSlotRef> slots;
         auto& removed = stage.write(ctx.mc).removed_objects;
-        pennon_display::release_removed_caches(removed, removed_mark_, std::nullopt, parked_);
+        pennon_display::release_removed_caches(removed, removed_mark_, std::nullopt, slots);
         removed_mark_ = removed.size();
-        released_now = parked_.size() != before;
-        // They stay through the next picture at least.
-        if (released_now) parked_at_ = tracking_.render_frame + 1;
+        released_now = !slots.empty();
+        take(ctx, std::move(slots), joining, renders);
     }
     // Two frames without a picture between them: nothing will draw the
     // parked textures again.
-    if (!parked_.empty() && (released_now || no_picture_before)) {
+    if (removed_.parked() != 0 && (released_now || no_picture_before)) {
         ctx.renderer.finish_frame_in_flight();
         drop_parked(ctx);
     }

@@ -20,17 +20,6 @@ std::uint64_t texture_bytes(const pennon_display::CacheSlot& s) {
 
 }  // namespace
 
-bool joining(const JoinSignals& s, Instant now, std::optional<Instant>& join_since) {
-    if (s.loads != 0) {
-        if (!join_since) join_since = now;
-    } else {
-        join_since.reset();
-    }
-    if (s.scene_changes != s.seen_scene_changes) return true;
-    if (s.scene_at && s.settled_at && (*s.settled_at > now || now - *s.settled_at < 4s)) return true;
-    return join_since && (*join_since > now || now - *join_since < 60s);
-}
-
 void RoomJoin::start(Instant now, std::uint8_t kind) {
     started_ = now;
     kind_ = kind;

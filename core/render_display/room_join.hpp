@@ -16,18 +16,6 @@ namespace pennon_render_display {
 using pennon_platform::Duration;
 using pennon_platform::Instant;
 
-// What the scene watch and the loads say, for `joining`.
-struct JoinSignals {
-    std::uint32_t loads = 0;
-    std::uint32_t scene_changes = 0;
-    std::uint32_t seen_scene_changes = 0;
-    std::optional<Instant> scene_at;
-    std::optional<Instant> settled_at;
-};
-
-// A room join is under way; `join_since` tracks loads in progress without a break.
-bool joining(const JoinSignals& s, Instant now, std::optional<Instant>& join_since);
-
 class RoomJoin {
 public:
     // A join starts: kind 1 when the renderer let go of every cache the picture didn't draw.

@@ -109,3 +109,45 @@ TEST(LoadVariables, AFailedFetchChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pennon_loading::testing;
+
+// Every kind of load is counted among the loads in progress from its start to
+// its end, and a load dropped before it ends is no longer counted.
+TEST(LoadsInFlight, CountedFromTheStartOfEachLoadToItsEnd) {
+    using Start = std::function<pennon::Future<pennon_core::LoadResult>(UpdateContext&, pennon_gc::GcErased)>;
+    const std::pair<const char*, Start> kinds[] = {
+        {"loadVariables",
+         [](UpdateContext& ctx, pennon_gc::GcErased o) {
+             return pennon_loading::load_form_into_object(ctx, o, pennon_core::Request::get("slow"));
+         }},
+        {"LoadVars",
+         [](UpdateContext& ctx, pennon_gc::GcErased o) {
+             return pennon_loading::load_form_into_load_vars(ctx, o, pennon_core::Request::get("slow"));
+         }},
+    };
+    for (const auto& [name, start] : kinds) {
+        LoadPlayer p;
+        p.navigator->route("slow", Route{.bytes = {'a', '=', '1'}, .delay = std::chrono::milliseconds(100)});
+        const auto target = p.object();
+        EXPECT_EQ(p.shared->player->loads_in_flight(), 0u) << name;
+        p.spawn([&](UpdateContext& ctx) { return start(ctx, target); });
+        p.spawn([&](UpdateContext& ctx) { return start(ctx, target); });
+        EXPECT_EQ(p.shared->player->loads_in_flight(), 2u) << name;
+        p.navigator->run();
+        EXPECT_EQ(p.shared->player->loads_in_flight(), 2u) << name << ": waiting for the body";
+        p.settle(3);
+        EXPECT_EQ(p.navigator->results().size(), 2u) << name;
+        EXPECT_EQ(p.shared->player->loads_in_flight(), 0u) << name;
+        // Made and dropped without running.
+        std::optional<pennon::Future<pennon_core::LoadResult>> dropped;
+        p.update([&](UpdateContext& ctx) { dropped = start(ctx, target); });
+        EXPECT_EQ(p.shared->player->loads_in_flight(), 1u) << name;
+        dropped.reset();
+        EXPECT_EQ(p.shared->player->loads_in_flight(), 0u) << name;
+    }
+}
+
+}  // namespace

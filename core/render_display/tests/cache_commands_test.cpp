@@ -11,7 +11,10 @@
 #include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "core/render_display/render_object.hpp"
 #include "core/timeline/tests/harness.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/player_registry.hpp"
 #include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -52,6 +55,8 @@ public:
     };
     std::vector<Compared> compared;
     std::optional<pr::PixelDifference> difference;
+    std::optional<std::uint64_t> texture_limit;
+    std::optional<std::uint64_t> cache_texture_limit() const override { return texture_limit; }
 };
 
 struct Frame {
@@ -91,6 +96,22 @@ struct CacheRun {
         input.cache_draws = &f.caches;
         player.run([&](pennon_core::UpdateContext& ctx) {
             f.commands = rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
+        });
+        return f;
+    }
+    // A picture drawn offscreen inside a context that clips to `clip` (device twips).
+    Frame draw_clipped(const swf::Rectangle<swf::Twips>& clip) {
+        sharing.frame_start(++frame_number, true);
+        Frame f;
+        cache_frame.frame = frame_number;
+        player.run([&](pennon_core::UpdateContext& ctx) {
+            rd::RenderContext rc(renderer);
+            rc.is_offscreen = true;
+            rc.clip_rect = clip;
+            rc.cache_frame = &cache_frame;
+            rd::render_base(*pennon_display::stage_of(ctx), rc, rd::kChildOptions);
+            f.commands = std::move(rc.commands);
+            f.caches = std::move(rc.cache_draws);
         });
         return f;
     }
@@ -226,6 +247,132 @@ TEST(CacheCommands, LargeObjectsAreClippedToTheScreenByTheQuarterRule) {
             EXPECT_EQ(region.y_max, static_cast<std::uint32_t>(c.h + 1));
         }
     }
+}
+
+// Inside a context that clips (offscreen, SWF 13): the clip grown by a tenth
+// of its size is kept, unless that leaves 80 % of the object or more.
+TEST(CacheCommands, AContextClipKeepsWhatTheClipAndItsMarginShow) {
+    auto px = [](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+        return swf::Rectangle<swf::Twips>{swf::Twips{x0 * 20}, swf::Twips{x1 * 20}, swf::Twips{y0 * 20},
+                                          swf::Twips{y1 * 20}};
+    };
+    struct Case {
+        const char* name;
+        swf::Rectangle<swf::Twips> clip;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"800 x 600 at the origin", px(0, 800, 0, 600), 881, 661},
+        {"800 x 600 inside", px(1000, 1800, 2000, 2600), 961, 721},
+        {"most of the object", px(0, 3800, 0, 3800), 4001, 4001},
+    };
+    for (const auto& c : cases) {
+        swfbuild::MovieBuilder mb(13);
+        mb.stage(800, 600);
+        define_box(mb, 1, 4000 * 20, 4000 * 20);
+        mb.place(cached(1, 1, Matrix::translate(0, 0))).show_frame();
+        CacheRun run(mb, 800, 600);
+        run.player.tick();
+        const Frame f = run.draw_clipped(c.clip);
+        ASSERT_EQ(f.bitmaps().size(), 1u) << c.name;
+        const auto& region = f.bitmaps()[0]->region;
+        EXPECT_EQ(region.x_max - region.x_min, c.width) << c.name;
+        EXPECT_EQ(region.y_max - region.y_min, c.height) << c.name;
+    }
+}
+
+// Below SWF 13 a filtered cache inside a clipping context is clipped (by the
+// old window rules) only when it is larger than the renderer's texture limit.
+TEST(CacheCommands, AContextClipOfOldVersionsTakesTheTextureLimit) {
+    for (const std::optional<std::uint64_t> limit :
+         {std::optional<std::uint64_t>{2048}, std::optional<std::uint64_t>{}}) {
+        swfbuild::MovieBuilder mb(10);
+        mb.stage(800, 600);
+        define_box(mb, 1, 4000 * 20, 4000 * 20);
+        mb.place(cached(1, 1, Matrix::translate(0, 0))).show_frame();
+        CacheRun run(mb, 800, 600);
+        run.renderer.texture_limit = limit;
+        run.player.tick();
+        run.player.run([&](pennon_core::UpdateContext&) {
+            const auto clip = pennon_display::container_of(run.player.root())->render_list_ref()[0];
+            swf::types::BlurFilter b;
+            b.blur_x = b.blur_y = swf::Fixed16{4 << 16};
+            b.flags.bits = 1 << 3;
+            clip.base_mut().filters = {pr::Filter{b}};
+        });
+        const swf::Rectangle<swf::Twips> view{swf::Twips{0}, swf::Twips{16000}, swf::Twips{0}, swf::Twips{12000}};
+        const Frame f = run.draw_clipped(view);
+        ASSERT_EQ(f.bitmaps().size(), 1u);
+        const auto& region = f.bitmaps()[0]->region;
+        if (limit) {
+            EXPECT_LT(region.x_max - region.x_min, 1200u) << "a window of about 1024 px";
+            EXPECT_LT(region.y_max - region.y_min, 1200u);
+        } else {
+            EXPECT_GT(region.x_max - region.x_min, 4000u) << "whole";
+        }
+    }
+}
+
+// A cache whose own texture can't be made is drawn through a texture of the
+// frame, counted at once in its player's figure of frame textures.
+class FrameTextureRecorder final : public pr::NullRenderer {
+public:
+    FrameTextureRecorder() : NullRenderer({550, 400, 1.0}) {}
+    bool is_offscreen_supported() const override { return true; }
+    std::expected<pr::BitmapHandle, pr::Error> create_empty_texture(std::uint32_t, std::uint32_t) override {
+        return std::unexpected(pr::Error::of(pr::ErrorKind::Unimplemented, "no cache textures"));
+    }
+    std::expected<pr::BitmapHandle, pr::Error> create_frame_texture(std::uint32_t w, std::uint32_t h) override {
+        made.emplace_back(w, h);
+        return std::make_shared<Texture>(w, h);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> made;
+};
+
+TEST(CacheCommands, AFrameTextureCountsInItsPlayersFigureAndMarksTheThread) {
+    namespace mt = pennon_memory::memory_transient;
+    swfbuild::MovieBuilder mb(13);
+    mb.stage(550, 400);
+    define_box(mb, 1, 2000, 2000);
+    auto place = cached(1, 1, Matrix::translate(2000, 2000));
+    mb.place(place).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+    FrameTextureRecorder renderer;
+    rd::LibraryCaches slots;
+    rd::CacheFrame frame;
+    frame.slots = &slots;
+    const std::uint64_t number = mt::register_player();
+    frame.player_number = number;
+    // A filter keeps the cache from being drawn in place.
+    player.run([&](pennon_core::UpdateContext&) {
+        const auto clip = pennon_display::container_of(player.root())->render_list_ref()[0];
+        swf::types::BlurFilter b;
+        b.blur_x = b.blur_y = swf::Fixed16{4 << 16};
+        b.flags.bits = 1 << 3;
+        clip.base_mut().filters = {pr::Filter{b}};
+    });
+    mt::clear_drawn();
+    const std::uint64_t before = mt::transient();
+    std::vector<pr::BitmapCacheEntry> caches;
+    rd::FrameInput input;
+    input.cache_frame = &frame;
+    input.cache_draws = &caches;
+    player.run([&](pennon_core::UpdateContext& ctx) {
+        (void)rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
+    });
+    ASSERT_EQ(renderer.made.size(), 1u);
+    ASSERT_EQ(caches.size(), 1u);
+    const auto [w, h] = renderer.made[0];
+    EXPECT_EQ(mt::transient(), before + std::uint64_t{w} * h * 4);
+    EXPECT_TRUE(mt::drawn());
+    // The player's next render: the figure is the picture before's until it rolls again.
+    mt::roll_transient(number);
+    EXPECT_EQ(mt::transient(), before + std::uint64_t{w} * h * 4);
+    mt::roll_transient(number);
+    EXPECT_EQ(mt::transient(), before);
+    mt::unregister_player(number);
+    mt::clear_drawn();
 }
 
 TEST(CacheCommands, OldVersionsLimitTheCacheSize) {

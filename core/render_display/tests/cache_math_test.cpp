@@ -283,3 +283,41 @@ TEST(CacheMath, OldClipWidened) {
     ASSERT_TRUE(big);
     EXPECT_EQ(big->x_max.get(), 22000);
 }
+
+TEST(CacheMath, NestedClip) {
+    const auto twips = [](double x0, double x1, double y0, double y1) {
+        return swf::Rectangle<swf::Twips>{swf::Twips{std::int32_t(x0 * 20)}, swf::Twips{std::int32_t(x1 * 20)},
+                                          swf::Twips{std::int32_t(y0 * 20)}, swf::Twips{std::int32_t(y1 * 20)}};
+    };
+    const auto invalid = swf::Rectangle<swf::Twips>{swf::Twips{134217727}, swf::Twips{134217727}, swf::Twips{134217727},
+                                                    swf::Twips{134217727}};
+    const auto object = twips(0, 4000, 0, 4000);
+    const auto view = twips(1000, 1800, 2000, 2600);
+    EXPECT_FALSE(rd::nested_clip(invalid, view, 0, 0, 0.1));
+    EXPECT_FALSE(rd::nested_clip(object, invalid, 0, 0, 0.1));
+    // A tenth of the view (80 x 60 px) and a reach of 4.5 px (5 px) around it.
+    const auto clipped = rd::nested_clip(object, view, 4.5, 4.5, 0.1);
+    ASSERT_TRUE(clipped);
+    EXPECT_EQ(clipped->clip, twips(915, 1885, 1935, 2665));
+    EXPECT_EQ(clipped->keep, twips(920, 1880, 1940, 2660)) << "the reach is not kept";
+    EXPECT_TRUE(clipped->widened);
+    // Cut to the object at its edges; no fraction: the view and the reach alone.
+    const auto corner = rd::nested_clip(object, twips(-100, 700, -50, 550), 0, 0, 0);
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->clip, twips(0, 700, 0, 550));
+    EXPECT_EQ(corner->keep, twips(-100, 700, -50, 550));
+    EXPECT_FALSE(corner->widened);
+    // The view and its margins covering 80 % of the object's area save too little.
+    EXPECT_FALSE(rd::nested_clip(twips(0, 1000, 0, 1000), twips(0, 1000, 0, 800), 0, 0, 0)) << "80 %";
+    EXPECT_TRUE(rd::nested_clip(twips(0, 1000, 0, 1000), twips(0, 1000, 0, 790), 0, 0, 0)) << "79 %";
+    // A view outside the object keeps nothing of it, which saves the most.
+    const auto outside = rd::nested_clip(object, twips(5000, 5800, 0, 600), 0, 0, 0.1);
+    ASSERT_TRUE(outside);
+    EXPECT_LE(outside->clip.x_max.get(), outside->clip.x_min.get());
+    // A reach that is not a number adds no margin; a huge one saturates without wrapping.
+    const auto nan = rd::nested_clip(object, view, std::nan(""), 0, 0);
+    ASSERT_TRUE(nan);
+    EXPECT_EQ(nan->clip, twips(1000, 1800, 2000, 2600));
+    const auto huge = rd::nested_clip(object, view, 1e12, 1e12, 0);
+    ASSERT_FALSE(huge) << "the margin takes in the whole object";
+}

@@ -164,6 +164,34 @@ TEST(RenderDisplay, ClipDepthMasksAndBlendGroups) {
     }
 }
 
+// The shader blend mode blends the object's group with its shader; without
+// one the group blends as Normal.
+TEST(RenderDisplay, TheShaderModeBlendsWithTheObjectsShader) {
+    swfbuild::MovieBuilder mb(8);
+    mb.define_shape(square(1, 200, {255, 0, 0, 255}));
+    mb.define_shape(square(2, 100, {0, 255, 0, 255}));
+    mb.place(at(1, 1, 0, 0)).place(at(2, 2, 0, 0)).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+    const auto shader = std::make_shared<pr::PixelBenderShaderImpl>();
+    for (const bool with_shader : {true, false}) {
+        SCOPED_TRACE(with_shader);
+        player.run([&](pennon_core::UpdateContext&) {
+            const auto child = pennon_display::container_of(player.root())->render_list_ref()[1];
+            child.base_mut().blend_mode = 14;
+            child.base_mut().rare_mut().blend_shader = with_shader ? shader : nullptr;
+        });
+        RecordingRenderer renderer;
+        draw(player, renderer);
+        EXPECT_EQ(listing(renderer.frame), "shape1@(0,0) blend0[shape2@(0,0)]");
+        ASSERT_EQ(renderer.frame.commands().size(), 2u);
+        const auto& blend = std::get<pr::cmd::Blend>(renderer.frame.commands()[1]);
+        EXPECT_EQ(blend.mode.shader, with_shader ? shader : nullptr);
+        EXPECT_EQ(blend.mode.builtin, pr::BlendMode::Normal);
+    }
+    EXPECT_EQ(shader.use_count(), 1) << "the object and the frame let go of it";
+}
+
 // A Layer clip at half alpha whose Erase child cuts through it draws its
 // children at full alpha and applies its alpha once over its grown bounds.
 TEST(RenderDisplay, GroupAlphaOnlyWithAnAlphaOrEraseChild) {

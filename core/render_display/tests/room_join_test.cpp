@@ -53,31 +53,6 @@ TEST(RoomJoin, EndsAfterThirtySecondsOrThreeWholeSecondsWithoutLoads) {
     EXPECT_EQ(join.phase(), 0);
 }
 
-TEST(RoomJoin, JoiningFollowsSceneChangesAndLoads) {
-    pennon_platform::ManualClock clock;
-    std::optional<pennon_platform::Instant> since;
-    rd::JoinSignals s;
-    EXPECT_FALSE(rd::joining(s, clock.now(), since));
-    s.scene_changes = 1;
-    EXPECT_TRUE(rd::joining(s, clock.now(), since)) << "a scene change no render handled";
-    s.seen_scene_changes = 1;
-    s.scene_at = clock.now();
-    s.settled_at = clock.now();
-    clock.advance(3900ms);
-    EXPECT_TRUE(rd::joining(s, clock.now(), since));
-    clock.advance(200ms);
-    EXPECT_FALSE(rd::joining(s, clock.now(), since));
-    s.loads = 1;
-    EXPECT_TRUE(rd::joining(s, clock.now(), since));
-    clock.advance(59s);
-    EXPECT_TRUE(rd::joining(s, clock.now(), since));
-    clock.advance(2s);
-    EXPECT_FALSE(rd::joining(s, clock.now(), since)) << "loads without a break for a minute";
-    s.loads = 0;
-    EXPECT_FALSE(rd::joining(s, clock.now(), since));
-    EXPECT_FALSE(since);
-}
-
 TEST(RemovedCaches, HeldThroughAJoinThenParkedAViewportAtATime) {
     rd::RemovedCaches removed;
     const auto keeps = [](const pennon_render::BitmapHandle&) { return true; };

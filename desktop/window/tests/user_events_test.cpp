@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/frame/smooth_motion.hpp"
 #include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
@@ -262,6 +263,21 @@ TEST_F(UserEvents, TheSwitchesReachTheRenderersAndAreSaved) {
     }
     EXPECT_TRUE(w.lower_resolution());
     EXPECT_FALSE(w.softer_edges());
+}
+
+// The Smooth Motion choice saved in the preferences is the player's from its
+// first picture on.
+TEST_F(UserEvents, TheSavedSmoothMotionReachesThePlayer) {
+    for (const bool saved : {true, false}) {
+        std::ofstream(home.path / "preferences.toml") << "frame_interpolation = " << (saved ? "true" : "false") << "\n";
+        load_prefs({});
+        auto s = start();
+        ASSERT_TRUE(s);
+        MainWindow& w = s->window();
+        ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().pictures_drawn() > 0; }));
+        std::lock_guard lock(w.player().shared().mutex);
+        EXPECT_EQ(w.player().shared().player->smooth_motion().frame_interpolation, saved);
+    }
 }
 
 TEST_F(UserEvents, QuestionsAskedAfterTheLoopEndedAreRefusedOnTheMainThread) {
