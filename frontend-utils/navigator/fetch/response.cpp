@@ -44,7 +44,8 @@ pennon::Future<ChunkResult> refused(std::string text) {
     co_return std::unexpected(LoadError(LoadError::Kind::FetchError, std::move(text)));
 }
 
-pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits) {
+pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits,
+                                     std::shared_ptr<DownloadTee> tee) {
     co_await SlotFree{*slot};
     if (!slot->download) co_return std::unexpected(LoadError(LoadError::Kind::FetchError, "The body was taken"));
     Download d = std::move(*slot->download);
@@ -58,7 +59,7 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes)));
     };
     for (;;) {
-        ChunkResult r = co_await chunk(d);
+        ChunkResult r = co_await chunk(d, tee.get());
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
         auto& bytes = **r;
@@ -83,10 +84,22 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         if (bytes.empty() || body.data() == bytes.data()) continue;
         body.insert(body.end(), bytes.begin(), bytes.end());
     }
+    if (tee) {
+        tee->piece(body);
+        tee->end();
+    }
     co_return std::move(body);
 }
 
-pennon::Future<ChunkResult> read_next(Holding hold) { co_return co_await chunk(*hold.slot().download); }
+pennon::Future<ChunkResult> read_next(Holding hold, std::shared_ptr<DownloadTee> tee) {
+    ChunkResult r = co_await chunk(*hold.slot().download, tee.get());
+    if (tee) {
+        if (!r) tee->failed();
+        else if (*r) tee->piece(**r);
+        else tee->end();
+    }
+    co_return r;
+}
 
 }  // namespace
 
@@ -100,19 +113,28 @@ Response::Response(std::string url, std::vector<std::uint8_t> body, std::uint16_
     : url_(std::move(url)), full_(std::move(body)), status_(status) {}
 
 Response::Response(std::string url, Download download, std::optional<std::string> text_encoding, std::uint16_t status,
-                   bool redirected, BodyAdmission admits)
+                   bool redirected, BodyAdmission admits, std::shared_ptr<DownloadTee> tee)
     : url_(std::move(url)),
       slot_(std::make_shared<DownloadSlot>()),
       text_encoding_(std::move(text_encoding)),
       status_(status),
       redirected_(redirected),
-      admits_(admits) {
+      admits_(admits),
+      tee_(std::move(tee)) {
     slot_->download.emplace(std::move(download));
+}
+
+std::unique_ptr<Response> Response::kept(std::string url, std::vector<std::uint8_t> body,
+                                         std::optional<std::string> text_encoding, bool redirected) {
+    auto r = std::make_unique<Response>(std::move(url), std::move(body), 200);
+    r->text_encoding_ = std::move(text_encoding);
+    r->redirected_ = redirected;
+    return r;
 }
 
 pennon::Future<BodyResult> Response::body() {
     if (full_) return whole(std::exchange(*full_, {}));
-    return read_body(slot_, admits_);
+    return read_body(slot_, admits_, std::move(tee_));
 }
 
 pennon::Future<ChunkResult> Response::next_chunk() {
@@ -123,7 +145,7 @@ pennon::Future<ChunkResult> Response::next_chunk() {
     }
     if (slot_->busy || !slot_->download)
         return refused("Concurrent read operations on the same stream are not supported.");
-    return read_next(Holding(slot_));
+    return read_next(Holding(slot_), tee_);
 }
 
 std::expected<std::optional<std::uint64_t>, LoadError> Response::expected_length() {
