@@ -135,7 +135,12 @@ pennon::Future<FetchResult> network_fetch(Clients clients, pennon_url::Url url, 
 
     auto [tx, rx] = pennon::oneshot<DiskMessage>();
     auto sender = std::make_shared<pennon::Sender<DiskMessage>>(std::move(tx));
-    run_blocking([reader = *cache, entry, sender] { std::move(*sender).send(reader.read(entry)); });
+    // The task lets go of the cache before it answers: the last handle may stop the writer.
+    run_blocking([reader = std::optional(*cache), entry, sender]() mutable {
+        DiskMessage body = reader->read(entry);
+        reader.reset();
+        std::move(*sender).send(std::move(body));
+    });
     const auto lookup = pennon_platform::now();
     DiskSide disk{std::move(rx), false, std::nullopt};
     auto patience_end = [&] {

@@ -69,10 +69,21 @@ protected:
         s.cache = std::move(cache);
         return s;
     }
-    cache::HttpCache open() const { return cache::HttpCache::with_limits(dir_, cache_budget, cache_daily_limit); }
+    // A cache whose writer has loaded its state, so that the first answer counts.
+    cache::HttpCache open() const {
+        auto c = cache::HttpCache::with_limits(dir_, cache_budget, cache_daily_limit);
+        c.drain();
+        return c;
+    }
+    // A name without digits: four in a row would make a movie's URL versioned.
     static std::string unique(std::string_view what) {
         static int n = 0;
-        return std::string(what) + std::to_string(++n) + "-" + std::to_string(::getpid());
+        std::string out(what);
+        for (long v : {long{++n}, long{::getpid()}}) {
+            out += '-';
+            for (; v > 0; v /= 26) out += static_cast<char>('a' + v % 26);
+        }
+        return out;
     }
     // Sets the server's answer for /cache/NAME.
     void rule(const std::string& name, const std::string& query) {
@@ -274,9 +285,10 @@ TEST_F(Cached, TheLaunchersClearedEmptiesTheCache) {
     ASSERT_TRUE(kept(c, server_->http("/cache/" + name))) << "the marker found at opening is not acted on";
 
     std::ofstream(dir_ / "http" / "cleared") << "2";
-    clock_.advance(std::chrono::seconds(61));
-    c.nudge();
+    // The writer looks at the marker after a minute without jobs.
     ASSERT_TRUE(pennon_testlib::eventually([&] {
+        clock_.advance(std::chrono::seconds(61));
+        c.nudge();
         pennon::log::flush();
         return has_line(logs.lines(), "The download cache was cleared by the launcher (0 files left)");
     }));
@@ -332,6 +344,7 @@ TEST(CacheChild, Loads) {
     pennon_platform::ManualClock clock;
     Fixture f;
     auto c = cache::HttpCache::with_limits(dir, cache_budget, cache_daily_limit);
+    c.drain();
     NavigatorSettings s;
     std::istringstream list(names);
     std::vector<std::string> urls{std::istream_iterator<std::string>(list), std::istream_iterator<std::string>()};
@@ -343,6 +356,7 @@ TEST(CacheChild, Loads) {
         calm_network(c);
         auto b = testing::load(f, *nav, Request::get(url));
         ASSERT_TRUE(a && b);
+        calm_network(c);
         EXPECT_EQ(*a, *b);
         c.drain();
     }

@@ -239,9 +239,10 @@ TEST(CacheBudget, EvictionChoosesTheLeastRecentlyUsedOldEntries) {
     EXPECT_FALSE(short_of_room.make_room(9, 20 * cache_mib, budget, now));
 
     State edge =
-        state({{1, entry(512 * cache_mib - 1, now)}, {2, entry(1, now - 3 * day)}, {3, entry(1, now - 3 * day - 1)}});
+        state({{1, entry(512 * cache_mib - 2, now)}, {2, entry(1, now - 3 * day)}, {3, entry(1, now - 3 * day - 1)}});
     EXPECT_EQ(edge.make_room(9, 1, budget, now), (std::vector<std::uint64_t>{3})) << "exactly three days is too young";
-    State tie = state({{1, entry(512 * cache_mib, now)}, {7, entry(1, now - 9 * day)}, {5, entry(1, now - 9 * day)}});
+    State tie =
+        state({{1, entry(512 * cache_mib - 2, now)}, {7, entry(1, now - 9 * day)}, {5, entry(1, now - 9 * day)}});
     EXPECT_EQ(tie.make_room(9, 1, budget, now), (std::vector<std::uint64_t>{5}));
     State own = state({{1, entry(470 * cache_mib, now - 9 * day)}, {9, entry(30 * cache_mib, now - 9 * day)}});
     EXPECT_EQ(own.make_room(9, 40 * cache_mib, budget, now), std::vector<std::uint64_t>{});
@@ -297,6 +298,7 @@ TEST(CacheSpeed, PatienceAndTheRaceCount) {
 TEST(CacheSpeed, ASlowDiskIsSkippedSevenTimesAndReadTheEighth) {
     State s = State::fresh(1);
     s.disk = Speed{0.03, 200000000.0, 3};
+    s.network = Speed{0.001, 1e9, 5};
     const Entry small{"u", "u", {}, {}, {}, 0, 0, 1000, 0};
     std::vector<bool> used;
     for (int i = 0; i < 16; ++i) used.push_back(HttpCache::use_entry(s, small));
