@@ -219,9 +219,14 @@ std::optional<std::vector<std::uint8_t>> HttpCache::read(const Entry& entry) con
     const std::uint64_t key = cache_key(entry.url);
     std::optional<std::vector<std::uint8_t>> bytes;
     {
-        std::ifstream in(folder() / key_name(key), std::ios::binary);
+        std::ifstream in(folder() / key_name(key), std::ios::binary | std::ios::ate);
         if (in) {
-            std::vector<std::uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::streamoff size = in.tellg();
+            std::vector<std::uint8_t> all(size > 0 ? static_cast<std::size_t>(size) : 0);
+            in.seekg(0);
+            in.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(all.size()));
+            // A file that shrank meanwhile reads short: its length tells.
+            all.resize(static_cast<std::size_t>(in.gcount()));
             if (!in.bad()) bytes = std::move(all);
         }
     }

@@ -51,7 +51,8 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
     Download d = std::move(*slot->download);
     slot->download.reset();
     const std::string shown(logged(d.response.url().href()));
-    const std::uint64_t target = std::min(d.response.content_length().value_or(0), body_capacity_cap);
+    const std::uint64_t announced = d.response.content_length().value_or(0);
+    const std::uint64_t target = std::min(announced, body_capacity_cap);
     std::vector<std::uint8_t> body;
     bool first = true;
     auto no_memory = [&](std::uint64_t bytes) {
@@ -69,9 +70,11 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             body = std::move(bytes);
             first = false;
             if (target > body.capacity()) want = target;
-        } else if (std::uint64_t{body.size()} + bytes.size() > body.capacity()) {
+        } else if (const std::uint64_t needed = std::uint64_t{body.size()} + bytes.size(); needed > body.capacity()) {
+            // Past the first reservation, bytes that really came justify the
+            // announced length at once; without one the body doubles.
             want =
-                std::max<std::uint64_t>(std::uint64_t{body.size()} + bytes.size(), std::uint64_t{body.capacity()} * 2);
+                announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
         }
         if (want != 0) {
             if (!admits(want)) co_return no_memory(want);
