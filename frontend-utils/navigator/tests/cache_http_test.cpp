@@ -99,7 +99,12 @@ protected:
         calm_network(c);
         return r;
     }
-    std::size_t asked(const std::string& path) const { return server_->requests(path).size(); }
+    // The requests for `path` in the server's log, once `at_least` of them have
+    // been read from it (the log comes on its own pipe).
+    std::size_t asked(const std::string& path, std::size_t at_least) const {
+        EXPECT_TRUE(server_->wait_requests(path, at_least));
+        return server_->requests(path).size();
+    }
     static bool kept(cache::HttpCache& c, const std::string& url) {
         for (;;)
             if (auto s = c.try_state()) {
@@ -135,10 +140,11 @@ TEST_F(Cached, FreshCopiesAskNothingStaleOnesAskWithTheirValidators) {
     const auto fresh_body = get(c, *nav, "/cache/" + fresh);
     ASSERT_TRUE(fresh_body);
     EXPECT_EQ(fresh_body->size(), 5000u);
-    EXPECT_EQ(asked("/cache/" + fresh), 2u) << "a fresh copy needs no request";
+    EXPECT_EQ(asked("/cache/" + fresh, 2), 2u) << "a fresh copy needs no request";
 
     auto before = get(c, *nav, "/cache/" + stale);
     ASSERT_TRUE(before);
+    ASSERT_TRUE(server_->wait_requests("/cache/" + stale, 3));
     const auto requests = server_->requests("/cache/" + stale);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].find("If-None-Match"), std::string::npos);
@@ -167,7 +173,7 @@ TEST_F(Cached, FreshCopiesAskNothingStaleOnesAskWithTheirValidators) {
     Request with_header = Request::get(server_->http("/cache/" + fresh));
     with_header.headers.emplace_back("X-Any", "1");
     ASSERT_TRUE(testing::load(f, *nav, with_header));
-    EXPECT_EQ(asked("/cache/" + fresh), 3u);
+    EXPECT_EQ(asked("/cache/" + fresh, 3), 3u);
 }
 
 TEST_F(Cached, MoviesLargeOrVersionedAreKeptAtFirstSight) {
@@ -211,7 +217,7 @@ TEST_F(Cached, TheIndexCarriesEntriesAcrossOpenings) {
     auto again = get(c, *nav, "/cache/" + name);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->size(), 3000u);
-    EXPECT_EQ(asked("/cache/" + name), 2u);
+    EXPECT_EQ(asked("/cache/" + name, 2), 2u);
 }
 
 // Another process: this test program run again for the test below.
@@ -256,8 +262,8 @@ TEST_F(Cached, TwoProcessesShareAFolder) {
     auto nav = f.make(settings(c));
     ASSERT_TRUE(get(c, *nav, "/cache/" + mine));
     ASSERT_TRUE(get(c, *nav, "/cache/" + theirs));
-    EXPECT_EQ(asked("/cache/" + mine), 2u);
-    EXPECT_EQ(asked("/cache/" + theirs), 2u) << "the other process's entry came through the index";
+    EXPECT_EQ(asked("/cache/" + mine, 2), 2u);
+    EXPECT_EQ(asked("/cache/" + theirs, 2), 2u) << "the other process's entry came through the index";
 }
 
 TEST_F(Cached, AFullDiskLeavesLoadsUnharmedAndNoTemporaryFiles) {
@@ -297,7 +303,7 @@ TEST_F(Cached, TheLaunchersClearedEmptiesTheCache) {
     for (const auto& e : fs::directory_iterator(dir_ / "http")) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"cleared"});
     ASSERT_TRUE(get(c, *nav, "/cache/" + name));
-    EXPECT_EQ(asked("/cache/" + name), 3u);
+    EXPECT_EQ(asked("/cache/" + name, 3), 3u);
 }
 
 TEST_F(Cached, AKeptMovieWithoutItsSignatureIsDroppedAndLoadedAgain) {
@@ -328,7 +334,7 @@ TEST_F(Cached, AKeptMovieWithoutItsSignatureIsDroppedAndLoadedAgain) {
     ASSERT_TRUE(f.ex.run_until([&] { return out->has_value(); }, std::chrono::seconds(120)));
     ASSERT_TRUE(**out);
     EXPECT_EQ(*f.run((***out)->body()), *first);
-    EXPECT_EQ(asked("/cache/" + name), 2u);
+    EXPECT_EQ(asked("/cache/" + name, 2), 2u);
     pennon::log::flush();
     EXPECT_TRUE(has_line(logs.lines(), "The kept " + url + " has 300000 bytes without a SWF header"));
     EXPECT_TRUE(has_line(logs.lines(), "Dropping the kept " + url + ": missing or not 300000 bytes"));
