@@ -99,15 +99,19 @@ pennon_desktop::host::PathAllowList allowed_paths(const PlayingContent& content)
 
 pennon_navigator::NavigatorSettings navigator_settings(const LaunchOptions& o, const pennon_url::Url& movie_url) {
     pennon_navigator::NavigatorSettings s;
-    if (o.player.base_url) s.base_url = *o.player.base_url;
-    else if (auto folder = pennon_url::Url::parse("./", &movie_url)) s.base_url = *folder;
-    else s.base_url = movie_url;
+    // The cookie counts as sent by the base URL before its last segment goes.
+    const pennon_url::Url first = o.player.base_url ? *o.player.base_url : movie_url;
+    s.cookie_origin = first;
+    s.base_url = pennon_navigator::folder_of(first);
     s.referer = o.player.referer;
     s.cookie = o.player.cookie;
     s.proxy = o.proxy;
     s.upgrade_to_https = o.player.upgrade_http_to_https.value_or(false);
     s.socket_mode = o.tcp_connections.value_or(pennon_desktop::SocketMode::Ask);
     s.socket_allow = o.socket_allow;
+    if (!o.cache_directory.empty())
+        s.cache = pennon_navigator::cache::HttpCache::with_limits(o.cache_directory, pennon_navigator::cache_budget,
+                                                                  pennon_navigator::cache_daily_limit);
     return s;
 }
 

@@ -6,8 +6,9 @@
 
 #include "base/log.hpp"
 #include "desktop/host/navigator_interface.hpp"
-#include "frontend-utils/navigator/downloaded.hpp"
+#include "frontend-utils/navigator/cache/http_cache.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
+#include "frontend-utils/navigator/fetch_flow.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 
 namespace pennon_navigator {
@@ -65,16 +66,18 @@ pennon::Future<FetchResult> local_file(pennon_url::Url url,
     co_return std::make_unique<fetch::Response>(kept, std::move(bytes), 0);
 }
 
-pennon::Future<FetchResult> network_fetch(Clients clients, pennon_url::Url url, pennon_core::Request request,
-                                          fetch::BodyAdmission admits) {
-    const std::string url_text = url.href();
-    if (!clients.client) co_return fetch_failure(url_text, "Network unavailable");
-    auto sent = co_await send(clients, std::move(request), std::move(url));
-    if (!sent) co_return std::unexpected(std::move(sent.error()));
-    co_return downloaded(std::move(*sent), url_text, admits);
-}
-
 }  // namespace
+
+pennon_url::Url folder_of(const pennon_url::Url& url) {
+    if (url.has_opaque_path()) return url;
+    auto folder = pennon_url::Url::parse("./", &url);
+    if (!folder) return url;
+    std::string text = folder->href();
+    if (url.query()) text += "?" + *url.query();
+    if (url.fragment()) text += "#" + *url.fragment();
+    auto whole = pennon_url::Url::parse(text);
+    return whole ? *whole : *folder;
+}
 
 std::string user_agent() { return fmt::format("Pennon/0.7.1 ({})", product_address); }
 
@@ -115,7 +118,7 @@ ExternalNavigatorBackend::ExternalNavigatorBackend(std::shared_ptr<FutureSpawner
       settings_(std::move(settings)),
       content_(std::move(content)),
       jar_(std::make_shared<CookieJar>()) {
-    if (settings_.cookie) jar_->add_set_cookie(*settings_.cookie, settings_.base_url);
+    if (settings_.cookie) jar_->add_set_cookie(*settings_.cookie, settings_.cookie_origin.value_or(settings_.base_url));
     ClientSettings c;
     c.user_agent = user_agent();
     if (settings_.referer) c.referer = settings_.referer->href();
@@ -142,8 +145,12 @@ pennon::Future<FetchResult> ExternalNavigatorBackend::fetch(pennon_core::Request
     }
     pennon_url::Url url = pre_process_url(std::move(*parsed));
     if (url.scheme() == "file") return local_file(std::move(url), interface_, content_);
+    std::optional<cache::HttpCache> cache;
+    if (settings_.cache && request.method == pennon_core::NavigationMethod::Get && !request.body &&
+        request.headers.empty() && cache::is_secure(url))
+        cache = settings_.cache;
     if (settings_.device_id && url.host() && is_maker_host(*url.host())) put_device_id(request, *settings_.device_id);
-    return network_fetch(clients_, std::move(url), std::move(request), admits_);
+    return network_fetch(clients_, std::move(url), std::move(request), std::move(cache), admits_);
 }
 
 std::expected<pennon_url::Url, pennon_url::ParseError> ExternalNavigatorBackend::resolve_url(const std::string& url) {

@@ -11,6 +11,7 @@
 #include "core/backend/navigator.hpp"
 #include "desktop/cli.hpp"
 #include "frontend-utils/content.hpp"
+#include "frontend-utils/navigator/cache/http_cache.hpp"
 #include "frontend-utils/navigator/fetch/response.hpp"
 #include "frontend-utils/navigator/send.hpp"
 
@@ -38,7 +39,19 @@ struct NavigatorSettings {
     std::set<std::string> socket_allow;
     // Certificates trusted besides the system's (tests).
     std::optional<std::filesystem::path> extra_ca_file;
+    // The disk HTTP cache; none: no request uses one.
+    std::optional<cache::HttpCache> cache;
+    // Where the `cookie` option counts as sent from; the base URL when none.
+    std::optional<pennon_url::Url> cookie_origin;
 };
+
+// The limits a player's disk cache opens with.
+inline constexpr std::uint64_t cache_budget = std::uint64_t{512} << 20;
+inline constexpr std::uint64_t cache_daily_limit = std::uint64_t{256} << 20;
+
+// The URL with its last path segment dropped (the path ends in "/"); query
+// and fragment kept. A URL without path segments stays as it is.
+pennon_url::Url folder_of(const pennon_url::Url& url);
 
 // "Pennon/0.7.1 (address)".
 std::string user_agent();

@@ -30,6 +30,7 @@ namespace pennon_navigator {
 constexpr std::size_t pause_at = std::size_t{4} << 20;
 constexpr std::size_t piece_bytes = std::size_t{64} << 10;
 constexpr int max_redirects = 20;
+constexpr std::size_t receive_buffer = std::size_t{512} << 10;
 
 struct TransferState {
     // Shared with the reader, under `m`.
@@ -218,6 +219,8 @@ private:
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errbuf);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Driver::on_write);
+        // Large reads: each one costs a turn of the runtime's event loop.
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long{receive_buffer});
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Driver::on_header);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);

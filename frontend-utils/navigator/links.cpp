@@ -5,6 +5,8 @@
 #include "base/log.hpp"
 #include "desktop/host/navigator_interface.hpp"
 #include "frontend-utils/navigator/backend.hpp"
+#include "frontend-utils/navigator/fetch/error_message.hpp"
+#include "frontend-utils/navigator/link_kind.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 
 namespace pennon_navigator {
@@ -89,6 +91,7 @@ void ExternalNavigatorBackend::navigate_to_url(const std::string& url, const std
         if (interface_) interface_->request_page_script(std::move(script));
         return;
     }
+    PENNON_INFO(log_target, "Opening link ({}): {}", link_kind_name(classify(link)), fetch::logged(link.href()));
     if (interface_) interface_->navigate_to_website(link);
 }
 

@@ -2,6 +2,8 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <thread>
 #include <vector>
@@ -33,6 +35,11 @@ struct Runtime {
 };
 
 }  // namespace
+
+void run_blocking(std::function<void()> work) {
+    static boost::asio::thread_pool pool(2);
+    boost::asio::post(pool, std::move(work));
+}
 
 boost::asio::io_context& runtime() {
     static Runtime instance;

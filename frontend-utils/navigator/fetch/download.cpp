@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
+#include "frontend-utils/navigator/fetch/tee.hpp"
 #include "frontend-utils/navigator/timers.hpp"
 
 namespace pennon_navigator::fetch {
@@ -39,7 +40,7 @@ bool same_content(const HttpResponse& first, const HttpResponse& again) {
     return true;
 }
 
-pennon::Future<ChunkResult> restart(Download& d, Retry retry) {
+pennon::Future<ChunkResult> restart(Download& d, Retry retry, DownloadTee* tee) {
     const std::string url_text = d.response.url().href();
     const std::string shown(logged(url_text));
     const std::string host = d.response.url().host().value_or("");
@@ -47,6 +48,7 @@ pennon::Future<ChunkResult> restart(Download& d, Retry retry) {
                 "Loading {} (host {}): the body stopped for {} after {} bytes ({}); downloading it again on a new "
                 "connection",
                 shown, host, duration_text(stall_limit), d.received, d.response.version());
+    if (tee) tee->restarted();
     const auto start = pennon_platform::now();
     Answer answer = co_await retry.client->execute(std::move(retry.request));
     if (!answer) {
@@ -89,7 +91,7 @@ ChunkResult Download::read_chunk(HttpResponse::Piece piece) {
     return std::move(*piece);
 }
 
-pennon::Future<ChunkResult> chunk(Download& d) {
+pennon::Future<ChunkResult> chunk(Download& d, DownloadTee* tee) {
     std::optional<Retry> retry = std::exchange(d.retry, std::nullopt);
     if (!retry) co_return d.read_chunk(co_await d.response.chunk());
     PieceOrStall wait{d.response, std::nullopt};
@@ -99,7 +101,7 @@ pennon::Future<ChunkResult> chunk(Download& d) {
         co_return d.read_chunk(std::move(*piece));
     }
     if (d.received == 0 || d.response.header("ETag") || d.response.header("Last-Modified"))
-        co_return co_await restart(d, std::move(*retry));
+        co_return co_await restart(d, std::move(*retry), tee);
     PENNON_WARN(log_target,
                 "Loading {}: the body stopped for {} after {} bytes, and can't be downloaded again (no ETag or "
                 "Last-Modified); waiting for it",

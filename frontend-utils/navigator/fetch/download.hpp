@@ -23,7 +23,10 @@ struct Download {
     pennon_core::ChunkResult read_chunk(HttpResponse::Piece piece);
 };
 
-// The next piece of `download`'s body; the download must outlive the future.
-pennon::Future<pennon_core::ChunkResult> chunk(Download& download);
+struct DownloadTee;
+
+// The next piece of `download`'s body; the download (and the tee) must
+// outlive the future. A restart stops the tee's keeping and reporting.
+pennon::Future<pennon_core::ChunkResult> chunk(Download& download, DownloadTee* tee = nullptr);
 
 }  // namespace pennon_navigator::fetch

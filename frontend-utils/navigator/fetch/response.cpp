@@ -44,13 +44,15 @@ pennon::Future<ChunkResult> refused(std::string text) {
     co_return std::unexpected(LoadError(LoadError::Kind::FetchError, std::move(text)));
 }
 
-pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits) {
+pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits,
+                                     std::shared_ptr<DownloadTee> tee) {
     co_await SlotFree{*slot};
     if (!slot->download) co_return std::unexpected(LoadError(LoadError::Kind::FetchError, "The body was taken"));
     Download d = std::move(*slot->download);
     slot->download.reset();
     const std::string shown(logged(d.response.url().href()));
-    const std::uint64_t target = std::min(d.response.content_length().value_or(0), body_capacity_cap);
+    const std::uint64_t announced = d.response.content_length().value_or(0);
+    const std::uint64_t target = std::min(announced, body_capacity_cap);
     std::vector<std::uint8_t> body;
     bool first = true;
     auto no_memory = [&](std::uint64_t bytes) {
@@ -58,7 +60,7 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes)));
     };
     for (;;) {
-        ChunkResult r = co_await chunk(d);
+        ChunkResult r = co_await chunk(d, tee.get());
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
         auto& bytes = **r;
@@ -68,9 +70,11 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             body = std::move(bytes);
             first = false;
             if (target > body.capacity()) want = target;
-        } else if (std::uint64_t{body.size()} + bytes.size() > body.capacity()) {
+        } else if (const std::uint64_t needed = std::uint64_t{body.size()} + bytes.size(); needed > body.capacity()) {
+            // Past the first reservation, bytes that really came justify the
+            // announced length at once; without one the body doubles.
             want =
-                std::max<std::uint64_t>(std::uint64_t{body.size()} + bytes.size(), std::uint64_t{body.capacity()} * 2);
+                announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
         }
         if (want != 0) {
             if (!admits(want)) co_return no_memory(want);
@@ -83,10 +87,22 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         if (bytes.empty() || body.data() == bytes.data()) continue;
         body.insert(body.end(), bytes.begin(), bytes.end());
     }
+    if (tee) {
+        tee->piece(body);
+        tee->end();
+    }
     co_return std::move(body);
 }
 
-pennon::Future<ChunkResult> read_next(Holding hold) { co_return co_await chunk(*hold.slot().download); }
+pennon::Future<ChunkResult> read_next(Holding hold, std::shared_ptr<DownloadTee> tee) {
+    ChunkResult r = co_await chunk(*hold.slot().download, tee.get());
+    if (tee) {
+        if (!r) tee->failed();
+        else if (*r) tee->piece(**r);
+        else tee->end();
+    }
+    co_return r;
+}
 
 }  // namespace
 
@@ -100,19 +116,28 @@ Response::Response(std::string url, std::vector<std::uint8_t> body, std::uint16_
     : url_(std::move(url)), full_(std::move(body)), status_(status) {}
 
 Response::Response(std::string url, Download download, std::optional<std::string> text_encoding, std::uint16_t status,
-                   bool redirected, BodyAdmission admits)
+                   bool redirected, BodyAdmission admits, std::shared_ptr<DownloadTee> tee)
     : url_(std::move(url)),
       slot_(std::make_shared<DownloadSlot>()),
       text_encoding_(std::move(text_encoding)),
       status_(status),
       redirected_(redirected),
-      admits_(admits) {
+      admits_(admits),
+      tee_(std::move(tee)) {
     slot_->download.emplace(std::move(download));
+}
+
+std::unique_ptr<Response> Response::kept(std::string url, std::vector<std::uint8_t> body,
+                                         std::optional<std::string> text_encoding, bool redirected) {
+    auto r = std::make_unique<Response>(std::move(url), std::move(body), 200);
+    r->text_encoding_ = std::move(text_encoding);
+    r->redirected_ = redirected;
+    return r;
 }
 
 pennon::Future<BodyResult> Response::body() {
     if (full_) return whole(std::exchange(*full_, {}));
-    return read_body(slot_, admits_);
+    return read_body(slot_, admits_, std::move(tee_));
 }
 
 pennon::Future<ChunkResult> Response::next_chunk() {
@@ -123,7 +148,7 @@ pennon::Future<ChunkResult> Response::next_chunk() {
     }
     if (slot_->busy || !slot_->download)
         return refused("Concurrent read operations on the same stream are not supported.");
-    return read_next(Holding(slot_));
+    return read_next(Holding(slot_), tee_);
 }
 
 std::expected<std::optional<std::uint64_t>, LoadError> Response::expected_length() {

@@ -8,6 +8,7 @@
 
 #include "core/backend/navigator.hpp"
 #include "frontend-utils/navigator/fetch/download.hpp"
+#include "frontend-utils/navigator/fetch/tee.hpp"
 
 namespace pennon_navigator::fetch {
 
@@ -28,7 +29,10 @@ public:
     Response(std::string url, std::vector<std::uint8_t> body, std::uint16_t status = 0);
     // A body still arriving.
     Response(std::string url, Download download, std::optional<std::string> text_encoding, std::uint16_t status,
-             bool redirected, BodyAdmission admits = &admits_body);
+             bool redirected, BodyAdmission admits = &admits_body, std::shared_ptr<DownloadTee> tee = {});
+    // A kept copy from the disk cache: status 200.
+    static std::unique_ptr<Response> kept(std::string url, std::vector<std::uint8_t> body,
+                                          std::optional<std::string> text_encoding, bool redirected);
 
     std::string url() const override { return url_; }
     void set_url(std::string url) override { url_ = std::move(url); }
@@ -47,6 +51,7 @@ private:
     std::uint16_t status_ = 0;
     bool redirected_ = false;
     BodyAdmission admits_ = &admits_body;
+    std::shared_ptr<DownloadTee> tee_;
 };
 
 }  // namespace pennon_navigator::fetch

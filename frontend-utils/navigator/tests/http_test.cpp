@@ -150,6 +150,7 @@ TEST_F(Http, StatusesAreHttpNotOkAndABusyServerIsAskedAgainByThePlayer) {
     auto second = testing::load(f, *nav, Request::get(server().http("/503then200?key=" + key)));
     ASSERT_TRUE(second);
     EXPECT_EQ(testing::text(*second), "fine");
+    ASSERT_TRUE(server().wait_requests("/503then200?key=" + key, 2));
     EXPECT_EQ(server().requests("/503then200?key=" + key).size(), 2u);
 }
 
@@ -164,6 +165,7 @@ TEST_F(Http, RedirectsOnlyToHttpAndAtMostTwenty) {
     auto loop = testing::load(f, *nav, Request::get(server().http("/loop")));
     ASSERT_FALSE(loop);
     EXPECT_NE(loop.error().find("too many redirects"), std::string::npos) << loop.error();
+    ASSERT_TRUE(server().wait_requests("/loop", 21));
     EXPECT_EQ(server().requests("/loop").size(), 21u);
 
     const std::string secret = (*files_ / "a.txt").string();
@@ -286,6 +288,7 @@ TEST_F(Http, ASilentListedKindGetsItsCopyAfterEightSeconds) {
     ASSERT_TRUE(f.ex.run_until([&] { return out->has_value(); }, std::chrono::seconds(120)));
     ASSERT_TRUE(**out);
     EXPECT_EQ(testing::text(*f.run((***out)->body())), "second");
+    ASSERT_TRUE(server().wait_requests("/hold/a.swf?key=" + key, 2));
     EXPECT_EQ(server().requests("/hold/a.swf?key=" + key).size(), 2u);
     pennon::log::flush();
     EXPECT_TRUE(has(logs.lines(),

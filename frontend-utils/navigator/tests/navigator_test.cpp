@@ -7,6 +7,7 @@
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/http_client.hpp"
+#include "frontend-utils/navigator/link_kind.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/send.hpp"
 #include "frontend-utils/navigator/tests/test_server.hpp"
@@ -238,6 +239,60 @@ TEST(NavigatorSending, ListedKindsAndBuiltRequests) {
         EXPECT_EQ(r.error().error.kind(), pennon_core::LoadError::Kind::FetchError);
         EXPECT_EQ(r.error().error.payload().find("secret"), std::string::npos);
     }
+}
+
+TEST(NavigatorSetUp, TheBaseIsTheMoviesFolderAndTheCookieCountsForTheFirstForm) {
+    for (const auto& [movie, base] : std::vector<std::pair<const char*, const char*>>{
+             {"https://games.test/games/a.swf?x=1", "https://games.test/games/?x=1"},
+             {"https://games.test/a.swf", "https://games.test/"},
+             {"https://games.test", "https://games.test/"},
+             {"file:///home/u/m.swf#f", "file:///home/u/#f"},
+             {"data:text/plain,hi", "data:text/plain,hi"}})
+        EXPECT_EQ(folder_of(url(movie)).href(), base) << movie;
+
+    Fixture f;
+    NavigatorSettings s = settings_at("https://cdn.games.test/swf/");
+    s.cookie_origin = url("https://www.games.test/play/index.html");
+    s.cookie = "sid=7; Path=/play";
+    auto nav = f.make(s);
+    const auto lines = nav->cookies()->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("www.games.test"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("/play"), std::string::npos) << lines[0];
+}
+
+TEST(NavigatorLinks, KindsNamedInTheOpeningLine) {
+    struct Case {
+        const char* link;
+        LinkKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"https://checkout.paypal.com/pay", LinkKind::Purchase},
+        {"https://notpaypal.com/pay", LinkKind::Browser},
+        {"https://WWW.FRAYMARK.GAMES./Store/Coins", LinkKind::Purchase},
+        {"https://fraymark.games/news?buy=1", LinkKind::Browser},
+        {"https://fraymark.games/game/charpage?item=coins", LinkKind::Browser},
+        {"https://fraymark.games/a%2Fb/Buy-Now", LinkKind::Purchase},
+        {"https://fraymark.games/%FF/buy", LinkKind::Purchase},
+        {"https://fraymark.games/play?x=%62uy", LinkKind::Purchase},
+        {"https://shop.fraymark.games/coins", LinkKind::Browser},
+        {"https://forums.fraymark.games/buy", LinkKind::Browser},
+        {"https://fraymark.games/about", LinkKind::Browser},
+        {"mailto:pay@paypal.com", LinkKind::Browser},
+        {"file:///buy", LinkKind::Browser},
+    };
+    for (const auto& c : cases) EXPECT_EQ(classify(url(c.link)), c.kind) << c.link;
+    EXPECT_EQ(decode_lower("%41B%ff"), "%41b%ff") << "not UTF-8 once decoded: the text as given";
+
+    Fixture f;
+    auto nav = f.make(settings_at("http://games.test/"));
+    pennon::testing::LogLines logs{std::string(log_target), pennon::testing::LogLines::AllLevels};
+    nav->navigate_to_url("https://www.paypal.com/checkout?token=secret", "_blank", std::nullopt);
+    pennon::log::flush();
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_NE(logs.lines()[0].find("Opening link (Purchase): https://www.paypal.com/checkout"), std::string::npos)
+        << logs.lines()[0];
+    EXPECT_EQ(logs.lines()[0].find("secret"), std::string::npos);
 }
 
 }  // namespace

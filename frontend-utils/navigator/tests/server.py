@@ -42,6 +42,7 @@ def first_time(key):
 
 
 _BODIES = {}
+RULES = {}
 
 
 def body_of(size, seed=1):
@@ -160,6 +161,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             return self.answer(200, b"after the reset")
+        if path == "/rule":
+            with LOCK:
+                RULES[q["name"]] = q
+            return self.answer(200, b"set", [("Cache-Control", "no-store")])
+        if path.startswith("/cache/"):
+            return self.cached(path[len("/cache/"):])
         if path.startswith("/stall/"):
             return self.stall(q, key)
         if path.startswith("/big"):
@@ -177,6 +184,44 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("/files/"):
             return self.file(os.path.join(self.files, path[len("/files/"):]))
         return self.answer(404, b"not here")
+
+    def cached(self, name):
+        """An answer by the rule set for `name`: its validators, Cache-Control,
+        type and size; a 304 for matching conditions."""
+        with LOCK:
+            rule = dict(RULES.get(name, {}))
+        size = int(rule.get("size", "1000"))
+        data = body_of(size, int(rule.get("seed", "3")))
+        headers = []
+        if rule.get("type") == "swf":
+            data = b"FWS\x0a" + data[4:]
+            headers.append(("Content-Type", "application/x-shockwave-flash"))
+        else:
+            headers.append(("Content-Type", rule.get("type", "text/xml; charset=UTF-8")))
+        for key, header in (("etag", "ETag"), ("lm", "Last-Modified"), ("cc", "Cache-Control"), ("vary", "Vary")):
+            if key in rule:
+                headers.append((header, rule[key]))
+        inm = self.headers.get("If-None-Match")
+        ims = self.headers.get("If-Modified-Since")
+        if (inm is not None and inm == rule.get("etag")) or (ims is not None and ims == rule.get("lm")):
+            self.send_response(304)
+            for k, v in headers:
+                if k != "Content-Type":
+                    self.send_header(k, v)
+            self.end_headers()
+            return
+        if rule.get("chunked") == "1":
+            self.send_response(200)
+            for k, v in headers:
+                self.send_header(k, v)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for i in range(0, len(data), 65536):
+                piece = data[i:i + 65536]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        self.answer(200, data, headers)
 
     def stall(self, q, key):
         """A body that stops after `after` bytes on the first request of its key."""

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "core/display/ops.hpp"
 #include "core/loading/movie_load.hpp"
@@ -78,13 +79,15 @@ protected:
     }
 
     // The stage after `url` was loaded into a clip of the host and a frame ran.
-    std::vector<std::uint8_t> picture_of(const std::string& url) {
+    std::vector<std::uint8_t> picture_of(const std::string& url,
+                                         const std::function<void(NavigatorSettings&)>& adjust = {}) {
         testing::Fixture f;
         pennon_loading::testing::HeadlessOptions o;
         o.url = "file://" + (dir_ / "host.swf").string();
         NavigatorSettings s;
         s.base_url = *pennon_url::Url::parse("file://" + dir_.string() + "/");
         s.extra_ca_file = server_->ca_file();
+        if (adjust) adjust(s);
         auto content = std::make_shared<pennon_frontend::PlayingContent>(
             pennon_frontend::PlayingMovie{*pennon_url::Url::parse(*o.url), dir_});
         o.navigator = [&] { return f.make(s, content); };
@@ -130,6 +133,20 @@ TEST_F(Movies, ChildMoviesAndPicturesOverHttpAndHttpsDrawAsFromDisk) {
         EXPECT_EQ(picture_of(server_->https(std::string("/files/") + name)), from_disk) << name << " over HTTPS";
     }
     EXPECT_EQ(server_->requests("/files/child.swf").size(), 2u);
+}
+
+TEST_F(Movies, ThroughTheProxyAndUpgradedToHttps) {
+    const auto from_disk = picture_of("file://" + (dir_ / "child.swf").string());
+    const std::string https = server_->https("/files/child.swf");
+    const std::string plain = "http" + https.substr(5);  // the HTTPS server's port, named as http
+    EXPECT_EQ(picture_of(plain, [](NavigatorSettings& s) { s.upgrade_to_https = true; }), from_disk)
+        << "upgrade-to-https";
+    EXPECT_EQ(picture_of(https, [&](NavigatorSettings& s) { s.proxy = *pennon_url::Url::parse(server_->proxy()); }),
+              from_disk)
+        << "through the CONNECT proxy";
+    bool tunneled = false;
+    for (const auto& line : server_->lines()) tunneled = tunneled || line.find("PROXY CONNECT localhost:") == 0;
+    EXPECT_TRUE(tunneled);
 }
 
 }  // namespace

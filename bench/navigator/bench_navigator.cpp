@@ -1,0 +1,112 @@
+// The navigator's throughput against curl on one local server, its peak memory
+// for a 100 MB body, and a repeat load of a 10 MB movie from the disk cache
+// against the server's own answer. Prints the figures and the goals.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frontend-utils/navigator/backend.hpp"
+#include "frontend-utils/navigator/cache/http_cache.hpp"
+#include "frontend-utils/navigator/tests/test_server.hpp"
+
+namespace {
+
+using namespace pennon_navigator;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+long peak_rss_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long current_rss_kib() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Reads a whole body through the navigator; its size.
+std::size_t load_size(testing::Fixture& f, ExternalNavigatorBackend& nav, const std::string& url) {
+    auto r = testing::load(f, nav, pennon_core::Request::get(url));
+    if (!r) {
+        std::fprintf(stderr, "load failed: %s\n", r.error().c_str());
+        std::exit(1);
+    }
+    return r->size();
+}
+
+}  // namespace
+
+int main() {
+    testing::TestServer server;
+    testing::Fixture f;
+    NavigatorSettings plain;
+    plain.base_url = *pennon_url::Url::parse(server.http("/"));
+    auto nav = f.make(plain);
+
+    constexpr std::size_t big = 100'000'000;
+    const std::string big_url = server.http("/big?size=" + std::to_string(big));
+    const long rss_before = current_rss_kib();
+    std::vector<double> ours, curls;
+    for (int round = 0; round < 3; ++round) {
+        auto t = Clock::now();
+        if (load_size(f, *nav, big_url) != big) return 1;
+        ours.push_back(seconds_since(t));
+        t = Clock::now();
+        const std::string cmd = "curl -s -o /dev/null '" + big_url + "'";
+        if (std::system(cmd.c_str()) != 0) return 1;
+        curls.push_back(seconds_since(t));
+    }
+    const double peak_ratio = double(peak_rss_kib() - rss_before) * 1024.0 / double(big);
+    const double mb = double(big) / 1e6;
+    std::printf("100 MB body: navigator %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.80)\n", mb / median(ours),
+                mb / median(curls), median(curls) / median(ours));
+    std::printf("100 MB body: peak memory growth %.2f x the body (goal <= 2)\n", peak_ratio);
+
+    char templ[] = "/tmp/navigator-bench-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(templ);
+    {
+        NavigatorSettings cached = plain;
+        cached.cache = cache::HttpCache::with_limits(dir, cache_budget, cache_daily_limit);
+        cached.cache->drain();
+        auto with_cache = f.make(cached);
+        const std::string movie = server.http("/cache/movie.swf");
+        testing::load(f, *nav,
+                      pennon_core::Request::get(
+                          server.http("/rule?name=movie.swf&type=swf&etag=%22m%22&cc=max-age%3D3600&size=10000000")));
+        if (load_size(f, *with_cache, movie) != 10'000'000) return 1;
+        cached.cache->drain();
+        std::vector<double> network, disk;
+        for (int round = 0; round < 9; ++round) {
+            auto t = Clock::now();
+            load_size(f, *nav, movie);
+            network.push_back(seconds_since(t));
+            t = Clock::now();
+            load_size(f, *with_cache, movie);
+            disk.push_back(seconds_since(t));
+        }
+        const auto asked = server.requests("/cache/movie.swf").size();
+        std::printf(
+            "10 MB movie: server %.2f ms, disk cache %.2f ms, %.1fx faster (goal >= 20x); %zu requests for 10 "
+            "network loads\n",
+            median(network) * 1e3, median(disk) * 1e3, median(network) / median(disk), asked);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
