@@ -16,6 +16,7 @@
 #include "core/player/player_settings.hpp"
 
 namespace pennon_core {
+class PlayerBuilder;
 class Avm1Side;
 class Avm2Side;
 class Player;
@@ -55,6 +56,12 @@ struct HeadlessOptions {
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
     std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
     std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_pixels;
+    // The pointer's cursor and visibility and the clipboard as the host's UI
+    // is told them, one line each ("cursor hand", "visible false",
+    // "clipboard TEXT"); not recorded when absent.
+    std::shared_ptr<std::vector<std::string>> ui_calls;
+    // Last changes to the builder (providers, settings) before the player is made.
+    std::function<void(pennon_core::PlayerBuilder&)> configure;
 };
 
 // Time spent in one frame: running it (timeline, display list), building
