@@ -4,7 +4,11 @@ public final class Collator {
         this.ctor(requestedLocaleIDName, initialMode);
     }
     private native function ctor(requestedLocaleIDName:String, initialMode:String):void;
-    public static native function getAvailableLocaleIDNames():Vector.<String>;
+    // Class-typed results of natives lose their package in the compiler.
+    private static native function localeNames():Object;
+    public static function getAvailableLocaleIDNames():Vector.<String> {
+        return localeNames() as Vector.<String>;
+    }
     public native function get actualLocaleIDName():String;
     public native function get requestedLocaleIDName():String;
     public native function get lastOperationStatus():String;

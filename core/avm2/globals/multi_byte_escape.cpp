@@ -23,6 +23,39 @@ int hex_digit_value(char32_t c) noexcept {
     return -1;
 }
 
+// UTF-8 with each broken sequence (its longest valid start) as U+FFFD.
+void push_utf8_replacing(pennon_wstr::WString& out, const std::vector<uint8_t>& b) {
+    size_t i = 0;
+    while (i < b.size()) {
+        const uint8_t c = b[i];
+        if (c < 0x80) {
+            out.push_char(c);
+            ++i;
+            continue;
+        }
+        size_t need = 0;
+        char32_t v = 0;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) need = 1, v = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            need = 2, v = c & 0x0F, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4)
+            need = 3, v = c & 0x07, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        ++i;
+        bool ok = need > 0;
+        for (size_t k = 0; ok && k < need; ++k) {
+            if (i >= b.size() || b[i] < lo || b[i] > hi) {
+                ok = false;
+                break;
+            }
+            v = (v << 6) | (b[i] & 0x3F);
+            ++i;
+            lo = 0x80, hi = 0xBF;
+        }
+        out.push_char(ok ? v : 0xFFFD);
+    }
+}
+
 // The text's characters one at a time; an unpaired surrogate reads as
 // U+FFFD and the unit after a lone high one is read again.
 class ScalarWalk {
@@ -91,7 +124,7 @@ pennon_wstr::WString unescape_multi_byte(pennon_wstr::WStr text) {
     pennon_wstr::WString out;
     std::vector<uint8_t> run;
     const auto flush = [&] {
-        out.push_utf8_bytes(pennon_wstr::Bytes(run.data(), run.size()));
+        push_utf8_replacing(out, run);
         run.clear();
     };
     ScalarWalk walk(text);

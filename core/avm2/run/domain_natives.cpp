@@ -120,9 +120,11 @@ std::optional<std::string> vector_parameter(const std::string& name) {
     return std::string(local.substr(8, local.size() - 9));
 }
 
+// Seen as the root movie sees names: a movie's own definitions carry its
+// version, which a lookup of every version would not reach.
 Multiname multiname_of(Context& cx, const SplitName& s) {
-    const Namespace ns = Namespace::make_public(cx.mc(), cx.strings.intern_wstr(WString::from_utf8(s.uri).as_wstr()),
-                                                ApiVersion::AllVersions);
+    const Namespace ns =
+        Namespace::make_public(cx.mc(), cx.strings.intern_wstr(WString::from_utf8(s.uri).as_wstr()), cx.root_version);
     return Multiname::plain(ns, cx.strings.intern_wstr(WString::from_utf8(s.local).as_wstr()));
 }
 

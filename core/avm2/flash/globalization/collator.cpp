@@ -115,7 +115,7 @@ Result<Value> equals(Context& cx, Value self, Args args) {
 void register_collator(NativeBinder& b) {
 #define COLLATOR "flash.globalization::Collator"
     b.method(COLLATOR "/private::ctor", &ctor)
-        .method(COLLATOR "$/getAvailableLocaleIDNames", &available_locales)
+        .method(COLLATOR "$/private::localeNames", &available_locales)
         .method(COLLATOR "/get actualLocaleIDName", &actual_locale)
         .method(COLLATOR "/get requestedLocaleIDName", &requested_locale)
         .method(COLLATOR "/get lastOperationStatus", &last_status)

@@ -222,7 +222,10 @@ class Utils {
             E.addCallback("never", null);
             return "added";
         });
-        flash.Lib.fscommand("quit");
+        attempt("fscommand quit", function() {
+            flash.Lib.fscommand("quit");
+            return "sent";
+        });
         attempt("fscommand", function() {
             untyped __global__["flash.system.fscommand"](null, null);
             return "sent";
