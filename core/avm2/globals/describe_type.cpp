@@ -41,7 +41,7 @@ public:
     }
 
     Context& cx() { return cx_; }
-    Avm2& machine() { return m_; }
+    Avm2& avm() { return m_; }
 
 private:
     Context& cx_;

@@ -127,8 +127,8 @@ pennon_wstr::WString unescape_multi_byte(pennon_wstr::WStr text) {
         push_utf8_replacing(out, run);
         run.clear();
     };
-    ScalarWalk walk(text);
-    for (auto c = walk.next(); c; c = walk.next()) {
+    ScalarWalk scalars(text);
+    for (auto c = scalars.next(); c; c = scalars.next()) {
         if (*c == 0) break;
         if (*c != '%') {
             out.push_char(*c);
@@ -138,14 +138,14 @@ pennon_wstr::WString unescape_multi_byte(pennon_wstr::WStr text) {
         std::optional<char32_t> after;
         bool ended = false;
         for (;;) {
-            const auto a = walk.next();
+            const auto a = scalars.next();
             if (!a) {
                 ended = true;
                 break;
             }
             const int hi = hex_digit_value(*a);
             if (hi < 0) break;  // the "%" and this character go
-            const auto b = walk.next();
+            const auto b = scalars.next();
             if (!b) {
                 ended = true;
                 break;
@@ -153,7 +153,7 @@ pennon_wstr::WString unescape_multi_byte(pennon_wstr::WStr text) {
             const int lo = hex_digit_value(*b);
             if (lo < 0) break;
             run.push_back(static_cast<uint8_t>(hi * 16 + lo));
-            after = walk.next();
+            after = scalars.next();
             if (!after) {
                 ended = true;
                 break;

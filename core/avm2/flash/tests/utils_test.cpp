@@ -132,7 +132,7 @@ std::vector<std::string> starting(const std::vector<std::string>& lines, const s
     return out;
 }
 
-std::size_t count(const std::vector<std::string>& lines, const std::string& line) {
+std::size_t count_lines(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
@@ -211,7 +211,7 @@ TEST(FlashUtils, DescribeTypeOfHaxeClasses) {
     EXPECT_EQ(starting(run.traces, "class "), cls);
     EXPECT_EQ(starting(run.traces, "int type"),
               std::vector<std::string>{"int type name=int base=Object isDynamic=false isFinal=true isStatic=false"});
-    EXPECT_EQ(count(run.log, "Encountered stub: AVM2 avmplus.describeTypeJSON() with top-level metadata"), 1u);
+    EXPECT_EQ(count_lines(run.log, "Encountered stub: AVM2 avmplus.describeTypeJSON() with top-level metadata"), 1u);
 }
 
 TEST(FlashUtils, MultiByteEscapesAndCollator) {
@@ -242,9 +242,9 @@ TEST(FlashUtils, MultiByteEscapesAndCollator) {
     for (const char* p : {"collator ", "sorting ", "ignoring ", "matching ", "mode ", "compare ", "locales "})
         for (const auto& l : starting(run.traces, p)) got.push_back(l);
     EXPECT_EQ(got, collator);
-    EXPECT_EQ(count(run.log,
-                    "Encountered stub: AVM2 flash.globalization.Collator.compare() diacritics and "
-                    "locale-specific rules"),
+    EXPECT_EQ(count_lines(run.log,
+                          "Encountered stub: AVM2 flash.globalization.Collator.compare() diacritics and "
+                          "locale-specific rules"),
               1u);
 }
 
@@ -290,8 +290,8 @@ TEST(FlashUtils, CapabilitiesSystemAndTheCursorReachTheHost) {
         "visible true",
     };
     EXPECT_EQ(run.ui, ui);
-    EXPECT_EQ(count(run.log, "Encountered stub: AVM2 flash.ui.Keyboard.physicalKeyboardType getter"), 1u);
-    EXPECT_EQ(count(run.log, "Encountered stub: AVM2 flash.ui.Mouse.cursor() with custom cursor"), 1u);
+    EXPECT_EQ(count_lines(run.log, "Encountered stub: AVM2 flash.ui.Keyboard.physicalKeyboardType getter"), 1u);
+    EXPECT_EQ(count_lines(run.log, "Encountered stub: AVM2 flash.ui.Mouse.cursor() with custom cursor"), 1u);
 }
 
 TEST(FlashUtils, ExternalInterfaceAndFscommandThroughTheProviders) {
@@ -316,8 +316,8 @@ TEST(FlashUtils, ExternalInterfaceAndFscommandThroughTheProviders) {
         "fscommand null null",
     };
     EXPECT_EQ(run.bridge->heard, heard);
-    EXPECT_EQ(count(run.log, "Unknown FSCommand: null"), 1u);
-    EXPECT_EQ(count(run.log, "Unknown FSCommand: quit"), 0u);
+    EXPECT_EQ(count_lines(run.log, "Unknown FSCommand: null"), 1u);
+    EXPECT_EQ(count_lines(run.log, "Unknown FSCommand: quit"), 0u);
 }
 
 TEST(FlashUtils, WithoutAHostTheBridgeRefusesAndFscommandIsASandboxError) {
