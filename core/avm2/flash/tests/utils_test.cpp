@@ -211,6 +211,9 @@ TEST(FlashUtils, DescribeTypeOfHaxeClasses) {
     EXPECT_EQ(starting(run.traces, "class "), cls);
     EXPECT_EQ(starting(run.traces, "int type"),
               std::vector<std::string>{"int type name=int base=Object isDynamic=false isFinal=true isStatic=false"});
+    // 5 and 5.0 are ints; 5.5, -0, 2^28 and NaN are Numbers.
+    EXPECT_EQ(starting(run.traces, "kinds "),
+              std::vector<std::string>{"kinds int int Number Number Number null Number"});
     EXPECT_EQ(count_lines(run.log, "Encountered stub: AVM2 avmplus.describeTypeJSON() with top-level metadata"), 1u);
 }
 

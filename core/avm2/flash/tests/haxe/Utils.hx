@@ -292,6 +292,10 @@ class Utils {
         describe("square", new Square(2));
         describe("class", Square);
         describe("int", 5);
+        var kinds = [];
+        for (v in ([5, 5.0, 5.5, -0.0, 268435456.0, null, Math.NaN] : Array<Dynamic>))
+            kinds.push((untyped __global__["flash.utils.describeType"])(v).attribute("name").toString());
+        out("kinds " + kinds.join(" "));
         escapes();
         collators();
         system();
