@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 96;
-inline constexpr uint32_t kScriptCount = 127;
+inline constexpr uint32_t kClassCount = 111;
+inline constexpr uint32_t kScriptCount = 164;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -33,87 +33,102 @@ inline constexpr ClassLayout kClasses[] = {
     {"QName", 12, 14},
     {"flash.display::IBitmapDrawable", 13, 15},
     {"flash.display::BitmapData", 14, 16},
-    {"RangeError", 15, 19},
-    {"flash.events::IEventDispatcher", 16, 21},
-    {"flash.geom::Point", 17, 22},
-    {"flash.events::EventDispatcher", 18, 24},
-    {"flash.display::DisplayObject", 19, 25},
-    {"flash.display::InteractiveObject", 20, 26},
-    {"flash.display::SimpleButton", 21, 27},
-    {"flash.display::CapsStyle", 22, 29},
-    {"flash.events::Event", 23, 30},
-    {"flash.events::TextEvent", 24, 31},
-    {"flash.events::ErrorEvent", 25, 32},
-    {"flash.events::SecurityErrorEvent", 26, 33},
-    {"flash.events::ProgressEvent", 27, 36},
-    {"flash.ui::GameInputDevice", 28, 37},
-    {"ArgumentError", 29, 38},
-    {"flash.display::Scene", 30, 40},
-    {"flash.display::Shape", 31, 41},
-    {"flash.display::DisplayObjectContainer", 32, 42},
-    {"flash.display::Stage", 33, 43},
-    {"flash.utils::Endian", 34, 44},
-    {"flash.utils::Dictionary", 35, 48},
-    {"UninitializedError", 36, 49},
-    {"flash.events::MouseEvent", 37, 51},
-    {"ReferenceError", 38, 52},
-    {"Function", 39, 53},
-    {"flash.errors::IOError", 40, 54},
-    {"flash.errors::EOFError", 41, 55},
-    {"flash.display::FrameLabel", 42, 58},
-    {"SyntaxError", 43, 59},
-    {"Boolean", 44, 60},
-    {"flash.events::GameInputEvent", 45, 61},
-    {"flash.errors::IllegalOperationError", 46, 62},
-    {"flash.display::LineScaleMode", 47, 63},
-    {"__AS3__.vec::Vector$int", 48, 64},
-    {"flash.events::TimerEvent", 49, 65},
-    {"flash.events::KeyboardEvent", 50, 66},
-    {"flash.display::LoaderInfo", 51, 68},
-    {"flash.display::Bitmap", 52, 69},
-    {"flash.utils::ByteArray", 53, 70},
-    {"flash.ui::Multitouch", 54, 71},
-    {"Number", 55, 72},
-    {"flash.utils::Proxy", 56, 73},
-    {"flash.utils::Timer", 57, 74},
-    {"flash.geom::ColorTransform", 58, 75},
-    {"RegExp", 59, 76},
-    {"String", 60, 77},
-    {"TypeError", 61, 78},
-    {"flash.display::Loader", 62, 79},
-    {"flash.utils::CompressionAlgorithm", 63, 80},
-    {"EvalError", 64, 81},
-    {"flash.events::HTTPStatusEvent", 65, 82},
-    {"flash.system::ApplicationDomain", 66, 83},
-    {"flash.display::Sprite", 67, 84},
-    {"flash.display::GradientType", 68, 85},
-    {"flash.errors::StackOverflowError", 69, 86},
-    {"flash.errors::ScriptTimeoutError", 70, 87},
-    {"flash.events::TouchEvent", 71, 89},
-    {"XMLList", 72, 92},
-    {"flash.ui::GameInputControl", 73, 94},
-    {"__AS3__.vec::Vector$double", 74, 95},
-    {"Namespace", 75, 96},
-    {"flash.media::SoundTransform", 76, 98},
-    {"__AS3__.vec::Vector", 77, 101},
-    {"flash.display::MovieClip", 78, 102},
-    {"flash.events::IOErrorEvent", 79, 103},
-    {"__AS3__.vec::Vector$uint", 80, 105},
-    {"flash.events::FocusEvent", 81, 107},
-    {"DefinitionError", 82, 108},
-    {"__AS3__.vec::Vector$object", 83, 109},
-    {"flash.display::AVM1Movie", 84, 110},
-    {"flash.display::InterpolationMethod", 85, 114},
-    {"flash.geom::Rectangle", 86, 115},
-    {"VerifyError", 87, 117},
-    {"flash.geom::Matrix", 88, 118},
-    {"URIError", 89, 119},
-    {"flash.ui::MultitouchInputMode", 90, 120},
-    {"flash.display::SpreadMethod", 91, 122},
-    {"flash.ui::GameInput", 92, 123},
-    {"flash.display::JointStyle", 93, 124},
-    {"flash.events::UncaughtErrorEvents", 94, 125},
-    {"flash.events::UncaughtErrorEvent", 95, 126},
+    {"flash.system::System", 15, 19},
+    {"flash.globalization::LastOperationStatus", 16, 20},
+    {"RangeError", 17, 21},
+    {"flash.events::IEventDispatcher", 18, 24},
+    {"flash.events::EventDispatcher", 19, 25},
+    {"flash.system::Worker", 20, 26},
+    {"flash.geom::Point", 21, 29},
+    {"flash.display::DisplayObject", 22, 31},
+    {"flash.display::InteractiveObject", 23, 32},
+    {"flash.display::SimpleButton", 24, 33},
+    {"flash.ui::Keyboard", 25, 34},
+    {"flash.display::CapsStyle", 26, 36},
+    {"flash.events::Event", 27, 37},
+    {"flash.events::TextEvent", 28, 38},
+    {"flash.events::ErrorEvent", 29, 39},
+    {"flash.events::SecurityErrorEvent", 30, 40},
+    {"flash.events::ProgressEvent", 31, 43},
+    {"flash.ui::GameInputDevice", 32, 44},
+    {"ArgumentError", 33, 45},
+    {"flash.display::Scene", 34, 48},
+    {"flash.display::Shape", 35, 49},
+    {"flash.display::DisplayObjectContainer", 36, 50},
+    {"flash.display::Stage", 37, 51},
+    {"flash.system::Capabilities", 38, 52},
+    {"flash.utils::Endian", 39, 53},
+    {"flash.globalization::CollatorMode", 40, 55},
+    {"flash.globalization::Collator", 41, 59},
+    {"flash.external::ExternalInterface", 42, 60},
+    {"flash.utils::Dictionary", 43, 61},
+    {"UninitializedError", 44, 62},
+    {"flash.events::MouseEvent", 45, 65},
+    {"ReferenceError", 46, 66},
+    {"Function", 47, 68},
+    {"flash.system::SecurityDomain", 48, 69},
+    {"flash.errors::IOError", 49, 70},
+    {"flash.errors::EOFError", 50, 71},
+    {"flash.display::FrameLabel", 51, 75},
+    {"SyntaxError", 52, 76},
+    {"Boolean", 53, 77},
+    {"flash.events::GameInputEvent", 54, 78},
+    {"flash.errors::IllegalOperationError", 55, 79},
+    {"flash.system::WorkerDomain", 56, 80},
+    {"flash.display::LineScaleMode", 57, 81},
+    {"__AS3__.vec::Vector$int", 58, 82},
+    {"flash.events::TimerEvent", 59, 83},
+    {"flash.ui::MouseCursor", 60, 84},
+    {"flash.events::KeyboardEvent", 61, 85},
+    {"flash.display::LoaderInfo", 62, 88},
+    {"flash.ui::MouseCursorData", 63, 89},
+    {"flash.display::Bitmap", 64, 90},
+    {"flash.utils::ByteArray", 65, 91},
+    {"flash.ui::Multitouch", 66, 93},
+    {"Number", 67, 94},
+    {"flash.utils::Proxy", 68, 95},
+    {"flash.utils::Timer", 69, 96},
+    {"flash.geom::ColorTransform", 70, 98},
+    {"RegExp", 71, 99},
+    {"String", 72, 101},
+    {"TypeError", 73, 102},
+    {"flash.display::Loader", 74, 103},
+    {"flash.utils::CompressionAlgorithm", 75, 106},
+    {"EvalError", 76, 107},
+    {"flash.events::HTTPStatusEvent", 77, 108},
+    {"flash.system::ApplicationDomain", 78, 109},
+    {"flash.display::Sprite", 79, 110},
+    {"flash.display::GradientType", 80, 111},
+    {"flash.errors::StackOverflowError", 81, 113},
+    {"flash.system::Security", 82, 115},
+    {"flash.errors::ScriptTimeoutError", 83, 116},
+    {"flash.events::TouchEvent", 84, 119},
+    {"XMLList", 85, 122},
+    {"flash.ui::GameInputControl", 86, 124},
+    {"__AS3__.vec::Vector$double", 87, 125},
+    {"Namespace", 88, 126},
+    {"flash.media::SoundTransform", 89, 130},
+    {"__AS3__.vec::Vector", 90, 133},
+    {"flash.display::MovieClip", 91, 134},
+    {"flash.events::IOErrorEvent", 92, 135},
+    {"__AS3__.vec::Vector$uint", 93, 137},
+    {"flash.ui::Mouse", 94, 138},
+    {"flash.events::FocusEvent", 95, 140},
+    {"DefinitionError", 96, 141},
+    {"__AS3__.vec::Vector$object", 97, 142},
+    {"flash.display::AVM1Movie", 98, 143},
+    {"flash.display::InterpolationMethod", 99, 148},
+    {"flash.geom::Rectangle", 100, 150},
+    {"VerifyError", 101, 152},
+    {"flash.geom::Matrix", 102, 153},
+    {"URIError", 103, 154},
+    {"flash.ui::MultitouchInputMode", 104, 155},
+    {"flash.display::SpreadMethod", 105, 157},
+    {"flash.system::MessageChannel", 106, 158},
+    {"flash.ui::GameInput", 107, 159},
+    {"flash.display::JointStyle", 108, 161},
+    {"flash.events::UncaughtErrorEvents", 109, 162},
+    {"flash.events::UncaughtErrorEvent", 110, 163},
 };
 
 struct DefinitionLayout {
@@ -142,114 +157,155 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.display::BitmapData", 16},
     {"isNaN", 17},
     {"trace", 18},
-    {"RangeError", 19},
-    {"Infinity", 20},
-    {"flash.events::IEventDispatcher", 21},
-    {"flash.geom::Point", 22},
-    {"flash.utils::setTimeout", 23},
-    {"flash.events::EventDispatcher", 24},
-    {"flash.display::DisplayObject", 25},
-    {"flash.display::InteractiveObject", 26},
-    {"flash.display::SimpleButton", 27},
-    {"decodeURI", 28},
-    {"flash.display::CapsStyle", 29},
-    {"flash.events::Event", 30},
-    {"flash.events::TextEvent", 31},
-    {"flash.events::ErrorEvent", 32},
-    {"flash.events::SecurityErrorEvent", 33},
-    {"flash.utils::flash_proxy", 34},
-    {"avm2.intrinsics.memory::casi32", 35},
-    {"flash.events::ProgressEvent", 36},
-    {"flash.ui::GameInputDevice", 37},
-    {"ArgumentError", 38},
-    {"decodeURIComponent", 39},
-    {"flash.display::Scene", 40},
-    {"flash.display::Shape", 41},
-    {"flash.display::DisplayObjectContainer", 42},
-    {"flash.display::Stage", 43},
-    {"flash.utils::Endian", 44},
-    {"isXMLName", 45},
-    {"avm2.intrinsics.memory::mfence", 46},
-    {"flash.utils::clearTimeout", 47},
-    {"flash.utils::Dictionary", 48},
-    {"UninitializedError", 49},
-    {"parseInt", 50},
-    {"flash.events::MouseEvent", 51},
-    {"ReferenceError", 52},
-    {"Function", 53},
-    {"flash.errors::IOError", 54},
-    {"flash.errors::EOFError", 55},
-    {"__pennon__::isDependent", 56},
-    {"encodeURI", 57},
-    {"flash.display::FrameLabel", 58},
-    {"SyntaxError", 59},
-    {"Boolean", 60},
-    {"flash.events::GameInputEvent", 61},
-    {"flash.errors::IllegalOperationError", 62},
-    {"flash.display::LineScaleMode", 63},
-    {"__AS3__.vec::Vector$int", 64},
-    {"flash.events::TimerEvent", 65},
-    {"flash.events::KeyboardEvent", 66},
-    {"flash.utils::getQualifiedClassName", 67},
-    {"flash.display::LoaderInfo", 68},
-    {"flash.display::Bitmap", 69},
-    {"flash.utils::ByteArray", 70},
-    {"flash.ui::Multitouch", 71},
-    {"Number", 72},
-    {"flash.utils::Proxy", 73},
-    {"flash.utils::Timer", 74},
-    {"flash.geom::ColorTransform", 75},
-    {"RegExp", 76},
-    {"String", 77},
-    {"TypeError", 78},
-    {"flash.display::Loader", 79},
-    {"flash.utils::CompressionAlgorithm", 80},
-    {"EvalError", 81},
-    {"flash.events::HTTPStatusEvent", 82},
-    {"flash.system::ApplicationDomain", 83},
-    {"flash.display::Sprite", 84},
-    {"flash.display::GradientType", 85},
-    {"flash.errors::StackOverflowError", 86},
-    {"flash.errors::ScriptTimeoutError", 87},
-    {"flash.utils::getTimer", 88},
-    {"flash.events::TouchEvent", 89},
-    {"escape", 90},
-    {"__pennon__::stub_constructor", 91},
-    {"XMLList", 92},
-    {"flash.net::getClassByAlias", 93},
-    {"flash.ui::GameInputControl", 94},
-    {"__AS3__.vec::Vector$double", 95},
-    {"Namespace", 96},
-    {"undefined", 97},
-    {"flash.media::SoundTransform", 98},
-    {"parseFloat", 99},
-    {"__pennon__::stub_getter", 100},
-    {"__AS3__.vec::Vector", 101},
-    {"flash.display::MovieClip", 102},
-    {"flash.events::IOErrorEvent", 103},
-    {"encodeURIComponent", 104},
-    {"__AS3__.vec::Vector$uint", 105},
-    {"__pennon__::stub_method", 106},
-    {"flash.events::FocusEvent", 107},
-    {"DefinitionError", 108},
-    {"__AS3__.vec::Vector$object", 109},
-    {"flash.display::AVM1Movie", 110},
-    {"flash.net::registerClassAlias", 111},
-    {"__pennon__::stub_setter", 112},
-    {"isFinite", 113},
-    {"flash.display::InterpolationMethod", 114},
-    {"flash.geom::Rectangle", 115},
-    {"unescape", 116},
-    {"VerifyError", 117},
-    {"flash.geom::Matrix", 118},
-    {"URIError", 119},
-    {"flash.ui::MultitouchInputMode", 120},
-    {"__pennon__::log_warn", 121},
-    {"flash.display::SpreadMethod", 122},
-    {"flash.ui::GameInput", 123},
-    {"flash.display::JointStyle", 124},
-    {"flash.events::UncaughtErrorEvents", 125},
-    {"flash.events::UncaughtErrorEvent", 126},
+    {"flash.system::System", 19},
+    {"flash.globalization::LastOperationStatus", 20},
+    {"RangeError", 21},
+    {"avmplus::USE_ITRAITS", 22},
+    {"flash.system::fscommand", 23},
+    {"flash.events::IEventDispatcher", 24},
+    {"flash.events::EventDispatcher", 25},
+    {"flash.system::Worker", 26},
+    {"Infinity", 27},
+    {"avmplus::INCLUDE_ACCESSORS", 28},
+    {"flash.geom::Point", 29},
+    {"flash.utils::setTimeout", 30},
+    {"flash.display::DisplayObject", 31},
+    {"flash.display::InteractiveObject", 32},
+    {"flash.display::SimpleButton", 33},
+    {"flash.ui::Keyboard", 34},
+    {"decodeURI", 35},
+    {"flash.display::CapsStyle", 36},
+    {"flash.events::Event", 37},
+    {"flash.events::TextEvent", 38},
+    {"flash.events::ErrorEvent", 39},
+    {"flash.events::SecurityErrorEvent", 40},
+    {"flash.utils::flash_proxy", 41},
+    {"avm2.intrinsics.memory::casi32", 42},
+    {"flash.events::ProgressEvent", 43},
+    {"flash.ui::GameInputDevice", 44},
+    {"ArgumentError", 45},
+    {"decodeURIComponent", 46},
+    {"flash.utils::getQualifiedSuperclassName", 47},
+    {"flash.display::Scene", 48},
+    {"flash.display::Shape", 49},
+    {"flash.display::DisplayObjectContainer", 50},
+    {"flash.display::Stage", 51},
+    {"flash.system::Capabilities", 52},
+    {"flash.utils::Endian", 53},
+    {"isXMLName", 54},
+    {"flash.globalization::CollatorMode", 55},
+    {"avm2.intrinsics.memory::mfence", 56},
+    {"avmplus::HIDE_NSURI_METHODS", 57},
+    {"flash.utils::clearTimeout", 58},
+    {"flash.globalization::Collator", 59},
+    {"flash.external::ExternalInterface", 60},
+    {"flash.utils::Dictionary", 61},
+    {"UninitializedError", 62},
+    {"parseInt", 63},
+    {"flash.utils::getDefinitionByName", 64},
+    {"flash.events::MouseEvent", 65},
+    {"ReferenceError", 66},
+    {"avmplus::HIDE_OBJECT", 67},
+    {"Function", 68},
+    {"flash.system::SecurityDomain", 69},
+    {"flash.errors::IOError", 70},
+    {"flash.errors::EOFError", 71},
+    {"__pennon__::isDependent", 72},
+    {"encodeURI", 73},
+    {"flash.utils::setInterval", 74},
+    {"flash.display::FrameLabel", 75},
+    {"SyntaxError", 76},
+    {"Boolean", 77},
+    {"flash.events::GameInputEvent", 78},
+    {"flash.errors::IllegalOperationError", 79},
+    {"flash.system::WorkerDomain", 80},
+    {"flash.display::LineScaleMode", 81},
+    {"__AS3__.vec::Vector$int", 82},
+    {"flash.events::TimerEvent", 83},
+    {"flash.ui::MouseCursor", 84},
+    {"flash.events::KeyboardEvent", 85},
+    {"flash.utils::getQualifiedClassName", 86},
+    {"flash.utils::clearInterval", 87},
+    {"flash.display::LoaderInfo", 88},
+    {"flash.ui::MouseCursorData", 89},
+    {"flash.display::Bitmap", 90},
+    {"flash.utils::ByteArray", 91},
+    {"avmplus::INCLUDE_VARIABLES", 92},
+    {"flash.ui::Multitouch", 93},
+    {"Number", 94},
+    {"flash.utils::Proxy", 95},
+    {"flash.utils::Timer", 96},
+    {"avmplus::describeType", 97},
+    {"private::copyTraits", 97},
+    {"private::finishEntry", 97},
+    {"private::copyParameters", 97},
+    {"private::copyMetadata", 97},
+    {"flash.geom::ColorTransform", 98},
+    {"RegExp", 99},
+    {"avmplus::INCLUDE_METHODS", 100},
+    {"String", 101},
+    {"TypeError", 102},
+    {"flash.display::Loader", 103},
+    {"flash.utils::unescapeMultiByte", 104},
+    {"avmplus::describeTypeJSON", 105},
+    {"flash.utils::CompressionAlgorithm", 106},
+    {"EvalError", 107},
+    {"flash.events::HTTPStatusEvent", 108},
+    {"flash.system::ApplicationDomain", 109},
+    {"flash.display::Sprite", 110},
+    {"flash.display::GradientType", 111},
+    {"avmplus::INCLUDE_TRAITS", 112},
+    {"flash.errors::StackOverflowError", 113},
+    {"avmplus::INCLUDE_METADATA", 114},
+    {"flash.system::Security", 115},
+    {"flash.errors::ScriptTimeoutError", 116},
+    {"avmplus::INCLUDE_INTERFACES", 117},
+    {"flash.utils::getTimer", 118},
+    {"flash.events::TouchEvent", 119},
+    {"escape", 120},
+    {"__pennon__::stub_constructor", 121},
+    {"XMLList", 122},
+    {"flash.net::getClassByAlias", 123},
+    {"flash.ui::GameInputControl", 124},
+    {"__AS3__.vec::Vector$double", 125},
+    {"Namespace", 126},
+    {"undefined", 127},
+    {"avmplus::INCLUDE_BASES", 128},
+    {"flash.utils::escapeMultiByte", 129},
+    {"flash.media::SoundTransform", 130},
+    {"parseFloat", 131},
+    {"__pennon__::stub_getter", 132},
+    {"__AS3__.vec::Vector", 133},
+    {"flash.display::MovieClip", 134},
+    {"flash.events::IOErrorEvent", 135},
+    {"encodeURIComponent", 136},
+    {"__AS3__.vec::Vector$uint", 137},
+    {"flash.ui::Mouse", 138},
+    {"__pennon__::stub_method", 139},
+    {"flash.events::FocusEvent", 140},
+    {"DefinitionError", 141},
+    {"__AS3__.vec::Vector$object", 142},
+    {"flash.display::AVM1Movie", 143},
+    {"avmplus::FLASH10_FLAGS", 144},
+    {"flash.net::registerClassAlias", 145},
+    {"__pennon__::stub_setter", 146},
+    {"isFinite", 147},
+    {"flash.display::InterpolationMethod", 148},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 149},
+    {"flash.geom::Rectangle", 150},
+    {"unescape", 151},
+    {"VerifyError", 152},
+    {"flash.geom::Matrix", 153},
+    {"URIError", 154},
+    {"flash.ui::MultitouchInputMode", 155},
+    {"__pennon__::log_warn", 156},
+    {"flash.display::SpreadMethod", 157},
+    {"flash.system::MessageChannel", 158},
+    {"flash.ui::GameInput", 159},
+    {"flash.utils::describeType", 160},
+    {"flash.display::JointStyle", 161},
+    {"flash.events::UncaughtErrorEvents", 162},
+    {"flash.events::UncaughtErrorEvent", 163},
 };
 
 // Class indices by name.
@@ -269,87 +325,102 @@ inline constexpr uint32_t SecurityError = 11;
 inline constexpr uint32_t QName = 12;
 inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
 inline constexpr uint32_t flash_display_BitmapData = 14;
-inline constexpr uint32_t RangeError = 15;
-inline constexpr uint32_t flash_events_IEventDispatcher = 16;
-inline constexpr uint32_t flash_geom_Point = 17;
-inline constexpr uint32_t flash_events_EventDispatcher = 18;
-inline constexpr uint32_t flash_display_DisplayObject = 19;
-inline constexpr uint32_t flash_display_InteractiveObject = 20;
-inline constexpr uint32_t flash_display_SimpleButton = 21;
-inline constexpr uint32_t flash_display_CapsStyle = 22;
-inline constexpr uint32_t flash_events_Event = 23;
-inline constexpr uint32_t flash_events_TextEvent = 24;
-inline constexpr uint32_t flash_events_ErrorEvent = 25;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 26;
-inline constexpr uint32_t flash_events_ProgressEvent = 27;
-inline constexpr uint32_t flash_ui_GameInputDevice = 28;
-inline constexpr uint32_t ArgumentError = 29;
-inline constexpr uint32_t flash_display_Scene = 30;
-inline constexpr uint32_t flash_display_Shape = 31;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 32;
-inline constexpr uint32_t flash_display_Stage = 33;
-inline constexpr uint32_t flash_utils_Endian = 34;
-inline constexpr uint32_t flash_utils_Dictionary = 35;
-inline constexpr uint32_t UninitializedError = 36;
-inline constexpr uint32_t flash_events_MouseEvent = 37;
-inline constexpr uint32_t ReferenceError = 38;
-inline constexpr uint32_t Function = 39;
-inline constexpr uint32_t flash_errors_IOError = 40;
-inline constexpr uint32_t flash_errors_EOFError = 41;
-inline constexpr uint32_t flash_display_FrameLabel = 42;
-inline constexpr uint32_t SyntaxError = 43;
-inline constexpr uint32_t Boolean = 44;
-inline constexpr uint32_t flash_events_GameInputEvent = 45;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 46;
-inline constexpr uint32_t flash_display_LineScaleMode = 47;
-inline constexpr uint32_t AS3_vec_Vector_int = 48;
-inline constexpr uint32_t flash_events_TimerEvent = 49;
-inline constexpr uint32_t flash_events_KeyboardEvent = 50;
-inline constexpr uint32_t flash_display_LoaderInfo = 51;
-inline constexpr uint32_t flash_display_Bitmap = 52;
-inline constexpr uint32_t flash_utils_ByteArray = 53;
-inline constexpr uint32_t flash_ui_Multitouch = 54;
-inline constexpr uint32_t Number = 55;
-inline constexpr uint32_t flash_utils_Proxy = 56;
-inline constexpr uint32_t flash_utils_Timer = 57;
-inline constexpr uint32_t flash_geom_ColorTransform = 58;
-inline constexpr uint32_t RegExp = 59;
-inline constexpr uint32_t String = 60;
-inline constexpr uint32_t TypeError = 61;
-inline constexpr uint32_t flash_display_Loader = 62;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 63;
-inline constexpr uint32_t EvalError = 64;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 65;
-inline constexpr uint32_t flash_system_ApplicationDomain = 66;
-inline constexpr uint32_t flash_display_Sprite = 67;
-inline constexpr uint32_t flash_display_GradientType = 68;
-inline constexpr uint32_t flash_errors_StackOverflowError = 69;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 70;
-inline constexpr uint32_t flash_events_TouchEvent = 71;
-inline constexpr uint32_t XMLList = 72;
-inline constexpr uint32_t flash_ui_GameInputControl = 73;
-inline constexpr uint32_t AS3_vec_Vector_double = 74;
-inline constexpr uint32_t Namespace = 75;
-inline constexpr uint32_t flash_media_SoundTransform = 76;
-inline constexpr uint32_t AS3_vec_Vector = 77;
-inline constexpr uint32_t flash_display_MovieClip = 78;
-inline constexpr uint32_t flash_events_IOErrorEvent = 79;
-inline constexpr uint32_t AS3_vec_Vector_uint = 80;
-inline constexpr uint32_t flash_events_FocusEvent = 81;
-inline constexpr uint32_t DefinitionError = 82;
-inline constexpr uint32_t AS3_vec_Vector_object = 83;
-inline constexpr uint32_t flash_display_AVM1Movie = 84;
-inline constexpr uint32_t flash_display_InterpolationMethod = 85;
-inline constexpr uint32_t flash_geom_Rectangle = 86;
-inline constexpr uint32_t VerifyError = 87;
-inline constexpr uint32_t flash_geom_Matrix = 88;
-inline constexpr uint32_t URIError = 89;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 90;
-inline constexpr uint32_t flash_display_SpreadMethod = 91;
-inline constexpr uint32_t flash_ui_GameInput = 92;
-inline constexpr uint32_t flash_display_JointStyle = 93;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 94;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 95;
+inline constexpr uint32_t flash_system_System = 15;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 16;
+inline constexpr uint32_t RangeError = 17;
+inline constexpr uint32_t flash_events_IEventDispatcher = 18;
+inline constexpr uint32_t flash_events_EventDispatcher = 19;
+inline constexpr uint32_t flash_system_Worker = 20;
+inline constexpr uint32_t flash_geom_Point = 21;
+inline constexpr uint32_t flash_display_DisplayObject = 22;
+inline constexpr uint32_t flash_display_InteractiveObject = 23;
+inline constexpr uint32_t flash_display_SimpleButton = 24;
+inline constexpr uint32_t flash_ui_Keyboard = 25;
+inline constexpr uint32_t flash_display_CapsStyle = 26;
+inline constexpr uint32_t flash_events_Event = 27;
+inline constexpr uint32_t flash_events_TextEvent = 28;
+inline constexpr uint32_t flash_events_ErrorEvent = 29;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 30;
+inline constexpr uint32_t flash_events_ProgressEvent = 31;
+inline constexpr uint32_t flash_ui_GameInputDevice = 32;
+inline constexpr uint32_t ArgumentError = 33;
+inline constexpr uint32_t flash_display_Scene = 34;
+inline constexpr uint32_t flash_display_Shape = 35;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 36;
+inline constexpr uint32_t flash_display_Stage = 37;
+inline constexpr uint32_t flash_system_Capabilities = 38;
+inline constexpr uint32_t flash_utils_Endian = 39;
+inline constexpr uint32_t flash_globalization_CollatorMode = 40;
+inline constexpr uint32_t flash_globalization_Collator = 41;
+inline constexpr uint32_t flash_external_ExternalInterface = 42;
+inline constexpr uint32_t flash_utils_Dictionary = 43;
+inline constexpr uint32_t UninitializedError = 44;
+inline constexpr uint32_t flash_events_MouseEvent = 45;
+inline constexpr uint32_t ReferenceError = 46;
+inline constexpr uint32_t Function = 47;
+inline constexpr uint32_t flash_system_SecurityDomain = 48;
+inline constexpr uint32_t flash_errors_IOError = 49;
+inline constexpr uint32_t flash_errors_EOFError = 50;
+inline constexpr uint32_t flash_display_FrameLabel = 51;
+inline constexpr uint32_t SyntaxError = 52;
+inline constexpr uint32_t Boolean = 53;
+inline constexpr uint32_t flash_events_GameInputEvent = 54;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 55;
+inline constexpr uint32_t flash_system_WorkerDomain = 56;
+inline constexpr uint32_t flash_display_LineScaleMode = 57;
+inline constexpr uint32_t AS3_vec_Vector_int = 58;
+inline constexpr uint32_t flash_events_TimerEvent = 59;
+inline constexpr uint32_t flash_ui_MouseCursor = 60;
+inline constexpr uint32_t flash_events_KeyboardEvent = 61;
+inline constexpr uint32_t flash_display_LoaderInfo = 62;
+inline constexpr uint32_t flash_ui_MouseCursorData = 63;
+inline constexpr uint32_t flash_display_Bitmap = 64;
+inline constexpr uint32_t flash_utils_ByteArray = 65;
+inline constexpr uint32_t flash_ui_Multitouch = 66;
+inline constexpr uint32_t Number = 67;
+inline constexpr uint32_t flash_utils_Proxy = 68;
+inline constexpr uint32_t flash_utils_Timer = 69;
+inline constexpr uint32_t flash_geom_ColorTransform = 70;
+inline constexpr uint32_t RegExp = 71;
+inline constexpr uint32_t String = 72;
+inline constexpr uint32_t TypeError = 73;
+inline constexpr uint32_t flash_display_Loader = 74;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 75;
+inline constexpr uint32_t EvalError = 76;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 77;
+inline constexpr uint32_t flash_system_ApplicationDomain = 78;
+inline constexpr uint32_t flash_display_Sprite = 79;
+inline constexpr uint32_t flash_display_GradientType = 80;
+inline constexpr uint32_t flash_errors_StackOverflowError = 81;
+inline constexpr uint32_t flash_system_Security = 82;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 83;
+inline constexpr uint32_t flash_events_TouchEvent = 84;
+inline constexpr uint32_t XMLList = 85;
+inline constexpr uint32_t flash_ui_GameInputControl = 86;
+inline constexpr uint32_t AS3_vec_Vector_double = 87;
+inline constexpr uint32_t Namespace = 88;
+inline constexpr uint32_t flash_media_SoundTransform = 89;
+inline constexpr uint32_t AS3_vec_Vector = 90;
+inline constexpr uint32_t flash_display_MovieClip = 91;
+inline constexpr uint32_t flash_events_IOErrorEvent = 92;
+inline constexpr uint32_t AS3_vec_Vector_uint = 93;
+inline constexpr uint32_t flash_ui_Mouse = 94;
+inline constexpr uint32_t flash_events_FocusEvent = 95;
+inline constexpr uint32_t DefinitionError = 96;
+inline constexpr uint32_t AS3_vec_Vector_object = 97;
+inline constexpr uint32_t flash_display_AVM1Movie = 98;
+inline constexpr uint32_t flash_display_InterpolationMethod = 99;
+inline constexpr uint32_t flash_geom_Rectangle = 100;
+inline constexpr uint32_t VerifyError = 101;
+inline constexpr uint32_t flash_geom_Matrix = 102;
+inline constexpr uint32_t URIError = 103;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 104;
+inline constexpr uint32_t flash_display_SpreadMethod = 105;
+inline constexpr uint32_t flash_system_MessageChannel = 106;
+inline constexpr uint32_t flash_ui_GameInput = 107;
+inline constexpr uint32_t flash_display_JointStyle = 108;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 109;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 110;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -40,9 +40,11 @@ struct Matrix3DPayload : NoRefs {
 };
 struct CollatorPayload : NoRefs {
     std::string requested_locale;
-    bool ignore_case = false, ignore_character_width = false, ignore_diacritics = false, ignore_kana_type = false,
-         ignore_symbols = false, numeric_comparison = false;
-    std::string last_operation_status = "noError";
+    // Bit 0 ignoreCase, 1 ignoreCharacterWidth, 2 ignoreDiacritics,
+    // 3 ignoreKanaType, 4 ignoreSymbols, 5 numericComparison.
+    uint8_t options = 0;
+    // Set by any option setter: lastOperationStatus reads "unsupportedError".
+    bool unsupported = false;
 };
 struct SoundTransformPayload : NoRefs {
     double left_to_left = 0, left_to_right = 0, right_to_left = 0, right_to_right = 0, volume = 0;

@@ -26,6 +26,15 @@ std::int32_t next_timer_object_number(std::int32_t last) noexcept {
     return next == -1 ? 0 : next;
 }
 
+namespace {
+std::uint64_t interval_of(std::uint64_t interval_ms) noexcept {
+    const std::uint64_t interval = interval_ms > std::numeric_limits<std::uint64_t>::max() / 1000
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : interval_ms * 1000;
+    return interval < kMinTimerInterval ? kMinTimerInterval : interval;
+}
+}  // namespace
+
 TimerId Timers::add_timer(TimerCallback callback, std::uint64_t interval_ms, bool is_timeout, TimerKind kind) {
     TimerId id{kind, 0};
     if (kind == TimerKind::Script) {
@@ -35,10 +44,7 @@ TimerId Timers::add_timer(TimerCallback callback, std::uint64_t interval_ms, boo
         object_counter_ = next_timer_object_number(object_counter_);
         id.number = object_counter_;
     }
-    std::uint64_t interval = interval_ms > std::numeric_limits<std::uint64_t>::max() / 1000
-                                 ? std::numeric_limits<std::uint64_t>::max()
-                                 : interval_ms * 1000;
-    if (interval < kMinTimerInterval) interval = kMinTimerInterval;
+    const std::uint64_t interval = interval_of(interval_ms);
     Timer timer{std::move(callback), id, TimerKey{saturating_add(cur_time_, interval), ++sequence_}, interval,
                 is_timeout};
     if (running_) pending_.push_back(std::move(timer));
@@ -67,6 +73,23 @@ std::optional<Timer> Timers::take(TimerId id) {
         }
     }
     return std::nullopt;
+}
+
+bool Timers::retime(TimerId id, std::uint64_t interval_ms) {
+    const std::uint64_t interval = interval_of(interval_ms);
+    const TimerKey key{saturating_add(cur_time_, interval), ++sequence_};
+    for (Timer& t : pending_) {
+        if (t.id != id) continue;
+        t.interval = interval;
+        t.key = key;
+        return true;
+    }
+    auto timer = take(id);
+    if (!timer) return false;
+    timer->interval = interval;
+    timer->key = key;
+    enter(std::move(*timer));
+    return true;
 }
 
 std::optional<double> Timers::update_timers(double elapsed_ms, TimerRunner& runner) {

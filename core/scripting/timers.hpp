@@ -91,6 +91,9 @@ class Timers {
 public:
     TimerId add_timer(TimerCallback callback, std::uint64_t interval_ms, bool is_timeout, TimerKind kind);
     std::optional<Timer> take(TimerId id);
+    // A new interval counted from now, with a new place among equal due
+    // times; false when no timer has the id.
+    bool retime(TimerId id, std::uint64_t interval_ms);
     // Advances the clock and runs the due timers; the milliseconds until the
     // next one is due, or nothing when none is scheduled.
     std::optional<double> update_timers(double elapsed_ms, TimerRunner& runner);

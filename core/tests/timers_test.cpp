@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -99,6 +100,40 @@ TEST(Timers, ARunnerEndsATimerForGood) {
     timers.update_timers(100.0, rec);
     EXPECT_EQ(rec.calls.size(), 1u);
     EXPECT_EQ(timers.size(), 0u);
+}
+
+// A re-timed timer is due one full new interval after the re-timing, also
+// when it re-times itself from its own callback or waits among the timers
+// added during a run; an unknown id changes nothing.
+TEST(Timers, RetimingCountsTheNewIntervalFromNow) {
+    Timers timers;
+    Recorder rec;
+    const TimerId a = timers.add_timer(callback(), 100, false, TimerKind::Object);  // due 100,000
+    timers.update_timers(60.0, rec);
+    EXPECT_TRUE(timers.retime(a, 50));  // due 110,000 now
+    timers.update_timers(45.0, rec);    // 105,000
+    EXPECT_TRUE(rec.calls.empty());
+    timers.update_timers(6.0, rec);  // 111,000
+    EXPECT_EQ(rec.calls, std::vector<std::int32_t>{a.number});
+    TimerId b{};
+    rec.hook = [&](TimerId id) {
+        if (id == a) {
+            EXPECT_TRUE(timers.retime(a, 200));  // from 161,000 on: due 361,000
+            b = timers.add_timer(callback(), 10, false, TimerKind::Object);
+            EXPECT_TRUE(timers.retime(b, 30));  // still waiting: due 191,000
+        }
+        return false;
+    };
+    timers.update_timers(50.0, rec);  // 161,000: a's second run (due at 160,000)
+    rec.hook = nullptr;
+    EXPECT_EQ(timers.size(), 2u);
+    timers.update_timers(31.0, rec);  // 192,000
+    EXPECT_EQ(rec.calls, (std::vector<std::int32_t>{a.number, a.number, b.number}));
+    timers.update_timers(168.0, rec);  // 360,000: b again and again, but not a
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), a.number), 2);
+    timers.update_timers(2.0, rec);
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), a.number), 3);
+    EXPECT_FALSE(timers.retime(TimerId{TimerKind::Object, 77}, 10));
 }
 
 TEST(Timers, IdsAndDelays) {

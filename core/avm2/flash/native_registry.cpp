@@ -56,6 +56,11 @@ const avm2::NativeTables& flash_native_tables() {
         register_graphics(b);
         register_timeouts(b);
         register_builtin_support(b);
+        register_timer(b);
+        register_system(b);
+        register_external_interface(b);
+        register_mouse(b);
+        register_collator(b);
         return t;
     }();
     return tables;

@@ -10,6 +10,8 @@
 // timeline hook) holds an `Entered` for its length.
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,6 +78,15 @@ public:
     // whether the primary finger drives the mouse.
     std::uint8_t touch_input_mode = 1;
     bool touch_to_mouse = true;
+
+    // Mouse.cursor: -1 "auto", 0 "arrow", 1 "button", 2 "ibeam", 3 "hand";
+    // the registered name chosen last, and the names registered.
+    std::int8_t cursor_choice = -1;
+    std::optional<std::string> custom_cursor_name;
+    std::set<std::string> registered_cursor_names;
+
+    // System.gc() in the AIR runtime asks for a collection.
+    bool gc_requested = false;
 
     // Game controllers and the GameInput objects scripts made.
     GameInputState game_input;

@@ -19,5 +19,10 @@ void register_mouse_event(NativeBinder& b);
 void register_graphics(NativeBinder& b);
 void register_timeouts(NativeBinder& b);
 void register_builtin_support(NativeBinder& b);
+void register_timer(NativeBinder& b);
+void register_system(NativeBinder& b);
+void register_external_interface(NativeBinder& b);
+void register_mouse(NativeBinder& b);
+void register_collator(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

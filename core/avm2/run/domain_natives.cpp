@@ -22,8 +22,8 @@ Result<Domain> receiver(Value self) {
     return payload_of<DomainPayload>(self.as_object()).domain;
 }
 
-// The domain of the innermost running method outside the builtin library
-// (the library's own getters run between the caller and the native).
+}  // namespace
+
 Domain calling_domain(Context& cx) {
     if (cx.machine) {
         const auto methods = cx.machine->calls.methods();
@@ -33,6 +33,8 @@ Domain calling_domain(Context& cx) {
     }
     return cx.builtin_domain;
 }
+
+namespace {
 
 Value domain_object(Context& cx, Domain d) {
     const ClassObject cls = cx.system_classes.get(SystemClass::flash_system_ApplicationDomain);
@@ -118,9 +120,11 @@ std::optional<std::string> vector_parameter(const std::string& name) {
     return std::string(local.substr(8, local.size() - 9));
 }
 
+// Seen as the root movie sees names: a movie's own definitions carry its
+// version, which a lookup of every version would not reach.
 Multiname multiname_of(Context& cx, const SplitName& s) {
-    const Namespace ns = Namespace::make_public(cx.mc(), cx.strings.intern_wstr(WString::from_utf8(s.uri).as_wstr()),
-                                                ApiVersion::AllVersions);
+    const Namespace ns =
+        Namespace::make_public(cx.mc(), cx.strings.intern_wstr(WString::from_utf8(s.uri).as_wstr()), cx.root_version);
     return Multiname::plain(ns, cx.strings.intern_wstr(WString::from_utf8(s.local).as_wstr()));
 }
 
@@ -154,6 +158,14 @@ Result<Value> defined_value(Context& cx, Domain d, const std::string& name) {
     if (auto r = ensure_script_initialized(m, def->second); !r) return fail(std::move(r.error()));
     return get_property_value(m, Value::object(def->second->global), mn);
 }
+
+}  // namespace
+
+Result<Value> defined_value_by_name(Context& cx, Domain d, WStr name) {
+    return defined_value(cx, d, pennon_wstr::WStrToUtf8(name).to_utf8_lossy().into_string());
+}
+
+namespace {
 
 Result<Value> get_definition(Context& cx, Value self, std::span<const Value> args) {
     auto d = receiver(self);

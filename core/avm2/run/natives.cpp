@@ -12,10 +12,12 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/globals/array.hpp"
+#include "core/avm2/globals/describe_type.hpp"
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/function.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/math.hpp"
+#include "core/avm2/globals/multi_byte_escape.hpp"
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
@@ -154,7 +156,8 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
         hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
         for (const auto more :
-             {globals::string_pattern_host_methods(), globals::reg_exp_host_methods(), globals::json_host_methods()})
+             {globals::string_pattern_host_methods(), globals::reg_exp_host_methods(), globals::json_host_methods(),
+              globals::describe_type_host_methods(), globals::multi_byte_escape_host_methods()})
             hosts.insert(hosts.end(), more.begin(), more.end());
         const auto more = library_host_methods();
         hosts.insert(hosts.end(), more.begin(), more.end());

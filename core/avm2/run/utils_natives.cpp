@@ -4,6 +4,7 @@
 
 #include "core/avm2/class.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/run/domain_natives.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 #include "wstr/ops.hpp"
@@ -19,24 +20,31 @@ bool int_range(double d) noexcept { return d >= -268435456.0 && d <= 268435455.0
 // The class of a value by its qualified name, "package::Name" or "Name".
 Result<Value> get_qualified_class_name(Context& cx, Value, std::span<const Value> args) {
     const Value v = ParametersExt(args).get_value(0);
-    switch (v.kind()) {
-        case Value::Kind::Undefined: return Value::string(fixed(cx, "void"));
-        case Value::Kind::Null: return Value::string(fixed(cx, "null"));
-        case Value::Kind::Bool: return Value::string(fixed(cx, "Boolean"));
-        case Value::Kind::String: return Value::string(fixed(cx, "String"));
-        case Value::Kind::Integer: return Value::string(fixed(cx, int_range(v.as_integer()) ? "int" : "Number"));
-        case Value::Kind::Number: {
-            const double d = v.as_number();
-            return Value::string(fixed(cx, d == std::trunc(d) && int_range(d) ? "int" : "Number"));
-        }
-        case Value::Kind::Object: break;
-    }
-    const Object o = v.as_object();
-    Class c = o.ptr->instance_class;
-    if (o.kind == ObjectKind::ClassObject) c = static_cast<const ClassObjectData&>(*o.ptr).i_class;
+    Class c = class_of_value(cx, v);
+    if (v.is_object() && v.as_object().kind == ObjectKind::ClassObject)
+        c = static_cast<const ClassObjectData&>(*v.as_object().ptr).i_class;
+    // Here a negative zero is integral.
+    if (v.kind() == Value::Kind::Number && v.as_number() == 0) c = cx.class_defs.int_;
+    if (!c) return Value::string(fixed(cx, v.is_null() ? "null" : "void"));
     QName name = c->name;
     name.name = dollar_removed_name(cx.mc(), name.name);
     return Value::string(name.to_qualified_name(cx.mc()));
+}
+
+// The superclass's name as it is written ("$" kept); null at the root.
+Result<Value> get_qualified_superclass_name(Context& cx, Value, std::span<const Value> args) {
+    const Value v = ParametersExt(args).get_value(0);
+    Class c = class_of_value(cx, v);
+    if (v.is_object() && v.as_object().kind == ObjectKind::ClassObject)
+        c = static_cast<const ClassObjectData&>(*v.as_object().ptr).i_class;
+    if (!c || !c->super_class) return Value::null();
+    return Value::string(c->super_class->name.to_qualified_name(cx.mc()));
+}
+
+Result<Value> get_definition_by_name(Context& cx, Value, std::span<const Value> args) {
+    const auto name = ParametersExt(args).try_get_string(0);
+    if (!name) return fail(Error::make(ErrorClass::ArgumentError, 1507, {WStr::from_latin1("name")}));
+    return defined_value_by_name(cx, calling_domain(cx), name->as_wstr());
 }
 
 Error non_null(std::string_view name) { return Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1(name)}); }
@@ -65,6 +73,8 @@ Result<Value> get_class_by_alias(Context& cx, Value, std::span<const Value> args
 
 constexpr HostMethod kHosts[] = {
     {"flash.utils::getQualifiedClassName", &get_qualified_class_name},
+    {"flash.utils::getQualifiedSuperclassName", &get_qualified_superclass_name},
+    {"flash.utils::getDefinitionByName", &get_definition_by_name},
     {"flash.net::registerClassAlias", &register_class_alias},
     {"flash.net::getClassByAlias", &get_class_by_alias},
 };
@@ -72,6 +82,24 @@ constexpr HostMethod kHosts[] = {
 }  // namespace
 
 std::span<const HostMethod> utils_host_methods() noexcept { return kHosts; }
+
+Class class_of_value(Context& cx, Value v) {
+    switch (v.kind()) {
+        case Value::Kind::Undefined: return cx.class_defs.void_;
+        case Value::Kind::Null: return cx.class_defs.null_;
+        case Value::Kind::Bool: return cx.class_defs.boolean;
+        case Value::Kind::String: return cx.class_defs.string;
+        case Value::Kind::Integer: return int_range(v.as_integer()) ? cx.class_defs.int_ : cx.class_defs.number;
+        case Value::Kind::Number: {
+            const double d = v.as_number();
+            // Bit-exact: -0 is a Number.
+            const bool integral = d == std::trunc(d) && int_range(d) && !(d == 0 && std::signbit(d));
+            return integral ? cx.class_defs.int_ : cx.class_defs.number;
+        }
+        case Value::Kind::Object: break;
+    }
+    return v.as_object().ptr->instance_class;
+}
 
 std::optional<ClassObject> class_by_alias(Avm2& m, WStr alias) {
     for (const auto& [name, cls] : m.class_aliases)

@@ -13,6 +13,11 @@ struct Avm2;
 
 std::span<const HostMethod> utils_host_methods() noexcept;
 
+// The class a value is described by: its class for an object (the class of
+// a class for a class object), the system class of a primitive (integral
+// Numbers of 29 bits are ints), the void and null classes for undefined
+// and null (which may be absent).
+Class class_of_value(Context& cx, Value v);
 // The class registered under the alias, or none.
 std::optional<ClassObject> class_by_alias(Avm2& m, WStr alias);
 // The alias of the class (the latest registered for it), or none.

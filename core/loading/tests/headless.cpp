@@ -46,12 +46,22 @@ private:
 // fontconfig) as the player's device fonts.
 class RecordingUi final : public pennon_core::NullUiBackend {
 public:
-    explicit RecordingUi(std::shared_ptr<std::string> said)
-        : said_(std::move(said)), fonts_(pennon_frontend::SystemFonts::list_fontconfig_faces()) {}
+    RecordingUi(std::shared_ptr<std::string> said, std::shared_ptr<std::vector<std::string>> calls)
+        : said_(std::move(said)),
+          calls_(std::move(calls)),
+          fonts_(pennon_frontend::SystemFonts::list_fontconfig_faces()) {}
     void display_root_movie_download_failed_message(bool, std::string error) override { *said_ = std::move(error); }
     // The pointer's visibility as the host would keep it.
     bool mouse_visible() const override { return mouse_visible_; }
-    void set_mouse_visible(bool visible) override { mouse_visible_ = visible; }
+    void set_mouse_visible(bool visible) override {
+        mouse_visible_ = visible;
+        note(std::string("visible ") + (visible ? "true" : "false"));
+    }
+    void set_mouse_cursor(pennon_core::MouseCursor cursor) override {
+        constexpr const char* kNames[] = {"arrow", "hand", "ibeam"};
+        note(std::string("cursor ") + kNames[static_cast<int>(cursor)]);
+    }
+    void set_clipboard_content(std::string content) override { note("clipboard " + content); }
 
     void load_device_font(const pennon_core::FontQuery& q, const pennon_core::RegisterFont& reg) override {
         fonts_.load_device_font(q, reg);
@@ -73,7 +83,11 @@ public:
     }
 
 private:
+    void note(std::string line) {
+        if (calls_) calls_->push_back(std::move(line));
+    }
     std::shared_ptr<std::string> said_;
+    std::shared_ptr<std::vector<std::string>> calls_;
     pennon_frontend::SystemFonts fonts_;
     bool mouse_visible_ = true;
 };
@@ -105,7 +119,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
         h->backend_ = backend.get();
         builder.with_renderer(std::move(backend));
     }
-    builder.with_ui(std::make_unique<RecordingUi>(said));
+    builder.with_ui(std::make_unique<RecordingUi>(said, options.ui_calls));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
@@ -113,6 +127,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.navigator) builder.with_navigator(options.navigator());
     if (options.notifications) builder.with_notification_sender(*options.notifications);
     builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
+    if (options.configure) options.configure(builder);
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());

@@ -18,6 +18,7 @@
 #include "core/player/player_settings.hpp"
 
 namespace pennon_core {
+class PlayerBuilder;
 class Avm1Side;
 class Avm2Side;
 class Player;
@@ -59,6 +60,12 @@ struct HeadlessOptions {
     std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_pixels;
     // Where the player's notifications to the host go; dropped when absent.
     std::optional<pennon::ChannelSender<pennon_core::PlayerNotification>> notifications;
+    // The pointer's cursor and visibility and the clipboard as the host's UI
+    // is told them, one line each ("cursor hand", "visible false",
+    // "clipboard TEXT"); not recorded when absent.
+    std::shared_ptr<std::vector<std::string>> ui_calls;
+    // Last changes to the builder (providers, settings) before the player is made.
+    std::function<void(pennon_core::PlayerBuilder&)> configure;
 };
 
 // Time spent in one frame: running it (timeline, display list), building

@@ -207,7 +207,7 @@ TEST(Allocators, EmptyPayloads) {
         EXPECT_EQ(*payload_of<NetStreamPayload>(ns).script_object, ns);
         const auto& m3 = payload_of<Matrix3DPayload>(*matrix_3d_allocator(m.cx, cls)).raw;
         for (int i = 0; i < 16; ++i) EXPECT_EQ(m3[i], i % 5 == 0 ? 1.0f : 0.0f);
-        EXPECT_EQ(payload_of<CollatorPayload>(*collator_allocator(m.cx, cls)).last_operation_status, "noError");
+        EXPECT_FALSE(payload_of<CollatorPayload>(*collator_allocator(m.cx, cls)).unsupported);
         const auto& sock = payload_of<SocketPayload>(*socket_allocator(m.cx, cls));
         EXPECT_TRUE(sock.big_endian);
         EXPECT_EQ(sock.object_encoding, 3);

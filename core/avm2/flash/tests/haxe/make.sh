@@ -10,6 +10,8 @@ for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents Fram
 done
 # Touch events and Multitouch came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TouchEvents -swf "$out/TouchEvents.swf"
+# Workers came with Flash Player 11.4.
+haxe -cp "$here" -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main Utils -swf "$out/Utils.swf"
 # GameInput came with Flash Player 11.8.
 haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main GameInputs -swf "$out/GameInputs.swf"
 # The goto program on a ten-frame root with scenes, as SWF 10 and as SWF 11.

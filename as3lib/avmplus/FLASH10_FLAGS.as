@@ -1,0 +1,3 @@
+package avmplus {
+public const FLASH10_FLAGS:uint = 1535;
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public const HIDE_NSURI_METHODS:uint = 1;
+}

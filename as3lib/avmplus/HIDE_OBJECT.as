@@ -1,0 +1,3 @@
+package avmplus {
+public const HIDE_OBJECT:uint = 1024;
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public const INCLUDE_METADATA:uint = 64;
+}

@@ -1,0 +1,3 @@
+package avmplus {
+public const USE_ITRAITS:uint = 512;
+}

@@ -1,0 +1,30 @@
+package flash.globalization {
+public final class Collator {
+    public function Collator(requestedLocaleIDName:String, initialMode:String = "sorting") {
+        this.ctor(requestedLocaleIDName, initialMode);
+    }
+    private native function ctor(requestedLocaleIDName:String, initialMode:String):void;
+    // Class-typed results of natives lose their package in the compiler.
+    private static native function localeNames():Object;
+    public static function getAvailableLocaleIDNames():Vector.<String> {
+        return localeNames() as Vector.<String>;
+    }
+    public native function get actualLocaleIDName():String;
+    public native function get requestedLocaleIDName():String;
+    public native function get lastOperationStatus():String;
+    public native function get ignoreCase():Boolean;
+    public native function set ignoreCase(value:Boolean):void;
+    public native function get ignoreCharacterWidth():Boolean;
+    public native function set ignoreCharacterWidth(value:Boolean):void;
+    public native function get ignoreDiacritics():Boolean;
+    public native function set ignoreDiacritics(value:Boolean):void;
+    public native function get ignoreKanaType():Boolean;
+    public native function set ignoreKanaType(value:Boolean):void;
+    public native function get ignoreSymbols():Boolean;
+    public native function set ignoreSymbols(value:Boolean):void;
+    public native function get numericComparison():Boolean;
+    public native function set numericComparison(value:Boolean):void;
+    public native function compare(string1:String, string2:String):int;
+    public native function equals(string1:String, string2:String):Boolean;
+}
+}

@@ -1,0 +1,24 @@
+package flash.system {
+import __pennon__.stub_method;
+public final class Security {
+    public static const APPLICATION:String = "application";
+    public static const LOCAL_TRUSTED:String = "localTrusted";
+    public static const LOCAL_WITH_FILE:String = "localWithFile";
+    public static const LOCAL_WITH_NETWORK:String = "localWithNetwork";
+    public static const REMOTE:String = "remote";
+    public static native function get pageDomain():String;
+    public static native function get sandboxType():String;
+    public static function allowDomain(... domains):void {
+        stub_method("flash.system.Security", "allowDomain");
+    }
+    public static function allowInsecureDomain(... domains):void {
+        stub_method("flash.system.Security", "allowInsecureDomain");
+    }
+    public static function loadPolicyFile(url:String):void {
+        stub_method("flash.system.Security", "loadPolicyFile");
+    }
+    public static function showSettings(panel:String = "default"):void {
+        stub_method("flash.system.Security", "showSettings");
+    }
+}
+}

@@ -1,0 +1,49 @@
+// flash.utils.Timer's hold on the player's timers: one repeating entry per
+// running Timer, under an id the library keeps in `_timerId`.
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/flash/utils/timer_delay.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+using avm2::Context;
+using avm2::Result;
+using avm2::Value;
+
+pennon_core::TimerId object_timer(std::int32_t id) { return {pennon_core::TimerKind::Object, id}; }
+
+// The library's closure, called with no arguments; its answer ends the timer.
+Result<Value> schedule(Context& cx, Value, std::span<const Value> args) {
+    const avm2::ParametersExt p(args);
+    pennon_core::Avm2ClosureCallback callback;
+    if (const auto f = p.try_get_object(1)) callback.function = f->ptr.erase();
+    const auto id = update_context(cx).root.timers.add_timer(std::move(callback), script_delay_ms(p.get_f64(0)), false,
+                                                             pennon_core::TimerKind::Object);
+    return Value::integer(id.number);
+}
+
+Result<Value> unschedule(Context& cx, Value, std::span<const Value> args) {
+    update_context(cx).root.timers.take(object_timer(avm2::ParametersExt(args).get_i32(0)));
+    return Value::undefined();
+}
+
+Result<Value> reschedule(Context& cx, Value, std::span<const Value> args) {
+    const avm2::ParametersExt p(args);
+    update_context(cx).root.timers.retime(object_timer(p.get_i32(0)), script_delay_ms(p.get_f64(1)));
+    return Value::undefined();
+}
+
+}  // namespace
+
+void register_timer(NativeBinder& b) {
+    b.method("flash.utils::Timer/private::schedule", &schedule)
+        .method("flash.utils::Timer/private::unschedule", &unschedule)
+        .method("flash.utils::Timer/private::reschedule", &reschedule);
+}
+
+}  // namespace pennon_avm2_flash
